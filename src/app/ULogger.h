@@ -1,0 +1,53 @@
+#pragma once
+// Named loggers ("Global", "cmdline"), the logger registry, log file lines and the pending-error log.
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/ULogAppender.h"
+
+class TMemoryLogAppender;
+
+class TLogger {
+public:
+    // The logger does not own its appenders; whoever attaches one detaches and frees it.
+    void AddAppender(TLogAppender* appender);
+    void RemoveAppender(TLogAppender* appender);
+    void Log(TLogLevel level, const std::string& text);
+    void Error(const std::string& text) { Log(TLogLevel::Error, text); }
+    void Info(const std::string& text) { Log(TLogLevel::Info, text); }
+    void Debug(const std::string& text) { Log(TLogLevel::Debug, text); }
+
+private:
+    std::vector<TLogAppender*> FAppenders;
+};
+
+// The process-wide logger registry; names compare case-insensitively.
+class TLog {
+public:
+    static TLogger& GetLogger(const std::string& name);
+    static TLogger& GetLogger() { return GetLogger("Global"); }
+};
+
+// "yyyy-mm-dd hh:mm:ss:zzz" of the current local time, ":" being the locale's time separator.
+std::string LogTimeStamp();
+// Appends "[" + time stamp + "] " + text + CR LF to the file, creating it; raises when it cannot.
+// An empty file name writes nothing.
+void AppendLogLine(const std::string& fileName, const std::string& text);
+// Empty when the file can be written (creating it with one empty line when missing, leaving an
+// existing file's content intact); the error message otherwise.
+std::string CheckFileWritable(const std::string& fileName);
+
+// The diagnostic memory log (threshold debug, 524288 characters) attached to "Global" at start-up.
+void StartDiagnosticLog();
+TMemoryLogAppender* DiagnosticLog();
+
+// The pending-error log of a window-mode run: errors logged since the last check.
+void SetPendingErrorLog(TMemoryLogAppender* log);
+bool HasPendingErrors();
+void ClearPendingErrors();
+// Hands the message to the error report when errors are pending, then clears them.
+void ReportPendingErrors(const std::string& message);
+// Where ReportPendingErrors sends its message (the error report of window mode).
+void SetErrorReportHandler(std::function<void(const std::string& message, const std::string& log)> handler);

@@ -1,0 +1,22 @@
+#pragma once
+// Values read once at start-up: config.ini ("DefaultFieldType", "ReadBuffer") and the launch setting.
+#include <string>
+
+// "Software\Korvane\Marrowgate": the product's settings-store key.
+extern const char* const ProductRegKey;
+
+// <application data folder>/Marrowgate/config.ini
+std::string ConfigIniFileName();
+// Reads config.ini (when present) into the two process-wide values below.
+void LoadConfigValues();
+const std::string& DefaultFieldType();
+int ReadBuffer();
+// The read buffer as database readers use it: the setting when it lies in 1 to 65535, else 50.
+int ReaderFetchRows();
+
+// Reads "NotShowLaunch" from the settings store (creating it empty when missing).
+void LoadLaunchSetting();
+bool LaunchDialogEnabled();
+void SetLaunchDialogEnabled(bool enabled);
+// Writes "NotShowLaunch" = "-1" or "0" (the negation of LaunchDialogEnabled).
+void SaveLaunchSetting();

@@ -1,0 +1,10 @@
+#include "main/UStartup.h"
+
+#include "app/ULogger.h"
+#include "app/USettings.h"
+
+void RunStartupModules() {
+    StartDiagnosticLog();
+    LoadConfigValues();
+    LoadLaunchSetting();
+}

@@ -1,0 +1,65 @@
+#include "platform/os/UFolders.h"
+
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <fstream>
+
+#include "platform/os/UErrors.h"
+#include "platform/os/UTextUtil.h"
+
+namespace {
+
+std::string HomeFolder() {
+    if (const char* home = std::getenv("HOME"); home && *home) return home;
+    if (const passwd* pw = ::getpwuid(::getuid()); pw && pw->pw_dir) return pw->pw_dir;
+    return "/tmp";
+}
+
+std::string XdgFolder(const char* variable, const std::string& fallback) {
+    const char* value = std::getenv(variable);
+    return (value && *value == '/') ? std::string(value) : HomeFolder() + "/" + fallback;
+}
+
+// XDG_DOCUMENTS_DIR from user-dirs.dirs, with $HOME expanded; empty when not set there.
+std::string DocumentsFromUserDirs() {
+    std::ifstream in(XdgFolder("XDG_CONFIG_HOME", ".config") + "/user-dirs.dirs");
+    std::string line;
+    while (std::getline(in, line)) {
+        line = Trim(line);
+        if (!StartsWith(line, "XDG_DOCUMENTS_DIR=")) continue;
+        std::string value = line.substr(18);
+        if (value.size() >= 2 && value.front() == '"' && value.back() == '"')
+            value = value.substr(1, value.size() - 2);
+        return ReplaceAll(value, "$HOME", HomeFolder());
+    }
+    return "";
+}
+
+}  // namespace
+
+bool ForceDirectories(const std::string& path, unsigned mode) {
+    struct stat st {};
+    if (path.empty()) return false;
+    if (::stat(path.c_str(), &st) == 0) return S_ISDIR(st.st_mode);
+    size_t slash = path.find_last_of('/', path.size() > 1 ? path.size() - 2 : 0);
+    if (slash != std::string::npos && slash > 0 && !ForceDirectories(path.substr(0, slash), mode)) return false;
+    return ::mkdir(path.c_str(), mode) == 0 || errno == EEXIST;
+}
+
+std::string GetAppDataFolder(const std::string& name) {
+    std::string folder = XdgFolder("XDG_DATA_HOME", ".local/share") + "/" + name;
+    if (!ForceDirectories(folder, 0700)) throw EError("Cannot create \"" + folder + "\"");
+    return folder + "/";
+}
+
+std::string GetDocumentsFolder() {
+    if (const char* value = std::getenv("XDG_DOCUMENTS_DIR"); value && *value == '/') return value;
+    std::string fromUserDirs = DocumentsFromUserDirs();
+    return fromUserDirs.empty() ? HomeFolder() + "/Documents" : fromUserDirs;
+}
+
+std::string GetConfigFolder() { return XdgFolder("XDG_CONFIG_HOME", ".config"); }

@@ -1,0 +1,13 @@
+#pragma once
+// The user's folders: application data (XDG data folder) and documents (XDG documents folder).
+#include <string>
+
+// The user's application data folder plus `name`, created on demand; ends with the path separator.
+// Fails with "Cannot create "<folder>"" when the folder cannot be made.
+std::string GetAppDataFolder(const std::string& name);
+// The user's documents folder, without a trailing separator.
+std::string GetDocumentsFolder();
+// The folder of per-user settings ($XDG_CONFIG_HOME or ~/.config), without a trailing separator.
+std::string GetConfigFolder();
+// Creates the folder and its parents with the given mode; true when it exists afterwards.
+bool ForceDirectories(const std::string& path, unsigned mode = 0755);

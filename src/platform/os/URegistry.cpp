@@ -1,0 +1,44 @@
+#include "platform/os/URegistry.h"
+
+#include "platform/os/UErrors.h"
+#include "platform/os/UFolders.h"
+#include "platform/os/UMyIniFile.h"
+
+namespace {
+
+// The store, or none when its folder cannot be made.
+bool OpenStore(std::string& fileName) {
+    std::string folder = GetConfigFolder() + "/marrowgate";
+    if (!ForceDirectories(folder, 0700)) return false;
+    fileName = folder + "/registry.ini";
+    return true;
+}
+
+}  // namespace
+
+std::string RegistryFileName() { return GetConfigFolder() + "/marrowgate/registry.ini"; }
+
+void RegWriteString(const std::string& key, const std::string& name, const std::string& value) {
+    std::string fileName;
+    if (!OpenStore(fileName)) return;
+    try {
+        TMyIniFile(fileName, 0600).WriteString(key, name, value);
+    } catch (const EError&) {
+        // A store that cannot be written leaves the write undone, silently.
+    }
+}
+
+std::string RegReadString(const std::string& key, const std::string& name) {
+    std::string fileName;
+    if (!OpenStore(fileName)) return "";
+    TMyIniFile store(fileName, 0600);
+    if (store.ValueExists(key, name)) return store.ReadString(key, name, "");
+    RegWriteString(key, name, "");
+    return "";
+}
+
+std::vector<std::string> RegValueNames(const std::string& key) {
+    std::string fileName;
+    if (!OpenStore(fileName)) return {};
+    return TMyIniFile(fileName, 0600).ReadSection(key);
+}

@@ -1,0 +1,19 @@
+#pragma once
+// Small text helpers shared by every layer (ASCII case rules, trimming, splitting).
+#include <string>
+#include <string_view>
+#include <vector>
+
+std::string LowerCase(std::string_view s);
+std::string UpperCase(std::string_view s);
+bool SameText(std::string_view a, std::string_view b);
+bool ContainsText(std::string_view haystack, std::string_view needle);  // case-insensitive
+std::string Trim(std::string_view s);
+bool StartsWith(std::string_view s, std::string_view prefix);
+bool EndsWith(std::string_view s, std::string_view suffix);
+std::vector<std::string> SplitString(std::string_view s, char separator);
+std::string ReplaceAll(std::string s, std::string_view from, std::string_view to);
+// Delphi-style StrToIntDef: the whole trimmed text must be a decimal integer in range.
+int StrToIntDef(std::string_view s, int fallback);
+// "A number other than 0 or the word True in any case is true, 0 or False is false."
+bool StrToBoolDef(std::string_view s, bool fallback);

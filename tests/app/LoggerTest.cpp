@@ -1,0 +1,108 @@
+#include <regex>
+
+#include "TestSupport.h"
+#include "app/UFileLogAppender.h"
+#include "app/ULogger.h"
+#include "app/UMemoryLogAppender.h"
+
+namespace {
+const std::string Stamp = R"(\d{4}-\d\d-\d\d \d\d:\d\d:\d\d:\d{3})";
+}
+
+TEST(LoggerTest, EachAppenderGetsWhatReachesItsThreshold) {
+    TTempDir dir;
+    TFileLogAppender errors(dir.File("exception.log"));
+    errors.Threshold = TLogLevel::Error;
+    TFileLogAppender cmdline(dir.File("run.log"));
+    cmdline.Threshold = TLogLevel::Info;
+    TMemoryLogAppender memory;
+    TLogger logger;
+    for (TLogAppender* a : std::initializer_list<TLogAppender*>{&errors, &cmdline, &memory}) logger.AddAppender(a);
+
+    logger.Debug("d");
+    logger.Info("i");
+    logger.Error("e");
+    logger.RemoveAppender(&memory);
+    logger.Error("after removal");
+
+    EXPECT_TRUE(std::regex_match(ReadFileText(dir.File("exception.log")),
+                                 std::regex("\\[" + Stamp + "\\] \\[error\\]\te\r\n" + "\\[" + Stamp +
+                                            "\\] \\[error\\]\tafter removal\r\n")));
+    EXPECT_TRUE(std::regex_match(ReadFileText(dir.File("run.log")),
+                                 std::regex("(\\[" + Stamp + "\\] \\[(info|error)\\]\t[a-z ]+\r\n){3}")));
+    EXPECT_TRUE(std::regex_match(memory.GetText(), std::regex("(" + Stamp + "\t\\[(debug|info|error)\\]\t[die]\r\n){3}")))
+        << memory.GetText();
+}
+
+TEST(LoggerTest, RegistryNamesIgnoreCase) {
+    EXPECT_EQ(&TLog::GetLogger("global"), &TLog::GetLogger());
+    EXPECT_EQ(&TLog::GetLogger("CMDLINE"), &TLog::GetLogger("cmdline"));
+    EXPECT_NE(&TLog::GetLogger("cmdline"), &TLog::GetLogger());
+}
+
+TEST(LoggerTest, FileLinesAppendAndNeverTruncate) {
+    TTempDir dir;
+    std::string name = dir.File("log.txt");
+    WriteFileText(name, "kept\r\n");
+    AppendLogLine(name, "Start Convert");
+    AppendLogLine("", "nowhere");
+    TFileLogAppender silent;
+    EXPECT_NO_THROW(silent.Append("no file"));
+    EXPECT_TRUE(std::regex_match(ReadFileText(name), std::regex("kept\r\n\\[" + Stamp + "\\] Start Convert\r\n")));
+    EXPECT_THROW(AppendLogLine(dir.File("missing/log.txt"), "x"), std::exception);
+}
+
+TEST(LoggerTest, CheckFileWritableKeepsContent) {
+    TTempDir dir;
+    std::string existing = dir.File("bad.csv");
+    WriteFileText(existing, "row 1\r\n");
+    EXPECT_EQ(CheckFileWritable(existing), "");
+    EXPECT_EQ(ReadFileText(existing), "row 1\r\n");
+
+    std::string fresh = dir.File("new.log");
+    EXPECT_EQ(CheckFileWritable(fresh), "");
+    EXPECT_EQ(ReadFileText(fresh), "\r\n");
+
+    EXPECT_NE(CheckFileWritable(dir.File("missing/x.log")), "");
+}
+
+TEST(LoggerTest, MemoryLogIsTrimmedOnEvery1001stAppend) {
+    const int limit = 2000;
+    TMemoryLogAppender memory(limit);
+    for (int i = 0; i < 1000; ++i) memory.Append("line " + std::to_string(i));
+    EXPECT_GT(memory.GetText().size(), size_t(limit));  // no check yet: may grow past its limit
+    memory.Append("line 1000");
+    std::string text = memory.GetText();
+    EXPECT_EQ(text.size(), size_t(limit));
+    EXPECT_EQ(text.substr(0, 6), "......");
+    EXPECT_NE(text.find("line 1000\r\n"), std::string::npos);
+}
+
+TEST(LoggerTest, MemoryLogWithoutLimitKeepsEverything) {
+    TMemoryLogAppender memory(0);
+    for (int i = 0; i < 2002; ++i) memory.Append("x");
+    EXPECT_EQ(memory.GetText().size(), 2002 * (23 + 1 + 1 + 2));
+}
+
+TEST(LoggerTest, PendingErrorsAreReportedOnce) {
+    TMemoryLogAppender pending(1024);
+    pending.Threshold = TLogLevel::Error;
+    TLog::GetLogger().AddAppender(&pending);
+    SetPendingErrorLog(&pending);
+    std::vector<std::string> reports;
+    SetErrorReportHandler([&](const std::string& message, const std::string&) { reports.push_back(message); });
+
+    TLog::GetLogger().Info("not an error");
+    ReportPendingErrors("Convert Has Exception.");
+    EXPECT_TRUE(reports.empty());
+    TLog::GetLogger().Error("boom");
+    EXPECT_TRUE(HasPendingErrors());
+    ReportPendingErrors("Convert Has Exception.");
+    ReportPendingErrors("Convert Has Exception.");
+    EXPECT_EQ(reports, std::vector<std::string>{"Convert Has Exception."});
+    EXPECT_FALSE(HasPendingErrors());
+
+    TLog::GetLogger().RemoveAppender(&pending);
+    SetPendingErrorLog(nullptr);
+    SetErrorReportHandler(nullptr);
+}

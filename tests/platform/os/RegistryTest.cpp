@@ -1,0 +1,50 @@
+#include <sys/stat.h>
+
+#include "TestSupport.h"
+#include "platform/os/UFolders.h"
+#include "platform/os/URegistry.h"
+
+class RegistryTest : public TTempHomeTest {};
+
+TEST_F(RegistryTest, RoundTripAndMissingValueCreatedEmpty) {
+    const std::string key = "Software\\Korvane\\Marrowgate";
+    RegWriteString(key, "NotShowLaunch", "-1");
+    EXPECT_EQ(RegReadString("software\\korvane\\marrowgate", "notshowlaunch"), "-1");
+
+    EXPECT_EQ(RegReadString(key, "Absent"), "");
+    EXPECT_EQ(RegValueNames(key), (std::vector<std::string>{"NotShowLaunch", "Absent"}));
+
+    struct stat st {};
+    ASSERT_EQ(::stat(RegistryFileName().c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+    EXPECT_EQ(RegistryFileName(), Home.File(".config/marrowgate/registry.ini"));
+}
+
+TEST_F(RegistryTest, AStoreThatCannotBeOpenedIsSilent) {
+    // The config folder is a file: the store's folder cannot be made.
+    WriteFileText(Home.File("blocked"), "");
+    ::setenv("XDG_CONFIG_HOME", Home.File("blocked").c_str(), 1);
+    EXPECT_NO_THROW(RegWriteString("Software\\Korvane\\Marrowgate", "A", "1"));
+    EXPECT_EQ(RegReadString("Software\\Korvane\\Marrowgate", "A"), "");
+}
+
+class FoldersTest : public TTempHomeTest {};
+
+TEST_F(FoldersTest, AppDataFolderIsCreatedAndEndsWithSeparator) {
+    std::string folder = GetAppDataFolder("Marrowgate");
+    EXPECT_EQ(folder, Home.File(".local/share/Marrowgate/"));
+    struct stat st {};
+    EXPECT_EQ(::stat(folder.c_str(), &st), 0);
+    EXPECT_EQ(GetDocumentsFolder(), Home.File("Documents"));
+}
+
+TEST_F(FoldersTest, AFolderThatCannotBeMadeFailsWithItsName) {
+    WriteFileText(Home.File("file"), "");
+    ::setenv("XDG_DATA_HOME", Home.File("file").c_str(), 1);
+    try {
+        GetAppDataFolder("Marrowgate");
+        FAIL() << "no error";
+    } catch (const std::exception& e) {
+        EXPECT_EQ(std::string(e.what()), "Cannot create \"" + Home.File("file/Marrowgate") + "\"");
+    }
+}
