@@ -8,22 +8,7 @@
 
 #include "db/UDBType.h"
 #include "platform/os/UErrors.h"
-
-// Root of every class the registry can create.
-class TObject {
-public:
-    virtual ~TObject() = default;
-};
-
-// A registry class constructed with an owner (logon forms, provider components).
-class TComponent : public TObject {
-public:
-    explicit TComponent(TComponent* owner = nullptr) : FOwner(owner) {}
-    TComponent* Owner() const { return FOwner; }
-
-private:
-    TComponent* FOwner;
-};
+#include "platform/os/UObject.h"
 
 class TRttiUtil {
 public:
