@@ -1,0 +1,108 @@
+#include "platform/os/UPasswordScrambler.h"
+
+#include <nettle/des.h>
+#include <nettle/md5.h>
+
+#include <array>
+#include <cstdint>
+
+#include "platform/os/UErrors.h"
+#include "platform/os/URegistry.h"
+
+namespace {
+
+const char* const DefaultPassPhrase = "27183";
+
+// The DES key: the first 8 upper-case hex digits of MD5 over the first n bytes of the pass
+// phrase's UTF-16LE text (n = its length in characters).
+des_ctx MakeKey() {
+    std::string phrase = PasswordPassPhrase();
+    std::string utf16;
+    for (char c : phrase) utf16 += {c, '\0'};
+    md5_ctx md5;
+    md5_init(&md5);
+    md5_update(&md5, phrase.size(), reinterpret_cast<const uint8_t*>(utf16.data()));
+    std::array<uint8_t, MD5_DIGEST_SIZE> digest{};
+    md5_digest(&md5, digest.size(), digest.data());
+    static const char* hex = "0123456789ABCDEF";
+    std::array<uint8_t, DES_KEY_SIZE> key{};
+    for (size_t i = 0; i < key.size(); ++i) key[i] = hex[(digest[i / 2] >> (i % 2 ? 0 : 4)) & 0xF];
+    des_ctx ctx;
+    des_set_key(&ctx, key.data());
+    return ctx;
+}
+
+// UTF-8 to the low 8 bits of each UTF-16 code unit, as the stored format keeps them.
+std::string ToByteChars(const std::string& utf8) {
+    std::string out;
+    for (size_t i = 0; i < utf8.size();) {
+        auto c = static_cast<unsigned char>(utf8[i]);
+        uint32_t cp = c;
+        int extra = c >= 0xF0 ? 3 : c >= 0xE0 ? 2 : c >= 0xC0 ? 1 : 0;
+        if (extra) cp = c & (0x3F >> extra);
+        for (int k = 1; k <= extra && i + k < utf8.size(); ++k) cp = (cp << 6) | (utf8[i + k] & 0x3F);
+        i += 1 + extra;
+        if (cp >= 0x10000) {  // a surrogate pair: two code units
+            cp -= 0x10000;
+            out += static_cast<char>((0xD800 | (cp >> 10)) & 0xFF);
+            cp = 0xDC00 | (cp & 0x3FF);
+        }
+        out += static_cast<char>(cp & 0xFF);
+    }
+    return out;
+}
+
+// Each byte is one character (U+0000 to U+00FF), written as UTF-8.
+std::string FromByteChars(const std::string& bytes) {
+    std::string out;
+    for (unsigned char b : bytes) {
+        if (b < 0x80) {
+            out += static_cast<char>(b);
+        } else {
+            out += static_cast<char>(0xC0 | (b >> 6));
+            out += static_cast<char>(0x80 | (b & 0x3F));
+        }
+    }
+    return out;
+}
+
+int HexDigit(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    throw EError("Error: not a Hex String");
+}
+
+}  // namespace
+
+std::string PasswordPassPhrase() {
+    std::string phrase = RegReadString("Software\\Korvane\\Marrowgate", "PassPhrase");
+    return phrase.empty() ? DefaultPassPhrase : phrase;
+}
+
+std::string EncryptPassword(const std::string& password) {
+    if (!password.empty() && password.back() == '\0') throw EError("Error: the last char is NULL char.");
+    std::string plain = ToByteChars(password);
+    plain.append((8 - plain.size() % 8) % 8, '\0');
+    std::string cipher(plain.size(), '\0');
+    des_ctx key = MakeKey();
+    des_encrypt(&key, plain.size(), reinterpret_cast<uint8_t*>(cipher.data()),
+                reinterpret_cast<const uint8_t*>(plain.data()));
+    static const char* hex = "0123456789abcdef";
+    std::string text;
+    for (unsigned char b : cipher) text += {hex[b >> 4], hex[b & 0xF]};
+    return text;
+}
+
+std::string DecryptPassword(const std::string& scrambled) {
+    std::string cipher;
+    for (size_t i = 0; i + 1 < scrambled.size(); i += 2)
+        cipher += static_cast<char>(HexDigit(scrambled[i]) * 16 + HexDigit(scrambled[i + 1]));
+    cipher.resize(cipher.size() - cipher.size() % 8);
+    std::string plain(cipher.size(), '\0');
+    des_ctx key = MakeKey();
+    des_decrypt(&key, cipher.size(), reinterpret_cast<uint8_t*>(plain.data()),
+                reinterpret_cast<const uint8_t*>(cipher.data()));
+    while (!plain.empty() && plain.back() == '\0') plain.pop_back();
+    return FromByteChars(plain);
+}
