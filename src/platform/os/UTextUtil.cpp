@@ -1,7 +1,6 @@
 #include "platform/os/UTextUtil.h"
 
 #include <charconv>
-#include <cstdlib>
 
 namespace {
 char Lower(char c) { return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c; }
@@ -76,8 +75,18 @@ bool StrToBoolDef(std::string_view s, bool fallback) {
     std::string t = Trim(s);
     if (SameText(t, "true")) return true;
     if (SameText(t, "false")) return false;
-    char* end = nullptr;
-    double number = std::strtod(t.c_str(), &end);
-    if (t.empty() || end != t.c_str() + t.size()) return fallback;
-    return number != 0;
+    // A plain decimal number: optional sign, digits, optional fraction.
+    size_t i = (!t.empty() && (t[0] == '-' || t[0] == '+')) ? 1 : 0;
+    bool digits = false, nonZero = false, point = false;
+    for (; i < t.size(); ++i) {
+        if (t[i] == '.' && !point) {
+            point = true;
+        } else if (t[i] >= '0' && t[i] <= '9') {
+            digits = true;
+            nonZero = nonZero || t[i] != '0';
+        } else {
+            return fallback;
+        }
+    }
+    return digits ? nonZero : fallback;
 }
