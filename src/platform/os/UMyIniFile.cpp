@@ -199,5 +199,5 @@ void TMyIniFile::WriteInteger(const std::string& section, const std::string& key
 }
 
 void TMyIniFile::WriteBool(const std::string& section, const std::string& key, bool value) {
-    WriteString(section, key, value ? "-1" : "0");
+    WriteString(section, key, value ? "1" : "0");
 }

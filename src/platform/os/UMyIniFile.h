@@ -25,7 +25,7 @@ public:
     // Fails with an error when the file cannot be written.
     void WriteString(const std::string& section, const std::string& key, const std::string& value);
     void WriteInteger(const std::string& section, const std::string& key, int value);
-    // Truth values are written "-1" and "0".
+    // Truth values are written "1" and "0", as Windows ini files have them.
     void WriteBool(const std::string& section, const std::string& key, bool value);
 
     struct Line;  // one line of the file, parsed

@@ -3,6 +3,7 @@
 #include "platform/os/UErrors.h"
 #include "platform/os/UFolders.h"
 #include "platform/os/UMyIniFile.h"
+#include "platform/os/UTextUtil.h"
 
 namespace {
 
@@ -41,4 +42,22 @@ std::vector<std::string> RegValueNames(const std::string& key) {
     std::string fileName;
     if (!OpenStore(fileName)) return {};
     return TMyIniFile(fileName, 0600).ReadSection(key);
+}
+
+bool RegValueExists(const std::string& key, const std::string& name) {
+    std::string fileName;
+    return OpenStore(fileName) && TMyIniFile(fileName, 0600).ValueExists(key, name);
+}
+
+std::vector<std::string> RegSubKeyNames(const std::string& key) {
+    std::string fileName;
+    if (!OpenStore(fileName)) return {};
+    std::string prefix = key + "\\";
+    std::vector<std::string> names;
+    for (const std::string& section : TMyIniFile(fileName, 0600).ReadSections()) {
+        if (section.size() <= prefix.size() || !SameText(section.substr(0, prefix.size()), prefix)) continue;
+        std::string rest = section.substr(prefix.size());
+        if (rest.find('\\') == std::string::npos) names.push_back(rest);
+    }
+    return names;
 }

@@ -12,3 +12,7 @@ void RegWriteString(const std::string& key, const std::string& name, const std::
 std::string RegReadString(const std::string& key, const std::string& name);
 // The names of the values of a key, in the order they were first written.
 std::vector<std::string> RegValueNames(const std::string& key);
+// Whether the value exists (without creating it).
+bool RegValueExists(const std::string& key, const std::string& name);
+// The names of the direct subkeys of a key ("a\b" under "a"), in the order they were created.
+std::vector<std::string> RegSubKeyNames(const std::string& key);

@@ -61,7 +61,9 @@ TEST_F(IniFileTest, IntegersAndBooleans) {
     ini.WriteBool("S", "Flag", true);
     ini.WriteInteger("S", "N", -42);
     ini.WriteString("S", "Bad", "12x");
-    EXPECT_EQ(ini.ReadString("S", "Flag", ""), "-1");
+    EXPECT_EQ(ini.ReadString("S", "Flag", ""), "1");
+    ini.WriteString("S", "Session", "-1");
+    EXPECT_TRUE(ini.ReadBool("S", "Session", false));
     EXPECT_TRUE(ini.ReadBool("S", "Flag", false));
     EXPECT_EQ(ini.ReadInteger("S", "N", 0), -42);
     EXPECT_EQ(ini.ReadInteger("S", "Bad", 7), 7);

@@ -20,6 +20,18 @@ TEST_F(RegistryTest, RoundTripAndMissingValueCreatedEmpty) {
     EXPECT_EQ(RegistryFileName(), Home.File(".config/marrowgate/registry.ini"));
 }
 
+TEST_F(RegistryTest, SubKeysAndExistence) {
+    const std::string list = "Software\\Korvane\\AccessList";
+    RegWriteString(list, "LastServer", "a");
+    RegWriteString(list + "\\c://data//x.mdb", "Database", "c:\\data\\x.mdb");
+    RegWriteString(list + "\\second", "Database", "y");
+    RegWriteString(list + "\\second\\deeper", "Database", "z");
+    EXPECT_EQ(RegSubKeyNames("software\\korvane\\accesslist"), (std::vector<std::string>{"c://data//x.mdb", "second"}));
+    EXPECT_TRUE(RegValueExists(list, "LastServer"));
+    EXPECT_FALSE(RegValueExists(list, "Nothing"));
+    EXPECT_FALSE(RegValueExists(list, "Nothing"));  // asking does not create it
+}
+
 TEST_F(RegistryTest, AStoreThatCannotBeOpenedIsSilent) {
     // The config folder is a file: the store's folder cannot be made.
     WriteFileText(Home.File("blocked"), "");
