@@ -222,7 +222,8 @@ void TDateFormatParser::ExcelSerialToText() {
     }
     bool hasTime = FWorkValue.find('.') != std::string::npos ||
                    FWorkValue.find(FormatSettings().DecimalSeparator) != std::string::npos;
-    FWorkValue = DateText(DateFromDays(days)) + (hasTime ? " " + TimeText(msOfDay) : "");
+    FWorkValue = DateText(DateFromDays(days));
+    if (hasTime) FWorkValue.append(" ").append(TimeText(msOfDay));
 }
 
 void TDateFormatParser::TranslateAmPm() {
@@ -249,8 +250,10 @@ void TDateFormatParser::StripTimeZone() {
     if (FEffectiveFormat.find("TZR") == std::string::npos &&
         FEffectiveFormat.find("ISODate") == std::string::npos)
         return;
-    std::vector<TRegexSpan> zone = FZoneRegex.Match(FWorkValue);
-    if (!zone.empty()) FWorkValue.erase(zone[0].Offset, zone[0].Length);
+    // A zone is at most six characters ("+08:00") and ends the value, so only the tail is searched.
+    size_t tail = FWorkValue.size() > 6 ? FWorkValue.size() - 6 : 0;
+    std::vector<TRegexSpan> zone = FZoneRegex.Match(std::string_view(FWorkValue).substr(tail));
+    if (!zone.empty()) FWorkValue.erase(tail + zone[0].Offset, zone[0].Length);
     for (const char* word : {"GMT", "UTC"})
         if (EndsWith(FWorkValue, word)) FWorkValue.resize(FWorkValue.find(word));
     // The blank that set the zone apart goes with it.

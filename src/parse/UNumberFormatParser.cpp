@@ -65,7 +65,7 @@ std::string ReplaceChar(std::string text, char from, char to) {
 
 // 1.234,56- -> -1234.56
 std::string EuropeanToPlain(std::string text) {
-    if (EndsWith(text, "-")) text = "-" + text.substr(0, text.find('-'));
+    if (EndsWith(text, "-")) text = std::string("-").append(text, 0, text.find('-'));
     return ReplaceChar(RemoveChar(text, '.'), ',', '.');
 }
 
