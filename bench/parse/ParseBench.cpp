@@ -77,4 +77,14 @@ void BM_DetectMixed(benchmark::State& state) {
 }
 BENCHMARK(BM_DetectMixed);
 
+// Every parser compiles the whole table once; table structures create one each.
+void BM_DB2ParserConstruction(benchmark::State& state) {
+    for (auto _ : state) {
+        TDB2DateFormatParser parser;
+        benchmark::DoNotOptimize(parser.DisplayFormats().size());
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_DB2ParserConstruction);
+
 }  // namespace

@@ -50,7 +50,8 @@ double ReadSerial(const std::string& text) {
         if (c == FormatSettings().DecimalSeparator) c = '.';
     double value = 0;
     auto [end, ec] = std::from_chars(plain.data(), plain.data() + plain.size(), value);
-    return (ec != std::errc() || end != plain.data() + plain.size()) ? 0 : value;
+    bool read = ec == std::errc() && end == plain.data() + plain.size() && std::isfinite(value);
+    return read ? value : 0;
 }
 
 std::string TimeText(int64_t msOfDay) {
@@ -178,7 +179,6 @@ std::string TDateFormatParser::DetectFromSamplesRaw(const TSampleRows& rows, siz
 
 void TDateFormatParser::ResolveFormat(const std::string& value, const std::string& format) {
     PrepareKindTables();
-    FGivenFormat = format;
     if (SameText(format, "detect per record")) {
         FEffectiveFormat = DetectFormat(value);
         return;

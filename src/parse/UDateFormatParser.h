@@ -78,7 +78,6 @@ class TDateFormatParser : public TObject {
     void DropTrailingZ();
 
     std::unordered_set<std::string> FRewriteFormats;
-    std::string FGivenFormat;
     std::string FEffectiveFormat;
     std::string FWorkValue;
 

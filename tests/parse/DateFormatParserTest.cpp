@@ -57,6 +57,7 @@ TEST(DateFormatParserTest, DB2Values) {
                    {"41765.75", "EXCEL DATETIME", "2014-05-06 18:00:00"},
                    {"0.25", "Excel Time", "06:00:00"},
                    {"abc", "Excel Time", "00:00:00"},
+                   {"nan", "Excel DateTime", "00:00:00"},
                    {"06 May 2014", "dd mon yyyy", "06 may 2014"},
                    {"May 06, 2014", "MON DD, YYYY", "may 06, 2014"},
                    // An upper-case month or day name keeps its "T"; only the ISO separator becomes a blank.
