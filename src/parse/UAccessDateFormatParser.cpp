@@ -72,6 +72,10 @@ std::string ShortDayFirstToIso(const std::string& v) {
     return v.size() == 8 ? Chars(v, 7, 8) + "-" + Chars(v, 4, 5) + "-" + Chars(v, 1, 2) : v;
 }
 
+std::string DayFirstDateTimeToIso(const std::string& v) {
+    return DayFirstToIso(DatePart(v)) + " " + TimePart(v);
+}
+
 std::string ColonDateToIso(const std::string& v) {
     return ReplaceChar(DatePart(v), ':', '-') + " " + TimePart(v);
 }
@@ -109,8 +113,7 @@ const std::vector<std::pair<std::string, TRewrite>>& Rewrites() {
          [](const std::string& v) {
              return ReplaceChar(DatePart(v), '.', '/') + " " + ReplaceChar(TimePart(v), '.', ':');
          }},
-        {"dd.mm.yyyy hh24:mi:ss",
-         [](const std::string& v) { return DayFirstToIso(DatePart(v)) + " " + TimePart(v); }},
+        {"dd.mm.yyyy hh24:mi:ss", DayFirstDateTimeToIso},
         {"yyyymmdd hh24:mi:ss",
          [](const std::string& v) { return CompactToIso(DatePart(v)) + " " + TimePart(v); }},
         {"yyyy_mm_dd_hh24:mi:ss",
@@ -131,8 +134,7 @@ const std::vector<std::pair<std::string, TRewrite>>& Rewrites() {
              return CompactToIso(v) + " " + Chars(v, 9, 10) + ":" + Chars(v, 11, 12) + ":" + Chars(v, 13, 14);
          }},
         {"dd.mm.yyyy.", [](const std::string& v) { return DayFirstToIso(v); }},
-        {"dd.mm.yyyy. hh24:mi:ss",
-         [](const std::string& v) { return DayFirstToIso(DatePart(v)) + " " + TimePart(v); }},
+        {"dd.mm.yyyy. hh24:mi:ss", DayFirstDateTimeToIso},
         {"yyyy:mm:dd", [](const std::string& v) { return ReplaceChar(v, ':', '-'); }},
         {"yyyy:mm:dd hh24:mi:ss", ColonDateToIso},
         {"yyyy:mm:dd hh24:mi:ssTZR", ColonDateToIso},
