@@ -1,5 +1,6 @@
 #include "parse/UDateFormatParser.h"
 
+#include <cctype>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -41,6 +42,12 @@ std::string ReplaceAllText(std::string text, const std::string& from, const std:
 
 bool IsDigit(char c) {
     return c >= '0' && c <= '9';
+}
+
+// A zone offset carries a sign or stands apart; digits glued to a time or fraction are no zone.
+bool IsZoneStart(const std::string& value, size_t pos) {
+    return value[pos] == '+' || value[pos] == '-' ||
+           (pos > 0 && std::isspace(static_cast<unsigned char>(value[pos - 1])));
 }
 
 // A number written with "." or with the locale's decimal separator; 0 when unreadable.
@@ -253,7 +260,8 @@ void TDateFormatParser::StripTimeZone() {
     // A zone is at most six characters ("+08:00") and ends the value, so only the tail is searched.
     size_t tail = FWorkValue.size() > 6 ? FWorkValue.size() - 6 : 0;
     std::vector<TRegexSpan> zone = FZoneRegex.Match(std::string_view(FWorkValue).substr(tail));
-    if (!zone.empty()) FWorkValue.erase(tail + zone[0].Offset, zone[0].Length);
+    if (!zone.empty() && IsZoneStart(FWorkValue, tail + zone[0].Offset))
+        FWorkValue.erase(tail + zone[0].Offset, zone[0].Length);
     for (const char* word : {"GMT", "UTC"})
         if (EndsWith(FWorkValue, word)) FWorkValue.resize(FWorkValue.find(word));
     // The blank that set the zone apart goes with it.

@@ -46,6 +46,10 @@ TEST(DateFormatParserTest, DB2Values) {
                    {"ISODate(\"2014-05-06T10:20:30.123Z\")", "ISODate", "2014-05-06 10:20:30.123"},
                    {"ISODate(\"2014-05-06T10:20:30.123+08:00\")", "ISODATE", "2014-05-06 10:20:30.123"},
                    {"2014-05-06 10:20:30+08:00", "yyyy-mm-dd hh24:mi:ssTZR", "2014-05-06 10:20:30"},
+                   // Digits glued to the time are seconds or a fraction, not a zone.
+                   {"ISODate(\"2014-05-06T10:20:30.123\")", "ISODate", "2014-05-06 10:20:30.123"},
+                   {"2014-05-06 10:20:30", "yyyy-mm-dd hh24:mi:ssTZR", "2014-05-06 10:20:30"},
+                   {"06/May/2014:10:20:30 0800", "dd/mon/yyyy:hh24:mi:ss TZR", "06/may/2014:10:20:30"},
                    {"2014-05-06 10:20:30.1234567 -0530", "yyyy-mm-dd hh24:mi:ss.fffffff TZR",
                     "2014-05-06 10:20:30.1234567"},
                    {"06/May/2014:10:20:30 +0800", "dd/mon/yyyy:hh24:mi:ss TZR", "06/may/2014:10:20:30"},
