@@ -1,0 +1,8 @@
+#include "main/UDB2ConvertClassInit.h"
+
+#include "db/URttiUtil.h"
+#include "parse/UDB2DateFormatParser.h"
+
+void RegisterDB2ConvertClasses() {
+    TRttiUtil::RegisterClass<TDB2DateFormatParser>("UDB2DateFormatParser.TDB2DateFormatParser");
+}
