@@ -40,6 +40,8 @@ std::string TDBHelper::GetStringToDateFunction(TFieldType) const {
     return "";
 }
 
+bool TDBHelper::CanUseRecordCount(TUniConnection&, const std::string&) const { return true; }
+
 std::string TDBHelper::GetQualifiedName(const std::string& schema, const std::string& name) const {
     std::string qualified = QuoteName(Trim(name));
     std::string trimmedSchema = Trim(schema);

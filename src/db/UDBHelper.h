@@ -7,6 +7,8 @@
 #include "platform/dal/UFieldType.h"
 #include "platform/os/UObject.h"
 
+class TUniConnection;
+
 class TDBHelper : public TObject {
 public:
     virtual std::string QuoteName(const std::string& name) const { return name; }
@@ -30,6 +32,8 @@ public:
     virtual std::string QuoteFieldName(const std::string& name) const { return QuoteName(name); }
     virtual std::string GetBlobTypeName() const { return "BLOB"; }
     virtual std::string GetClobTypeName() const { return "CLOB"; }
+    // Whether a reader may ask an open result of this query for its record count.
+    virtual bool CanUseRecordCount(TUniConnection& connection, const std::string& query) const;
     virtual std::string ClassName() const = 0;
 
     // QuoteName of the trimmed name, prefixed with the quoted trimmed schema when there is one.

@@ -1,5 +1,7 @@
 #include "db/db2/UDB2DBHelper.h"
 
+#include "db/db2/UDB2RecordCounter.h"
+
 std::string TDB2DBHelper::QuoteName(const std::string& name) const { return QuoteIdentifier(name, '"', '"'); }
 
 std::string TDB2DBHelper::GetUpsertSql(const std::string& schema, const std::string& table,
@@ -30,4 +32,10 @@ std::string TDB2DBHelper::GetUpsertSql(const std::string& schema, const std::str
 
 std::string TDB2DBHelper::GetFirstRowsSql(const std::string& query, int rowCount) const {
     return query + " fetch first " + std::to_string(rowCount) + " rows only";
+}
+
+bool TDB2DBHelper::CanUseRecordCount(TUniConnection& connection, const std::string&) const {
+    TDB2RecordCounter counter;
+    counter.SetConnection(&connection);
+    return !counter.IsVersion6();
 }

@@ -12,5 +12,7 @@ public:
     std::string GetStringToDateFunction(TFieldType) const override { return "TIMESTAMP_FORMAT"; }
     std::string GetTestSql() const override { return "select current time from (values 1) as test"; }
     std::string GetFirstRowsSql(const std::string& query, int rowCount) const override;
+    // False on a version 6 server (asked anew on every call).
+    bool CanUseRecordCount(TUniConnection& connection, const std::string& query) const override;
     std::string ClassName() const override { return "TDB2DBHelper"; }
 };

@@ -1,0 +1,44 @@
+#pragma once
+// TDBLogon: owns the connection of one database and opens it from an ini section or from
+// command-line parameters; checks it before a conversion runs.
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "db/UDBLogonOption.h"
+#include "platform/os/UObject.h"
+
+class TUniConnection;
+class TUniProvider;
+
+class TDBLogon : public TObject {
+public:
+    explicit TDBLogon(const std::string& dbType);
+    ~TDBLogon() override;
+
+    const std::string& GetDBType() const { return FDBType; }
+    TDBLogonOption& GetLogonOption() { return *FLogonOption; }
+    TUniConnection& GetConnection() { return *FConnection; }
+
+    // Unattended logons: fail with "Can not via ini login database ..." / "Can not via cmd login
+    // database ..." and the database's error; return the connected state.
+    bool LogonByIni(const std::string& fileName, const std::string& section);
+    bool LogonByParams(const TNameValueList& params);
+    // Tests the connection with the dialect's test statement and reopens it when needed; an error
+    // goes to OnShowError (a message box in window mode). Returns the connected state.
+    bool CheckConnection();
+    std::string GetConnectionName() const;
+    void Disconnect();
+    bool IsConnected() const;
+
+    // Where CheckConnection shows an error; logged at error level when not set.
+    std::function<void(const std::string& message)> OnShowError;
+
+private:
+    void ConnectOrRaise(const std::string& prefix);
+
+    std::string FDBType;
+    std::unique_ptr<TUniConnection> FConnection;  // freed last
+    std::unique_ptr<TUniProvider> FProvider;
+    std::unique_ptr<TDBLogonOption> FLogonOption;
+};

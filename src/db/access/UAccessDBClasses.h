@@ -1,0 +1,3 @@
+#pragma once
+// Registers the Access database classes (logon settings, dialect helper, dictionary) by name.
+void RegisterAccessDBClasses();

@@ -1,0 +1,35 @@
+#include "db/db2/UDB2DBDictionary.h"
+
+#include "app/ULogger.h"
+#include "platform/dal/UUniQuery.h"
+#include "platform/os/UTextUtil.h"
+
+void TDB2DBDictionary::GetConstraints(const std::string& schema, const std::string& table, TTableInfo& info) {
+    TLog::GetLogger().Info("TDB2DBDictionary.GetConstraints: " + schema + "." + table);
+    // Schema and table are bound, never pasted into the text.
+    TUniQuery query(Connection());
+    query.SetSQL("SELECT COLNAME, KEYSEQ, GENERATED FROM syscat.COLUMNS WHERE " +
+                 std::string(schema.empty() ? "" : "tabschema=:SCHEMA and ") + "tabname=:TABLENAME ORDER BY COLNO");
+    if (!schema.empty()) query.ParamByName("SCHEMA").SetAsString(schema);
+    query.ParamByName("TABLENAME").SetAsString(table);
+    for (query.Open(); !query.Eof(); query.Next()) {
+        std::string column = query.FieldByName("COLNAME").AsString();
+        info.PrimaryKeys.SetValue(column, BoolText(StrToIntDef(query.FieldByName("KEYSEQ").AsString(), 0) > 0));
+        info.AutoIncrements.SetValue(column, BoolText(query.FieldByName("GENERATED").AsString() == "D"));
+    }
+}
+
+std::string TDB2DBDictionary::FormatName(const std::string& name) const {
+    return name.empty() ? name : Helper().QuoteName(name);
+}
+
+std::vector<std::string> TDB2DBDictionary::GetSchemas() {
+    std::vector<std::string> schemas = QueryColumn("select name from sysibm.SYSSCHEMATA");
+    if (schemas.empty()) schemas = QueryColumn("select distinct table_schema from systables");
+    return schemas;
+}
+
+std::string TDB2DBDictionary::GetCurrentSchema() {
+    std::vector<std::string> values = QueryColumn("select CURRENT schema from sysibm.sysdummy1");
+    return values.empty() ? "" : values.front();
+}

@@ -1,0 +1,182 @@
+#include "TestSupport.h"
+#include "db/access/UAccessDBLogonOption.h"
+#include "db/db2/UDB2DBLogonOption.h"
+#include "platform/dal/UUniConnection.h"
+#include "platform/os/UMyIniFile.h"
+#include "platform/os/UPasswordScrambler.h"
+#include "platform/os/URegistry.h"
+
+class LogonOptionTest : public TTempHomeTest {};
+
+namespace {
+TNameValueList Params(std::initializer_list<std::pair<const char*, const char*>> entries) {
+    TNameValueList list;
+    for (auto [n, v] : entries) list.SetValue(n, v);
+    return list;
+}
+}  // namespace
+
+TEST_F(LogonOptionTest, IniSectionRoundTripKeepsThePasswordScrambled) {
+    TDB2DBLogonOption db2;
+    db2.Username = "admin";
+    db2.Password = "s3cret!";
+    db2.SavePassword = false;  // an ini file keeps the password anyway
+    db2.Database = "SAMPLE";
+    db2.Hostname = "db.example";
+    db2.Port = "50001";
+    db2.Protocol = "TCPIP";
+    db2.UseUnicode = "True";
+    std::string file = Home.File("daily.uld");
+    db2.SaveToIni(file, "TargetDB");
+
+    TMyIniFile ini(file);
+    EXPECT_EQ(ini.ReadString("TargetDB", "Password", ""), EncryptPassword("s3cret!"));
+    EXPECT_EQ(ini.ReadString("TargetDB", "PasswordEncrypted", ""), "1");
+    EXPECT_EQ(ini.ReadString("TargetDB", "DBType", ""), "DB2");
+    EXPECT_EQ(ReadFileText(file).find("s3cret!"), std::string::npos);
+
+    TDB2DBLogonOption loaded;
+    loaded.LoadFromIni(file, "targetdb");
+    EXPECT_EQ(loaded.Password, "s3cret!");
+    EXPECT_EQ(loaded.Username, "admin");
+    EXPECT_EQ(loaded.Hostname, "db.example");
+    EXPECT_EQ(loaded.Port, "50001");
+    EXPECT_EQ(loaded.Protocol, "TCPIP");
+    EXPECT_EQ(loaded.UseUnicode, "True");
+
+    // Defaults of a sparse section; a plain password is taken as it stands.
+    WriteFileText(file, "[SourceDB]\r\nPassword=plain\r\nDatabase=x\r\n");
+    TDB2DBLogonOption sparse;
+    sparse.LoadFromIni(file, "SourceDB");
+    EXPECT_EQ(sparse.Password, "plain");
+    EXPECT_EQ(sparse.Port, "50000");
+    EXPECT_EQ(sparse.Protocol, "Standard");
+    EXPECT_EQ(sparse.UseUnicode, "False");
+}
+
+TEST_F(LogonOptionTest, RegistryListWithEncodedNames) {
+    TAccessDBLogonOption access;
+    access.Database = "C:\\data\\orders.mdb";
+    access.Password = "pw";
+    access.SavePassword = false;
+    std::string name = access.Database;
+    access.SaveToRegistry(name);
+    access.SetLastServer("Source", name);
+
+    std::string key = "Software\\Korvane\\AccessList\\C://data//orders.mdb";
+    EXPECT_EQ(RegReadString(key, "Password"), "");  // not saved without SavePassword
+    RegWriteString("Software\\Korvane\\AccessList\\LastTime", "x", "1");
+    RegWriteString("Software\\Korvane\\AccessList\\D:_$slash$_old.mdb", "Database", "old");
+    EXPECT_EQ(access.GetServerList(), (std::vector<std::string>{"C:\\data\\orders.mdb", "D:\\old.mdb"}));
+    EXPECT_EQ(access.GetLastServer("Source"), name);
+
+    access.SavePassword = true;
+    access.UseUnicode = "True";
+    access.SaveToRegistry(name);
+    TAccessDBLogonOption loaded;
+    loaded.LoadFromRegistry(name);
+    EXPECT_EQ(loaded.Password, "pw");
+    EXPECT_EQ(loaded.Database, "C:\\data\\orders.mdb");
+    EXPECT_EQ(loaded.UseUnicode, "-1");
+
+    TDB2DBLogonOption db2;
+    RegWriteString("Software\\Korvane\\DB2List\\u@old", "Server", "LEGACY");
+    db2.LoadFromRegistry("u@old");
+    EXPECT_EQ(db2.Database, "LEGACY");
+    EXPECT_EQ(db2.UseUnicode, "0");
+}
+
+TEST_F(LogonOptionTest, CommandLineParametersAndTheirText) {
+    TAccessDBLogonOption access;
+    access.LoadFromParams(Params({{"access_username", " "}, {"username", " bob "}, {"access_password", "p"},
+                                  {"database", "/tmp/a.mdb"}, {"access_unicode", "TRUE"}}));
+    EXPECT_EQ(access.Username, "bob");
+    EXPECT_EQ(access.Database, "/tmp/a.mdb");
+    EXPECT_EQ(access.UseUnicode, "true");
+    EXPECT_EQ(access.GetParamsText(),
+              " access_username=\"bob\" access_password=\"p\" access_database=\"/tmp/a.mdb\" access_unicode=\"true\"");
+
+    TDB2DBLogonOption db2;
+    db2.LoadFromParams(Params({{"db2_username", "u"}, {"password", "pw"}, {"server", "SAMPLE"}, {"hostname", "h"}}));
+    EXPECT_EQ(db2.Protocol, "Standard");
+    EXPECT_EQ(db2.Port, "");
+    EXPECT_EQ(db2.UseUnicode, "False");
+    EXPECT_EQ(db2.GetParamsText(), " db2_username=\"u\" db2_password=\"pw\" db2_server=\"SAMPLE\" db2_protocol=\"Standard\""
+                                   " db2_hostname=\"h\" db2_port=\"\" db2_unicode=\"False\"");
+    TUniConnection connection;
+    try {
+        db2.AssignToConnection(connection);
+        FAIL() << "an empty port must fail";
+    } catch (const std::exception& e) {
+        EXPECT_STREQ(e.what(), "'' is not a valid integer value");
+    }
+    EXPECT_EQ(connection.Database, "");  // nothing handed over
+}
+
+TEST_F(LogonOptionTest, ConnectionSetUpAndNames) {
+    struct Case { const char* file; const char* driver; } cases[] = {
+        {"/d/x.ACCDB", "dvAccdb"}, {"/d/x.accdb", "dvAccdb"}, {"/d/x.mdb", "dvAuto"}, {"/d/noext", "dvAuto"}};
+    for (const Case& c : cases) {
+        TAccessDBLogonOption access;
+        access.Database = c.file;
+        TUniConnection connection;
+        access.AssignToConnection(connection);
+        EXPECT_EQ(connection.SpecificOptions["DriverVersion"], c.driver) << c.file;
+        EXPECT_EQ(access.GetConnectionName(connection), c.file);
+        access.Username = "admin";
+        access.AssignToConnection(connection);
+        EXPECT_EQ(access.GetConnectionName(connection), std::string("admin@") + c.file);
+    }
+
+    TDB2DBLogonOption db2;
+    db2.Username = "u";
+    db2.Database = "SAMPLE";
+    db2.Hostname = "h";
+    db2.Port = "50000";
+    TUniConnection connection;
+    db2.AssignToConnection(connection);
+    EXPECT_EQ(connection.Server, "h");
+    EXPECT_EQ(connection.Port, 50000);
+    EXPECT_EQ(db2.GetConnectionName(connection), "u@SAMPLE");
+    db2.Protocol = "TCPIP";
+    EXPECT_EQ(db2.GetConnectionName(connection), "u@h:50000:SAMPLE");
+    EXPECT_EQ(db2.GetDescription(), "DBType: DB2, UseSSH: 0, UseUnicode: ");
+
+    connection.Server = "Database=D;Protocol=TCPIP;Hostname=H2;Port=1";
+    TDB2DBLogonOption back;
+    back.AssignFromConnection(connection);
+    EXPECT_EQ(back.Database, "D");
+    EXPECT_EQ(back.Hostname, "H2");
+    EXPECT_EQ(back.Port, "1");
+}
+
+TEST_F(LogonOptionTest, ValidationMessages) {
+    TAccessDBLogonOption access;
+    EXPECT_FALSE(access.Validate());
+    EXPECT_EQ(access.LastError, "Please choose Access file.");
+    access.Database = Home.File("missing.mdb");
+    EXPECT_FALSE(access.Validate());
+    EXPECT_EQ(access.LastError, "File " + Home.File("missing.mdb") + " not exists.");
+    access.Database = FixturePath("access/V2000/test.mdb");
+    EXPECT_TRUE(access.Validate());
+
+    TDB2DBLogonOption db2;
+    const char* expected[] = {"Please enter Username.", "Please enter Password.", "Please choose/enter Server."};
+    for (const char* message : expected) {
+        EXPECT_FALSE(db2.Validate());
+        EXPECT_EQ(db2.LastError, message);
+        if (db2.Username.empty())
+            db2.Username = "u";
+        else if (db2.Password.empty())
+            db2.Password = "p";
+    }
+    db2.Database = "SAMPLE";
+    EXPECT_TRUE(db2.Validate());
+}
+
+TEST_F(LogonOptionTest, CLIDriverFolderSetting) {
+    EXPECT_EQ(GetCLIDriverFolder(), "");
+    EXPECT_TRUE(RegValueExists("Software\\Korvane\\DB2List", "CLIDriverFolder"));
+    SetCLIDriverFolder("/opt/ibm/clidriver");
+    EXPECT_EQ(GetCLIDriverFolder(), "/opt/ibm/clidriver");
+}
