@@ -3,12 +3,13 @@
 #include "app/ULogger.h"
 #include "app/USettings.h"
 #include "main/UAccessConvertClassInit.h"
-#include "main/UDB2ConvertClassInit.h"
+#include "main/UAccessDBClassInit.h"
 
 void RunStartupModules() {
     StartDiagnosticLog();
     LoadConfigValues();
     LoadLaunchSetting();
+    RegisterAccessDBClasses();
     RegisterAccessConvertClasses();
     RegisterDB2ConvertClasses();
 }

@@ -1,11 +1,13 @@
-#include "db/access/UAccessDBClasses.h"
+#include "main/UAccessDBClassInit.h"
 
 #include "db/URttiUtil.h"
 #include "db/access/UAccessDBDictionary.h"
 #include "db/access/UAccessDBHelper.h"
 #include "db/access/UAccessDBLogonOption.h"
+#include "platform/access/UAccessUniProvider.h"
 
 void RegisterAccessDBClasses() {
+    TRttiUtil::RegisterClass<TAccessUniProvider>("AccessUniProvider.TAccessUniProvider");
     TRttiUtil::RegisterClass<TAccessDBLogonOption>("UAccessDBLogonOption.TAccessDBLogonOption");
     TRttiUtil::RegisterClass<TAccessDBHelper>("UAccessDBHelper.TAccessDBHelper");
     TRttiUtil::RegisterClass<TAccessDBDictionary>("UAccessDBDictionary.TAccessDBDictionary");
