@@ -1,0 +1,26 @@
+#include "platform/dal/UDalProvider.h"
+
+#include "platform/os/UTextUtil.h"
+
+namespace {
+
+std::map<std::string, TDalSessionFactory, TDalNameLess>& Providers() {
+    static std::map<std::string, TDalSessionFactory, TDalNameLess> providers;
+    return providers;
+}
+
+}  // namespace
+
+bool TDalNameLess::operator()(const std::string& a, const std::string& b) const { return LowerCase(a) < LowerCase(b); }
+
+void RegisterDalProvider(const std::string& providerName, TDalSessionFactory factory) {
+    Providers()[providerName] = std::move(factory);
+}
+
+bool IsDalProviderRegistered(const std::string& providerName) { return Providers().count(providerName) > 0; }
+
+const TDalSessionFactory& FindDalProvider(const std::string& providerName) {
+    auto it = Providers().find(providerName);
+    if (it == Providers().end()) throw EUniError("Provider is not registered: " + providerName);
+    return it->second;
+}

@@ -1,0 +1,70 @@
+#include "platform/dal/UDalTypes.h"
+
+#include <charconv>
+#include <cstdio>
+
+namespace {
+
+std::string FloatText(double v, TFieldType type) {
+    char buf[64];
+    // Single values print in their own precision, so 1.1 stays "1.1" and does not become 1.10000002.
+    auto r = type == TFieldType::ftSingle ? std::to_chars(buf, buf + sizeof buf, static_cast<float>(v))
+                                          : std::to_chars(buf, buf + sizeof buf, v);
+    return std::string(buf, r.ptr);
+}
+
+std::string WithSeparator(std::string s, char decimalSeparator) {
+    if (decimalSeparator != '.')
+        for (char& c : s)
+            if (c == '.') c = decimalSeparator;
+    return s;
+}
+
+std::string DateText(const TDalDateTime& v) {
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%04d-%02d-%02d", v.Year, v.Month, v.Day);
+    return buf;
+}
+
+std::string TimeText(const TDalDateTime& v) {
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%02d:%02d:%02d", v.Hour, v.Minute, v.Second);
+    return buf;
+}
+
+}  // namespace
+
+std::string DalDateTimeText(const TDalDateTime& value) { return DateText(value) + " " + TimeText(value); }
+
+std::string BytesToHex(const std::string& bytes) {
+    static const char Digits[] = "0123456789ABCDEF";
+    std::string out;
+    out.reserve(bytes.size() * 2);
+    for (unsigned char c : bytes) {
+        out += Digits[c >> 4];
+        out += Digits[c & 15];
+    }
+    return out;
+}
+
+std::string DalValueText(const TDalValue& value, TFieldType type, char decimalSeparator) {
+    switch (value.Kind) {
+        case TDalValueKind::Null:
+            return "";
+        case TDalValueKind::Integer:
+            if (type == TFieldType::ftBoolean) return value.Int ? "True" : "False";
+            return std::to_string(value.Int);
+        case TDalValueKind::Double:
+            return WithSeparator(FloatText(value.Dbl, type), decimalSeparator);
+        case TDalValueKind::Decimal:
+            return WithSeparator(value.Data, decimalSeparator);
+        case TDalValueKind::DateTime:
+            if (type == TFieldType::ftDate) return DateText(value.DateTime);
+            if (type == TFieldType::ftTime) return TimeText(value.DateTime);
+            return DalDateTimeText(value.DateTime);
+        case TDalValueKind::Bytes:
+        case TDalValueKind::Text:
+            return value.Data;
+    }
+    return "";
+}

@@ -1,0 +1,46 @@
+#include "platform/dal/UUniConnection.h"
+
+TUniConnection::~TUniConnection() {
+    try {
+        Disconnect();
+    } catch (...) {
+        // A failing rollback while closing has nobody left to tell.
+    }
+}
+
+void TUniConnection::Connect() {
+    if (FSession) return;
+    FSession = FindDalProvider(ProviderName)(*this);
+    FInTransaction = false;
+}
+
+void TUniConnection::Disconnect() {
+    if (!FSession) return;
+    auto session = std::move(FSession);
+    if (FInTransaction) {
+        FInTransaction = false;
+        session->Rollback();
+    }
+}
+
+std::string TUniConnection::ServerVersion() { return FSession ? FSession->ServerVersion() : std::string(); }
+
+TDalSession& TUniConnection::Session() {
+    if (!FSession) throw EUniError("Connection is not opened");
+    return *FSession;
+}
+
+void TUniConnection::StartTransaction() {
+    Session().StartTransaction();
+    FInTransaction = true;
+}
+
+void TUniConnection::Commit() {
+    Session().Commit();
+    FInTransaction = false;
+}
+
+void TUniConnection::Rollback() {
+    Session().Rollback();
+    FInTransaction = false;
+}

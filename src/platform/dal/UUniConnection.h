@@ -1,0 +1,45 @@
+#pragma once
+// TUniConnection: one connection of the data access layer, to the database of its provider.
+#include <memory>
+#include <string>
+
+#include "platform/dal/UDalProvider.h"
+
+class TUniConnection {
+public:
+    TUniConnection() = default;
+    ~TUniConnection();
+    TUniConnection(const TUniConnection&) = delete;
+    TUniConnection& operator=(const TUniConnection&) = delete;
+
+    // Settings, read by the provider on Connect.
+    std::string ProviderName;
+    std::string Server;
+    int Port = 0;
+    std::string Database;
+    std::string Username;
+    std::string Password;
+    bool LoginPrompt = false;  // kept for callers; this layer never prompts
+    TDalOptions SpecificOptions;  // "UseUnicode", "DriverVersion", ...
+
+    // Opens the provider's session; does nothing when already connected.
+    void Connect();
+    // Closes the session; open queries of this connection must be closed first. Rolls back an
+    // open transaction.
+    void Disconnect();
+    bool Connected() const { return FSession != nullptr; }
+    // Empty when not connected.
+    std::string ServerVersion();
+
+    void StartTransaction();
+    void Commit();
+    void Rollback();
+    bool InTransaction() const { return FInTransaction; }
+
+    // The open session; fails with "Connection is not opened" when not connected.
+    TDalSession& Session();
+
+private:
+    std::unique_ptr<TDalSession> FSession;
+    bool FInTransaction = false;
+};

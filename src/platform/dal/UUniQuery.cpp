@@ -1,0 +1,216 @@
+#include "platform/dal/UUniQuery.h"
+
+#include <cctype>
+
+#include "platform/os/UTextUtil.h"
+
+namespace {
+
+bool IsNameStart(char c) { return std::isalpha(static_cast<unsigned char>(c)) || c == '_'; }
+bool IsNameChar(char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; }
+
+}  // namespace
+
+size_t SkipSqlLiteral(const std::string& sql, size_t i) {
+    char c = sql[i];
+    auto skipTo = [&](const std::string& close, size_t from) {
+        size_t end = sql.find(close, from);
+        return end == std::string::npos ? sql.size() : end + close.size();
+    };
+    if (c == '\'' || c == '"' || c == '`') {
+        // A doubled quote stays inside the text.
+        size_t j = i + 1;
+        while (j < sql.size()) {
+            if (sql[j] == c) {
+                if (j + 1 < sql.size() && sql[j + 1] == c) { j += 2; continue; }
+                return j + 1;
+            }
+            ++j;
+        }
+        return sql.size();
+    }
+    if (c == '[') return skipTo("]", i + 1);
+    if (c == '-' && i + 1 < sql.size() && sql[i + 1] == '-') return skipTo("\n", i + 2);
+    if (c == '/' && i + 1 < sql.size() && sql[i + 1] == '*') return skipTo("*/", i + 2);
+    return i;
+}
+
+std::string ReplaceParamMarkers(const std::string& sql, std::vector<std::string>& names) {
+    names.clear();
+    std::string out;
+    out.reserve(sql.size());
+    size_t i = 0;
+    while (i < sql.size()) {
+        size_t skipped = SkipSqlLiteral(sql, i);
+        if (skipped != i) {
+            out.append(sql, i, skipped - i);
+            i = skipped;
+            continue;
+        }
+        bool afterColon = i > 0 && sql[i - 1] == ':';
+        if (sql[i] == ':' && !afterColon && i + 1 < sql.size() && IsNameStart(sql[i + 1])) {
+            size_t j = i + 1;
+            while (j < sql.size() && IsNameChar(sql[j])) ++j;
+            names.push_back(sql.substr(i + 1, j - i - 1));
+            out += '?';
+            i = j;
+            continue;
+        }
+        out += sql[i++];
+    }
+    return out;
+}
+
+// ---- TUniParam ----
+
+void TUniParam::SetType(TFieldType t) {
+    if (DataType == TFieldType::ftUnknown) DataType = t;
+}
+
+void TUniParam::SetAsString(const std::string& v) {
+    SetType(TFieldType::ftString);
+    Value.SetText(v);
+}
+
+void TUniParam::SetAsWideString(const std::string& v) {
+    DataType = TFieldType::ftWideString;
+    Value.SetText(v);
+}
+
+void TUniParam::SetAsInteger(int64_t v) {
+    SetType(TFieldType::ftLargeint);
+    Value.SetInteger(v);
+}
+
+void TUniParam::SetAsFloat(double v) {
+    SetType(TFieldType::ftFloat);
+    Value.SetDouble(v);
+}
+
+void TUniParam::SetAsDateTime(const TDalDateTime& v) {
+    SetType(TFieldType::ftDateTime);
+    Value.SetDateTime(v);
+}
+
+void TUniParam::SetAsBytes(const std::string& v) {
+    SetType(TFieldType::ftVarBytes);
+    Value.SetBytes(v);
+}
+
+void TUniParam::SetAsDecimal(const std::string& v) {
+    SetType(TFieldType::ftFMTBcd);
+    Value.SetDecimal(v);
+}
+
+// ---- TUniQuery ----
+
+TUniQuery::~TUniQuery() { Close(); }
+
+void TUniQuery::SetConnection(TUniConnection* connection) {
+    Close();
+    UnPrepare();
+    FConnection = connection;
+}
+
+void TUniQuery::SetSQL(const std::string& sql) {
+    Close();
+    UnPrepare();
+    FSQL = sql;
+    if (ParamCheck) {
+        FProviderSQL = ReplaceParamMarkers(sql, FMarkers);
+    } else {
+        FProviderSQL = sql;
+        FMarkers.clear();
+    }
+    std::vector<TUniParam> params;
+    for (const auto& name : FMarkers) {
+        bool seen = false;
+        for (const auto& p : params) seen = seen || SameText(p.Name, name);
+        if (seen) continue;
+        TUniParam* old = FindParam(name);
+        params.push_back(old ? *old : TUniParam());
+        params.back().Name = name;
+    }
+    FParams = std::move(params);
+}
+
+TUniParam* TUniQuery::FindParam(const std::string& name) {
+    for (auto& p : FParams)
+        if (SameText(p.Name, name)) return &p;
+    return nullptr;
+}
+
+TUniParam& TUniQuery::ParamByName(const std::string& name) {
+    if (TUniParam* p = FindParam(name)) return *p;
+    throw EUniError("Parameter '" + name + "' not found");
+}
+
+TDalSession& TUniQuery::Session() {
+    if (!FConnection) throw EUniError("Connection is not defined");
+    return FConnection->Session();
+}
+
+void TUniQuery::Prepare() {
+    if (FPrepared) return;
+    auto statement = Session().CreateStatement();
+    statement->Prepare(FProviderSQL);
+    FStatement = std::move(statement);
+    FPrepared = true;
+}
+
+void TUniQuery::UnPrepare() {
+    TUniDataSet::Close();
+    FStatement.reset();
+    FPrepared = false;
+}
+
+std::vector<const TDalParam*> TUniQuery::BoundParams() const {
+    std::vector<const TDalParam*> bound;
+    for (const auto& name : FMarkers)
+        for (const auto& p : FParams)
+            if (SameText(p.Name, name)) {
+                bound.push_back(&p);
+                break;
+            }
+    return bound;
+}
+
+void TUniQuery::Execute() {
+    TUniDataSet::Close();
+    FRecordCount = -1;
+    FRowsAffected = -1;
+    bool wasPrepared = FPrepared;
+    Prepare();
+    // An unprepared query prepares for this run only.
+    FPrepared = wasPrepared;
+    auto cursor = FStatement->Execute(BoundParams());
+    FRowsAffected = FStatement->RowsAffected();
+    if (cursor) OpenCursor(std::move(cursor));
+    if (!FPrepared && !Active()) FStatement.reset();
+}
+
+void TUniQuery::Open() {
+    Execute();
+    if (!Active()) throw EUniError("Query does not return rows");
+}
+
+void TUniQuery::Close() {
+    TUniDataSet::Close();
+    FRecordCount = -1;
+    if (!FPrepared) FStatement.reset();
+}
+
+int64_t TUniQuery::RecordCount() {
+    if (!Active()) return 0;
+    if (!QueryRecCount) return RowsSeen();
+    if (FRecordCount < 0) {
+        auto statement = Session().CreateStatement();
+        statement->Prepare("select count(*) from (" + FProviderSQL + ") mg_count");
+        auto cursor = statement->Execute(BoundParams());
+        std::vector<TDalRow> rows(1, TDalRow(1));
+        if (!cursor || cursor->FetchBlock(rows, 1) != 1 || rows[0][0].Kind != TDalValueKind::Integer)
+            throw EUniError("Cannot access field 'count(*)' as type Integer");
+        FRecordCount = rows[0][0].Int;
+    }
+    return FRecordCount;
+}
