@@ -2,9 +2,11 @@
 
 #include "app/ULogger.h"
 #include "app/USettings.h"
+#include "main/UDB2DBClassInit.h"
 
 void RunStartupModules() {
     StartDiagnosticLog();
     LoadConfigValues();
     LoadLaunchSetting();
+    RegisterDB2DBClasses();
 }

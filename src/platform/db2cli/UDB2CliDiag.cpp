@@ -9,7 +9,7 @@ std::string MessageWithSqlState(const std::string& message, const std::string& s
     return message + DB2CliDriver::SqlStateSuffix + sqlState;
 }
 
-EDB2CliError DiagError(const TDB2CliApi& api, SQLSMALLINT handleType, SQLHANDLE handle, SQLRETURN rc,
+EUniError DiagError(const TDB2CliApi& api, SQLSMALLINT handleType, SQLHANDLE handle, SQLRETURN rc,
                        const char* call) {
     std::string text, firstState;
     long firstNative = 0;
@@ -38,5 +38,5 @@ EDB2CliError DiagError(const TDB2CliApi& api, SQLSMALLINT handleType, SQLHANDLE 
     }
     if (text.empty())
         text = std::string(call) + " failed with return code " + std::to_string(rc) + " and no diagnostic record.";
-    return EDB2CliError(text, firstState, firstNative);
+    return EUniError(text, static_cast<int>(firstNative), firstState);
 }
