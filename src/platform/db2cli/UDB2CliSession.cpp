@@ -11,8 +11,11 @@
 namespace {
 
 std::string ConnectionValue(const std::string& value) {
-    bool plain = value.find_first_of(";{}") == std::string::npos && Trim(value) == value;
-    return plain ? value : "{" + ReplaceAll(value, "}", "}}") + "}";
+    if (value.find_first_of(";{}") == std::string::npos && Trim(value) == value) return value;
+    std::string braced = "{";
+    braced += ReplaceAll(value, "}", "}}");
+    braced += '}';
+    return braced;
 }
 
 // Drivers may echo what they were given; a password must not reach a message.
