@@ -2,6 +2,14 @@
 // An owned CLI handle, freed with the function table of the library that made it.
 #include "platform/db2cli/UDB2CliApi.h"
 
+// What a session shares with its statements and cursors. Alive turns false when the session
+// disconnects, which frees every statement handle of the connection.
+struct TDB2CliLink {
+    const TDB2CliApi* Api = nullptr;
+    bool UseUnicode = false;
+    bool Alive = true;
+};
+
 class TDB2CliHandle {
 public:
     TDB2CliHandle() = default;
@@ -20,6 +28,8 @@ public:
     }
 
     SQLHANDLE Get() const { return FHandle; }
+    // Forgets a handle the driver has already freed.
+    void Release() { FHandle = SQL_NULL_HANDLE; }
     SQLSMALLINT Type() const { return FType; }
     void Reset() {
         if (FHandle != SQL_NULL_HANDLE) FApi->SQLFreeHandle(FType, FHandle);

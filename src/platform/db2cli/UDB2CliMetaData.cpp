@@ -81,13 +81,14 @@ std::string TextOf(const TDalValue& v) {
 
 // Every row of the open result of a catalog function (1-based columns become 0-based); the result
 // must have at least the standard columns the caller reads.
-std::vector<TDalRow> ReadAll(const TDB2CliSession& session, SQLHANDLE stmt, const char* call, int minColumns) {
+std::vector<TDalRow> ReadAll(const std::shared_ptr<TDB2CliLink>& link, SQLHANDLE stmt, const char* call,
+                             int minColumns) {
     SQLSMALLINT columns = 0;
-    CheckCli(session.Api(), session.Api().SQLNumResultCols(stmt, &columns), SQL_HANDLE_STMT, stmt, "SQLNumResultCols");
+    CheckCli(*link->Api, link->Api->SQLNumResultCols(stmt, &columns), SQL_HANDLE_STMT, stmt, "SQLNumResultCols");
     if (columns < minColumns)
         throw EUniError(std::string(call) + " returned " + std::to_string(columns) + " columns instead of " +
                         std::to_string(minColumns) + ".");
-    TDB2CliCursor cursor(session, stmt, columns);
+    TDB2CliCursor cursor(link, stmt, columns);
     std::vector<TDalRow> all;
     std::vector<TDalRow> block(64, TDalRow(static_cast<size_t>(columns)));
     while (size_t count = cursor.FetchBlock(block, block.size()))
@@ -139,7 +140,7 @@ std::unique_ptr<TDalCursor> TDB2CliSession::OpenMetaData(const std::string& kind
         check(api.SQLTables(h, nullptr, 0, Arg(schemaPattern), ArgLength(schemaPattern), Arg(tablePattern),
                             ArgLength(tablePattern), Arg(type), ArgLength(type)),
               "SQLTables");
-        for (auto& row : ReadAll(*this, h, "SQLTables", 4)) out.push_back({row[0], row[1], row[2], row[3]});
+        for (auto& row : ReadAll(FLink, h, "SQLTables", 4)) out.push_back({row[0], row[1], row[2], row[3]});
         return std::make_unique<TDB2RowsCursor>(
             FieldDescs({{"TABLE_CATALOG", S}, {"TABLE_SCHEMA", S}, {"TABLE_NAME", S}, {"TABLE_TYPE", S}}), std::move(out));
     }
@@ -151,7 +152,7 @@ std::unique_ptr<TDalCursor> TDB2CliSession::OpenMetaData(const std::string& kind
               "SQLColumns");
         // ODBC columns: 2 schema, 3 table, 4 column, 5 SQL type, 6 type name, 7 size, 9 digits,
         // 11 nullable, 13 default, 17 position.
-        for (auto& row : ReadAll(*this, h, "SQLColumns", 17)) {
+        for (auto& row : ReadAll(FLink, h, "SQLColumns", 17)) {
             auto sqlType = static_cast<SQLSMALLINT>(row[4].Int);
             TDalValue none;
             out.push_back({row[1], row[2], row[3], row[16], row[5], IsSizedType(sqlType) ? row[6] : none,
@@ -173,7 +174,7 @@ std::unique_ptr<TDalCursor> TDB2CliSession::OpenMetaData(const std::string& kind
         // ODBC columns: 2 schema, 3 table, 4 non-unique, 6 index, 7 type, 8 position, 9 column, 10 order.
         bool columns = SameText(kind, "IndexColumns");
         std::string last;
-        for (auto& row : ReadAll(*this, h, "SQLStatistics", 10)) {
+        for (auto& row : ReadAll(FLink, h, "SQLStatistics", 10)) {
             if (row[6].Int == SQL_TABLE_STAT || row[5].IsNull()) continue;
             std::string name = TextOf(row[5]);
             if (!index.empty() && name != index) continue;
@@ -200,7 +201,7 @@ std::unique_ptr<TDalCursor> TDB2CliSession::OpenMetaData(const std::string& kind
               "SQLSpecialColumns");
         int position = 0;
         // ODBC column 2 is the column name; the row order is the key order.
-        for (auto& row : ReadAll(*this, h, "SQLSpecialColumns", 2)) out.push_back({Text(schema), Text(table), row[1], Int(++position)});
+        for (auto& row : ReadAll(FLink, h, "SQLSpecialColumns", 2)) out.push_back({Text(schema), Text(table), row[1], Int(++position)});
         return std::make_unique<TDB2RowsCursor>(
             FieldDescs({{"TABLE_SCHEMA", S}, {"TABLE_NAME", S}, {"COLUMN_NAME", S}, {"COLUMN_POSITION", I}}),
             std::move(out));

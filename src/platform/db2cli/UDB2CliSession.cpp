@@ -52,7 +52,9 @@ TDB2CliSession::TDB2CliSession(std::shared_ptr<const TDB2CliLibrary> library, co
     CheckCli(api, api.SQLAllocHandle(SQL_HANDLE_DBC, env, &dbc), SQL_HANDLE_ENV, env, "SQLAllocHandle");
     FDbc = TDB2CliHandle(&api, SQL_HANDLE_DBC, dbc);
     auto unicode = connection.SpecificOptions.find("UseUnicode");
-    FUseUnicode = unicode != connection.SpecificOptions.end() && StrToBoolDef(unicode->second, false);
+    FLink = std::make_shared<TDB2CliLink>();
+    FLink->Api = &api;
+    FLink->UseUnicode = unicode != connection.SpecificOptions.end() && StrToBoolDef(unicode->second, false);
     Connect(connection);
 }
 
@@ -80,6 +82,7 @@ void TDB2CliSession::Connect(const TUniConnection& connection) {
 TDB2CliSession::~TDB2CliSession() {
     const TDB2CliApi& api = Api();
     if (!FConnected) return;
+    FLink->Alive = false;
     if (!FAutoCommit) api.SQLEndTran(SQL_HANDLE_DBC, FDbc.Get(), SQL_ROLLBACK);
     api.SQLDisconnect(FDbc.Get());
 }
@@ -99,7 +102,9 @@ TDB2CliHandle TDB2CliSession::AllocStatement() {
     return TDB2CliHandle(&Api(), SQL_HANDLE_STMT, stmt);
 }
 
-std::unique_ptr<TDalStatement> TDB2CliSession::CreateStatement() { return std::make_unique<TDB2CliStatement>(*this); }
+std::unique_ptr<TDalStatement> TDB2CliSession::CreateStatement() {
+    return std::make_unique<TDB2CliStatement>(FLink, AllocStatement());
+}
 
 void TDB2CliSession::SetAutoCommit(bool on) {
     SQLULEN value = on ? SQL_AUTOCOMMIT_ON : SQL_AUTOCOMMIT_OFF;

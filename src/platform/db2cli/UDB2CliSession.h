@@ -30,13 +30,11 @@ public:
     void Rollback() override;
 
     const TDB2CliApi& Api() const { return FLibrary->Api(); }
-    // "UseUnicode" on: text travels as UTF-16 between the program and the driver.
-    bool UseUnicode() const { return FUseUnicode; }
-    // A new statement handle on this connection.
-    TDB2CliHandle AllocStatement();
+
 
 private:
     void Connect(const TUniConnection& connection);
+    TDB2CliHandle AllocStatement();
     void EndTransaction(SQLSMALLINT completion, const char* call);
     void SetAutoCommit(bool on);
     // A name for a catalog function's pattern argument, with "_" and "%" taken literally.
@@ -46,7 +44,8 @@ private:
     TDB2CliHandle FEnv;
     TDB2CliHandle FDbc;
     bool FConnected = false;
-    bool FUseUnicode = false;
+    // "UseUnicode" on: text travels as UTF-16 between the program and the driver.
+    std::shared_ptr<TDB2CliLink> FLink;
     bool FAutoCommit = true;
     std::string FSearchEscape;
     bool FSearchEscapeRead = false;

@@ -4,7 +4,6 @@
 
 #include "platform/db2cli/UDB2CliDiag.h"
 #include "platform/db2cli/UDB2CliDriver.h"
-#include "platform/db2cli/UDB2CliSession.h"
 #include "platform/db2cli/UDB2CliUtf16.h"
 
 namespace {
@@ -123,9 +122,9 @@ TDB2CliColumn DescribeCliColumn(SQLSMALLINT sqlType, bool unicode) {
 
 // ---- TDB2CliCursor ----
 
-TDB2CliCursor::TDB2CliCursor(const TDB2CliSession& session, SQLHANDLE stmt, SQLSMALLINT columnCount)
-    : FSession(session), FStmt(stmt), FChunk(ChunkSize) {
-    const TDB2CliApi& api = session.Api();
+TDB2CliCursor::TDB2CliCursor(std::shared_ptr<TDB2CliLink> link, SQLHANDLE stmt, SQLSMALLINT columnCount)
+    : FLink(std::move(link)), FApi(*FLink->Api), FStmt(stmt), FChunk(ChunkSize) {
+    const TDB2CliApi& api = FApi;
     for (SQLUSMALLINT i = 1; i <= columnCount; ++i) {
         std::vector<SQLCHAR> name(256);
         SQLSMALLINT nameLength = 0, sqlType = 0, digits = 0, nullable = 0;
@@ -140,7 +139,7 @@ TDB2CliCursor::TDB2CliCursor(const TDB2CliSession& session, SQLHANDLE stmt, SQLS
             rc = describe();
         }
         CheckCli(api, rc, SQL_HANDLE_STMT, stmt, "SQLDescribeCol");
-        TDB2CliColumn column = DescribeCliColumn(sqlType, session.UseUnicode());
+        TDB2CliColumn column = DescribeCliColumn(sqlType, FLink->UseUnicode);
         column.Desc.Name = reinterpret_cast<char*>(name.data());
         bool exact = column.Read == TDB2CliRead::Decimal;
         bool sized = column.Read == TDB2CliRead::Text || column.Read == TDB2CliRead::WideText ||
@@ -156,10 +155,12 @@ TDB2CliCursor::TDB2CliCursor(const TDB2CliSession& session, SQLHANDLE stmt, SQLS
     }
 }
 
-TDB2CliCursor::~TDB2CliCursor() { FSession.Api().SQLFreeStmt(FStmt, SQL_CLOSE); }
+TDB2CliCursor::~TDB2CliCursor() {
+    if (FLink->Alive) FApi.SQLFreeStmt(FStmt, SQL_CLOSE);
+}
 
 size_t TDB2CliCursor::FetchBlock(std::vector<TDalRow>& rows, size_t maxRows) {
-    const TDB2CliApi& api = FSession.Api();
+    const TDB2CliApi& api = FApi;
     size_t count = 0;
     while (count < maxRows && !FDone) {
         SQLRETURN rc = api.SQLFetch(FStmt);
@@ -177,13 +178,13 @@ size_t TDB2CliCursor::FetchBlock(std::vector<TDalRow>& rows, size_t maxRows) {
 template <class T>
 bool TDB2CliCursor::ReadFixed(SQLUSMALLINT column, SQLSMALLINT cType, T& out) {
     SQLLEN indicator = 0;
-    CheckCli(FSession.Api(), FSession.Api().SQLGetData(FStmt, column, cType, &out, sizeof(out), &indicator),
+    CheckCli(FApi, FApi.SQLGetData(FStmt, column, cType, &out, sizeof(out), &indicator),
              SQL_HANDLE_STMT, FStmt, "SQLGetData");
     return indicator != SQL_NULL_DATA;
 }
 
 bool TDB2CliCursor::ReadLong(SQLUSMALLINT column, SQLSMALLINT cType, size_t terminator, std::string& out) {
-    const TDB2CliApi& api = FSession.Api();
+    const TDB2CliApi& api = FApi;
     out.clear();
     const size_t room = FChunk.size() - terminator;
     for (;;) {
@@ -248,10 +249,22 @@ void TDB2CliCursor::ReadColumn(SQLUSMALLINT column, TDB2CliRead read, TDalValue&
 
 // ---- TDB2CliStatement ----
 
-TDB2CliStatement::TDB2CliStatement(TDB2CliSession& session) : FSession(session), FStmt(session.AllocStatement()) {}
+TDB2CliStatement::TDB2CliStatement(std::shared_ptr<TDB2CliLink> link, TDB2CliHandle stmt)
+    : FLink(std::move(link)), FApi(*FLink->Api), FStmt(std::move(stmt)) {}
+
+TDB2CliStatement::~TDB2CliStatement() {
+    if (!FLink->Alive) FStmt.Release();
+}
+
+void TDB2CliStatement::CheckAlive() const {
+    if (!FLink->Alive) throw EUniError("Connection is not opened");
+}
 
 void TDB2CliStatement::Prepare(const std::string& sql) {
-    const TDB2CliApi& api = FSession.Api();
+    CheckAlive();
+    const TDB2CliApi& api = FApi;
+    // Old bindings point into buffers that are about to go.
+    api.SQLFreeStmt(FStmt.Get(), SQL_RESET_PARAMS);
     FParams.clear();
     FPrepared = false;
     CheckCli(api, api.SQLPrepare(FStmt.Get(), reinterpret_cast<SQLCHAR*>(const_cast<char*>(sql.c_str())), SQL_NTS),
@@ -331,7 +344,7 @@ void TDB2CliStatement::Bind(SQLUSMALLINT marker, const TDalParam& param, TDB2Cli
     // Varying lengths only grow, so values of changing length do not force a new bind each time.
     if (sameKind && IsVaryingSqlType(sqlType)) size = std::max(size, b.ColumnSize);
     if (sameKind && b.ColumnSize == size && b.Digits == digits && b.Data == data && b.BufferLength == length) return;
-    const TDB2CliApi& api = FSession.Api();
+    const TDB2CliApi& api = FApi;
     b.Bound = false;
     CheckCli(api, api.SQLBindParameter(FStmt.Get(), marker, SQL_PARAM_INPUT, cType, sqlType, size, digits, data, length,
                                        &b.Indicator),
@@ -341,23 +354,27 @@ void TDB2CliStatement::Bind(SQLUSMALLINT marker, const TDalParam& param, TDB2Cli
 }
 
 std::unique_ptr<TDalCursor> TDB2CliStatement::Execute(const std::vector<const TDalParam*>& params) {
+    CheckAlive();
     if (!FPrepared) throw EUniError("Statement is not prepared");
-    const TDB2CliApi& api = FSession.Api();
+    const TDB2CliApi& api = FApi;
     // Buffers are bound by address, so they are created once per prepared text.
-    if (FParams.size() != params.size()) FParams = std::vector<TDB2CliParamBuffer>(params.size());
+    if (FParams.size() != params.size()) {
+        api.SQLFreeStmt(FStmt.Get(), SQL_RESET_PARAMS);
+        FParams = std::vector<TDB2CliParamBuffer>(params.size());
+    }
     for (size_t i = 0; i < params.size(); ++i) Bind(static_cast<SQLUSMALLINT>(i + 1), *params[i], FParams[i]);
     SQLRETURN rc = api.SQLExecute(FStmt.Get());
     // A searched UPDATE or DELETE that matched no row answers SQL_NO_DATA: 0 rows, not an error.
     FNoData = rc == SQL_NO_DATA;
     if (!FNoData) CheckCli(api, rc, SQL_HANDLE_STMT, FStmt.Get(), "SQLExecute");
     if (FColumnCount == 0) return nullptr;
-    return std::make_unique<TDB2CliCursor>(FSession, FStmt.Get(), FColumnCount);
+    return std::make_unique<TDB2CliCursor>(FLink, FStmt.Get(), FColumnCount);
 }
 
 int64_t TDB2CliStatement::RowsAffected() const {
     if (FNoData) return 0;
-    if (FColumnCount > 0) return -1;
+    if (FColumnCount > 0 || !FLink->Alive) return -1;
     SQLLEN rows = -1;
-    if (!CliSucceeded(FSession.Api().SQLRowCount(FStmt.Get(), &rows))) return -1;
+    if (!CliSucceeded(FApi.SQLRowCount(FStmt.Get(), &rows))) return -1;
     return rows;
 }

@@ -8,8 +8,6 @@
 #include "platform/dal/UDalProvider.h"
 #include "platform/db2cli/UDB2CliHandle.h"
 
-class TDB2CliSession;
-
 // How one result column is read with SQLGetData.
 enum class TDB2CliRead { Integer, Double, Decimal, Date, Time, Timestamp, Text, WideText, Bytes };
 
@@ -24,7 +22,7 @@ TDB2CliColumn DescribeCliColumn(SQLSMALLINT sqlType, bool unicode);
 class TDB2CliCursor : public TDalCursor {
 public:
     // Reads the open result of `stmt`, which the cursor borrows and closes when destroyed.
-    TDB2CliCursor(const TDB2CliSession& session, SQLHANDLE stmt, SQLSMALLINT columnCount);
+    TDB2CliCursor(std::shared_ptr<TDB2CliLink> link, SQLHANDLE stmt, SQLSMALLINT columnCount);
     ~TDB2CliCursor() override;
 
     const std::vector<TDalFieldDesc>& Fields() const override { return FFields; }
@@ -37,7 +35,8 @@ private:
     template <class T>
     bool ReadFixed(SQLUSMALLINT column, SQLSMALLINT cType, T& out);
 
-    const TDB2CliSession& FSession;
+    std::shared_ptr<TDB2CliLink> FLink;
+    const TDB2CliApi& FApi;
     SQLHANDLE FStmt;
     std::vector<TDalFieldDesc> FFields;
     std::vector<TDB2CliRead> FReads;
@@ -68,7 +67,8 @@ struct TDB2CliParamBuffer {
 
 class TDB2CliStatement : public TDalStatement {
 public:
-    explicit TDB2CliStatement(TDB2CliSession& session);
+    TDB2CliStatement(std::shared_ptr<TDB2CliLink> link, TDB2CliHandle stmt);
+    ~TDB2CliStatement() override;
 
     void Prepare(const std::string& sql) override;
     std::unique_ptr<TDalCursor> Execute(const std::vector<const TDalParam*>& params) override;
@@ -76,8 +76,10 @@ public:
 
 private:
     void Bind(SQLUSMALLINT marker, const TDalParam& param, TDB2CliParamBuffer& buffer);
+    void CheckAlive() const;
 
-    TDB2CliSession& FSession;
+    std::shared_ptr<TDB2CliLink> FLink;
+    const TDB2CliApi& FApi;
     TDB2CliHandle FStmt;
     SQLSMALLINT FColumnCount = 0;
     bool FPrepared = false;
