@@ -4,6 +4,8 @@
 #include "app/USettings.h"
 #include "main/UAccessConvertClassInit.h"
 #include "main/UAccessDBClassInit.h"
+#include "main/UDB2ConvertClassInit.h"
+#include "main/UDB2DBClassInit.h"
 
 void RunStartupModules() {
     StartDiagnosticLog();
@@ -11,5 +13,6 @@ void RunStartupModules() {
     LoadLaunchSetting();
     RegisterAccessDBClasses();
     RegisterAccessConvertClasses();
+    RegisterDB2DBClasses();
     RegisterDB2ConvertClasses();
 }
