@@ -2,11 +2,15 @@
 
 #include "db/access/UAccessDBHelper.h"
 
-std::unique_ptr<TDBHelper> TAccessTableCreator::CreateHelper() const { return std::make_unique<TAccessDBHelper>(); }
+std::unique_ptr<TDBHelper> TAccessTableCreator::CreateHelper() const {
+    return std::make_unique<TAccessDBHelper>();
+}
 
 std::string TAccessTableCreator::MapFieldType(const std::string& type) const {
-    static const std::pair<const char*, const char*> words[] = {
-        {"Date/Time", "DateTime"}, {"AutoNumber", "Counter"}, {"Yes/No", "YESNO"}, {"OLE Object", "LONGBINARY"}};
+    static const std::pair<const char*, const char*> words[] = {{"Date/Time", "DateTime"},
+                                                                {"AutoNumber", "Counter"},
+                                                                {"Yes/No", "YESNO"},
+                                                                {"OLE Object", "LONGBINARY"}};
     for (const auto& [shown, sql] : words)
         if (type == shown) return sql;
     return type;
@@ -18,4 +22,6 @@ void TAccessTableCreator::FillDataTypes() {
     FDefaultFieldType = "Text(255)";
 }
 
-void TAccessTableCreator::FillLongDataTypes() { FLongDataTypes = {"OLE Object", "Memo"}; }
+void TAccessTableCreator::FillLongDataTypes() {
+    FLongDataTypes = {"OLE Object", "Memo"};
+}

@@ -3,7 +3,7 @@
 #include "schema/UTableCreator.h"
 
 class TAccessTableCreator : public TTableCreator {
-public:
+  public:
     TAccessTableCreator() { Init(); }
     std::unique_ptr<TDBHelper> CreateHelper() const override;
     std::string MapFieldType(const std::string& type) const override;

@@ -1,23 +1,25 @@
 #include "schema/UCreateDestTableCommand.h"
 
-TCreateDestTableCommand::TCreateDestTableCommand(TDBDictionary& sourceDictionary, const std::string& destDBType,
-                                                 TSqlExecutor& destExecutor)
+TCreateDestTableCommand::TCreateDestTableCommand(TDBDictionary& sourceDictionary,
+                                                 const std::string& destDBType, TSqlExecutor& destExecutor)
     : FExecutor(destExecutor), FCreator(CreateTableCreator(destDBType)), FMapper(sourceDictionary) {
     FCreator->SetExecutor(&FExecutor);
 }
 
 TCreateDestTableCommand::~TCreateDestTableCommand() = default;
 
-std::string TCreateDestTableCommand::CreateFromTable(const std::string& sourceDBType, const std::string& sourceSchema,
-                                                     const std::string& sourceTable, const std::string& destDBType,
-                                                     const std::string& destSchema, const std::string& destTable) {
+std::string TCreateDestTableCommand::CreateFromTable(
+    const std::string& sourceDBType, const std::string& sourceSchema, const std::string& sourceTable,
+    const std::string& destDBType, const std::string& destSchema, const std::string& destTable) {
     FTableInfo = FMapper.Map(sourceDBType, sourceSchema, sourceTable, destDBType, destSchema, destTable);
     FCreator->SetTableInfo(FTableInfo.get());
     FCreator->CreateTableOnly();
     return FTableInfo->TableName;
 }
 
-void TCreateDestTableCommand::CreateIndexes() { FCreator->CreateIndexes(); }
+void TCreateDestTableCommand::CreateIndexes() {
+    FCreator->CreateIndexes();
+}
 
 std::string TCreateDestTableCommand::CreateFromColumns(const std::string& schema, const std::string& table,
                                                        const TNameValueList& columns) {

@@ -10,7 +10,7 @@
 #include "schema/UTableInfoMapper.h"
 
 class TCreateDestTableCommand {
-public:
+  public:
     // Dictionary and executor are not owned; the table creator is made for the destination DB type.
     TCreateDestTableCommand(TDBDictionary& sourceDictionary, const std::string& destDBType,
                             TSqlExecutor& destExecutor);
@@ -23,11 +23,12 @@ public:
     // The index statements of the last CreateFromTable, for after the rows are written.
     void CreateIndexes();
     // columns: column name = destination type text (empty for the default field type).
-    std::string CreateFromColumns(const std::string& schema, const std::string& table, const TNameValueList& columns);
+    std::string CreateFromColumns(const std::string& schema, const std::string& table,
+                                  const TNameValueList& columns);
 
     TTableCreator& Creator() { return *FCreator; }
 
-private:
+  private:
     TSqlExecutor& FExecutor;
     std::unique_ptr<TTableCreator> FCreator;
     TTableInfoMapper FMapper;

@@ -22,7 +22,9 @@ bool IsNumberLiteral(const std::string& text) {
 
 }  // namespace
 
-std::unique_ptr<TDBHelper> TDB2TableCreator::CreateHelper() const { return std::make_unique<TDB2DBHelper>(); }
+std::unique_ptr<TDBHelper> TDB2TableCreator::CreateHelper() const {
+    return std::make_unique<TDB2DBHelper>();
+}
 
 std::string TDB2TableCreator::GetDefaultClause() const {
     const TFieldInfo& field = Field();
@@ -38,10 +40,26 @@ std::string TDB2TableCreator::GetDefaultClause() const {
 }
 
 void TDB2TableCreator::FillDataTypes() {
-    FDataTypes = {"smallint",     "integer",          "bigint",    "decimal(18, 2)", "real",  "double",
-                  "char(254)",    "varchar(255)",     "nvarchar(255)", "graphic(127)", "vargraphic(1024)",
-                  "date",         "time",             "timestamp", "blob",           "clob",  "nclob",
-                  "dbclob",       "long varchar",     "long vargraphic"};
+    FDataTypes = {"smallint",
+                  "integer",
+                  "bigint",
+                  "decimal(18, 2)",
+                  "real",
+                  "double",
+                  "char(254)",
+                  "varchar(255)",
+                  "nvarchar(255)",
+                  "graphic(127)",
+                  "vargraphic(1024)",
+                  "date",
+                  "time",
+                  "timestamp",
+                  "blob",
+                  "clob",
+                  "nclob",
+                  "dbclob",
+                  "long varchar",
+                  "long vargraphic"};
     FDefaultFieldType = "varchar(255)";
 }
 
@@ -49,4 +67,6 @@ void TDB2TableCreator::FillLongDataTypes() {
     FLongDataTypes = {"blob", "clob", "dbclob", "long varchar", "long vargraphic"};
 }
 
-std::string TDB2TableCreator::NormalizeName(const std::string& name) const { return UpperCase(name); }
+std::string TDB2TableCreator::NormalizeName(const std::string& name) const {
+    return UpperCase(name);
+}

@@ -3,7 +3,7 @@
 #include "schema/UTableCreator.h"
 
 class TDB2TableCreator : public TTableCreator {
-public:
+  public:
     TDB2TableCreator() { Init(); }
     std::unique_ptr<TDBHelper> CreateHelper() const override;
     std::string GetDefaultClause() const override;

@@ -16,6 +16,7 @@ struct TSourceRow {
 };
 
 // Source type name = neutral name, per kind. The sqlite rows serve dbf as well.
+// clang-format off
 const TSourceRow SourceRows[] = {
     {"access", "varchar", "nvarchar"},
     {"access", "longchar", "nclob"},
@@ -183,6 +184,7 @@ const TSourceRow SourceRows[] = {
     {"sqlite", "boolean", "bit"},
     {"sqlite", "bit", "bit"},
 };
+// clang-format on
 
 const char* const DestKinds[] = {"access", "mssql", "oracle", "mysql", "db2", "postgres", "sqlite", "dbf"};
 
@@ -193,6 +195,7 @@ struct TDestRow {
 
 // Neutral name = destination type, per kind. DB2 LOBs carry the largest length DB2 still logs (a
 // bare LOB holds only 1M), and DB2 money holds every Access Currency value.
+// clang-format off
 const TDestRow DestRows[] = {
     //            access        mssql             oracle       mysql       db2             postgres     sqlite         dbf
     {"char",      {"varchar",    "char",           "char",      "char",     "character",    "char",      "char",        "char"}},
@@ -219,8 +222,11 @@ const TDestRow DestRows[] = {
     {"money",     {"currency",   "money",          "number",    "decimal",  "decimal(19,4)","decimal",   "numeric",     "currency"}},
     {"other",     {"varchar",    "varchar",        "varchar2",  "varchar",  "varchar",      "varchar",   "varchar",     "varchar"}},
 };
+// clang-format on
 
-bool Contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+bool Contains(const std::string& text, const std::string& part) {
+    return text.find(part) != std::string::npos;
+}
 
 bool ParseInt(const std::string& text, int& value) {
     std::string t = Trim(text);
@@ -238,7 +244,9 @@ bool TextInParens(const std::string& text, std::string& inner) {
     return true;
 }
 
-void Log(const std::string& text) { TLog::GetLogger().Info(text); }
+void Log(const std::string& text) {
+    TLog::GetLogger().Info(text);
+}
 
 }  // namespace
 
@@ -257,10 +265,13 @@ TDBFieldTypeMap::TDBFieldTypeMap() {
     for (const TSourceRow& row : SourceRows) FSourceLists[row.kind].SetValue(row.name, row.neutral);
     FSourceLists["dbf"] = FSourceLists["sqlite"];
     for (const TDestRow& row : DestRows)
-        for (size_t k = 0; k < std::size(DestKinds); ++k) FDestLists[DestKinds[k]].SetValue(row.neutral, row.types[k]);
+        for (size_t k = 0; k < std::size(DestKinds); ++k)
+            FDestLists[DestKinds[k]].SetValue(row.neutral, row.types[k]);
 }
 
-std::string TDBFieldTypeMap::KindKey(const std::string& dbType) { return LowerCase(NormalizeDBType(dbType)); }
+std::string TDBFieldTypeMap::KindKey(const std::string& dbType) {
+    return LowerCase(NormalizeDBType(dbType));
+}
 
 void TDBFieldTypeMap::SetSourceDBType(const std::string& dbType) {
     FSourceDBType = dbType;
@@ -326,7 +337,8 @@ std::string TDBFieldTypeMap::ConvertType(const std::string& typeText) const {
     if (length == "(0)") length = "(255)";
 
     std::string result = AdjustLength(Trim(dest + length));
-    Log("TDBFieldTypeMap.ConvertType: " + FSourceDBType + " " + typeText + " => " + FDestDBType + " " + result);
+    Log("TDBFieldTypeMap.ConvertType: " + FSourceDBType + " " + typeText + " => " + FDestDBType + " " +
+        result);
     if (IsOldSqlServer()) {
         result = OldSqlServerType(result);
         Log("For SQL Server version : " + FDestServerVersion + " => " + result);
@@ -343,7 +355,8 @@ std::string TDBFieldTypeMap::AdjustLength(const std::string& typeText) const {
     int n = 0;
     std::string inner;
     if (Contains(typeText, "varchar") && TextInParens(typeText, inner)) {
-        if (UpperCase(inner) != "MAX" && !ParseInt(inner, n)) return typeText.substr(0, typeText.find('(')) + "(255)";
+        if (UpperCase(inner) != "MAX" && !ParseInt(inner, n))
+            return typeText.substr(0, typeText.find('(')) + "(255)";
         if (UpperCase(inner) == "MAX") n = 0;
         varcharForm = true;
     }

@@ -7,7 +7,7 @@
 #include "db/UNameValueList.h"
 
 class TDBFieldTypeMap {
-public:
+  public:
     TDBFieldTypeMap();
 
     // Selects the source list of the kind; an unknown kind keeps the previous selection.
@@ -26,8 +26,9 @@ public:
     // Lower-cased normalised DB type ("access", "db2", "mssql", ...).
     static std::string KindKey(const std::string& dbType);
 
-private:
-    std::string NeutralName(const std::string& typeText, const std::string& baseName, std::string& length) const;
+  private:
+    std::string NeutralName(const std::string& typeText, const std::string& baseName,
+                            std::string& length) const;
     std::string AdjustLength(const std::string& typeText) const;
     std::string RepairSameKind(const std::string& typeText) const;
     std::string OldSqlServerType(const std::string& typeText) const;

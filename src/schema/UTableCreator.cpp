@@ -8,9 +8,13 @@
 
 namespace {
 
-bool Contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+bool Contains(const std::string& text, const std::string& part) {
+    return text.find(part) != std::string::npos;
+}
 
-bool IsContinuationByte(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
+bool IsContinuationByte(char c) {
+    return (static_cast<unsigned char>(c) & 0xC0) == 0x80;
+}
 
 // Length in characters of UTF-8 text.
 size_t CharCount(const std::string& text) {
@@ -176,7 +180,8 @@ void TTableCreator::PrepareCreateSql() {
     FCreateSql = sql + "\r\n" + ")" + GetTableOptions();
 }
 
-std::string TTableCreator::IndexName(const std::string& indexName, const std::vector<std::string>& used) const {
+std::string TTableCreator::IndexName(const std::string& indexName,
+                                     const std::vector<std::string>& used) const {
     const std::string& table = FTableInfo->TableName;
     std::string name = indexName;
     if (!IndexNameIsGlobal() && !EndsWith(LowerCase(name), LowerCase(table))) name += "_" + table;
@@ -198,14 +203,15 @@ void TTableCreator::PrepareIndexSqls() {
     for (const auto& [index, columnList] : info.IndexColumns.Entries()) {
         std::vector<std::string> columns = SplitString(columnList, ',');
         bool overKey = false;
-        for (const std::string& column : columns) overKey = overKey || LenientBool(info.PrimaryKeys.Value(column));
+        for (const std::string& column : columns)
+            overKey = overKey || LenientBool(info.PrimaryKeys.Value(column));
         if (overKey) continue;
 
         std::string name = IndexName(index, used);
         used.push_back(name);
         std::string unique = info.IndexTypes.Value(index) == "UNIQUE" ? "unique " : "";
-        FIndexSqls.push_back("create " + unique + "index " + ObjectName(name) + " on " + GetTableName() + " (" +
-                             FHelper->QuoteNameList(columns) + ")");
+        FIndexSqls.push_back("create " + unique + "index " + ObjectName(name) + " on " + GetTableName() +
+                             " (" + FHelper->QuoteNameList(columns) + ")");
     }
 }
 
@@ -213,7 +219,9 @@ std::string TTableCreator::ObjectName(const std::string& name) const {
     return IsPlainIdentifier(name) ? name : FHelper->QuoteName(name);
 }
 
-bool TTableCreator::Run(const std::string& sql) { return FExecutor->Execute(sql); }
+bool TTableCreator::Run(const std::string& sql) {
+    return FExecutor->Execute(sql);
+}
 
 bool TTableCreator::CreateTable() {
     Prepare();

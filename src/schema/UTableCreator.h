@@ -12,7 +12,7 @@
 #include "platform/os/UObject.h"
 
 class TTableCreator : public TObject {
-public:
+  public:
     ~TTableCreator() override;
 
     virtual void BeforeCreate() {}
@@ -66,7 +66,7 @@ public:
     const std::vector<std::string>& LongDataTypes() const { return FLongDataTypes; }
     const TDBHelper& Helper() const { return *FHelper; }
 
-protected:
+  protected:
     TTableCreator();
     // The construction steps that need the subclass's slots; every subclass constructor calls it.
     void Init();
@@ -76,7 +76,7 @@ protected:
     std::vector<std::string> FDataTypes;
     std::vector<std::string> FLongDataTypes;
 
-private:
+  private:
     std::string CleanName(const std::string& name, int maxLength) const;
     std::string CheckName(const std::string& name, const std::string& kind, int maxLength) const;
     void PrepareNotNulls();

@@ -6,9 +6,13 @@
 
 namespace {
 
-bool Contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+bool Contains(const std::string& text, const std::string& part) {
+    return text.find(part) != std::string::npos;
+}
 
-void LogDebug(const std::string& text) { TLog::GetLogger().Debug(text); }
+void LogDebug(const std::string& text) {
+    TLog::GetLogger().Debug(text);
+}
 
 // "name=value" lines, as a list's text is logged.
 std::string ListText(const TNameValueList& list) {
@@ -47,7 +51,8 @@ std::string RemoveEnclosingDoubleQuotes(const std::string& text) {
     return text;
 }
 
-const char* const FieldTypeKinds[] = {"access", "mssql", "oracle", "mysql", "db2", "postgres", "sqlite", "dbf"};
+const char* const FieldTypeKinds[] = {"access", "mssql",    "oracle", "mysql",
+                                      "db2",    "postgres", "sqlite", "dbf"};
 
 struct TFieldTypeRow {
     const char* fieldType;
@@ -95,11 +100,11 @@ std::string SimplifyDefaultValue(const std::string& defaultValue) {
     return value;
 }
 
-std::unique_ptr<TTableInfo> TTableInfoMapper::Map(const std::string& sourceDBType, const std::string& sourceSchema,
-                                                  const std::string& sourceTable, const std::string& destDBType,
-                                                  const std::string& destSchema, const std::string& destTable) {
-    LogDebug("TTableInfoMapper.Map: " + sourceDBType + " " + sourceSchema + "." + sourceTable + " to " + destDBType +
-             " " + destSchema + "." + destTable);
+std::unique_ptr<TTableInfo> TTableInfoMapper::Map(
+    const std::string& sourceDBType, const std::string& sourceSchema, const std::string& sourceTable,
+    const std::string& destDBType, const std::string& destSchema, const std::string& destTable) {
+    LogDebug("TTableInfoMapper.Map: " + sourceDBType + " " + sourceSchema + "." + sourceTable + " to " +
+             destDBType + " " + destSchema + "." + destTable);
     std::unique_ptr<TTableInfo> info = FSourceDictionary.GetTableInfo(sourceSchema, sourceTable);
     info->Schema = destSchema;
     info->TableName = destTable;
@@ -107,7 +112,8 @@ std::unique_ptr<TTableInfo> TTableInfoMapper::Map(const std::string& sourceDBTyp
     return info;
 }
 
-void TTableInfoMapper::MapTableInfo(TTableInfo& info, const std::string& sourceDBType, const std::string& destDBType) {
+void TTableInfoMapper::MapTableInfo(TTableInfo& info, const std::string& sourceDBType,
+                                    const std::string& destDBType) {
     FSourceDBType = sourceDBType;
     FDestDBType = destDBType;
     FSourceKind = TDBFieldTypeMap::KindKey(sourceDBType);
@@ -132,8 +138,10 @@ void TTableInfoMapper::ConvertDefaultValuesBySourceDBType(TTableInfo& info) cons
         std::string type = info.FieldTypes.Value(column);
         std::string converted = value;
         if (FSourceKind == "mysql") {
-            if (type == "bit") converted = Contains(value, "1") ? "1" : "0";
-            else if (Contains(type, "int")) converted = RemoveEnclosingDoubleQuotes(value);
+            if (type == "bit")
+                converted = Contains(value, "1") ? "1" : "0";
+            else if (Contains(type, "int"))
+                converted = RemoveEnclosingDoubleQuotes(value);
         } else if (FSourceKind == "postgres") {
             if (Contains(type, "int") && Contains(value, "seq")) converted = "";
         } else if (FSourceKind == "sqlite") {
@@ -148,11 +156,13 @@ void TTableInfoMapper::ConvertDefaultValuesBySourceDBType(TTableInfo& info) cons
 
 void TTableInfoMapper::RepairTypes(TTableInfo& info) const {
     if (FSourceKind == FDestKind) return;
-    for (const auto& [column, type] : TNameValueList(info.FieldTypes).Entries()) {
+    const auto entries = info.FieldTypes.Entries();
+    for (const auto& [column, type] : entries) {
         if (FDestKind == "db2" && Contains(type, "decimal(")) {
             size_t open = type.find('(');
             size_t comma = type.find(',', open);
-            int precision = comma == std::string::npos ? 0 : StrToIntDef(type.substr(open + 1, comma - open - 1), 0);
+            int precision =
+                comma == std::string::npos ? 0 : StrToIntDef(type.substr(open + 1, comma - open - 1), 0);
             if (precision > 31) info.FieldTypes.SetValue(column, "double");
         }
         if (LenientBool(info.AutoIncrements.Value(column)) && type == "numeric(18,0)")
@@ -242,7 +252,8 @@ void TTableCreateHelper::SetColumns(const TNameValueList& columns, const std::st
     FFieldTypeMap.SetDestDBType(destDBType);
     LogDebug("Source DB Type: Query");
     LogDebug(ListText(columns));
-    for (const auto& [name, fieldType] : columns.Entries()) ColumnTypes.SetValue(name, FFieldTypeMap.MapFieldType(fieldType));
+    for (const auto& [name, fieldType] : columns.Entries())
+        ColumnTypes.SetValue(name, FFieldTypeMap.MapFieldType(fieldType));
     LogDebug("Dest DB Type: " + destDBType);
     LogDebug(ListText(ColumnTypes));
 }

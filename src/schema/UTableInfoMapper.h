@@ -12,7 +12,7 @@
 #include "schema/UDBFieldTypeMap.h"
 
 class TTableInfoMapper {
-public:
+  public:
     // The source dictionary is not owned.
     explicit TTableInfoMapper(TDBDictionary& sourceDictionary) : FSourceDictionary(sourceDictionary) {}
 
@@ -23,7 +23,7 @@ public:
     // The rewriting steps of Map on a description already read.
     void MapTableInfo(TTableInfo& info, const std::string& sourceDBType, const std::string& destDBType);
 
-private:
+  private:
     void ConvertDefaultValuesBySourceDBType(TTableInfo& info) const;
     void RepairTypes(TTableInfo& info) const;
     void ConvertDefaultValuesByDestDBType(TTableInfo& info) const;
@@ -38,14 +38,14 @@ private:
 
 // Field type name (the TFieldType name in lower case without "ft") = destination type text.
 class TFieldTypeNameMap {
-public:
+  public:
     TFieldTypeNameMap();
     // Selects the list of the kind; an unknown kind keeps the previous selection.
     void SetDestDBType(const std::string& dbType);
     // The row "unknown" for names without a row; empty when no list is selected.
     std::string MapFieldType(const std::string& fieldTypeName) const;
 
-private:
+  private:
     std::map<std::string, TNameValueList> FLists;  // by kind key
     const TNameValueList* FList = nullptr;
     std::string FDestDBType;
@@ -53,16 +53,16 @@ private:
 
 // Column types for a destination table created from the result columns of a query.
 class TTableCreateHelper {
-public:
+  public:
     std::string DestSchema;
     std::string TableName;
-    TNameValueList ColumnTypes;           // column = destination type text
+    TNameValueList ColumnTypes;            // column = destination type text
     std::vector<std::string> ColumnNames;  // when no types are known
 
     // columns: column name = field type name ("ftString" or "string").
     void SetColumns(const TNameValueList& columns, const std::string& destDBType);
 
-private:
+  private:
     TFieldTypeNameMap FFieldTypeMap;
 };
 

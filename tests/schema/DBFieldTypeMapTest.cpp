@@ -17,7 +17,10 @@ std::string Convert(const std::string& from, const std::string& to, const std::s
 
 // The Access types as the Access dictionary reports them, to DB2.
 TEST(DBFieldTypeMapTest, AccessToDB2) {
-    struct Case { const char* access; const char* db2; } cases[] = {
+    struct Case {
+        const char* access;
+        const char* db2;
+    } cases[] = {
         {"varchar(50)", "nvarchar(50)"},
         {"longchar", "dbclob(512M)"},
         {"byte", "integer"},
@@ -47,7 +50,12 @@ TEST(DBFieldTypeMapTest, AccessToDB2) {
 }
 
 TEST(DBFieldTypeMapTest, OtherKindsAndLengthRules) {
-    struct Case { const char* from; const char* to; const char* type; const char* result; } cases[] = {
+    struct Case {
+        const char* from;
+        const char* to;
+        const char* type;
+        const char* result;
+    } cases[] = {
         {"DB2", "Access", "varchar(100)", "varchar(100)"},
         {"DB2", "Access", "varchar(300)", "longchar"},
         {"DB2", "Access", "decimal(10,2)", "numeric"},
@@ -70,7 +78,8 @@ TEST(DBFieldTypeMapTest, OtherKindsAndLengthRules) {
         {"Access", "Nowhere", "integer", ""},
         {"Nowhere", "DB2", "integer", ""},
     };
-    for (const Case& c : cases) EXPECT_EQ(Convert(c.from, c.to, c.type), c.result) << c.from << " " << c.type << " " << c.to;
+    for (const Case& c : cases)
+        EXPECT_EQ(Convert(c.from, c.to, c.type), c.result) << c.from << " " << c.type << " " << c.to;
 }
 
 TEST(DBFieldTypeMapTest, ConvertTypesKeepsNamesAndRepairsSameKind) {
@@ -85,7 +94,11 @@ TEST(DBFieldTypeMapTest, ConvertTypesKeepsNamesAndRepairsSameKind) {
     EXPECT_EQ(converted.Entries()[0], (TNameValueList::TEntry{"Name", "nvarchar(50)"}));
     EXPECT_EQ(converted.Entries()[1], (TNameValueList::TEntry{"Amount", "decimal(19,4)"}));
 
-    struct Case { const char* kind; const char* type; const char* result; } cases[] = {
+    struct Case {
+        const char* kind;
+        const char* type;
+        const char* result;
+    } cases[] = {
         {"Access", "longchar", "longchar"},
         {"Access", "varchar", "varchar"},
         {"DB2", "varchar", "varchar"},
@@ -122,7 +135,8 @@ TEST(DBFieldTypeMapTest, LogsEveryConversion) {
     TLog::GetLogger().AddAppender(&log);
     Convert("Access", "DB2", "varchar(50)");
     TLog::GetLogger().RemoveAppender(&log);
-    EXPECT_NE(log.GetText().find("[info]\tTDBFieldTypeMap.ConvertType: Access varchar(50) => DB2 nvarchar(50)"),
-              std::string::npos)
+    EXPECT_NE(
+        log.GetText().find("[info]\tTDBFieldTypeMap.ConvertType: Access varchar(50) => DB2 nvarchar(50)"),
+        std::string::npos)
         << log.GetText();
 }

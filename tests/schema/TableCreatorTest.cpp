@@ -44,7 +44,8 @@ TEST(TableCreatorTest, DB2ExampleStatement) {
 
 // Only key columns and single-column unique indexes are not null; the source's flags are dropped.
 TEST(TableCreatorTest, NotNullsFollowKeysAndUniqueIndexes) {
-    TTableInfo info = Table("", "T", {{"A", "integer"}, {"B", "integer"}, {"C", "integer"}, {"D", "integer"}});
+    TTableInfo info =
+        Table("", "T", {{"A", "integer"}, {"B", "integer"}, {"C", "integer"}, {"D", "integer"}});
     for (const char* column : {"A", "B", "C", "D"}) info.NotNulls.SetValue(column, "-1");
     info.PrimaryKeys.SetValue("A", "-1");
     info.IndexColumns.SetValue("UB", "B");
@@ -87,11 +88,16 @@ TEST(TableCreatorTest, LongRepeatedNamesStayWithinTheLimit) {
     TAccessTableCreator creator;
     creator.SetTableInfo(&info);
     creator.Prepare();
-    EXPECT_EQ(creator.FieldNames(), (std::vector<std::string>{std::string(64, 'x'), std::string(62, 'x') + "_2"}));
+    EXPECT_EQ(creator.FieldNames(),
+              (std::vector<std::string>{std::string(64, 'x'), std::string(62, 'x') + "_2"}));
 }
 
 TEST(TableCreatorTest, DB2DefaultClauses) {
-    struct Case { const char* type; const char* value; const char* clause; } cases[] = {
+    struct Case {
+        const char* type;
+        const char* value;
+        const char* clause;
+    } cases[] = {
         {"timestamp", "Now()", " DEFAULT CURRENT_TIMESTAMP "},
         {"timestamp", "2020-01-01", " DEFAULT CURRENT_TIMESTAMP "},
         {"smallint", "true", " DEFAULT 1 "},
@@ -108,14 +114,19 @@ TEST(TableCreatorTest, DB2DefaultClauses) {
         TDB2TableCreator creator;
         creator.SetTableInfo(&info);
         creator.Prepare();
-        EXPECT_EQ(creator.CreateSql(), std::string("create table \"T\" (\r\n\"C\" ") + c.type + c.clause + "\r\n)")
+        EXPECT_EQ(creator.CreateSql(),
+                  std::string("create table \"T\" (\r\n\"C\" ") + c.type + c.clause + "\r\n)")
             << c.value;
     }
 }
 
 TEST(TableCreatorTest, AccessTypesAndNoDefaults) {
-    TTableInfo info = Table("", "My Table", {{"When", "Date/Time"}, {"Id", "AutoNumber"}, {"Ok", "Yes/No"},
-                                             {"Pic", "OLE Object"}, {"Memo", "Memo"}});
+    TTableInfo info = Table("", "My Table",
+                            {{"When", "Date/Time"},
+                             {"Id", "AutoNumber"},
+                             {"Ok", "Yes/No"},
+                             {"Pic", "OLE Object"},
+                             {"Memo", "Memo"}});
     info.DefaultValues.SetValue("Ok", "true");
     info.AutoIncrements.SetValue("Id", "true");
     TAccessTableCreator creator;
@@ -141,7 +152,7 @@ TEST(TableCreatorTest, IndexStatements) {
     addIndex("PrimaryKey", "ID", "UNIQUE");  // over the key: not created
     addIndex("IX1", "A", "NON_UNIQUE");
     addIndex("ix a.b", "A,B", "UNIQUE");
-    addIndex("idx_t", "B", "NON_UNIQUE");  // already ends with the table name
+    addIndex("idx_t", "B", "NON_UNIQUE");   // already ends with the table name
     addIndex("Mix", "ID,B", "NON_UNIQUE");  // holds a key column
 
     TDB2TableCreator db2;
@@ -152,8 +163,8 @@ TEST(TableCreatorTest, IndexStatements) {
                                    "create unique index ixa_b_T on \"S\".\"T\" (\"A\",\"B\")",
                                    "create index idx_t on \"S\".\"T\" (\"B\")",
                                }));
-    EXPECT_EQ(db2.GetSql(), db2.CreateSql() + "\r\n" + db2.IndexSqls()[0] + "\r\n" + db2.IndexSqls()[1] + "\r\n" +
-                                db2.IndexSqls()[2] + "\r\n");
+    EXPECT_EQ(db2.GetSql(), db2.CreateSql() + "\r\n" + db2.IndexSqls()[0] + "\r\n" + db2.IndexSqls()[1] +
+                                "\r\n" + db2.IndexSqls()[2] + "\r\n");
 
     TAccessTableCreator access;
     access.SetTableInfo(&info);
@@ -173,7 +184,8 @@ TEST(TableCreatorTest, IndexNamesAreMadeUniqueAndSafe) {
     ASSERT_EQ(creator.IndexSqls().size(), 4u);
     EXPECT_EQ(creator.IndexSqls()[0], "create index IX1_T on \"T\" (\"A\")");
     // The second IX1_T gets "_" and a number from 0 to 99 in place of its last three characters.
-    EXPECT_TRUE(std::regex_match(creator.IndexSqls()[1], std::regex("create index IX_[0-9]{1,2} on \"T\" \\(\"B\"\\)")))
+    EXPECT_TRUE(std::regex_match(creator.IndexSqls()[1],
+                                 std::regex("create index IX_[0-9]{1,2} on \"T\" \\(\"B\"\\)")))
         << creator.IndexSqls()[1];
     // Names that are no plain identifiers are quoted.
     EXPECT_EQ(creator.IndexSqls()[2], "create index \"a\"\"b_T\" on \"T\" (\"B\")");
@@ -196,7 +208,11 @@ TEST(TableCreatorTest, KeyNameFromTheTableName) {
 TEST(TableCreatorTest, NameCleaning) {
     TAccessTableCreator access;
     TDB2TableCreator db2;
-    struct Case { const char* name; const char* access; const char* db2; } cases[] = {
+    struct Case {
+        const char* name;
+        const char* access;
+        const char* db2;
+    } cases[] = {
         {"order details (2024)", "order_details_2024", "ORDER_DETAILS_2024"},
         {"  \"[a]\" ", "a", "A"},
         {"it's #1 $", "its_1_", "ITS_1_"},
@@ -247,7 +263,7 @@ TEST(TableCreatorTest, DialogLists) {
 }
 
 class ConfiguredTableCreatorTest : public TTempHomeTest {
-protected:
+  protected:
     void TearDown() override {
         LoadConfigValues();  // back to no config.ini
         TTempHomeTest::TearDown();
