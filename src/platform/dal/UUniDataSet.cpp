@@ -114,7 +114,8 @@ const std::string& TUniField::AsBytes() const {
 TUniDataSet::~TUniDataSet() = default;
 
 void TUniDataSet::OpenCursor(std::unique_ptr<TDalCursor> cursor) {
-    Close();
+    // Not the virtual Close: a query must keep the statement the new cursor reads from.
+    TUniDataSet::Close();
     FCursor = std::move(cursor);
     const auto& descs = FCursor->Fields();
     for (size_t i = 0; i < descs.size(); ++i)

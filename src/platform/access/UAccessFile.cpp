@@ -1,0 +1,446 @@
+#include "platform/access/UAccessFile.h"
+
+#include <iconv.h>
+#include <mdbtools.h>
+
+#include <cerrno>
+#include <cstring>
+#include <fstream>
+#include <sys/stat.h>
+
+#include "platform/access/UAccessValue.h"
+#include "platform/os/UTextUtil.h"
+
+namespace {
+
+constexpr int MdbBigInt = 0x13;  // Large Number; libmdb 1.0 has no name for it
+constexpr int OffsetMask = 0x1FFF;
+constexpr int DeletedRow = 0x4000;
+
+uint32_t Le32(const unsigned char* p) { return p[0] | p[1] << 8 | p[2] << 16 | static_cast<uint32_t>(p[3]) << 24; }
+
+bool IsJet3(MdbHandle* mdb) { return mdb->f->jet_version == MDB_VER_JET3; }
+
+std::string ColumnProp(MdbColumn* col, const char* key) {
+    const char* value = mdb_col_get_prop(col, key);
+    return value ? value : "";
+}
+
+void DescribeColumn(MdbColumn* col, bool jet3, bool useUnicode, TAccessColumn& c) {
+    using enum TFieldType;
+    c.Name = col->name;
+    c.MdbType = col->col_type;
+    c.AutoNumber = col->is_long_auto != 0;
+    c.DefaultValue = ColumnProp(col, "DefaultValue");
+    c.Nullable = !SameText(ColumnProp(col, "Required"), "yes") && !c.AutoNumber && col->col_type != MDB_BOOL;
+    TFieldType type = ftUnknown;
+    switch (col->col_type) {
+        case MDB_TEXT:
+            c.TypeName = "varchar";
+            c.Length = jet3 ? col->col_size : col->col_size / 2;
+            type = useUnicode ? ftWideString : ftString;
+            break;
+        case MDB_MEMO: c.TypeName = "longchar"; type = useUnicode ? ftWideMemo : ftMemo; break;
+        case MDB_BYTE: c.TypeName = "byte"; type = ftByte; break;
+        case MDB_INT: c.TypeName = "smallint"; type = ftSmallint; break;
+        case MDB_LONGINT:
+            c.TypeName = c.AutoNumber ? "counter" : "integer";
+            type = c.AutoNumber ? ftAutoInc : ftInteger;
+            break;
+        case MDB_COMPLEX: c.TypeName = "integer"; type = ftInteger; break;
+        // Large Number lands on the 64-bit integer of the destination through "integer".
+        case MdbBigInt: c.TypeName = "integer"; type = ftLargeint; break;
+        case MDB_FLOAT: c.TypeName = "real"; type = ftSingle; break;
+        case MDB_DOUBLE: c.TypeName = "double"; type = ftFloat; break;
+        case MDB_NUMERIC:
+            // libmdb 1.0 swaps the two; precision is never below scale.
+            c.TypeName = "numeric";
+            c.Precision = std::max(col->col_prec, col->col_scale);
+            c.Scale = std::min(col->col_prec, col->col_scale);
+            type = ftFMTBcd;
+            break;
+        case MDB_MONEY: c.TypeName = "currency"; c.Precision = 19; c.Scale = 4; type = ftCurrency; break;
+        case MDB_REPID: c.TypeName = "guid"; c.Length = 38; type = ftString; break;
+        case MDB_DATETIME: c.TypeName = "datetime"; type = ftDateTime; break;
+        case MDB_BOOL: c.TypeName = "bit"; type = ftBoolean; break;
+        case MDB_OLE: c.TypeName = "longbinary"; type = ftBlob; break;
+        case MDB_BINARY: c.TypeName = "binary"; c.Length = col->col_size; type = ftVarBytes; break;
+        default: break;
+    }
+    c.Desc.Name = c.Name;
+    c.Desc.DataType = type;
+    c.Desc.Size = c.Length;
+    c.Desc.Precision = c.Precision;
+    c.Desc.Scale = c.Scale;
+    c.Desc.Required = !c.Nullable;
+}
+
+// Converts Jet3 text from the file's code page to UTF-8.
+class TCodePage {
+public:
+    explicit TCodePage(int codePage) {
+        std::string name = "CP" + std::to_string(codePage > 0 ? codePage : 1252);
+        FConv = iconv_open("UTF-8", name.c_str());
+        if (FConv == reinterpret_cast<iconv_t>(-1)) FConv = iconv_open("UTF-8", "CP1252");
+    }
+    ~TCodePage() {
+        if (FConv != reinterpret_cast<iconv_t>(-1)) iconv_close(FConv);
+    }
+    TCodePage(const TCodePage&) = delete;
+    TCodePage& operator=(const TCodePage&) = delete;
+
+    void Convert(const unsigned char* raw, size_t len, std::string& out) {
+        out.clear();
+        if (FConv == reinterpret_cast<iconv_t>(-1)) {
+            out.assign(reinterpret_cast<const char*>(raw), len);
+            return;
+        }
+        out.resize(len * 4);
+        char* in = const_cast<char*>(reinterpret_cast<const char*>(raw));
+        size_t inLeft = len;
+        char* dst = out.data();
+        size_t outLeft = out.size();
+        iconv(FConv, nullptr, nullptr, nullptr, nullptr);
+        while (inLeft > 0) {
+            if (iconv(FConv, &in, &inLeft, &dst, &outLeft) != static_cast<size_t>(-1)) break;
+            if (errno == E2BIG) break;
+            // A byte without a character in the code page.
+            ++in;
+            --inLeft;
+            if (outLeft > 0) {
+                *dst++ = '?';
+                --outLeft;
+            }
+        }
+        out.resize(out.size() - outLeft);
+    }
+
+private:
+    iconv_t FConv;
+};
+
+}  // namespace
+
+struct TAccessFile::THandle {
+    MdbHandle* Mdb = nullptr;
+    ~THandle() {
+        if (Mdb) mdb_close(Mdb);
+    }
+};
+
+// ---- TAccessFile ----
+
+TAccessFile::TAccessFile(const std::string& path, bool useUnicode)
+    : FPath(path), FUseUnicode(useUnicode), FHandle(std::make_unique<THandle>()) {
+    CheckHeader();
+    FHandle->Mdb = mdb_open(path.c_str(), MDB_NOFLAGS);
+    if (!FHandle->Mdb) Fail("the file is not an Access database");
+    ReadCatalog();
+}
+
+TAccessFile::~TAccessFile() = default;
+
+void TAccessFile::Fail(const std::string& reason) const {
+    throw EUniError("Cannot open Access database " + FPath + ": " + reason);
+}
+
+void TAccessFile::CheckHeader() {
+    struct stat st{};
+    if (stat(FPath.c_str(), &st) != 0) Fail("file not found");
+    if (!S_ISREG(st.st_mode)) Fail("not a file");
+    FFileSize = st.st_size;
+    std::ifstream in(FPath, std::ios::binary);
+    unsigned char head[0x20] = {};
+    if (!in || !in.read(reinterpret_cast<char*>(head), sizeof head)) Fail("the file is not an Access database");
+    bool jet = std::memcmp(head + 4, "Standard Jet DB", 15) == 0;
+    bool ace = std::memcmp(head + 4, "Standard ACE DB", 15) == 0;
+    if (head[0] != 0 || (!jet && !ace)) Fail("the file is not an Access database");
+    // Only the low byte names the engine (Access 2010 writes 03 01).
+    uint32_t version = head[0x14];
+    if (version > MDB_VER_ACCDB_2019) Fail("unknown file version " + std::to_string(version));
+    FPageSize = version == MDB_VER_JET3 ? 2048 : 4096;
+    if (FFileSize < 3LL * FPageSize || FFileSize % FPageSize != 0) Fail("the file is truncated or damaged");
+    // The table of system objects sits on page 2; an encrypted file hides it.
+    in.seekg(2LL * FPageSize);
+    unsigned char type = 0xFF;
+    in.read(reinterpret_cast<char*>(&type), 1);
+    if (type != MDB_PAGE_TABLE) Fail(ace ? "the file is encrypted or damaged" : "the file is damaged");
+}
+
+void TAccessFile::ReadCatalog() {
+    MdbHandle* mdb = FHandle->Mdb;
+    if (!mdb_read_catalog(mdb, MDB_TABLE)) Fail("cannot read the table catalog; the file is damaged");
+    for (unsigned i = 0; i < mdb->num_catalog; ++i) {
+        auto* entry = static_cast<MdbCatalogEntry*>(g_ptr_array_index(mdb->catalog, i));
+        // Access hides every MSys table, also those libmdb takes for user tables.
+        if (entry->object_type == MDB_TABLE && mdb_is_user_table(entry) && !StartsWith(LowerCase(entry->object_name), "msys"))
+            FTableNames.emplace_back(entry->object_name);
+    }
+}
+
+std::string TAccessFile::VersionText() const {
+    switch (FHandle->Mdb->f->jet_version) {
+        case MDB_VER_JET3: return "Jet3";
+        case MDB_VER_JET4: return "Jet4";
+        case MDB_VER_ACCDB_2007: return "ACE12";
+        case MDB_VER_ACCDB_2010: return "ACE14";
+        case MDB_VER_ACCDB_2013: return "ACE15";
+        case MDB_VER_ACCDB_2016: return "ACE16";
+        default: return "ACE17";
+    }
+}
+
+const TAccessTableDef& TAccessFile::TableDef(const std::string& name) {
+    auto it = FDefs.find(name);
+    if (it == FDefs.end()) it = FDefs.emplace(name, ReadTableDef(name)).first;
+    return it->second;
+}
+
+TAccessTableDef TAccessFile::ReadTableDef(const std::string& name) {
+    MdbHandle* mdb = FHandle->Mdb;
+    MdbCatalogEntry* entry = nullptr;
+    for (unsigned i = 0; i < mdb->num_catalog && !entry; ++i) {
+        auto* e = static_cast<MdbCatalogEntry*>(g_ptr_array_index(mdb->catalog, i));
+        if (e->object_type == MDB_TABLE && SameText(e->object_name, name)) entry = e;
+    }
+    if (!entry) throw EUniError("Table not found: " + name);
+    MdbTableDef* table = mdb_read_table(entry);
+    if (!table) throw EUniError("Cannot read table " + name + " of Access database " + FPath + ": the file is damaged");
+    TAccessTableDef def;
+    def.Name = entry->object_name;
+    try {
+        if (!mdb_read_columns(table) || table->num_cols == 0)
+            throw EUniError("Cannot read the columns of table " + name + " of Access database " + FPath);
+        for (unsigned i = 0; i < table->num_cols; ++i) {
+            auto* col = static_cast<MdbColumn*>(g_ptr_array_index(table->columns, i));
+            TAccessColumn c;
+            DescribeColumn(col, IsJet3(mdb), FUseUnicode, c);
+            if (c.Desc.DataType == TFieldType::ftUnknown)
+                throw EUniError("Unknown type " + std::to_string(col->col_type) + " of column " + c.Name + " in table " +
+                                def.Name + " of Access database " + FPath);
+            def.Columns.push_back(std::move(c));
+        }
+        mdb_read_indices(table);
+        for (unsigned i = 0; table->indices && i < table->indices->len; ++i) {
+            auto* idx = static_cast<MdbIndex*>(g_ptr_array_index(table->indices, i));
+            if (idx->index_type == 2) continue;  // the far side of a relationship, not an index
+            TAccessIndex x;
+            x.Name = idx->name;
+            x.PrimaryKey = idx->index_type == 1;
+            x.Unique = (idx->flags & MDB_IDX_UNIQUE) != 0 || x.PrimaryKey;
+            for (unsigned k = 0; k < idx->num_keys && k < MDB_MAX_IDX_COLS; ++k) {
+                int colNum = idx->key_col_num[k] - 1;
+                if (colNum < 0 || colNum >= static_cast<int>(def.Columns.size())) continue;
+                x.Columns.push_back(def.Columns[static_cast<size_t>(colNum)].Name);
+                x.Descending.push_back(idx->key_col_order[k] == MDB_DESC);
+            }
+            def.Indexes.push_back(std::move(x));
+        }
+    } catch (...) {
+        mdb_free_tabledef(table);
+        throw;
+    }
+    mdb_free_tabledef(table);
+    return def;
+}
+
+std::unique_ptr<TAccessTableReader> TAccessFile::OpenTable(const std::string& name) {
+    return std::make_unique<TAccessTableReader>(*this, TableDef(name));
+}
+
+// ---- TAccessTableReader ----
+
+struct TAccessTableReader::TImpl {
+    MdbHandle* Mdb = nullptr;
+    MdbCatalogEntry Entry{};
+    MdbTableDef* Table = nullptr;
+    std::vector<MdbField> Fields;
+    std::unique_ptr<TCodePage> CodePage;
+    std::string Scratch;
+    bool Started = false;
+    bool Done = false;
+    unsigned Row = 0;
+
+    ~TImpl() {
+        if (Table) mdb_free_tabledef(Table);
+        if (Mdb) mdb_close(Mdb);
+    }
+};
+
+TAccessTableReader::TAccessTableReader(TAccessFile& file, const TAccessTableDef& def)
+    : FImpl(std::make_unique<TImpl>()), FFile(file), FDef(def) {
+    MdbHandle* main = file.FHandle->Mdb;
+    TImpl& m = *FImpl;
+    for (unsigned i = 0; i < main->num_catalog; ++i) {
+        auto* e = static_cast<MdbCatalogEntry*>(g_ptr_array_index(main->catalog, i));
+        if (e->object_type == MDB_TABLE && def.Name == e->object_name) m.Entry = *e;
+    }
+    // Each reader pages through its own handle: libmdb keeps one page buffer per handle.
+    m.Mdb = mdb_clone_handle(main);
+    if (!m.Mdb) throw EUniError("Cannot read table " + def.Name + " of Access database " + file.Path());
+    m.Entry.mdb = m.Mdb;
+    m.Table = mdb_read_table(&m.Entry);
+    if (!m.Table || !mdb_read_columns(m.Table) || m.Table->num_cols != def.Columns.size())
+        throw EUniError("Cannot read table " + def.Name + " of Access database " + file.Path() + ": the file is damaged");
+    m.Fields.resize(m.Table->num_cols);
+    if (IsJet3(m.Mdb)) m.CodePage = std::make_unique<TCodePage>(m.Mdb->f->code_page);
+}
+
+TAccessTableReader::~TAccessTableReader() = default;
+
+namespace {
+
+[[noreturn]] void Damaged(const TAccessFile& file, const TAccessTableDef& def, const std::string& what) {
+    throw EUniError("Cannot read table " + def.Name + " of Access database " + file.Path() + ": " + what);
+}
+
+// The bytes of a Memo or OLE value: inline, on one page, or in a chain of pages.
+bool ReadLongValue(MdbHandle* mdb, const unsigned char* field, size_t len, std::string& out) {
+    out.clear();
+    if (len < MDB_MEMO_OVERHEAD) return len == 0;
+    uint32_t head = Le32(field);
+    uint32_t total = head & 0x3FFFFFFF;
+    if (head & 0x80000000) {
+        out.assign(reinterpret_cast<const char*>(field) + MDB_MEMO_OVERHEAD, len - MDB_MEMO_OVERHEAD);
+        return true;
+    }
+    auto pgRow = static_cast<int>(Le32(field + 4));
+    void* buf = nullptr;
+    int start = 0;
+    size_t size = 0;
+    auto readRow = [&](int pr) {
+        return mdb_find_pg_row(mdb, pr, &buf, &start, &size) == 0 && start >= 0 &&
+               static_cast<size_t>(start) + size <= static_cast<size_t>(mdb->fmt->pg_size);
+    };
+    if (head & 0x40000000) {
+        if (!readRow(pgRow)) return false;
+        out.assign(static_cast<const char*>(buf) + start, std::min<size_t>(size, total));
+        return true;
+    }
+    if (head & 0xFF000000) return false;
+    // A chain: each row starts with the page/row of the next one.
+    while (out.size() < total) {
+        if (!readRow(pgRow) || size < 4) return false;
+        const auto* row = static_cast<const unsigned char*>(buf) + start;
+        out.append(reinterpret_cast<const char*>(row) + 4, std::min<size_t>(size - 4, total - out.size()));
+        pgRow = static_cast<int>(Le32(row));
+        if (pgRow == 0) break;
+    }
+    return out.size() == total;
+}
+
+}  // namespace
+
+bool TAccessTableReader::Next(TDalRow& row) {
+    TImpl& m = *FImpl;
+    if (m.Done) return false;
+    MdbHandle* mdb = m.Mdb;
+    MdbTableDef* table = m.Table;
+    for (;;) {
+        // Stop for good at the end: asking libmdb again would start the table over.
+        if (!m.Started) {
+            m.Started = true;
+            m.Row = 0;
+            if (!mdb_read_next_dpg(table)) return !(m.Done = true);
+        }
+        int rows = mdb_get_int16(mdb->pg_buf, mdb->fmt->row_count_offset);
+        if (m.Row >= static_cast<unsigned>(rows)) {
+            m.Row = 0;
+            if (!mdb_read_next_dpg(table)) return !(m.Done = true);
+            continue;
+        }
+        int start = 0;
+        size_t size = 0;
+        unsigned r = m.Row++;
+        if (mdb_find_row(mdb, static_cast<int>(r), &start, &size) != 0 || size == 0 || (start & DeletedRow)) continue;
+        start &= OffsetMask;
+        if (mdb_crack_row(table, start, size, m.Fields.data()) < 0) Damaged(FFile, FDef, "a damaged row");
+        break;
+    }
+    row.resize(FDef.Columns.size());
+    const unsigned char* page = mdb->pg_buf;
+    for (size_t i = 0; i < m.Fields.size(); ++i) {
+        const MdbField& f = m.Fields[i];
+        auto colIndex = static_cast<size_t>(f.colnum);
+        if (colIndex >= row.size()) Damaged(FFile, FDef, "a damaged row");
+        const TAccessColumn& col = FDef.Columns[colIndex];
+        TDalValue& v = row[colIndex];
+        if (col.MdbType == MDB_BOOL) {
+            // Yes/No keeps its value in the null mask.
+            v.SetInteger(f.is_null ? 0 : 1);
+            continue;
+        }
+        if (f.is_null) {
+            v.SetNull();
+            continue;
+        }
+        if (f.start < 0 || f.siz < 0 || f.start + f.siz > mdb->fmt->pg_size) Damaged(FFile, FDef, "a damaged value");
+        const unsigned char* raw = page + f.start;
+        auto len = static_cast<size_t>(f.siz);
+        auto need = [&](size_t n) {
+            if (len < n) Damaged(FFile, FDef, "a damaged value in column " + col.Name);
+        };
+        switch (col.MdbType) {
+            case MDB_BYTE: need(1); v.SetInteger(raw[0]); break;
+            case MDB_INT: need(2); v.SetInteger(static_cast<int16_t>(raw[0] | raw[1] << 8)); break;
+            case MDB_LONGINT:
+            case MDB_COMPLEX: need(4); v.SetInteger(static_cast<int32_t>(Le32(raw))); break;
+            case MdbBigInt: {
+                need(8);
+                int64_t x;
+                std::memcpy(&x, raw, 8);
+                v.SetInteger(x);
+                break;
+            }
+            case MDB_FLOAT: {
+                need(4);
+                float x;
+                std::memcpy(&x, raw, 4);
+                v.SetDouble(x);
+                break;
+            }
+            case MDB_DOUBLE: {
+                need(8);
+                double x;
+                std::memcpy(&x, raw, 8);
+                v.SetDouble(x);
+                break;
+            }
+            case MDB_DATETIME: {
+                need(8);
+                double x;
+                std::memcpy(&x, raw, 8);
+                TDalDateTime dt;
+                if (!AccessDateToDateTime(x, dt)) Damaged(FFile, FDef, "a date out of range in column " + col.Name);
+                v.SetDateTime(dt);
+                break;
+            }
+            case MDB_MONEY: need(8); v.SetDecimal(MoneyToText(raw)); break;
+            case MDB_NUMERIC: need(17); v.SetDecimal(NumericToText(raw, col.Scale)); break;
+            case MDB_REPID: need(16); v.SetText(GuidToText(raw)); break;
+            case MDB_BINARY: v.SetBytes(std::string(reinterpret_cast<const char*>(raw), len)); break;
+            case MDB_TEXT:
+                if (m.CodePage) {
+                    m.CodePage->Convert(raw, len, v.Data);
+                    v.Kind = TDalValueKind::Text;
+                } else {
+                    v.SetText(JetUnicodeToUtf8(raw, len));
+                }
+                break;
+            case MDB_OLE:
+            case MDB_MEMO:
+                if (!ReadLongValue(mdb, raw, len, m.Scratch)) Damaged(FFile, FDef, "a damaged long value in column " + col.Name);
+                if (col.MdbType == MDB_OLE) {
+                    v.SetBytes(m.Scratch);
+                } else if (m.CodePage) {
+                    m.CodePage->Convert(reinterpret_cast<const unsigned char*>(m.Scratch.data()), m.Scratch.size(), v.Data);
+                    v.Kind = TDalValueKind::Text;
+                } else {
+                    v.SetText(JetUnicodeToUtf8(reinterpret_cast<const unsigned char*>(m.Scratch.data()), m.Scratch.size()));
+                }
+                break;
+            default: Damaged(FFile, FDef, "an unknown column type");
+        }
+    }
+    return true;
+}

@@ -1,0 +1,94 @@
+#pragma once
+// TAccessFile: one open Access database file (.mdb/.accdb; Jet3, Jet4, ACE) read through libmdb:
+// its user tables, their column and index definitions, and row readers that stream a table.
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/dal/UDalProvider.h"
+
+
+// One column as the file defines it.
+struct TAccessColumn {
+    std::string Name;
+    int MdbType = 0;          // libmdb's type code (MDB_TEXT, ...); 0x13 is Large Number
+    std::string TypeName;     // "varchar", "longchar", "integer", "counter", ...
+    int Length = 0;           // characters of text, bytes of binary
+    int Precision = 0, Scale = 0;
+    bool Nullable = true;
+    bool AutoNumber = false;
+    std::string DefaultValue;
+    TDalFieldDesc Desc;       // name and TFieldType of the column as a result field
+};
+
+struct TAccessIndex {
+    std::string Name;
+    bool Unique = false;
+    bool PrimaryKey = false;
+    std::vector<std::string> Columns;
+    std::vector<bool> Descending;
+};
+
+struct TAccessTableDef {
+    std::string Name;
+    std::vector<TAccessColumn> Columns;
+    std::vector<TAccessIndex> Indexes;
+};
+
+class TAccessTableReader;
+
+class TAccessFile {
+public:
+    // Opens and checks the file; fails with an EUniError naming the file when it is missing, not an
+    // Access database, damaged or encrypted. Text columns come out as wide types with useUnicode.
+    TAccessFile(const std::string& path, bool useUnicode);
+    ~TAccessFile();
+    TAccessFile(const TAccessFile&) = delete;
+    TAccessFile& operator=(const TAccessFile&) = delete;
+
+    const std::string& Path() const { return FPath; }
+    // "Jet3", "Jet4", "ACE12", ...: the engine that wrote the file.
+    std::string VersionText() const;
+    const std::vector<std::string>& TableNames() const { return FTableNames; }
+    // Fails with "Table not found: " + name. Names compare without regard to case.
+    const TAccessTableDef& TableDef(const std::string& name);
+    // A reader with its own libmdb handle, so that several tables can be read interleaved.
+    std::unique_ptr<TAccessTableReader> OpenTable(const std::string& name);
+
+private:
+    friend class TAccessTableReader;
+    [[noreturn]] void Fail(const std::string& reason) const;
+    void CheckHeader();
+    void ReadCatalog();
+    TAccessTableDef ReadTableDef(const std::string& name);
+
+    std::string FPath;
+    bool FUseUnicode;
+    int FPageSize = 0;
+    long long FFileSize = 0;
+    struct THandle;
+    std::unique_ptr<THandle> FHandle;
+    std::vector<std::string> FTableNames;
+    std::map<std::string, TAccessTableDef, TDalNameLess> FDefs;
+};
+
+// Streams the rows of one table, decoded into typed values; memory stays that of one row.
+class TAccessTableReader {
+public:
+    TAccessTableReader(TAccessFile& file, const TAccessTableDef& def);
+    ~TAccessTableReader();
+    TAccessTableReader(const TAccessTableReader&) = delete;
+    TAccessTableReader& operator=(const TAccessTableReader&) = delete;
+
+    const TAccessTableDef& Def() const { return FDef; }
+    // Fills row (one value per column) with the next row; false at the end. Damaged pages or
+    // values fail with an EUniError naming the file and table.
+    bool Next(TDalRow& row);
+
+private:
+    struct TImpl;
+    std::unique_ptr<TImpl> FImpl;
+    TAccessFile& FFile;
+    const TAccessTableDef& FDef;
+};

@@ -1,0 +1,239 @@
+#include "platform/access/UAccessSqlEngine.h"
+
+#include <sqlite3.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+
+#include "platform/access/UJetFunctions.h"
+#include "platform/os/UTextUtil.h"
+
+namespace {
+
+using enum TFieldType;
+
+const char* AffinityWord(TFieldType t) {
+    switch (t) {
+        case ftBoolean: case ftByte: case ftSmallint: case ftInteger: case ftAutoInc: case ftLargeint:
+            return "INT";
+        case ftSingle: case ftFloat: case ftCurrency: case ftFMTBcd: case ftBCD:
+            return "REAL";
+        case ftBlob: case ftVarBytes: case ftBytes:
+            return "BLOB";
+        default:
+            return "TEXT";
+    }
+}
+
+struct TVTab : sqlite3_vtab {
+    TAccessFile* File = nullptr;
+    std::string Table;
+};
+
+struct TVCursor : sqlite3_vtab_cursor {
+    std::unique_ptr<TAccessTableReader> Reader;
+    TDalRow Row;
+    bool Eof = true;
+    sqlite3_int64 RowId = 0;
+    std::string Text;
+};
+
+int Fail(sqlite3_vtab* vtab, const std::string& message) {
+    sqlite3_free(vtab->zErrMsg);
+    vtab->zErrMsg = sqlite3_mprintf("%s", message.c_str());
+    return SQLITE_ERROR;
+}
+
+std::string QuoteIdent(const std::string& name) { return "\"" + ReplaceAll(name, "\"", "\"\"") + "\""; }
+
+int Connect(sqlite3* db, void* aux, int argc, const char* const* argv, sqlite3_vtab** out, char** err) {
+    auto* file = static_cast<TAccessFile*>(aux);
+    if (argc < 4) return SQLITE_ERROR;
+    std::string table = argv[3];
+    if (table.size() >= 2 && table.front() == '\'') table = ReplaceAll(table.substr(1, table.size() - 2), "''", "'");
+    try {
+        const TAccessTableDef& def = file->TableDef(table);
+        std::string ddl = "create table x(";
+        for (size_t i = 0; i < def.Columns.size(); ++i)
+            ddl += (i ? ", " : "") + QuoteIdent(def.Columns[i].Name) + " " + FieldDeclType(def.Columns[i].Desc);
+        ddl += ")";
+        int rc = sqlite3_declare_vtab(db, ddl.c_str());
+        if (rc != SQLITE_OK) return rc;
+    } catch (const std::exception& e) {
+        *err = sqlite3_mprintf("%s", e.what());
+        return SQLITE_ERROR;
+    }
+    auto* vtab = new TVTab();
+    vtab->File = file;
+    vtab->Table = table;
+    *out = vtab;
+    return SQLITE_OK;
+}
+
+int Disconnect(sqlite3_vtab* vtab) {
+    delete static_cast<TVTab*>(vtab);
+    return SQLITE_OK;
+}
+
+int BestIndex(sqlite3_vtab*, sqlite3_index_info* info) {
+    info->estimatedCost = 1e6;
+    return SQLITE_OK;
+}
+
+int Open(sqlite3_vtab*, sqlite3_vtab_cursor** out) {
+    *out = new TVCursor();
+    return SQLITE_OK;
+}
+
+int Close(sqlite3_vtab_cursor* cur) {
+    delete static_cast<TVCursor*>(cur);
+    return SQLITE_OK;
+}
+
+int Next(sqlite3_vtab_cursor* base) {
+    auto* cur = static_cast<TVCursor*>(base);
+    try {
+        cur->Eof = !cur->Reader->Next(cur->Row);
+        ++cur->RowId;
+    } catch (const std::exception& e) {
+        cur->Eof = true;
+        return Fail(base->pVtab, e.what());
+    }
+    return SQLITE_OK;
+}
+
+// Every scan (also the inner side of a join, once per outer row) starts with its own reader.
+int Filter(sqlite3_vtab_cursor* base, int, const char*, int, sqlite3_value**) {
+    auto* cur = static_cast<TVCursor*>(base);
+    auto* vtab = static_cast<TVTab*>(base->pVtab);
+    try {
+        cur->Reader.reset();
+        cur->Reader = vtab->File->OpenTable(vtab->Table);
+    } catch (const std::exception& e) {
+        cur->Eof = true;
+        return Fail(base->pVtab, e.what());
+    }
+    cur->RowId = 0;
+    return Next(base);
+}
+
+int Eof(sqlite3_vtab_cursor* cur) { return static_cast<TVCursor*>(cur)->Eof; }
+
+// Decimals travel as REAL while that is exact (15 significant digits), so that they sort and
+// compare as numbers; longer ones as text.
+void ResultDecimal(sqlite3_context* ctx, const std::string& text) {
+    size_t digits = 0;
+    for (char c : text) digits += c >= '0' && c <= '9';
+    if (digits <= 15) sqlite3_result_double(ctx, std::strtod(text.c_str(), nullptr));
+    else sqlite3_result_text(ctx, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
+}
+
+int Column(sqlite3_vtab_cursor* base, sqlite3_context* ctx, int i) {
+    auto* cur = static_cast<TVCursor*>(base);
+    const TDalValue& v = cur->Row[static_cast<size_t>(i)];
+    switch (v.Kind) {
+        case TDalValueKind::Null: sqlite3_result_null(ctx); break;
+        case TDalValueKind::Integer: {
+            bool boolean = cur->Reader->Def().Columns[static_cast<size_t>(i)].Desc.DataType == ftBoolean;
+            // Jet's True is -1.
+            sqlite3_result_int64(ctx, boolean && v.Int ? -1 : v.Int);
+            break;
+        }
+        case TDalValueKind::Double: sqlite3_result_double(ctx, v.Dbl); break;
+        case TDalValueKind::Decimal: ResultDecimal(ctx, v.Data); break;
+        case TDalValueKind::DateTime:
+            cur->Text = DalDateTimeText(v.DateTime);
+            sqlite3_result_text(ctx, cur->Text.data(), static_cast<int>(cur->Text.size()), SQLITE_TRANSIENT);
+            break;
+        case TDalValueKind::Text:
+            sqlite3_result_text(ctx, v.Data.data(), static_cast<int>(v.Data.size()), SQLITE_TRANSIENT);
+            break;
+        case TDalValueKind::Bytes:
+            sqlite3_result_blob(ctx, v.Data.data(), static_cast<int>(v.Data.size()), SQLITE_TRANSIENT);
+            break;
+    }
+    return SQLITE_OK;
+}
+
+int RowId(sqlite3_vtab_cursor* cur, sqlite3_int64* out) {
+    *out = static_cast<TVCursor*>(cur)->RowId;
+    return SQLITE_OK;
+}
+
+sqlite3_module Module() {
+    sqlite3_module m{};
+    m.iVersion = 1;
+    m.xCreate = Connect;
+    m.xConnect = Connect;
+    m.xBestIndex = BestIndex;
+    m.xDisconnect = Disconnect;
+    m.xDestroy = Disconnect;
+    m.xOpen = Open;
+    m.xClose = Close;
+    m.xFilter = Filter;
+    m.xNext = Next;
+    m.xEof = Eof;
+    m.xColumn = Column;
+    m.xRowid = RowId;
+    return m;
+}
+
+const sqlite3_module AccessModule = Module();
+
+}  // namespace
+
+std::string FieldDeclType(const TDalFieldDesc& d) {
+    std::string decl = std::string(AffinityWord(d.DataType)) + "_" + FieldTypeName(d.DataType);
+    if (d.Precision > 0) decl += "(" + std::to_string(d.Precision) + "," + std::to_string(d.Scale) + ")";
+    else if (d.Size > 0) decl += "(" + std::to_string(d.Size) + ")";
+    return decl;
+}
+
+bool ParseFieldDeclType(const char* declType, TDalFieldDesc& d) {
+    if (!declType) return false;
+    std::string s = declType;
+    size_t us = s.find('_');
+    if (us == std::string::npos) return false;
+    size_t paren = s.find('(', us);
+    TFieldType t = FieldTypeByName(s.substr(us + 1, paren == std::string::npos ? std::string::npos : paren - us - 1));
+    if (t == ftUnknown) return false;
+    d.DataType = t;
+    if (paren != std::string::npos) {
+        int a = 0, b = 0;
+        int n = std::sscanf(s.c_str() + paren, "(%d,%d)", &a, &b);
+        if (n == 2) d.Precision = a, d.Scale = b;
+        else if (n == 1) d.Size = a;
+    }
+    return true;
+}
+
+TAccessSqlEngine::TAccessSqlEngine(TAccessFile& file) : FFile(file) {
+    if (sqlite3_open_v2(":memory:", &FDb, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) != SQLITE_OK) {
+        sqlite3_close(FDb);
+        throw EUniError("Cannot start the SQL engine for Access database " + file.Path());
+    }
+    sqlite3_create_module(FDb, "access", &AccessModule, &file);
+    RegisterJetFunctions(FDb);
+    for (const auto& name : file.TableNames()) {
+        std::string sql = "create virtual table temp." + QuoteIdent(name) + " using access('" + ReplaceAll(name, "'", "''") + "')";
+        char* err = nullptr;
+        // A table that cannot be described stays out; queries on it get its error.
+        if (sqlite3_exec(FDb, sql.c_str(), nullptr, nullptr, &err) != SQLITE_OK)
+            FBrokenTables[name] = err ? err : sqlite3_errmsg(FDb);
+        sqlite3_free(err);
+    }
+}
+
+TAccessSqlEngine::~TAccessSqlEngine() { sqlite3_close(FDb); }
+
+void TAccessSqlEngine::CheckTablesOf(const std::string& sqliteError) const {
+    const std::string prefix = "no such table: ";
+    size_t at = sqliteError.find(prefix);
+    if (at == std::string::npos) return;
+    std::string table = sqliteError.substr(at + prefix.size());
+    if (StartsWith(LowerCase(table), "temp.")) table = table.substr(5);
+    auto it = FBrokenTables.find(table);
+    if (it != FBrokenTables.end()) throw EUniError(it->second);
+}

@@ -1,0 +1,33 @@
+#pragma once
+// TAccessSqlEngine: an in-memory SQLite database in which every table of an Access file is a
+// virtual table that streams the file's rows, with the Jet functions registered. Queries on the
+// Access file run here after the Jet-SQL rewrite.
+#include <map>
+#include <string>
+
+#include "platform/access/UAccessFile.h"
+
+struct sqlite3;
+
+class TAccessSqlEngine {
+public:
+    explicit TAccessSqlEngine(TAccessFile& file);
+    ~TAccessSqlEngine();
+    TAccessSqlEngine(const TAccessSqlEngine&) = delete;
+    TAccessSqlEngine& operator=(const TAccessSqlEngine&) = delete;
+
+    sqlite3* Db() const { return FDb; }
+    TAccessFile& File() const { return FFile; }
+    // Raises the reason a table could not be offered when sqliteError is "no such table" for it.
+    void CheckTablesOf(const std::string& sqliteError) const;
+
+private:
+    TAccessFile& FFile;
+    sqlite3* FDb = nullptr;
+    std::map<std::string, std::string, TDalNameLess> FBrokenTables;
+};
+
+// The declared SQLite column type that carries a column's TFieldType, size, precision and scale
+// ("TEXT_ftWideString(50)"), and its reading back; false for other declared types.
+std::string FieldDeclType(const TDalFieldDesc& desc);
+bool ParseFieldDeclType(const char* declType, TDalFieldDesc& desc);

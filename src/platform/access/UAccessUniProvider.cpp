@@ -1,0 +1,313 @@
+#include "platform/access/UAccessUniProvider.h"
+
+#include <sqlite3.h>
+
+#include <cmath>
+#include <cstdio>
+
+#include "platform/access/UAccessFile.h"
+#include "platform/access/UAccessSqlEngine.h"
+#include "platform/access/UJetFunctions.h"
+#include "platform/access/UJetSql.h"
+#include "platform/dal/UDalMemoryCursor.h"
+#include "platform/dal/UUniConnection.h"
+#include "platform/os/UTextUtil.h"
+
+namespace {
+
+using enum TFieldType;
+
+// The type of a computed column, from its first value (dates are text in our canonical form).
+TFieldType TypeOfValue(sqlite3_value* v, bool useUnicode) {
+    switch (sqlite3_value_type(v)) {
+        case SQLITE_INTEGER: {
+            sqlite3_int64 i = sqlite3_value_int64(v);
+            return i >= INT32_MIN && i <= INT32_MAX ? ftInteger : ftLargeint;
+        }
+        case SQLITE_FLOAT: return ftFloat;
+        case SQLITE_BLOB: return ftBlob;
+        case SQLITE_TEXT: {
+            TDalDateTime dt;
+            std::string s(reinterpret_cast<const char*>(sqlite3_value_text(v)), static_cast<size_t>(sqlite3_value_bytes(v)));
+            if (s.size() == 19 && ParseSqliteDateTime(s, dt)) return ftDateTime;
+            return useUnicode ? ftWideString : ftString;
+        }
+        default: return useUnicode ? ftWideString : ftString;
+    }
+}
+
+std::string DecimalText(double d, int scale) {
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%.*f", scale, d);
+    std::string s = buf;
+    // No "-0.00" for a tiny negative value.
+    bool zero = s.find_first_not_of("-0.") == std::string::npos;
+    return zero && s[0] == '-' ? s.substr(1) : s;
+}
+
+// A row value from SQLite, shaped by the field's type.
+void ReadValue(sqlite3_stmt* stmt, int i, const TDalFieldDesc& field, TDalValue& v) {
+    switch (sqlite3_column_type(stmt, i)) {
+        case SQLITE_NULL: v.SetNull(); return;
+        case SQLITE_INTEGER: {
+            sqlite3_int64 x = sqlite3_column_int64(stmt, i);
+            if (field.DataType == ftBoolean) v.SetInteger(x != 0);
+            else if (field.DataType == ftCurrency || field.DataType == ftFMTBcd) v.SetDecimal(std::to_string(x));
+            else v.SetInteger(x);
+            return;
+        }
+        case SQLITE_FLOAT: {
+            double d = sqlite3_column_double(stmt, i);
+            if (field.DataType == ftCurrency || field.DataType == ftFMTBcd) v.SetDecimal(DecimalText(d, field.Scale));
+            else v.SetDouble(d);
+            return;
+        }
+        case SQLITE_BLOB: {
+            const void* p = sqlite3_column_blob(stmt, i);
+            v.SetBytes(std::string(static_cast<const char*>(p), static_cast<size_t>(sqlite3_column_bytes(stmt, i))));
+            return;
+        }
+        default: {
+            const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(stmt, i));
+            v.Kind = TDalValueKind::Text;
+            v.Data.assign(p, static_cast<size_t>(sqlite3_column_bytes(stmt, i)));
+            TDalDateTime dt;
+            if (IsDateTimeType(field.DataType) && ParseSqliteDateTime(v.Data, dt)) v.SetDateTime(dt);
+            else if (field.DataType == ftCurrency || field.DataType == ftFMTBcd) v.Kind = TDalValueKind::Decimal;
+            return;
+        }
+    }
+}
+
+class TAccessCursor : public TDalCursor {
+public:
+    TAccessCursor(sqlite3_stmt* stmt, bool useUnicode) : FStmt(stmt) {
+        Step();
+        int n = sqlite3_column_count(stmt);
+        for (int i = 0; i < n; ++i) {
+            TDalFieldDesc d;
+            d.Name = sqlite3_column_name(stmt, i);
+            if (!ParseFieldDeclType(sqlite3_column_decltype(stmt, i), d))
+                d.DataType = FHasRow ? TypeOfValue(sqlite3_column_value(stmt, i), useUnicode)
+                                     : (useUnicode ? ftWideString : ftString);
+            FFields.push_back(d);
+        }
+    }
+
+    const std::vector<TDalFieldDesc>& Fields() const override { return FFields; }
+
+    size_t FetchBlock(std::vector<TDalRow>& rows, size_t maxRows) override {
+        size_t n = 0;
+        while (n < maxRows && FHasRow) {
+            TDalRow& row = rows[n++];
+            for (size_t i = 0; i < FFields.size(); ++i) ReadValue(FStmt, static_cast<int>(i), FFields[i], row[i]);
+            Step();
+        }
+        return n;
+    }
+
+private:
+    void Step() {
+        int rc = sqlite3_step(FStmt);
+        FHasRow = rc == SQLITE_ROW;
+        if (rc != SQLITE_ROW && rc != SQLITE_DONE) throw EUniError(sqlite3_errmsg(sqlite3_db_handle(FStmt)));
+    }
+
+    sqlite3_stmt* FStmt;
+    std::vector<TDalFieldDesc> FFields;
+    bool FHasRow = false;
+};
+
+class TAccessStatement : public TDalStatement {
+public:
+    TAccessStatement(TAccessSqlEngine& engine, bool useUnicode) : FEngine(engine), FUseUnicode(useUnicode) {}
+    ~TAccessStatement() override { sqlite3_finalize(FStmt); }
+
+    void Prepare(const std::string& sql) override {
+        std::string rewritten = RewriteJetSql(sql, FEngine.File().Path());
+        sqlite3_finalize(FStmt);
+        FStmt = nullptr;
+        if (sqlite3_prepare_v2(FEngine.Db(), rewritten.c_str(), -1, &FStmt, nullptr) != SQLITE_OK) {
+            std::string message = sqlite3_errmsg(FEngine.Db());
+            FEngine.CheckTablesOf(message);
+            throw EUniError(message);
+        }
+    }
+
+    std::unique_ptr<TDalCursor> Execute(const std::vector<const TDalParam*>& params) override {
+        if (!FStmt) throw EUniError("Statement is not prepared");
+        sqlite3_reset(FStmt);
+        sqlite3_clear_bindings(FStmt);
+        for (size_t i = 0; i < params.size(); ++i) Bind(static_cast<int>(i) + 1, params[i]->Value);
+        return std::make_unique<TAccessCursor>(FStmt, FUseUnicode);
+    }
+
+    int64_t RowsAffected() const override { return -1; }
+
+private:
+    void Bind(int index, const TDalValue& v) {
+        switch (v.Kind) {
+            case TDalValueKind::Null: sqlite3_bind_null(FStmt, index); break;
+            case TDalValueKind::Integer: sqlite3_bind_int64(FStmt, index, v.Int); break;
+            case TDalValueKind::Double: sqlite3_bind_double(FStmt, index, v.Dbl); break;
+            case TDalValueKind::Decimal: sqlite3_bind_double(FStmt, index, std::strtod(v.Data.c_str(), nullptr)); break;
+            case TDalValueKind::DateTime: {
+                std::string s = DalDateTimeText(v.DateTime);
+                sqlite3_bind_text(FStmt, index, s.data(), static_cast<int>(s.size()), SQLITE_TRANSIENT);
+                break;
+            }
+            case TDalValueKind::Text:
+                sqlite3_bind_text(FStmt, index, v.Data.data(), static_cast<int>(v.Data.size()), SQLITE_TRANSIENT);
+                break;
+            case TDalValueKind::Bytes:
+                sqlite3_bind_blob(FStmt, index, v.Data.data(), static_cast<int>(v.Data.size()), SQLITE_TRANSIENT);
+                break;
+        }
+    }
+
+    TAccessSqlEngine& FEngine;
+    bool FUseUnicode;
+    sqlite3_stmt* FStmt = nullptr;
+};
+
+TDalFieldDesc TextField(const char* name) { return {name, ftString, 0, 0, 0, false}; }
+TDalFieldDesc IntField(const char* name) { return {name, ftInteger, 0, 0, 0, false}; }
+
+TDalValue IntOrNull(int value, bool present) { return present ? DalInt(value) : DalNull(); }
+
+class TAccessSession : public TDalSession {
+public:
+    explicit TAccessSession(const TUniConnection& c)
+        : FUseUnicode(StrToBoolDef(c.SpecificOptions.count("UseUnicode") ? c.SpecificOptions.at("UseUnicode") : "", false)),
+          FFile(CheckedPath(c.Database), FUseUnicode),
+          FEngine(FFile) {}
+
+    std::string ServerVersion() override { return FFile.VersionText(); }
+
+    std::unique_ptr<TDalStatement> CreateStatement() override {
+        return std::make_unique<TAccessStatement>(FEngine, FUseUnicode);
+    }
+
+    std::unique_ptr<TDalCursor> OpenMetaData(const std::string& kind, const TDalOptions& r) override {
+        if (SameText(kind, "Tables")) return Tables(r);
+        if (SameText(kind, "Columns")) return Columns(r);
+        if (SameText(kind, "Indexes")) return Indexes(r, false);
+        if (SameText(kind, "IndexColumns")) return Indexes(r, true);
+        if (SameText(kind, "SpecialColumns")) return SpecialColumns(r);
+        throw EUniError("Unknown metadata kind: " + kind);
+    }
+
+    // The file is only read, so a transaction has nothing to keep apart.
+    void StartTransaction() override {}
+    void Commit() override {}
+    void Rollback() override {}
+
+private:
+    static std::string CheckedPath(const std::string& path) {
+        if (Trim(path).empty()) throw EUniError("Cannot open Access database: no file name given");
+        return path;
+    }
+
+    static std::string Restriction(const TDalOptions& r, const char* name) {
+        auto it = r.find(name);
+        return it == r.end() ? "" : Trim(it->second);
+    }
+
+    static bool Matches(const std::string& restriction, const std::string& value) {
+        return restriction.empty() || SameText(restriction, value);
+    }
+
+    std::vector<std::string> TablesFor(const TDalOptions& r) {
+        std::string wanted = Restriction(r, "TABLE_NAME");
+        std::vector<std::string> names;
+        for (const auto& t : FFile.TableNames())
+            if (Matches(wanted, t)) names.push_back(t);
+        if (!wanted.empty() && names.empty()) throw EUniError("Table not found: " + wanted);
+        return names;
+    }
+
+    std::unique_ptr<TDalCursor> Tables(const TDalOptions& r) {
+        auto cursor = std::make_unique<TDalMemoryCursor>(std::vector<TDalFieldDesc>{
+            TextField("TABLE_CATALOG"), TextField("TABLE_SCHEMA"), TextField("TABLE_NAME"), TextField("TABLE_TYPE")});
+        std::string type = Restriction(r, "TABLE_TYPE");
+        if (!type.empty() && !SameText(type, "TABLE")) return cursor;  // saved queries are not offered as views
+        std::string wanted = Restriction(r, "TABLE_NAME");
+        for (const auto& t : FFile.TableNames())
+            if (Matches(wanted, t)) cursor->AddRow({DalText(FFile.Path()), DalNull(), DalText(t), DalText("TABLE")});
+        return cursor;
+    }
+
+    std::unique_ptr<TDalCursor> Columns(const TDalOptions& r) {
+        auto cursor = std::make_unique<TDalMemoryCursor>(std::vector<TDalFieldDesc>{
+            TextField("TABLE_SCHEMA"), TextField("TABLE_NAME"), TextField("COLUMN_NAME"), IntField("COLUMN_POSITION"),
+            TextField("DATA_TYPE"), IntField("DATA_LENGTH"), IntField("DATA_PRECISION"), IntField("DATA_SCALE"),
+            IntField("NULLABLE"), TextField("DEFAULT_VALUE")});
+        std::string column = Restriction(r, "COLUMN_NAME");
+        for (const auto& t : TablesFor(r)) {
+            const TAccessTableDef& def = FFile.TableDef(t);
+            for (size_t i = 0; i < def.Columns.size(); ++i) {
+                const TAccessColumn& c = def.Columns[i];
+                if (!Matches(column, c.Name)) continue;
+                bool exact = c.TypeName == "numeric" || c.TypeName == "currency";
+                cursor->AddRow({DalNull(), DalText(def.Name), DalText(c.Name), DalInt(static_cast<int>(i) + 1),
+                                DalText(c.TypeName), IntOrNull(c.Length, c.Length > 0),
+                                IntOrNull(c.Precision, exact), IntOrNull(c.Scale, exact), DalInt(c.Nullable ? 1 : 0),
+                                c.DefaultValue.empty() ? DalNull() : DalText(c.DefaultValue)});
+            }
+        }
+        return cursor;
+    }
+
+    std::unique_ptr<TDalCursor> Indexes(const TDalOptions& r, bool columns) {
+        std::vector<TDalFieldDesc> fields{TextField("TABLE_SCHEMA"), TextField("TABLE_NAME"), TextField("INDEX_NAME")};
+        if (columns) {
+            fields.push_back(TextField("COLUMN_NAME"));
+            fields.push_back(IntField("COLUMN_POSITION"));
+            fields.push_back(TextField("SORT_ORDER"));
+        } else {
+            fields.push_back(IntField("UNIQUE"));
+        }
+        auto cursor = std::make_unique<TDalMemoryCursor>(fields);
+        std::string index = Restriction(r, "INDEX_NAME");
+        for (const auto& t : TablesFor(r)) {
+            const TAccessTableDef& def = FFile.TableDef(t);
+            for (const auto& x : def.Indexes) {
+                if (!Matches(index, x.Name)) continue;
+                if (!columns) {
+                    cursor->AddRow({DalNull(), DalText(def.Name), DalText(x.Name), DalInt(x.Unique ? 1 : 0)});
+                    continue;
+                }
+                for (size_t k = 0; k < x.Columns.size(); ++k)
+                    cursor->AddRow({DalNull(), DalText(def.Name), DalText(x.Name), DalText(x.Columns[k]),
+                                    DalInt(static_cast<int>(k) + 1), DalText(x.Descending[k] ? "DESC" : "ASC")});
+            }
+        }
+        return cursor;
+    }
+
+    std::unique_ptr<TDalCursor> SpecialColumns(const TDalOptions& r) {
+        auto cursor = std::make_unique<TDalMemoryCursor>(std::vector<TDalFieldDesc>{
+            TextField("TABLE_SCHEMA"), TextField("TABLE_NAME"), TextField("COLUMN_NAME"), IntField("COLUMN_POSITION")});
+        for (const auto& t : TablesFor(r)) {
+            const TAccessTableDef& def = FFile.TableDef(t);
+            for (const auto& x : def.Indexes) {
+                if (!x.PrimaryKey) continue;
+                for (size_t k = 0; k < x.Columns.size(); ++k)
+                    cursor->AddRow({DalNull(), DalText(def.Name), DalText(x.Columns[k]), DalInt(static_cast<int>(k) + 1)});
+            }
+        }
+        return cursor;
+    }
+
+    bool FUseUnicode;
+    TAccessFile FFile;
+    TAccessSqlEngine FEngine;
+};
+
+}  // namespace
+
+TAccessUniProvider::TAccessUniProvider(TComponent* owner) : TUniProvider(owner) { RegisterAccessProvider(); }
+
+void RegisterAccessProvider() {
+    RegisterDalProvider("Access", [](const TUniConnection& c) { return std::make_unique<TAccessSession>(c); });
+}

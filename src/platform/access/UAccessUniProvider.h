@@ -1,0 +1,13 @@
+#pragma once
+// TAccessUniProvider: the data access layer's "Access" provider. Reads .mdb/.accdb files through
+// libmdb; queries run in SQLite over virtual tables after the Jet-SQL rewrite. Read-only.
+#include "platform/dal/UUniProvider.h"
+
+class TAccessUniProvider : public TUniProvider {
+public:
+    explicit TAccessUniProvider(TComponent* owner = nullptr);
+    std::string GetProviderName() const override { return "Access"; }
+};
+
+// Registers the "Access" session factory with the data access layer (repeating it is harmless).
+void RegisterAccessProvider();

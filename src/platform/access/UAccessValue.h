@@ -1,0 +1,29 @@
+#pragma once
+// Decoding of Access column values from their raw bytes (the row image libmdb cracks out).
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "platform/dal/UDalTypes.h"
+
+// An Access date: days since 1899-12-30 in the integer part; the fraction is the time of day, also
+// for negative days (-1.25 is 1899-12-29 06:00). Rounded to the second. false when out of range.
+bool AccessDateToDateTime(double days, TDalDateTime& out);
+// The inverse, for date literals and DateSerial.
+double DateTimeToAccessDate(const TDalDateTime& value);
+// Days from 0001-01-01 style conversions shared with the SQL functions.
+int64_t DaysFromCivil(int year, int month, int day);
+void CivilFromDays(int64_t days, int& year, int& month, int& day);
+
+// Currency: a signed 64-bit count of ten-thousandths, as exact text ("-12.3456" -> "-12.3456",
+// trailing zeros kept to four places as Access shows them).
+std::string MoneyToText(const unsigned char* raw);
+// Decimal: sign byte (0x80 negative) and a 96/128-bit magnitude in four little-endian 32-bit words,
+// most significant first; scale digits after the point.
+std::string NumericToText(const unsigned char* raw, int scale);
+// A Replication ID as "{XXXXXXXX-XXXX-XXXX-XXXX-XXXXXXXXXXXX}".
+std::string GuidToText(const unsigned char* raw);
+// UTF-16LE (Jet4/ACE text, also the compressed form that starts with FF FE) to UTF-8.
+std::string JetUnicodeToUtf8(const unsigned char* raw, size_t len);
+// UTF-16LE code units to UTF-8; lone surrogates become U+FFFD.
+void AppendUtf16ToUtf8(const unsigned char* raw, size_t units, std::string& out);

@@ -1,0 +1,430 @@
+#include "platform/access/UJetFunctions.h"
+
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <ctime>
+#include <cstdlib>
+
+#include "platform/access/UAccessValue.h"
+#include "platform/os/ULocaleSettings.h"
+#include "platform/os/UTextUtil.h"
+
+namespace {
+
+// ---- UTF-8 helpers: Jet counts characters, not bytes ----
+
+size_t CharCount(const std::string& s) {
+    size_t n = 0;
+    for (unsigned char c : s) n += (c & 0xC0) != 0x80;
+    return n;
+}
+
+// Byte offset of character index i (clamped to the end).
+size_t ByteOffset(const std::string& s, size_t chars) {
+    size_t pos = 0;
+    while (pos < s.size() && chars > 0) {
+        ++pos;
+        while (pos < s.size() && (static_cast<unsigned char>(s[pos]) & 0xC0) == 0x80) ++pos;
+        --chars;
+    }
+    return pos;
+}
+
+std::string Substr(const std::string& s, size_t firstChar, size_t count) {
+    size_t from = ByteOffset(s, firstChar);
+    size_t to = from + ByteOffset(s.substr(from), count);
+    return s.substr(from, to - from);
+}
+
+std::string Text(sqlite3_value* v) {
+    const auto* t = sqlite3_value_text(v);
+    return t ? std::string(reinterpret_cast<const char*>(t), static_cast<size_t>(sqlite3_value_bytes(v))) : "";
+}
+
+bool IsNull(sqlite3_value* v) { return sqlite3_value_type(v) == SQLITE_NULL; }
+
+void ResultText(sqlite3_context* ctx, const std::string& s) {
+    sqlite3_result_text(ctx, s.data(), static_cast<int>(s.size()), SQLITE_TRANSIENT);
+}
+
+// Any argument NULL gives NULL, as in Jet.
+bool NullArgs(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
+    for (int i = 0; i < argc; ++i)
+        if (IsNull(argv[i])) {
+            sqlite3_result_null(ctx);
+            return true;
+        }
+    return false;
+}
+
+// The leading number of a text, as Val reads it (blanks are skipped; "" gives 0).
+double LeadingNumber(const std::string& text) {
+    std::string s;
+    for (char c : text)
+        if (c != ' ' && c != '\t') s += c;
+    if (StartsWith(LowerCase(s), "&h")) return static_cast<double>(std::strtoll(s.c_str() + 2, nullptr, 16));
+    return std::strtod(s.c_str(), nullptr);
+}
+
+double Number(sqlite3_value* v) {
+    switch (sqlite3_value_type(v)) {
+        case SQLITE_INTEGER: return static_cast<double>(sqlite3_value_int64(v));
+        case SQLITE_FLOAT: return sqlite3_value_double(v);
+        default: return LeadingNumber(Text(v));
+    }
+}
+
+bool DateArg(sqlite3_value* v, TDalDateTime& dt) {
+    if (sqlite3_value_type(v) == SQLITE_TEXT) return ParseSqliteDateTime(Text(v), dt);
+    if (sqlite3_value_type(v) == SQLITE_INTEGER || sqlite3_value_type(v) == SQLITE_FLOAT)
+        return AccessDateToDateTime(sqlite3_value_double(v), dt);
+    return false;
+}
+
+void ResultInteger(sqlite3_context* ctx, double d) {
+    if (std::fabs(d) < 9.2e18) sqlite3_result_int64(ctx, static_cast<sqlite3_int64>(d));
+    else sqlite3_result_double(ctx, d);
+}
+
+// ---- the functions ----
+
+void FnNz(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
+    if (!IsNull(argv[0])) sqlite3_result_value(ctx, argv[0]);
+    else if (argc > 1) sqlite3_result_value(ctx, argv[1]);
+    else ResultText(ctx, "");
+}
+
+void FnLen(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
+    if (NullArgs(ctx, argc, argv)) return;
+    sqlite3_result_int64(ctx, static_cast<sqlite3_int64>(CharCount(Text(argv[0]))));
+}
+
+void FnLeft(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
+    if (NullArgs(ctx, argc, argv)) return;
+    ResultText(ctx, Substr(Text(argv[0]), 0, static_cast<size_t>(std::max<sqlite3_int64>(0, sqlite3_value_int64(argv[1])))));
+}
+
+void FnRight(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
+    if (NullArgs(ctx, argc, argv)) return;
+    std::string s = Text(argv[0]);
+    size_t n = static_cast<size_t>(std::max<sqlite3_int64>(0, sqlite3_value_int64(argv[1])));
+    size_t len = CharCount(s);
+    ResultText(ctx, Substr(s, len > n ? len - n : 0, n));
+}
+
+void FnMid(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
+    if (NullArgs(ctx, argc, argv)) return;
+    std::string s = Text(argv[0]);
+    sqlite3_int64 start = std::max<sqlite3_int64>(1, sqlite3_value_int64(argv[1]));
+    size_t count = argc > 2 ? static_cast<size_t>(std::max<sqlite3_int64>(0, sqlite3_value_int64(argv[2]))) : s.size();
+    ResultText(ctx, Substr(s, static_cast<size_t>(start - 1), count));
+}
+
+void FnUCase(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
+    if (!NullArgs(ctx, argc, argv)) ResultText(ctx, UpperCase(Text(argv[0])));
+}
+
+void FnLCase(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
+    if (!NullArgs(ctx, argc, argv)) ResultText(ctx, LowerCase(Text(argv[0])));
+}
+
+void TrimSides(sqlite3_context* ctx, sqlite3_value* v, bool left, bool right) {
+    if (IsNull(v)) return sqlite3_result_null(ctx);
+    std::string s = Text(v);
+    size_t b = 0, e = s.size();
+    while (left && b < e && s[b] == ' ') ++b;
+    while (right && e > b && s[e - 1] == ' ') --e;
+    ResultText(ctx, s.substr(b, e - b));
+}
+void FnTrim(sqlite3_context* ctx, int, sqlite3_value** argv) { TrimSides(ctx, argv[0], true, true); }
+void FnLTrim(sqlite3_context* ctx, int, sqlite3_value** argv) { TrimSides(ctx, argv[0], true, false); }
+void FnRTrim(sqlite3_context* ctx, int, sqlite3_value** argv) { TrimSides(ctx, argv[0], false, true); }
+
+// InStr([start,] text, search [, compare]): 1-based character position, 0 when absent; text
+// comparison (the default) ignores case.
+void FnInStr(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
+    bool hasStart = argc >= 3 && sqlite3_value_type(argv[0]) != SQLITE_TEXT;
+    int first = hasStart ? 1 : 0;
+    if (NullArgs(ctx, std::min(argc, first + 2), argv)) return;
+    sqlite3_int64 start = hasStart ? std::max<sqlite3_int64>(1, sqlite3_value_int64(argv[0])) : 1;
+    bool binary = argc > first + 2 && sqlite3_value_int64(argv[first + 2]) == 0;
+    std::string text = Text(argv[first]);
+    std::string search = Text(argv[first + 1]);
+    if (!binary) {
+        text = LowerCase(text);
+        search = LowerCase(search);
+    }
+    size_t from = ByteOffset(text, static_cast<size_t>(start - 1));
+    size_t at = text.find(search, from);
+    sqlite3_result_int64(ctx, at == std::string::npos ? 0 : static_cast<sqlite3_int64>(CharCount(text.substr(0, at)) + 1));
+}
+
+void FnFormat(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
+    if (IsNull(argv[0])) return sqlite3_result_null(ctx);
+    std::string format = argc > 1 && !IsNull(argv[1]) ? Text(argv[1]) : "";
+    TDalDateTime dt;
+    int type = sqlite3_value_type(argv[0]);
+    if (type == SQLITE_TEXT && ParseSqliteDateTime(Text(argv[0]), dt)) return ResultText(ctx, JetFormatDate(dt, format));
+    if (type == SQLITE_INTEGER || type == SQLITE_FLOAT) return ResultText(ctx, JetFormatNumber(sqlite3_value_double(argv[0]), format));
+    ResultText(ctx, Text(argv[0]));
+}
+
+template <int TDalDateTime::*Part>
+void FnDatePart(sqlite3_context* ctx, int, sqlite3_value** argv) {
+    TDalDateTime dt;
+    if (IsNull(argv[0]) || !DateArg(argv[0], dt)) return sqlite3_result_null(ctx);
+    sqlite3_result_int(ctx, dt.*Part);
+}
+
+TDalDateTime LocalNow() {
+    std::time_t t = std::time(nullptr);
+    std::tm tm{};
+    localtime_r(&t, &tm);
+    TDalDateTime dt;
+    dt.Year = tm.tm_year + 1900, dt.Month = tm.tm_mon + 1, dt.Day = tm.tm_mday;
+    dt.Hour = tm.tm_hour, dt.Minute = tm.tm_min, dt.Second = tm.tm_sec;
+    return dt;
+}
+
+void FnNow(sqlite3_context* ctx, int, sqlite3_value**) { ResultText(ctx, DalDateTimeText(LocalNow())); }
+
+void FnDate(sqlite3_context* ctx, int, sqlite3_value**) {
+    TDalDateTime dt = LocalNow();
+    dt.Hour = dt.Minute = dt.Second = 0;
+    ResultText(ctx, DalDateTimeText(dt));
+}
+
+// DateSerial rolls months and days over, as Jet does (month 13 is January of the next year).
+void FnDateSerial(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
+    if (NullArgs(ctx, argc, argv)) return;
+    int64_t year = sqlite3_value_int64(argv[0]);
+    int64_t month = sqlite3_value_int64(argv[1]) - 1;
+    int64_t day = sqlite3_value_int64(argv[2]);
+    if (year >= 0 && year < 30) year += 2000;
+    else if (year >= 30 && year < 100) year += 1900;
+    year += month >= 0 ? month / 12 : (month - 11) / 12;
+    month = ((month % 12) + 12) % 12;
+    if (year < 100 || year > 9999) return sqlite3_result_null(ctx);
+    int64_t days = DaysFromCivil(static_cast<int>(year), static_cast<int>(month + 1), 1) + day - 1;
+    TDalDateTime dt;
+    CivilFromDays(days, dt.Year, dt.Month, dt.Day);
+    ResultText(ctx, DalDateTimeText(dt));
+}
+
+void FnCStr(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
+    if (NullArgs(ctx, argc, argv)) return;
+    if (sqlite3_value_type(argv[0]) == SQLITE_FLOAT) {
+        TDalValue v;
+        v.SetDouble(sqlite3_value_double(argv[0]));
+        return ResultText(ctx, DalValueText(v, TFieldType::ftFloat));
+    }
+    ResultText(ctx, Text(argv[0]));
+}
+
+// CLng and CInt round half to even, as Jet does.
+void FnCLng(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
+    if (!NullArgs(ctx, argc, argv)) ResultInteger(ctx, std::nearbyint(Number(argv[0])));
+}
+
+void FnCDbl(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
+    if (!NullArgs(ctx, argc, argv)) sqlite3_result_double(ctx, Number(argv[0]));
+}
+
+void FnInt(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
+    if (!NullArgs(ctx, argc, argv)) ResultInteger(ctx, std::floor(Number(argv[0])));
+}
+
+void FnFix(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
+    if (!NullArgs(ctx, argc, argv)) ResultInteger(ctx, std::trunc(Number(argv[0])));
+}
+
+void FnVal(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
+    if (NullArgs(ctx, argc, argv)) return;
+    double d = LeadingNumber(Text(argv[0]));
+    if (d == std::trunc(d) && std::fabs(d) < 9.2e18) sqlite3_result_int64(ctx, static_cast<sqlite3_int64>(d));
+    else sqlite3_result_double(ctx, d);
+}
+
+void Add(sqlite3* db, const char* name, int argc, void (*fn)(sqlite3_context*, int, sqlite3_value**)) {
+    int flags = SQLITE_UTF8 | (std::string(name) == "jet_now" || std::string(name) == "jet_date" ? 0 : SQLITE_DETERMINISTIC);
+    sqlite3_create_function(db, name, argc, flags, nullptr, fn, nullptr, nullptr);
+}
+
+// ---- formatting ----
+
+std::string Two(int v) {
+    char b[8];
+    std::snprintf(b, sizeof b, "%02d", v);
+    return b;
+}
+
+std::string GroupThousands(const std::string& digits) {
+    std::string out;
+    int n = 0;
+    for (size_t i = digits.size(); i-- > 0;) {
+        if (n && n % 3 == 0) out.insert(out.begin(), FormatSettings().ThousandSeparator);
+        out.insert(out.begin(), digits[i]);
+        ++n;
+    }
+    return out;
+}
+
+std::string FixedNumber(double value, int decimals, bool thousands, int minIntDigits) {
+    char buf[512];
+    std::snprintf(buf, sizeof buf, "%.*f", decimals, std::fabs(value));
+    std::string s = buf;
+    size_t dot = s.find('.');
+    std::string intPart = s.substr(0, dot);
+    std::string frac = dot == std::string::npos ? "" : s.substr(dot + 1);
+    intPart.erase(0, std::min(intPart.find_first_not_of('0'), intPart.size()));
+    if (static_cast<int>(intPart.size()) < minIntDigits) intPart.insert(0, static_cast<size_t>(minIntDigits) - intPart.size(), '0');
+    if (thousands) intPart = GroupThousands(intPart);
+    std::string out = intPart;
+    if (decimals > 0) out += FormatSettings().DecimalSeparator + frac;
+    bool zero = out.find_first_not_of("0.,") == std::string::npos;
+    return value < 0 && !zero ? "-" + out : out;
+}
+
+}  // namespace
+
+bool ParseSqliteDateTime(const std::string& s, TDalDateTime& dt) {
+    auto digits = [&](size_t from, size_t n, int& out) {
+        if (from + n > s.size()) return false;
+        out = 0;
+        for (size_t i = from; i < from + n; ++i) {
+            if (s[i] < '0' || s[i] > '9') return false;
+            out = out * 10 + (s[i] - '0');
+        }
+        return true;
+    };
+    dt = {};
+    if (!(s.size() == 10 || s.size() == 19) || !digits(0, 4, dt.Year) || s[4] != '-' || !digits(5, 2, dt.Month) ||
+        s[7] != '-' || !digits(8, 2, dt.Day))
+        return false;
+    if (s.size() == 19 && (s[10] != ' ' || !digits(11, 2, dt.Hour) || s[13] != ':' || !digits(14, 2, dt.Minute) ||
+                           s[16] != ':' || !digits(17, 2, dt.Second)))
+        return false;
+    return dt.Month >= 1 && dt.Month <= 12 && dt.Day >= 1 && dt.Day <= 31 && dt.Hour < 24 && dt.Minute < 60 && dt.Second < 60;
+}
+
+std::string JetFormatDate(const TDalDateTime& v, const std::string& format) {
+    std::string f = LowerCase(Trim(format));
+    const auto& fs = FormatSettings();
+    if (f.empty() || f == "general date")
+        return v.Hour || v.Minute || v.Second ? DalDateTimeText(v) : DalDateTimeText(v).substr(0, 10);
+    if (f == "short date") return JetFormatDate(v, "yyyy-mm-dd");
+    if (f == "medium date") return JetFormatDate(v, "dd-mmm-yy");
+    if (f == "long date") return JetFormatDate(v, "d mmmm yyyy");
+    if (f == "short time") return JetFormatDate(v, "hh:nn");
+    if (f == "medium time") return JetFormatDate(v, "hh:nn AM/PM");
+    if (f == "long time") return JetFormatDate(v, "hh:nn:ss");
+    std::string out;
+    bool ampm = ContainsText(format, "am/pm");
+    for (size_t i = 0; i < format.size();) {
+        auto run = [&](char c) {
+            size_t n = 0;
+            while (i + n < format.size() && std::tolower(static_cast<unsigned char>(format[i + n])) == c) ++n;
+            return n;
+        };
+        char c = static_cast<char>(std::tolower(static_cast<unsigned char>(format[i])));
+        if (c == 'y') {
+            size_t n = run('y');
+            out += n >= 4 ? std::to_string(v.Year) : Two(v.Year % 100);
+            i += n;
+        } else if (c == 'm') {
+            size_t n = run('m');
+            out += n >= 4 ? fs.LongMonthNames[static_cast<size_t>(v.Month - 1)]
+                   : n == 3 ? fs.ShortMonthNames[static_cast<size_t>(v.Month - 1)]
+                   : n == 2 ? Two(v.Month) : std::to_string(v.Month);
+            i += n;
+        } else if (c == 'd') {
+            size_t n = run('d');
+            out += n >= 2 ? Two(v.Day) : std::to_string(v.Day);
+            i += n;
+        } else if (c == 'h') {
+            size_t n = run('h');
+            int h = ampm ? (v.Hour % 12 == 0 ? 12 : v.Hour % 12) : v.Hour;
+            out += n >= 2 ? Two(h) : std::to_string(h);
+            i += n;
+        } else if (c == 'n') {
+            size_t n = run('n');
+            out += n >= 2 ? Two(v.Minute) : std::to_string(v.Minute);
+            i += n;
+        } else if (c == 's') {
+            size_t n = run('s');
+            out += n >= 2 ? Two(v.Second) : std::to_string(v.Second);
+            i += n;
+        } else if (c == 'a' && ContainsText(format.substr(i, 5), "am/pm")) {
+            out += v.Hour < 12 ? fs.TimeAMString : fs.TimePMString;
+            i += 5;
+        } else if (format[i] == ':') {
+            out += fs.TimeSeparator;
+            ++i;
+        } else {
+            out += format[i++];
+        }
+    }
+    return out;
+}
+
+std::string JetFormatNumber(double value, const std::string& format) {
+    std::string f = LowerCase(Trim(format));
+    if (f.empty() || f == "general number") {
+        TDalValue v;
+        v.SetDouble(value);
+        return DalValueText(v, TFieldType::ftFloat, FormatSettings().DecimalSeparator);
+    }
+    if (f == "fixed") return FixedNumber(value, 2, false, 1);
+    if (f == "standard" || f == "currency") return FixedNumber(value, 2, true, 1);
+    if (f == "percent") return FixedNumber(value * 100, 2, false, 1) + "%";
+    // A picture of 0, #, "," and "."; other characters around it stay as they are.
+    size_t first = format.find_first_of("0#");
+    if (first == std::string::npos) return format;
+    size_t last = format.find_last_of("0#");
+    std::string picture = format.substr(first, last - first + 1);
+    size_t dot = picture.find('.');
+    std::string intPic = picture.substr(0, dot);
+    std::string fracPic = dot == std::string::npos ? "" : picture.substr(dot + 1);
+    bool percent = format.find('%') != std::string::npos;
+    int decimals = static_cast<int>(fracPic.size());
+    int minInt = static_cast<int>(std::count(intPic.begin(), intPic.end(), '0'));
+    std::string number = FixedNumber(percent ? value * 100 : value, decimals, intPic.find(',') != std::string::npos, minInt);
+    return format.substr(0, first) + number + format.substr(last + 1);
+}
+
+void RegisterJetFunctions(sqlite3* db) {
+    Add(db, "jet_nz", 1, FnNz);
+    Add(db, "jet_nz", 2, FnNz);
+    Add(db, "jet_len", 1, FnLen);
+    Add(db, "jet_left", 2, FnLeft);
+    Add(db, "jet_right", 2, FnRight);
+    Add(db, "jet_mid", 2, FnMid);
+    Add(db, "jet_mid", 3, FnMid);
+    Add(db, "jet_ucase", 1, FnUCase);
+    Add(db, "jet_lcase", 1, FnLCase);
+    Add(db, "jet_trim", 1, FnTrim);
+    Add(db, "jet_ltrim", 1, FnLTrim);
+    Add(db, "jet_rtrim", 1, FnRTrim);
+    for (int n = 2; n <= 4; ++n) Add(db, "jet_instr", n, FnInStr);
+    Add(db, "jet_format", 1, FnFormat);
+    Add(db, "jet_format", 2, FnFormat);
+    Add(db, "jet_year", 1, FnDatePart<&TDalDateTime::Year>);
+    Add(db, "jet_month", 1, FnDatePart<&TDalDateTime::Month>);
+    Add(db, "jet_day", 1, FnDatePart<&TDalDateTime::Day>);
+    Add(db, "jet_hour", 1, FnDatePart<&TDalDateTime::Hour>);
+    Add(db, "jet_minute", 1, FnDatePart<&TDalDateTime::Minute>);
+    Add(db, "jet_second", 1, FnDatePart<&TDalDateTime::Second>);
+    Add(db, "jet_now", 0, FnNow);
+    Add(db, "jet_date", 0, FnDate);
+    Add(db, "jet_dateserial", 3, FnDateSerial);
+    Add(db, "jet_cstr", 1, FnCStr);
+    Add(db, "jet_clng", 1, FnCLng);
+    Add(db, "jet_cint", 1, FnCLng);
+    Add(db, "jet_cdbl", 1, FnCDbl);
+    Add(db, "jet_int", 1, FnInt);
+    Add(db, "jet_fix", 1, FnFix);
+    Add(db, "jet_val", 1, FnVal);
+}

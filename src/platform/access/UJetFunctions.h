@@ -1,0 +1,15 @@
+#pragma once
+// The Jet functions that rewritten Access queries call in SQLite (jet_len, jet_format, ...).
+#include <string>
+
+#include "platform/dal/UDalTypes.h"
+
+struct sqlite3;
+
+void RegisterJetFunctions(sqlite3* db);
+
+// "yyyy-mm-dd[ hh:nn:ss]", the form dates take inside SQLite; false for other texts.
+bool ParseSqliteDateTime(const std::string& text, TDalDateTime& out);
+// A value formatted with a Jet format text ("yyyy-mm-dd", "0.00", "Standard", ...).
+std::string JetFormatDate(const TDalDateTime& value, const std::string& format);
+std::string JetFormatNumber(double value, const std::string& format);

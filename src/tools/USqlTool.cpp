@@ -1,0 +1,109 @@
+#include "tools/USqlTool.h"
+
+#include "platform/dal/UUniMetaData.h"
+#include "platform/dal/UUniQuery.h"
+#include "platform/os/UTextUtil.h"
+
+const char* SqlToolUsage =
+    "usage: marrowgate-sql --provider NAME --database DB [--server HOST] [--port N] [--user USER]\n"
+    "                      [--option NAME=VALUE]... [--types] SQL\n"
+    "       marrowgate-sql --provider NAME --database DB ... --metadata KIND [--table TABLE]\n"
+    "The password comes from MARROWGATE_PASSWORD or, with --user, from a prompt.\n";
+
+namespace {
+
+// The text forms of the readers: dates "yyyy-mm-dd hh:nn:ss", bytes as upper-case hexadecimal,
+// numbers with ".", NULL as nothing.
+std::string ValueText(const TUniField& field) {
+    const TDalValue& v = field.Value();
+    if (v.Kind == TDalValueKind::Bytes) return BytesToHex(v.Data);
+    return DalValueText(v, field.DataType(), '.');
+}
+
+void WriteLine(std::ostream& out, const std::vector<std::string>& fields) {
+    for (size_t i = 0; i < fields.size(); ++i) out << (i ? "," : "") << CsvField(fields[i]);
+    out << '\n';
+}
+
+void WriteDataSet(TUniDataSet& data, bool types, std::ostream& out) {
+    WriteLine(out, data.FieldNames());
+    if (types) {
+        std::vector<std::string> names;
+        for (int i = 0; i < data.FieldCount(); ++i) names.push_back(FieldTypeName(data.Fields(i).DataType()));
+        WriteLine(out, names);
+    }
+    std::vector<std::string> values(static_cast<size_t>(data.FieldCount()));
+    for (; !data.Eof(); data.Next()) {
+        for (int i = 0; i < data.FieldCount(); ++i) values[static_cast<size_t>(i)] = ValueText(data.Fields(i));
+        WriteLine(out, values);
+    }
+}
+
+}  // namespace
+
+std::string CsvField(const std::string& text) {
+    if (text.find_first_of(",\"\r\n") == std::string::npos) return text;
+    return "\"" + ReplaceAll(text, "\"", "\"\"") + "\"";
+}
+
+TSqlToolOptions ParseSqlToolArgs(const std::vector<std::string>& args) {
+    TSqlToolOptions o;
+    auto value = [&](size_t& i) -> const std::string& {
+        if (i + 1 >= args.size()) throw EError("Missing value after " + args[i]);
+        return args[++i];
+    };
+    for (size_t i = 0; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        if (a == "--provider") o.Provider = value(i);
+        else if (a == "--database") o.Database = value(i);
+        else if (a == "--server") o.Server = value(i);
+        else if (a == "--port") o.Port = StrToIntDef(value(i), -1);
+        else if (a == "--user") o.User = value(i);
+        else if (a == "--types") o.Types = true;
+        else if (a == "--metadata") o.MetaDataKind = value(i);
+        else if (a == "--table") o.Table = value(i);
+        else if (a == "--option") {
+            const std::string& pair = value(i);
+            size_t eq = pair.find('=');
+            if (eq == std::string::npos) throw EError("--option needs NAME=VALUE");
+            o.SpecificOptions[pair.substr(0, eq)] = pair.substr(eq + 1);
+        } else if (a == "--password") {
+            throw EError("The password is not taken from the command line; set MARROWGATE_PASSWORD");
+        } else if (StartsWith(a, "--")) {
+            throw EError("Unknown option " + a);
+        } else if (o.Sql.empty()) {
+            o.Sql = a;
+        } else {
+            throw EError("Give the statement as one argument");
+        }
+    }
+    if (o.Provider.empty()) throw EError("Missing --provider");
+    if (o.Port < 0) throw EError("--port needs a number");
+    if (o.Sql.empty() == o.MetaDataKind.empty()) throw EError("Give either a statement or --metadata KIND");
+    return o;
+}
+
+void RunSqlTool(const TSqlToolOptions& o, std::ostream& out) {
+    TUniConnection connection;
+    connection.ProviderName = o.Provider;
+    connection.Database = o.Database;
+    connection.Server = o.Server;
+    connection.Port = o.Port;
+    connection.Username = o.User;
+    connection.Password = o.Password;
+    connection.SpecificOptions = o.SpecificOptions;
+    connection.Connect();
+    if (!o.MetaDataKind.empty()) {
+        TUniMetaData meta(&connection);
+        meta.MetaDataKind = o.MetaDataKind;
+        if (!o.Table.empty()) meta.Restrictions["TABLE_NAME"] = o.Table;
+        meta.Open();
+        WriteDataSet(meta, o.Types, out);
+        return;
+    }
+    TUniQuery query(&connection);
+    query.SetSQL(o.Sql);
+    query.Execute();
+    if (query.Active()) WriteDataSet(query, o.Types, out);
+    else out << "Rows affected: " << query.RowsAffected() << '\n';
+}

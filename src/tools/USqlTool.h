@@ -1,0 +1,31 @@
+#pragma once
+// marrowgate-sql: runs one statement or one metadata kind through the data access layer and writes
+// the result as CSV.
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "platform/dal/UDalProvider.h"
+
+struct TSqlToolOptions {
+    std::string Provider;
+    std::string Database;
+    std::string Server;
+    int Port = 0;
+    std::string User;
+    std::string Password;
+    TDalOptions SpecificOptions;
+    bool Types = false;
+    std::string MetaDataKind;
+    std::string Table;
+    std::string Sql;
+};
+
+// Reads the arguments (without the program name); fails with EError on a usage error.
+TSqlToolOptions ParseSqlToolArgs(const std::vector<std::string>& args);
+// Runs the statement or metadata kind and writes CSV to out.
+void RunSqlTool(const TSqlToolOptions& options, std::ostream& out);
+// A field of a CSV line: quoted when it holds a comma, a quote or a line break.
+std::string CsvField(const std::string& text);
+
+extern const char* SqlToolUsage;
