@@ -5,7 +5,7 @@
 #include "platform/os/UTextUtil.h"
 
 const char* SqlToolUsage =
-    "usage: marrowgate-sql --provider NAME --database DB [--server HOST] [--port N] [--user USER]\n"
+    "usage: marrowgate-sql --provider NAME --database DB [--hostname HOST] [--port N] [--user USER]\n"
     "                      [--option NAME=VALUE]... [--types] SQL\n"
     "       marrowgate-sql --provider NAME --database DB ... --metadata KIND [--table TABLE]\n"
     "The password comes from MARROWGATE_PASSWORD or, with --user, from a prompt.\n";
@@ -56,7 +56,7 @@ TSqlToolOptions ParseSqlToolArgs(const std::vector<std::string>& args) {
         const std::string& a = args[i];
         if (a == "--provider") o.Provider = value(i);
         else if (a == "--database") o.Database = value(i);
-        else if (a == "--server") o.Server = value(i);
+        else if (a == "--server" || a == "--hostname") o.Server = value(i);
         else if (a == "--port") o.Port = StrToIntDef(value(i), -1);
         else if (a == "--user") o.User = value(i);
         else if (a == "--types") o.Types = true;

@@ -7,6 +7,7 @@
 #include <iostream>
 
 #include "platform/access/UAccessUniProvider.h"
+#include "platform/db2cli/UDB2UniProvider.h"
 #include "tools/USqlTool.h"
 
 namespace {
@@ -37,6 +38,7 @@ std::string PromptPassword() {
 
 int main(int argc, char** argv) {
     RegisterAccessProvider();
+    RegisterDB2DalProvider();
     try {
         TSqlToolOptions options = ParseSqlToolArgs(std::vector<std::string>(argv + 1, argv + argc));
         if (const char* env = std::getenv("MARROWGATE_PASSWORD")) options.Password = env;

@@ -1,0 +1,210 @@
+// The metadata kinds of the DB2 provider, read through the CLI catalog functions.
+#include <functional>
+
+#include "platform/db2cli/UDB2CliDiag.h"
+#include "platform/db2cli/UDB2CliSession.h"
+#include "platform/db2cli/UDB2CliStatement.h"
+#include "platform/os/UTextUtil.h"
+
+namespace {
+
+// Rows made in memory; catalog results are small.
+class TDB2RowsCursor : public TDalCursor {
+public:
+    TDB2RowsCursor(std::vector<TDalFieldDesc> fields, std::vector<TDalRow> rows)
+        : FFields(std::move(fields)), FRows(std::move(rows)) {}
+    const std::vector<TDalFieldDesc>& Fields() const override { return FFields; }
+    size_t FetchBlock(std::vector<TDalRow>& rows, size_t maxRows) override {
+        size_t count = 0;
+        for (; count < maxRows && FNext < FRows.size(); ++count) rows[count] = std::move(FRows[FNext++]);
+        return count;
+    }
+
+private:
+    std::vector<TDalFieldDesc> FFields;
+    std::vector<TDalRow> FRows;
+    size_t FNext = 0;
+};
+
+struct TOutField {
+    const char* Name;
+    TFieldType Type;
+};
+
+std::vector<TDalFieldDesc> FieldDescs(std::initializer_list<TOutField> fields) {
+    std::vector<TDalFieldDesc> descs;
+    for (const auto& f : fields) {
+        TDalFieldDesc desc;
+        desc.Name = f.Name;
+        desc.DataType = f.Type;
+        descs.push_back(desc);
+    }
+    return descs;
+}
+
+constexpr TFieldType S = TFieldType::ftString;
+constexpr TFieldType I = TFieldType::ftInteger;
+
+// A restriction value; names arrive quoted when the caller formatted them as SQL names.
+std::string Restriction(const TDalOptions& restrictions, const char* name) {
+    auto found = restrictions.find(name);
+    if (found == restrictions.end()) return {};
+    std::string value = found->second;
+    if (value.size() >= 2 && value.front() == '"' && value.back() == '"')
+        value = ReplaceAll(value.substr(1, value.size() - 2), "\"\"", "\"");
+    return value;
+}
+
+// An optional catalog argument: NULL when empty.
+SQLCHAR* Arg(const std::string& value) {
+    return value.empty() ? nullptr : reinterpret_cast<SQLCHAR*>(const_cast<char*>(value.c_str()));
+}
+
+SQLSMALLINT ArgLength(const std::string& value) { return value.empty() ? 0 : SQL_NTS; }
+
+TDalValue Text(const std::string& text) {
+    TDalValue v;
+    v.SetText(text);
+    return v;
+}
+
+TDalValue Int(int64_t number) {
+    TDalValue v;
+    v.SetInteger(number);
+    return v;
+}
+
+std::string TextOf(const TDalValue& v) {
+    if (v.Kind == TDalValueKind::Integer) return std::to_string(v.Int);
+    return v.IsNull() ? std::string() : v.Data;
+}
+
+// Every row of the open result of a catalog function (1-based columns become 0-based); the result
+// must have at least the standard columns the caller reads.
+std::vector<TDalRow> ReadAll(const std::shared_ptr<TDB2CliLink>& link, SQLHANDLE stmt, const char* call,
+                             int minColumns) {
+    SQLSMALLINT columns = 0;
+    CheckCli(*link->Api, link->Api->SQLNumResultCols(stmt, &columns), SQL_HANDLE_STMT, stmt, "SQLNumResultCols");
+    if (columns < minColumns)
+        throw EUniError(std::string(call) + " returned " + std::to_string(columns) + " columns instead of " +
+                        std::to_string(minColumns) + ".");
+    TDB2CliCursor cursor(link, stmt, columns);
+    std::vector<TDalRow> all;
+    std::vector<TDalRow> block(64, TDalRow(static_cast<size_t>(columns)));
+    while (size_t count = cursor.FetchBlock(block, block.size()))
+        all.insert(all.end(), block.begin(), block.begin() + static_cast<std::ptrdiff_t>(count));
+    return all;
+}
+
+bool IsSizedType(SQLSMALLINT sqlType) {
+    TDB2CliRead read = DescribeCliColumn(sqlType, false).Read;
+    return read == TDB2CliRead::Text || read == TDB2CliRead::WideText || read == TDB2CliRead::Bytes;
+}
+
+bool IsNumericSqlType(SQLSMALLINT sqlType) {
+    TDB2CliRead read = DescribeCliColumn(sqlType, false).Read;
+    return read == TDB2CliRead::Integer || read == TDB2CliRead::Double || read == TDB2CliRead::Decimal;
+}
+
+}  // namespace
+
+std::string TDB2CliSession::SearchPattern(const std::string& name) {
+    if (!FSearchEscapeRead) {
+        char escape[8] = {};
+        SQLSMALLINT length = 0;
+        if (CliSucceeded(Api().SQLGetInfo(FDbc.Get(), SQL_SEARCH_PATTERN_ESCAPE, escape, sizeof(escape), &length)))
+            FSearchEscape = escape;
+        FSearchEscapeRead = true;
+    }
+    if (FSearchEscape.empty()) return name;
+    std::string pattern;
+    for (char c : name) {
+        if (c == '_' || c == '%' || FSearchEscape.find(c) != std::string::npos) pattern += FSearchEscape;
+        pattern += c;
+    }
+    return pattern;
+}
+
+std::unique_ptr<TDalCursor> TDB2CliSession::OpenMetaData(const std::string& kind, const TDalOptions& restrictions) {
+    const TDB2CliApi& api = Api();
+    const std::string schema = Restriction(restrictions, "TABLE_SCHEMA");
+    const std::string table = Restriction(restrictions, "TABLE_NAME");
+    TDB2CliHandle stmt = AllocStatement();
+    SQLHANDLE h = stmt.Get();
+    auto check = [&](SQLRETURN rc, const char* call) { CheckCli(api, rc, SQL_HANDLE_STMT, h, call); };
+    std::vector<TDalRow> out;
+
+    if (SameText(kind, "Tables")) {
+        std::string schemaPattern = SearchPattern(schema), tablePattern = SearchPattern(table);
+        std::string type = Restriction(restrictions, "TABLE_TYPE");
+        check(api.SQLTables(h, nullptr, 0, Arg(schemaPattern), ArgLength(schemaPattern), Arg(tablePattern),
+                            ArgLength(tablePattern), Arg(type), ArgLength(type)),
+              "SQLTables");
+        for (auto& row : ReadAll(FLink, h, "SQLTables", 4)) out.push_back({row[0], row[1], row[2], row[3]});
+        return std::make_unique<TDB2RowsCursor>(
+            FieldDescs({{"TABLE_CATALOG", S}, {"TABLE_SCHEMA", S}, {"TABLE_NAME", S}, {"TABLE_TYPE", S}}), std::move(out));
+    }
+    if (SameText(kind, "Columns")) {
+        std::string schemaPattern = SearchPattern(schema), tablePattern = SearchPattern(table);
+        std::string columnPattern = SearchPattern(Restriction(restrictions, "COLUMN_NAME"));
+        check(api.SQLColumns(h, nullptr, 0, Arg(schemaPattern), ArgLength(schemaPattern), Arg(tablePattern),
+                             ArgLength(tablePattern), Arg(columnPattern), ArgLength(columnPattern)),
+              "SQLColumns");
+        // ODBC columns: 2 schema, 3 table, 4 column, 5 SQL type, 6 type name, 7 size, 9 digits,
+        // 11 nullable, 13 default, 17 position.
+        for (auto& row : ReadAll(FLink, h, "SQLColumns", 17)) {
+            auto sqlType = static_cast<SQLSMALLINT>(row[4].Int);
+            TDalValue none;
+            out.push_back({row[1], row[2], row[3], row[16], row[5], IsSizedType(sqlType) ? row[6] : none,
+                           IsNumericSqlType(sqlType) ? row[6] : none, IsNumericSqlType(sqlType) ? row[8] : none,
+                           row[10], row[12]});
+        }
+        return std::make_unique<TDB2RowsCursor>(
+            FieldDescs({{"TABLE_SCHEMA", S}, {"TABLE_NAME", S}, {"COLUMN_NAME", S}, {"COLUMN_POSITION", I},
+                        {"DATA_TYPE", S}, {"DATA_LENGTH", I}, {"DATA_PRECISION", I}, {"DATA_SCALE", I},
+                        {"NULLABLE", I}, {"DEFAULT_VALUE", S}}),
+            std::move(out));
+    }
+    if (SameText(kind, "Indexes") || SameText(kind, "IndexColumns")) {
+        if (table.empty()) throw EUniError("The metadata kind " + kind + " needs the restriction TABLE_NAME");
+        std::string index = Restriction(restrictions, "INDEX_NAME");
+        check(api.SQLStatistics(h, nullptr, 0, Arg(schema), ArgLength(schema), Arg(table), SQL_NTS, SQL_INDEX_ALL,
+                                SQL_QUICK),
+              "SQLStatistics");
+        // ODBC columns: 2 schema, 3 table, 4 non-unique, 6 index, 7 type, 8 position, 9 column, 10 order.
+        bool columns = SameText(kind, "IndexColumns");
+        std::string last;
+        for (auto& row : ReadAll(FLink, h, "SQLStatistics", 10)) {
+            if (row[6].Int == SQL_TABLE_STAT || row[5].IsNull()) continue;
+            std::string name = TextOf(row[5]);
+            if (!index.empty() && name != index) continue;
+            if (columns) {
+                std::string order = TextOf(row[9]) == "D" ? "DESC" : "ASC";
+                out.push_back({row[1], row[2], row[5], row[8], row[7], Text(order)});
+            } else if (name != last) {
+                out.push_back({row[1], row[2], row[5], Int(row[3].Int == SQL_FALSE ? 1 : 0)});
+            }
+            last = name;
+        }
+        if (columns)
+            return std::make_unique<TDB2RowsCursor>(
+                FieldDescs({{"TABLE_SCHEMA", S}, {"TABLE_NAME", S}, {"INDEX_NAME", S}, {"COLUMN_NAME", S},
+                            {"COLUMN_POSITION", I}, {"SORT_ORDER", S}}),
+                std::move(out));
+        return std::make_unique<TDB2RowsCursor>(
+            FieldDescs({{"TABLE_SCHEMA", S}, {"TABLE_NAME", S}, {"INDEX_NAME", S}, {"UNIQUE", I}}), std::move(out));
+    }
+    if (SameText(kind, "SpecialColumns")) {
+        if (table.empty()) throw EUniError("The metadata kind " + kind + " needs the restriction TABLE_NAME");
+        check(api.SQLSpecialColumns(h, SQL_BEST_ROWID, nullptr, 0, Arg(schema), ArgLength(schema), Arg(table), SQL_NTS,
+                                    SQL_SCOPE_CURROW, SQL_NULLABLE),
+              "SQLSpecialColumns");
+        int position = 0;
+        // ODBC column 2 is the column name; the row order is the key order.
+        for (auto& row : ReadAll(FLink, h, "SQLSpecialColumns", 2)) out.push_back({Text(schema), Text(table), row[1], Int(++position)});
+        return std::make_unique<TDB2RowsCursor>(
+            FieldDescs({{"TABLE_SCHEMA", S}, {"TABLE_NAME", S}, {"COLUMN_NAME", S}, {"COLUMN_POSITION", I}}),
+            std::move(out));
+    }
+    throw EUniError("Unknown metadata kind: " + kind);
+}

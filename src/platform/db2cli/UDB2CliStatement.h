@@ -1,0 +1,88 @@
+#pragma once
+// A prepared statement of the DB2 provider with typed parameter binds, and the forward-only cursor
+// over its result (also used to read catalog results).
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/dal/UDalProvider.h"
+#include "platform/db2cli/UDB2CliHandle.h"
+
+// How one result column is read with SQLGetData.
+enum class TDB2CliRead { Integer, Double, Decimal, Date, Time, Timestamp, Text, WideText, Bytes };
+
+struct TDB2CliColumn {
+    TDalFieldDesc Desc;
+    TDB2CliRead Read = TDB2CliRead::Text;
+};
+
+// The field type and reading of a column of SQL type `sqlType`; `unicode` reads all text as UTF-16.
+TDB2CliColumn DescribeCliColumn(SQLSMALLINT sqlType, bool unicode);
+
+class TDB2CliCursor : public TDalCursor {
+public:
+    // Reads the open result of `stmt`, which the cursor borrows and closes when destroyed.
+    TDB2CliCursor(std::shared_ptr<TDB2CliLink> link, SQLHANDLE stmt, SQLSMALLINT columnCount);
+    ~TDB2CliCursor() override;
+
+    const std::vector<TDalFieldDesc>& Fields() const override { return FFields; }
+    size_t FetchBlock(std::vector<TDalRow>& rows, size_t maxRows) override;
+
+private:
+    void ReadColumn(SQLUSMALLINT column, TDB2CliRead read, TDalValue& value);
+    // Reads a character or binary value in chunks; false for NULL.
+    bool ReadLong(SQLUSMALLINT column, SQLSMALLINT cType, size_t terminator, std::string& out);
+    template <class T>
+    bool ReadFixed(SQLUSMALLINT column, SQLSMALLINT cType, T& out);
+
+    std::shared_ptr<TDB2CliLink> FLink;
+    const TDB2CliApi& FApi;
+    SQLHANDLE FStmt;
+    std::vector<TDalFieldDesc> FFields;
+    std::vector<TDB2CliRead> FReads;
+    std::vector<char> FChunk;
+    std::string FScratch;
+    bool FDone = false;
+};
+
+// Buffers of one "?" marker. A marker is bound again only when its C type, SQL type, size or
+// buffer changed, so a prepared insert executed many times binds once.
+struct TDB2CliParamBuffer {
+    SQLSMALLINT CType = 0, SqlType = 0;
+    SQLULEN ColumnSize = 0;
+    SQLSMALLINT Digits = 0;
+    SQLPOINTER Data = nullptr;
+    SQLLEN BufferLength = 0;
+    SQLLEN Indicator = 0;
+    bool Bound = false;
+
+    int64_t Int = 0;
+    double Dbl = 0;
+    std::string Bytes;
+    std::u16string Wide;
+    SQL_TIMESTAMP_STRUCT Timestamp{};
+    SQL_DATE_STRUCT Date{};
+    SQL_TIME_STRUCT Time{};
+};
+
+class TDB2CliStatement : public TDalStatement {
+public:
+    TDB2CliStatement(std::shared_ptr<TDB2CliLink> link, TDB2CliHandle stmt);
+    ~TDB2CliStatement() override;
+
+    void Prepare(const std::string& sql) override;
+    std::unique_ptr<TDalCursor> Execute(const std::vector<const TDalParam*>& params) override;
+    int64_t RowsAffected() const override;
+
+private:
+    void Bind(SQLUSMALLINT marker, const TDalParam& param, TDB2CliParamBuffer& buffer);
+    void CheckAlive() const;
+
+    std::shared_ptr<TDB2CliLink> FLink;
+    const TDB2CliApi& FApi;
+    TDB2CliHandle FStmt;
+    SQLSMALLINT FColumnCount = 0;
+    bool FPrepared = false;
+    bool FNoData = false;
+    std::vector<TDB2CliParamBuffer> FParams;
+};
