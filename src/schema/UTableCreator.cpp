@@ -210,9 +210,16 @@ void TTableCreator::PrepareIndexSqls() {
         std::string name = IndexName(index, used);
         used.push_back(name);
         std::string unique = info.IndexTypes.Value(index) == "UNIQUE" ? "unique " : "";
-        FIndexSqls.push_back("create " + unique + "index " + ObjectName(name) + " on " + GetTableName() +
-                             " (" + FHelper->QuoteNameList(columns) + ")");
+        FIndexSqls.push_back("create " + unique + "index " + IndexSchemaPrefix() + ObjectName(name) + " on " +
+                             GetTableName() + " (" + FHelper->QuoteNameList(columns) + ")");
     }
+}
+
+// An index lives in its table's schema; unqualified it would land in the user's schema, where the
+// indexes of a same-named table of another schema already hold the name.
+std::string TTableCreator::IndexSchemaPrefix() const {
+    std::string schema = Trim(FTableInfo->Schema);
+    return schema.empty() ? "" : FHelper->QuoteName(schema) + ".";
 }
 
 std::string TTableCreator::ObjectName(const std::string& name) const {

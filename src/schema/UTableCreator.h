@@ -84,6 +84,7 @@ class TTableCreator : public TObject {
     void PrepareCreateSql();
     void PrepareIndexSqls();
     std::string IndexName(const std::string& indexName, const std::vector<std::string>& used) const;
+    std::string IndexSchemaPrefix() const;
     // A plain identifier stays as it is; any other name is quoted.
     std::string ObjectName(const std::string& name) const;
     bool Run(const std::string& sql);

@@ -159,9 +159,9 @@ TEST(TableCreatorTest, IndexStatements) {
     db2.SetTableInfo(&info);
     db2.Prepare();
     EXPECT_EQ(db2.IndexSqls(), (std::vector<std::string>{
-                                   "create index IX1_T on \"S\".\"T\" (\"A\")",
-                                   "create unique index ixa_b_T on \"S\".\"T\" (\"A\",\"B\")",
-                                   "create index idx_t on \"S\".\"T\" (\"B\")",
+                                   "create index \"S\".IX1_T on \"S\".\"T\" (\"A\")",
+                                   "create unique index \"S\".ixa_b_T on \"S\".\"T\" (\"A\",\"B\")",
+                                   "create index \"S\".idx_t on \"S\".\"T\" (\"B\")",
                                }));
     EXPECT_EQ(db2.GetSql(), db2.CreateSql() + "\r\n" + db2.IndexSqls()[0] + "\r\n" + db2.IndexSqls()[1] +
                                 "\r\n" + db2.IndexSqls()[2] + "\r\n");
@@ -169,7 +169,7 @@ TEST(TableCreatorTest, IndexStatements) {
     TAccessTableCreator access;
     access.SetTableInfo(&info);
     access.Prepare();
-    EXPECT_EQ(access.IndexSqls()[0], "create index IX1 on [S].[T] ([A])");
+    EXPECT_EQ(access.IndexSqls()[0], "create index [S].IX1 on [S].[T] ([A])");
 }
 
 TEST(TableCreatorTest, IndexNamesAreMadeUniqueAndSafe) {
