@@ -60,17 +60,20 @@ struct TFieldTypeRow {
 };
 
 // DB2 takes the time of day, character LOBs for text, binary types for bytes and LOB lengths that
-// hold any Access value.
+// hold any Access value. Wide memos and varying bytes (what the Access provider reports for Memo
+// and Binary columns) take the memo and bytes rows instead of a 255-character text.
 // clang-format off
 const TFieldTypeRow FieldTypeRows[] = {
     //               access        mssql               oracle            mysql           db2                postgres          sqlite             dbf
     {"integer",     {"integer",    "int",              "number",         "bigint",       "integer",         "integer",        "integer",         "integer"}},
     {"largeint",    {"number",     "bigint",           "number",         "bigint",       "bigint",          "bigint",         "bigint",          "numeric"}},
     {"bytes",       {"longbinary", "binary",           "blob",           "binary",       "blob",            "bit(127)",       "string",          "varchar(254)"}},
+    {"varbytes",    {"longbinary", "binary",           "blob",           "binary",       "blob",            "bit(127)",       "string",          "varchar(254)"}},
     {"boolean",     {"yesno",      "bit",              "number(1)",      "boolean",      "smallint",        "boolean",        "boolean",         "logical"}},
     {"string",      {"text(255)",  "varchar(255)",     "varchar2(255)",  "varchar(255)", "varchar(255)",    "varchar(255)",   "varchar(255)",    "varchar(254)"}},
     {"widestring",  {"text(255)",  "nvarchar(255)",    "nvarchar2(255)", "varchar(255)", "vargraphic(255)", "varchar(255)",   "vargraphic(255)", "varchar(254)"}},
     {"memo",        {"memo",       "varchar(MAX)",     "clob",           "longtext",     "clob(1G)",        "text",           "text",            "memo"}},
+    {"widememo",    {"memo",       "varchar(MAX)",     "clob",           "longtext",     "clob(1G)",        "text",           "text",            "memo"}},
     {"blob",        {"longbinary", "varbinary(MAX)",   "blob",           "longblob",     "blob(1G)",        "bytea",          "blob",            "blob"}},
     {"float",       {"number",     "float",            "number",         "float",        "double",          "numeric",        "double",          "float"}},
     {"datetime",    {"datetime",   "datetime",         "date",           "datetime",     "timestamp",       "timestamp",      "datetime",        "datetime"}},

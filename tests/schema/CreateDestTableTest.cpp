@@ -26,17 +26,17 @@ struct TCatalogColumn {
 };
 
 std::ostream& operator<<(std::ostream& out, const TCatalogColumn& c) {
-    return out << c.Name << " " << c.Type << "(" << c.Length << "," << c.Scale << ")" << (c.Nullable ? "" : " not null")
-               << " key " << c.KeySeq;
+    return out << c.Name << " " << c.Type << "(" << c.Length << "," << c.Scale << ")"
+               << (c.Nullable ? "" : " not null") << " key " << c.KeySeq;
 }
 
 // The catalog's TYPENAME, LENGTH and SCALE for a DB2 type text the mapper writes.
 TCatalogColumn CatalogType(const std::string& typeText) {
     static const std::map<std::string, std::pair<std::string, int64_t>> types = {
-        {"smallint", {"SMALLINT", 2}}, {"integer", {"INTEGER", 4}},     {"bigint", {"BIGINT", 8}},
-        {"real", {"REAL", 4}},         {"double", {"DOUBLE", 8}},       {"timestamp", {"TIMESTAMP", 10}},
-        {"decimal", {"DECIMAL", 5}},   {"varchar", {"VARCHAR", 0}},     {"nvarchar", {"VARGRAPHIC", 0}},
-        {"blob", {"BLOB", 1048576}},   {"clob", {"CLOB", 1048576}},     {"dbclob", {"DBCLOB", 1048576}},
+        {"smallint", {"SMALLINT", 2}}, {"integer", {"INTEGER", 4}}, {"bigint", {"BIGINT", 8}},
+        {"real", {"REAL", 4}},         {"double", {"DOUBLE", 8}},   {"timestamp", {"TIMESTAMP", 10}},
+        {"decimal", {"DECIMAL", 5}},   {"varchar", {"VARCHAR", 0}}, {"nvarchar", {"VARGRAPHIC", 0}},
+        {"blob", {"BLOB", 1048576}},   {"clob", {"CLOB", 1048576}}, {"dbclob", {"DBCLOB", 1048576}},
     };
     std::string base = TypeBaseName(typeText);
     auto it = types.find(base);
@@ -49,9 +49,15 @@ TCatalogColumn CatalogType(const std::string& typeText) {
     std::vector<std::string> parts = SplitString(inner, ',');
     int64_t unit = 1;
     switch (parts[0].back()) {
-        case 'K': unit = 1024; break;
-        case 'M': unit = 1024 * 1024; break;
-        case 'G': unit = 1024 * 1024 * 1024; break;
+        case 'K':
+            unit = 1024;
+            break;
+        case 'M':
+            unit = 1024 * 1024;
+            break;
+        case 'G':
+            unit = 1024 * 1024 * 1024;
+            break;
     }
     if (unit > 1) parts[0].pop_back();
     c.Length = std::stoll(parts[0]) * unit;
@@ -59,10 +65,12 @@ TCatalogColumn CatalogType(const std::string& typeText) {
     return c;
 }
 
-std::string Quoted(const std::string& text) { return "'" + ReplaceAll(text, "'", "''") + "'"; }
+std::string Quoted(const std::string& text) {
+    return "'" + ReplaceAll(text, "'", "''") + "'";
+}
 
 class CreateDestTableTest : public TTempHomeTest {
-protected:
+  protected:
     void SetUp() override {
         TTempHomeTest::SetUp();
         RegisterAccessProvider();
@@ -92,8 +100,9 @@ protected:
 
     std::vector<TCatalogColumn> CatalogColumns(const std::string& schema, const std::string& table) {
         TUniQuery q(&FDB2);
-        q.SetSQL("select COLNAME, TYPENAME, LENGTH, SCALE, NULLS, KEYSEQ from syscat.COLUMNS where TABSCHEMA = " +
-                 Quoted(schema) + " and TABNAME = " + Quoted(table) + " order by COLNO");
+        q.SetSQL(
+            "select COLNAME, TYPENAME, LENGTH, SCALE, NULLS, KEYSEQ from syscat.COLUMNS where TABSCHEMA = " +
+            Quoted(schema) + " and TABNAME = " + Quoted(table) + " order by COLNO");
         q.Open();
         std::vector<TCatalogColumn> columns;
         for (; !q.Eof(); q.Next())
@@ -112,7 +121,8 @@ protected:
         q.Open();
         std::multiset<std::string> indexes;
         for (; !q.Eof(); q.Next())
-            indexes.insert(q.FieldByName("COLNAMES").AsString() + ":" + q.FieldByName("UNIQUERULE").AsString());
+            indexes.insert(q.FieldByName("COLNAMES").AsString() + ":" +
+                           q.FieldByName("UNIQUERULE").AsString());
         return indexes;
     }
 
@@ -199,15 +209,15 @@ TEST_F(CreateDestTableTest, AccessColumnKindsInTheCatalog) {
     EXPECT_EQ(CatalogIndexes("S", "Table1"), (std::multiset<std::string>{"+A:P", "+B:D"}));
     using C = TCatalogColumn;
     EXPECT_EQ(CatalogColumns("S", "Table1"), (std::vector<C>{
-                                                 C{"A", "VARGRAPHIC", 50, 0, false, 1},        // Text(50), key
-                                                 C{"B", "VARGRAPHIC", 100, 0, true, 0},        // Text(100)
-                                                 C{"C", "INTEGER", 4, 0, true, 0},             // Byte
-                                                 C{"D", "INTEGER", 4, 0, true, 0},             // Integer
-                                                 C{"E", "BIGINT", 8, 0, true, 0},              // Long Integer
-                                                 C{"F", "DOUBLE", 8, 0, true, 0},              // Double
-                                                 C{"G", "TIMESTAMP", 10, 6, true, 0},          // Date/Time
-                                                 C{"H", "DECIMAL", 19, 4, true, 0},            // Currency
-                                                 C{"I", "SMALLINT", 2, 0, true, 0},            // Yes/No
+                                                 C{"A", "VARGRAPHIC", 50, 0, false, 1},  // Text(50), key
+                                                 C{"B", "VARGRAPHIC", 100, 0, true, 0},  // Text(100)
+                                                 C{"C", "INTEGER", 4, 0, true, 0},       // Byte
+                                                 C{"D", "INTEGER", 4, 0, true, 0},       // Integer
+                                                 C{"E", "BIGINT", 8, 0, true, 0},        // Long Integer
+                                                 C{"F", "DOUBLE", 8, 0, true, 0},        // Double
+                                                 C{"G", "TIMESTAMP", 10, 6, true, 0},    // Date/Time
+                                                 C{"H", "DECIMAL", 19, 4, true, 0},      // Currency
+                                                 C{"I", "SMALLINT", 2, 0, true, 0},      // Yes/No
                                              }));
     // A second creation of the same table fails with the database's error.
     EXPECT_THROW(command.CreateFromTable("Access", "", "Table1", "DB2", "S", "Table1"), EError);
@@ -224,9 +234,33 @@ TEST_F(CreateDestTableTest, CreateFromColumns) {
     EXPECT_EQ(command.CreateFromColumns("S", "query result (1)", columns), "QUERY_RESULT_1");
     using C = TCatalogColumn;
     EXPECT_EQ(CatalogColumns("S", "QUERY_RESULT_1"), (std::vector<C>{
-                                                          C{"ORDER_ID", "INTEGER", 4, 0, true, 0},
-                                                          C{"NOTE", "VARCHAR", 255, 0, true, 0},
-                                                          C{"AMOUNT", "DECIMAL", 19, 4, true, 0},
-                                                      }));
+                                                         C{"ORDER_ID", "INTEGER", 4, 0, true, 0},
+                                                         C{"NOTE", "VARCHAR", 255, 0, true, 0},
+                                                         C{"AMOUNT", "DECIMAL", 19, 4, true, 0},
+                                                     }));
     EXPECT_TRUE(CatalogIndexes("S", "QUERY_RESULT_1").empty());
+}
+
+// A query over long Memo values read as wide text: the created column must hold them.
+TEST_F(CreateDestTableTest, QueryColumnsOfAnAccessTable) {
+    TUniConnection access;
+    access.SpecificOptions["UseUnicode"] = "True";
+    std::unique_ptr<TDBDictionary> dictionary =
+        OpenAccess(access, FixturePath("access/V2016/longtext.accdb"));
+    TUniQuery query(&access);
+    query.SetSQL("select * from [Table1]");
+    query.Open();
+    TNameValueList fieldTypes;
+    for (int i = 0; i < query.FieldCount(); ++i)
+        fieldTypes.SetValue(query.Fields(i).FieldName(), FieldTypeName(query.Fields(i).DataType()));
+    TTableCreateHelper helper;
+    helper.SetColumns(fieldTypes, "DB2");
+
+    TCreateDestTableCommand command(*dictionary, "DB2", FExecutor);
+    EXPECT_EQ(command.CreateFromColumns("S", "LongText", helper.ColumnTypes), "LONGTEXT");
+    using C = TCatalogColumn;
+    EXPECT_EQ(CatalogColumns("S", "LONGTEXT"), (std::vector<C>{
+                                                   C{"ID", "VARCHAR", 255, 0, true, 0},  // autoinc: no row
+                                                   C{"LONGTEXT", "CLOB", 1073741824, 0, true, 0},
+                                               }));
 }

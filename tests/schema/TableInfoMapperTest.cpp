@@ -178,30 +178,27 @@ TEST_F(TableInfoMapperTest, KindRules) {
 }
 
 TEST(FieldTypeNameMapTest, QueryColumnsToDB2) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"ftWideString", "vargraphic(255)"},
+        {"ftString", "varchar(255)"},
+        {"ftMemo", "clob(1G)"},
+        {"ftWideMemo", "clob(1G)"},
+        {"ftSmallint", "varchar(255)"},  // no row
+        {"ftDateTime", "timestamp"},
+        {"ftBytes", "blob"},
+        {"ftVarBytes", "blob"},
+        {"ftBlob", "blob(1G)"},
+        {"largeint", "bigint"},
+        {"ftBoolean", "smallint"},
+        {"ftGuid", "varchar(255)"},
+    };
+    TNameValueList columns, expected;
+    for (const auto& [fieldType, type] : cases) {
+        columns.SetValue(std::string("C_") + fieldType, fieldType);
+        expected.SetValue(std::string("C_") + fieldType, type);
+    }
     TTableCreateHelper helper;
-    TNameValueList columns;
-    for (auto [name, type] : {std::pair{"A", "ftWideString"},
-                              {"B", "ftMemo"},
-                              {"C", "ftSmallint"},
-                              {"D", "ftDateTime"},
-                              {"E", "ftBytes"},
-                              {"F", "ftBlob"},
-                              {"G", "largeint"},
-                              {"H", "ftBoolean"},
-                              {"I", "ftGuid"}})
-        columns.SetValue(name, type);
     helper.SetColumns(columns, "DB2");
-    TNameValueList expected;
-    for (auto [name, type] : {std::pair{"A", "vargraphic(255)"},
-                              {"B", "clob(1G)"},
-                              {"C", "varchar(255)"},
-                              {"D", "timestamp"},
-                              {"E", "blob"},
-                              {"F", "blob(1G)"},
-                              {"G", "bigint"},
-                              {"H", "smallint"},
-                              {"I", "varchar(255)"}})
-        expected.SetValue(name, type);
     EXPECT_EQ(helper.ColumnTypes, expected);
 
     TFieldTypeNameMap map;
