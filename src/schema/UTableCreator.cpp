@@ -1,5 +1,6 @@
 #include "schema/UTableCreator.h"
 
+#include <cctype>
 #include <random>
 
 #include "app/USettings.h"
