@@ -192,6 +192,9 @@ void Connect(TConn* c, const std::string& database, std::string user, const std:
     }
     auto closeOnError = std::unique_ptr<sqlite3, int (*)(sqlite3*)>(db, sqlite3_close);
     sqlite3_busy_timeout(db, 30000);
+    // A double-quoted name is always an identifier, never a string.
+    sqlite3_db_config(db, SQLITE_DBCONFIG_DQS_DML, 0, nullptr);
+    sqlite3_db_config(db, SQLITE_DBCONFIG_DQS_DDL, 0, nullptr);
     sqlite3_extended_result_codes(db, 1);
     auto catalog = std::make_unique<TDb2Catalog>(db);
     ExecSql(db, "PRAGMA foreign_keys = ON; PRAGMA synchronous = NORMAL");

@@ -166,6 +166,7 @@ private:
     size_t FPos = 0;
     int FParams = 0;
     int FAliasSeq = 0;
+    std::set<std::string> FCteNames; // common table expressions named so far
 
     // --- token helpers ---
     const TToken& Peek(size_t ahead = 0) const { return FTokens[std::min(FPos + ahead, FTokens.size() - 1)]; }
@@ -382,12 +383,13 @@ std::string TParser::WithClause()
     std::string out = "WITH ";
     do {
         std::string name = Identifier();
+        FCteNames.insert(name);
         out += SqlIdent(name);
         if (AcceptOp("(")) {
-            out += "(";
-            do out += SqlIdent(Identifier()) + (IsOp(",") ? "," : ""); while (AcceptOp(","));
+            std::string columns;
+            do columns += (columns.empty() ? "" : ", ") + SqlIdent(Identifier()); while (AcceptOp(","));
             ExpectOp(")");
-            out += ")";
+            out += "(" + columns + ")";
         }
         ExpectKw("AS");
         ExpectOp("(");
@@ -618,9 +620,10 @@ std::string TParser::TablePrimary()
         ExpectOp(")");
         return "(" + inner + ")";
     }
+    bool cte = IsName() && !IsOp(".", 1) && FCteNames.count(Peek().Text);
     TName name = QualifiedName();
     std::string alias = OptionalAlias(false);
-    return name.Sqlite() + " AS " + SqlIdent(alias.empty() ? name.Name : alias);
+    return (cte ? SqlIdent(name.Name) : name.Sqlite()) + " AS " + SqlIdent(alias.empty() ? name.Name : alias);
 }
 
 // --- expressions ------------------------------------------------------------------------------
@@ -683,7 +686,7 @@ std::string TParser::Predicate()
                     std::string col = cte + ".\"c\"";
                     std::string test = left + " " + o + " " + col;
                     left = all ? "NOT EXISTS (WITH " + cte + "(\"c\") AS (" + sub + ") SELECT 1 FROM " + cte +
-                                     " WHERE NOT (" + test + "))"
+                                     " WHERE (" + test + ") IS NOT 1)"
                                : "EXISTS (WITH " + cte + "(\"c\") AS (" + sub + ") SELECT 1 FROM " + cte +
                                      " WHERE " + test + ")";
                 }
@@ -788,9 +791,15 @@ TParser::TOperand TParser::Primary()
 {
     const TToken& t = Peek();
     switch (t.Type) {
-    case ETok::Number:
+    case ETok::Number: {
         ++FPos;
+        // Decimal constants longer than a double holds travel as text so that their digits stay exact.
+        size_t digits = std::count_if(t.Text.begin(), t.Text.end(), [](char c) { return std::isdigit(static_cast<unsigned char>(c)); });
+        if (digits > 15 && t.Text.find_first_of("eE") == std::string::npos &&
+            (t.Text.find('.') != std::string::npos || digits > 18))
+            return {SqlQuote(t.Text), ""};
         return {t.Text, ""};
+    }
     case ETok::String:
         ++FPos;
         return {SqlQuote(t.Text), ""};
@@ -823,6 +832,10 @@ TParser::TOperand TParser::Primary()
         break;
     }
     std::string word = t.Text;
+    static const std::set<std::string> clauseWords = {
+        "FROM", "WHERE", "GROUP", "ORDER", "HAVING", "UNION", "EXCEPT", "INTERSECT", "JOIN", "ON", "SELECT", "AND",
+        "OR", "THEN", "ELSE", "END", "WHEN", "INTO", "SET", "AS", "BY", "FETCH", "IS", "IN", "LIKE", "BETWEEN"};
+    if (clauseWords.count(word)) Fail("<expression>");
     ++FPos;
     if (word == "NULL") return {"NULL", ""};
     if (word == "TRUE") return {"1", ""};
@@ -1543,8 +1556,9 @@ TTranslation TParser::CreateTable(TTranslation& t)
         }
         TColumnInfo c;
         c.Name = Identifier();
+        // SQLite compares column names without case, so names differing only in case cannot coexist.
         for (const auto& other : columns)
-            if (other.Name == c.Name)
+            if (Upper(other.Name) == Upper(c.Name))
                 throw TDb2Error("42711", -612, "\"" + c.Name + "\" is a duplicate name.");
         c.Type = DataType();
         int64_t start = 1, increment = 1;

@@ -63,7 +63,9 @@ std::string TDb2Type::SqliteDecl() const
 {
     if (IsNumeric()) {
         if (Kind == EDb2Kind::Real || Kind == EDb2Kind::Double) return "REAL";
-        if (Kind == EDb2Kind::Decimal || Kind == EDb2Kind::DecFloat) return "NUMERIC";
+        // No affinity: long decimals stay exact text instead of becoming doubles.
+        if (Kind == EDb2Kind::Decimal) return "";
+        if (Kind == EDb2Kind::DecFloat) return "NUMERIC";
         return "INTEGER";
     }
     if (Kind == EDb2Kind::Boolean) return "INTEGER";
