@@ -66,9 +66,10 @@ std::string TDb2Type::SqliteDecl() const
         // No affinity: long decimals stay exact text instead of becoming doubles.
         if (Kind == EDb2Kind::Decimal) return "";
         if (Kind == EDb2Kind::DecFloat) return "NUMERIC";
-        return "INTEGER";
+        // "INT", not "INTEGER": an INTEGER PRIMARY KEY would become the rowid and turn NULL into a new key.
+        return "INT";
     }
-    if (Kind == EDb2Kind::Boolean) return "INTEGER";
+    if (Kind == EDb2Kind::Boolean) return "INT";
     if (IsBinary()) return "BLOB";
     // Fixed-length strings are stored padded and compared without trailing blanks, as DB2 compares.
     if (Kind == EDb2Kind::Char || Kind == EDb2Kind::Graphic) return "TEXT COLLATE RTRIM";
