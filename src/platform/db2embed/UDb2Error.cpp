@@ -24,6 +24,16 @@ std::string EncodeDb2Error(const std::string& sqlState, int sqlCode, const std::
 
 namespace {
 
+// "text" in double quotes, as DB2 messages show names.
+std::string Quoted(const std::string& text)
+{
+    std::string out;
+    out += '"';
+    out += text;
+    out += '"';
+    return out;
+}
+
 std::string After(const std::string& message, const std::string& prefix)
 {
     auto pos = message.find(prefix);
@@ -55,11 +65,10 @@ TDb2Error Db2ErrorFromSqlite(int rc, const std::string& message)
                              After(message, "failed: ") +
                              "\" constrains the table from having duplicate values for the index key.");
     if (message.rfind("no such table: ", 0) == 0)
-        return TDb2Error("42704", -204, "\"" + After(message, "no such table: ") + "\" is an undefined name.");
+        return TDb2Error("42704", -204, Quoted(After(message, "no such table: ")) + " is an undefined name.");
     if (message.rfind("no such column: ", 0) == 0)
         return TDb2Error("42703", -206,
-                         "\"" + After(message, "no such column: ") +
-                             "\" is not valid in the context where it is used.");
+                         Quoted(After(message, "no such column: ")) + " is not valid in the context where it is used.");
     if (message.rfind("no such function: ", 0) == 0 || message.find("wrong number of arguments") != std::string::npos)
         return TDb2Error("42884", -440,
                          "No authorized routine named \"" + After(message, "function: ") +

@@ -426,7 +426,7 @@ std::string NormalizeDecimal(const std::string& text, int precision, int scale)
         throw TDb2Error("22003", -413, "Overflow occurred during numeric data type conversion.");
     std::string result = intPart.empty() ? "0" : intPart;
     if (scale > 0) result += "." + fracPart;
-    if (negative && result.find_first_not_of("0.") != std::string::npos) result.insert(0, "-");
+    if (negative && result.find_first_not_of("0.") != std::string::npos) result = std::string(1, '-') + result;
     return result;
 }
 
