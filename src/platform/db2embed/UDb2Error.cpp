@@ -75,6 +75,9 @@ TDb2Error Db2ErrorFromSqlite(int rc, const std::string& message)
                              "\" of type \"FUNCTION\" having compatible arguments was found.");
     if (message.find("ambiguous column name") != std::string::npos)
         return TDb2Error("42702", -203, "A reference to column \"" + After(message, "name: ") + "\" is ambiguous.");
+    if (rc == SQLITE_CONSTRAINT_FOREIGNKEY)
+        return TDb2Error("23503", -530, "The INSERT or UPDATE value of the FOREIGN KEY is not equal to any value of "
+                                        "the parent key of the parent table.");
     if (primary == SQLITE_BUSY || primary == SQLITE_LOCKED)
         return TDb2Error("57033", -913,
                          "Unsuccessful execution caused by deadlock or timeout.  Reason code \"68\".");
