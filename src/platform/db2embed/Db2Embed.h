@@ -1,0 +1,43 @@
+#pragma once
+// libdb2embed.so: an embedded DB2-compatible database engine on SQLite that exports the DB2 CLI API
+// (the ODBC 3 C functions with DB2 CLI behaviour). Callers load it with dlopen and use unixODBC's
+// sql.h/sqlext.h for types and constants, plus the DB2 CLI type codes below.
+//
+// Supported:
+//  - Handles (environment, connection, statement), SQLConnect / SQLDriverConnect (DATABASE, UID, PWD;
+//    HOSTNAME, PORT, PROTOCOL accepted and ignored), autocommit on/off, SQLEndTran.
+//  - A database alias names a file under $DB2EMBED_HOME (default $XDG_DATA_HOME/db2embed); a name with a
+//    '/' is a path. A missing database is created on first connect, owned by that user with a salted
+//    password hash; later connects must give the owner and the password (else SQL30082N).
+//  - SQLExecDirect, SQLPrepare/SQLExecute with '?' markers, SQLBindParameter (char, wide char, integers,
+//    double, float, binary, date/time/timestamp structs, NULL by indicator), SQLNumParams,
+//    SQLNumResultCols, SQLDescribeCol, SQLColAttribute, SQLBindCol, SQLFetch, SQLGetData (chunked long
+//    values with 01004), SQLRowCount, SQLFreeStmt, SQLCloseCursor, SQLGetDiagRec/SQLGetDiagField,
+//    SQLGetInfo, SQLTables, SQLColumns, SQLStatistics, SQLSpecialColumns, SQLPrimaryKeys.
+//    A searched UPDATE/DELETE/MERGE that changes no row returns SQL_NO_DATA.
+//  - DB2 SQL: CREATE/DROP TABLE, CREATE [UNIQUE] INDEX, DROP INDEX, CREATE/DROP SCHEMA, CREATE/DROP VIEW,
+//    SET [CURRENT] SCHEMA, TRUNCATE ... IMMEDIATE, INSERT (VALUES, multi-row, SELECT), UPDATE, DELETE,
+//    MERGE ... USING (VALUES ...) AS x (cols), SELECT (joins, subqueries, GROUP BY, HAVING, ORDER BY,
+//    FETCH FIRST n ROWS ONLY), VALUES, COMMIT, ROLLBACK, special registers and common scalar functions
+//    including TIMESTAMP_FORMAT; catalog views SYSCAT.TABLES/COLUMNS/INDEXES/SCHEMATA,
+//    SYSIBM.SYSSCHEMATA, SYSIBM.SYSDUMMY1, SYSIBM.SYSVERSIONS.
+//  - Assignment typing and errors as DB2 reports them (SQLSTATE, SQLCODE, "SQLnnnnN ... SQLSTATE=xxxxx").
+#include <sql.h>
+#include <sqlext.h>
+
+// DB2 CLI SQL type codes that ODBC's headers do not define.
+#ifndef SQL_GRAPHIC
+#define SQL_GRAPHIC (-95)
+#define SQL_VARGRAPHIC (-96)
+#define SQL_LONGVARGRAPHIC (-97)
+#define SQL_BLOB (-98)
+#define SQL_CLOB (-99)
+#define SQL_DBCLOB (-350)
+#define SQL_DECFLOAT (-360)
+#define SQL_BOOLEAN 16
+#endif
+
+// DB2 CLI connection attribute: the CURRENT SCHEMA special register.
+#ifndef SQL_ATTR_CURRENT_SCHEMA
+#define SQL_ATTR_CURRENT_SCHEMA 1254
+#endif

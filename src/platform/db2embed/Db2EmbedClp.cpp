@@ -1,0 +1,207 @@
+// db2embed: a small command line processor for the embedded engine.
+//   db2embed [-u USER] [-c] DATABASE [SQL ...]
+// Runs each SQL argument, or the ";"-ended statements of a script on stdin, and prints result sets as
+// aligned text (or CSV with -c). The password comes from DB2EMBED_PASSWORD or a prompt, never argv.
+#include <cstdio>
+#include <cstring>
+#include <iostream>
+#include <sstream>
+#include <string>
+#include <termios.h>
+#include <unistd.h>
+#include <vector>
+
+#include "Db2Embed.h"
+#include "UDb2Sql.h"
+
+namespace {
+
+void Usage()
+{
+    std::cerr << "usage: db2embed [-u USER] [-c] DATABASE [SQL ...]\n"
+                 "  Statements come from the arguments or, without any, from stdin (ended by \";\").\n"
+                 "  The password is read from DB2EMBED_PASSWORD or prompted for when -u is given.\n";
+}
+
+std::string PromptPassword()
+{
+    FILE* tty = std::fopen("/dev/tty", "r+");
+    if (!tty) return "";
+    std::fputs("Password: ", tty);
+    std::fflush(tty);
+    termios old{};
+    bool restore = tcgetattr(fileno(tty), &old) == 0;
+    if (restore) {
+        termios quiet = old;
+        quiet.c_lflag &= ~ECHO;
+        tcsetattr(fileno(tty), TCSANOW, &quiet);
+    }
+    char buf[512] = {};
+    if (!std::fgets(buf, sizeof buf, tty)) buf[0] = '\0';
+    if (restore) tcsetattr(fileno(tty), TCSANOW, &old);
+    std::fputs("\n", tty);
+    std::fclose(tty);
+    std::string password = buf;
+    while (!password.empty() && (password.back() == '\n' || password.back() == '\r')) password.pop_back();
+    return password;
+}
+
+void PrintDiag(SQLSMALLINT type, SQLHANDLE h)
+{
+    SQLCHAR state[6], message[2048];
+    SQLINTEGER native;
+    SQLSMALLINT len;
+    for (SQLSMALLINT i = 1; SQLGetDiagRec(type, h, i, state, &native, message, sizeof message, &len) != SQL_NO_DATA;
+         ++i)
+        std::cerr << message << "\n";
+}
+
+std::string CsvField(const std::string& v)
+{
+    if (v.find_first_of(",\"\r\n") == std::string::npos) return v;
+    std::string out = "\"";
+    for (char c : v) {
+        if (c == '"') out += '"';
+        out += c;
+    }
+    return out + "\"";
+}
+
+// Prints the open result set row by row; returns the row count.
+long PrintRows(SQLHSTMT stmt, bool csv)
+{
+    SQLSMALLINT cols = 0;
+    SQLNumResultCols(stmt, &cols);
+    std::vector<size_t> widths;
+    std::vector<std::string> names;
+    for (SQLSMALLINT i = 1; i <= cols; ++i) {
+        SQLCHAR name[256];
+        SQLSMALLINT nameLen, type, digits, nullable;
+        SQLULEN size;
+        SQLDescribeCol(stmt, i, name, sizeof name, &nameLen, &type, &size, &digits, &nullable);
+        names.push_back(reinterpret_cast<char*>(name));
+        widths.push_back(std::max<size_t>(names.back().size(), std::min<SQLULEN>(std::max<SQLULEN>(size, 4), 40)));
+    }
+    std::string line;
+    for (SQLSMALLINT i = 0; i < cols; ++i) {
+        if (csv) line += (i ? "," : "") + CsvField(names[i]);
+        else {
+            std::string n = names[i];
+            n.resize(widths[i], ' ');
+            line += (i ? " " : "") + n;
+        }
+    }
+    std::cout << line << "\n";
+    if (!csv) {
+        line.clear();
+        for (SQLSMALLINT i = 0; i < cols; ++i) line += (i ? " " : "") + std::string(widths[i], '-');
+        std::cout << line << "\n";
+    }
+    long rows = 0;
+    while (SQLFetch(stmt) == SQL_SUCCESS) {
+        ++rows;
+        line.clear();
+        for (SQLSMALLINT i = 1; i <= cols; ++i) {
+            std::string value;
+            char buf[4096];
+            SQLLEN ind = 0;
+            SQLRETURN rc;
+            bool isNull = false;
+            while ((rc = SQLGetData(stmt, i, SQL_C_CHAR, buf, sizeof buf, &ind)) != SQL_NO_DATA && rc != SQL_ERROR) {
+                if (ind == SQL_NULL_DATA) {
+                    isNull = true;
+                    break;
+                }
+                value += buf;
+                if (rc == SQL_SUCCESS) break;
+            }
+            if (csv) {
+                line += (i > 1 ? "," : "") + (isNull ? std::string() : CsvField(value));
+            } else {
+                if (isNull) value = "-";
+                if (value.size() < widths[i - 1]) value.resize(widths[i - 1], ' ');
+                line += (i > 1 ? " " : "") + value;
+            }
+        }
+        while (!line.empty() && line.back() == ' ' && !csv) line.pop_back();
+        std::cout << line << "\n";
+    }
+    return rows;
+}
+
+bool RunStatement(SQLHDBC dbc, const std::string& sql, bool csv)
+{
+    SQLHSTMT stmt;
+    SQLAllocHandle(SQL_HANDLE_STMT, dbc, &stmt);
+    SQLRETURN rc = SQLExecDirect(stmt, reinterpret_cast<SQLCHAR*>(const_cast<char*>(sql.c_str())), SQL_NTS);
+    bool ok = rc != SQL_ERROR;
+    if (!ok) {
+        PrintDiag(SQL_HANDLE_STMT, stmt);
+    } else {
+        SQLSMALLINT cols = 0;
+        SQLNumResultCols(stmt, &cols);
+        if (cols > 0) {
+            long rows = PrintRows(stmt, csv);
+            if (!csv) std::cout << "\n  " << rows << " record(s) selected.\n\n";
+        } else if (!csv) {
+            if (rc == SQL_NO_DATA)
+                std::cout << "SQL0100W  No row was found for FETCH, UPDATE or DELETE; or the result of a query is "
+                             "an empty table.  SQLSTATE=02000\n";
+            else std::cout << "DB20000I  The SQL command completed successfully.\n";
+        }
+    }
+    SQLFreeHandle(SQL_HANDLE_STMT, stmt);
+    return ok;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    std::string user;
+    bool csv = false;
+    int i = 1;
+    for (; i < argc && argv[i][0] == '-'; ++i) {
+        if (!std::strcmp(argv[i], "-u") && i + 1 < argc) user = argv[++i];
+        else if (!std::strcmp(argv[i], "-c")) csv = true;
+        else {
+            Usage();
+            return 2;
+        }
+    }
+    if (i >= argc) {
+        Usage();
+        return 2;
+    }
+    std::string database = argv[i++];
+    std::string password;
+    if (const char* env = std::getenv("DB2EMBED_PASSWORD")) password = env;
+    else if (!user.empty()) password = PromptPassword();
+
+    SQLHENV env;
+    SQLHDBC dbc;
+    SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &env);
+    SQLAllocHandle(SQL_HANDLE_DBC, env, &dbc);
+    SQLRETURN rc = SQLConnect(dbc, reinterpret_cast<SQLCHAR*>(database.data()), SQL_NTS,
+                              reinterpret_cast<SQLCHAR*>(user.data()), SQL_NTS,
+                              reinterpret_cast<SQLCHAR*>(password.data()), SQL_NTS);
+    if (rc == SQL_ERROR) {
+        PrintDiag(SQL_HANDLE_DBC, dbc);
+        return 8;
+    }
+    std::vector<std::string> statements;
+    if (i < argc) {
+        for (; i < argc; ++i) statements.push_back(argv[i]);
+    } else {
+        std::stringstream script;
+        script << std::cin.rdbuf();
+        statements = SplitStatements(script.str());
+    }
+    bool ok = true;
+    for (const auto& sql : statements) ok = RunStatement(dbc, sql, csv) && ok;
+    SQLEndTran(SQL_HANDLE_DBC, dbc, SQL_COMMIT);
+    SQLDisconnect(dbc);
+    SQLFreeHandle(SQL_HANDLE_DBC, dbc);
+    SQLFreeHandle(SQL_HANDLE_ENV, env);
+    return ok ? 0 : 4;
+}

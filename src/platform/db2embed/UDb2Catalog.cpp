@@ -1,0 +1,247 @@
+#include "UDb2Catalog.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <nettle/pbkdf2.h>
+
+#include "UDb2Error.h"
+
+namespace {
+
+const int HashIterations = 20000;
+
+const char* const BootstrapSql = R"SQL(
+CREATE TABLE IF NOT EXISTS db2_auth(owner TEXT NOT NULL, salt TEXT NOT NULL, hash TEXT NOT NULL,
+  iterations INTEGER NOT NULL, created TEXT NOT NULL);
+CREATE TABLE IF NOT EXISTS db2_schemata(schemaname TEXT PRIMARY KEY, owner TEXT, create_time TEXT);
+CREATE TABLE IF NOT EXISTS db2_tables(tabschema TEXT, tabname TEXT, type TEXT, owner TEXT, create_time TEXT,
+  PRIMARY KEY(tabschema, tabname));
+CREATE TABLE IF NOT EXISTS db2_columns(tabschema TEXT, tabname TEXT, colname TEXT, colno INTEGER,
+  typename TEXT, length INTEGER, scale INTEGER, forbit INTEGER, nulls TEXT, dflt TEXT, dflt_sql TEXT,
+  identity TEXT, keyseq INTEGER, PRIMARY KEY(tabschema, tabname, colname));
+CREATE TABLE IF NOT EXISTS db2_indexes(indschema TEXT, indname TEXT, tabschema TEXT, tabname TEXT,
+  uniquerule TEXT, owner TEXT, create_time TEXT, PRIMARY KEY(indschema, indname));
+CREATE TABLE IF NOT EXISTS db2_indexcols(indschema TEXT, indname TEXT, colname TEXT, colseq INTEGER,
+  colorder TEXT, PRIMARY KEY(indschema, indname, colseq));
+CREATE TABLE IF NOT EXISTS db2_identity(tabschema TEXT, tabname TEXT, colname TEXT, nextval INTEGER,
+  increment INTEGER, PRIMARY KEY(tabschema, tabname, colname));
+INSERT OR IGNORE INTO db2_schemata VALUES ('SYSIBM','SYSIBM','2000-01-01 00:00:00'),
+  ('SYSCAT','SYSIBM','2000-01-01 00:00:00'), ('SYSFUN','SYSIBM','2000-01-01 00:00:00'),
+  ('SYSPROC','SYSIBM','2000-01-01 00:00:00'), ('SYSSTAT','SYSIBM','2000-01-01 00:00:00'),
+  ('NULLID','SYSIBM','2000-01-01 00:00:00');
+CREATE VIEW IF NOT EXISTS "SYSCAT.TABLES" AS SELECT t.tabschema AS TABSCHEMA, t.tabname AS TABNAME,
+  t.owner AS OWNER, 'U' AS OWNERTYPE, t.type AS TYPE, 'N' AS STATUS, t.create_time AS CREATE_TIME,
+  (SELECT count(*) FROM db2_columns c WHERE c.tabschema = t.tabschema AND c.tabname = t.tabname) AS COLCOUNT,
+  -1 AS CARD, 'USERSPACE1' AS TBSPACE, NULL AS REMARKS FROM db2_tables t;
+CREATE VIEW IF NOT EXISTS "SYSCAT.COLUMNS" AS SELECT tabschema AS TABSCHEMA, tabname AS TABNAME,
+  colname AS COLNAME, colno AS COLNO, 'SYSIBM' AS TYPESCHEMA, typename AS TYPENAME, length AS LENGTH,
+  scale AS SCALE, dflt AS "DEFAULT", nulls AS NULLS,
+  CASE WHEN forbit = 1 THEN 0 WHEN typename IN ('GRAPHIC','VARGRAPHIC','LONG VARGRAPHIC','DBCLOB') THEN 1200
+       WHEN typename IN ('CHARACTER','VARCHAR','LONG VARCHAR','CLOB') THEN 1208 ELSE 0 END AS CODEPAGE,
+  NULLIF(keyseq, 0) AS KEYSEQ, CASE WHEN identity <> ' ' THEN 'Y' ELSE 'N' END AS IDENTITY,
+  identity AS GENERATED, ' ' AS HIDDEN, NULL AS REMARKS FROM db2_columns;
+CREATE VIEW IF NOT EXISTS "SYSCAT.INDEXES" AS SELECT i.indschema AS INDSCHEMA, i.indname AS INDNAME,
+  i.owner AS OWNER, i.tabschema AS TABSCHEMA, i.tabname AS TABNAME,
+  (SELECT group_concat(CASE WHEN colorder = 'D' THEN '-' ELSE '+' END || colname, '') FROM
+     (SELECT colorder, colname FROM db2_indexcols c WHERE c.indschema = i.indschema AND c.indname = i.indname
+      ORDER BY colseq)) AS COLNAMES,
+  i.uniquerule AS UNIQUERULE,
+  (SELECT count(*) FROM db2_indexcols c WHERE c.indschema = i.indschema AND c.indname = i.indname) AS COLCOUNT,
+  'REG' AS INDEXTYPE, i.create_time AS CREATE_TIME FROM db2_indexes i;
+CREATE VIEW IF NOT EXISTS "SYSCAT.INDEXCOLUSE" AS SELECT indschema AS INDSCHEMA, indname AS INDNAME,
+  colname AS COLNAME, colseq AS COLSEQ, colorder AS COLORDER FROM db2_indexcols;
+CREATE VIEW IF NOT EXISTS "SYSCAT.SCHEMATA" AS SELECT schemaname AS SCHEMANAME, owner AS OWNER,
+  'U' AS OWNERTYPE, owner AS DEFINER, create_time AS CREATE_TIME, NULL AS REMARKS FROM db2_schemata;
+CREATE VIEW IF NOT EXISTS "SYSIBM.SYSSCHEMATA" AS SELECT schemaname AS NAME, owner AS OWNER,
+  owner AS DEFINER, create_time AS CREATE_TIME FROM db2_schemata;
+CREATE VIEW IF NOT EXISTS "SYSIBM.SYSDUMMY1" AS SELECT 'Y' AS IBMREQD;
+CREATE VIEW IF NOT EXISTS "SYSIBM.SYSVERSIONS" AS SELECT 11050900 AS VERSIONNUMBER,
+  '2023-01-01-00.00.00.000000' AS VERSION_TIMESTAMP, 'SYSIBM' AS AUTHID, 's2301' AS VERSIONBUILDLEVEL;
+)SQL";
+
+std::string Hex(const uint8_t* data, size_t size)
+{
+    static const char digits[] = "0123456789abcdef";
+    std::string out;
+    for (size_t i = 0; i < size; ++i) {
+        out += digits[data[i] >> 4];
+        out += digits[data[i] & 15];
+    }
+    return out;
+}
+
+std::string HashPassword(const std::string& password, const std::string& salt, int iterations)
+{
+    uint8_t out[32];
+    pbkdf2_hmac_sha256(password.size(), reinterpret_cast<const uint8_t*>(password.data()), iterations,
+                       salt.size(), reinterpret_cast<const uint8_t*>(salt.data()), sizeof out, out);
+    return Hex(out, sizeof out);
+}
+
+std::string RandomSalt()
+{
+    uint8_t bytes[16] = {};
+    int fd = open("/dev/urandom", O_RDONLY | O_CLOEXEC);
+    if (fd < 0 || read(fd, bytes, sizeof bytes) != static_cast<ssize_t>(sizeof bytes)) {
+        if (fd >= 0) close(fd);
+        throw TDb2Error("58004", -901, "No random source for the password salt.");
+    }
+    close(fd);
+    return Hex(bytes, sizeof bytes);
+}
+
+// Prepared statement that finalizes itself.
+struct TStmt {
+    sqlite3_stmt* S = nullptr;
+    TStmt(sqlite3* db, const std::string& sql)
+    {
+        if (sqlite3_prepare_v2(db, sql.c_str(), -1, &S, nullptr) != SQLITE_OK)
+            throw Db2ErrorFromSqlite(sqlite3_extended_errcode(db), sqlite3_errmsg(db));
+    }
+    ~TStmt() { sqlite3_finalize(S); }
+    std::string Text(int i) const
+    {
+        auto p = sqlite3_column_text(S, i);
+        return p ? reinterpret_cast<const char*>(p) : "";
+    }
+};
+
+} // namespace
+
+const TColumnInfo* TTableInfo::Find(const std::string& column) const
+{
+    for (const auto& c : Columns)
+        if (c.Name == column) return &c;
+    return nullptr;
+}
+
+std::string SqlQuote(const std::string& text)
+{
+    std::string out = "'";
+    for (char c : text) {
+        if (c == '\'') out += '\'';
+        out += c;
+    }
+    return out + "'";
+}
+
+std::string SqlIdent(const std::string& name)
+{
+    std::string out = "\"";
+    for (char c : name) {
+        if (c == '"') out += '"';
+        out += c;
+    }
+    return out + "\"";
+}
+
+void ExecSql(sqlite3* db, const std::string& sql)
+{
+    char* error = nullptr;
+    if (sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &error) != SQLITE_OK) {
+        std::string message = error ? error : "";
+        sqlite3_free(error);
+        throw Db2ErrorFromSqlite(sqlite3_extended_errcode(db), message);
+    }
+}
+
+void TDb2Catalog::Bootstrap()
+{
+    ExecSql(FDb, BootstrapSql);
+}
+
+void TDb2Catalog::RefreshIfChanged()
+{
+    TStmt version(FDb, "PRAGMA schema_version");
+    sqlite3_step(version.S);
+    int64_t current = sqlite3_column_int64(version.S, 0);
+    if (current != FSchemaVersion) {
+        FCache.clear();
+        FSchemaVersion = current;
+    }
+}
+
+std::optional<TTableInfo> TDb2Catalog::FindTable(const std::string& schema, const std::string& name)
+{
+    RefreshIfChanged();
+    std::string key = schema + "." + name;
+    auto cached = FCache.find(key);
+    if (cached != FCache.end()) return cached->second;
+    std::optional<TTableInfo> result;
+    TStmt table(FDb, "SELECT type FROM db2_tables WHERE tabschema = ?1 AND tabname = ?2");
+    sqlite3_bind_text(table.S, 1, schema.c_str(), -1, SQLITE_TRANSIENT);
+    sqlite3_bind_text(table.S, 2, name.c_str(), -1, SQLITE_TRANSIENT);
+    if (sqlite3_step(table.S) == SQLITE_ROW) {
+        TTableInfo info;
+        info.Schema = schema;
+        info.Name = name;
+        info.Type = table.Text(0).empty() ? 'T' : table.Text(0)[0];
+        TStmt cols(FDb, "SELECT colname, typename, length, scale, forbit, nulls, dflt, dflt_sql, identity, keyseq "
+                        "FROM db2_columns WHERE tabschema = ?1 AND tabname = ?2 ORDER BY colno");
+        sqlite3_bind_text(cols.S, 1, schema.c_str(), -1, SQLITE_TRANSIENT);
+        sqlite3_bind_text(cols.S, 2, name.c_str(), -1, SQLITE_TRANSIENT);
+        while (sqlite3_step(cols.S) == SQLITE_ROW) {
+            TColumnInfo c;
+            c.Name = cols.Text(0);
+            c.Type = TypeFromCatalog(cols.Text(1), sqlite3_column_int64(cols.S, 2), sqlite3_column_int(cols.S, 3),
+                                     sqlite3_column_int(cols.S, 4) != 0);
+            c.Nullable = cols.Text(5) != "N";
+            c.DefaultText = cols.Text(6);
+            c.DefaultSql = cols.Text(7);
+            c.Identity = cols.Text(8).empty() ? ' ' : cols.Text(8)[0];
+            c.KeySeq = sqlite3_column_int(cols.S, 9);
+            info.Columns.push_back(c);
+        }
+        result = info;
+    }
+    FCache[key] = result;
+    return result;
+}
+
+bool TDb2Catalog::SchemaExists(const std::string& schema)
+{
+    TStmt s(FDb, "SELECT 1 FROM db2_schemata WHERE schemaname = ?1");
+    sqlite3_bind_text(s.S, 1, schema.c_str(), -1, SQLITE_TRANSIENT);
+    return sqlite3_step(s.S) == SQLITE_ROW;
+}
+
+bool TDb2Catalog::IndexExists(const std::string& schema, const std::string& name, char* uniqueRule)
+{
+    TStmt s(FDb, "SELECT uniquerule FROM db2_indexes WHERE indschema = ?1 AND indname = ?2");
+    sqlite3_bind_text(s.S, 1, schema.c_str(), -1, SQLITE_TRANSIENT);
+    sqlite3_bind_text(s.S, 2, name.c_str(), -1, SQLITE_TRANSIENT);
+    if (sqlite3_step(s.S) != SQLITE_ROW) return false;
+    if (uniqueRule) *uniqueRule = s.Text(0).empty() ? 'D' : s.Text(0)[0];
+    return true;
+}
+
+bool TDb2Catalog::RecordOwner(const std::string& user, const std::string& password)
+{
+    {
+        TStmt any(FDb, "SELECT 1 FROM db2_auth");
+        if (sqlite3_step(any.S) == SQLITE_ROW) return false;
+    }
+    std::string salt = RandomSalt();
+    TStmt ins(FDb, "INSERT INTO db2_auth VALUES (?1, ?2, ?3, ?4, datetime('now'))");
+    std::string hash = HashPassword(password, salt, HashIterations);
+    sqlite3_bind_text(ins.S, 1, user.c_str(), -1, SQLITE_TRANSIENT);
+    sqlite3_bind_text(ins.S, 2, salt.c_str(), -1, SQLITE_TRANSIENT);
+    sqlite3_bind_text(ins.S, 3, hash.c_str(), -1, SQLITE_TRANSIENT);
+    sqlite3_bind_int(ins.S, 4, HashIterations);
+    if (sqlite3_step(ins.S) != SQLITE_DONE) throw Db2ErrorFromSqlite(sqlite3_extended_errcode(FDb), sqlite3_errmsg(FDb));
+    return true;
+}
+
+bool TDb2Catalog::CheckLogin(const std::string& user, const std::string& password)
+{
+    TStmt s(FDb, "SELECT owner, salt, hash, iterations FROM db2_auth");
+    if (sqlite3_step(s.S) != SQLITE_ROW) return false;
+    if (Upper(s.Text(0)) != Upper(user)) return false;
+    std::string expected = s.Text(2);
+    std::string actual = HashPassword(password, s.Text(1), sqlite3_column_int(s.S, 3));
+    // Constant-time comparison of the two hex digests.
+    unsigned diff = expected.size() ^ actual.size();
+    for (size_t i = 0; i < expected.size() && i < actual.size(); ++i) diff |= expected[i] ^ actual[i];
+    return diff == 0;
+}

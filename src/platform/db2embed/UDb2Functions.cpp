@@ -1,0 +1,817 @@
+#include "UDb2Functions.h"
+
+#include <cctype>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+
+#include "UDb2Catalog.h"
+#include "UDb2Error.h"
+#include "UDb2Values.h"
+
+namespace {
+
+std::string ValueText(sqlite3_value* v)
+{
+    auto p = sqlite3_value_text(v);
+    return p ? std::string(reinterpret_cast<const char*>(p), sqlite3_value_bytes(v)) : std::string();
+}
+
+void Fail(sqlite3_context* ctx, const TDb2Error& e)
+{
+    std::string text = EncodeDb2Error(e.SqlState(), e.SqlCode(), e.what());
+    // the message already carries the SQLnnnnN prefix; keep only the text between
+    std::string msg = e.what();
+    auto first = msg.find("  ");
+    auto last = msg.rfind("  SQLSTATE=");
+    if (first != std::string::npos && last != std::string::npos && last > first)
+        msg = msg.substr(first + 2, last - first - 2);
+    text = EncodeDb2Error(e.SqlState(), e.SqlCode(), msg);
+    sqlite3_result_error(ctx, text.c_str(), -1);
+}
+
+// Runs a function body, turning a TDb2Error into an SQLite function error.
+template <class F>
+void Guard(sqlite3_context* ctx, F body)
+{
+    try {
+        body();
+    } catch (const TDb2Error& e) {
+        Fail(ctx, e);
+    } catch (const std::exception& e) {
+        sqlite3_result_error(ctx, e.what(), -1);
+    }
+}
+
+[[noreturn]] void Incompatible(const std::string& column)
+{
+    throw TDb2Error("42821", -408, "A value is not compatible with the data type of its assignment target.  "
+                                   "Target name is \"" + column + "\".");
+}
+
+[[noreturn]] void Overflow()
+{
+    throw TDb2Error("22003", -413, "Overflow occurred during numeric data type conversion.");
+}
+
+// Cuts a UTF-8 string to at most maxUnits (bytes or UTF-16 units) without splitting a character.
+std::string CutUtf8(const std::string& s, int64_t maxUnits, bool graphic)
+{
+    int64_t units = 0;
+    size_t i = 0;
+    while (i < s.size()) {
+        unsigned char c = s[i];
+        size_t len = c < 0x80 ? 1 : (c & 0xE0) == 0xC0 ? 2 : (c & 0xF0) == 0xE0 ? 3 : 4;
+        int64_t u = graphic ? (len == 4 ? 2 : 1) : static_cast<int64_t>(len);
+        if (units + u > maxUnits) break;
+        units += u;
+        i += len;
+    }
+    return s.substr(0, i);
+}
+
+void ResultStored(sqlite3_context* ctx, const std::string& decimalText, int scale)
+{
+    // Exact decimals: whole numbers as integers, up to 15 digits as doubles (which give back exactly those
+    // digits at the column's scale), longer ones as their text.
+    if (scale == 0) {
+        if (auto i = ParseInteger(decimalText)) {
+            sqlite3_result_int64(ctx, *i);
+            return;
+        }
+    }
+    size_t digits = 0;
+    for (char c : decimalText)
+        if (std::isdigit(static_cast<unsigned char>(c))) ++digits;
+    if (digits <= 15) sqlite3_result_double(ctx, std::strtod(decimalText.c_str(), nullptr));
+    else sqlite3_result_text(ctx, decimalText.c_str(), static_cast<int>(decimalText.size()), SQLITE_TRANSIENT);
+}
+
+std::string NumberText(sqlite3_value* v)
+{
+    switch (sqlite3_value_type(v)) {
+    case SQLITE_INTEGER: return std::to_string(sqlite3_value_int64(v));
+    case SQLITE_FLOAT: return DoubleText(sqlite3_value_double(v));
+    default: return ValueText(v);
+    }
+}
+
+// Assignment of v to a value of `type`; `cast` selects CAST rules (strings are cut, not refused).
+void AssignValue(sqlite3_context* ctx, sqlite3_value* v, const TDb2Type& type, const std::string& column, bool cast)
+{
+    int vt = sqlite3_value_type(v);
+    if (vt == SQLITE_NULL) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    switch (type.Kind) {
+    case EDb2Kind::SmallInt:
+    case EDb2Kind::Integer:
+    case EDb2Kind::BigInt: {
+        if (vt == SQLITE_BLOB) Incompatible(column);
+        int64_t value;
+        if (vt == SQLITE_INTEGER) {
+            value = sqlite3_value_int64(v);
+        } else {
+            std::optional<int64_t> exact = vt == SQLITE_TEXT ? ParseInteger(ValueText(v)) : std::nullopt;
+            if (exact) value = *exact;
+            else {
+                double d = vt == SQLITE_FLOAT ? sqlite3_value_double(v) : ParseNumber(ValueText(v));
+                if (!(d > -9.3e18 && d < 9.3e18)) Overflow();
+                value = static_cast<int64_t>(std::trunc(d));
+            }
+        }
+        int64_t lo = type.Kind == EDb2Kind::SmallInt ? -32768 : type.Kind == EDb2Kind::Integer ? INT32_MIN : INT64_MIN;
+        int64_t hi = type.Kind == EDb2Kind::SmallInt ? 32767 : type.Kind == EDb2Kind::Integer ? INT32_MAX : INT64_MAX;
+        if (value < lo || value > hi) Overflow();
+        sqlite3_result_int64(ctx, value);
+        return;
+    }
+    case EDb2Kind::Decimal: {
+        if (vt == SQLITE_BLOB) Incompatible(column);
+        if (vt == SQLITE_INTEGER && type.Scale == 0) {
+            int64_t i = sqlite3_value_int64(v);
+            if (std::to_string(i < 0 ? -(i + 1) : i).size() > static_cast<size_t>(type.Length)) NormalizeDecimal(
+                std::to_string(i), static_cast<int>(type.Length), 0);
+            sqlite3_result_int64(ctx, i);
+            return;
+        }
+        std::string text = NormalizeDecimal(NumberText(v), static_cast<int>(type.Length), type.Scale);
+        ResultStored(ctx, text, type.Scale);
+        return;
+    }
+    case EDb2Kind::Real:
+    case EDb2Kind::Double:
+    case EDb2Kind::DecFloat: {
+        if (vt == SQLITE_BLOB) Incompatible(column);
+        double d = vt == SQLITE_TEXT ? ParseNumber(ValueText(v)) : sqlite3_value_double(v);
+        if (type.Kind == EDb2Kind::Real && std::fabs(d) > 3.4028234663852886e38) Overflow();
+        if (vt == SQLITE_INTEGER && type.Kind == EDb2Kind::DecFloat) sqlite3_result_int64(ctx, sqlite3_value_int64(v));
+        else sqlite3_result_double(ctx, d);
+        return;
+    }
+    case EDb2Kind::Boolean: {
+        if (vt == SQLITE_INTEGER || vt == SQLITE_FLOAT) {
+            sqlite3_result_int(ctx, sqlite3_value_double(v) != 0);
+            return;
+        }
+        std::string s = Upper(ValueText(v));
+        while (!s.empty() && s.back() == ' ') s.pop_back();
+        if (s == "TRUE" || s == "T" || s == "YES" || s == "Y" || s == "ON" || s == "1") sqlite3_result_int(ctx, 1);
+        else if (s == "FALSE" || s == "F" || s == "NO" || s == "N" || s == "OFF" || s == "0") sqlite3_result_int(ctx, 0);
+        else throw TDb2Error("22018", -420, "Invalid character found in a character string argument of the "
+                                            "function \"BOOLEAN\".");
+        return;
+    }
+    case EDb2Kind::Date:
+    case EDb2Kind::Time:
+    case EDb2Kind::Timestamp: {
+        if (vt != SQLITE_TEXT) Incompatible(column);
+        std::string text = ValueText(v);
+        std::string out = type.Kind == EDb2Kind::Date ? NormalizeDate(text)
+                          : type.Kind == EDb2Kind::Time ? NormalizeTime(text)
+                                                        : NormalizeTimestamp(text, static_cast<int>(type.Length));
+        sqlite3_result_text(ctx, out.c_str(), static_cast<int>(out.size()), SQLITE_TRANSIENT);
+        return;
+    }
+    case EDb2Kind::Blob:
+    case EDb2Kind::Binary:
+    case EDb2Kind::VarBinary: {
+        const void* data = sqlite3_value_blob(v);
+        std::string bytes(static_cast<const char*>(data ? data : ""), sqlite3_value_bytes(v));
+        int64_t max = type.Length;
+        if (static_cast<int64_t>(bytes.size()) > max) {
+            if (!cast) throw TDb2Error("22001", -404, "A string in the UPDATE or INSERT statement is too long for "
+                                                      "column \"" + column + "\".");
+            bytes.resize(max);
+        }
+        if (type.Kind == EDb2Kind::Binary) bytes.resize(max, ' ');
+        sqlite3_result_blob64(ctx, bytes.data(), bytes.size(), SQLITE_TRANSIENT);
+        return;
+    }
+    default: {
+        if (vt == SQLITE_BLOB && !cast) Incompatible(column);
+        std::string s = vt == SQLITE_FLOAT ? DoubleText(sqlite3_value_double(v)) : ValueText(v);
+        bool graphic = type.IsGraphic();
+        int64_t max = type.Kind == EDb2Kind::LongVarChar ? 32700 : type.Kind == EDb2Kind::LongVarGraphic ? 16350
+                                                                                                         : type.Length;
+        int64_t length = graphic ? Utf16Length(s) : static_cast<int64_t>(s.size());
+        if (length > max) {
+            std::string cut = CutUtf8(s, max, graphic);
+            // Trailing blanks beyond the length are dropped silently, anything else is an error.
+            bool blanks = s.find_first_not_of(' ', cut.size()) == std::string::npos;
+            if (!blanks && !cast)
+                throw TDb2Error("22001", -404, "A string in the UPDATE or INSERT statement is too long for column \"" +
+                                                   column + "\".");
+            s = cut;
+            length = graphic ? Utf16Length(s) : static_cast<int64_t>(s.size());
+        }
+        if (type.Kind == EDb2Kind::Char || type.Kind == EDb2Kind::Graphic) s.append(max - length, ' ');
+        sqlite3_result_text64(ctx, s.data(), s.size(), SQLITE_TRANSIENT, SQLITE_UTF8);
+        return;
+    }
+    }
+}
+
+TDb2Type TypeArgs(sqlite3_value** argv)
+{
+    TDb2Type type;
+    type.Kind = static_cast<EDb2Kind>(sqlite3_value_int(argv[1]));
+    type.Length = sqlite3_value_int64(argv[2]);
+    type.Scale = sqlite3_value_int(argv[3]);
+    return type;
+}
+
+void FnAssign(sqlite3_context* ctx, int, sqlite3_value** argv)
+{
+    Guard(ctx, [&] { AssignValue(ctx, argv[0], TypeArgs(argv), ValueText(argv[4]), false); });
+}
+
+void FnConvert(sqlite3_context* ctx, int, sqlite3_value** argv)
+{
+    Guard(ctx, [&] {
+        TDb2Type type = TypeArgs(argv);
+        // CAST of a timestamp text to DATE or TIME takes its part.
+        if (sqlite3_value_type(argv[0]) == SQLITE_TEXT && type.Kind == EDb2Kind::Time) {
+            std::string text = ValueText(argv[0]);
+            if (text.size() >= 19 && (text[10] == ' ' || text[10] == '-' || text[10] == 'T')) {
+                std::string ts = NormalizeTimestamp(text, 0);
+                std::string t = ts.substr(11, 8);
+                sqlite3_result_text(ctx, t.c_str(), -1, SQLITE_TRANSIENT);
+                return;
+            }
+        }
+        AssignValue(ctx, argv[0], type, "", true);
+    });
+}
+
+TDb2Session* Session(sqlite3_context* ctx)
+{
+    return static_cast<TDb2Session*>(sqlite3_user_data(ctx));
+}
+
+void FnNextVal(sqlite3_context* ctx, int, sqlite3_value** argv)
+{
+    Guard(ctx, [&] {
+        sqlite3* db = sqlite3_context_db_handle(ctx);
+        sqlite3_stmt* s = nullptr;
+        const char* sql = "UPDATE db2_identity SET nextval = nextval + increment WHERE tabschema = ?1 AND "
+                          "tabname = ?2 AND colname = ?3 RETURNING nextval - increment";
+        if (sqlite3_prepare_v2(db, sql, -1, &s, nullptr) != SQLITE_OK)
+            throw Db2ErrorFromSqlite(sqlite3_extended_errcode(db), sqlite3_errmsg(db));
+        for (int i = 0; i < 3; ++i) sqlite3_bind_value(s, i + 1, argv[i]);
+        int rc = sqlite3_step(s);
+        if (rc != SQLITE_ROW) {
+            std::string msg = sqlite3_errmsg(db);
+            sqlite3_finalize(s);
+            throw Db2ErrorFromSqlite(rc, msg);
+        }
+        int64_t value = sqlite3_column_int64(s, 0);
+        while (sqlite3_step(s) == SQLITE_ROW) {
+        }
+        sqlite3_finalize(s);
+        Session(ctx)->LastIdentity = value;
+        Session(ctx)->HasIdentity = true;
+        sqlite3_result_int64(ctx, value);
+    });
+}
+
+void FnIdentityValLocal(sqlite3_context* ctx, int, sqlite3_value**)
+{
+    if (Session(ctx)->HasIdentity) sqlite3_result_int64(ctx, Session(ctx)->LastIdentity);
+    else sqlite3_result_null(ctx);
+}
+
+void FnRegister(sqlite3_context* ctx, int, sqlite3_value** argv)
+{
+    std::string name = ValueText(argv[0]);
+    TDb2Session* s = Session(ctx);
+    std::string value = name == "SCHEMA" ? s->Schema : name == "USER" ? s->User : name == "SERVER" ? s->Server
+                        : name == "PATH" ? "\"SYSIBM\",\"SYSFUN\",\"SYSPROC\",\"SYSIBMADM\",\"" + s->User + "\""
+                                         : "";
+    if (name == "TIMEZONE") {
+        std::time_t now = std::time(nullptr);
+        std::tm local{};
+        localtime_r(&now, &local);
+        long offset = local.tm_gmtoff;
+        sqlite3_result_int64(ctx, (offset / 3600) * 10000 + ((offset % 3600) / 60) * 100);
+        return;
+    }
+    sqlite3_result_text(ctx, value.c_str(), -1, SQLITE_TRANSIENT);
+}
+
+std::string NowText(const std::string& kind)
+{
+    auto now = std::chrono::system_clock::now();
+    std::time_t t = std::chrono::system_clock::to_time_t(now);
+    long micros = static_cast<long>(
+        std::chrono::duration_cast<std::chrono::microseconds>(now.time_since_epoch()).count() % 1000000);
+    std::tm tm{};
+    localtime_r(&t, &tm);
+    char buf[48];
+    if (kind == "DATE") std::strftime(buf, sizeof buf, "%Y-%m-%d", &tm);
+    else if (kind == "TIME") std::strftime(buf, sizeof buf, "%H:%M:%S", &tm);
+    else {
+        char base[32];
+        std::strftime(base, sizeof base, "%Y-%m-%d %H:%M:%S", &tm);
+        std::snprintf(buf, sizeof buf, "%s.%06ld", base, micros);
+    }
+    return buf;
+}
+
+void FnNow(sqlite3_context* ctx, int, sqlite3_value** argv)
+{
+    std::string v = NowText(ValueText(argv[0]));
+    sqlite3_result_text(ctx, v.c_str(), -1, SQLITE_TRANSIENT);
+}
+
+bool LooksLikeTimestamp(const std::string& s)
+{
+    if (s.size() < 19 || s[4] != '-' || s[7] != '-' || s[10] != ' ' || s[13] != ':' || s[16] != ':') return false;
+    for (size_t i : {0, 1, 2, 3, 5, 6, 8, 9, 11, 12, 14, 15, 17, 18})
+        if (!std::isdigit(static_cast<unsigned char>(s[i]))) return false;
+    return true;
+}
+
+void FnChar(sqlite3_context* ctx, int argc, sqlite3_value** argv)
+{
+    Guard(ctx, [&] {
+        int vt = sqlite3_value_type(argv[0]);
+        if (vt == SQLITE_NULL) return sqlite3_result_null(ctx);
+        std::string s = vt == SQLITE_FLOAT ? DoubleText(sqlite3_value_double(argv[0])) : ValueText(argv[0]);
+        if (vt == SQLITE_TEXT && LooksLikeTimestamp(s)) s = Db2TimestampText(s);
+        if (argc > 1 && sqlite3_value_type(argv[1]) == SQLITE_INTEGER) {
+            int64_t n = sqlite3_value_int64(argv[1]);
+            s = CutUtf8(s, n, false);
+            if (static_cast<int64_t>(s.size()) < n) s.append(n - s.size(), ' ');
+        }
+        sqlite3_result_text(ctx, s.c_str(), static_cast<int>(s.size()), SQLITE_TRANSIENT);
+    });
+}
+
+void FnLength(sqlite3_context* ctx, int, sqlite3_value** argv)
+{
+    switch (sqlite3_value_type(argv[0])) {
+    case SQLITE_NULL: return sqlite3_result_null(ctx);
+    case SQLITE_INTEGER: return sqlite3_result_int(ctx, 4);
+    case SQLITE_FLOAT: return sqlite3_result_int(ctx, 8);
+    default: return sqlite3_result_int(ctx, sqlite3_value_bytes(argv[0]));
+    }
+}
+
+// Case-sensitive LIKE with % and _ (one character) and an optional escape character.
+bool LikeMatch(const char* s, const char* p, char escape)
+{
+    while (*p) {
+        if (*p == escape && p[1]) {
+            if (*s != p[1]) return false;
+            ++s;
+            p += 2;
+            continue;
+        }
+        if (*p == '%') {
+            while (*p == '%') ++p;
+            if (!*p) return true;
+            for (; *s; ++s)
+                if (LikeMatch(s, p, escape)) return true;
+            return false;
+        }
+        if (!*s) return false;
+        if (*p == '_') {
+            ++p;
+            ++s;
+            while ((static_cast<unsigned char>(*s) & 0xC0) == 0x80) ++s;
+            continue;
+        }
+        if (*p != *s) return false;
+        ++p;
+        ++s;
+    }
+    return *s == '\0';
+}
+
+void FnLike(sqlite3_context* ctx, int argc, sqlite3_value** argv)
+{
+    if (sqlite3_value_type(argv[0]) == SQLITE_NULL || sqlite3_value_type(argv[1]) == SQLITE_NULL)
+        return sqlite3_result_null(ctx);
+    std::string s = ValueText(argv[0]), p = ValueText(argv[1]);
+    char escape = argc > 2 && sqlite3_value_bytes(argv[2]) > 0 ? ValueText(argv[2])[0] : '\0';
+    sqlite3_result_int(ctx, LikeMatch(s.c_str(), p.c_str(), escape ? escape : '\x01'));
+}
+
+void FnRight(sqlite3_context* ctx, int, sqlite3_value** argv)
+{
+    if (sqlite3_value_type(argv[0]) == SQLITE_NULL) return sqlite3_result_null(ctx);
+    std::string s = ValueText(argv[0]);
+    int64_t n = std::max<int64_t>(0, sqlite3_value_int64(argv[1]));
+    std::string r = static_cast<size_t>(n) >= s.size() ? s : s.substr(s.size() - n);
+    sqlite3_result_text(ctx, r.c_str(), static_cast<int>(r.size()), SQLITE_TRANSIENT);
+}
+
+void FnLocate(sqlite3_context* ctx, int argc, sqlite3_value** argv)
+{
+    if (sqlite3_value_type(argv[0]) == SQLITE_NULL || sqlite3_value_type(argv[1]) == SQLITE_NULL)
+        return sqlite3_result_null(ctx);
+    std::string needle = ValueText(argv[0]), hay = ValueText(argv[1]);
+    int64_t start = argc > 2 ? std::max<int64_t>(1, sqlite3_value_int64(argv[2])) : 1;
+    auto pos = hay.find(needle, start - 1);
+    sqlite3_result_int64(ctx, pos == std::string::npos ? 0 : static_cast<int64_t>(pos) + 1);
+}
+
+void FnTruncate(sqlite3_context* ctx, int argc, sqlite3_value** argv)
+{
+    if (sqlite3_value_type(argv[0]) == SQLITE_NULL) return sqlite3_result_null(ctx);
+    double d = sqlite3_value_double(argv[0]);
+    int places = argc > 1 ? sqlite3_value_int(argv[1]) : 0;
+    double f = std::pow(10.0, places);
+    double r = std::trunc(d * f) / f;
+    if (sqlite3_value_type(argv[0]) == SQLITE_INTEGER && places >= 0) sqlite3_result_int64(ctx, sqlite3_value_int64(argv[0]));
+    else sqlite3_result_double(ctx, r);
+}
+
+void FnPad(sqlite3_context* ctx, int argc, sqlite3_value** argv, bool left, bool repeatOnly)
+{
+    if (sqlite3_value_type(argv[0]) == SQLITE_NULL) return sqlite3_result_null(ctx);
+    std::string s = ValueText(argv[0]), out;
+    if (repeatOnly) {
+        for (int64_t i = 0, n = argc > 1 ? sqlite3_value_int64(argv[1]) : 0; i < n; ++i) out += s;
+    } else {
+        int64_t n = sqlite3_value_int64(argv[1]);
+        std::string pad = argc > 2 ? ValueText(argv[2]) : " ";
+        if (pad.empty()) pad = " ";
+        std::string fill;
+        while (static_cast<int64_t>(fill.size() + s.size()) < n) fill += pad;
+        fill.resize(std::max<int64_t>(0, n - static_cast<int64_t>(s.size())));
+        out = static_cast<int64_t>(s.size()) >= n ? s.substr(0, n) : left ? fill + s : s + fill;
+    }
+    sqlite3_result_text(ctx, out.c_str(), static_cast<int>(out.size()), SQLITE_TRANSIENT);
+}
+
+void FnRepeat(sqlite3_context* ctx, int argc, sqlite3_value** argv) { FnPad(ctx, argc, argv, false, true); }
+void FnLpad(sqlite3_context* ctx, int argc, sqlite3_value** argv) { FnPad(ctx, argc, argv, true, false); }
+void FnRpad(sqlite3_context* ctx, int argc, sqlite3_value** argv) { FnPad(ctx, argc, argv, false, false); }
+
+void FnSpace(sqlite3_context* ctx, int, sqlite3_value** argv)
+{
+    std::string s(std::max<int64_t>(0, sqlite3_value_int64(argv[0])), ' ');
+    sqlite3_result_text(ctx, s.c_str(), static_cast<int>(s.size()), SQLITE_TRANSIENT);
+}
+
+struct TDateParts {
+    int Y = 1, M = 1, D = 1, H = 0, Mi = 0, S = 0;
+    std::string Fraction;
+    bool HasDate = false;
+};
+
+TDateParts Parts(const std::string& text)
+{
+    TDateParts p;
+    if (text.size() >= 10 && text[4] == '-') {
+        std::string ts = NormalizeTimestamp(text, 12);
+        std::sscanf(ts.c_str(), "%d-%d-%d %d:%d:%d", &p.Y, &p.M, &p.D, &p.H, &p.Mi, &p.S);
+        p.Fraction = ts.substr(20);
+        p.HasDate = true;
+    } else {
+        std::string t = NormalizeTime(text);
+        std::sscanf(t.c_str(), "%d:%d:%d", &p.H, &p.Mi, &p.S);
+    }
+    return p;
+}
+
+int64_t DaysFromCivil(int y, int m, int d)
+{
+    y -= m <= 2;
+    int64_t era = (y >= 0 ? y : y - 399) / 400;
+    int64_t yoe = y - era * 400;
+    int64_t doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
+    int64_t doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+    return era * 146097 + doe - 719468;
+}
+
+void CivilFromDays(int64_t z, int& y, int& m, int& d)
+{
+    z += 719468;
+    int64_t era = (z >= 0 ? z : z - 146096) / 146097;
+    int64_t doe = z - era * 146097;
+    int64_t yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+    int64_t doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+    int64_t mp = (5 * doy + 2) / 153;
+    d = static_cast<int>(doy - (153 * mp + 2) / 5 + 1);
+    m = static_cast<int>(mp < 10 ? mp + 3 : mp - 9);
+    y = static_cast<int>(yoe + era * 400 + (m <= 2));
+}
+
+void FnDatePart(sqlite3_context* ctx, int, sqlite3_value** argv)
+{
+    Guard(ctx, [&] {
+        if (sqlite3_value_type(argv[1]) == SQLITE_NULL) return sqlite3_result_null(ctx);
+        std::string part = ValueText(argv[0]);
+        TDateParts p = Parts(ValueText(argv[1]));
+        int64_t days = DaysFromCivil(p.Y, p.M, p.D);
+        static const char* const dayNames[] = {"Sunday", "Monday", "Tuesday", "Wednesday", "Thursday", "Friday", "Saturday"};
+        static const char* const monthNames[] = {"January", "February", "March", "April", "May", "June", "July",
+                                                 "August", "September", "October", "November", "December"};
+        int dow = static_cast<int>(((days + 4) % 7 + 7) % 7); // 0 = Sunday
+        int64_t result = 0;
+        if (part == "YEAR") result = p.Y;
+        else if (part == "MONTH") result = p.M;
+        else if (part == "DAY") result = p.D;
+        else if (part == "HOUR") result = p.H;
+        else if (part == "MINUTE") result = p.Mi;
+        else if (part == "SECOND") result = p.S;
+        else if (part == "MICROSECOND") result = std::atoll((p.Fraction + "000000").substr(0, 6).c_str());
+        else if (part == "DAYS") result = days - DaysFromCivil(1, 1, 1) + 1;
+        else if (part == "DAYOFWEEK") result = dow + 1;
+        else if (part == "DAYOFYEAR") result = days - DaysFromCivil(p.Y, 1, 1) + 1;
+        else if (part == "QUARTER") result = (p.M - 1) / 3 + 1;
+        else if (part == "WEEK") result = (days - DaysFromCivil(p.Y, 1, 1) + ((DaysFromCivil(p.Y, 1, 1) + 4) % 7 + 7) % 7) / 7 + 1;
+        else if (part == "DAYNAME") return sqlite3_result_text(ctx, dayNames[dow], -1, SQLITE_STATIC);
+        else if (part == "MONTHNAME") return sqlite3_result_text(ctx, monthNames[p.M - 1], -1, SQLITE_STATIC);
+        sqlite3_result_int64(ctx, result);
+    });
+}
+
+std::string Format(const TDateParts& p, bool withDate, bool withTime, const std::string& fraction)
+{
+    char buf[64];
+    std::string out;
+    if (withDate) {
+        std::snprintf(buf, sizeof buf, "%04d-%02d-%02d", p.Y, p.M, p.D);
+        out = buf;
+    }
+    if (withTime) {
+        std::snprintf(buf, sizeof buf, "%s%02d:%02d:%02d", withDate ? " " : "", p.H, p.Mi, p.S);
+        out += buf;
+        if (!fraction.empty()) out += "." + fraction;
+    }
+    return out;
+}
+
+// Date/time arithmetic with a labeled duration (n YEARS, MONTHS, DAYS, HOURS, MINUTES, SECONDS, MICROSECONDS).
+void FnAddTime(sqlite3_context* ctx, int, sqlite3_value** argv)
+{
+    Guard(ctx, [&] {
+        if (sqlite3_value_type(argv[0]) == SQLITE_NULL || sqlite3_value_type(argv[1]) == SQLITE_NULL)
+            return sqlite3_result_null(ctx);
+        std::string text = ValueText(argv[0]);
+        std::string unit = ValueText(argv[2]);
+        int64_t n = sqlite3_value_int64(argv[1]);
+        TDateParts p = Parts(text);
+        bool isTimestamp = p.HasDate && text.size() > 10;
+        bool isTime = !p.HasDate;
+        if (unit == "YEARS" || unit == "MONTHS") {
+            int64_t months = p.Y * 12LL + (p.M - 1) + (unit == "YEARS" ? n * 12 : n);
+            p.Y = static_cast<int>(months / 12);
+            p.M = static_cast<int>(months % 12) + 1;
+            static const int dim[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+            int last = dim[p.M - 1] + (p.M == 2 && ((p.Y % 4 == 0 && p.Y % 100 != 0) || p.Y % 400 == 0));
+            if (p.D > last) p.D = last;
+        } else {
+            int64_t micros = std::atoll((p.Fraction + "000000").substr(0, 6).c_str());
+            int64_t total = (DaysFromCivil(p.Y, p.M, p.D) * 86400LL + p.H * 3600LL + p.Mi * 60LL + p.S) * 1000000LL + micros;
+            int64_t factor = unit == "DAYS" ? 86400000000LL : unit == "HOURS" ? 3600000000LL
+                             : unit == "MINUTES" ? 60000000LL : unit == "SECONDS" ? 1000000LL : 1;
+            total += n * factor;
+            int64_t secs = total / 1000000 - (total % 1000000 < 0);
+            micros = total - secs * 1000000;
+            int64_t days = secs / 86400 - (secs % 86400 < 0);
+            int64_t rest = secs - days * 86400;
+            CivilFromDays(days, p.Y, p.M, p.D);
+            p.H = static_cast<int>(rest / 3600);
+            p.Mi = static_cast<int>(rest % 3600 / 60);
+            p.S = static_cast<int>(rest % 60);
+            if (!p.Fraction.empty()) {
+                char buf[16];
+                std::snprintf(buf, sizeof buf, "%06lld", static_cast<long long>(micros));
+                p.Fraction = std::string(buf) + p.Fraction.substr(std::min<size_t>(6, p.Fraction.size()));
+            }
+        }
+        if (p.Y < 1 || p.Y > 9999)
+            throw TDb2Error("22008", -183, "A datetime arithmetic operation or a datetime scalar function has a "
+                                           "result that is not within the valid range of dates.");
+        std::string fraction = isTimestamp ? p.Fraction.substr(0, std::max<size_t>(0, text.size() > 20 ? text.size() - 20 : 0)) : "";
+        std::string out = Format(p, !isTime, isTime || isTimestamp, fraction);
+        sqlite3_result_text(ctx, out.c_str(), -1, SQLITE_TRANSIENT);
+    });
+}
+
+[[noreturn]] void BadFormat(const std::string& text, const std::string& format)
+{
+    throw TDb2Error("22007", -20448, "\"" + text + "\" cannot be interpreted using format string \"" + format +
+                                         "\" for the TIMESTAMP_FORMAT function.");
+}
+
+void FnTimestampFormat(sqlite3_context* ctx, int argc, sqlite3_value** argv)
+{
+    Guard(ctx, [&] {
+        if (sqlite3_value_type(argv[0]) == SQLITE_NULL) return sqlite3_result_null(ctx);
+        std::string format = argc > 1 ? ValueText(argv[1]) : "YYYY-MM-DD HH24:MI:SS";
+        int precision = argc > 2 ? sqlite3_value_int(argv[2]) : 6;
+        std::string out = TimestampFormat(ValueText(argv[0]), format, precision);
+        sqlite3_result_text(ctx, out.c_str(), -1, SQLITE_TRANSIENT);
+    });
+}
+
+void FnVarcharFormat(sqlite3_context* ctx, int argc, sqlite3_value** argv)
+{
+    Guard(ctx, [&] {
+        if (sqlite3_value_type(argv[0]) == SQLITE_NULL) return sqlite3_result_null(ctx);
+        TDateParts p = Parts(ValueText(argv[0]));
+        std::string format = argc > 1 ? ValueText(argv[1]) : "YYYY-MM-DD HH24:MI:SS";
+        std::string out;
+        char buf[32];
+        for (size_t i = 0; i < format.size();) {
+            std::string rest = Upper(format.substr(i));
+            auto take = [&](const char* element, int value, int width) {
+                if (rest.rfind(element, 0) != 0) return false;
+                std::snprintf(buf, sizeof buf, "%0*d", width, value);
+                out += buf;
+                i += std::strlen(element);
+                return true;
+            };
+            if (rest.rfind("FF", 0) == 0) {
+                size_t j = i + 2;
+                int n = 6;
+                if (j < format.size() && std::isdigit(static_cast<unsigned char>(format[j]))) {
+                    n = format[j++] - '0';
+                    if (n == 1 && j < format.size() && std::isdigit(static_cast<unsigned char>(format[j])))
+                        n = 10 + (format[j++] - '0');
+                }
+                std::string f = p.Fraction;
+                f.resize(n, '0');
+                out += f;
+                i = j;
+                continue;
+            }
+            if (take("YYYY", p.Y, 4) || take("HH24", p.H, 2) || take("HH12", p.H % 12 == 0 ? 12 : p.H % 12, 2) ||
+                take("MM", p.M, 2) || take("DD", p.D, 2) || take("MI", p.Mi, 2) || take("SS", p.S, 2) ||
+                take("HH", p.H % 12 == 0 ? 12 : p.H % 12, 2) || take("YY", p.Y % 100, 2))
+                continue;
+            if (rest.rfind("AM", 0) == 0 || rest.rfind("PM", 0) == 0) {
+                out += p.H < 12 ? "AM" : "PM";
+                i += 2;
+                continue;
+            }
+            out += format[i++];
+        }
+        sqlite3_result_text(ctx, out.c_str(), -1, SQLITE_TRANSIENT);
+    });
+}
+
+void FnRaise(sqlite3_context* ctx, int, sqlite3_value** argv)
+{
+    Fail(ctx, TDb2Error(ValueText(argv[0]), sqlite3_value_int(argv[1]), ValueText(argv[2])));
+}
+
+// Records a view's columns in the catalog, typed as the engine describes the view's result.
+void FnRecordView(sqlite3_context* ctx, int, sqlite3_value** argv)
+{
+    Guard(ctx, [&] {
+        sqlite3* db = sqlite3_context_db_handle(ctx);
+        std::string schema = ValueText(argv[0]), name = ValueText(argv[1]);
+        sqlite3_stmt* view = nullptr;
+        std::string sql = "SELECT * FROM " + SqlIdent(schema + "." + name);
+        if (sqlite3_prepare_v2(db, sql.c_str(), -1, &view, nullptr) != SQLITE_OK)
+            throw Db2ErrorFromSqlite(sqlite3_extended_errcode(db), sqlite3_errmsg(db));
+        TDb2Catalog catalog(db);
+        for (int i = 0; i < sqlite3_column_count(view); ++i) {
+            TDb2Type type;
+            type.Kind = EDb2Kind::VarChar;
+            type.Length = 32672;
+            const char* table = sqlite3_column_table_name(view, i);
+            const char* origin = sqlite3_column_origin_name(view, i);
+            if (table && origin) {
+                std::string t = table;
+                auto dot = t.find('.');
+                if (dot != std::string::npos)
+                    if (auto info = catalog.FindTable(t.substr(0, dot), t.substr(dot + 1)))
+                        if (auto* c = info->Find(origin)) type = c->Type;
+            }
+            std::string insert = "INSERT INTO db2_columns VALUES (" + SqlQuote(schema) + ", " + SqlQuote(name) + ", " +
+                                 SqlQuote(sqlite3_column_name(view, i)) + ", " + std::to_string(i) + ", " +
+                                 SqlQuote(type.TypeName()) + ", " + std::to_string(type.CatalogLength()) + ", " +
+                                 std::to_string(type.CatalogScale()) + ", " +
+                                 (type.Kind == EDb2Kind::Binary || type.Kind == EDb2Kind::VarBinary ? "1" : "0") +
+                                 ", 'Y', NULL, NULL, ' ', 0)";
+            char* error = nullptr;
+            if (sqlite3_exec(db, insert.c_str(), nullptr, nullptr, &error) != SQLITE_OK) {
+                std::string msg = error ? error : "";
+                sqlite3_free(error);
+                sqlite3_finalize(view);
+                throw Db2ErrorFromSqlite(SQLITE_ERROR, msg);
+            }
+        }
+        sqlite3_finalize(view);
+        sqlite3_result_null(ctx);
+    });
+}
+
+} // namespace
+
+std::string TimestampFormat(const std::string& text, const std::string& format, int precision)
+{
+    int y = 1, mo = 1, d = 1, h = 0, mi = 0, s = 0;
+    std::string fraction;
+    int ampm = 0; // 1 = AM, 2 = PM
+    bool hour12 = false;
+    size_t ti = 0;
+    auto number = [&](int maxDigits) {
+        int value = 0, n = 0;
+        while (ti < text.size() && n < maxDigits && std::isdigit(static_cast<unsigned char>(text[ti]))) {
+            value = value * 10 + (text[ti++] - '0');
+            ++n;
+        }
+        if (n == 0) BadFormat(text, format);
+        return value;
+    };
+    for (size_t fi = 0; fi < format.size();) {
+        std::string rest = Upper(format.substr(fi));
+        if (rest.rfind("YYYY", 0) == 0) { y = number(4); fi += 4; }
+        else if (rest.rfind("HH24", 0) == 0) { h = number(2); fi += 4; }
+        else if (rest.rfind("HH12", 0) == 0) { h = number(2); hour12 = true; fi += 4; }
+        else if (rest.rfind("HH", 0) == 0) { h = number(2); hour12 = true; fi += 2; }
+        else if (rest.rfind("MM", 0) == 0) { mo = number(2); fi += 2; }
+        else if (rest.rfind("DD", 0) == 0) { d = number(2); fi += 2; }
+        else if (rest.rfind("MI", 0) == 0) { mi = number(2); fi += 2; }
+        else if (rest.rfind("SS", 0) == 0) { s = number(2); fi += 2; }
+        else if (rest.rfind("YY", 0) == 0) { y = 2000 + number(2); fi += 2; }
+        else if (rest.rfind("FF", 0) == 0) {
+            fi += 2;
+            int n = 6;
+            if (fi < format.size() && std::isdigit(static_cast<unsigned char>(format[fi]))) {
+                n = format[fi++] - '0';
+                if (n == 1 && fi < format.size() && std::isdigit(static_cast<unsigned char>(format[fi])))
+                    n = 10 + (format[fi++] - '0');
+            }
+            if (n < 1 || n > 12) BadFormat(text, format);
+            while (ti < text.size() && static_cast<int>(fraction.size()) < n &&
+                   std::isdigit(static_cast<unsigned char>(text[ti])))
+                fraction += text[ti++];
+            if (fraction.empty()) BadFormat(text, format);
+        } else if (rest.rfind("AM", 0) == 0 || rest.rfind("PM", 0) == 0) {
+            std::string word = Upper(text.substr(ti, 2));
+            if (word == "AM") ampm = 1;
+            else if (word == "PM") ampm = 2;
+            else BadFormat(text, format);
+            ti += 2;
+            fi += 2;
+        } else {
+            // Separators match any separator in the text.
+            char f = format[fi++];
+            if (std::isalnum(static_cast<unsigned char>(f))) BadFormat(text, format);
+            if (ti >= text.size() || std::isalnum(static_cast<unsigned char>(text[ti]))) BadFormat(text, format);
+            ++ti;
+        }
+    }
+    while (ti < text.size() && text[ti] == ' ') ++ti;
+    if (ti != text.size()) BadFormat(text, format);
+    if (hour12 || ampm) {
+        if (h < 1 || h > 12) BadFormat(text, format);
+        if (ampm == 2 && h < 12) h += 12;
+        if (ampm == 1 && h == 12) h = 0;
+    }
+    char buf[40];
+    std::snprintf(buf, sizeof buf, "%04d-%02d-%02d %02d:%02d:%02d", y, mo, d, h, mi, s);
+    std::string out = buf;
+    if (precision > 0) {
+        fraction.resize(precision, '0');
+        out += "." + fraction;
+    }
+    // Validates ranges (month 13, 31 February, hour 25).
+    return NormalizeTimestamp(out, precision);
+}
+
+void RegisterDb2Functions(sqlite3* db, TDb2Session* session)
+{
+    struct TFn {
+        const char* Name;
+        int Args;
+        void (*Fn)(sqlite3_context*, int, sqlite3_value**);
+        bool Deterministic;
+    };
+    static const TFn functions[] = {
+        {"db2_assign", 5, FnAssign, true},         {"db2_convert", 4, FnConvert, true},
+        {"db2_nextval", 3, FnNextVal, false},      {"db2_identity_val_local", 0, FnIdentityValLocal, false},
+        {"db2_register", 1, FnRegister, false},    {"db2_now", 1, FnNow, false},
+        {"db2_char", 1, FnChar, true},             {"db2_char", 2, FnChar, true},
+        {"db2_length", 1, FnLength, true},         {"db2_like", 2, FnLike, true},
+        {"db2_like", 3, FnLike, true},             {"db2_right", 2, FnRight, true},
+        {"db2_locate", 2, FnLocate, true},         {"db2_locate", 3, FnLocate, true},
+        {"db2_truncate", 1, FnTruncate, true},     {"db2_truncate", 2, FnTruncate, true},
+        {"db2_repeat", 2, FnRepeat, true},         {"db2_space", 1, FnSpace, true},
+        {"db2_lpad", 2, FnLpad, true},             {"db2_lpad", 3, FnLpad, true},
+        {"db2_rpad", 2, FnRpad, true},             {"db2_rpad", 3, FnRpad, true},
+        {"db2_datepart", 2, FnDatePart, true},     {"db2_addtime", 3, FnAddTime, true},
+        {"db2_timestamp_format", 1, FnTimestampFormat, true},
+        {"db2_timestamp_format", 2, FnTimestampFormat, true},
+        {"db2_timestamp_format", 3, FnTimestampFormat, true},
+        {"db2_varchar_format", 1, FnVarcharFormat, true},
+        {"db2_varchar_format", 2, FnVarcharFormat, true},
+        {"db2_raise", 3, FnRaise, false},          {"db2_record_view", 2, FnRecordView, false},
+    };
+    for (const auto& f : functions)
+        sqlite3_create_function_v2(db, f.Name, f.Args, SQLITE_UTF8 | (f.Deterministic ? SQLITE_DETERMINISTIC : 0),
+                                   session, f.Fn, nullptr, nullptr, nullptr);
+}

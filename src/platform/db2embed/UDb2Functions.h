@@ -1,0 +1,19 @@
+#pragma once
+// The SQL functions the translated statements call: DB2 assignment typing (db2_assign, db2_convert),
+// identity values, special registers, date/time and string functions with DB2 semantics.
+#include <cstdint>
+#include <string>
+
+#include <sqlite3.h>
+
+// Per-connection values the functions read: special registers and the last identity value.
+struct TDb2Session {
+    std::string User, Schema, Server;
+    int64_t LastIdentity = 0;
+    bool HasIdentity = false;
+};
+
+void RegisterDb2Functions(sqlite3* db, TDb2Session* session);
+
+// Parses text with a DB2 TIMESTAMP_FORMAT format string into "YYYY-MM-DD HH:MM:SS.ffffff...".
+std::string TimestampFormat(const std::string& text, const std::string& format, int precision);

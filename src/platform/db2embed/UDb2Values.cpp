@@ -1,0 +1,503 @@
+#include "UDb2Values.h"
+
+#include <cctype>
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <sqlext.h>
+
+#include "Db2Embed.h"
+#include "UDb2Error.h"
+
+std::string TDb2Type::TypeName() const
+{
+    switch (Kind) {
+    case EDb2Kind::SmallInt: return "SMALLINT";
+    case EDb2Kind::Integer: return "INTEGER";
+    case EDb2Kind::BigInt: return "BIGINT";
+    case EDb2Kind::Decimal: return "DECIMAL";
+    case EDb2Kind::Real: return "REAL";
+    case EDb2Kind::Double: return "DOUBLE";
+    case EDb2Kind::DecFloat: return "DECFLOAT";
+    case EDb2Kind::Char: case EDb2Kind::Binary: return "CHARACTER";
+    case EDb2Kind::VarChar: case EDb2Kind::VarBinary: return "VARCHAR";
+    case EDb2Kind::LongVarChar: return "LONG VARCHAR";
+    case EDb2Kind::Clob: return "CLOB";
+    case EDb2Kind::Graphic: return "GRAPHIC";
+    case EDb2Kind::VarGraphic: return "VARGRAPHIC";
+    case EDb2Kind::LongVarGraphic: return "LONG VARGRAPHIC";
+    case EDb2Kind::DbClob: return "DBCLOB";
+    case EDb2Kind::Blob: return "BLOB";
+    case EDb2Kind::Date: return "DATE";
+    case EDb2Kind::Time: return "TIME";
+    case EDb2Kind::Timestamp: return "TIMESTAMP";
+    case EDb2Kind::Boolean: return "BOOLEAN";
+    }
+    return "VARCHAR";
+}
+
+int64_t TDb2Type::CatalogLength() const
+{
+    switch (Kind) {
+    case EDb2Kind::SmallInt: return 2;
+    case EDb2Kind::Integer: case EDb2Kind::Real: case EDb2Kind::Date: return 4;
+    case EDb2Kind::BigInt: case EDb2Kind::Double: return 8;
+    case EDb2Kind::Time: return 3;
+    case EDb2Kind::Timestamp: return 10;
+    case EDb2Kind::Boolean: return 1;
+    case EDb2Kind::LongVarChar: return 32700;
+    case EDb2Kind::LongVarGraphic: return 16350;
+    default: return Length;
+    }
+}
+
+int TDb2Type::CatalogScale() const
+{
+    if (Kind == EDb2Kind::Decimal) return Scale;
+    if (Kind == EDb2Kind::Timestamp) return static_cast<int>(Length);
+    return 0;
+}
+
+std::string TDb2Type::SqliteDecl() const
+{
+    if (IsNumeric()) {
+        if (Kind == EDb2Kind::Real || Kind == EDb2Kind::Double) return "REAL";
+        // No affinity: long decimals stay exact text instead of becoming doubles.
+        if (Kind == EDb2Kind::Decimal) return "";
+        if (Kind == EDb2Kind::DecFloat) return "NUMERIC";
+        return "INTEGER";
+    }
+    if (Kind == EDb2Kind::Boolean) return "INTEGER";
+    if (IsBinary()) return "BLOB";
+    // Fixed-length strings are stored padded and compared without trailing blanks, as DB2 compares.
+    if (Kind == EDb2Kind::Char || Kind == EDb2Kind::Graphic) return "TEXT COLLATE RTRIM";
+    return "TEXT";
+}
+
+int TDb2Type::SqlType() const
+{
+    switch (Kind) {
+    case EDb2Kind::SmallInt: return SQL_SMALLINT;
+    case EDb2Kind::Integer: return SQL_INTEGER;
+    case EDb2Kind::BigInt: return SQL_BIGINT;
+    case EDb2Kind::Decimal: return SQL_DECIMAL;
+    case EDb2Kind::Real: return SQL_REAL;
+    case EDb2Kind::Double: return SQL_DOUBLE;
+    case EDb2Kind::DecFloat: return SQL_DECFLOAT;
+    case EDb2Kind::Char: return SQL_CHAR;
+    case EDb2Kind::VarChar: return SQL_VARCHAR;
+    case EDb2Kind::LongVarChar: return SQL_LONGVARCHAR;
+    case EDb2Kind::Clob: return SQL_CLOB;
+    case EDb2Kind::Graphic: return SQL_GRAPHIC;
+    case EDb2Kind::VarGraphic: return SQL_VARGRAPHIC;
+    case EDb2Kind::LongVarGraphic: return SQL_LONGVARGRAPHIC;
+    case EDb2Kind::DbClob: return SQL_DBCLOB;
+    case EDb2Kind::Blob: return SQL_BLOB;
+    case EDb2Kind::Binary: return SQL_BINARY;
+    case EDb2Kind::VarBinary: return SQL_VARBINARY;
+    case EDb2Kind::Date: return SQL_TYPE_DATE;
+    case EDb2Kind::Time: return SQL_TYPE_TIME;
+    case EDb2Kind::Timestamp: return SQL_TYPE_TIMESTAMP;
+    case EDb2Kind::Boolean: return SQL_BOOLEAN;
+    }
+    return SQL_VARCHAR;
+}
+
+int64_t TDb2Type::ColumnSize() const
+{
+    switch (Kind) {
+    case EDb2Kind::SmallInt: return 5;
+    case EDb2Kind::Integer: return 10;
+    case EDb2Kind::BigInt: return 19;
+    case EDb2Kind::Real: return 24;
+    case EDb2Kind::Double: return 53;
+    case EDb2Kind::DecFloat: return 34;
+    case EDb2Kind::Date: return 10;
+    case EDb2Kind::Time: return 8;
+    case EDb2Kind::Timestamp: return Length > 0 ? 20 + Length : 19;
+    case EDb2Kind::Boolean: return 1;
+    default: return CatalogLength();
+    }
+}
+
+int TDb2Type::DecimalDigits() const
+{
+    if (Kind == EDb2Kind::Decimal) return Scale;
+    if (Kind == EDb2Kind::Timestamp) return static_cast<int>(Length);
+    return 0;
+}
+
+bool TDb2Type::IsString() const
+{
+    return Kind >= EDb2Kind::Char && Kind <= EDb2Kind::DbClob;
+}
+
+bool TDb2Type::IsGraphic() const
+{
+    return Kind >= EDb2Kind::Graphic && Kind <= EDb2Kind::DbClob;
+}
+
+bool TDb2Type::IsBinary() const
+{
+    return Kind == EDb2Kind::Blob || Kind == EDb2Kind::Binary || Kind == EDb2Kind::VarBinary;
+}
+
+bool TDb2Type::IsNumeric() const
+{
+    return Kind <= EDb2Kind::DecFloat;
+}
+
+bool TDb2Type::IsDateTime() const
+{
+    return Kind == EDb2Kind::Date || Kind == EDb2Kind::Time || Kind == EDb2Kind::Timestamp;
+}
+
+bool TDb2Type::IsLob() const
+{
+    return Kind == EDb2Kind::Clob || Kind == EDb2Kind::DbClob || Kind == EDb2Kind::Blob;
+}
+
+TDb2Type TypeFromCatalog(const std::string& typeName, int64_t length, int scale, bool forBitData)
+{
+    static const struct { const char* Name; EDb2Kind Kind; } names[] = {
+        {"SMALLINT", EDb2Kind::SmallInt}, {"INTEGER", EDb2Kind::Integer}, {"BIGINT", EDb2Kind::BigInt},
+        {"DECIMAL", EDb2Kind::Decimal}, {"REAL", EDb2Kind::Real}, {"DOUBLE", EDb2Kind::Double},
+        {"DECFLOAT", EDb2Kind::DecFloat}, {"CHARACTER", EDb2Kind::Char}, {"VARCHAR", EDb2Kind::VarChar},
+        {"LONG VARCHAR", EDb2Kind::LongVarChar}, {"CLOB", EDb2Kind::Clob}, {"GRAPHIC", EDb2Kind::Graphic},
+        {"VARGRAPHIC", EDb2Kind::VarGraphic}, {"LONG VARGRAPHIC", EDb2Kind::LongVarGraphic},
+        {"DBCLOB", EDb2Kind::DbClob}, {"BLOB", EDb2Kind::Blob}, {"DATE", EDb2Kind::Date},
+        {"TIME", EDb2Kind::Time}, {"TIMESTAMP", EDb2Kind::Timestamp}, {"BOOLEAN", EDb2Kind::Boolean}};
+    TDb2Type type;
+    for (const auto& n : names)
+        if (typeName == n.Name) type.Kind = n.Kind;
+    type.Length = length;
+    type.Scale = scale;
+    if (type.Kind == EDb2Kind::Timestamp) type.Length = scale;
+    if (forBitData && type.Kind == EDb2Kind::Char) type.Kind = EDb2Kind::Binary;
+    if (forBitData && type.Kind == EDb2Kind::VarChar) type.Kind = EDb2Kind::VarBinary;
+    return type;
+}
+
+namespace {
+
+[[noreturn]] void BadDateTime(const std::string& text)
+{
+    throw TDb2Error("22007", -180,
+                    "The syntax of the string representation of a datetime value is incorrect.  (\"" + text + "\")");
+}
+
+[[noreturn]] void DateTimeRange(const std::string& text)
+{
+    throw TDb2Error("22007", -181, "The string representation of a datetime value is out of range.  (\"" + text +
+                                       "\")");
+}
+
+std::string Trim(const std::string& text)
+{
+    size_t b = 0, e = text.size();
+    while (b < e && std::isspace(static_cast<unsigned char>(text[b]))) ++b;
+    while (e > b && std::isspace(static_cast<unsigned char>(text[e - 1]))) --e;
+    return text.substr(b, e - b);
+}
+
+// Reads 1..maxDigits digits at pos; -1 when none.
+int ReadNumber(const std::string& s, size_t& pos, int maxDigits)
+{
+    int value = 0, n = 0;
+    while (pos < s.size() && n < maxDigits && std::isdigit(static_cast<unsigned char>(s[pos]))) {
+        value = value * 10 + (s[pos++] - '0');
+        ++n;
+    }
+    return n == 0 ? -1 : value;
+}
+
+bool IsLeap(int y)
+{
+    return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0;
+}
+
+int DaysIn(int y, int m)
+{
+    static const int days[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    return m == 2 && IsLeap(y) ? 29 : days[m - 1];
+}
+
+struct TParsedDate { int Y, M, D; };
+
+// Parses a date at the start of s (ISO, USA or EUR form); pos is left after it.
+TParsedDate ParseDatePart(const std::string& s, size_t& pos, const std::string& original)
+{
+    int a = ReadNumber(s, pos, 4);
+    if (a < 0 || pos >= s.size()) BadDateTime(original);
+    char sep = s[pos++];
+    int b = ReadNumber(s, pos, 2);
+    if (b < 0 || pos >= s.size() || s[pos] != sep) BadDateTime(original);
+    ++pos;
+    int c = ReadNumber(s, pos, 4);
+    if (c < 0) BadDateTime(original);
+    TParsedDate d{};
+    if (sep == '-') d = {a, b, c};
+    else if (sep == '/') d = {c, a, b};
+    else if (sep == '.') d = {c, b, a};
+    else BadDateTime(original);
+    if (d.Y < 1 || d.M < 1 || d.M > 12 || d.D < 1 || d.D > DaysIn(d.Y, d.M)) DateTimeRange(original);
+    return d;
+}
+
+struct TParsedTime { int H, Mi, S; std::string Fraction; };
+
+TParsedTime ParseTimePart(const std::string& s, size_t& pos, const std::string& original, bool allowFraction)
+{
+    TParsedTime t{};
+    t.H = ReadNumber(s, pos, 2);
+    if (t.H < 0 || pos >= s.size() || (s[pos] != ':' && s[pos] != '.')) BadDateTime(original);
+    char sep = s[pos++];
+    t.Mi = ReadNumber(s, pos, 2);
+    if (t.Mi < 0) BadDateTime(original);
+    t.S = 0;
+    if (pos < s.size() && s[pos] == sep) {
+        ++pos;
+        t.S = ReadNumber(s, pos, 2);
+        if (t.S < 0) BadDateTime(original);
+    }
+    if (allowFraction && pos < s.size() && (s[pos] == '.' || s[pos] == ',')) {
+        ++pos;
+        while (pos < s.size() && std::isdigit(static_cast<unsigned char>(s[pos]))) t.Fraction += s[pos++];
+        if (t.Fraction.size() > 12) BadDateTime(original);
+    }
+    if (t.H > 24 || t.Mi > 59 || t.S > 59 || (t.H == 24 && (t.Mi || t.S || t.Fraction.find_first_not_of('0') !=
+                                                                               std::string::npos)))
+        DateTimeRange(original);
+    return t;
+}
+
+std::string Two(int v)
+{
+    char buf[8];
+    std::snprintf(buf, sizeof buf, "%02d", v);
+    return buf;
+}
+
+std::string DateText(const TParsedDate& d)
+{
+    char buf[16];
+    std::snprintf(buf, sizeof buf, "%04d-%02d-%02d", d.Y, d.M, d.D);
+    return buf;
+}
+
+} // namespace
+
+std::string NormalizeDate(const std::string& text)
+{
+    std::string s = Trim(text);
+    size_t pos = 0;
+    TParsedDate d = ParseDatePart(s, pos, text);
+    if (pos != s.size()) {
+        // A timestamp's text assigns its date part.
+        if (s[pos] != ' ' && s[pos] != '-' && s[pos] != 'T') BadDateTime(text);
+        NormalizeTimestamp(s, 12);
+    }
+    return DateText(d);
+}
+
+std::string NormalizeTime(const std::string& text)
+{
+    std::string s = Trim(text);
+    size_t pos = 0;
+    TParsedTime t = ParseTimePart(s, pos, text, false);
+    std::string rest = Upper(Trim(s.substr(pos)));
+    if (rest == "AM" || rest == "PM") {
+        if (t.H < 1 || t.H > 12) DateTimeRange(text);
+        t.H = (t.H % 12) + (rest == "PM" ? 12 : 0);
+    } else if (!rest.empty()) {
+        BadDateTime(text);
+    }
+    return Two(t.H) + ":" + Two(t.Mi) + ":" + Two(t.S);
+}
+
+std::string NormalizeTimestamp(const std::string& text, int fractionDigits)
+{
+    std::string s = Trim(text);
+    size_t pos = 0;
+    TParsedDate d = ParseDatePart(s, pos, text);
+    TParsedTime t{0, 0, 0, ""};
+    if (pos < s.size()) {
+        if (s[pos] != ' ' && s[pos] != '-' && s[pos] != 'T') BadDateTime(text);
+        ++pos;
+        t = ParseTimePart(s, pos, text, true);
+        if (pos != s.size()) BadDateTime(text);
+    }
+    std::string result = DateText(d) + " " + Two(t.H) + ":" + Two(t.Mi) + ":" + Two(t.S);
+    if (fractionDigits > 0) {
+        std::string f = t.Fraction.substr(0, std::min<size_t>(t.Fraction.size(), fractionDigits));
+        f.resize(fractionDigits, '0');
+        result += "." + f;
+    }
+    return result;
+}
+
+std::string Db2TimestampText(const std::string& canonical)
+{
+    std::string s = canonical;
+    if (s.size() >= 19) {
+        s[10] = '-';
+        s[13] = '.';
+        s[16] = '.';
+    }
+    return s;
+}
+
+std::optional<int64_t> ParseInteger(const std::string& text)
+{
+    std::string s = Trim(text);
+    if (s.empty()) return std::nullopt;
+    size_t i = (s[0] == '-' || s[0] == '+') ? 1 : 0;
+    if (i == s.size()) return std::nullopt;
+    for (size_t j = i; j < s.size(); ++j)
+        if (!std::isdigit(static_cast<unsigned char>(s[j]))) return std::nullopt;
+    errno = 0;
+    char* end = nullptr;
+    long long v = std::strtoll(s.c_str(), &end, 10);
+    if (errno == ERANGE) return std::nullopt;
+    return v;
+}
+
+double ParseNumber(const std::string& text)
+{
+    std::string s = Trim(text);
+    char* end = nullptr;
+    double v = s.empty() ? 0 : std::strtod(s.c_str(), &end);
+    if (s.empty() || *end != '\0' || std::isnan(v) ||
+        s.find_first_not_of("0123456789+-.eE") != std::string::npos)
+        throw TDb2Error("22018", -420,
+                        "Invalid character found in a character string argument of the function \"DECFLOAT\".");
+    return v;
+}
+
+std::string DoubleText(double value)
+{
+    char buf[40];
+    std::snprintf(buf, sizeof buf, "%.15g", value);
+    return buf;
+}
+
+std::string NormalizeDecimal(const std::string& text, int precision, int scale)
+{
+    std::string s = Trim(text);
+    bool negative = false;
+    size_t i = 0;
+    if (i < s.size() && (s[i] == '-' || s[i] == '+')) negative = s[i++] == '-';
+    std::string intPart, fracPart;
+    bool dot = false, any = false;
+    int exponent = 0;
+    for (; i < s.size(); ++i) {
+        char c = s[i];
+        if (std::isdigit(static_cast<unsigned char>(c))) {
+            (dot ? fracPart : intPart) += c;
+            any = true;
+        } else if (c == '.' && !dot) {
+            dot = true;
+        } else if ((c == 'e' || c == 'E') && any) {
+            auto e = ParseInteger(s.substr(i + 1));
+            if (!e || *e > 1000 || *e < -1000) ParseNumber("x");
+            exponent = static_cast<int>(*e);
+            break;
+        } else {
+            ParseNumber("x");
+        }
+    }
+    if (!any) ParseNumber("x");
+    // Shift the decimal point by the exponent.
+    std::string digits = intPart + fracPart;
+    int pointPos = static_cast<int>(intPart.size()) + exponent;
+    if (pointPos < 0) {
+        digits.insert(0, -pointPos, '0');
+        pointPos = 0;
+    }
+    if (pointPos > static_cast<int>(digits.size())) digits.append(pointPos - digits.size(), '0');
+    intPart = digits.substr(0, pointPos);
+    fracPart = digits.substr(pointPos);
+    intPart.erase(0, std::min(intPart.find_first_not_of('0'), intPart.size()));
+    if (static_cast<int>(fracPart.size()) > scale) fracPart.resize(scale);
+    fracPart.resize(scale, '0');
+    if (static_cast<int>(intPart.size()) > precision - scale)
+        throw TDb2Error("22003", -413, "Overflow occurred during numeric data type conversion.");
+    std::string result = intPart.empty() ? "0" : intPart;
+    if (scale > 0) result += "." + fracPart;
+    if (negative && result.find_first_not_of("0.") != std::string::npos) result.insert(0, "-");
+    return result;
+}
+
+std::string FormatDecimal(const std::string& stored, int scale)
+{
+    return NormalizeDecimal(stored, 63, scale);
+}
+
+int64_t Utf16Length(const std::string& utf8)
+{
+    int64_t n = 0;
+    for (unsigned char c : utf8) {
+        if ((c & 0xC0) != 0x80) ++n;
+        if ((c & 0xF8) == 0xF0) ++n; // outside the BMP: a surrogate pair
+    }
+    return n;
+}
+
+std::string Utf16ToUtf8(const char16_t* text, int64_t units)
+{
+    std::string out;
+    out.reserve(units);
+    for (int64_t i = 0; i < units; ++i) {
+        uint32_t c = text[i];
+        if (c >= 0xD800 && c < 0xDC00 && i + 1 < units && text[i + 1] >= 0xDC00 && text[i + 1] < 0xE000)
+            c = 0x10000 + ((c - 0xD800) << 10) + (text[++i] - 0xDC00);
+        if (c < 0x80) {
+            out += static_cast<char>(c);
+        } else if (c < 0x800) {
+            out += static_cast<char>(0xC0 | (c >> 6));
+            out += static_cast<char>(0x80 | (c & 0x3F));
+        } else if (c < 0x10000) {
+            out += static_cast<char>(0xE0 | (c >> 12));
+            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+            out += static_cast<char>(0x80 | (c & 0x3F));
+        } else {
+            out += static_cast<char>(0xF0 | (c >> 18));
+            out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+            out += static_cast<char>(0x80 | (c & 0x3F));
+        }
+    }
+    return out;
+}
+
+std::u16string Utf8ToUtf16(const std::string& utf8)
+{
+    std::u16string out;
+    out.reserve(utf8.size());
+    for (size_t i = 0; i < utf8.size();) {
+        unsigned char c = utf8[i];
+        uint32_t cp;
+        int extra;
+        if (c < 0x80) { cp = c; extra = 0; }
+        else if ((c & 0xE0) == 0xC0) { cp = c & 0x1F; extra = 1; }
+        else if ((c & 0xF0) == 0xE0) { cp = c & 0x0F; extra = 2; }
+        else { cp = c & 0x07; extra = 3; }
+        ++i;
+        for (int k = 0; k < extra && i < utf8.size(); ++k, ++i) cp = (cp << 6) | (utf8[i] & 0x3F);
+        if (cp >= 0x10000) {
+            cp -= 0x10000;
+            out += static_cast<char16_t>(0xD800 + (cp >> 10));
+            out += static_cast<char16_t>(0xDC00 + (cp & 0x3FF));
+        } else {
+            out += static_cast<char16_t>(cp);
+        }
+    }
+    return out;
+}
+
+std::string Upper(std::string text)
+{
+    for (auto& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return text;
+}

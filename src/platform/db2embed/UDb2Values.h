@@ -1,0 +1,62 @@
+#pragma once
+// DB2 column types and the value rules of assignment: range checks, string lengths, exact decimals,
+// date/time text forms. Used by the SQL functions the engine registers in SQLite and by the CLI layer.
+#include <cstdint>
+#include <optional>
+#include <string>
+
+enum class EDb2Kind {
+    SmallInt, Integer, BigInt, Decimal, Real, Double, DecFloat,
+    Char, VarChar, LongVarChar, Clob, Graphic, VarGraphic, LongVarGraphic, DbClob,
+    Blob, Binary, VarBinary, Date, Time, Timestamp, Boolean
+};
+
+struct TDb2Type {
+    EDb2Kind Kind = EDb2Kind::VarChar;
+    int64_t Length = 0; // precision for DECIMAL, characters/bytes for strings, fraction digits for TIMESTAMP
+    int Scale = 0;
+
+    std::string TypeName() const;       // SYSCAT.COLUMNS.TYPENAME
+    int64_t CatalogLength() const;      // SYSCAT.COLUMNS.LENGTH
+    int CatalogScale() const;           // SYSCAT.COLUMNS.SCALE
+    std::string SqliteDecl() const;     // declared type of the SQLite column
+    int SqlType() const;                // CLI SQL type (DB2 CLI codes for LOB and graphic types)
+    int64_t ColumnSize() const;         // CLI column size
+    int DecimalDigits() const;
+    bool IsString() const;
+    bool IsGraphic() const;
+    bool IsBinary() const;
+    bool IsNumeric() const;
+    bool IsDateTime() const;
+    bool IsLob() const;
+};
+
+// Type from a SYSCAT.COLUMNS-like triple (TYPENAME, LENGTH, SCALE) plus the FOR BIT DATA flag.
+TDb2Type TypeFromCatalog(const std::string& typeName, int64_t length, int scale, bool forBitData);
+
+// Canonical forms: "YYYY-MM-DD", "HH:MM:SS", "YYYY-MM-DD HH:MM:SS[.f...]". Throw TDb2Error 22007 on bad text.
+std::string NormalizeDate(const std::string& text);
+std::string NormalizeTime(const std::string& text);
+std::string NormalizeTimestamp(const std::string& text, int fractionDigits);
+
+// Exact decimal text: throws 22018 when the text is not a number, 22003 when it exceeds precision.
+// The fraction beyond the scale is truncated, as DB2 assigns.
+std::string NormalizeDecimal(const std::string& text, int precision, int scale);
+// Text of a number for the decimal routines; doubles use at most 15 significant digits.
+std::string DoubleText(double value);
+// Formats a stored decimal (integer, double or text) with exactly `scale` fraction digits.
+std::string FormatDecimal(const std::string& stored, int scale);
+
+// Parses a whole number text (spaces allowed around); nullopt when not an integer literal.
+std::optional<int64_t> ParseInteger(const std::string& text);
+// Parses a number text; throws 22018 when it is not numeric.
+double ParseNumber(const std::string& text);
+
+// DB2's own text form of a timestamp, "YYYY-MM-DD-HH.MM.SS.ffffff".
+std::string Db2TimestampText(const std::string& canonical);
+
+// Bytes in UTF-8 counted as UTF-16 code units (the length unit of graphic strings).
+int64_t Utf16Length(const std::string& utf8);
+std::string Utf16ToUtf8(const char16_t* text, int64_t units);
+std::u16string Utf8ToUtf16(const std::string& utf8);
+std::string Upper(std::string text);
