@@ -196,7 +196,7 @@ private:
         size_t pos = k;
         if (WordAt(pos) == "percent") throw EUniError("TOP ... PERCENT is not supported on Access database " + File);
         Tops.push_back({Depth, count});
-        I = j;
+        I = k;
     }
 
     const std::string& S;

@@ -1,0 +1,171 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "platform/dal/DalTestSupport.h"
+#include "platform/dal/UUniMetaData.h"
+#include "platform/os/UTextUtil.h"
+
+using Rows = std::vector<std::string>;
+using enum TFieldType;
+
+namespace {
+
+std::vector<TFieldType> TypesOf(TUniQuery& q) {
+    std::vector<TFieldType> types;
+    for (int i = 0; i < q.FieldCount(); ++i) types.push_back(q.Fields(i).DataType());
+    return types;
+}
+
+struct TReadCase {
+    const char* File;
+    const char* Sql;
+    std::vector<TFieldType> Types;
+    Rows Expected;
+};
+
+const std::vector<TFieldType> Table1Types{ftString, ftString, ftByte,     ftSmallint, ftInteger,
+                                          ftFloat,  ftDateTime, ftCurrency, ftBoolean};
+const Rows Table1Rows{"a|b|0|0|0|0|1981-12-12 00:00:00|0.0000|False",
+                      "abcdefg|hijklmnop|2|222|333333333|444.555|1974-09-21 00:00:00|3.5000|True"};
+const char* Table1Sql = "select * from [Table1] order by [A]";
+const std::vector<TFieldType> NumericTypes{ftMemo, ftFMTBcd, ftFMTBcd, ftFMTBcd, ftFMTBcd, ftFMTBcd, ftFMTBcd};
+
+}  // namespace
+
+// Values checked once by hand against mdb-export of the same tables.
+TEST(AccessFixtures, ValuesReadBackExactly) {
+    const TReadCase cases[] = {
+        {"V1997/test.mdb", Table1Sql, Table1Types, Table1Rows},
+        {"V2000/test.mdb", Table1Sql, Table1Types, Table1Rows},
+        {"V2007/test.accdb", Table1Sql, Table1Types, Table1Rows},
+        {"V2010/test.accdb", Table1Sql, Table1Types, Table1Rows},
+        {"V2000/numeric.mdb", "select * from [test]", NumericTypes, {"some data|1|0|0|4|-1|1"}},
+        {"V2003/numeric.mdb", "select * from [test]", NumericTypes, {"some data|1|0|0|4|-1|1"}},
+        {"V2007/numeric.accdb", "select * from [test]", NumericTypes, {"some data|1|0|0|4|-1|1"}},
+        {"V2010/numeric.accdb", "select * from [test]", NumericTypes, {"some data|1|0|0|4|-1|1"}},
+        {"V2016/currency.accdb", "select * from [Table]", {ftAutoInc, ftCurrency}, {"1|42.0000"}},
+        {"V2016/bigint.accdb", "select * from [Table]", {ftAutoInc, ftLargeint}, {"1|42"}},
+        {"password/V2000_no-password.mdb", "select * from [Table1]", {ftAutoInc, ftString}, {"1|One", "2|Two", "3|Three"}},
+        {"V2016/attachments.accdb", "select [ID], [Comment] from [Table1]", {ftAutoInc, ftString},
+         {"1|0 Attachments", "2|1 Attachment", "3|3 Attachments"}},
+        {"V2000/test.mdb", "select * from [Table3]", {ftAutoInc, ftString}, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.File);
+        TUniConnection conn;
+        ConnectAccess(conn, c.File);
+        TUniQuery q(&conn);
+        q.SetSQL(c.Sql);
+        q.Open();
+        EXPECT_EQ(TypesOf(q), c.Types);
+        EXPECT_EQ(RowsOf(q), c.Expected);
+    }
+}
+
+TEST(AccessFixtures, WideTypesWithUseUnicode) {
+    RegisterAccessProvider();
+    TUniConnection c;
+    c.ProviderName = "Access";
+    c.Database = FixturePath("access/V2010/numeric.accdb");
+    c.SpecificOptions["UseUnicode"] = "True";
+    c.Connect();
+    TUniQuery q(&c);
+    q.SetSQL("select [col1], 'x' as k from [test]");
+    q.Open();
+    EXPECT_EQ(TypesOf(q), (std::vector<TFieldType>{ftWideMemo, ftWideString}));
+}
+
+TEST(AccessFixtures, MemoOfManyPagesReadsWhole) {
+    TUniConnection c;
+    ConnectAccess(c, "V2016/longtext.accdb");
+    TUniQuery q(&c);
+    q.SetSQL("select [LongText] from [Table1]");
+    q.Open();
+    std::string text = q.Fields(0).AsString();
+    EXPECT_EQ(text.size(), 5000u);
+    EXPECT_EQ(text.substr(0, 27), "Lorem ipsum dolor sit amet,");
+    EXPECT_EQ(text.substr(text.size() - 9), "dignissim");
+}
+
+// Every fixture either opens and reads all its tables, or fails with an error naming the file.
+TEST(AccessFixtures, EveryFileOpensOrFailsCleanly) {
+    RegisterAccessProvider();
+    int opened = 0;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(FixturePath("access"))) {
+        std::string path = entry.path().string();
+        if (!EndsWith(path, ".mdb") && !EndsWith(path, ".accdb")) continue;
+        SCOPED_TRACE(path);
+        TUniConnection c;
+        c.ProviderName = "Access";
+        c.Database = path;
+        if (path.find("encryption") != std::string::npos) {
+            try {
+                c.Connect();
+                ADD_FAILURE() << "an encrypted file opened";
+            } catch (const EUniError& e) {
+                EXPECT_EQ(std::string(e.what()), "Cannot open Access database " + path + ": the file is encrypted or damaged");
+            }
+            continue;
+        }
+        c.Connect();
+        ++opened;
+        TUniMetaData tables(&c);
+        tables.MetaDataKind = "Tables";
+        tables.Open();
+        for (; !tables.Eof(); tables.Next()) {
+            TUniQuery q(&c);
+            q.SetSQL("select * from [" + tables.FieldByName("TABLE_NAME").AsString() + "]");
+            q.Open();
+            while (!q.Eof()) q.Next();
+        }
+    }
+    EXPECT_EQ(opened, 19);
+}
+
+TEST(AccessFixtures, BadFilesFailWithTheFileName) {
+    TTempDir dir;
+    WriteFileText(dir.File("text.mdb"), "hello, this is not a database");
+    std::string jet(8192, '\0');
+    jet.replace(4, 15, "Standard Jet DB");
+    jet[0x14] = 1;
+    WriteFileText(dir.File("short.mdb"), jet);
+    struct Case {
+        std::string Path;
+        std::string Reason;
+    };
+    const Case cases[] = {{dir.File("missing.mdb"), "file not found"},
+                          {dir.File("text.mdb"), "the file is not an Access database"},
+                          {dir.File("short.mdb"), "the file is truncated or damaged"},
+                          {dir.Path(), "not a file"}};
+    RegisterAccessProvider();
+    for (const auto& k : cases) {
+        TUniConnection c;
+        c.ProviderName = "Access";
+        c.Database = k.Path;
+        try {
+            c.Connect();
+            ADD_FAILURE() << k.Path;
+        } catch (const EUniError& e) {
+            EXPECT_EQ(std::string(e.what()), "Cannot open Access database " + k.Path + ": " + k.Reason);
+        }
+    }
+}
+
+TEST(AccessFixtures, InterleavedCursorsOnTwoTablesAndASelfJoin) {
+    TUniConnection c;
+    ConnectAccess(c, "password/V2000_no-password.mdb");
+    TUniQuery a(&c), b(&c);
+    a.FetchRows = 1;
+    b.FetchRows = 1;
+    a.SetSQL("select [Data] from [Table1] order by [ID]");
+    b.SetSQL("select [ID] from [Table1] order by [ID] desc");
+    a.Open();
+    b.Open();
+    std::string seen;
+    for (; !a.Eof() && !b.Eof(); a.Next(), b.Next()) seen += a.Fields(0).AsString() + b.Fields(0).AsString() + " ";
+    EXPECT_EQ(seen, "One3 Two2 Three1 ");
+    EXPECT_EQ(QueryRows(c, "select x.[Data], y.[Data] from [Table1] x inner join [Table1] y on y.[ID] = x.[ID] + 1 "
+                           "order by x.[ID]"),
+              (Rows{"One|Two", "Two|Three"}));
+}

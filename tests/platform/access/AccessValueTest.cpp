@@ -1,0 +1,92 @@
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <cstring>
+
+#include "platform/access/UAccessValue.h"
+
+TEST(AccessDate, DecodesTheRawDayCountIncludingDatesBefore1900) {
+    struct Case {
+        double Days;
+        const char* Expected;
+    };
+    // Known points of the Access calendar: day 0 is 1899-12-30; a negative day keeps a positive time.
+    const Case cases[] = {
+        {0.0, "1899-12-30 00:00:00"},          {-1.25, "1899-12-29 06:00:00"},
+        {-365.5, "1898-12-30 12:00:00"},       {1.5, "1899-12-31 12:00:00"},
+        {60.0, "1900-02-28 00:00:00"},         {61.0, "1900-03-01 00:00:00"},
+        {36526.0, "2000-01-01 00:00:00"},      {27293.0, "1974-09-21 00:00:00"},
+        {-657434.0, "0100-01-01 00:00:00"},    {2958465.99998843, "9999-12-31 23:59:59"},
+        {1.9999999999, "1900-01-01 00:00:00"}, {-1.9999999999, "1899-12-30 00:00:00"},
+        {0.000011574, "1899-12-30 00:00:01"},
+    };
+    for (const auto& c : cases) {
+        TDalDateTime dt;
+        ASSERT_TRUE(AccessDateToDateTime(c.Days, dt)) << c.Days;
+        EXPECT_EQ(DalDateTimeText(dt), c.Expected) << c.Days;
+    }
+    TDalDateTime dt;
+    EXPECT_FALSE(AccessDateToDateTime(3e6, dt));
+    EXPECT_FALSE(AccessDateToDateTime(-1e9, dt));
+    EXPECT_FALSE(AccessDateToDateTime(std::numeric_limits<double>::quiet_NaN(), dt));
+}
+
+TEST(AccessDate, LiteralDatesRoundTrip) {
+    for (TDalDateTime dt : {TDalDateTime{1899, 12, 29, 6, 0, 0, 0}, TDalDateTime{1812, 6, 18, 23, 59, 58, 0},
+                            TDalDateTime{2024, 2, 29, 12, 30, 0, 0}}) {
+        TDalDateTime back;
+        ASSERT_TRUE(AccessDateToDateTime(DateTimeToAccessDate(dt), back));
+        EXPECT_EQ(back, dt) << DalDateTimeText(dt);
+    }
+}
+
+TEST(AccessMoney, ExactTextOfTheScaledInteger) {
+    struct Case {
+        int64_t Raw;
+        const char* Expected;
+    };
+    const Case cases[] = {{35000, "3.5000"}, {0, "0.0000"}, {-1, "-0.0001"}, {420000, "42.0000"},
+                          {INT64_MAX, "922337203685477.5807"}, {INT64_MIN, "-922337203685477.5808"}};
+    for (const auto& c : cases) {
+        unsigned char raw[8];
+        std::memcpy(raw, &c.Raw, 8);
+        EXPECT_EQ(MoneyToText(raw), c.Expected) << c.Raw;
+    }
+}
+
+TEST(AccessDecimal, SignMagnitudeWordsWithScale) {
+    auto make = [](bool negative, uint32_t hi, uint32_t mid2, uint32_t mid1, uint32_t lo) {
+        std::vector<unsigned char> raw(17);
+        raw[0] = negative ? 0x80 : 0;
+        uint32_t words[4] = {hi, mid2, mid1, lo};
+        for (int w = 0; w < 4; ++w)
+            for (int b = 0; b < 4; ++b) raw[1 + w * 4 + b] = static_cast<unsigned char>(words[w] >> (8 * b));
+        return raw;
+    };
+    EXPECT_EQ(NumericToText(make(true, 0, 0, 0, 4).data(), 0), "-4");
+    EXPECT_EQ(NumericToText(make(false, 0, 0, 0, 12345).data(), 2), "123.45");
+    EXPECT_EQ(NumericToText(make(false, 0, 0, 0, 5).data(), 3), "0.005");
+    EXPECT_EQ(NumericToText(make(true, 0, 0, 0, 0).data(), 2), "0.00");
+    // 2^64 + 1: the third word counts 2^32 units.
+    EXPECT_EQ(NumericToText(make(false, 0, 1, 0, 1).data(), 0), "18446744073709551617");
+    EXPECT_EQ(NumericToText(make(false, 0, 0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF).data(), 10),
+              "7922816251426433759.3543950335");
+}
+
+TEST(AccessText, Utf16AndCompressedUnicode) {
+    const unsigned char plain[] = {'a', 0, 0xE4, 0, 0xAC, 0x20, 0x3D, 0xD8, 0x00, 0xDE};
+    EXPECT_EQ(JetUnicodeToUtf8(plain, sizeof plain), "a\xC3\xA4\xE2\x82\xAC\xF0\x9F\x98\x80");
+    const unsigned char compressed[] = {0xFF, 0xFE, 'a', 'b', 0xE4};
+    EXPECT_EQ(JetUnicodeToUtf8(compressed, sizeof compressed), "ab\xC3\xA4");
+    // A 0 byte switches to two-byte units and back.
+    const unsigned char mixed[] = {0xFF, 0xFE, 'a', 0, 0xAC, 0x20, 0, 'b'};
+    EXPECT_EQ(JetUnicodeToUtf8(mixed, sizeof mixed), "a\xE2\x82\xAC" "b");
+    const unsigned char loneSurrogate[] = {0x3D, 0xD8, 'x', 0};
+    EXPECT_EQ(JetUnicodeToUtf8(loneSurrogate, sizeof loneSurrogate), "\xEF\xBF\xBDx");
+}
+
+TEST(AccessGuid, MixedEndianText) {
+    const unsigned char raw[16] = {0x33, 0x22, 0x11, 0x00, 0x55, 0x44, 0x77, 0x66,
+                                   0x88, 0x99, 0xAA, 0xBB, 0xCC, 0xDD, 0xEE, 0xFF};
+    EXPECT_EQ(GuidToText(raw), "{00112233-4455-6677-8899-AABBCCDDEEFF}");
+}
