@@ -468,7 +468,22 @@ int64_t RunUnit(TStmt* s)
     return changes;
 }
 
+SQLRETURN ExecuteTranslated(TStmt* s);
+
 SQLRETURN Execute(TStmt* s)
+{
+    try {
+        return ExecuteTranslated(s);
+    } catch (const TDb2Error& e) {
+        // SQLite reports both sides of a foreign key alike; a DELETE can only hit the parent side.
+        if (e.SqlState() == "23503" && s->Tr.Kind == EStmtKind::Delete)
+            throw TDb2Error("23504", -532, "The parent row cannot be deleted because the relationship restricts "
+                                           "the deletion.");
+        throw;
+    }
+}
+
+SQLRETURN ExecuteTranslated(TStmt* s)
 {
     if (!s->Prepared) throw TDb2Error("HY010", CliNative, "Function sequence error.");
     CloseCursor(s);
