@@ -3,6 +3,8 @@
 #include <set>
 
 #include "TestSupport.h"
+#include "app/ULogger.h"
+#include "app/UMemoryLogAppender.h"
 #include "db/UDBObjectFactory.h"
 #include "db/access/UAccessDBClasses.h"
 #include "db/db2/UDB2DBClasses.h"
@@ -264,4 +266,17 @@ TEST_F(CreateDestTableTest, QueryColumnsOfAnAccessTable) {
                                                    C{"ID", "VARCHAR", 255, 0, true, 0},  // autoinc: no row
                                                    C{"LONGTEXT", "CLOB", 1073741824, 0, true, 0},
                                                }));
+}
+
+TEST_F(CreateDestTableTest, MapLogsItsSteps) {
+    TUniConnection access;
+    std::unique_ptr<TDBDictionary> dictionary = OpenAccess(access, FixturePath("access/V2000/test.mdb"));
+    TMemoryLogAppender log;
+    TLog::GetLogger().AddAppender(&log);
+    TTableInfoMapper(*dictionary).Map("Access", "", "Table1", "DB2", "S", "T");
+    TLog::GetLogger().RemoveAppender(&log);
+    for (const char* line : {"[debug]\tTTableInfoMapper.Map: Access .Table1 to DB2 S.T\r\n",
+                             "[debug]\tTTableInfoMapper.SimplifyDefaultValue: 0 => 0\r\n",
+                             "[info]\tTDBFieldTypeMap.ConvertType: Access currency => DB2 decimal(19,4)\r\n"})
+        EXPECT_NE(log.GetText().find(line), std::string::npos) << line << log.GetText();
 }
