@@ -74,6 +74,12 @@ TDalValue Int(int64_t number) {
     return v;
 }
 
+// A number of a catalog row; drivers that describe such columns as text give it as digits.
+int64_t IntOf(const TDalValue& v) {
+    if (v.Kind == TDalValueKind::Integer) return v.Int;
+    return v.IsNull() ? 0 : StrToIntDef(v.Data, 0);
+}
+
 std::string TextOf(const TDalValue& v) {
     if (v.Kind == TDalValueKind::Integer) return std::to_string(v.Int);
     return v.IsNull() ? std::string() : v.Data;
@@ -153,7 +159,7 @@ std::unique_ptr<TDalCursor> TDB2CliSession::OpenMetaData(const std::string& kind
         // ODBC columns: 2 schema, 3 table, 4 column, 5 SQL type, 6 type name, 7 size, 9 digits,
         // 11 nullable, 13 default, 17 position.
         for (auto& row : ReadAll(FLink, h, "SQLColumns", 17)) {
-            auto sqlType = static_cast<SQLSMALLINT>(row[4].Int);
+            auto sqlType = static_cast<SQLSMALLINT>(IntOf(row[4]));
             TDalValue none;
             out.push_back({row[1], row[2], row[3], row[16], row[5], IsSizedType(sqlType) ? row[6] : none,
                            IsNumericSqlType(sqlType) ? row[6] : none, IsNumericSqlType(sqlType) ? row[8] : none,
@@ -175,14 +181,14 @@ std::unique_ptr<TDalCursor> TDB2CliSession::OpenMetaData(const std::string& kind
         bool columns = SameText(kind, "IndexColumns");
         std::string last;
         for (auto& row : ReadAll(FLink, h, "SQLStatistics", 10)) {
-            if (row[6].Int == SQL_TABLE_STAT || row[5].IsNull()) continue;
+            if (IntOf(row[6]) == SQL_TABLE_STAT || row[5].IsNull()) continue;
             std::string name = TextOf(row[5]);
             if (!index.empty() && name != index) continue;
             if (columns) {
                 std::string order = TextOf(row[9]) == "D" ? "DESC" : "ASC";
                 out.push_back({row[1], row[2], row[5], row[8], row[7], Text(order)});
             } else if (name != last) {
-                out.push_back({row[1], row[2], row[5], Int(row[3].Int == SQL_FALSE ? 1 : 0)});
+                out.push_back({row[1], row[2], row[5], Int(IntOf(row[3]) == SQL_FALSE ? 1 : 0)});
             }
             last = name;
         }

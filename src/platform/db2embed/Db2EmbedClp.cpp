@@ -82,21 +82,23 @@ long PrintRows(SQLHSTMT stmt, bool csv)
         names.push_back(reinterpret_cast<char*>(name));
         widths.push_back(std::max<size_t>(names.back().size(), std::min<SQLULEN>(std::max<SQLULEN>(size, 4), 40)));
     }
-    std::string line;
+    std::string line, rule;
     for (SQLSMALLINT i = 0; i < cols; ++i) {
-        if (csv) line += (i ? "," : "") + CsvField(names[i]);
-        else {
+        if (i) {
+            line += csv ? ',' : ' ';
+            rule += ' ';
+        }
+        if (csv) {
+            line += CsvField(names[i]);
+        } else {
             std::string n = names[i];
             n.resize(widths[i], ' ');
-            line += (i ? " " : "") + n;
+            line += n;
+            rule.append(widths[i], '-');
         }
     }
     std::cout << line << "\n";
-    if (!csv) {
-        line.clear();
-        for (SQLSMALLINT i = 0; i < cols; ++i) line += (i ? " " : "") + std::string(widths[i], '-');
-        std::cout << line << "\n";
-    }
+    if (!csv) std::cout << rule << "\n";
     long rows = 0;
     while (SQLFetch(stmt) == SQL_SUCCESS) {
         ++rows;
@@ -116,11 +118,13 @@ long PrintRows(SQLHSTMT stmt, bool csv)
                 if (rc == SQL_SUCCESS) break;
             }
             if (csv) {
-                line += (i > 1 ? "," : "") + (isNull ? std::string() : CsvField(value));
+                if (i > 1) line += ',';
+                if (!isNull) line += CsvField(value);
             } else {
-                if (isNull) value = "-";
+                if (isNull) value.assign(1, '-');
                 if (value.size() < widths[i - 1]) value.resize(widths[i - 1], ' ');
-                line += (i > 1 ? " " : "") + value;
+                if (i > 1) line += ' ';
+                line += value;
             }
         }
         while (!line.empty() && line.back() == ' ' && !csv) line.pop_back();

@@ -25,7 +25,7 @@ CREATE TABLE IF NOT EXISTS db2_indexes(indschema TEXT, indname TEXT, tabschema T
 CREATE TABLE IF NOT EXISTS db2_indexcols(indschema TEXT, indname TEXT, colname TEXT, colseq INTEGER,
   colorder TEXT, PRIMARY KEY(indschema, indname, colseq));
 CREATE TABLE IF NOT EXISTS db2_identity(tabschema TEXT, tabname TEXT, colname TEXT, nextval INTEGER,
-  increment INTEGER, PRIMARY KEY(tabschema, tabname, colname));
+  increment INTEGER, start INTEGER, PRIMARY KEY(tabschema, tabname, colname));
 INSERT OR IGNORE INTO db2_schemata VALUES ('SYSIBM','SYSIBM','2000-01-01 00:00:00'),
   ('SYSCAT','SYSIBM','2000-01-01 00:00:00'), ('SYSFUN','SYSIBM','2000-01-01 00:00:00'),
   ('SYSPROC','SYSIBM','2000-01-01 00:00:00'), ('SYSSTAT','SYSIBM','2000-01-01 00:00:00'),
@@ -214,6 +214,14 @@ bool TDb2Catalog::IndexExists(const std::string& schema, const std::string& name
     if (sqlite3_step(s.S) != SQLITE_ROW) return false;
     if (uniqueRule) *uniqueRule = s.Text(0).empty() ? 'D' : s.Text(0)[0];
     return true;
+}
+
+bool TDb2Catalog::StandaloneIndex(const std::string& schema, const std::string& name)
+{
+    TStmt s(FDb, "SELECT 1 FROM sqlite_master WHERE type = 'index' AND name = ?1");
+    std::string full = schema + "." + name;
+    sqlite3_bind_text(s.S, 1, full.c_str(), -1, SQLITE_TRANSIENT);
+    return sqlite3_step(s.S) == SQLITE_ROW;
 }
 
 bool TDb2Catalog::RecordOwner(const std::string& user, const std::string& password)

@@ -36,6 +36,8 @@ public:
     std::optional<TTableInfo> FindTable(const std::string& schema, const std::string& name);
     bool SchemaExists(const std::string& schema);
     bool IndexExists(const std::string& schema, const std::string& name, char* uniqueRule = nullptr);
+    // Whether an index is an SQLite index of its own (not one that a table constraint carries).
+    bool StandaloneIndex(const std::string& schema, const std::string& name);
 
     // Records the owner when the database has none yet; returns false when an owner exists.
     bool RecordOwner(const std::string& user, const std::string& password);

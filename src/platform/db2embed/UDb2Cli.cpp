@@ -192,6 +192,9 @@ void Connect(TConn* c, const std::string& database, std::string user, const std:
     }
     auto closeOnError = std::unique_ptr<sqlite3, int (*)(sqlite3*)>(db, sqlite3_close);
     sqlite3_busy_timeout(db, 30000);
+    // A double-quoted name is always an identifier, never a string.
+    sqlite3_db_config(db, SQLITE_DBCONFIG_DQS_DML, 0, nullptr);
+    sqlite3_db_config(db, SQLITE_DBCONFIG_DQS_DDL, 0, nullptr);
     sqlite3_extended_result_codes(db, 1);
     auto catalog = std::make_unique<TDb2Catalog>(db);
     ExecSql(db, "PRAGMA foreign_keys = ON; PRAGMA synchronous = NORMAL");
@@ -465,7 +468,22 @@ int64_t RunUnit(TStmt* s)
     return changes;
 }
 
+SQLRETURN ExecuteTranslated(TStmt* s);
+
 SQLRETURN Execute(TStmt* s)
+{
+    try {
+        return ExecuteTranslated(s);
+    } catch (const TDb2Error& e) {
+        // SQLite reports both sides of a foreign key alike; a DELETE can only hit the parent side.
+        if (e.SqlState() == "23503" && s->Tr.Kind == EStmtKind::Delete)
+            throw TDb2Error("23504", -532, "The parent row cannot be deleted because the relationship restricts "
+                                           "the deletion.");
+        throw;
+    }
+}
+
+SQLRETURN ExecuteTranslated(TStmt* s)
 {
     if (!s->Prepared) throw TDb2Error("HY010", CliNative, "Function sequence error.");
     CloseCursor(s);

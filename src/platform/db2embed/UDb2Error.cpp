@@ -24,6 +24,16 @@ std::string EncodeDb2Error(const std::string& sqlState, int sqlCode, const std::
 
 namespace {
 
+// "text" in double quotes, as DB2 messages show names.
+std::string Quoted(const std::string& text)
+{
+    std::string out;
+    out += '"';
+    out += text;
+    out += '"';
+    return out;
+}
+
 std::string After(const std::string& message, const std::string& prefix)
 {
     auto pos = message.find(prefix);
@@ -55,17 +65,19 @@ TDb2Error Db2ErrorFromSqlite(int rc, const std::string& message)
                              After(message, "failed: ") +
                              "\" constrains the table from having duplicate values for the index key.");
     if (message.rfind("no such table: ", 0) == 0)
-        return TDb2Error("42704", -204, "\"" + After(message, "no such table: ") + "\" is an undefined name.");
+        return TDb2Error("42704", -204, Quoted(After(message, "no such table: ")) + " is an undefined name.");
     if (message.rfind("no such column: ", 0) == 0)
         return TDb2Error("42703", -206,
-                         "\"" + After(message, "no such column: ") +
-                             "\" is not valid in the context where it is used.");
+                         Quoted(After(message, "no such column: ")) + " is not valid in the context where it is used.");
     if (message.rfind("no such function: ", 0) == 0 || message.find("wrong number of arguments") != std::string::npos)
         return TDb2Error("42884", -440,
                          "No authorized routine named \"" + After(message, "function: ") +
                              "\" of type \"FUNCTION\" having compatible arguments was found.");
     if (message.find("ambiguous column name") != std::string::npos)
         return TDb2Error("42702", -203, "A reference to column \"" + After(message, "name: ") + "\" is ambiguous.");
+    if (rc == SQLITE_CONSTRAINT_FOREIGNKEY)
+        return TDb2Error("23503", -530, "The INSERT or UPDATE value of the FOREIGN KEY is not equal to any value of "
+                                        "the parent key of the parent table.");
     if (primary == SQLITE_BUSY || primary == SQLITE_LOCKED)
         return TDb2Error("57033", -913,
                          "Unsuccessful execution caused by deadlock or timeout.  Reason code \"68\".");

@@ -72,6 +72,46 @@ std::string CutUtf8(const std::string& s, int64_t maxUnits, bool graphic)
     return s.substr(0, i);
 }
 
+bool Digits(const char* p, int n)
+{
+    for (int i = 0; i < n; ++i)
+        if (p[i] < '0' || p[i] > '9') return false;
+    return true;
+}
+
+int Number2(const char* p)
+{
+    return (p[0] - '0') * 10 + (p[1] - '0');
+}
+
+// True when text is already in the stored form of the type ("YYYY-MM-DD", "HH:MM:SS",
+// "YYYY-MM-DD HH:MM:SS.f..." with the type's fraction digits) and its fields are in range.
+bool IsCanonical(const char* p, int n, const TDb2Type& type)
+{
+    auto date = [&](const char* d) {
+        if (!Digits(d, 4) || d[4] != '-' || !Digits(d + 5, 2) || d[7] != '-' || !Digits(d + 8, 2)) return false;
+        int y = std::atoi(std::string(d, 4).c_str()), m = Number2(d + 5), day = Number2(d + 8);
+        static const int dim[] = {31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+        bool leap = (y % 4 == 0 && y % 100 != 0) || y % 400 == 0;
+        return y >= 1 && m >= 1 && m <= 12 && day >= 1 && day <= dim[m - 1] && (m != 2 || day <= 28 || leap);
+    };
+    auto time = [&](const char* t) {
+        return Digits(t, 2) && t[2] == ':' && Digits(t + 3, 2) && t[5] == ':' && Digits(t + 6, 2) && Number2(t) < 24 &&
+               Number2(t + 3) < 60 && Number2(t + 6) < 60;
+    };
+    if (!p) return false;
+    switch (type.Kind) {
+    case EDb2Kind::Date: return n == 10 && date(p);
+    case EDb2Kind::Time: return n == 8 && time(p);
+    default: {
+        int fraction = static_cast<int>(type.Length);
+        int expected = 19 + (fraction > 0 ? fraction + 1 : 0);
+        return n == expected && date(p) && p[10] == ' ' && time(p + 11) &&
+               (fraction == 0 || (p[19] == '.' && Digits(p + 20, fraction)));
+    }
+    }
+}
+
 void ResultStored(sqlite3_context* ctx, const std::string& decimalText, int scale)
 {
     // Exact decimals: whole numbers as integers, up to 15 digits as doubles (which give back exactly those
@@ -169,6 +209,10 @@ void AssignValue(sqlite3_context* ctx, sqlite3_value* v, const TDb2Type& type, c
     case EDb2Kind::Time:
     case EDb2Kind::Timestamp: {
         if (vt != SQLITE_TEXT) Incompatible(column);
+        if (IsCanonical(reinterpret_cast<const char*>(sqlite3_value_text(v)), sqlite3_value_bytes(v), type)) {
+            sqlite3_result_value(ctx, v);
+            return;
+        }
         std::string text = ValueText(v);
         std::string out = type.Kind == EDb2Kind::Date ? NormalizeDate(text)
                           : type.Kind == EDb2Kind::Time ? NormalizeTime(text)
@@ -193,6 +237,11 @@ void AssignValue(sqlite3_context* ctx, sqlite3_value* v, const TDb2Type& type, c
     }
     default: {
         if (vt == SQLITE_BLOB && !cast) Incompatible(column);
+        if (vt == SQLITE_TEXT && (type.Kind == EDb2Kind::VarChar || type.Kind == EDb2Kind::Clob) &&
+            sqlite3_value_bytes(v) <= type.Length) {
+            sqlite3_result_value(ctx, v);
+            return;
+        }
         std::string s = vt == SQLITE_FLOAT ? DoubleText(sqlite3_value_double(v)) : ValueText(v);
         bool graphic = type.IsGraphic();
         int64_t max = type.Kind == EDb2Kind::LongVarChar ? 32700 : type.Kind == EDb2Kind::LongVarGraphic ? 16350

@@ -166,6 +166,7 @@ private:
     size_t FPos = 0;
     int FParams = 0;
     int FAliasSeq = 0;
+    std::set<std::string> FCteNames; // common table expressions named so far
 
     // --- token helpers ---
     const TToken& Peek(size_t ahead = 0) const { return FTokens[std::min(FPos + ahead, FTokens.size() - 1)]; }
@@ -237,7 +238,29 @@ private:
     TTranslation Delete();
     TTranslation Merge();
     TTranslation Create();
+    struct TKey {
+        std::string Name;
+        char Rule; // 'P' primary key, 'U' unique
+        std::vector<std::string> Columns;
+    };
+    struct TIdentity {
+        std::string Column;
+        int64_t Start, Increment;
+    };
+    struct TTableDef {
+        std::vector<TKey> Keys;
+        std::vector<std::string> Extra; // CHECK and FOREIGN KEY clauses
+        std::vector<TIdentity> Identities;
+    };
     TTranslation CreateTable(TTranslation& t);
+    TTranslation AlterTable(TTranslation& t);
+    std::vector<std::string> KeyColumns();
+    void References(TTableDef& def, const std::vector<std::string>& cols);
+    void TableConstraint(TTableDef& def, const std::string& constraintName);
+    TColumnInfo ColumnDefinition(TTableDef& def, const std::vector<TColumnInfo>& existing);
+    void CheckKeys(const TName& name, std::vector<TColumnInfo>& columns, const std::vector<TKey>& keys);
+    std::string CatalogColumnRow(const TName& name, const TColumnInfo& c, size_t colno);
+    void RecordKeys(TTranslation& t, const TName& name, const std::vector<TKey>& keys, bool withIndex);
     TTranslation CreateIndex(TTranslation& t, bool unique);
     TTranslation CreateView(TTranslation& t);
     TTranslation Drop();
@@ -311,6 +334,10 @@ TTranslation TParser::Statement()
         t = Create();
     } else if (AcceptKw("DROP")) {
         t = Drop();
+    } else if (AcceptKw("ALTER")) {
+        ExpectKw("TABLE");
+        t.Kind = EStmtKind::Ddl;
+        AlterTable(t);
     } else if (AcceptKw("TRUNCATE")) {
         t = Truncate();
     } else if (AcceptKw("SET")) {
@@ -382,12 +409,13 @@ std::string TParser::WithClause()
     std::string out = "WITH ";
     do {
         std::string name = Identifier();
+        FCteNames.insert(name);
         out += SqlIdent(name);
         if (AcceptOp("(")) {
-            out += "(";
-            do out += SqlIdent(Identifier()) + (IsOp(",") ? "," : ""); while (AcceptOp(","));
+            std::string columns;
+            do columns += (columns.empty() ? "" : ", ") + SqlIdent(Identifier()); while (AcceptOp(","));
             ExpectOp(")");
-            out += ")";
+            out += "(" + columns + ")";
         }
         ExpectKw("AS");
         ExpectOp("(");
@@ -618,9 +646,10 @@ std::string TParser::TablePrimary()
         ExpectOp(")");
         return "(" + inner + ")";
     }
+    bool cte = IsName() && !IsOp(".", 1) && FCteNames.count(Peek().Text);
     TName name = QualifiedName();
     std::string alias = OptionalAlias(false);
-    return name.Sqlite() + " AS " + SqlIdent(alias.empty() ? name.Name : alias);
+    return (cte ? SqlIdent(name.Name) : name.Sqlite()) + " AS " + SqlIdent(alias.empty() ? name.Name : alias);
 }
 
 // --- expressions ------------------------------------------------------------------------------
@@ -683,7 +712,7 @@ std::string TParser::Predicate()
                     std::string col = cte + ".\"c\"";
                     std::string test = left + " " + o + " " + col;
                     left = all ? "NOT EXISTS (WITH " + cte + "(\"c\") AS (" + sub + ") SELECT 1 FROM " + cte +
-                                     " WHERE NOT (" + test + "))"
+                                     " WHERE (" + test + ") IS NOT 1)"
                                : "EXISTS (WITH " + cte + "(\"c\") AS (" + sub + ") SELECT 1 FROM " + cte +
                                      " WHERE " + test + ")";
                 }
@@ -788,9 +817,15 @@ TParser::TOperand TParser::Primary()
 {
     const TToken& t = Peek();
     switch (t.Type) {
-    case ETok::Number:
+    case ETok::Number: {
         ++FPos;
+        // Decimal constants longer than a double holds travel as text so that their digits stay exact.
+        size_t digits = std::count_if(t.Text.begin(), t.Text.end(), [](char c) { return std::isdigit(static_cast<unsigned char>(c)); });
+        if (digits > 15 && t.Text.find_first_of("eE") == std::string::npos &&
+            (t.Text.find('.') != std::string::npos || digits > 18))
+            return {SqlQuote(t.Text), ""};
         return {t.Text, ""};
+    }
     case ETok::String:
         ++FPos;
         return {SqlQuote(t.Text), ""};
@@ -823,6 +858,10 @@ TParser::TOperand TParser::Primary()
         break;
     }
     std::string word = t.Text;
+    static const std::set<std::string> clauseWords = {
+        "FROM", "WHERE", "GROUP", "ORDER", "HAVING", "UNION", "EXCEPT", "INTERSECT", "JOIN", "ON", "SELECT", "AND",
+        "OR", "THEN", "ELSE", "END", "WHEN", "INTO", "SET", "AS", "BY", "FETCH", "IS", "IN", "LIKE", "BETWEEN"};
+    if (clauseWords.count(word)) Fail("<expression>");
     ++FPos;
     if (word == "NULL") return {"NULL", ""};
     if (word == "TRUE") return {"1", ""};
@@ -1453,6 +1492,242 @@ TTranslation TParser::Create()
     Fail("TABLE");
 }
 
+std::vector<std::string> TParser::KeyColumns()
+{
+    std::vector<std::string> cols;
+    ExpectOp("(");
+    do {
+        cols.push_back(Identifier());
+        AcceptKw("ASC") || AcceptKw("DESC");
+    } while (AcceptOp(","));
+    ExpectOp(")");
+    return cols;
+}
+
+void TParser::References(TTableDef& def, const std::vector<std::string>& cols)
+{
+    TName parent = QualifiedName();
+    std::string clause = "FOREIGN KEY (";
+    for (size_t i = 0; i < cols.size(); ++i) clause += (i ? ", " : "") + SqlIdent(cols[i]);
+    clause += ") REFERENCES " + parent.Sqlite();
+    if (IsOp("(")) {
+        auto pcols = KeyColumns();
+        clause += " (";
+        for (size_t i = 0; i < pcols.size(); ++i) clause += (i ? ", " : "") + SqlIdent(pcols[i]);
+        clause += ")";
+    }
+    while (AcceptKw("ON")) {
+        std::string event = AcceptKw("DELETE") ? "DELETE" : (ExpectKw("UPDATE"), "UPDATE");
+        std::string action;
+        if (AcceptKw("CASCADE")) action = "CASCADE";
+        else if (AcceptKw("RESTRICT")) action = "RESTRICT";
+        else if (AcceptKw("SET")) {
+            ExpectKw("NULL");
+            action = "SET NULL";
+        } else {
+            ExpectKw("NO");
+            ExpectKw("ACTION");
+            action = "NO ACTION";
+        }
+        clause += " ON " + event + " " + action;
+    }
+    def.Extra.push_back(clause);
+}
+
+void TParser::TableConstraint(TTableDef& def, const std::string& constraintName)
+{
+    if (AcceptKw("PRIMARY")) {
+        ExpectKw("KEY");
+        def.Keys.push_back({constraintName, 'P', KeyColumns()});
+    } else if (AcceptKw("UNIQUE")) {
+        def.Keys.push_back({constraintName, 'U', KeyColumns()});
+    } else if (AcceptKw("FOREIGN")) {
+        ExpectKw("KEY");
+        auto cols = KeyColumns();
+        ExpectKw("REFERENCES");
+        References(def, cols);
+    } else if (AcceptKw("CHECK")) {
+        ExpectOp("(");
+        std::string check = Expr();
+        ExpectOp(")");
+        def.Extra.push_back((constraintName.empty() ? "" : "CONSTRAINT " + SqlIdent(constraintName) + " ") +
+                            "CHECK (" + check + ")");
+    } else {
+        Fail("PRIMARY");
+    }
+}
+
+TColumnInfo TParser::ColumnDefinition(TTableDef& def, const std::vector<TColumnInfo>& existing)
+{
+    TColumnInfo c;
+    c.Name = Identifier();
+    // SQLite compares column names without case, so names differing only in case cannot coexist.
+    for (const auto& other : existing)
+        if (Upper(other.Name) == Upper(c.Name))
+            throw TDb2Error("42711", -612, "\"" + c.Name + "\" is a duplicate name.");
+    c.Type = DataType();
+    int64_t start = 1, increment = 1;
+    while (true) {
+        if (AcceptKw("NOT")) {
+            if (AcceptKw("LOGGED") || AcceptKw("COMPACT")) continue;
+            ExpectKw("NULL");
+            c.Nullable = false;
+        } else if (AcceptKw("NULL")) {
+            c.Nullable = true;
+        } else if (IsKw("WITH") && IsKw("DEFAULT", 1)) {
+            ++FPos;
+        } else if (AcceptKw("DEFAULT")) {
+            bool hasValue = !(IsKw("NOT") || IsOp(",") || IsOp(")") ||
+                              IsKw("PRIMARY") || IsKw("UNIQUE") || IsKw("CONSTRAINT") || IsKw("CHECK") ||
+                              IsKw("REFERENCES") || IsKw("GENERATED"));
+            if (hasValue) {
+                size_t start = FPos;
+                c.DefaultSql = Unary().Sql;
+                for (size_t i = start; i < FPos; ++i)
+                    c.DefaultText += (i > start ? " " : "") +
+                                     (FTokens[i].Type == ETok::String ? SqlQuote(FTokens[i].Text) : FTokens[i].Raw);
+                if (c.DefaultSql == "NULL") c.DefaultSql.clear();
+            } else {
+                // DEFAULT without a value: the type's own default.
+                if (c.Type.IsNumeric() || c.Type.Kind == EDb2Kind::Boolean) c.DefaultSql = c.DefaultText = "0";
+                else if (c.Type.Kind == EDb2Kind::Date) c.DefaultSql = "db2_now('DATE')", c.DefaultText = "CURRENT DATE";
+                else if (c.Type.Kind == EDb2Kind::Time) c.DefaultSql = "db2_now('TIME')", c.DefaultText = "CURRENT TIME";
+                else if (c.Type.Kind == EDb2Kind::Timestamp) c.DefaultSql = "db2_now('TIMESTAMP')", c.DefaultText = "CURRENT TIMESTAMP";
+                else if (c.Type.IsBinary()) c.DefaultSql = "X''", c.DefaultText = "X''";
+                else c.DefaultSql = c.DefaultText = "''";
+            }
+        } else if (AcceptKw("GENERATED")) {
+            if (AcceptKw("ALWAYS")) c.Identity = 'A';
+            else {
+                ExpectKw("BY");
+                ExpectKw("DEFAULT");
+                c.Identity = 'D';
+            }
+            ExpectKw("AS");
+            ExpectKw("IDENTITY");
+            if (c.Type.Kind != EDb2Kind::SmallInt && c.Type.Kind != EDb2Kind::Integer &&
+                c.Type.Kind != EDb2Kind::BigInt && !(c.Type.Kind == EDb2Kind::Decimal && c.Type.Scale == 0))
+                throw TDb2Error("42815", -408, "The data type of the identity column \"" + c.Name + "\" is not valid.");
+            c.Nullable = false;
+            if (AcceptOp("(")) {
+                do {
+                    if (AcceptKw("START")) {
+                        ExpectKw("WITH");
+                        bool neg = AcceptOp("-");
+                        start = Integer() * (neg ? -1 : 1);
+                    } else if (AcceptKw("INCREMENT")) {
+                        ExpectKw("BY");
+                        bool neg = AcceptOp("-");
+                        increment = Integer() * (neg ? -1 : 1);
+                    } else if (AcceptKw("NO")) {
+                        Identifier();
+                    } else if (AcceptKw("CACHE") || AcceptKw("MINVALUE") || AcceptKw("MAXVALUE")) {
+                        AcceptOp("-");
+                        Integer();
+                    } else if (AcceptKw("CYCLE") || AcceptKw("ORDER")) {
+                    } else {
+                        Fail("START");
+                    }
+                } while (AcceptOp(",") || (!IsOp(")") && Peek().Type != ETok::End));
+                ExpectOp(")");
+            }
+            if (increment == 0) increment = 1;
+            def.Identities.push_back({c.Name, start, increment});
+        } else if (AcceptKw("CONSTRAINT")) {
+            std::string cname = Identifier();
+            if (AcceptKw("PRIMARY")) {
+                ExpectKw("KEY");
+                def.Keys.push_back({cname, 'P', {c.Name}});
+            } else if (AcceptKw("UNIQUE")) {
+                def.Keys.push_back({cname, 'U', {c.Name}});
+            } else if (AcceptKw("REFERENCES")) {
+                References(def, {c.Name});
+            } else {
+                ExpectKw("CHECK");
+                ExpectOp("(");
+                def.Extra.push_back("CONSTRAINT " + SqlIdent(cname) + " CHECK (" + Expr() + ")");
+                ExpectOp(")");
+            }
+        } else if (AcceptKw("PRIMARY")) {
+            ExpectKw("KEY");
+            def.Keys.push_back({"", 'P', {c.Name}});
+        } else if (AcceptKw("UNIQUE")) {
+            def.Keys.push_back({"", 'U', {c.Name}});
+        } else if (AcceptKw("REFERENCES")) {
+            References(def, {c.Name});
+        } else if (AcceptKw("CHECK")) {
+            ExpectOp("(");
+            def.Extra.push_back("CHECK (" + Expr() + ")");
+            ExpectOp(")");
+        } else if (AcceptKw("INLINE")) {
+            ExpectKw("LENGTH");
+            Integer();
+        } else if (AcceptKw("LOGGED") || AcceptKw("COMPACT")) {
+        } else if (AcceptKw("CCSID")) {
+            Identifier();
+        } else {
+            break;
+        }
+    }
+    return c;
+}
+
+// Keys must name existing NOT NULL columns; the primary key's columns get their KEYSEQ.
+void TParser::CheckKeys(const TName& name, std::vector<TColumnInfo>& columns, const std::vector<TKey>& keys)
+{
+    for (const auto& key : keys) {
+        for (size_t i = 0; i < key.Columns.size(); ++i) {
+            auto it = std::find_if(columns.begin(), columns.end(),
+                                   [&](const TColumnInfo& c) { return c.Name == key.Columns[i]; });
+            if (it == columns.end())
+                throw TDb2Error("42703", -205, "Column, attribute, or period \"" + key.Columns[i] +
+                                                   "\" is not defined in table \"" + name.Text() + "\".");
+            if (it->Nullable)
+                throw TDb2Error("42831", -542, "\"" + it->Name + "\" cannot be a column of a primary key or unique "
+                                               "key because it can contain null values.");
+            if (key.Rule == 'P') it->KeySeq = static_cast<int>(i + 1);
+        }
+    }
+}
+
+std::string TParser::CatalogColumnRow(const TName& name, const TColumnInfo& c, size_t colno)
+{
+    bool bit = c.Type.Kind == EDb2Kind::Binary || c.Type.Kind == EDb2Kind::VarBinary;
+    return "INSERT INTO db2_columns VALUES (" + SqlQuote(name.Schema) + ", " + SqlQuote(name.Name) + ", " +
+           SqlQuote(c.Name) + ", " + std::to_string(colno) + ", " + SqlQuote(c.Type.TypeName()) + ", " +
+           std::to_string(c.Type.CatalogLength()) + ", " + std::to_string(c.Type.CatalogScale()) + ", " +
+           (bit ? "1" : "0") + ", " + (c.Nullable ? "'Y'" : "'N'") + ", " +
+           (c.DefaultText.empty() ? "NULL" : SqlQuote(c.DefaultText)) + ", " +
+           (c.DefaultSql.empty() ? "NULL" : SqlQuote(c.DefaultSql)) + ", " + SqlQuote(std::string(1, c.Identity)) +
+           ", " + std::to_string(c.KeySeq) + ")";
+}
+
+// Catalog rows of the indexes that carry primary keys and unique constraints; `withIndex` also creates
+// the SQLite index (keys added to an existing table).
+void TParser::RecordKeys(TTranslation& t, const TName& name, const std::vector<TKey>& keys, bool withIndex)
+{
+    for (const auto& key : keys) {
+        std::string indSchema = key.Name.empty() ? "SYSIBM" : name.Schema;
+        std::string indName = key.Name.empty() ? IndexTimestampName() : key.Name;
+        if (FCatalog.IndexExists(indSchema, indName))
+            throw TDb2Error("42710", -601, "The name of the object to be created is identical to the existing name "
+                                           "\"" + indSchema + "." + indName + "\" of type \"INDEX\".");
+        if (withIndex) {
+            std::string cols;
+            for (const auto& c : key.Columns) cols += (cols.empty() ? "" : ", ") + SqlIdent(c);
+            t.Statements.push_back("CREATE UNIQUE INDEX " + SqlIdent(indSchema + "." + indName) + " ON " +
+                                   name.Sqlite() + " (" + cols + ")");
+        }
+        t.Statements.push_back("INSERT INTO db2_indexes VALUES (" + SqlQuote(indSchema) + ", " + SqlQuote(indName) +
+                               ", " + SqlQuote(name.Schema) + ", " + SqlQuote(name.Name) + ", '" + key.Rule + "', " +
+                               SqlQuote(Upper(FUser)) + ", db2_now('TIMESTAMP'))");
+        for (size_t i = 0; i < key.Columns.size(); ++i)
+            t.Statements.push_back("INSERT INTO db2_indexcols VALUES (" + SqlQuote(indSchema) + ", " +
+                                   SqlQuote(indName) + ", " + SqlQuote(key.Columns[i]) + ", " +
+                                   std::to_string(i + 1) + ", 'A')");
+    }
+}
+
 TTranslation TParser::CreateTable(TTranslation& t)
 {
     TName name = QualifiedName();
@@ -1463,195 +1738,12 @@ TTranslation TParser::CreateTable(TTranslation& t)
         throw TDb2Error("42710", -601, "The name of the object to be created is identical to the existing name \"" +
                                            name.Text() + "\" of type \"TABLE\".");
     ExpectOp("(");
+    TTableDef def;
     std::vector<TColumnInfo> columns;
-    struct TKey {
-        std::string Name;
-        char Rule;
-        std::vector<std::string> Columns;
-    };
-    std::vector<TKey> keys;
-    std::vector<std::string> extra; // CHECK and FOREIGN KEY clauses
-    std::vector<std::pair<std::string, int64_t>> identities;
-    std::vector<int64_t> identityIncrement;
-    auto keyColumns = [&]() {
-        std::vector<std::string> cols;
-        ExpectOp("(");
-        do {
-            cols.push_back(Identifier());
-            AcceptKw("ASC") || AcceptKw("DESC");
-        } while (AcceptOp(","));
-        ExpectOp(")");
-        return cols;
-    };
-    auto references = [&](const std::vector<std::string>& cols) {
-        TName parent = QualifiedName();
-        std::string clause = "FOREIGN KEY (";
-        for (size_t i = 0; i < cols.size(); ++i) clause += (i ? ", " : "") + SqlIdent(cols[i]);
-        clause += ") REFERENCES " + parent.Sqlite();
-        if (IsOp("(")) {
-            auto pcols = keyColumns();
-            clause += " (";
-            for (size_t i = 0; i < pcols.size(); ++i) clause += (i ? ", " : "") + SqlIdent(pcols[i]);
-            clause += ")";
-        }
-        while (AcceptKw("ON")) {
-            std::string event = AcceptKw("DELETE") ? "DELETE" : (ExpectKw("UPDATE"), "UPDATE");
-            std::string action;
-            if (AcceptKw("CASCADE")) action = "CASCADE";
-            else if (AcceptKw("RESTRICT")) action = "RESTRICT";
-            else if (AcceptKw("SET")) {
-                ExpectKw("NULL");
-                action = "SET NULL";
-            } else {
-                ExpectKw("NO");
-                ExpectKw("ACTION");
-                action = "NO ACTION";
-            }
-            clause += " ON " + event + " " + action;
-        }
-        extra.push_back(clause);
-    };
-    auto constraint = [&](std::string constraintName) {
-        if (AcceptKw("PRIMARY")) {
-            ExpectKw("KEY");
-            keys.push_back({constraintName, 'P', keyColumns()});
-        } else if (AcceptKw("UNIQUE")) {
-            keys.push_back({constraintName, 'U', keyColumns()});
-        } else if (AcceptKw("FOREIGN")) {
-            ExpectKw("KEY");
-            auto cols = keyColumns();
-            ExpectKw("REFERENCES");
-            references(cols);
-        } else if (AcceptKw("CHECK")) {
-            ExpectOp("(");
-            std::string check = Expr();
-            ExpectOp(")");
-            extra.push_back((constraintName.empty() ? "" : "CONSTRAINT " + SqlIdent(constraintName) + " ") +
-                            "CHECK (" + check + ")");
-        } else {
-            Fail("PRIMARY");
-        }
-    };
     do {
-        if (AcceptKw("CONSTRAINT")) {
-            constraint(Identifier());
-            continue;
-        }
-        if (IsKw("PRIMARY") || IsKw("UNIQUE") || IsKw("FOREIGN") || IsKw("CHECK")) {
-            constraint("");
-            continue;
-        }
-        TColumnInfo c;
-        c.Name = Identifier();
-        for (const auto& other : columns)
-            if (other.Name == c.Name)
-                throw TDb2Error("42711", -612, "\"" + c.Name + "\" is a duplicate name.");
-        c.Type = DataType();
-        int64_t start = 1, increment = 1;
-        while (true) {
-            if (AcceptKw("NOT")) {
-                if (AcceptKw("LOGGED") || AcceptKw("COMPACT")) continue;
-                ExpectKw("NULL");
-                c.Nullable = false;
-            } else if (AcceptKw("NULL")) {
-                c.Nullable = true;
-            } else if (IsKw("WITH") && IsKw("DEFAULT", 1)) {
-                ++FPos;
-            } else if (AcceptKw("DEFAULT")) {
-                bool hasValue = !(IsKw("NOT") || IsOp(",") || IsOp(")") ||
-                                  IsKw("PRIMARY") || IsKw("UNIQUE") || IsKw("CONSTRAINT") || IsKw("CHECK") ||
-                                  IsKw("REFERENCES") || IsKw("GENERATED"));
-                if (hasValue) {
-                    size_t start = FPos;
-                    c.DefaultSql = Unary().Sql;
-                    for (size_t i = start; i < FPos; ++i)
-                        c.DefaultText += (i > start ? " " : "") +
-                                         (FTokens[i].Type == ETok::String ? SqlQuote(FTokens[i].Text) : FTokens[i].Raw);
-                    if (c.DefaultSql == "NULL") c.DefaultSql.clear();
-                } else {
-                    // DEFAULT without a value: the type's own default.
-                    if (c.Type.IsNumeric() || c.Type.Kind == EDb2Kind::Boolean) c.DefaultSql = c.DefaultText = "0";
-                    else if (c.Type.Kind == EDb2Kind::Date) c.DefaultSql = "db2_now('DATE')", c.DefaultText = "CURRENT DATE";
-                    else if (c.Type.Kind == EDb2Kind::Time) c.DefaultSql = "db2_now('TIME')", c.DefaultText = "CURRENT TIME";
-                    else if (c.Type.Kind == EDb2Kind::Timestamp) c.DefaultSql = "db2_now('TIMESTAMP')", c.DefaultText = "CURRENT TIMESTAMP";
-                    else if (c.Type.IsBinary()) c.DefaultSql = "X''", c.DefaultText = "X''";
-                    else c.DefaultSql = c.DefaultText = "''";
-                }
-            } else if (AcceptKw("GENERATED")) {
-                if (AcceptKw("ALWAYS")) c.Identity = 'A';
-                else {
-                    ExpectKw("BY");
-                    ExpectKw("DEFAULT");
-                    c.Identity = 'D';
-                }
-                ExpectKw("AS");
-                ExpectKw("IDENTITY");
-                if (c.Type.Kind != EDb2Kind::SmallInt && c.Type.Kind != EDb2Kind::Integer &&
-                    c.Type.Kind != EDb2Kind::BigInt && !(c.Type.Kind == EDb2Kind::Decimal && c.Type.Scale == 0))
-                    throw TDb2Error("42815", -408, "The data type of the identity column \"" + c.Name + "\" is not valid.");
-                c.Nullable = false;
-                if (AcceptOp("(")) {
-                    do {
-                        if (AcceptKw("START")) {
-                            ExpectKw("WITH");
-                            bool neg = AcceptOp("-");
-                            start = Integer() * (neg ? -1 : 1);
-                        } else if (AcceptKw("INCREMENT")) {
-                            ExpectKw("BY");
-                            bool neg = AcceptOp("-");
-                            increment = Integer() * (neg ? -1 : 1);
-                        } else if (AcceptKw("NO")) {
-                            Identifier();
-                        } else if (AcceptKw("CACHE") || AcceptKw("MINVALUE") || AcceptKw("MAXVALUE")) {
-                            AcceptOp("-");
-                            Integer();
-                        } else if (AcceptKw("CYCLE") || AcceptKw("ORDER")) {
-                        } else {
-                            Fail("START");
-                        }
-                    } while (AcceptOp(",") || (!IsOp(")") && Peek().Type != ETok::End));
-                    ExpectOp(")");
-                }
-                if (increment == 0) increment = 1;
-                identities.push_back({c.Name, start});
-                identityIncrement.push_back(increment);
-            } else if (AcceptKw("CONSTRAINT")) {
-                std::string cname = Identifier();
-                if (AcceptKw("PRIMARY")) {
-                    ExpectKw("KEY");
-                    keys.push_back({cname, 'P', {c.Name}});
-                } else if (AcceptKw("UNIQUE")) {
-                    keys.push_back({cname, 'U', {c.Name}});
-                } else if (AcceptKw("REFERENCES")) {
-                    references({c.Name});
-                } else {
-                    ExpectKw("CHECK");
-                    ExpectOp("(");
-                    extra.push_back("CONSTRAINT " + SqlIdent(cname) + " CHECK (" + Expr() + ")");
-                    ExpectOp(")");
-                }
-            } else if (AcceptKw("PRIMARY")) {
-                ExpectKw("KEY");
-                keys.push_back({"", 'P', {c.Name}});
-            } else if (AcceptKw("UNIQUE")) {
-                keys.push_back({"", 'U', {c.Name}});
-            } else if (AcceptKw("REFERENCES")) {
-                references({c.Name});
-            } else if (AcceptKw("CHECK")) {
-                ExpectOp("(");
-                extra.push_back("CHECK (" + Expr() + ")");
-                ExpectOp(")");
-            } else if (AcceptKw("INLINE")) {
-                ExpectKw("LENGTH");
-                Integer();
-            } else if (AcceptKw("LOGGED") || AcceptKw("COMPACT")) {
-            } else if (AcceptKw("CCSID")) {
-                Identifier();
-            } else {
-                break;
-            }
-        }
-        columns.push_back(c);
+        if (AcceptKw("CONSTRAINT")) TableConstraint(def, Identifier());
+        else if (IsKw("PRIMARY") || IsKw("UNIQUE") || IsKw("FOREIGN") || IsKw("CHECK")) TableConstraint(def, "");
+        else columns.push_back(ColumnDefinition(def, columns));
     } while (AcceptOp(","));
     ExpectOp(")");
     // Storage options that have no meaning here.
@@ -1674,32 +1766,20 @@ TTranslation TParser::CreateTable(TTranslation& t)
             Fail("END-OF-STATEMENT");
         }
     }
-    if (std::count_if(keys.begin(), keys.end(), [](const TKey& k) { return k.Rule == 'P'; }) > 1)
+    if (std::count_if(def.Keys.begin(), def.Keys.end(), [](const TKey& k) { return k.Rule == 'P'; }) > 1)
         throw TDb2Error("42889", -624, "The table \"" + name.Text() + "\" already has a \"PRIMARY KEY\".");
-    for (auto& key : keys) {
-        for (size_t i = 0; i < key.Columns.size(); ++i) {
-            auto it = std::find_if(columns.begin(), columns.end(),
-                                   [&](const TColumnInfo& c) { return c.Name == key.Columns[i]; });
-            if (it == columns.end())
-                throw TDb2Error("42703", -205, "Column, attribute, or period \"" + key.Columns[i] +
-                                                   "\" is not defined in table \"" + name.Text() + "\".");
-            if (it->Nullable)
-                throw TDb2Error("42831", -542, "\"" + it->Name + "\" cannot be a column of a primary key or unique "
-                                               "key because it can contain null values.");
-            if (key.Rule == 'P') it->KeySeq = static_cast<int>(i + 1);
-        }
-    }
+    CheckKeys(name, columns, def.Keys);
     std::string sql = "CREATE TABLE " + name.Sqlite() + " (";
     for (size_t i = 0; i < columns.size(); ++i) {
         const auto& c = columns[i];
         sql += (i ? ", " : "") + SqlIdent(c.Name) + " " + c.Type.SqliteDecl() + (c.Nullable ? "" : " NOT NULL");
     }
-    for (const auto& key : keys) {
+    for (const auto& key : def.Keys) {
         sql += key.Rule == 'P' ? ", PRIMARY KEY (" : ", UNIQUE (";
         for (size_t i = 0; i < key.Columns.size(); ++i) sql += (i ? ", " : "") + SqlIdent(key.Columns[i]);
         sql += ")";
     }
-    for (const auto& e : extra) sql += ", " + e;
+    for (const auto& e : def.Extra) sql += ", " + e;
     sql += ")";
     t.Statements.push_back(sql);
     std::string owner = SqlQuote(Upper(FUser));
@@ -1707,34 +1787,68 @@ TTranslation TParser::CreateTable(TTranslation& t)
                            ", db2_now('TIMESTAMP'))");
     t.Statements.push_back("INSERT INTO db2_tables VALUES (" + SqlQuote(name.Schema) + ", " + SqlQuote(name.Name) +
                            ", 'T', " + owner + ", db2_now('TIMESTAMP'))");
-    for (size_t i = 0; i < columns.size(); ++i) {
-        const auto& c = columns[i];
-        bool bit = c.Type.Kind == EDb2Kind::Binary || c.Type.Kind == EDb2Kind::VarBinary;
-        t.Statements.push_back(
-            "INSERT INTO db2_columns VALUES (" + SqlQuote(name.Schema) + ", " + SqlQuote(name.Name) + ", " +
-            SqlQuote(c.Name) + ", " + std::to_string(i) + ", " + SqlQuote(c.Type.TypeName()) + ", " +
-            std::to_string(c.Type.CatalogLength()) + ", " + std::to_string(c.Type.CatalogScale()) + ", " +
-            (bit ? "1" : "0") + ", " + (c.Nullable ? "'Y'" : "'N'") + ", " +
-            (c.DefaultText.empty() ? "NULL" : SqlQuote(c.DefaultText)) + ", " +
-            (c.DefaultSql.empty() ? "NULL" : SqlQuote(c.DefaultSql)) + ", " + SqlQuote(std::string(1, c.Identity)) +
-            ", " + std::to_string(c.KeySeq) + ")");
-    }
-    for (size_t i = 0; i < identities.size(); ++i)
+    for (size_t i = 0; i < columns.size(); ++i) t.Statements.push_back(CatalogColumnRow(name, columns[i], i));
+    for (const auto& id : def.Identities)
         t.Statements.push_back("INSERT INTO db2_identity VALUES (" + SqlQuote(name.Schema) + ", " +
-                               SqlQuote(name.Name) + ", " + SqlQuote(identities[i].first) + ", " +
-                               std::to_string(identities[i].second) + ", " + std::to_string(identityIncrement[i]) +
-                               ")");
-    for (const auto& key : keys) {
-        std::string indSchema = key.Name.empty() ? "SYSIBM" : name.Schema;
-        std::string indName = key.Name.empty() ? IndexTimestampName() : key.Name;
-        t.Statements.push_back("INSERT INTO db2_indexes VALUES (" + SqlQuote(indSchema) + ", " + SqlQuote(indName) +
-                               ", " + SqlQuote(name.Schema) + ", " + SqlQuote(name.Name) + ", '" + key.Rule + "', " +
-                               owner + ", db2_now('TIMESTAMP'))");
-        for (size_t i = 0; i < key.Columns.size(); ++i)
-            t.Statements.push_back("INSERT INTO db2_indexcols VALUES (" + SqlQuote(indSchema) + ", " +
-                                   SqlQuote(indName) + ", " + SqlQuote(key.Columns[i]) + ", " +
-                                   std::to_string(i + 1) + ", 'A')");
-    }
+                               SqlQuote(name.Name) + ", " + SqlQuote(id.Column) + ", " + std::to_string(id.Start) +
+                               ", " + std::to_string(id.Increment) + ", " + std::to_string(id.Start) + ")");
+    RecordKeys(t, name, def.Keys, false);
+    return t;
+}
+
+TTranslation TParser::AlterTable(TTranslation& t)
+{
+    TName name = QualifiedName();
+    TTableInfo table = RequireTable(name);
+    if (table.Type != 'T') throw TDb2Error("42809", -159, "The statement references \"" + name.Text() +
+                                                              "\" which identifies a \"VIEW\" rather than a \"TABLE\".");
+    std::vector<TColumnInfo> columns = table.Columns;
+    bool hasPrimary = std::any_of(columns.begin(), columns.end(), [](const TColumnInfo& c) { return c.KeySeq > 0; });
+    ExpectKw("ADD");
+    do {
+        TTableDef def;
+        bool constraint = AcceptKw("CONSTRAINT");
+        if (constraint || IsKw("PRIMARY") || IsKw("UNIQUE") || IsKw("FOREIGN") || IsKw("CHECK")) {
+            TableConstraint(def, constraint ? Identifier() : "");
+            if (!def.Extra.empty())
+                throw TDb2Error("42997", -270, "Function not supported (Reason code = \"ADD FOREIGN KEY or CHECK to "
+                                               "an existing table\").");
+            if (def.Keys[0].Rule == 'P' && hasPrimary)
+                throw TDb2Error("42889", -624, "The table \"" + name.Text() + "\" already has a \"PRIMARY KEY\".");
+            CheckKeys(name, columns, def.Keys);
+            RecordKeys(t, name, def.Keys, true);
+            if (def.Keys[0].Rule == 'P') {
+                hasPrimary = true;
+                for (size_t i = 0; i < def.Keys[0].Columns.size(); ++i)
+                    t.Statements.push_back("UPDATE db2_columns SET keyseq = " + std::to_string(i + 1) +
+                                           " WHERE tabschema = " + SqlQuote(name.Schema) + " AND tabname = " +
+                                           SqlQuote(name.Name) + " AND colname = " + SqlQuote(def.Keys[0].Columns[i]));
+            }
+            continue;
+        }
+        AcceptKw("COLUMN");
+        TColumnInfo c = ColumnDefinition(def, columns);
+        if (!def.Keys.empty() || !def.Extra.empty() || c.Identity != ' ')
+            throw TDb2Error("42997", -270, "Function not supported (Reason code = \"constraint or identity on an "
+                                           "added column\").");
+        if (!c.Nullable && c.DefaultSql.empty())
+            throw TDb2Error("42601", -193, "In an ALTER TABLE statement, the column \"" + c.Name + "\" has been "
+                                           "specified as NOT NULL and either the DEFAULT clause was not specified or "
+                                           "was specified as DEFAULT NULL.");
+        // SQLite takes only a constant default for an added column (and then NOT NULL); existing rows get the
+        // typed default by UPDATE. A computed default leaves the added column's NOT NULL unchecked.
+        const std::string& d = c.DefaultSql;
+        bool constant = !d.empty() && (d.find_first_not_of("-0123456789.") == std::string::npos ||
+                                       (d.size() >= 2 && d.front() == '\'' && d.back() == '\''));
+        t.Statements.push_back("ALTER TABLE " + name.Sqlite() + " ADD COLUMN " + SqlIdent(c.Name) + " " +
+                               c.Type.SqliteDecl() + (constant ? " DEFAULT " + d : "") +
+                               (constant && !c.Nullable ? " NOT NULL" : ""));
+        if (!c.DefaultSql.empty())
+            t.Statements.push_back("UPDATE " + name.Sqlite() + " SET " + SqlIdent(c.Name) + " = " +
+                                   Assign(c.DefaultSql, c));
+        t.Statements.push_back(CatalogColumnRow(name, c, columns.size()));
+        columns.push_back(c);
+    } while (AcceptKw("ADD"));
     return t;
 }
 
@@ -1836,7 +1950,7 @@ TTranslation TParser::Drop()
         char rule = 'D';
         if (!FCatalog.IndexExists(name.Schema, name.Name, &rule))
             throw TDb2Error("42704", -204, "\"" + name.Text() + "\" is an undefined name.");
-        if (rule == 'P')
+        if (rule == 'P' || !FCatalog.StandaloneIndex(name.Schema, name.Name))
             throw TDb2Error("42917", -669, "A system required index cannot be dropped explicitly.");
         t.Statements.push_back("DROP INDEX " + name.Sqlite());
         std::string where = " WHERE indschema = " + SqlQuote(name.Schema) + " AND indname = " + SqlQuote(name.Name);
@@ -1884,7 +1998,9 @@ TTranslation TParser::Truncate()
     }
     ExpectKw("IMMEDIATE");
     t.Statements.push_back("DELETE FROM " + name.Sqlite());
-    (void)restart;
+    if (restart)
+        t.Statements.push_back("UPDATE db2_identity SET nextval = start WHERE tabschema = " + SqlQuote(name.Schema) +
+                               " AND tabname = " + SqlQuote(name.Name));
     return t;
 }
 

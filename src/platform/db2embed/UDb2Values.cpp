@@ -63,10 +63,13 @@ std::string TDb2Type::SqliteDecl() const
 {
     if (IsNumeric()) {
         if (Kind == EDb2Kind::Real || Kind == EDb2Kind::Double) return "REAL";
-        if (Kind == EDb2Kind::Decimal || Kind == EDb2Kind::DecFloat) return "NUMERIC";
-        return "INTEGER";
+        // No affinity: long decimals stay exact text instead of becoming doubles.
+        if (Kind == EDb2Kind::Decimal) return "";
+        if (Kind == EDb2Kind::DecFloat) return "NUMERIC";
+        // "INT", not "INTEGER": an INTEGER PRIMARY KEY would become the rowid and turn NULL into a new key.
+        return "INT";
     }
-    if (Kind == EDb2Kind::Boolean) return "INTEGER";
+    if (Kind == EDb2Kind::Boolean) return "INT";
     if (IsBinary()) return "BLOB";
     // Fixed-length strings are stored padded and compared without trailing blanks, as DB2 compares.
     if (Kind == EDb2Kind::Char || Kind == EDb2Kind::Graphic) return "TEXT COLLATE RTRIM";
@@ -423,7 +426,7 @@ std::string NormalizeDecimal(const std::string& text, int precision, int scale)
         throw TDb2Error("22003", -413, "Overflow occurred during numeric data type conversion.");
     std::string result = intPart.empty() ? "0" : intPart;
     if (scale > 0) result += "." + fracPart;
-    if (negative && result.find_first_not_of("0.") != std::string::npos) result.insert(0, "-");
+    if (negative && result.find_first_not_of("0.") != std::string::npos) result = std::string(1, '-') + result;
     return result;
 }
 

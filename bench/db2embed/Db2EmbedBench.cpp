@@ -1,0 +1,175 @@
+// Prepared INSERT of N rows of 8 mixed columns, committing every 1,000 rows: through the CLI API of
+// libdb2embed.so (loaded with dlopen, as the product does) against the same inserts on SQLite directly.
+//   db2embed_bench [ROWS] [FOLDER]
+#include <dlfcn.h>
+#include <sql.h>
+#include <sqlext.h>
+#include <sqlite3.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+namespace {
+
+const int CommitEvery = 1000;
+
+struct TRow {
+    SQLINTEGER Id;
+    SQLBIGINT Big;
+    char Name[41];
+    char Amount[16];
+    double Ratio;
+    char Day[11];
+    char Stamp[27];
+    char Code[11];
+};
+
+void Fill(TRow& r, long i)
+{
+    r.Id = static_cast<SQLINTEGER>(i);
+    r.Big = 1000000000000LL + i;
+    std::snprintf(r.Name, sizeof r.Name, "customer name %ld", i);
+    std::snprintf(r.Amount, sizeof r.Amount, "%ld.%02ld", i % 100000, i % 100);
+    r.Ratio = i / 7.0;
+    std::snprintf(r.Day, sizeof r.Day, "20%02ld-%02ld-%02ld", i % 100, i % 12 + 1, i % 28 + 1);
+    std::snprintf(r.Stamp, sizeof r.Stamp, "2024-%02ld-%02ld 10:%02ld:%02ld.%06ld", i % 12 + 1, i % 28 + 1, i % 60,
+                  (i / 60) % 60, i % 1000000);
+    std::snprintf(r.Code, sizeof r.Code, "C%ld", i % 100000);
+}
+
+const char* CreateSql = "CREATE TABLE bench (id INTEGER NOT NULL, big BIGINT, name VARCHAR(40), amount DECIMAL(12,2), "
+                        "ratio DOUBLE, day DATE, stamp TIMESTAMP, code CHAR(10))";
+
+#define CHECK(call)                                                                                                  \
+    do {                                                                                                             \
+        SQLRETURN rc_ = (call);                                                                                      \
+        if (!SQL_SUCCEEDED(rc_)) {                                                                                   \
+            std::fprintf(stderr, "failed: %s\n", #call);                                                             \
+            std::exit(1);                                                                                            \
+        }                                                                                                            \
+    } while (0)
+
+double RunCli(const std::string& folder, long rows)
+{
+    char self[4096] = {};
+    ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
+    std::string dir = std::string(self, n > 0 ? n : 0);
+    dir = dir.substr(0, dir.rfind('/'));
+    void* lib = dlopen((dir + "/libdb2embed.so").c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (!lib) {
+        std::fprintf(stderr, "%s\n", dlerror());
+        std::exit(1);
+    }
+#define FN(name) auto name = reinterpret_cast<decltype(&::name)>(dlsym(lib, #name))
+    FN(SQLAllocHandle); FN(SQLDriverConnect); FN(SQLExecDirect); FN(SQLPrepare); FN(SQLBindParameter);
+    FN(SQLExecute); FN(SQLEndTran); FN(SQLSetConnectAttr); FN(SQLDisconnect); FN(SQLFreeHandle);
+#undef FN
+    SQLHENV env;
+    SQLHDBC dbc;
+    SQLHSTMT st;
+    CHECK(SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &env));
+    CHECK(SQLAllocHandle(SQL_HANDLE_DBC, env, &dbc));
+    std::string cs = "DATABASE=" + folder + "/cli.db;UID=bench;PWD=bench";
+    CHECK(SQLDriverConnect(dbc, nullptr, reinterpret_cast<SQLCHAR*>(cs.data()), SQL_NTS, nullptr, 0, nullptr,
+                           SQL_DRIVER_NOPROMPT));
+    CHECK(SQLAllocHandle(SQL_HANDLE_STMT, dbc, &st));
+    CHECK(SQLExecDirect(st, reinterpret_cast<SQLCHAR*>(const_cast<char*>(CreateSql)), SQL_NTS));
+    CHECK(SQLSetConnectAttr(dbc, SQL_ATTR_AUTOCOMMIT, reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_OFF), 0));
+    CHECK(SQLPrepare(st, reinterpret_cast<SQLCHAR*>(const_cast<char*>("INSERT INTO bench VALUES (?, ?, ?, ?, ?, ?, ?, ?)")),
+                     SQL_NTS));
+    TRow r{};
+    SQLLEN nts = SQL_NTS;
+    CHECK(SQLBindParameter(st, 1, SQL_PARAM_INPUT, SQL_C_SLONG, SQL_INTEGER, 0, 0, &r.Id, 0, nullptr));
+    CHECK(SQLBindParameter(st, 2, SQL_PARAM_INPUT, SQL_C_SBIGINT, SQL_BIGINT, 0, 0, &r.Big, 0, nullptr));
+    CHECK(SQLBindParameter(st, 3, SQL_PARAM_INPUT, SQL_C_CHAR, SQL_VARCHAR, 40, 0, r.Name, sizeof r.Name, &nts));
+    CHECK(SQLBindParameter(st, 4, SQL_PARAM_INPUT, SQL_C_CHAR, SQL_DECIMAL, 12, 2, r.Amount, sizeof r.Amount, &nts));
+    CHECK(SQLBindParameter(st, 5, SQL_PARAM_INPUT, SQL_C_DOUBLE, SQL_DOUBLE, 0, 0, &r.Ratio, 0, nullptr));
+    CHECK(SQLBindParameter(st, 6, SQL_PARAM_INPUT, SQL_C_CHAR, SQL_TYPE_DATE, 10, 0, r.Day, sizeof r.Day, &nts));
+    CHECK(SQLBindParameter(st, 7, SQL_PARAM_INPUT, SQL_C_CHAR, SQL_TYPE_TIMESTAMP, 26, 6, r.Stamp, sizeof r.Stamp, &nts));
+    CHECK(SQLBindParameter(st, 8, SQL_PARAM_INPUT, SQL_C_CHAR, SQL_CHAR, 10, 0, r.Code, sizeof r.Code, &nts));
+    auto start = std::chrono::steady_clock::now();
+    for (long i = 0; i < rows; ++i) {
+        Fill(r, i);
+        CHECK(SQLExecute(st));
+        if ((i + 1) % CommitEvery == 0) CHECK(SQLEndTran(SQL_HANDLE_DBC, dbc, SQL_COMMIT));
+    }
+    CHECK(SQLEndTran(SQL_HANDLE_DBC, dbc, SQL_COMMIT));
+    double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    SQLFreeHandle(SQL_HANDLE_STMT, st);
+    SQLDisconnect(dbc);
+    SQLFreeHandle(SQL_HANDLE_DBC, dbc);
+    SQLFreeHandle(SQL_HANDLE_ENV, env);
+    return seconds;
+}
+
+void Exec(sqlite3* db, const char* sql)
+{
+    char* error = nullptr;
+    if (sqlite3_exec(db, sql, nullptr, nullptr, &error) != SQLITE_OK) {
+        std::fprintf(stderr, "sqlite: %s\n", error);
+        std::exit(1);
+    }
+}
+
+double RunSqlite(const std::string& folder, long rows)
+{
+    sqlite3* db;
+    sqlite3_open((folder + "/raw.db").c_str(), &db);
+    // The engine's own settings, so that the comparison is of the code paths, not the durability.
+    Exec(db, "PRAGMA journal_mode = WAL; PRAGMA synchronous = NORMAL");
+    Exec(db, "CREATE TABLE bench (id INT NOT NULL, big INT, name TEXT, amount, ratio REAL, day TEXT, stamp TEXT, "
+             "code TEXT)");
+    sqlite3_stmt* st;
+    sqlite3_prepare_v2(db, "INSERT INTO bench VALUES (?, ?, ?, ?, ?, ?, ?, ?)", -1, &st, nullptr);
+    TRow r{};
+    auto start = std::chrono::steady_clock::now();
+    Exec(db, "BEGIN");
+    for (long i = 0; i < rows; ++i) {
+        Fill(r, i);
+        sqlite3_bind_int(st, 1, r.Id);
+        sqlite3_bind_int64(st, 2, r.Big);
+        sqlite3_bind_text(st, 3, r.Name, -1, SQLITE_TRANSIENT);
+        sqlite3_bind_text(st, 4, r.Amount, -1, SQLITE_TRANSIENT);
+        sqlite3_bind_double(st, 5, r.Ratio);
+        sqlite3_bind_text(st, 6, r.Day, -1, SQLITE_TRANSIENT);
+        sqlite3_bind_text(st, 7, r.Stamp, -1, SQLITE_TRANSIENT);
+        sqlite3_bind_text(st, 8, r.Code, -1, SQLITE_TRANSIENT);
+        if (sqlite3_step(st) != SQLITE_DONE) {
+            std::fprintf(stderr, "sqlite: %s\n", sqlite3_errmsg(db));
+            std::exit(1);
+        }
+        sqlite3_reset(st);
+        if ((i + 1) % CommitEvery == 0) Exec(db, "COMMIT; BEGIN");
+    }
+    Exec(db, "COMMIT");
+    double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    sqlite3_finalize(st);
+    sqlite3_close(db);
+    return seconds;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    long rows = argc > 1 ? std::atol(argv[1]) : 1000000;
+    std::string folder = argc > 2 ? argv[2] : "/tmp";
+    char tmpl[] = "/db2embed-bench-XXXXXX";
+    std::string dir = folder + tmpl;
+    if (!mkdtemp(dir.data())) {
+        std::perror("mkdtemp");
+        return 1;
+    }
+    double raw = RunSqlite(dir, rows);
+    double cli = RunCli(dir, rows);
+    std::printf("rows: %ld, commit every %d\n", rows, CommitEvery);
+    std::printf("SQLite C API:      %10.0f rows/s (%.2f s)\n", rows / raw, raw);
+    std::printf("db2embed CLI API:  %10.0f rows/s (%.2f s)\n", rows / cli, cli);
+    std::printf("ratio (raw / CLI): %.2f\n", cli / raw);
+    std::string cleanup = "rm -rf '" + dir + "'";
+    return std::system(cleanup.c_str()) == 0 ? 0 : 1;
+}

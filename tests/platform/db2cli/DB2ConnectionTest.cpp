@@ -1,0 +1,119 @@
+#include "DB2ProviderTestSupport.h"
+
+#include "platform/dal/UUniScript.h"
+
+namespace {
+
+std::string ErrorOf(const std::function<void()>& action) {
+    try {
+        action();
+    } catch (const std::exception& e) {
+        return e.what();
+    }
+    return "no error";
+}
+
+TEST_F(DB2ProviderTest, ConnectsByAliasAndByHostNameToTheSameDatabase) {
+    auto byAlias = Connect();
+    EXPECT_FALSE(byAlias->ServerVersion().empty());
+    Exec(*byAlias, "create table T (X integer)");
+    Exec(*byAlias, "insert into T values (7)");
+
+    auto byHost = Connect("localhost");
+    EXPECT_EQ(Scalar(*byHost, "select X from T"), "7");
+}
+
+TEST_F(DB2ProviderTest, WrongPasswordFailsWithTheDriverMessageButNotThePassword) {
+    Connect();
+    try {
+        Connect("", "Wr0ngSecret");
+        FAIL() << "connected with a wrong password";
+    } catch (const EUniError& e) {
+        std::string message = e.what();
+        EXPECT_NE(message.find("SQL30082N"), std::string::npos) << message;
+        EXPECT_NE(message.find("SQLSTATE=" + e.SqlState), std::string::npos) << message;
+        EXPECT_FALSE(e.SqlState.empty());
+        EXPECT_EQ(message.find("Wr0ngSecret"), std::string::npos) << message;
+    }
+    // The host-name path builds a connection string with the password in it.
+    std::string message = ErrorOf([&] { Connect("localhost", "Wr0ngSecret"); });
+    EXPECT_NE(message.find("SQL30082N"), std::string::npos) << message;
+    EXPECT_EQ(message.find("Wr0ngSecret"), std::string::npos) << message;
+}
+
+TEST_F(DB2ProviderTest, MissingLibraryFailsNamingThePathTried) {
+    ::setenv("MARROWGATE_DB2_CLI", "/nonexistent/clidriver/lib/libdb2.so", 1);
+    std::string message = ErrorOf([&] { Connect(); });
+    ::unsetenv("MARROWGATE_DB2_CLI");
+    EXPECT_NE(message.find("/nonexistent/clidriver/lib/libdb2.so"), std::string::npos) << message;
+}
+
+TEST_F(DB2ProviderTest, StatementErrorsCarryTheSqlState) {
+    auto connection = Connect();
+    std::string message = ErrorOf([&] { Scalar(*connection, "select * from NO_SUCH_TABLE"); });
+    EXPECT_NE(message.find("SQLSTATE=42704"), std::string::npos) << message;
+}
+
+TEST_F(DB2ProviderTest, TransactionsCommitAndRollBack) {
+    auto connection = Connect();
+    Exec(*connection, "create table T (X integer)");
+
+    connection->StartTransaction();
+    EXPECT_TRUE(connection->InTransaction());
+    Exec(*connection, "insert into T values (1)");
+    connection->Rollback();
+    EXPECT_FALSE(connection->InTransaction());
+    EXPECT_EQ(Scalar(*connection, "select count(*) from T"), "0");
+
+    connection->StartTransaction();
+    Exec(*connection, "insert into T values (2)");
+    connection->Commit();
+    Exec(*connection, "insert into T values (3)");  // autocommit again after the transaction
+    auto other = Connect();
+    EXPECT_EQ(Scalar(*other, "select sum(X) from T"), "5");
+
+    // An open transaction is rolled back when the connection closes.
+    connection->StartTransaction();
+    Exec(*connection, "insert into T values (100)");
+    connection->Disconnect();
+    EXPECT_EQ(Scalar(*other, "select sum(X) from T"), "5");
+}
+
+TEST_F(DB2ProviderTest, PreparedQueryOutlivingItsConnectionFailsCleanly) {
+    auto connection = Connect();
+    Exec(*connection, "create table T (X integer)");
+    TUniQuery insert(connection.get());
+    insert.SetSQL("insert into T values (:x)");
+    insert.Prepare();
+    connection->Disconnect();
+    insert.ParamByName("x").SetAsInteger(1);
+    EXPECT_THROW(insert.Execute(), EUniError);
+}
+
+TEST_F(DB2ProviderTest, ScriptReportsTheFailingStatementAndGoesOnWhenAsked) {
+    auto connection = Connect();
+    TUniScript script(connection.get());
+    script.SQL =
+        "create table S (X integer);\n"
+        "insert into S values (1);\n"
+        "insert into NO_SUCH_TABLE values ('a;b');\n"
+        "insert into S values (2);";
+    std::vector<std::string> failed;
+    script.OnError = [&](const EError& error, const std::string& statement, TErrorAction& action) {
+        failed.push_back(statement + " | " + error.what());
+        action = TErrorAction::eaContinue;
+    };
+    script.Execute();
+    ASSERT_EQ(failed.size(), 1u);
+    EXPECT_EQ(failed[0].rfind("insert into NO_SUCH_TABLE values ('a;b') | ", 0), 0u) << failed[0];
+    EXPECT_NE(failed[0].find("SQLSTATE=42704"), std::string::npos) << failed[0];
+    EXPECT_EQ(Scalar(*connection, "select sum(X) from S"), "3");
+
+    // Left at its default, the error ends the script.
+    script.SQL = "insert into S values (10); insert into NO_SUCH_TABLE values (1); insert into S values (20)";
+    script.OnError = nullptr;
+    EXPECT_THROW(script.Execute(), EUniError);
+    EXPECT_EQ(Scalar(*connection, "select sum(X) from S"), "13");
+}
+
+}  // namespace

@@ -1,0 +1,40 @@
+#include <cstdio>
+
+#include "DB2ProviderTestSupport.h"
+
+namespace {
+
+struct TToolRun {
+    int Status;
+    std::string Output;
+};
+
+// Runs marrowgate-sql with the password in the environment, never on the command line.
+TToolRun RunTool(const std::string& args, const std::string& password) {
+    ::setenv("MARROWGATE_PASSWORD", password.c_str(), 1);
+    std::string command = std::string(MG_BIN_DIR) + "/marrowgate-sql " + args + " 2>&1";
+    TToolRun run{-1, ""};
+    if (FILE* pipe = ::popen(command.c_str(), "r")) {
+        char buffer[4096];
+        while (size_t n = std::fread(buffer, 1, sizeof buffer, pipe)) run.Output.append(buffer, n);
+        run.Status = ::pclose(pipe);
+    }
+    ::unsetenv("MARROWGATE_PASSWORD");
+    return run;
+}
+
+TEST_F(DB2ProviderTest, SqlToolRunsStatementsByAliasAndByHostName) {
+    const std::string db = "--provider DB2 --database TESTDB --user alice ";
+    EXPECT_EQ(RunTool(db + "'create table T (ID integer, NAME varchar(10))'", "pw").Status, 0);
+    EXPECT_EQ(RunTool(db + "\"insert into T values (1, 'a,b'), (2, null)\"", "pw").Output, "Rows affected: 2\n");
+    EXPECT_EQ(RunTool(db + "--hostname localhost --port 50000 'select * from T order by ID'", "pw").Output,
+              "ID,NAME\n1,\"a,b\"\n2,\n");
+    EXPECT_EQ(RunTool(db + "--metadata Columns --table T", "pw").Output.substr(0, 12), "TABLE_SCHEMA");
+
+    TToolRun wrong = RunTool(db + "'select * from T'", "wrong-secret");
+    EXPECT_NE(wrong.Status, 0);
+    EXPECT_NE(wrong.Output.find("SQL30082N"), std::string::npos) << wrong.Output;
+    EXPECT_EQ(wrong.Output.find("wrong-secret"), std::string::npos) << wrong.Output;
+}
+
+}  // namespace

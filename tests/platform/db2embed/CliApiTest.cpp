@@ -1,0 +1,419 @@
+// The CLI API through dlopen of libdb2embed.so, as the product uses it.
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstring>
+
+#include "Db2Client.h"
+#include "platform/db2embed/Db2Embed.h"
+#include "support/TestSupport.h"
+
+namespace {
+
+SQLCHAR* Text(const char* s)
+{
+    return reinterpret_cast<SQLCHAR*>(const_cast<char*>(s));
+}
+
+class CliApiTest : public ::testing::Test {
+protected:
+    void SetUp() override { setenv("DB2EMBED_HOME", Home.Path().c_str(), 1); }
+    void TearDown() override { unsetenv("DB2EMBED_HOME"); }
+    void Open(TDb2Client& db) { ASSERT_EQ(SQL_SUCCESS, db.Connect("APITEST", "alice", "pw1")) << db.LastDiag().Message; }
+    const TDb2Api& Api() const { return TDb2Api::Get(); }
+    TTempDir Home;
+};
+
+TEST_F(CliApiTest, FirstConnectCreatesTheDatabaseAndLaterConnectsCheckOwnerAndPassword)
+{
+    {
+        TDb2Client db;
+        Open(db);
+    }
+    struct stat st {};
+    ASSERT_EQ(0, stat(Home.File("APITEST.db2e").c_str(), &st));
+    EXPECT_EQ(0600u, st.st_mode & 0777);
+    EXPECT_EQ(std::string::npos, ReadFileText(Home.File("APITEST.db2e")).find("pw1"));
+
+    struct TCase {
+        const char* User;
+        const char* Password;
+        bool Ok;
+    } cases[] = {{"alice", "pw1", true}, {"ALICE", "pw1", true}, {"alice", "wrong", false}, {"bob", "pw1", false},
+                 {"alice", "", false}};
+    for (const auto& c : cases) {
+        TDb2Client db;
+        SQLRETURN rc = db.Connect("apitest", c.User, c.Password);
+        EXPECT_EQ(c.Ok ? SQL_SUCCESS : SQL_ERROR, rc) << c.User << "/" << c.Password;
+        if (!c.Ok) {
+            EXPECT_EQ("08001", db.LastDiag().State);
+            EXPECT_EQ(-30082, db.LastDiag().Native);
+            EXPECT_EQ(0u, db.LastDiag().Message.find("SQL30082N")) << db.LastDiag().Message;
+        }
+    }
+}
+
+TEST_F(CliApiTest, DriverConnectTakesCliKeywordsAndPaths)
+{
+    TDb2Client a;
+    ASSERT_EQ(SQL_SUCCESS, a.DriverConnect("DATABASE=KW;HOSTNAME=localhost;PORT=50000;PROTOCOL=TCPIP;UID=carl;PWD={p;w}"))
+        << a.LastDiag().Message;
+    a.Ok("CREATE TABLE t (a INT)");
+    EXPECT_EQ(std::vector<std::string>{"CARL"}, a.Rows("SELECT tabschema FROM syscat.tables"));
+
+    std::string path = Home.File("sub/direct.db");
+    TDb2Client b;
+    EXPECT_EQ(SQL_ERROR, b.DriverConnect("DATABASE=" + path + ";UID=carl;PWD=x")); // no such folder
+    mkdir(Home.File("sub").c_str(), 0700);
+    TDb2Client c;
+    ASSERT_EQ(SQL_SUCCESS, c.DriverConnect("DATABASE=" + path + ";UID=carl;PWD=x")) << c.LastDiag().Message;
+    struct stat st {};
+    EXPECT_EQ(0, stat(path.c_str(), &st));
+
+    TDb2Client bad;
+    EXPECT_EQ(SQL_ERROR, bad.Connect("no good", "carl", "x"));
+    EXPECT_EQ("42705", bad.LastDiag().State);
+}
+
+TEST_F(CliApiTest, PreparedInsertBindsEveryCTypeAndGetDataConvertsBack)
+{
+    TDb2Client db;
+    Open(db);
+    db.Ok("CREATE TABLE p (n INT, c VARCHAR(20), w VARGRAPHIC(10), s SMALLINT, b BIGINT, d DOUBLE, "
+          "bin VARCHAR(4) FOR BIT DATA, ts TIMESTAMP, dec DECIMAL(10,3))");
+    SQLHSTMT st = db.NewStmt();
+    ASSERT_EQ(SQL_SUCCESS, Api().SQLPrepare(st, Text("INSERT INTO p VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)"), SQL_NTS));
+    SQLSMALLINT params = 0;
+    Api().SQLNumParams(st, &params);
+    EXPECT_EQ(9, params);
+
+    SQLINTEGER n = 0;
+    char c[21] = {};
+    char16_t w[11] = {};
+    SQLSMALLINT s = 0;
+    SQLBIGINT b = 0;
+    double d = 0;
+    unsigned char bin[4] = {0, 1, 0xfe, 0xff};
+    SQL_TIMESTAMP_STRUCT ts{2024, 2, 29, 13, 14, 15, 123456000};
+    char dec[16] = "12.3456";
+    SQLLEN nInd = 0, cInd = SQL_NTS, wInd = 0, binInd = 4, tsInd = 0, decInd = SQL_NTS, nullInd = SQL_NULL_DATA;
+    Api().SQLBindParameter(st, 1, SQL_PARAM_INPUT, SQL_C_SLONG, SQL_INTEGER, 0, 0, &n, 0, &nInd);
+    Api().SQLBindParameter(st, 2, SQL_PARAM_INPUT, SQL_C_CHAR, SQL_VARCHAR, 20, 0, c, sizeof c, &cInd);
+    Api().SQLBindParameter(st, 3, SQL_PARAM_INPUT, SQL_C_WCHAR, SQL_WVARCHAR, 10, 0, w, sizeof w, &wInd);
+    Api().SQLBindParameter(st, 4, SQL_PARAM_INPUT, SQL_C_SSHORT, SQL_SMALLINT, 0, 0, &s, 0, nullptr);
+    Api().SQLBindParameter(st, 5, SQL_PARAM_INPUT, SQL_C_SBIGINT, SQL_BIGINT, 0, 0, &b, 0, nullptr);
+    Api().SQLBindParameter(st, 6, SQL_PARAM_INPUT, SQL_C_DOUBLE, SQL_DOUBLE, 0, 0, &d, 0, &nullInd);
+    Api().SQLBindParameter(st, 7, SQL_PARAM_INPUT, SQL_C_BINARY, SQL_VARBINARY, 4, 0, bin, 4, &binInd);
+    Api().SQLBindParameter(st, 8, SQL_PARAM_INPUT, SQL_C_TYPE_TIMESTAMP, SQL_TYPE_TIMESTAMP, 26, 6, &ts, 0, &tsInd);
+    Api().SQLBindParameter(st, 9, SQL_PARAM_INPUT, SQL_C_CHAR, SQL_DECIMAL, 10, 3, dec, sizeof dec, &decInd);
+    std::u16string wide = u"Grüße😀";
+    for (int row = 1; row <= 2; ++row) {
+        n = row;
+        std::snprintf(c, sizeof c, "row %d", row);
+        std::memcpy(w, wide.data(), wide.size() * 2);
+        wInd = static_cast<SQLLEN>(wide.size() * 2);
+        s = static_cast<SQLSMALLINT>(-row);
+        b = 9000000000LL + row;
+        ASSERT_EQ(SQL_SUCCESS, Api().SQLExecute(st)) << db.Diag(SQL_HANDLE_STMT, st).Message;
+        nullInd = 0;
+        d = 0.5;
+    }
+    SQLLEN count = 0;
+    Api().SQLRowCount(st, &count);
+    EXPECT_EQ(1, count);
+    Api().SQLFreeHandle(SQL_HANDLE_STMT, st);
+
+    EXPECT_EQ((std::vector<std::string>{"1|row 1|Grüße😀|-1|9000000001|NULL|0001FEFF|2024-02-29 13:14:15.123456|12.345",
+                                        "2|row 2|Grüße😀|-2|9000000002|0.5|0001FEFF|2024-02-29 13:14:15.123456|12.345"}),
+              db.Rows("SELECT * FROM p ORDER BY n"));
+
+    st = db.NewStmt();
+    ASSERT_EQ(SQL_SUCCESS, Api().SQLExecDirect(st, Text("SELECT n, w, b, d, bin, ts, dec FROM p WHERE n = 2"), SQL_NTS));
+    ASSERT_EQ(SQL_SUCCESS, Api().SQLFetch(st));
+    SQLINTEGER gotN = 0;
+    SQLLEN ind = 0;
+    EXPECT_EQ(SQL_SUCCESS, Api().SQLGetData(st, 1, SQL_C_SLONG, &gotN, 0, &ind));
+    EXPECT_EQ(2, gotN);
+    char16_t gotW[16] = {};
+    EXPECT_EQ(SQL_SUCCESS, Api().SQLGetData(st, 2, SQL_C_WCHAR, gotW, sizeof gotW, &ind));
+    EXPECT_EQ(wide, std::u16string(gotW));
+    EXPECT_EQ(static_cast<SQLLEN>(wide.size() * 2), ind);
+    SQLSMALLINT small = 0;
+    EXPECT_EQ(SQL_ERROR, Api().SQLGetData(st, 3, SQL_C_SSHORT, &small, 0, &ind));
+    EXPECT_EQ("22003", db.Diag(SQL_HANDLE_STMT, st).State);
+    double gotD = 0;
+    EXPECT_EQ(SQL_SUCCESS, Api().SQLGetData(st, 4, SQL_C_DOUBLE, &gotD, 0, &ind));
+    EXPECT_DOUBLE_EQ(0.5, gotD);
+    unsigned char gotBin[8] = {};
+    EXPECT_EQ(SQL_SUCCESS, Api().SQLGetData(st, 5, SQL_C_BINARY, gotBin, sizeof gotBin, &ind));
+    EXPECT_EQ(4, ind);
+    EXPECT_EQ(0, std::memcmp(bin, gotBin, 4));
+    SQL_TIMESTAMP_STRUCT gotTs{};
+    EXPECT_EQ(SQL_SUCCESS, Api().SQLGetData(st, 6, SQL_C_TYPE_TIMESTAMP, &gotTs, sizeof gotTs, &ind));
+    EXPECT_EQ(2024, gotTs.year);
+    EXPECT_EQ(29u, gotTs.day);
+    EXPECT_EQ(123456000u, gotTs.fraction);
+    char gotDec[4] = {};
+    EXPECT_EQ(SQL_SUCCESS_WITH_INFO, Api().SQLGetData(st, 7, SQL_C_CHAR, gotDec, sizeof gotDec, &ind));
+    EXPECT_EQ("01004", db.Diag(SQL_HANDLE_STMT, st).State);
+    EXPECT_STREQ("12.", gotDec);
+    EXPECT_EQ(SQL_NO_DATA, Api().SQLFetch(st));
+    Api().SQLFreeHandle(SQL_HANDLE_STMT, st);
+}
+
+TEST_F(CliApiTest, LongValuesComeBackInChunksWithTheRemainingLength)
+{
+    TDb2Client db;
+    Open(db);
+    db.Ok("CREATE TABLE l (c CLOB, b BLOB)");
+    std::string big;
+    for (int i = 0; i < 2500; ++i) big += "abcé";
+    SQLHSTMT st = db.NewStmt();
+    Api().SQLPrepare(st, Text("INSERT INTO l VALUES (?, CAST(? AS BLOB))"), SQL_NTS);
+    SQLLEN len = static_cast<SQLLEN>(big.size());
+    Api().SQLBindParameter(st, 1, SQL_PARAM_INPUT, SQL_C_CHAR, SQL_CLOB, big.size(), 0, big.data(), len, &len);
+    Api().SQLBindParameter(st, 2, SQL_PARAM_INPUT, SQL_C_BINARY, SQL_BLOB, big.size(), 0, big.data(), len, &len);
+    ASSERT_EQ(SQL_SUCCESS, Api().SQLExecute(st)) << db.Diag(SQL_HANDLE_STMT, st).Message;
+    Api().SQLFreeHandle(SQL_HANDLE_STMT, st);
+
+    struct TCase {
+        SQLUSMALLINT Col;
+        SQLSMALLINT CType;
+        int Terminator;
+    } cases[] = {{1, SQL_C_CHAR, 1}, {2, SQL_C_BINARY, 0}, {1, SQL_C_WCHAR, 2}};
+    for (const auto& c : cases) {
+        st = db.NewStmt();
+        ASSERT_EQ(SQL_SUCCESS, Api().SQLExecDirect(st, Text("SELECT c, b FROM l"), SQL_NTS));
+        ASSERT_EQ(SQL_SUCCESS, Api().SQLFetch(st));
+        std::string collected;
+        char buf[1000];
+        SQLLEN ind = 0;
+        SQLRETURN rc;
+        std::vector<SQLLEN> reported;
+        while ((rc = Api().SQLGetData(st, c.Col, c.CType, buf, sizeof buf, &ind)) != SQL_NO_DATA) {
+            ASSERT_TRUE(SQL_SUCCEEDED(rc));
+            reported.push_back(ind);
+            size_t got = std::min<size_t>(ind, sizeof buf - c.Terminator);
+            if (c.Terminator == 2) got -= got % 2;
+            collected.append(buf, got);
+            if (rc == SQL_SUCCESS) break;
+            EXPECT_EQ("01004", db.Diag(SQL_HANDLE_STMT, st).State);
+        }
+        EXPECT_EQ(SQL_NO_DATA, Api().SQLGetData(st, c.Col, c.CType, buf, sizeof buf, &ind));
+        std::string expected = big;
+        if (c.CType == SQL_C_WCHAR) {
+            std::u16string w;
+            for (int i = 0; i < 2500; ++i) w += u"abcé";
+            expected.assign(reinterpret_cast<const char*>(w.data()), w.size() * 2);
+        }
+        EXPECT_EQ(expected, collected) << c.CType;
+        ASSERT_GT(reported.size(), 5u);
+        EXPECT_EQ(static_cast<SQLLEN>(expected.size()), reported.front());
+        EXPECT_EQ(reported[0] - static_cast<SQLLEN>(sizeof buf - c.Terminator), reported[1]);
+        Api().SQLFreeHandle(SQL_HANDLE_STMT, st);
+    }
+}
+
+TEST_F(CliApiTest, ResultDescriptionGivesDb2TypesAndNames)
+{
+    TDb2Client db;
+    Open(db);
+    db.Ok("CREATE TABLE d (i INT NOT NULL, v VARCHAR(30), dec DECIMAL(12,4), ts TIMESTAMP, c CLOB(5K), g GRAPHIC(4), "
+          "bd VARCHAR(6) FOR BIT DATA, dt DATE)");
+    db.Ok("INSERT INTO d VALUES (1, 'x', 1.5, '2024-01-01-00.00.00', 'c', 'g', X'00', '2024-01-01')");
+    SQLHSTMT st = db.NewStmt();
+    ASSERT_EQ(SQL_SUCCESS, Api().SQLExecDirect(st, Text("SELECT i, v, dec, ts, c, g, bd, dt, i + 1, count(*) FROM d GROUP BY i, v, dec, ts, c, g, bd, dt"), SQL_NTS));
+    SQLSMALLINT cols = 0;
+    Api().SQLNumResultCols(st, &cols);
+    ASSERT_EQ(10, cols);
+    struct TExpect {
+        const char* Name;
+        SQLSMALLINT Type;
+        SQLULEN Size;
+        SQLSMALLINT Digits;
+        SQLSMALLINT Nullable;
+    } expected[] = {{"I", SQL_INTEGER, 10, 0, SQL_NO_NULLS},      {"V", SQL_VARCHAR, 30, 0, SQL_NULLABLE},
+                    {"DEC", SQL_DECIMAL, 12, 4, SQL_NULLABLE},     {"TS", SQL_TYPE_TIMESTAMP, 26, 6, SQL_NULLABLE},
+                    {"C", SQL_CLOB, 5120, 0, SQL_NULLABLE},             {"G", SQL_GRAPHIC, 4, 0, SQL_NULLABLE},
+                    {"BD", SQL_VARBINARY, 6, 0, SQL_NULLABLE},     {"DT", SQL_TYPE_DATE, 10, 0, SQL_NULLABLE},
+                    {"9", SQL_INTEGER, 10, 0, SQL_NULLABLE_UNKNOWN}, {"10", SQL_INTEGER, 10, 0, SQL_NULLABLE_UNKNOWN}};
+    for (SQLUSMALLINT i = 1; i <= cols; ++i) {
+        SQLCHAR name[64];
+        SQLSMALLINT nameLen = 0, type = 0, digits = 0, nullable = 0;
+        SQLULEN size = 0;
+        ASSERT_EQ(SQL_SUCCESS, Api().SQLDescribeCol(st, i, name, sizeof name, &nameLen, &type, &size, &digits, &nullable));
+        const TExpect& e = expected[i - 1];
+        EXPECT_STREQ(e.Name, reinterpret_cast<char*>(name));
+        EXPECT_EQ(e.Type, type) << e.Name;
+        EXPECT_EQ(e.Size, size) << e.Name;
+        EXPECT_EQ(e.Digits, digits) << e.Name;
+        EXPECT_EQ(e.Nullable, nullable) << e.Name;
+    }
+    char typeName[32];
+    SQLSMALLINT len = 0;
+    Api().SQLColAttribute(st, 3, SQL_DESC_TYPE_NAME, typeName, sizeof typeName, &len, nullptr);
+    EXPECT_STREQ("DECIMAL", typeName);
+    SQLSMALLINT bad = 0;
+    EXPECT_EQ(SQL_ERROR, Api().SQLDescribeCol(st, 11, nullptr, 0, nullptr, &bad, nullptr, nullptr, nullptr));
+    EXPECT_EQ("07009", db.Diag(SQL_HANDLE_STMT, st).State);
+    Api().SQLFreeHandle(SQL_HANDLE_STMT, st);
+}
+
+TEST_F(CliApiTest, RowCountsAndNoDataForSearchedChanges)
+{
+    TDb2Client db;
+    Open(db);
+    db.Ok("CREATE TABLE r (a INT)");
+    struct TCase {
+        const char* Sql;
+        SQLRETURN Rc;
+        SQLLEN Count;
+    } cases[] = {{"INSERT INTO r VALUES (1), (2), (3)", SQL_SUCCESS, 3},
+                 {"UPDATE r SET a = a + 1 WHERE a >= 2", SQL_SUCCESS, 2},
+                 {"UPDATE r SET a = 0 WHERE a > 100", SQL_NO_DATA, 0},
+                 {"DELETE FROM r WHERE a = 100", SQL_NO_DATA, 0},
+                 {"DELETE FROM r", SQL_SUCCESS, 3},
+                 {"SELECT * FROM r", SQL_SUCCESS, -1}};
+    for (const auto& c : cases) {
+        SQLHSTMT st = db.NewStmt();
+        EXPECT_EQ(c.Rc, Api().SQLExecDirect(st, Text(c.Sql), SQL_NTS)) << c.Sql;
+        SQLLEN count = 99;
+        Api().SQLRowCount(st, &count);
+        EXPECT_EQ(c.Count, count) << c.Sql;
+        Api().SQLFreeHandle(SQL_HANDLE_STMT, st);
+    }
+}
+
+TEST_F(CliApiTest, ManualCommitRollbackAndStatementAtomicity)
+{
+    TDb2Client a, b;
+    Open(a);
+    Open(b);
+    a.Ok("CREATE TABLE tx (k INT NOT NULL PRIMARY KEY)");
+    ASSERT_EQ(SQL_SUCCESS, Api().SQLSetConnectAttr(a.Dbc(), SQL_ATTR_AUTOCOMMIT,
+                                                   reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_OFF), 0));
+    a.Ok("INSERT INTO tx VALUES (1)");
+    Api().SQLEndTran(SQL_HANDLE_DBC, a.Dbc(), SQL_ROLLBACK);
+    EXPECT_EQ(std::vector<std::string>{"0"}, a.Rows("SELECT count(*) FROM tx"));
+
+    a.Ok("INSERT INTO tx VALUES (1)");
+    a.Ok("INSERT INTO tx VALUES (2)");
+    EXPECT_EQ("23505", a.ErrorState("INSERT INTO tx VALUES (3), (1)"));
+    a.Ok("INSERT INTO tx VALUES (4)");
+    EXPECT_EQ(SQL_ERROR, Api().SQLDisconnect(a.Dbc()));
+    EXPECT_EQ("25000", a.Diag(SQL_HANDLE_DBC, a.Dbc()).State);
+    Api().SQLEndTran(SQL_HANDLE_DBC, a.Dbc(), SQL_COMMIT);
+    EXPECT_EQ((std::vector<std::string>{"1", "2", "4"}), b.Rows("SELECT k FROM tx ORDER BY k"));
+
+    // COMMIT and ROLLBACK as statements.
+    a.Ok("INSERT INTO tx VALUES (5)");
+    a.Ok("ROLLBACK");
+    a.Ok("INSERT INTO tx VALUES (6)");
+    a.Ok("COMMIT WORK");
+    EXPECT_EQ((std::vector<std::string>{"1", "2", "4", "6"}), b.Rows("SELECT k FROM tx ORDER BY k"));
+}
+
+TEST_F(CliApiTest, ErrorsCarrySqlStateSqlCodeAndDb2Message)
+{
+    TDb2Client db;
+    Open(db);
+    db.Ok("CREATE TABLE e (k INT NOT NULL PRIMARY KEY, v VARCHAR(2))");
+    db.Ok("INSERT INTO e VALUES (1, 'a')");
+    struct TCase {
+        const char* Sql;
+        const char* State;
+        int Native;
+        const char* Prefix;
+    } cases[] = {{"INSERT INTO e VALUES (1, 'b')", "23505", -803, "SQL0803N"},
+                 {"INSERT INTO e VALUES (2, 'abc')", "22001", -404, "SQL0404N"},
+                 {"INSERT INTO e VALUES (NULL, 'a')", "23502", -407, "SQL0407N"},
+                 {"SELECT * FROM nowhere", "42704", -204, "SQL0204N"},
+                 {"SELECT nope FROM e", "42703", -206, "SQL0206N"},
+                 {"SELEC * FROM e", "42601", -104, "SQL0104N"}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(SQL_ERROR, db.Exec(c.Sql));
+        const TDiagInfo& d = db.LastDiag();
+        EXPECT_EQ(c.State, d.State) << c.Sql;
+        EXPECT_EQ(c.Native, d.Native) << c.Sql;
+        EXPECT_EQ(0u, d.Message.find(c.Prefix)) << d.Message;
+        EXPECT_NE(std::string::npos, d.Message.find(std::string("SQLSTATE=") + c.State)) << d.Message;
+    }
+}
+
+TEST_F(CliApiTest, GetInfoNamesADb2Server)
+{
+    TDb2Client db;
+    Open(db);
+    char buf[64];
+    SQLSMALLINT len = 0;
+    ASSERT_EQ(SQL_SUCCESS, Api().SQLGetInfo(db.Dbc(), SQL_DBMS_NAME, buf, sizeof buf, &len));
+    EXPECT_EQ(0, std::strncmp(buf, "DB2/", 4)) << buf;
+    ASSERT_EQ(SQL_SUCCESS, Api().SQLGetInfo(db.Dbc(), SQL_DBMS_VER, buf, sizeof buf, &len));
+    EXPECT_NE('6', buf[0]) << buf;
+    EXPECT_EQ(std::vector<std::string>{"11050900"}, db.Rows("SELECT versionnumber FROM sysibm.sysversions"));
+}
+
+TEST_F(CliApiTest, CatalogFunctionsDescribeTablesColumnsAndKeys)
+{
+    TDb2Client db;
+    Open(db);
+    db.Ok("CREATE TABLE app.orders (id INT NOT NULL, line SMALLINT NOT NULL, note VARCHAR(40), amt DECIMAL(9,2), "
+          "CONSTRAINT pk_orders PRIMARY KEY (id, line))");
+    db.Ok("CREATE UNIQUE INDEX app.ux_note ON app.orders (note)");
+    db.Ok("CREATE TABLE app.other (x INT)");
+    db.Ok("CREATE VIEW app.v_orders AS SELECT id FROM app.orders");
+
+    auto run = [&](auto call) {
+        SQLHSTMT st = db.NewStmt();
+        EXPECT_EQ(SQL_SUCCESS, call(st)) << db.Diag(SQL_HANDLE_STMT, st).Message;
+        auto rows = FetchAll(Api(), st);
+        Api().SQLFreeHandle(SQL_HANDLE_STMT, st);
+        return rows;
+    };
+    EXPECT_EQ((std::vector<std::string>{"NULL|APP|ORDERS|TABLE|NULL", "NULL|APP|OTHER|TABLE|NULL"}),
+              run([&](SQLHSTMT st) { return Api().SQLTables(st, nullptr, 0, Text("APP"), SQL_NTS, Text("%"), SQL_NTS, Text("'TABLE'"), SQL_NTS); }));
+    EXPECT_EQ((std::vector<std::string>{"NULL|APP|V_ORDERS|VIEW|NULL"}),
+              run([&](SQLHSTMT st) { return Api().SQLTables(st, nullptr, 0, Text("AP_"), SQL_NTS, Text("V\\_%"), SQL_NTS, nullptr, 0); }));
+    EXPECT_EQ((std::vector<std::string>{
+                  "NULL|APP|ORDERS|ID|4|INTEGER|10|4|0|10|0|NULL|NULL|4|NULL|NULL|1|NO",
+                  "NULL|APP|ORDERS|LINE|5|SMALLINT|5|2|0|10|0|NULL|NULL|5|NULL|NULL|2|NO",
+                  "NULL|APP|ORDERS|NOTE|12|VARCHAR|40|40|NULL|NULL|1|NULL|NULL|12|NULL|40|3|YES",
+                  "NULL|APP|ORDERS|AMT|3|DECIMAL|9|11|2|10|1|NULL|NULL|3|NULL|NULL|4|YES"}),
+              run([&](SQLHSTMT st) { return Api().SQLColumns(st, nullptr, 0, Text("APP"), SQL_NTS, Text("ORDERS"), SQL_NTS, nullptr, 0); }));
+    EXPECT_EQ((std::vector<std::string>{"NULL|APP|ORDERS|ID|1|PK_ORDERS", "NULL|APP|ORDERS|LINE|2|PK_ORDERS"}),
+              run([&](SQLHSTMT st) { return Api().SQLPrimaryKeys(st, nullptr, 0, Text("APP"), SQL_NTS, Text("ORDERS"), SQL_NTS); }));
+    EXPECT_EQ((std::vector<std::string>{"NULL|APP|ORDERS|NULL|NULL|NULL|0|NULL|NULL|NULL|-1|-1|NULL",
+                                        "NULL|APP|ORDERS|0|APP|PK_ORDERS|3|1|ID|A|-1|-1|NULL",
+                                        "NULL|APP|ORDERS|0|APP|PK_ORDERS|3|2|LINE|A|-1|-1|NULL",
+                                        "NULL|APP|ORDERS|0|APP|UX_NOTE|3|1|NOTE|A|-1|-1|NULL"}),
+              run([&](SQLHSTMT st) { return Api().SQLStatistics(st, nullptr, 0, Text("APP"), SQL_NTS, Text("ORDERS"), SQL_NTS, SQL_INDEX_ALL, SQL_QUICK); }));
+    EXPECT_EQ((std::vector<std::string>{"2|ID|4|INTEGER|10|4|0|1", "2|LINE|5|SMALLINT|5|2|0|1"}),
+              run([&](SQLHSTMT st) { return Api().SQLSpecialColumns(st, SQL_BEST_ROWID, nullptr, 0, Text("APP"), SQL_NTS, Text("ORDERS"), SQL_NTS, SQL_SCOPE_SESSION, SQL_NULLABLE); }));
+}
+
+TEST_F(CliApiTest, TwoProcessesWriteTheSameDatabase)
+{
+    {
+        TDb2Client db;
+        Open(db);
+        db.Ok("CREATE TABLE c (who INT, n INT)");
+    }
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        TDb2Client db;
+        bool ok = db.Connect("APITEST", "alice", "pw1") == SQL_SUCCESS;
+        for (int i = 0; ok && i < 200; ++i) ok = db.Exec("INSERT INTO c VALUES (2, " + std::to_string(i) + ")") == SQL_SUCCESS;
+        _exit(ok ? 0 : 1);
+    }
+    TDb2Client db;
+    Open(db);
+    for (int i = 0; i < 200; ++i) db.Ok("INSERT INTO c VALUES (1, " + std::to_string(i) + ")");
+    int status = 0;
+    waitpid(child, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    EXPECT_EQ((std::vector<std::string>{"1|200", "2|200"}), db.Rows("SELECT who, count(*) FROM c GROUP BY who ORDER BY who"));
+}
+
+} // namespace

@@ -1,0 +1,76 @@
+// The db2embed command line processor, run as a program.
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "support/TestSupport.h"
+
+namespace {
+
+struct TResult {
+    int Status;
+    std::string Out;
+};
+
+class ClpTest : public ::testing::Test {
+protected:
+    // Runs db2embed with the given arguments (shell words) and stdin file; stderr joins stdout.
+    TResult Run(const std::string& args, const std::string& password = "pw", const std::string& input = "")
+    {
+        std::string command = "DB2EMBED_HOME='" + Home.Path() + "' DB2EMBED_PASSWORD='" + password + "' '" +
+                              MG_BIN_DIR + "/db2embed' " + args + " 2>&1";
+        if (!input.empty()) {
+            WriteFileText(Home.File("script.sql"), input);
+            command += " < '" + Home.File("script.sql") + "'";
+        } else {
+            command += " < /dev/null";
+        }
+        TResult r{};
+        FILE* p = popen(command.c_str(), "r");
+        char buf[4096];
+        size_t n;
+        while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) r.Out.append(buf, n);
+        int status = pclose(p);
+        r.Status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        return r;
+    }
+    TTempDir Home;
+};
+
+TEST_F(ClpTest, RunsArgumentsAndScriptsAndPrintsAlignedOrCsvResults)
+{
+    TResult create = Run("-u dev SHELLDB \"CREATE TABLE t (id INT, name VARCHAR(10))\" "
+                         "\"INSERT INTO t VALUES (1, 'a,b'), (2, NULL)\"");
+    EXPECT_EQ(0, create.Status) << create.Out;
+    EXPECT_NE(std::string::npos, create.Out.find("DB20000I"));
+
+    TResult text = Run("-u dev SHELLDB \"SELECT id, name FROM t ORDER BY id\"");
+    EXPECT_EQ(0, text.Status);
+    EXPECT_NE(std::string::npos, text.Out.find("ID         NAME")) << text.Out;
+    EXPECT_NE(std::string::npos, text.Out.find("2          -")) << text.Out;
+    EXPECT_NE(std::string::npos, text.Out.find("2 record(s) selected.")) << text.Out;
+
+    TResult csv = Run("-u dev -c SHELLDB", "pw", "-- a script\nINSERT INTO t VALUES (3, 'say \"hi\"');\n"
+                                                 "SELECT * FROM t ORDER BY id;\n");
+    EXPECT_EQ(0, csv.Status) << csv.Out;
+    EXPECT_EQ("ID,NAME\n1,\"a,b\"\n2,\n3,\"say \"\"hi\"\"\"\n", csv.Out);
+}
+
+TEST_F(ClpTest, ErrorsShowTheirSqlStateAndFailTheRun)
+{
+    ASSERT_EQ(0, Run("-u dev SHELLDB \"CREATE TABLE t (id INT NOT NULL PRIMARY KEY)\"").Status);
+    TResult dup = Run("-u dev SHELLDB \"INSERT INTO t VALUES (1)\" \"INSERT INTO t VALUES (1)\" \"SELECT count(*) FROM t\"");
+    EXPECT_NE(0, dup.Status);
+    EXPECT_NE(std::string::npos, dup.Out.find("SQL0803N")) << dup.Out;
+    EXPECT_NE(std::string::npos, dup.Out.find("SQLSTATE=23505")) << dup.Out;
+    EXPECT_NE(std::string::npos, dup.Out.find("1 record(s) selected.")) << dup.Out;
+
+    TResult login = Run("-u dev SHELLDB \"SELECT 1 FROM sysibm.sysdummy1\"", "wrong");
+    EXPECT_NE(0, login.Status);
+    EXPECT_NE(std::string::npos, login.Out.find("SQL30082N")) << login.Out;
+
+    EXPECT_EQ(2, Run("").Status);
+}
+
+} // namespace

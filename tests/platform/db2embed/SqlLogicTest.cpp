@@ -1,0 +1,99 @@
+// SQL logic tests: each file in sql/ is a script of blocks separated by blank lines, run in order on a
+// fresh database. A block starts with a directive line:
+//   statement ok | statement error SQLSTATE | statement nodata   then the SQL
+//   query                                                        then the SQL, "----", expected rows
+// Expected rows render columns joined by '|' and NULL as "NULL". Lines starting with '#' are comments.
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "Db2Client.h"
+#include "support/TestSupport.h"
+
+namespace {
+
+struct TBlock {
+    int Line = 0;
+    std::string Directive, Sql;
+    std::vector<std::string> Expected;
+};
+
+std::vector<TBlock> ParseScript(const std::string& path)
+{
+    std::ifstream in(path);
+    std::vector<TBlock> blocks;
+    std::string line;
+    int number = 0;
+    TBlock current;
+    bool inRows = false;
+    auto flush = [&] {
+        if (!current.Directive.empty()) blocks.push_back(current);
+        current = TBlock();
+        inRows = false;
+    };
+    while (std::getline(in, line)) {
+        ++number;
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        if (line.empty()) {
+            flush();
+            continue;
+        }
+        if (line[0] == '#') continue;
+        if (current.Directive.empty()) {
+            current.Directive = line;
+            current.Line = number;
+        } else if (line == "----") {
+            inRows = true;
+        } else if (inRows) {
+            current.Expected.push_back(line);
+        } else {
+            current.Sql += (current.Sql.empty() ? "" : "\n") + line;
+        }
+    }
+    flush();
+    return blocks;
+}
+
+class SqlLogicTest : public ::testing::TestWithParam<std::string> {};
+
+TEST_P(SqlLogicTest, Script)
+{
+    TTempDir home;
+    setenv("DB2EMBED_HOME", home.Path().c_str(), 1);
+    TDb2Client db;
+    ASSERT_EQ(SQL_SUCCESS, db.Connect("LOGIC", "tester", "secret")) << db.LastDiag().Message;
+    for (const TBlock& b : ParseScript(GetParam())) {
+        SCOPED_TRACE(GetParam() + ":" + std::to_string(b.Line) + "\n" + b.Sql);
+        if (b.Directive == "statement ok") {
+            SQLRETURN rc = db.Exec(b.Sql);
+            EXPECT_TRUE(rc == SQL_SUCCESS) << db.LastDiag().Message;
+        } else if (b.Directive == "statement nodata") {
+            EXPECT_EQ(SQL_NO_DATA, db.Exec(b.Sql)) << db.LastDiag().Message;
+        } else if (b.Directive.rfind("statement error ", 0) == 0) {
+            EXPECT_EQ(SQL_ERROR, db.Exec(b.Sql));
+            EXPECT_EQ(b.Directive.substr(16), db.LastDiag().State) << db.LastDiag().Message;
+        } else if (b.Directive == "query") {
+            EXPECT_EQ(b.Expected, db.Rows(b.Sql));
+        } else {
+            ADD_FAILURE() << "unknown directive " << b.Directive;
+        }
+    }
+    unsetenv("DB2EMBED_HOME");
+}
+
+std::vector<std::string> Scripts()
+{
+    std::vector<std::string> files;
+    for (const auto& entry : std::filesystem::directory_iterator(MG_DB2EMBED_SQL_TESTS))
+        if (entry.path().extension() == ".sqltest") files.push_back(entry.path().string());
+    std::sort(files.begin(), files.end());
+    return files;
+}
+
+INSTANTIATE_TEST_SUITE_P(Db2Embed, SqlLogicTest, ::testing::ValuesIn(Scripts()),
+                         [](const ::testing::TestParamInfo<std::string>& info) {
+                             return std::filesystem::path(info.param).stem().string();
+                         });
+
+} // namespace
