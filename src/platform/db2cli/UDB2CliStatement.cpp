@@ -1,7 +1,5 @@
 #include "platform/db2cli/UDB2CliStatement.h"
 
-#include <algorithm>
-
 #include "platform/db2cli/UDB2CliDiag.h"
 #include "platform/db2cli/UDB2CliDriver.h"
 #include "platform/db2cli/UDB2CliUtf16.h"
