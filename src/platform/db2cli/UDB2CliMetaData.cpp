@@ -1,30 +1,13 @@
 // The metadata kinds of the DB2 provider, read through the CLI catalog functions.
 #include <functional>
 
+#include "platform/dal/UDalMemoryCursor.h"
 #include "platform/db2cli/UDB2CliDiag.h"
 #include "platform/db2cli/UDB2CliSession.h"
 #include "platform/db2cli/UDB2CliStatement.h"
 #include "platform/os/UTextUtil.h"
 
 namespace {
-
-// Rows made in memory; catalog results are small.
-class TDB2RowsCursor : public TDalCursor {
-public:
-    TDB2RowsCursor(std::vector<TDalFieldDesc> fields, std::vector<TDalRow> rows)
-        : FFields(std::move(fields)), FRows(std::move(rows)) {}
-    const std::vector<TDalFieldDesc>& Fields() const override { return FFields; }
-    size_t FetchBlock(std::vector<TDalRow>& rows, size_t maxRows) override {
-        size_t count = 0;
-        for (; count < maxRows && FNext < FRows.size(); ++count) rows[count] = std::move(FRows[FNext++]);
-        return count;
-    }
-
-private:
-    std::vector<TDalFieldDesc> FFields;
-    std::vector<TDalRow> FRows;
-    size_t FNext = 0;
-};
 
 struct TOutField {
     const char* Name;
@@ -61,18 +44,6 @@ SQLCHAR* Arg(const std::string& value) {
 }
 
 SQLSMALLINT ArgLength(const std::string& value) { return value.empty() ? 0 : SQL_NTS; }
-
-TDalValue Text(const std::string& text) {
-    TDalValue v;
-    v.SetText(text);
-    return v;
-}
-
-TDalValue Int(int64_t number) {
-    TDalValue v;
-    v.SetInteger(number);
-    return v;
-}
 
 // A number of a catalog row; drivers that describe such columns as text give it as digits.
 int64_t IntOf(const TDalValue& v) {
@@ -167,9 +138,9 @@ public:
             std::string name = TextOf(row[5]);
             if (!index.empty() && name != index) continue;
             if (columns)
-                out.push_back({row[1], row[2], row[5], row[8], row[7], Text(TextOf(row[9]) == "D" ? "DESC" : "ASC")});
+                out.push_back({row[1], row[2], row[5], row[8], row[7], DalText(TextOf(row[9]) == "D" ? "DESC" : "ASC")});
             else if (name != last)
-                out.push_back({row[1], row[2], row[5], Int(IntOf(row[3]) == SQL_FALSE ? 1 : 0)});
+                out.push_back({row[1], row[2], row[5], DalInt(IntOf(row[3]) == SQL_FALSE ? 1 : 0)});
             last = name;
         }
         if (columns)
@@ -188,7 +159,7 @@ public:
         std::vector<TDalRow> out;
         int position = 0;
         for (auto& row : ReadAll(FLink, FStmt, "SQLSpecialColumns", 2))
-            out.push_back({Text(FSchema), Text(FTable), row[1], Int(++position)});
+            out.push_back({DalText(FSchema), DalText(FTable), row[1], DalInt(++position)});
         return Rows({{"TABLE_SCHEMA", S}, {"TABLE_NAME", S}, {"COLUMN_NAME", S}, {"COLUMN_POSITION", I}},
                     std::move(out));
     }
@@ -199,7 +170,9 @@ private:
         if (FTable.empty()) throw EUniError(std::string("The metadata kind ") + kind + " needs the restriction TABLE_NAME");
     }
     static std::unique_ptr<TDalCursor> Rows(std::initializer_list<TOutField> fields, std::vector<TDalRow> rows) {
-        return std::make_unique<TDB2RowsCursor>(FieldDescs(fields), std::move(rows));
+        auto cursor = std::make_unique<TDalMemoryCursor>(FieldDescs(fields));
+        for (auto& row : rows) cursor->AddRow(std::move(row));
+        return cursor;
     }
 
     std::shared_ptr<TDB2CliLink> FLink;
