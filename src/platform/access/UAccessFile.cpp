@@ -212,9 +212,7 @@ void TAccessFile::ReadCatalog() {
     if (!mdb_read_catalog(mdb, MDB_TABLE)) Fail("cannot read the table catalog; the file is damaged");
     for (unsigned i = 0; i < mdb->num_catalog; ++i) {
         auto* entry = static_cast<MdbCatalogEntry*>(g_ptr_array_index(mdb->catalog, i));
-        // Access hides every MSys table, also those libmdb takes for user tables.
-        if (entry->object_type == MDB_TABLE && mdb_is_user_table(entry) && !StartsWith(LowerCase(entry->object_name), "msys"))
-            FTableNames.emplace_back(entry->object_name);
+        if (entry->object_type == MDB_TABLE && mdb_is_user_table(entry)) FTableNames.emplace_back(entry->object_name);
     }
 }
 
