@@ -166,6 +166,7 @@ private:
     size_t FPos = 0;
     int FParams = 0;
     int FAliasSeq = 0;
+    std::map<int, TColumnInfo> FParamTargets;
     std::set<std::string> FCteNames; // common table expressions named so far
 
     // --- token helpers ---
@@ -293,12 +294,18 @@ private:
     TOperand Unary();
     TOperand Primary();
     std::string FunctionCall(const std::string& name);
-    std::string ColumnRef(const std::string& first, bool* plain = nullptr, std::string* column = nullptr);
+    std::string ColumnRef(const std::string& first);
     std::string ExprList();
 
     // --- types and assignment ---
     TDb2Type DataType();
     std::string Assign(const std::string& value, const TColumnInfo& column);
+    // Remembers what a bare parameter marker is assigned to, for SQLDescribeParam.
+    void NoteParamTarget(const std::string& value, const TColumnInfo& target)
+    {
+        if (value.size() > 1 && value[0] == '?' && value.find_first_not_of("0123456789", 1) == std::string::npos)
+            FParamTargets[std::stoi(value.substr(1))] = target;
+    }
     std::string DefaultValue(const TName& table, const TColumnInfo& column);
     TTableInfo RequireTable(const TName& name);
     const TColumnInfo& RequireColumn(const TTableInfo& table, const std::string& column);
@@ -353,6 +360,7 @@ TTranslation TParser::Statement()
     }
     ExpectEnd();
     t.ParamCount = FParams;
+    t.ParamTargets = FParamTargets;
     return t;
 }
 
@@ -882,9 +890,11 @@ TParser::TOperand TParser::Primary()
         ++FPos;
         std::string value = Expr();
         ExpectKw("AS");
-        TDb2Type type = DataType();
+        TColumnInfo target;
+        target.Type = DataType();
         ExpectOp(")");
-        return {"db2_convert(" + value + "," + KindArgs(type) + ")", ""};
+        NoteParamTarget(value, target);
+        return {"db2_convert(" + value + "," + KindArgs(target.Type) + ")", ""};
     }
     if ((word == "DATE" || word == "TIME" || word == "TIMESTAMP") && Peek().Type == ETok::String) {
         std::string literal = SqlQuote(FTokens[FPos++].Text);
@@ -917,7 +927,7 @@ TParser::TOperand TParser::Primary()
     return {ColumnRef(word), ""};
 }
 
-std::string TParser::ColumnRef(const std::string& first, bool*, std::string*)
+std::string TParser::ColumnRef(const std::string& first)
 {
     std::vector<std::string> parts{first};
     while (IsOp(".") && IsName(1)) {
@@ -1198,6 +1208,7 @@ TDb2Type TParser::DataType()
 
 std::string TParser::Assign(const std::string& value, const TColumnInfo& column)
 {
+    NoteParamTarget(value, column);
     return "db2_assign(" + value + "," + KindArgs(column.Type) + "," + SqlQuote(column.Name) + ")";
 }
 

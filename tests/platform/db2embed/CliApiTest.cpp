@@ -260,6 +260,35 @@ TEST_F(CliApiTest, ResultDescriptionGivesDb2TypesAndNames)
     Api().SQLFreeHandle(SQL_HANDLE_STMT, st);
 }
 
+TEST_F(CliApiTest, ParameterMarkersDescribeTheirTargetsAndMustAllBeBound)
+{
+    TDb2Client db;
+    Open(db);
+    db.Ok("CREATE TABLE m (a INT NOT NULL, b DECIMAL(7,3), c VARCHAR(9))");
+    SQLHSTMT st = db.NewStmt();
+    ASSERT_EQ(SQL_SUCCESS, Api().SQLPrepare(st, Text("UPDATE m SET b = ?, c = CAST(? AS CHAR(4)) WHERE a = ?"), SQL_NTS));
+    struct TExpect {
+        SQLSMALLINT Type;
+        SQLULEN Size;
+        SQLSMALLINT Digits, Nullable;
+    } expected[] = {{SQL_DECIMAL, 7, 3, SQL_NULLABLE}, {SQL_CHAR, 4, 0, SQL_NULLABLE},
+                    {SQL_VARCHAR, 32672, 0, SQL_NULLABLE_UNKNOWN}};
+    for (SQLUSMALLINT i = 1; i <= 3; ++i) {
+        SQLSMALLINT type = 0, digits = 0, nullable = 0;
+        SQLULEN size = 0;
+        ASSERT_EQ(SQL_SUCCESS, Api().SQLDescribeParam(st, i, &type, &size, &digits, &nullable));
+        EXPECT_EQ(expected[i - 1].Type, type) << i;
+        EXPECT_EQ(expected[i - 1].Size, size) << i;
+        EXPECT_EQ(expected[i - 1].Digits, digits) << i;
+        EXPECT_EQ(expected[i - 1].Nullable, nullable) << i;
+    }
+    SQLINTEGER a = 1;
+    Api().SQLBindParameter(st, 1, SQL_PARAM_INPUT, SQL_C_SLONG, SQL_INTEGER, 0, 0, &a, 0, nullptr);
+    EXPECT_EQ(SQL_ERROR, Api().SQLExecute(st));
+    EXPECT_EQ("07002", db.Diag(SQL_HANDLE_STMT, st).State);
+    Api().SQLFreeHandle(SQL_HANDLE_STMT, st);
+}
+
 TEST_F(CliApiTest, RowCountsAndNoDataForSearchedChanges)
 {
     TDb2Client db;
