@@ -213,6 +213,12 @@ private:
         if (!IsName()) Fail("<identifier>");
         return FTokens[FPos++].Text;
     }
+    // A column of SET, optionally qualified by the target's correlation name.
+    std::string TargetColumn()
+    {
+        std::string name = Identifier();
+        return AcceptOp(".") ? Identifier() : name;
+    }
     int64_t Integer()
     {
         if (Peek().Type != ETok::Number) Fail("<integer>");
@@ -1339,10 +1345,10 @@ TTranslation TParser::Update()
     do {
         std::vector<std::string> columns;
         if (AcceptOp("(")) {
-            do columns.push_back(Identifier()); while (AcceptOp(","));
+            do columns.push_back(TargetColumn()); while (AcceptOp(","));
             ExpectOp(")");
         } else {
-            columns.push_back(Identifier());
+            columns.push_back(TargetColumn());
         }
         ExpectOp("=");
         std::vector<std::string> values;
@@ -1413,7 +1419,7 @@ TTranslation TParser::Merge()
                 ExpectKw("SET");
                 std::string sets;
                 do {
-                    const TColumnInfo& c = RequireColumn(table, Identifier());
+                    const TColumnInfo& c = RequireColumn(table, TargetColumn());
                     ExpectOp("=");
                     std::string v;
                     if (AcceptKw("DEFAULT")) v = DefaultValue(name, c);
