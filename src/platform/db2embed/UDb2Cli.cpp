@@ -404,8 +404,8 @@ void BindOne(sqlite3_stmt* q, int index, const TParam& p)
 void BindAll(TStmt* s, sqlite3_stmt* q)
 {
     int count = sqlite3_bind_parameter_count(q);
-    for (int i = 1; i <= count && i <= static_cast<int>(s->Params.size()); ++i)
-        if (sqlite3_bind_parameter_name(q, i)) BindOne(q, i, s->Params[i - 1]);
+    // Markers are numbered ?1..?n in every statement; binding a number a statement does not use is harmless.
+    for (int i = 1; i <= count && i <= static_cast<int>(s->Params.size()); ++i) BindOne(q, i, s->Params[i - 1]);
 }
 
 bool IsSingle(const TTranslation& t)
