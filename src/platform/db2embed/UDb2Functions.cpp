@@ -713,6 +713,21 @@ void FnVarcharFormat(sqlite3_context* ctx, int argc, sqlite3_value** argv)
     });
 }
 
+void FnDiv(sqlite3_context* ctx, int, sqlite3_value** argv)
+{
+    int ta = sqlite3_value_numeric_type(argv[0]), tb = sqlite3_value_numeric_type(argv[1]);
+    if (ta == SQLITE_NULL || tb == SQLITE_NULL) return sqlite3_result_null(ctx);
+    if (sqlite3_value_double(argv[1]) == 0)
+        return Fail(ctx, TDb2Error("22012", -801, "Division by zero was attempted."));
+    if (ta == SQLITE_INTEGER && tb == SQLITE_INTEGER) {
+        int64_t a = sqlite3_value_int64(argv[0]), b = sqlite3_value_int64(argv[1]);
+        if (a == INT64_MIN && b == -1) return Fail(ctx, TDb2Error("22003", -802, "Arithmetic overflow or other "
+                                                                            "arithmetic exception occurred."));
+        return sqlite3_result_int64(ctx, a / b);
+    }
+    sqlite3_result_double(ctx, sqlite3_value_double(argv[0]) / sqlite3_value_double(argv[1]));
+}
+
 void FnRaise(sqlite3_context* ctx, int, sqlite3_value** argv)
 {
     Fail(ctx, TDb2Error(ValueText(argv[0]), sqlite3_value_int(argv[1]), ValueText(argv[2])));
@@ -862,7 +877,7 @@ void RegisterDb2Functions(sqlite3* db, TDb2Session* session)
         {"db2_timestamp_format", 3, FnTimestampFormat, true},
         {"db2_varchar_format", 1, FnVarcharFormat, true},
         {"db2_varchar_format", 2, FnVarcharFormat, true},
-        {"db2_raise", 3, FnRaise, false},          {"db2_record_view", 2, FnRecordView, false},
+        {"db2_raise", 3, FnRaise, false},          {"db2_div", 2, FnDiv, true},          {"db2_record_view", 2, FnRecordView, false},
     };
     for (const auto& f : functions)
         sqlite3_create_function_v2(db, f.Name, f.Args, SQLITE_UTF8 | (f.Deterministic ? SQLITE_DETERMINISTIC : 0),

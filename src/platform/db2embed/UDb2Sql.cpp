@@ -798,7 +798,9 @@ TParser::TOperand TParser::Multiplicative()
     TOperand left = Unary();
     while (IsOp("*") || IsOp("/")) {
         std::string op = FTokens[FPos++].Text;
-        left.Sql = left.Sql + " " + op + " " + Unary().Sql;
+        std::string right = Unary().Sql;
+        // Division by zero is an error in DB2, not NULL.
+        left.Sql = op == "/" ? "db2_div(" + left.Sql + ", " + right + ")" : left.Sql + " * " + right;
     }
     return left;
 }
