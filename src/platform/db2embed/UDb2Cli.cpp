@@ -380,10 +380,19 @@ void BindOne(sqlite3_stmt* q, int index, const TParam& p)
         return;
     }
     case SQL_C_TYPE_TIMESTAMP: case SQL_C_TIMESTAMP: {
+        // The stored forms: a date, a time, or a timestamp with microseconds (nanoseconds only when present).
         auto t = reinterpret_cast<const SQL_TIMESTAMP_STRUCT*>(v);
         char buf[48];
-        std::snprintf(buf, sizeof buf, "%04d-%02u-%02u %02u:%02u:%02u.%09u", t->year, t->month, t->day, t->hour,
-                      t->minute, t->second, t->fraction);
+        if (p.SqlType == SQL_TYPE_DATE || p.SqlType == SQL_DATE)
+            std::snprintf(buf, sizeof buf, "%04d-%02u-%02u", t->year, t->month, t->day);
+        else if (p.SqlType == SQL_TYPE_TIME || p.SqlType == SQL_TIME)
+            std::snprintf(buf, sizeof buf, "%02u:%02u:%02u", t->hour, t->minute, t->second);
+        else if (t->fraction % 1000 == 0)
+            std::snprintf(buf, sizeof buf, "%04d-%02u-%02u %02u:%02u:%02u.%06u", t->year, t->month, t->day, t->hour,
+                          t->minute, t->second, t->fraction / 1000);
+        else
+            std::snprintf(buf, sizeof buf, "%04d-%02u-%02u %02u:%02u:%02u.%09u", t->year, t->month, t->day, t->hour,
+                          t->minute, t->second, t->fraction);
         sqlite3_bind_text(q, index, buf, -1, SQLITE_TRANSIENT);
         return;
     }
@@ -395,8 +404,8 @@ void BindOne(sqlite3_stmt* q, int index, const TParam& p)
 void BindAll(TStmt* s, sqlite3_stmt* q)
 {
     int count = sqlite3_bind_parameter_count(q);
-    for (int i = 1; i <= count && i <= static_cast<int>(s->Params.size()); ++i)
-        if (sqlite3_bind_parameter_name(q, i)) BindOne(q, i, s->Params[i - 1]);
+    // Markers are numbered ?1..?n in every statement; binding a number a statement does not use is harmless.
+    for (int i = 1; i <= count && i <= static_cast<int>(s->Params.size()); ++i) BindOne(q, i, s->Params[i - 1]);
 }
 
 bool IsSingle(const TTranslation& t)
@@ -1080,6 +1089,30 @@ EXPORT SQLRETURN SQL_API SQLNumParams(SQLHSTMT hstmt, SQLSMALLINT* count)
     return Run(s, [&] {
         if (!s->Prepared) throw TDb2Error("HY010", CliNative, "Function sequence error.");
         if (count) *count = static_cast<SQLSMALLINT>(s->Tr.ParamCount);
+        return SQL_SUCCESS;
+    });
+}
+
+EXPORT SQLRETURN SQL_API SQLDescribeParam(SQLHSTMT hstmt, SQLUSMALLINT number, SQLSMALLINT* dataType,
+                                          SQLULEN* size, SQLSMALLINT* digits, SQLSMALLINT* nullable)
+{
+    TStmt* s = Cast<TStmt>(hstmt, StmtMagic);
+    return Run(s, [&] {
+        if (!s->Prepared) throw TDb2Error("HY010", CliNative, "Function sequence error.");
+        if (number < 1 || number > s->Tr.ParamCount) throw TDb2Error("07009", CliNative, "Invalid descriptor index.");
+        // A marker whose target is unknown describes as the widest character value.
+        TColumnInfo target;
+        target.Type.Kind = EDb2Kind::VarChar;
+        target.Type.Length = 32672;
+        auto known = s->Tr.ParamTargets.find(number);
+        if (known != s->Tr.ParamTargets.end()) target = known->second;
+        if (dataType) *dataType = static_cast<SQLSMALLINT>(target.Type.SqlType());
+        if (size) *size = static_cast<SQLULEN>(target.Type.ColumnSize());
+        if (digits) *digits = static_cast<SQLSMALLINT>(target.Type.DecimalDigits());
+        if (nullable)
+            *nullable = known == s->Tr.ParamTargets.end() ? SQL_NULLABLE_UNKNOWN
+                        : target.Nullable                  ? SQL_NULLABLE
+                                                           : SQL_NO_NULLS;
         return SQL_SUCCESS;
     });
 }

@@ -166,6 +166,7 @@ private:
     size_t FPos = 0;
     int FParams = 0;
     int FAliasSeq = 0;
+    std::map<int, TColumnInfo> FParamTargets;
     std::set<std::string> FCteNames; // common table expressions named so far
 
     // --- token helpers ---
@@ -211,6 +212,12 @@ private:
     {
         if (!IsName()) Fail("<identifier>");
         return FTokens[FPos++].Text;
+    }
+    // A column of SET, optionally qualified by the target's correlation name.
+    std::string TargetColumn()
+    {
+        std::string name = Identifier();
+        return AcceptOp(".") ? Identifier() : name;
     }
     int64_t Integer()
     {
@@ -293,12 +300,18 @@ private:
     TOperand Unary();
     TOperand Primary();
     std::string FunctionCall(const std::string& name);
-    std::string ColumnRef(const std::string& first, bool* plain = nullptr, std::string* column = nullptr);
+    std::string ColumnRef(const std::string& first);
     std::string ExprList();
 
     // --- types and assignment ---
     TDb2Type DataType();
     std::string Assign(const std::string& value, const TColumnInfo& column);
+    // Remembers what a bare parameter marker is assigned to, for SQLDescribeParam.
+    void NoteParamTarget(const std::string& value, const TColumnInfo& target)
+    {
+        if (value.size() > 1 && value[0] == '?' && value.find_first_not_of("0123456789", 1) == std::string::npos)
+            FParamTargets[std::stoi(value.substr(1))] = target;
+    }
     std::string DefaultValue(const TName& table, const TColumnInfo& column);
     TTableInfo RequireTable(const TName& name);
     const TColumnInfo& RequireColumn(const TTableInfo& table, const std::string& column);
@@ -353,6 +366,7 @@ TTranslation TParser::Statement()
     }
     ExpectEnd();
     t.ParamCount = FParams;
+    t.ParamTargets = FParamTargets;
     return t;
 }
 
@@ -784,7 +798,9 @@ TParser::TOperand TParser::Multiplicative()
     TOperand left = Unary();
     while (IsOp("*") || IsOp("/")) {
         std::string op = FTokens[FPos++].Text;
-        left.Sql = left.Sql + " " + op + " " + Unary().Sql;
+        std::string right = Unary().Sql;
+        // Division by zero is an error in DB2, not NULL.
+        left.Sql = op == "/" ? "db2_div(" + left.Sql + ", " + right + ")" : left.Sql + " * " + right;
     }
     return left;
 }
@@ -882,9 +898,11 @@ TParser::TOperand TParser::Primary()
         ++FPos;
         std::string value = Expr();
         ExpectKw("AS");
-        TDb2Type type = DataType();
+        TColumnInfo target;
+        target.Type = DataType();
         ExpectOp(")");
-        return {"db2_convert(" + value + "," + KindArgs(type) + ")", ""};
+        NoteParamTarget(value, target);
+        return {"db2_convert(" + value + "," + KindArgs(target.Type) + ")", ""};
     }
     if ((word == "DATE" || word == "TIME" || word == "TIMESTAMP") && Peek().Type == ETok::String) {
         std::string literal = SqlQuote(FTokens[FPos++].Text);
@@ -917,7 +935,7 @@ TParser::TOperand TParser::Primary()
     return {ColumnRef(word), ""};
 }
 
-std::string TParser::ColumnRef(const std::string& first, bool*, std::string*)
+std::string TParser::ColumnRef(const std::string& first)
 {
     std::vector<std::string> parts{first};
     while (IsOp(".") && IsName(1)) {
@@ -1198,6 +1216,7 @@ TDb2Type TParser::DataType()
 
 std::string TParser::Assign(const std::string& value, const TColumnInfo& column)
 {
+    NoteParamTarget(value, column);
     return "db2_assign(" + value + "," + KindArgs(column.Type) + "," + SqlQuote(column.Name) + ")";
 }
 
@@ -1328,10 +1347,10 @@ TTranslation TParser::Update()
     do {
         std::vector<std::string> columns;
         if (AcceptOp("(")) {
-            do columns.push_back(Identifier()); while (AcceptOp(","));
+            do columns.push_back(TargetColumn()); while (AcceptOp(","));
             ExpectOp(")");
         } else {
-            columns.push_back(Identifier());
+            columns.push_back(TargetColumn());
         }
         ExpectOp("=");
         std::vector<std::string> values;
@@ -1402,7 +1421,7 @@ TTranslation TParser::Merge()
                 ExpectKw("SET");
                 std::string sets;
                 do {
-                    const TColumnInfo& c = RequireColumn(table, Identifier());
+                    const TColumnInfo& c = RequireColumn(table, TargetColumn());
                     ExpectOp("=");
                     std::string v;
                     if (AcceptKw("DEFAULT")) v = DefaultValue(name, c);
