@@ -313,6 +313,12 @@ private:
             FParamTargets[std::stoi(value.substr(1))] = target;
     }
     std::string DefaultValue(const TName& table, const TColumnInfo& column);
+    std::string TargetValue(const TName& table, const TColumnInfo& column, const std::string& value);
+    std::vector<const TColumnInfo*> InsertTargets(const TTableInfo& table);
+    std::vector<const TColumnInfo*> AllColumns(const TTableInfo& table);
+    std::string ColumnList(const TTableInfo& table);
+    std::string InsertRow(const TName& name, const TTableInfo& table, const std::vector<const TColumnInfo*>& targets,
+                          const std::vector<std::string>& values);
     TTableInfo RequireTable(const TName& name);
     const TColumnInfo& RequireColumn(const TTableInfo& table, const std::string& column);
 
@@ -1256,6 +1262,55 @@ std::string TParser::DefaultValue(const TName& table, const TColumnInfo& column)
 
 // --- data change ------------------------------------------------------------------------------
 
+std::string TParser::TargetValue(const TName& table, const TColumnInfo& column, const std::string& value)
+{
+    if (value == "DEFAULT") return DefaultValue(table, column);
+    if (column.Identity == 'A') GeneratedAlways(column.Name);
+    return Assign(value, column);
+}
+
+// "(a, b, ...)": named target columns, each once.
+std::vector<const TColumnInfo*> TParser::InsertTargets(const TTableInfo& table)
+{
+    std::vector<const TColumnInfo*> targets;
+    ExpectOp("(");
+    do {
+        const TColumnInfo& c = RequireColumn(table, Identifier());
+        if (std::find(targets.begin(), targets.end(), &c) != targets.end())
+            throw TDb2Error("42701", -121, "The target column name \"" + c.Name + "\" is specified more than once.");
+        targets.push_back(&c);
+    } while (AcceptOp(","));
+    ExpectOp(")");
+    return targets;
+}
+
+std::vector<const TColumnInfo*> TParser::AllColumns(const TTableInfo& table)
+{
+    std::vector<const TColumnInfo*> all;
+    for (const auto& c : table.Columns) all.push_back(&c);
+    return all;
+}
+
+std::string TParser::ColumnList(const TTableInfo& table)
+{
+    std::string list;
+    for (const auto& c : table.Columns) list += (list.empty() ? "" : ", ") + SqlIdent(c.Name);
+    return list;
+}
+
+// Values for every column of the table, in table order: the given ones assigned, the others defaulted.
+std::string TParser::InsertRow(const TName& name, const TTableInfo& table,
+                               const std::vector<const TColumnInfo*>& targets, const std::vector<std::string>& values)
+{
+    std::string row;
+    for (const auto& c : table.Columns) {
+        auto it = std::find(targets.begin(), targets.end(), &c);
+        std::string v = it == targets.end() ? DefaultValue(name, c) : TargetValue(name, c, values[it - targets.begin()]);
+        row += (row.empty() ? "" : ", ") + v;
+    }
+    return row;
+}
+
 TTranslation TParser::Insert()
 {
     TTranslation t;
@@ -1263,41 +1318,10 @@ TTranslation TParser::Insert()
     ExpectKw("INTO");
     TName name = QualifiedName();
     TTableInfo table = RequireTable(name);
-    std::vector<const TColumnInfo*> targets;
-    if (IsOp("(") && !IsKw("SELECT", 1) && !IsKw("VALUES", 1) && !IsKw("WITH", 1)) {
-        ++FPos;
-        do {
-            const TColumnInfo& c = RequireColumn(table, Identifier());
-            for (auto* seen : targets)
-                if (seen == &c)
-                    throw TDb2Error("42701", -121, "The target column name \"" + c.Name +
-                                                       "\" is specified more than once.");
-            targets.push_back(&c);
-        } while (AcceptOp(","));
-        ExpectOp(")");
-    } else {
-        for (const auto& c : table.Columns) targets.push_back(&c);
-    }
-    std::string columnList;
-    for (const auto& c : table.Columns) columnList += (columnList.empty() ? "" : ", ") + SqlIdent(c.Name);
-    std::string head = "INSERT INTO " + name.Sqlite() + " (" + columnList + ") ";
-
-    auto rowFor = [&](const std::vector<std::string>& values) {
-        std::string row;
-        for (const auto& c : table.Columns) {
-            std::string v;
-            size_t i = 0;
-            while (i < targets.size() && targets[i] != &c) ++i;
-            if (i == targets.size() || values[i] == "DEFAULT") {
-                v = DefaultValue(name, c);
-            } else {
-                if (c.Identity == 'A') GeneratedAlways(c.Name);
-                v = Assign(values[i], c);
-            }
-            row += (row.empty() ? "" : ", ") + v;
-        }
-        return row;
-    };
+    std::vector<const TColumnInfo*> targets =
+        IsOp("(") && !IsKw("SELECT", 1) && !IsKw("VALUES", 1) && !IsKw("WITH", 1) ? InsertTargets(table)
+                                                                                    : AllColumns(table);
+    std::string head = "INSERT INTO " + name.Sqlite() + " (" + ColumnList(table) + ") ";
 
     if (AcceptKw("VALUES")) {
         std::string rows;
@@ -1310,7 +1334,7 @@ TTranslation TParser::Insert()
             } while (parens && AcceptOp(","));
             if (parens) ExpectOp(")");
             if (values.size() != targets.size()) ValueCountMismatch();
-            rows += (rows.empty() ? "(" : ", (") + rowFor(values) + ")";
+            rows += (rows.empty() ? "(" : ", (") + InsertRow(name, table, targets, values) + ")";
         } while (AcceptOp(","));
         t.Statements.push_back(head + "VALUES " + rows);
         return t;
@@ -1328,7 +1352,7 @@ TTranslation TParser::Insert()
         values.push_back(cte + "." + SqlIdent(col));
     }
     t.Statements.push_back("WITH " + cte + "(" + names + ") AS (" + source + ") " + head + "SELECT " +
-                           rowFor(values) + " FROM " + cte);
+                           InsertRow(name, table, targets, values) + " FROM " + cte);
     t.NoDataWhenNoRows = true;
     return t;
 }
@@ -1363,13 +1387,7 @@ TTranslation TParser::Update()
         if (values.size() != columns.size()) ValueCountMismatch();
         for (size_t i = 0; i < columns.size(); ++i) {
             const TColumnInfo& c = RequireColumn(table, columns[i]);
-            std::string v;
-            if (values[i] == "DEFAULT") v = DefaultValue(name, c);
-            else {
-                if (c.Identity == 'A') GeneratedAlways(c.Name);
-                v = Assign(values[i], c);
-            }
-            out += (first ? "" : ", ") + SqlIdent(c.Name) + " = " + v;
+            out += (first ? "" : ", ") + SqlIdent(c.Name) + " = " + TargetValue(name, c, values[i]);
             first = false;
         }
     } while (AcceptOp(","));
@@ -1423,13 +1441,8 @@ TTranslation TParser::Merge()
                 do {
                     const TColumnInfo& c = RequireColumn(table, TargetColumn());
                     ExpectOp("=");
-                    std::string v;
-                    if (AcceptKw("DEFAULT")) v = DefaultValue(name, c);
-                    else {
-                        if (c.Identity == 'A') GeneratedAlways(c.Name);
-                        v = Assign(Expr(), c);
-                    }
-                    sets += (sets.empty() ? "" : ", ") + SqlIdent(c.Name) + " = " + v;
+                    std::string value = AcceptKw("DEFAULT") ? "DEFAULT" : Expr();
+                    sets += (sets.empty() ? "" : ", ") + SqlIdent(c.Name) + " = " + TargetValue(name, c, value);
                 } while (AcceptOp(","));
                 t.Statements.push_back("UPDATE " + target + " SET " + sets + " FROM " + source + " WHERE " + where);
             } else {
@@ -1441,36 +1454,17 @@ TTranslation TParser::Merge()
             earlierMatched += (earlierMatched.empty() ? "" : " OR ") + thisCondition;
         } else {
             ExpectKw("INSERT");
-            std::vector<const TColumnInfo*> targets;
-            if (AcceptOp("(")) {
-                do targets.push_back(&RequireColumn(table, Identifier())); while (AcceptOp(","));
-                ExpectOp(")");
-            } else {
-                for (const auto& c : table.Columns) targets.push_back(&c);
-            }
+            std::vector<const TColumnInfo*> targets = IsOp("(") ? InsertTargets(table) : AllColumns(table);
             ExpectKw("VALUES");
             ExpectOp("(");
             std::vector<std::string> values;
             do values.push_back(AcceptKw("DEFAULT") ? "DEFAULT" : Expr()); while (AcceptOp(","));
             ExpectOp(")");
             if (values.size() != targets.size()) ValueCountMismatch();
-            std::string columns, row;
-            for (const auto& c : table.Columns) {
-                size_t i = 0;
-                while (i < targets.size() && targets[i] != &c) ++i;
-                std::string v;
-                if (i == targets.size() || values[i] == "DEFAULT") v = DefaultValue(name, c);
-                else {
-                    if (c.Identity == 'A') GeneratedAlways(c.Name);
-                    v = Assign(values[i], c);
-                }
-                columns += (columns.empty() ? "" : ", ") + SqlIdent(c.Name);
-                row += (row.empty() ? "" : ", ") + v;
-            }
             std::string where = "NOT EXISTS (SELECT 1 FROM " + target + " WHERE " + on + ")";
             if (!condition.empty()) where += " AND " + condition;
-            t.Statements.push_back("INSERT INTO " + name.Sqlite() + " (" + columns + ") SELECT " + row + " FROM " +
-                                   source + " WHERE " + where);
+            t.Statements.push_back("INSERT INTO " + name.Sqlite() + " (" + ColumnList(table) + ") SELECT " +
+                                   InsertRow(name, table, targets, values) + " FROM " + source + " WHERE " + where);
         }
     }
     if (AcceptKw("ELSE")) ExpectKw("IGNORE");
