@@ -630,6 +630,8 @@ SQLRETURN GetData(TStmt* s, SQLUSMALLINT col, SQLSMALLINT ctype, SQLPOINTER buf,
         if (type.Kind <= EDb2Kind::BigInt) ctype = SQL_C_SBIGINT;
         if (type.Kind == EDb2Kind::Double || type.Kind == EDb2Kind::Real) ctype = SQL_C_DOUBLE;
     }
+    bool variable = ctype == SQL_C_CHAR || ctype == SQL_C_WCHAR || ctype == SQL_C_BINARY;
+    if (!variable && s->GetDataDone) return SQL_NO_DATA;
     auto integer = [&]() -> int64_t {
         if (vt == SQLITE_INTEGER) return sqlite3_column_int64(q, i);
         double d = vt == SQLITE_FLOAT ? sqlite3_column_double(q, i) : ParseNumber(ColumnText(q, i, type, false));
@@ -690,6 +692,8 @@ SQLRETURN GetData(TStmt* s, SQLUSMALLINT col, SQLSMALLINT ctype, SQLPOINTER buf,
     default:
         throw TDb2Error("HYC00", CliNative, "Driver not capable.");
     }
+    // A fixed-length value is returned once; asking again gives SQL_NO_DATA.
+    s->GetDataDone = true;
     return SQL_SUCCESS;
 }
 

@@ -339,6 +339,8 @@ std::string KindArgs(const TDb2Type& type)
 TTranslation TParser::Statement()
 {
     TTranslation t;
+    if (Peek().Type == ETok::End) throw TDb2Error("42617", -198, "The statement string of the PREPARE or EXECUTE "
+                                                                 "IMMEDIATE statement is blank or empty.");
     if (IsKw("SELECT") || IsKw("WITH") || IsKw("VALUES") || IsOp("(")) {
         t = Query();
     } else if (AcceptKw("INSERT")) {

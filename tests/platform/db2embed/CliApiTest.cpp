@@ -145,6 +145,7 @@ TEST_F(CliApiTest, PreparedInsertBindsEveryCTypeAndGetDataConvertsBack)
     double gotD = 0;
     EXPECT_EQ(SQL_SUCCESS, Api().SQLGetData(st, 4, SQL_C_DOUBLE, &gotD, 0, &ind));
     EXPECT_DOUBLE_EQ(0.5, gotD);
+    EXPECT_EQ(SQL_NO_DATA, Api().SQLGetData(st, 4, SQL_C_DOUBLE, &gotD, 0, &ind));
     unsigned char gotBin[8] = {};
     EXPECT_EQ(SQL_SUCCESS, Api().SQLGetData(st, 5, SQL_C_BINARY, gotBin, sizeof gotBin, &ind));
     EXPECT_EQ(4, ind);
@@ -399,7 +400,8 @@ TEST_F(CliApiTest, ErrorsCarrySqlStateSqlCodeAndDb2Message)
                  {"INSERT INTO e VALUES (NULL, 'a')", "23502", -407, "SQL0407N"},
                  {"SELECT * FROM nowhere", "42704", -204, "SQL0204N"},
                  {"SELECT nope FROM e", "42703", -206, "SQL0206N"},
-                 {"SELEC * FROM e", "42601", -104, "SQL0104N"}};
+                 {"SELEC * FROM e", "42601", -104, "SQL0104N"},
+                 {"  ", "42617", -198, "SQL0198N"}};
     for (const auto& c : cases) {
         EXPECT_EQ(SQL_ERROR, db.Exec(c.Sql));
         const TDiagInfo& d = db.LastDiag();
