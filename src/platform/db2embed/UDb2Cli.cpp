@@ -69,7 +69,8 @@ struct TParam {
 struct TColDesc {
     std::string Name;
     TDb2Type Type;
-    bool Known = false;
+    bool Known = false; // a table column: type and nullability from the catalog
+    bool Typed = false; // the type is settled (a table column or a conversion)
     bool Nullable = true;
     std::string Schema, Table, Column;
 };
@@ -297,9 +298,14 @@ void Describe(TStmt* s)
                     if (auto* c = info->Find(origin)) {
                         d.Type = c->Type;
                         d.Nullable = c->Nullable;
-                        d.Known = true;
+                        d.Known = d.Typed = true;
                     }
             }
+        }
+        auto converted = s->Tr.ResultTypes.find(i);
+        if (!d.Typed && converted != s->Tr.ResultTypes.end()) {
+            d.Type = converted->second;
+            d.Typed = true;
         }
         s->Cols.push_back(d);
     }
@@ -312,7 +318,7 @@ void TypeFromRow(TStmt* s)
     s->ColsTyped = true;
     for (size_t i = 0; i < s->Cols.size(); ++i) {
         TColDesc& d = s->Cols[i];
-        if (d.Known) continue;
+        if (d.Typed) continue;
         switch (sqlite3_column_type(s->Query, static_cast<int>(i))) {
         case SQLITE_INTEGER: {
             int64_t v = sqlite3_column_int64(s->Query, static_cast<int>(i));

@@ -167,6 +167,14 @@ private:
     int FParams = 0;
     int FAliasSeq = 0;
     std::map<int, TColumnInfo> FParamTargets;
+    // The last CAST or conversion function: its first and past-the-end tokens and its type.
+    struct TCastSpan {
+        size_t Start = 0, End = 0;
+        TDb2Type Type;
+    } FCast;
+    int FSelectDepth = 0;
+    bool FTopSelectDone = false;
+    std::map<int, TDb2Type> FResultTypes;
     std::set<std::string> FCteNames; // common table expressions named so far
 
     // --- token helpers ---
@@ -299,7 +307,7 @@ private:
     TOperand Multiplicative();
     TOperand Unary();
     TOperand Primary();
-    std::string FunctionCall(const std::string& name);
+    std::string FunctionCall(const std::string& name, size_t namePos);
     std::string ColumnRef(const std::string& first);
     std::string ExprList();
 
@@ -375,6 +383,7 @@ TTranslation TParser::Statement()
     ExpectEnd();
     t.ParamCount = FParams;
     t.ParamTargets = FParamTargets;
+    t.ResultTypes = FResultTypes;
     return t;
 }
 
@@ -561,6 +570,8 @@ std::string TParser::SubSelect()
     if (AcceptKw("DISTINCT")) out += "DISTINCT ";
     else AcceptKw("ALL");
     int position = 0;
+    ++FSelectDepth;
+    bool describes = FSelectDepth == 1 && !FTopSelectDone;
     do {
         ++position;
         if (position > 1) out += ", ";
@@ -587,10 +598,14 @@ std::string TParser::SubSelect()
             (used == 3 && IsNameTok(FTokens[start + 2]) && FTokens[start + 1].Text == ".") ||
             (used == 5 && IsNameTok(FTokens[start + 4]) && FTokens[start + 3].Text == "."))
             name = FTokens[FPos - 1].Text;
+        // A result column that is a conversion has that conversion's type.
+        if (describes && FCast.Start == start && FCast.End == FPos) FResultTypes[position - 1] = FCast.Type;
         if (AcceptKw("AS")) name = Identifier();
         else if (AtAlias()) name = Identifier();
         out += expr + " AS " + SqlIdent(name);
     } while (AcceptOp(","));
+    --FSelectDepth;
+    if (describes) FTopSelectDone = true;
     if (AcceptKw("FROM")) out += " FROM " + FromClause();
     if (AcceptKw("WHERE")) out += " WHERE " + Expr();
     if (AcceptKw("GROUP")) {
@@ -882,6 +897,7 @@ TParser::TOperand TParser::Primary()
         break;
     }
     std::string word = t.Text;
+    size_t wordPos = FPos;
     static const std::set<std::string> clauseWords = {
         "FROM", "WHERE", "GROUP", "ORDER", "HAVING", "UNION", "EXCEPT", "INTERSECT", "JOIN", "ON", "SELECT", "AND",
         "OR", "THEN", "ELSE", "END", "WHEN", "INTO", "SET", "AS", "BY", "FETCH", "IS", "IN", "LIKE", "BETWEEN"};
@@ -910,6 +926,7 @@ TParser::TOperand TParser::Primary()
         target.Type = DataType();
         ExpectOp(")");
         NoteParamTarget(value, target);
+        FCast = {wordPos, FPos, target.Type};
         return {"db2_convert(" + value + "," + KindArgs(target.Type) + ")", ""};
     }
     if ((word == "DATE" || word == "TIME" || word == "TIMESTAMP") && Peek().Type == ETok::String) {
@@ -939,7 +956,7 @@ TParser::TOperand TParser::Primary()
     }
     if ((word == "USER" || word == "SESSION_USER" || word == "SYSTEM_USER") && !IsOp("."))
         return {"db2_register('USER')", ""};
-    if (IsOp("(")) return {FunctionCall(word), ""};
+    if (IsOp("(")) return {FunctionCall(word, wordPos), ""};
     return {ColumnRef(word), ""};
 }
 
@@ -954,7 +971,7 @@ std::string TParser::ColumnRef(const std::string& first)
     return SqlIdent(parts[parts.size() - 2]) + "." + SqlIdent(parts.back());
 }
 
-std::string TParser::FunctionCall(const std::string& name)
+std::string TParser::FunctionCall(const std::string& name, size_t namePos)
 {
     ExpectOp("(");
     std::vector<std::string> args;
@@ -1004,6 +1021,7 @@ std::string TParser::FunctionCall(const std::string& name)
         type.Kind = kind;
         type.Length = length;
         type.Scale = scale;
+        FCast = {namePos, FPos, type};
         return "db2_convert(" + args[0] + "," + KindArgs(type) + ")";
     };
     if (name == "COUNT" || name == "COUNT_BIG" || name == "SUM" || name == "AVG" || name == "MIN" || name == "MAX") {
