@@ -84,11 +84,19 @@ struct TBoundCol {
 
 struct TStmt : THandle {
     explicit TStmt(TConn* conn) : THandle(StmtMagic), Conn(conn) {}
-    ~TStmt() { sqlite3_finalize(Query); }
+    ~TStmt() { Finalize(); }
+    void Finalize()
+    {
+        sqlite3_finalize(Query);
+        Query = nullptr;
+        for (sqlite3_stmt* u : Unit) sqlite3_finalize(u);
+        Unit.clear();
+    }
     TConn* Conn;
     TTranslation Tr;
     bool Prepared = false;
     sqlite3_stmt* Query = nullptr;
+    std::vector<sqlite3_stmt*> Unit; // the prepared statements of a MERGE, run together
     std::vector<TParam> Params;
     std::vector<TColDesc> Cols;
     bool ColsTyped = false;
@@ -422,18 +430,24 @@ bool IsSingle(const TTranslation& t)
 void Prepare(TStmt* s, const std::string& sql)
 {
     CloseCursor(s);
-    sqlite3_finalize(s->Query);
-    s->Query = nullptr;
+    s->Finalize();
     s->Prepared = false;
     s->Cols.clear();
     s->RowCount = -1;
     TDb2Translator translator(*s->Conn->Catalog, s->Conn->Session.Schema, s->Conn->Session.User);
     s->Tr = translator.Translate(sql);
-    if (IsSingle(s->Tr)) {
-        if (sqlite3_prepare_v3(s->Conn->Db, s->Tr.Statements[0].c_str(), -1, SQLITE_PREPARE_PERSISTENT, &s->Query,
-                               nullptr) != SQLITE_OK)
+    auto prepare = [&](const std::string& text) {
+        sqlite3_stmt* q = nullptr;
+        if (sqlite3_prepare_v3(s->Conn->Db, text.c_str(), -1, SQLITE_PREPARE_PERSISTENT, &q, nullptr) != SQLITE_OK)
             ThrowSqlite(s->Conn->Db, SQLITE_ERROR);
+        return q;
+    };
+    if (IsSingle(s->Tr)) {
+        s->Query = prepare(s->Tr.Statements[0]);
         if (s->Tr.Kind == EStmtKind::Query) Describe(s);
+    } else if (s->Tr.Kind == EStmtKind::Merge) {
+        // DDL is prepared step by step as it runs (each step may change the schema); a MERGE once, here.
+        for (const auto& text : s->Tr.Statements) s->Unit.push_back(prepare(text));
     }
     s->Prepared = true;
 }
@@ -468,9 +482,18 @@ int64_t RunUnit(TStmt* s)
     ExecSql(db, "SAVEPOINT db2stmt");
     int64_t changes = 0;
     try {
-        for (const auto& sql : s->Tr.Statements) {
+        if (!s->Unit.empty()) {
+            for (sqlite3_stmt* q : s->Unit) {
+                sqlite3_reset(q);
+                BindAll(s, q);
+                changes += RunToEnd(db, q);
+                sqlite3_reset(q);
+            }
+        }
+        for (size_t i = 0; s->Unit.empty() && i < s->Tr.Statements.size(); ++i) {
             sqlite3_stmt* q = nullptr;
-            if (sqlite3_prepare_v2(db, sql.c_str(), -1, &q, nullptr) != SQLITE_OK) ThrowSqlite(db, SQLITE_ERROR);
+            if (sqlite3_prepare_v2(db, s->Tr.Statements[i].c_str(), -1, &q, nullptr) != SQLITE_OK)
+                ThrowSqlite(db, SQLITE_ERROR);
             std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt*)> guard(q, sqlite3_finalize);
             BindAll(s, q);
             changes += RunToEnd(db, q);
@@ -759,8 +782,7 @@ std::string PatternToGlob(const std::string& pattern)
 void RunCatalogQuery(TStmt* s, const std::string& sql, const std::vector<std::string>& args)
 {
     CloseCursor(s);
-    sqlite3_finalize(s->Query);
-    s->Query = nullptr;
+    s->Finalize();
     s->Tr = TTranslation();
     s->Tr.Kind = EStmtKind::Query;
     if (sqlite3_prepare_v2(s->Conn->Db, sql.c_str(), -1, &s->Query, nullptr) != SQLITE_OK)
