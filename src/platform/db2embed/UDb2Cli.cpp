@@ -103,6 +103,7 @@ struct TStmt : THandle {
     std::vector<TBoundCol> Bound;
     bool CursorOpen = false, RowPending = false, HasRow = false;
     int64_t RowCount = -1;
+    SQLULEN MaxRows = 0, RowsFetched = 0; // SQL_ATTR_MAX_ROWS: 0 is no limit
     int GetDataCol = 0;
     size_t GetDataOffset = 0;
     bool GetDataDone = false;
@@ -274,6 +275,7 @@ void CloseCursor(TStmt* s)
 {
     if (s->Query) sqlite3_reset(s->Query);
     s->CursorOpen = s->RowPending = s->HasRow = false;
+    s->RowsFetched = 0;
     s->GetDataCol = 0;
 }
 
@@ -730,6 +732,11 @@ SQLRETURN Fetch(TStmt* s)
 {
     if (!s->CursorOpen) throw TDb2Error("24000", CliNative, "Invalid cursor state.");
     s->GetDataCol = 0;
+    if (s->MaxRows > 0 && s->RowsFetched >= s->MaxRows) {
+        s->HasRow = false;
+        return SQL_NO_DATA;
+    }
+    ++s->RowsFetched;
     if (s->RowPending) {
         s->RowPending = false;
         s->HasRow = true;
@@ -1301,15 +1308,19 @@ EXPORT SQLRETURN SQL_API SQLSetStmtAttr(SQLHSTMT hstmt, SQLINTEGER attr, SQLPOIN
         if ((attr == SQL_ATTR_PARAMSET_SIZE || attr == SQL_ATTR_ROW_ARRAY_SIZE) &&
             reinterpret_cast<SQLULEN>(value) != 1)
             throw TDb2Error("HYC00", CliNative, "Driver not capable.");
+        if (attr == SQL_ATTR_MAX_ROWS) s->MaxRows = reinterpret_cast<SQLULEN>(value);
         return SQL_SUCCESS;
     });
 }
 
-EXPORT SQLRETURN SQL_API SQLGetStmtAttr(SQLHSTMT hstmt, SQLINTEGER, SQLPOINTER value, SQLINTEGER, SQLINTEGER*)
+EXPORT SQLRETURN SQL_API SQLGetStmtAttr(SQLHSTMT hstmt, SQLINTEGER attr, SQLPOINTER value, SQLINTEGER, SQLINTEGER*)
 {
     TStmt* s = Cast<TStmt>(hstmt, StmtMagic);
     return Run(s, [&] {
-        if (value) *static_cast<SQLULEN*>(value) = 0;
+        SQLULEN v = 0;
+        if (attr == SQL_ATTR_MAX_ROWS) v = s->MaxRows;
+        else if (attr == SQL_ATTR_PARAMSET_SIZE || attr == SQL_ATTR_ROW_ARRAY_SIZE) v = 1;
+        if (value) *static_cast<SQLULEN*>(value) = v;
         return SQL_SUCCESS;
     });
 }

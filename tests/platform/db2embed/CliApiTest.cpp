@@ -408,6 +408,11 @@ TEST_F(CliApiTest, OpenCursorSurvivesCommitsOnTheSameConnection)
         ++copied;
     }
     EXPECT_EQ(3, copied);
+
+    // SQL_ATTR_MAX_ROWS caps every result of the statement.
+    Api().SQLSetStmtAttr(reader, SQL_ATTR_MAX_ROWS, reinterpret_cast<SQLPOINTER>(2), 0);
+    ASSERT_EQ(SQL_SUCCESS, Api().SQLExecDirect(reader, Text("SELECT n FROM src"), SQL_NTS));
+    EXPECT_EQ(2u, FetchAll(Api(), reader).size());
     Api().SQLFreeHandle(SQL_HANDLE_STMT, reader);
     Api().SQLFreeHandle(SQL_HANDLE_STMT, writer);
     TDb2Client other;
