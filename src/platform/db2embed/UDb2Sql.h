@@ -18,6 +18,7 @@ struct TTranslation {
     std::string NewSchema;               // SET SCHEMA
     bool NoDataWhenNoRows = false;       // searched UPDATE/DELETE, MERGE, INSERT from a fullselect
     std::map<int, TColumnInfo> ParamTargets; // markers assigned to a column or cast to a type, by number
+    std::map<int, TDb2Type> ResultTypes;     // result columns (from 0) that are a CAST or a conversion function
 };
 
 class TDb2Translator {

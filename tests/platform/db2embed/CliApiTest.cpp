@@ -145,6 +145,7 @@ TEST_F(CliApiTest, PreparedInsertBindsEveryCTypeAndGetDataConvertsBack)
     double gotD = 0;
     EXPECT_EQ(SQL_SUCCESS, Api().SQLGetData(st, 4, SQL_C_DOUBLE, &gotD, 0, &ind));
     EXPECT_DOUBLE_EQ(0.5, gotD);
+    EXPECT_EQ(SQL_NO_DATA, Api().SQLGetData(st, 4, SQL_C_DOUBLE, &gotD, 0, &ind));
     unsigned char gotBin[8] = {};
     EXPECT_EQ(SQL_SUCCESS, Api().SQLGetData(st, 5, SQL_C_BINARY, gotBin, sizeof gotBin, &ind));
     EXPECT_EQ(4, ind);
@@ -383,6 +384,42 @@ TEST_F(CliApiTest, ManualCommitRollbackAndStatementAtomicity)
     EXPECT_EQ((std::vector<std::string>{"1", "2", "4", "6"}), b.Rows("SELECT k FROM tx ORDER BY k"));
 }
 
+TEST_F(CliApiTest, OpenCursorSurvivesCommitsOnTheSameConnection)
+{
+    TDb2Client db;
+    Open(db);
+    db.Ok("CREATE TABLE src (n INT)");
+    db.Ok("CREATE TABLE dst (n INT)");
+    db.Ok("INSERT INTO src VALUES (1), (2), (3)");
+    Api().SQLSetConnectAttr(db.Dbc(), SQL_ATTR_AUTOCOMMIT, reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_OFF), 0);
+    SQLHSTMT reader = db.NewStmt();
+    SQLHSTMT writer = db.NewStmt();
+    ASSERT_EQ(SQL_SUCCESS, Api().SQLExecDirect(reader, Text("SELECT n FROM src ORDER BY n"), SQL_NTS));
+    ASSERT_EQ(SQL_SUCCESS, Api().SQLPrepare(writer, Text("INSERT INTO dst VALUES (?)"), SQL_NTS));
+    SQLINTEGER n = 0;
+    SQLLEN ind = 0;
+    Api().SQLBindParameter(writer, 1, SQL_PARAM_INPUT, SQL_C_SLONG, SQL_INTEGER, 0, 0, &n, 0, nullptr);
+    int copied = 0;
+    while (Api().SQLFetch(reader) == SQL_SUCCESS) {
+        ASSERT_EQ(SQL_SUCCESS, Api().SQLGetData(reader, 1, SQL_C_SLONG, &n, 0, &ind));
+        ASSERT_EQ(SQL_SUCCESS, Api().SQLExecute(writer)) << db.Diag(SQL_HANDLE_STMT, writer).Message;
+        ASSERT_EQ(SQL_SUCCESS, Api().SQLEndTran(SQL_HANDLE_DBC, db.Dbc(), SQL_COMMIT))
+            << db.Diag(SQL_HANDLE_DBC, db.Dbc()).Message;
+        ++copied;
+    }
+    EXPECT_EQ(3, copied);
+
+    // SQL_ATTR_MAX_ROWS caps every result of the statement.
+    Api().SQLSetStmtAttr(reader, SQL_ATTR_MAX_ROWS, reinterpret_cast<SQLPOINTER>(2), 0);
+    ASSERT_EQ(SQL_SUCCESS, Api().SQLExecDirect(reader, Text("SELECT n FROM src"), SQL_NTS));
+    EXPECT_EQ(2u, FetchAll(Api(), reader).size());
+    Api().SQLFreeHandle(SQL_HANDLE_STMT, reader);
+    Api().SQLFreeHandle(SQL_HANDLE_STMT, writer);
+    TDb2Client other;
+    Open(other);
+    EXPECT_EQ((std::vector<std::string>{"1", "2", "3"}), other.Rows("SELECT n FROM dst ORDER BY n"));
+}
+
 TEST_F(CliApiTest, ErrorsCarrySqlStateSqlCodeAndDb2Message)
 {
     TDb2Client db;
@@ -399,7 +436,8 @@ TEST_F(CliApiTest, ErrorsCarrySqlStateSqlCodeAndDb2Message)
                  {"INSERT INTO e VALUES (NULL, 'a')", "23502", -407, "SQL0407N"},
                  {"SELECT * FROM nowhere", "42704", -204, "SQL0204N"},
                  {"SELECT nope FROM e", "42703", -206, "SQL0206N"},
-                 {"SELEC * FROM e", "42601", -104, "SQL0104N"}};
+                 {"SELEC * FROM e", "42601", -104, "SQL0104N"},
+                 {"  ", "42617", -198, "SQL0198N"}};
     for (const auto& c : cases) {
         EXPECT_EQ(SQL_ERROR, db.Exec(c.Sql));
         const TDiagInfo& d = db.LastDiag();
