@@ -1,5 +1,6 @@
 // Prepared inserts through the DB2 provider against the same inserts made with the bare CLI
-// functions, both on the embedded engine: what the data access layer and the provider add per row.
+// functions as the engine's own benchmark makes them: what the data access layer and the provider
+// add per row.
 //   db2cli_bench [rows] [rounds]   (default 1000000 rows, 3 rounds; the library is chosen as the
 //   program chooses it)
 #include <algorithm>
@@ -19,8 +20,32 @@
 
 namespace {
 
-const char* const CreateSql = "create table B (ID integer not null, NAME varchar(40), AMOUNT double, CREATED timestamp)";
+// The workload of the engine's own CLI benchmark (bench/db2embed): eight mixed columns, so that the
+// figures of the two compare.
+const char* const CreateSql =
+    "create table BENCH (ID integer not null, BIG bigint, NAME varchar(40), AMOUNT decimal(12,2), RATIO double, "
+    "DAY date, STAMP timestamp, CODE char(10))";
 constexpr long CommitRows = 1000;
+
+// One row as the writer hands values over: numbers, and texts for everything else.
+struct TBenchRow {
+    SQLINTEGER Id;
+    SQLBIGINT Big;
+    double Ratio;
+    char Name[41], Amount[16], Day[11], Stamp[27], Code[11];
+};
+
+void MakeRow(TBenchRow& r, long i) {
+    r.Id = static_cast<SQLINTEGER>(i);
+    r.Big = 1000000000000LL + i;
+    r.Ratio = i / 7.0;
+    std::snprintf(r.Name, sizeof r.Name, "customer name %ld", i);
+    std::snprintf(r.Amount, sizeof r.Amount, "%ld.%02ld", i % 100000, i % 100);
+    std::snprintf(r.Day, sizeof r.Day, "20%02ld-%02ld-%02ld", i % 100, i % 12 + 1, i % 28 + 1);
+    std::snprintf(r.Stamp, sizeof r.Stamp, "2024-%02ld-%02ld 10:%02ld:%02ld.%06ld", i % 12 + 1, i % 28 + 1, i % 60,
+                  (i / 60) % 60, i % 1000000);
+    std::snprintf(r.Code, sizeof r.Code, "C%ld", i % 100000);
+}
 
 // Wall time and the process's CPU time; CPU time is what other work on a shared machine disturbs least.
 struct TTimes {
@@ -44,8 +69,6 @@ private:
     double FCpu = CpuSeconds();
 };
 
-std::string NameOf(long i) { return "name " + std::to_string(i % 100000); }
-
 void Check(SQLRETURN rc, const char* what) {
     if (rc != SQL_SUCCESS && rc != SQL_SUCCESS_WITH_INFO) {
         std::fprintf(stderr, "%s failed (%d)\n", what, rc);
@@ -66,20 +89,31 @@ TTimes ProviderRun(const std::string& database, long rows) {
 
     TStopwatch watch;
     TUniQuery insert(&connection);
-    insert.SetSQL("insert into B values (:id, :name, :amount, :created)");
+    insert.SetSQL("insert into BENCH values (:id, :big, :name, :amount, :ratio, :day, :stamp, :code)");
     insert.Prepare();
     TUniParam& id = insert.ParamByName("id");
+    TUniParam& big = insert.ParamByName("big");
     TUniParam& name = insert.ParamByName("name");
     TUniParam& amount = insert.ParamByName("amount");
-    TUniParam& created = insert.ParamByName("created");
+    TUniParam& ratio = insert.ParamByName("ratio");
+    TUniParam& day = insert.ParamByName("day");
+    TUniParam& stamp = insert.ParamByName("stamp");
+    TUniParam& code = insert.ParamByName("code");
     id.DataType = TFieldType::ftInteger;
-    created.DataType = TFieldType::ftDateTime;
+    day.DataType = TFieldType::ftDate;
+    stamp.DataType = TFieldType::ftDateTime;
+    TBenchRow r{};
     connection.StartTransaction();
     for (long i = 0; i < rows; ++i) {
-        id.SetAsInteger(i);
-        name.SetAsString(NameOf(i));
-        amount.SetAsFloat(i * 0.25);
-        created.SetAsString("2026-01-02 03:04:05");
+        MakeRow(r, i);
+        id.SetAsInteger(r.Id);
+        big.SetAsInteger(r.Big);
+        name.SetAsString(r.Name);
+        amount.SetAsDecimal(r.Amount);
+        ratio.SetAsFloat(r.Ratio);
+        day.SetAsString(r.Day);
+        stamp.SetAsString(r.Stamp);
+        code.SetAsString(r.Code);
         insert.Execute();
         if ((i + 1) % CommitRows == 0) {
             connection.Commit();
@@ -87,7 +121,12 @@ TTimes ProviderRun(const std::string& database, long rows) {
         }
     }
     connection.Commit();
-    return watch.Elapsed();
+    TTimes times = watch.Elapsed();
+    TUniQuery count(&connection);
+    count.SetSQL("select count(*) from BENCH");
+    count.Open();
+    if (count.Fields(0).AsLargeInt() != rows) throw EError("the provider run lost rows");
+    return times;
 }
 
 TTimes CliRun(const std::string& database, long rows) {
@@ -103,21 +142,24 @@ TTimes CliRun(const std::string& database, long rows) {
 
     TStopwatch watch;
     Check(api.SQLSetConnectAttr(dbc, SQL_ATTR_AUTOCOMMIT, reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_OFF), 0), "autocommit");
-    Check(api.SQLPrepare(stmt, text("insert into B values (?, ?, ?, ?)"), SQL_NTS), "prepare");
-    SQLBIGINT id = 0;
-    char name[41] = {};
-    double amount = 0;
-    char created[] = "2026-01-02 03:04:05";
-    SQLLEN idInd = 0, nameInd = 0, amountInd = 0, createdInd = sizeof(created) - 1;
-    Check(api.SQLBindParameter(stmt, 1, SQL_PARAM_INPUT, SQL_C_SBIGINT, SQL_BIGINT, 0, 0, &id, 0, &idInd), "bind");
-    Check(api.SQLBindParameter(stmt, 2, SQL_PARAM_INPUT, SQL_C_CHAR, SQL_VARCHAR, 40, 0, name, 41, &nameInd), "bind");
-    Check(api.SQLBindParameter(stmt, 3, SQL_PARAM_INPUT, SQL_C_DOUBLE, SQL_DOUBLE, 0, 0, &amount, 0, &amountInd), "bind");
-    Check(api.SQLBindParameter(stmt, 4, SQL_PARAM_INPUT, SQL_C_CHAR, SQL_VARCHAR, 19, 0, created, 20, &createdInd), "bind");
+    Check(api.SQLPrepare(stmt, text("insert into BENCH values (?, ?, ?, ?, ?, ?, ?, ?)"), SQL_NTS), "prepare");
+    TBenchRow r{};
+    SQLLEN nts = SQL_NTS;
+    auto bind = [&](SQLUSMALLINT n, SQLSMALLINT cType, SQLSMALLINT sqlType, SQLULEN size, SQLSMALLINT digits,
+                    void* data, SQLLEN length, SQLLEN* indicator) {
+        Check(api.SQLBindParameter(stmt, n, SQL_PARAM_INPUT, cType, sqlType, size, digits, data, length, indicator),
+              "bind");
+    };
+    bind(1, SQL_C_SLONG, SQL_INTEGER, 0, 0, &r.Id, 0, nullptr);
+    bind(2, SQL_C_SBIGINT, SQL_BIGINT, 0, 0, &r.Big, 0, nullptr);
+    bind(3, SQL_C_CHAR, SQL_VARCHAR, 40, 0, r.Name, sizeof r.Name, &nts);
+    bind(4, SQL_C_CHAR, SQL_DECIMAL, 12, 2, r.Amount, sizeof r.Amount, &nts);
+    bind(5, SQL_C_DOUBLE, SQL_DOUBLE, 0, 0, &r.Ratio, 0, nullptr);
+    bind(6, SQL_C_CHAR, SQL_TYPE_DATE, 10, 0, r.Day, sizeof r.Day, &nts);
+    bind(7, SQL_C_CHAR, SQL_TYPE_TIMESTAMP, 26, 6, r.Stamp, sizeof r.Stamp, &nts);
+    bind(8, SQL_C_CHAR, SQL_CHAR, 10, 0, r.Code, sizeof r.Code, &nts);
     for (long i = 0; i < rows; ++i) {
-        id = i;
-        std::string n = NameOf(i);
-        nameInd = static_cast<SQLLEN>(n.copy(name, 40));
-        amount = i * 0.25;
+        MakeRow(r, i);
         Check(api.SQLExecute(stmt), "execute");
         if ((i + 1) % CommitRows == 0) Check(api.SQLEndTran(SQL_HANDLE_DBC, dbc, SQL_COMMIT), "commit");
     }

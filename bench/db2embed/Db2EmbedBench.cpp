@@ -7,6 +7,7 @@
 #include <sqlite3.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -44,6 +45,17 @@ void Fill(TRow& r, long i)
 const char* CreateSql = "CREATE TABLE bench (id INTEGER NOT NULL, big BIGINT, name VARCHAR(40), amount DECIMAL(12,2), "
                         "ratio DOUBLE, day DATE, stamp TIMESTAMP, code CHAR(10))";
 
+long ResidentKb()
+{
+    FILE* f = std::fopen("/proc/self/status", "r");
+    char line[256];
+    long kb = 0;
+    while (f && std::fgets(line, sizeof line, f))
+        if (std::strncmp(line, "VmRSS:", 6) == 0) kb = std::atol(line + 6);
+    if (f) std::fclose(f);
+    return kb;
+}
+
 #define CHECK(call)                                                                                                  \
     do {                                                                                                             \
         SQLRETURN rc_ = (call);                                                                                      \
@@ -67,6 +79,7 @@ double RunCli(const std::string& folder, long rows)
 #define FN(name) auto name = reinterpret_cast<decltype(&::name)>(dlsym(lib, #name))
     FN(SQLAllocHandle); FN(SQLDriverConnect); FN(SQLExecDirect); FN(SQLPrepare); FN(SQLBindParameter);
     FN(SQLExecute); FN(SQLEndTran); FN(SQLSetConnectAttr); FN(SQLDisconnect); FN(SQLFreeHandle);
+    FN(SQLFetch); FN(SQLGetData); FN(SQLFreeStmt);
 #undef FN
     SQLHENV env;
     SQLHDBC dbc;
@@ -99,6 +112,25 @@ double RunCli(const std::string& folder, long rows)
     }
     CHECK(SQLEndTran(SQL_HANDLE_DBC, dbc, SQL_COMMIT));
     double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+
+    // Reading everything back: the resident size must not grow with the rows fetched.
+    CHECK(SQLFreeStmt(st, SQL_RESET_PARAMS));
+    auto fetchStart = std::chrono::steady_clock::now();
+    CHECK(SQLExecDirect(st, reinterpret_cast<SQLCHAR*>(const_cast<char*>("SELECT * FROM bench")), SQL_NTS));
+    long fetched = 0, rssLow = 0, rssHigh = 0;
+    char value[256];
+    SQLLEN ind;
+    while (SQLFetch(st) == SQL_SUCCESS) {
+        for (SQLUSMALLINT c = 1; c <= 8; ++c) CHECK(SQLGetData(st, c, SQL_C_CHAR, value, sizeof value, &ind));
+        if (++fetched % 100000 == 0) {
+            long rss = ResidentKb();
+            rssLow = rssLow ? std::min(rssLow, rss) : rss;
+            rssHigh = std::max(rssHigh, rss);
+        }
+    }
+    double fetchSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - fetchStart).count();
+    std::printf("db2embed fetch:    %10.0f rows/s (%ld rows, resident %ld..%ld kB while fetching)\n",
+                fetched / fetchSeconds, fetched, rssLow, rssHigh);
     SQLFreeHandle(SQL_HANDLE_STMT, st);
     SQLDisconnect(dbc);
     SQLFreeHandle(SQL_HANDLE_DBC, dbc);

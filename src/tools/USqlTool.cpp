@@ -43,7 +43,10 @@ void WriteDataSet(TUniDataSet& data, bool types, std::ostream& out) {
 
 std::string CsvField(const std::string& text) {
     if (text.find_first_of(",\"\r\n") == std::string::npos) return text;
-    return "\"" + ReplaceAll(text, "\"", "\"\"") + "\"";
+    std::string quoted = "\"";
+    quoted += ReplaceAll(text, "\"", "\"\"");
+    quoted += '"';
+    return quoted;
 }
 
 TSqlToolOptions ParseSqlToolArgs(const std::vector<std::string>& args) {

@@ -6,7 +6,11 @@
 #include <cerrno>
 #include <cstring>
 #include <fstream>
+#include <csignal>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "platform/access/UAccessValue.h"
 #include "platform/os/UTextUtil.h"
@@ -130,9 +134,10 @@ struct TAccessFile::THandle {
 
 // ---- TAccessFile ----
 
-TAccessFile::TAccessFile(const std::string& path, bool useUnicode)
+TAccessFile::TAccessFile(const std::string& path, bool useUnicode, bool probe)
     : FPath(path), FUseUnicode(useUnicode), FHandle(std::make_unique<THandle>()) {
     CheckHeader();
+    if (probe) ProbeInChild();
     FHandle->Mdb = mdb_open(path.c_str(), MDB_NOFLAGS);
     if (!FHandle->Mdb) Fail("the file is not an Access database");
     ReadCatalog();
@@ -142,6 +147,41 @@ TAccessFile::~TAccessFile() = default;
 
 void TAccessFile::Fail(const std::string& reason) const {
     throw EUniError("Cannot open Access database " + FPath + ": " + reason);
+}
+
+// libmdb loops for ever or crashes on some damaged catalogs and table definitions (seen with
+// flipped bits in property blocks). A child process reads them first; if it dies or stalls, the
+// file is refused here instead of taking the program down.
+void TAccessFile::ProbeInChild() {
+    constexpr unsigned ProbeSeconds = 10;
+    pid_t pid = fork();
+    if (pid < 0) return;
+    if (pid == 0) {
+        int devNull = open("/dev/null", O_WRONLY);
+        if (devNull >= 0) {
+            dup2(devNull, STDOUT_FILENO);
+            dup2(devNull, STDERR_FILENO);
+        }
+        std::signal(SIGALRM, SIG_DFL);
+        alarm(ProbeSeconds);
+        try {
+            TAccessFile file(FPath, FUseUnicode, false);
+            for (const auto& table : file.TableNames()) {
+                try {
+                    file.TableDef(table);
+                } catch (const EUniError&) {
+                    // Reported for that table when it is used.
+                }
+            }
+        } catch (...) {
+            _exit(3);
+        }
+        _exit(0);
+    }
+    int status = 0;
+    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    if (WIFSIGNALED(status)) Fail("the file is damaged");
 }
 
 void TAccessFile::CheckHeader() {
@@ -172,9 +212,7 @@ void TAccessFile::ReadCatalog() {
     if (!mdb_read_catalog(mdb, MDB_TABLE)) Fail("cannot read the table catalog; the file is damaged");
     for (unsigned i = 0; i < mdb->num_catalog; ++i) {
         auto* entry = static_cast<MdbCatalogEntry*>(g_ptr_array_index(mdb->catalog, i));
-        // Access hides every MSys table, also those libmdb takes for user tables.
-        if (entry->object_type == MDB_TABLE && mdb_is_user_table(entry) && !StartsWith(LowerCase(entry->object_name), "msys"))
-            FTableNames.emplace_back(entry->object_name);
+        if (entry->object_type == MDB_TABLE && mdb_is_user_table(entry)) FTableNames.emplace_back(entry->object_name);
     }
 }
 

@@ -42,7 +42,8 @@ class TAccessFile {
 public:
     // Opens and checks the file; fails with an EUniError naming the file when it is missing, not an
     // Access database, damaged or encrypted. Text columns come out as wide types with useUnicode.
-    TAccessFile(const std::string& path, bool useUnicode);
+    // probe: read the catalog and table definitions in a child process first (see ProbeInChild).
+    TAccessFile(const std::string& path, bool useUnicode, bool probe = true);
     ~TAccessFile();
     TAccessFile(const TAccessFile&) = delete;
     TAccessFile& operator=(const TAccessFile&) = delete;
@@ -60,6 +61,7 @@ private:
     friend class TAccessTableReader;
     [[noreturn]] void Fail(const std::string& reason) const;
     void CheckHeader();
+    void ProbeInChild();
     void ReadCatalog();
     TAccessTableDef ReadTableDef(const std::string& name);
 

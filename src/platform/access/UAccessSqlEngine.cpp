@@ -46,7 +46,12 @@ int Fail(sqlite3_vtab* vtab, const std::string& message) {
     return SQLITE_ERROR;
 }
 
-std::string QuoteIdent(const std::string& name) { return "\"" + ReplaceAll(name, "\"", "\"\"") + "\""; }
+std::string QuoteIdent(const std::string& name) {
+    std::string quoted = "\"";
+    quoted += ReplaceAll(name, "\"", "\"\"");
+    quoted += '"';
+    return quoted;
+}
 
 int Connect(sqlite3* db, void* aux, int argc, const char* const* argv, sqlite3_vtab** out, char** err) {
     auto* file = static_cast<TAccessFile*>(aux);
@@ -57,7 +62,7 @@ int Connect(sqlite3* db, void* aux, int argc, const char* const* argv, sqlite3_v
         const TAccessTableDef& def = file->TableDef(table);
         std::string ddl = "create table x(";
         for (size_t i = 0; i < def.Columns.size(); ++i)
-            ddl += (i ? ", " : "") + QuoteIdent(def.Columns[i].Name) + " " + FieldDeclType(def.Columns[i].Desc);
+            ddl.append(i ? ", " : "").append(QuoteIdent(def.Columns[i].Name)).append(" ").append(FieldDeclType(def.Columns[i].Desc));
         ddl += ")";
         int rc = sqlite3_declare_vtab(db, ddl.c_str());
         if (rc != SQLITE_OK) return rc;
@@ -186,8 +191,8 @@ const sqlite3_module AccessModule = Module();
 
 std::string FieldDeclType(const TDalFieldDesc& d) {
     std::string decl = std::string(AffinityWord(d.DataType)) + "_" + FieldTypeName(d.DataType);
-    if (d.Precision > 0) decl += "(" + std::to_string(d.Precision) + "," + std::to_string(d.Scale) + ")";
-    else if (d.Size > 0) decl += "(" + std::to_string(d.Size) + ")";
+    if (d.Precision > 0) decl.append("(").append(std::to_string(d.Precision)).append(",").append(std::to_string(d.Scale)).append(")");
+    else if (d.Size > 0) decl.append("(").append(std::to_string(d.Size)).append(")");
     return decl;
 }
 
@@ -217,7 +222,8 @@ TAccessSqlEngine::TAccessSqlEngine(TAccessFile& file) : FFile(file) {
     sqlite3_create_module(FDb, "access", &AccessModule, &file);
     RegisterJetFunctions(FDb);
     for (const auto& name : file.TableNames()) {
-        std::string sql = "create virtual table temp." + QuoteIdent(name) + " using access('" + ReplaceAll(name, "'", "''") + "')";
+        std::string sql = "create virtual table temp.";
+        sql.append(QuoteIdent(name)).append(" using access('").append(ReplaceAll(name, "'", "''")).append("')");
         char* err = nullptr;
         // A table that cannot be described stays out; queries on it get its error.
         if (sqlite3_exec(FDb, sql.c_str(), nullptr, nullptr, &err) != SQLITE_OK)

@@ -233,7 +233,9 @@ private:
         if (!type.empty() && !SameText(type, "TABLE")) return cursor;  // saved queries are not offered as views
         std::string wanted = Restriction(r, "TABLE_NAME");
         for (const auto& t : FFile.TableNames())
-            if (Matches(wanted, t)) cursor->AddRow({DalText(FFile.Path()), DalNull(), DalText(t), DalText("TABLE")});
+            // Access lists no MSys table, also none that libmdb takes for a user table; queries may still name them.
+            if (Matches(wanted, t) && !StartsWith(LowerCase(t), "msys"))
+                cursor->AddRow({DalText(FFile.Path()), DalNull(), DalText(t), DalText("TABLE")});
         return cursor;
     }
 

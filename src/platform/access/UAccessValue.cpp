@@ -31,17 +31,18 @@ void AppendUtf8(uint32_t cp, std::string& out) {
 
 // Digits of an unsigned 128-bit value with scale digits after the point.
 std::string ScaledText(unsigned __int128 magnitude, bool negative, int scale) {
-    std::string digits;
+    // Digits are collected backwards, with the point and the sign, then turned round.
+    std::string text;
+    bool nonZero = magnitude != 0;
+    int written = 0;
     do {
-        digits.insert(digits.begin(), static_cast<char>('0' + static_cast<int>(magnitude % 10)));
+        if (scale > 0 && written == scale) text += '.';
+        text += static_cast<char>('0' + static_cast<int>(magnitude % 10));
         magnitude /= 10;
-    } while (magnitude);
-    if (scale > 0) {
-        if (static_cast<int>(digits.size()) <= scale) digits.insert(0, scale + 1 - digits.size(), '0');
-        digits.insert(digits.size() - scale, ".");
-    }
-    bool zero = digits.find_first_not_of("0.") == std::string::npos;
-    return negative && !zero ? "-" + digits : digits;
+        ++written;
+    } while (magnitude || written <= scale);
+    if (negative && nonZero) text += '-';
+    return std::string(text.rbegin(), text.rend());
 }
 
 }  // namespace

@@ -27,7 +27,12 @@ const std::map<std::string, std::string>& JetFunctions() {
 bool IsIdentStart(char c) { return std::isalpha(static_cast<unsigned char>(c)) || c == '_' || (c & 0x80); }
 bool IsIdentChar(char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '$' || (c & 0x80); }
 
-std::string SqliteString(const std::string& text) { return "'" + ReplaceAll(text, "'", "''") + "'"; }
+std::string SqliteString(const std::string& text) {
+    std::string quoted = "'";
+    quoted += ReplaceAll(text, "'", "''");
+    quoted += '\'';
+    return quoted;
+}
 
 // Jet wildcards to LIKE wildcards: * -> %, ? -> _, [x] -> x (a bracketed character is literal).
 std::string LikePattern(const std::string& p) {
@@ -59,8 +64,9 @@ private:
     };
 
     [[noreturn]] void ReadOnly(const std::string& keyword) {
-        throw EUniError("Cannot run " + UpperCase(keyword) + " on Access database " + File +
-                        ": the Access provider is read-only");
+        std::string message = "Cannot run ";
+        message.append(UpperCase(keyword)).append(" on Access database ").append(File).append(": the Access provider is read-only");
+        throw EUniError(message);
     }
 
     std::string WordAt(size_t& pos) const {
@@ -121,7 +127,9 @@ private:
     void Bracket() {
         size_t end = S.find(']', I + 1);
         if (end == std::string::npos) throw EUniError("Syntax error: missing ] in " + S);
-        Out += "\"" + ReplaceAll(S.substr(I + 1, end - I - 1), "\"", "\"\"") + "\"";
+        Out += '"';
+        Out += ReplaceAll(S.substr(I + 1, end - I - 1), "\"", "\"\"");
+        Out += '"';
         I = end + 1;
         LastWord.clear();
     }
@@ -147,7 +155,7 @@ private:
         size_t end = S.find('#', I + 1);
         std::string iso;
         if (end == std::string::npos || !ParseJetDateLiteral(S.substr(I + 1, end - I - 1), iso))
-            throw EUniError("Syntax error in date in query expression: " + S.substr(I));
+            throw EUniError("Syntax error in date in query expression: " + S);
         Out += SqliteString(iso);
         I = end + 1;
         LastWord.clear();

@@ -205,7 +205,11 @@ int64_t TUniQuery::RecordCount() {
     if (!QueryRecCount) return RowsSeen();
     if (FRecordCount < 0) {
         auto statement = Session().CreateStatement();
-        statement->Prepare("select count(*) from (" + FProviderSQL + ") mg_count");
+        std::string inner = Trim(FProviderSQL);
+        while (!inner.empty() && inner.back() == ';') inner = Trim(inner.substr(0, inner.size() - 1));
+        std::string sql = "select count(*) from (";
+        sql.append(inner).append(") mg_count");
+        statement->Prepare(sql);
         auto cursor = statement->Execute(BoundParams());
         std::vector<TDalRow> rows(1, TDalRow(1));
         if (!cursor || cursor->FetchBlock(rows, 1) != 1 || rows[0][0].Kind != TDalValueKind::Integer)

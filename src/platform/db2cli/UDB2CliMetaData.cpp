@@ -1,30 +1,13 @@
 // The metadata kinds of the DB2 provider, read through the CLI catalog functions.
 #include <functional>
 
+#include "platform/dal/UDalMemoryCursor.h"
 #include "platform/db2cli/UDB2CliDiag.h"
 #include "platform/db2cli/UDB2CliSession.h"
 #include "platform/db2cli/UDB2CliStatement.h"
 #include "platform/os/UTextUtil.h"
 
 namespace {
-
-// Rows made in memory; catalog results are small.
-class TDB2RowsCursor : public TDalCursor {
-public:
-    TDB2RowsCursor(std::vector<TDalFieldDesc> fields, std::vector<TDalRow> rows)
-        : FFields(std::move(fields)), FRows(std::move(rows)) {}
-    const std::vector<TDalFieldDesc>& Fields() const override { return FFields; }
-    size_t FetchBlock(std::vector<TDalRow>& rows, size_t maxRows) override {
-        size_t count = 0;
-        for (; count < maxRows && FNext < FRows.size(); ++count) rows[count] = std::move(FRows[FNext++]);
-        return count;
-    }
-
-private:
-    std::vector<TDalFieldDesc> FFields;
-    std::vector<TDalRow> FRows;
-    size_t FNext = 0;
-};
 
 struct TOutField {
     const char* Name;
@@ -61,18 +44,6 @@ SQLCHAR* Arg(const std::string& value) {
 }
 
 SQLSMALLINT ArgLength(const std::string& value) { return value.empty() ? 0 : SQL_NTS; }
-
-TDalValue Text(const std::string& text) {
-    TDalValue v;
-    v.SetText(text);
-    return v;
-}
-
-TDalValue Int(int64_t number) {
-    TDalValue v;
-    v.SetInteger(number);
-    return v;
-}
 
 // A number of a catalog row; drivers that describe such columns as text give it as digits.
 int64_t IntOf(const TDalValue& v) {
@@ -112,6 +83,106 @@ bool IsNumericSqlType(SQLSMALLINT sqlType) {
     return read == TDB2CliRead::Integer || read == TDB2CliRead::Double || read == TDB2CliRead::Decimal;
 }
 
+// The catalog functions behind the metadata kinds, on one statement handle.
+class TCatalogReader {
+public:
+    TCatalogReader(std::shared_ptr<TDB2CliLink> link, SQLHANDLE stmt, const TDalOptions& restrictions,
+                   std::function<std::string(const std::string&)> pattern)
+        : FLink(std::move(link)), FApi(*FLink->Api), FStmt(stmt), FRestrictions(restrictions),
+          FPattern(std::move(pattern)), FSchema(Restriction(restrictions, "TABLE_SCHEMA")),
+          FTable(Restriction(restrictions, "TABLE_NAME")) {}
+
+    std::unique_ptr<TDalCursor> Tables() {
+        std::string schema = FPattern(FSchema), table = FPattern(FTable), type = Restriction(FRestrictions, "TABLE_TYPE");
+        Check(FApi.SQLTables(FStmt, nullptr, 0, Arg(schema), ArgLength(schema), Arg(table), ArgLength(table), Arg(type),
+                             ArgLength(type)),
+              "SQLTables");
+        std::vector<TDalRow> out;
+        for (auto& row : ReadAll(FLink, FStmt, "SQLTables", 4)) out.push_back({row[0], row[1], row[2], row[3]});
+        return Rows({{"TABLE_CATALOG", S}, {"TABLE_SCHEMA", S}, {"TABLE_NAME", S}, {"TABLE_TYPE", S}}, std::move(out));
+    }
+
+    std::unique_ptr<TDalCursor> Columns() {
+        std::string schema = FPattern(FSchema), table = FPattern(FTable);
+        std::string column = FPattern(Restriction(FRestrictions, "COLUMN_NAME"));
+        Check(FApi.SQLColumns(FStmt, nullptr, 0, Arg(schema), ArgLength(schema), Arg(table), ArgLength(table),
+                              Arg(column), ArgLength(column)),
+              "SQLColumns");
+        // ODBC columns: 2 schema, 3 table, 4 column, 5 SQL type, 6 type name, 7 size, 9 digits,
+        // 11 nullable, 13 default, 17 position.
+        std::vector<TDalRow> out;
+        for (auto& row : ReadAll(FLink, FStmt, "SQLColumns", 17)) {
+            auto sqlType = static_cast<SQLSMALLINT>(IntOf(row[4]));
+            bool numeric = IsNumericSqlType(sqlType);
+            TDalValue none;
+            out.push_back({row[1], row[2], row[3], row[16], row[5], IsSizedType(sqlType) ? row[6] : none,
+                           numeric ? row[6] : none, numeric ? row[8] : none, row[10], row[12]});
+        }
+        return Rows({{"TABLE_SCHEMA", S}, {"TABLE_NAME", S}, {"COLUMN_NAME", S}, {"COLUMN_POSITION", I},
+                     {"DATA_TYPE", S}, {"DATA_LENGTH", I}, {"DATA_PRECISION", I}, {"DATA_SCALE", I}, {"NULLABLE", I},
+                     {"DEFAULT_VALUE", S}},
+                    std::move(out));
+    }
+
+    // One row per index, or with `columns` one row per index column.
+    std::unique_ptr<TDalCursor> Indexes(bool columns) {
+        NeedTable(columns ? "IndexColumns" : "Indexes");
+        Check(FApi.SQLStatistics(FStmt, nullptr, 0, Arg(FSchema), ArgLength(FSchema), Arg(FTable), SQL_NTS,
+                                 SQL_INDEX_ALL, SQL_QUICK),
+              "SQLStatistics");
+        // ODBC columns: 2 schema, 3 table, 4 non-unique, 6 index, 7 type, 8 position, 9 column, 10 order.
+        std::string index = Restriction(FRestrictions, "INDEX_NAME"), last;
+        std::vector<TDalRow> out;
+        for (auto& row : ReadAll(FLink, FStmt, "SQLStatistics", 10)) {
+            if (IntOf(row[6]) == SQL_TABLE_STAT || row[5].IsNull()) continue;
+            std::string name = TextOf(row[5]);
+            if (!index.empty() && name != index) continue;
+            if (columns)
+                out.push_back({row[1], row[2], row[5], row[8], row[7], DalText(TextOf(row[9]) == "D" ? "DESC" : "ASC")});
+            else if (name != last)
+                out.push_back({row[1], row[2], row[5], DalInt(IntOf(row[3]) == SQL_FALSE ? 1 : 0)});
+            last = name;
+        }
+        if (columns)
+            return Rows({{"TABLE_SCHEMA", S}, {"TABLE_NAME", S}, {"INDEX_NAME", S}, {"COLUMN_NAME", S},
+                         {"COLUMN_POSITION", I}, {"SORT_ORDER", S}},
+                        std::move(out));
+        return Rows({{"TABLE_SCHEMA", S}, {"TABLE_NAME", S}, {"INDEX_NAME", S}, {"UNIQUE", I}}, std::move(out));
+    }
+
+    std::unique_ptr<TDalCursor> SpecialColumns() {
+        NeedTable("SpecialColumns");
+        Check(FApi.SQLSpecialColumns(FStmt, SQL_BEST_ROWID, nullptr, 0, Arg(FSchema), ArgLength(FSchema), Arg(FTable),
+                                     SQL_NTS, SQL_SCOPE_CURROW, SQL_NULLABLE),
+              "SQLSpecialColumns");
+        // ODBC column 2 is the column name; the rows come in key order.
+        std::vector<TDalRow> out;
+        int position = 0;
+        for (auto& row : ReadAll(FLink, FStmt, "SQLSpecialColumns", 2))
+            out.push_back({DalText(FSchema), DalText(FTable), row[1], DalInt(++position)});
+        return Rows({{"TABLE_SCHEMA", S}, {"TABLE_NAME", S}, {"COLUMN_NAME", S}, {"COLUMN_POSITION", I}},
+                    std::move(out));
+    }
+
+private:
+    void Check(SQLRETURN rc, const char* call) { CheckCli(FApi, rc, SQL_HANDLE_STMT, FStmt, call); }
+    void NeedTable(const char* kind) {
+        if (FTable.empty()) throw EUniError(std::string("The metadata kind ") + kind + " needs the restriction TABLE_NAME");
+    }
+    static std::unique_ptr<TDalCursor> Rows(std::initializer_list<TOutField> fields, std::vector<TDalRow> rows) {
+        auto cursor = std::make_unique<TDalMemoryCursor>(FieldDescs(fields));
+        for (auto& row : rows) cursor->AddRow(std::move(row));
+        return cursor;
+    }
+
+    std::shared_ptr<TDB2CliLink> FLink;
+    const TDB2CliApi& FApi;
+    SQLHANDLE FStmt;
+    const TDalOptions& FRestrictions;
+    std::function<std::string(const std::string&)> FPattern;
+    std::string FSchema, FTable;
+};
+
 }  // namespace
 
 std::string TDB2CliSession::SearchPattern(const std::string& name) {
@@ -132,85 +203,12 @@ std::string TDB2CliSession::SearchPattern(const std::string& name) {
 }
 
 std::unique_ptr<TDalCursor> TDB2CliSession::OpenMetaData(const std::string& kind, const TDalOptions& restrictions) {
-    const TDB2CliApi& api = Api();
-    const std::string schema = Restriction(restrictions, "TABLE_SCHEMA");
-    const std::string table = Restriction(restrictions, "TABLE_NAME");
     TDB2CliHandle stmt = AllocStatement();
-    SQLHANDLE h = stmt.Get();
-    auto check = [&](SQLRETURN rc, const char* call) { CheckCli(api, rc, SQL_HANDLE_STMT, h, call); };
-    std::vector<TDalRow> out;
-
-    if (SameText(kind, "Tables")) {
-        std::string schemaPattern = SearchPattern(schema), tablePattern = SearchPattern(table);
-        std::string type = Restriction(restrictions, "TABLE_TYPE");
-        check(api.SQLTables(h, nullptr, 0, Arg(schemaPattern), ArgLength(schemaPattern), Arg(tablePattern),
-                            ArgLength(tablePattern), Arg(type), ArgLength(type)),
-              "SQLTables");
-        for (auto& row : ReadAll(FLink, h, "SQLTables", 4)) out.push_back({row[0], row[1], row[2], row[3]});
-        return std::make_unique<TDB2RowsCursor>(
-            FieldDescs({{"TABLE_CATALOG", S}, {"TABLE_SCHEMA", S}, {"TABLE_NAME", S}, {"TABLE_TYPE", S}}), std::move(out));
-    }
-    if (SameText(kind, "Columns")) {
-        std::string schemaPattern = SearchPattern(schema), tablePattern = SearchPattern(table);
-        std::string columnPattern = SearchPattern(Restriction(restrictions, "COLUMN_NAME"));
-        check(api.SQLColumns(h, nullptr, 0, Arg(schemaPattern), ArgLength(schemaPattern), Arg(tablePattern),
-                             ArgLength(tablePattern), Arg(columnPattern), ArgLength(columnPattern)),
-              "SQLColumns");
-        // ODBC columns: 2 schema, 3 table, 4 column, 5 SQL type, 6 type name, 7 size, 9 digits,
-        // 11 nullable, 13 default, 17 position.
-        for (auto& row : ReadAll(FLink, h, "SQLColumns", 17)) {
-            auto sqlType = static_cast<SQLSMALLINT>(IntOf(row[4]));
-            TDalValue none;
-            out.push_back({row[1], row[2], row[3], row[16], row[5], IsSizedType(sqlType) ? row[6] : none,
-                           IsNumericSqlType(sqlType) ? row[6] : none, IsNumericSqlType(sqlType) ? row[8] : none,
-                           row[10], row[12]});
-        }
-        return std::make_unique<TDB2RowsCursor>(
-            FieldDescs({{"TABLE_SCHEMA", S}, {"TABLE_NAME", S}, {"COLUMN_NAME", S}, {"COLUMN_POSITION", I},
-                        {"DATA_TYPE", S}, {"DATA_LENGTH", I}, {"DATA_PRECISION", I}, {"DATA_SCALE", I},
-                        {"NULLABLE", I}, {"DEFAULT_VALUE", S}}),
-            std::move(out));
-    }
-    if (SameText(kind, "Indexes") || SameText(kind, "IndexColumns")) {
-        if (table.empty()) throw EUniError("The metadata kind " + kind + " needs the restriction TABLE_NAME");
-        std::string index = Restriction(restrictions, "INDEX_NAME");
-        check(api.SQLStatistics(h, nullptr, 0, Arg(schema), ArgLength(schema), Arg(table), SQL_NTS, SQL_INDEX_ALL,
-                                SQL_QUICK),
-              "SQLStatistics");
-        // ODBC columns: 2 schema, 3 table, 4 non-unique, 6 index, 7 type, 8 position, 9 column, 10 order.
-        bool columns = SameText(kind, "IndexColumns");
-        std::string last;
-        for (auto& row : ReadAll(FLink, h, "SQLStatistics", 10)) {
-            if (IntOf(row[6]) == SQL_TABLE_STAT || row[5].IsNull()) continue;
-            std::string name = TextOf(row[5]);
-            if (!index.empty() && name != index) continue;
-            if (columns) {
-                std::string order = TextOf(row[9]) == "D" ? "DESC" : "ASC";
-                out.push_back({row[1], row[2], row[5], row[8], row[7], Text(order)});
-            } else if (name != last) {
-                out.push_back({row[1], row[2], row[5], Int(IntOf(row[3]) == SQL_FALSE ? 1 : 0)});
-            }
-            last = name;
-        }
-        if (columns)
-            return std::make_unique<TDB2RowsCursor>(
-                FieldDescs({{"TABLE_SCHEMA", S}, {"TABLE_NAME", S}, {"INDEX_NAME", S}, {"COLUMN_NAME", S},
-                            {"COLUMN_POSITION", I}, {"SORT_ORDER", S}}),
-                std::move(out));
-        return std::make_unique<TDB2RowsCursor>(
-            FieldDescs({{"TABLE_SCHEMA", S}, {"TABLE_NAME", S}, {"INDEX_NAME", S}, {"UNIQUE", I}}), std::move(out));
-    }
-    if (SameText(kind, "SpecialColumns")) {
-        if (table.empty()) throw EUniError("The metadata kind " + kind + " needs the restriction TABLE_NAME");
-        check(api.SQLSpecialColumns(h, SQL_BEST_ROWID, nullptr, 0, Arg(schema), ArgLength(schema), Arg(table), SQL_NTS,
-                                    SQL_SCOPE_CURROW, SQL_NULLABLE),
-              "SQLSpecialColumns");
-        int position = 0;
-        // ODBC column 2 is the column name; the row order is the key order.
-        for (auto& row : ReadAll(FLink, h, "SQLSpecialColumns", 2)) out.push_back({Text(schema), Text(table), row[1], Int(++position)});
-        return std::make_unique<TDB2RowsCursor>(
-            FieldDescs({{"TABLE_SCHEMA", S}, {"TABLE_NAME", S}, {"COLUMN_NAME", S}, {"COLUMN_POSITION", I}}),
-            std::move(out));
-    }
+    TCatalogReader reader(FLink, stmt.Get(), restrictions, [this](const std::string& name) { return SearchPattern(name); });
+    if (SameText(kind, "Tables")) return reader.Tables();
+    if (SameText(kind, "Columns")) return reader.Columns();
+    if (SameText(kind, "Indexes")) return reader.Indexes(false);
+    if (SameText(kind, "IndexColumns")) return reader.Indexes(true);
+    if (SameText(kind, "SpecialColumns")) return reader.SpecialColumns();
     throw EUniError("Unknown metadata kind: " + kind);
 }

@@ -1,7 +1,5 @@
 #include "platform/db2cli/UDB2CliStatement.h"
 
-#include <algorithm>
-
 #include "platform/db2cli/UDB2CliDiag.h"
 #include "platform/db2cli/UDB2CliDriver.h"
 #include "platform/db2cli/UDB2CliUtf16.h"
@@ -9,81 +7,6 @@
 namespace {
 
 constexpr size_t ChunkSize = 32 * 1024;
-
-bool IsIntegerType(TFieldType t) {
-    switch (t) {
-        case TFieldType::ftSmallint: case TFieldType::ftInteger: case TFieldType::ftWord:
-        case TFieldType::ftAutoInc: case TFieldType::ftLargeint: case TFieldType::ftLongWord:
-        case TFieldType::ftShortint: case TFieldType::ftByte: case TFieldType::ftBoolean:
-            return true;
-        default:
-            return false;
-    }
-}
-
-bool IsFloatType(TFieldType t) {
-    return t == TFieldType::ftFloat || t == TFieldType::ftSingle || t == TFieldType::ftExtended;
-}
-
-bool IsDecimalType(TFieldType t) {
-    return t == TFieldType::ftBCD || t == TFieldType::ftFMTBcd || t == TFieldType::ftCurrency;
-}
-
-bool IsBlobType(TFieldType t) {
-    return t == TFieldType::ftBlob || t == TFieldType::ftGraphic || t == TFieldType::ftOraBlob;
-}
-
-bool IsWideType(TFieldType t) { return t == TFieldType::ftWideString || t == TFieldType::ftWideMemo; }
-
-// Precision and scale of a plain decimal text ("-12.50" is 4,2); false for anything else.
-bool DecimalShape(const std::string& text, SQLULEN& precision, SQLSMALLINT& scale) {
-    size_t i = (!text.empty() && (text[0] == '-' || text[0] == '+')) ? 1 : 0;
-    size_t whole = 0, fraction = 0;
-    bool point = false;
-    for (; i < text.size(); ++i) {
-        char c = text[i];
-        if (c == '.' && !point) {
-            point = true;
-        } else if (c >= '0' && c <= '9') {
-            ++(point ? fraction : whole);
-        } else {
-            return false;
-        }
-    }
-    if (whole + fraction == 0) return false;
-    precision = whole + fraction;
-    scale = static_cast<SQLSMALLINT>(fraction);
-    return true;
-}
-
-// SQL type of a text value: numbers as the column's kind, so the driver converts and range-checks
-// them; dates stay text because statements convert them with a format of their own.
-SQLSMALLINT TextSqlType(TFieldType t, const std::string& text, SQLULEN& size, SQLSMALLINT& digits) {
-    if (IsIntegerType(t)) return SQL_BIGINT;
-    if (IsFloatType(t)) return SQL_DOUBLE;
-    if (IsDecimalType(t) && DecimalShape(text, size, digits)) return SQL_DECIMAL;
-    size = std::max<SQLULEN>(1, text.size());
-    digits = 0;
-    return IsTextLobType(t) || text.size() > DB2CliDriver::MaxVarLength ? DB2CliDriver::SqlClob : SQL_VARCHAR;
-}
-
-SQLSMALLINT NullSqlType(TFieldType t, SQLULEN& size) {
-    size = 1;
-    if (IsIntegerType(t)) return SQL_BIGINT;
-    if (IsFloatType(t)) return SQL_DOUBLE;
-    if (IsDecimalType(t)) {
-        size = 31;
-        return SQL_DECIMAL;
-    }
-    if (IsBlobType(t)) return DB2CliDriver::SqlBlob;
-    if (t == TFieldType::ftBytes || t == TFieldType::ftVarBytes) return SQL_VARBINARY;
-    if (IsTextLobType(t)) return DB2CliDriver::SqlClob;
-    return SQL_VARCHAR;
-}
-
-bool IsVaryingSqlType(SQLSMALLINT t) {
-    return t == SQL_VARCHAR || t == SQL_VARBINARY || t == DB2CliDriver::SqlClob || t == DB2CliDriver::SqlBlob;
-}
 
 }  // namespace
 
@@ -273,84 +196,14 @@ void TDB2CliStatement::Prepare(const std::string& sql) {
     FPrepared = true;
 }
 
-void TDB2CliStatement::Bind(SQLUSMALLINT marker, const TDalParam& param, TDB2CliParamBuffer& b) {
-    const TDalValue& v = param.Value;
-    const TFieldType t = param.DataType;
-    SQLSMALLINT cType = SQL_C_CHAR, sqlType = SQL_VARCHAR, digits = 0;
-    SQLULEN size = 0;
-    SQLPOINTER data = nullptr;
-    SQLLEN length = 0;
-    switch (v.Kind) {
-        case TDalValueKind::Null:
-            cType = IsBlobType(t) || t == TFieldType::ftBytes || t == TFieldType::ftVarBytes ? SQL_C_BINARY : SQL_C_CHAR;
-            sqlType = NullSqlType(t, size);
-            data = b.Bytes.data();
-            break;
-        case TDalValueKind::Integer:
-            b.Int = v.Int;
-            cType = SQL_C_SBIGINT;
-            sqlType = SQL_BIGINT;
-            data = &b.Int;
-            break;
-        case TDalValueKind::Double:
-            b.Dbl = v.Dbl;
-            cType = SQL_C_DOUBLE;
-            sqlType = SQL_DOUBLE;
-            data = &b.Dbl;
-            break;
-        case TDalValueKind::DateTime: {
-            const TDalDateTime& d = v.DateTime;
-            if (t == TFieldType::ftDate) {
-                b.Date = {static_cast<SQLSMALLINT>(d.Year), static_cast<SQLUSMALLINT>(d.Month), static_cast<SQLUSMALLINT>(d.Day)};
-                cType = SQL_C_TYPE_DATE, sqlType = SQL_TYPE_DATE, size = 10, data = &b.Date;
-            } else if (t == TFieldType::ftTime) {
-                b.Time = {static_cast<SQLUSMALLINT>(d.Hour), static_cast<SQLUSMALLINT>(d.Minute), static_cast<SQLUSMALLINT>(d.Second)};
-                cType = SQL_C_TYPE_TIME, sqlType = SQL_TYPE_TIME, size = 8, data = &b.Time;
-            } else {
-                b.Timestamp = {static_cast<SQLSMALLINT>(d.Year), static_cast<SQLUSMALLINT>(d.Month),
-                               static_cast<SQLUSMALLINT>(d.Day), static_cast<SQLUSMALLINT>(d.Hour),
-                               static_cast<SQLUSMALLINT>(d.Minute), static_cast<SQLUSMALLINT>(d.Second),
-                               static_cast<SQLUINTEGER>(d.Fraction)};
-                cType = SQL_C_TYPE_TIMESTAMP, sqlType = SQL_TYPE_TIMESTAMP, size = 26, digits = 6, data = &b.Timestamp;
-            }
-            break;
-        }
-        case TDalValueKind::Bytes:
-            b.Bytes.assign(v.Data);
-            cType = SQL_C_BINARY;
-            sqlType = IsBlobType(t) || v.Data.size() > DB2CliDriver::MaxVarLength ? DB2CliDriver::SqlBlob : SQL_VARBINARY;
-            size = std::max<SQLULEN>(1, v.Data.size());
-            data = b.Bytes.data();
-            length = static_cast<SQLLEN>(b.Bytes.size());
-            break;
-        case TDalValueKind::Decimal:
-        case TDalValueKind::Text:
-            sqlType = v.Kind == TDalValueKind::Decimal ? TextSqlType(TFieldType::ftFMTBcd, v.Data, size, digits)
-                                                       : TextSqlType(t, v.Data, size, digits);
-            if (IsWideType(t)) {
-                b.Wide = Utf8ToUtf16(v.Data);
-                cType = SQL_C_WCHAR;
-                data = b.Wide.data();
-                length = static_cast<SQLLEN>(b.Wide.size() * sizeof(char16_t));
-            } else {
-                b.Bytes.assign(v.Data);
-                data = b.Bytes.data();
-                length = static_cast<SQLLEN>(b.Bytes.size());
-            }
-            break;
-    }
-    b.Indicator = v.IsNull() ? SQL_NULL_DATA : length;
-    bool sameKind = b.Bound && b.CType == cType && b.SqlType == sqlType;
-    // Varying lengths only grow, so values of changing length do not force a new bind each time.
-    if (sameKind && IsVaryingSqlType(sqlType)) size = std::max(size, b.ColumnSize);
-    if (sameKind && b.ColumnSize == size && b.Digits == digits && b.Data == data && b.BufferLength == length) return;
-    const TDB2CliApi& api = FApi;
-    b.Bound = false;
-    CheckCli(api, api.SQLBindParameter(FStmt.Get(), marker, SQL_PARAM_INPUT, cType, sqlType, size, digits, data, length,
-                                       &b.Indicator),
+void TDB2CliStatement::Bind(SQLUSMALLINT marker, const TDalParam& param, TDB2CliParamBuffer& buffer) {
+    TDB2CliBindShape shape = buffer.Load(param);
+    if (buffer.IsBoundAs(shape)) return;
+    CheckCli(FApi,
+             FApi.SQLBindParameter(FStmt.Get(), marker, SQL_PARAM_INPUT, shape.CType, shape.SqlType, shape.ColumnSize,
+                                   shape.Digits, shape.Data, shape.BufferLength, &buffer.Indicator),
              SQL_HANDLE_STMT, FStmt.Get(), "SQLBindParameter");
-    b.CType = cType, b.SqlType = sqlType, b.ColumnSize = size, b.Digits = digits, b.Data = data, b.BufferLength = length;
-    b.Bound = true;
+    buffer.SetBound(shape);
 }
 
 std::unique_ptr<TDalCursor> TDB2CliStatement::Execute(const std::vector<const TDalParam*>& params) {

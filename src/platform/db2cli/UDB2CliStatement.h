@@ -7,6 +7,7 @@
 
 #include "platform/dal/UDalProvider.h"
 #include "platform/db2cli/UDB2CliHandle.h"
+#include "platform/db2cli/UDB2CliParam.h"
 
 // How one result column is read with SQLGetData.
 enum class TDB2CliRead { Integer, Double, Decimal, Date, Time, Timestamp, Text, WideText, Bytes };
@@ -43,26 +44,6 @@ private:
     std::vector<char> FChunk;
     std::string FScratch;
     bool FDone = false;
-};
-
-// Buffers of one "?" marker. A marker is bound again only when its C type, SQL type, size or
-// buffer changed, so a prepared insert executed many times binds once.
-struct TDB2CliParamBuffer {
-    SQLSMALLINT CType = 0, SqlType = 0;
-    SQLULEN ColumnSize = 0;
-    SQLSMALLINT Digits = 0;
-    SQLPOINTER Data = nullptr;
-    SQLLEN BufferLength = 0;
-    SQLLEN Indicator = 0;
-    bool Bound = false;
-
-    int64_t Int = 0;
-    double Dbl = 0;
-    std::string Bytes;
-    std::u16string Wide;
-    SQL_TIMESTAMP_STRUCT Timestamp{};
-    SQL_DATE_STRUCT Date{};
-    SQL_TIME_STRUCT Time{};
 };
 
 class TDB2CliStatement : public TDalStatement {

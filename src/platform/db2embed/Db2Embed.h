@@ -11,11 +11,13 @@
 //    password hash; later connects must give the owner and the password (else SQL30082N).
 //  - SQLExecDirect, SQLPrepare/SQLExecute with '?' markers, SQLBindParameter (char, wide char, integers,
 //    double, float, binary, date/time/timestamp structs, NULL by indicator), SQLNumParams,
-//    SQLNumResultCols, SQLDescribeCol, SQLColAttribute, SQLBindCol, SQLFetch, SQLGetData (chunked long
+//    SQLDescribeParam (the column a marker is assigned to or the type it is cast to), SQLNumResultCols,
+//    SQLDescribeCol, SQLColAttribute, SQLBindCol, SQLFetch, SQLGetData (chunked long
 //    values with 01004), SQLRowCount, SQLFreeStmt, SQLCloseCursor, SQLGetDiagRec/SQLGetDiagField,
 //    SQLGetInfo, SQLTables, SQLColumns, SQLStatistics, SQLSpecialColumns, SQLPrimaryKeys.
 //    A searched UPDATE/DELETE/MERGE that changes no row returns SQL_NO_DATA.
-//  - DB2 SQL: CREATE/DROP TABLE, CREATE [UNIQUE] INDEX, DROP INDEX, CREATE/DROP SCHEMA, CREATE/DROP VIEW,
+//  - DB2 SQL: CREATE/DROP TABLE, ALTER TABLE ADD COLUMN / PRIMARY KEY / UNIQUE, CREATE [UNIQUE] INDEX,
+//    DROP INDEX, CREATE/DROP SCHEMA, CREATE/DROP VIEW,
 //    SET [CURRENT] SCHEMA, TRUNCATE ... IMMEDIATE, INSERT (VALUES, multi-row, SELECT), UPDATE, DELETE,
 //    MERGE ... USING (VALUES ...) AS x (cols), SELECT (joins, subqueries, GROUP BY, HAVING, ORDER BY,
 //    FETCH FIRST n ROWS ONLY), VALUES, COMMIT, ROLLBACK, special registers and common scalar functions

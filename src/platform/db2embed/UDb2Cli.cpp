@@ -69,7 +69,8 @@ struct TParam {
 struct TColDesc {
     std::string Name;
     TDb2Type Type;
-    bool Known = false;
+    bool Known = false; // a table column: type and nullability from the catalog
+    bool Typed = false; // the type is settled (a table column or a conversion)
     bool Nullable = true;
     std::string Schema, Table, Column;
 };
@@ -83,17 +84,26 @@ struct TBoundCol {
 
 struct TStmt : THandle {
     explicit TStmt(TConn* conn) : THandle(StmtMagic), Conn(conn) {}
-    ~TStmt() { sqlite3_finalize(Query); }
+    ~TStmt() { Finalize(); }
+    void Finalize()
+    {
+        sqlite3_finalize(Query);
+        Query = nullptr;
+        for (sqlite3_stmt* u : Unit) sqlite3_finalize(u);
+        Unit.clear();
+    }
     TConn* Conn;
     TTranslation Tr;
     bool Prepared = false;
     sqlite3_stmt* Query = nullptr;
+    std::vector<sqlite3_stmt*> Unit; // the prepared statements of a MERGE, run together
     std::vector<TParam> Params;
     std::vector<TColDesc> Cols;
     bool ColsTyped = false;
     std::vector<TBoundCol> Bound;
     bool CursorOpen = false, RowPending = false, HasRow = false;
     int64_t RowCount = -1;
+    SQLULEN MaxRows = 0, RowsFetched = 0; // SQL_ATTR_MAX_ROWS: 0 is no limit
     int GetDataCol = 0;
     size_t GetDataOffset = 0;
     bool GetDataDone = false;
@@ -265,6 +275,7 @@ void CloseCursor(TStmt* s)
 {
     if (s->Query) sqlite3_reset(s->Query);
     s->CursorOpen = s->RowPending = s->HasRow = false;
+    s->RowsFetched = 0;
     s->GetDataCol = 0;
 }
 
@@ -297,9 +308,14 @@ void Describe(TStmt* s)
                     if (auto* c = info->Find(origin)) {
                         d.Type = c->Type;
                         d.Nullable = c->Nullable;
-                        d.Known = true;
+                        d.Known = d.Typed = true;
                     }
             }
+        }
+        auto converted = s->Tr.ResultTypes.find(i);
+        if (!d.Typed && converted != s->Tr.ResultTypes.end()) {
+            d.Type = converted->second;
+            d.Typed = true;
         }
         s->Cols.push_back(d);
     }
@@ -312,7 +328,7 @@ void TypeFromRow(TStmt* s)
     s->ColsTyped = true;
     for (size_t i = 0; i < s->Cols.size(); ++i) {
         TColDesc& d = s->Cols[i];
-        if (d.Known) continue;
+        if (d.Typed) continue;
         switch (sqlite3_column_type(s->Query, static_cast<int>(i))) {
         case SQLITE_INTEGER: {
             int64_t v = sqlite3_column_int64(s->Query, static_cast<int>(i));
@@ -380,10 +396,19 @@ void BindOne(sqlite3_stmt* q, int index, const TParam& p)
         return;
     }
     case SQL_C_TYPE_TIMESTAMP: case SQL_C_TIMESTAMP: {
+        // The stored forms: a date, a time, or a timestamp with microseconds (nanoseconds only when present).
         auto t = reinterpret_cast<const SQL_TIMESTAMP_STRUCT*>(v);
         char buf[48];
-        std::snprintf(buf, sizeof buf, "%04d-%02u-%02u %02u:%02u:%02u.%09u", t->year, t->month, t->day, t->hour,
-                      t->minute, t->second, t->fraction);
+        if (p.SqlType == SQL_TYPE_DATE || p.SqlType == SQL_DATE)
+            std::snprintf(buf, sizeof buf, "%04d-%02u-%02u", t->year, t->month, t->day);
+        else if (p.SqlType == SQL_TYPE_TIME || p.SqlType == SQL_TIME)
+            std::snprintf(buf, sizeof buf, "%02u:%02u:%02u", t->hour, t->minute, t->second);
+        else if (t->fraction % 1000 == 0)
+            std::snprintf(buf, sizeof buf, "%04d-%02u-%02u %02u:%02u:%02u.%06u", t->year, t->month, t->day, t->hour,
+                          t->minute, t->second, t->fraction / 1000);
+        else
+            std::snprintf(buf, sizeof buf, "%04d-%02u-%02u %02u:%02u:%02u.%09u", t->year, t->month, t->day, t->hour,
+                          t->minute, t->second, t->fraction);
         sqlite3_bind_text(q, index, buf, -1, SQLITE_TRANSIENT);
         return;
     }
@@ -395,8 +420,8 @@ void BindOne(sqlite3_stmt* q, int index, const TParam& p)
 void BindAll(TStmt* s, sqlite3_stmt* q)
 {
     int count = sqlite3_bind_parameter_count(q);
-    for (int i = 1; i <= count && i <= static_cast<int>(s->Params.size()); ++i)
-        if (sqlite3_bind_parameter_name(q, i)) BindOne(q, i, s->Params[i - 1]);
+    // Markers are numbered ?1..?n in every statement; binding a number a statement does not use is harmless.
+    for (int i = 1; i <= count && i <= static_cast<int>(s->Params.size()); ++i) BindOne(q, i, s->Params[i - 1]);
 }
 
 bool IsSingle(const TTranslation& t)
@@ -407,18 +432,24 @@ bool IsSingle(const TTranslation& t)
 void Prepare(TStmt* s, const std::string& sql)
 {
     CloseCursor(s);
-    sqlite3_finalize(s->Query);
-    s->Query = nullptr;
+    s->Finalize();
     s->Prepared = false;
     s->Cols.clear();
     s->RowCount = -1;
     TDb2Translator translator(*s->Conn->Catalog, s->Conn->Session.Schema, s->Conn->Session.User);
     s->Tr = translator.Translate(sql);
-    if (IsSingle(s->Tr)) {
-        if (sqlite3_prepare_v3(s->Conn->Db, s->Tr.Statements[0].c_str(), -1, SQLITE_PREPARE_PERSISTENT, &s->Query,
-                               nullptr) != SQLITE_OK)
+    auto prepare = [&](const std::string& text) {
+        sqlite3_stmt* q = nullptr;
+        if (sqlite3_prepare_v3(s->Conn->Db, text.c_str(), -1, SQLITE_PREPARE_PERSISTENT, &q, nullptr) != SQLITE_OK)
             ThrowSqlite(s->Conn->Db, SQLITE_ERROR);
+        return q;
+    };
+    if (IsSingle(s->Tr)) {
+        s->Query = prepare(s->Tr.Statements[0]);
         if (s->Tr.Kind == EStmtKind::Query) Describe(s);
+    } else if (s->Tr.Kind == EStmtKind::Merge) {
+        // DDL is prepared step by step as it runs (each step may change the schema); a MERGE once, here.
+        for (const auto& text : s->Tr.Statements) s->Unit.push_back(prepare(text));
     }
     s->Prepared = true;
 }
@@ -453,9 +484,18 @@ int64_t RunUnit(TStmt* s)
     ExecSql(db, "SAVEPOINT db2stmt");
     int64_t changes = 0;
     try {
-        for (const auto& sql : s->Tr.Statements) {
+        if (!s->Unit.empty()) {
+            for (sqlite3_stmt* q : s->Unit) {
+                sqlite3_reset(q);
+                BindAll(s, q);
+                changes += RunToEnd(db, q);
+                sqlite3_reset(q);
+            }
+        }
+        for (size_t i = 0; s->Unit.empty() && i < s->Tr.Statements.size(); ++i) {
             sqlite3_stmt* q = nullptr;
-            if (sqlite3_prepare_v2(db, sql.c_str(), -1, &q, nullptr) != SQLITE_OK) ThrowSqlite(db, SQLITE_ERROR);
+            if (sqlite3_prepare_v2(db, s->Tr.Statements[i].c_str(), -1, &q, nullptr) != SQLITE_OK)
+                ThrowSqlite(db, SQLITE_ERROR);
             std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt*)> guard(q, sqlite3_finalize);
             BindAll(s, q);
             changes += RunToEnd(db, q);
@@ -621,6 +661,8 @@ SQLRETURN GetData(TStmt* s, SQLUSMALLINT col, SQLSMALLINT ctype, SQLPOINTER buf,
         if (type.Kind <= EDb2Kind::BigInt) ctype = SQL_C_SBIGINT;
         if (type.Kind == EDb2Kind::Double || type.Kind == EDb2Kind::Real) ctype = SQL_C_DOUBLE;
     }
+    bool variable = ctype == SQL_C_CHAR || ctype == SQL_C_WCHAR || ctype == SQL_C_BINARY;
+    if (!variable && s->GetDataDone) return SQL_NO_DATA;
     auto integer = [&]() -> int64_t {
         if (vt == SQLITE_INTEGER) return sqlite3_column_int64(q, i);
         double d = vt == SQLITE_FLOAT ? sqlite3_column_double(q, i) : ParseNumber(ColumnText(q, i, type, false));
@@ -681,6 +723,8 @@ SQLRETURN GetData(TStmt* s, SQLUSMALLINT col, SQLSMALLINT ctype, SQLPOINTER buf,
     default:
         throw TDb2Error("HYC00", CliNative, "Driver not capable.");
     }
+    // A fixed-length value is returned once; asking again gives SQL_NO_DATA.
+    s->GetDataDone = true;
     return SQL_SUCCESS;
 }
 
@@ -688,6 +732,11 @@ SQLRETURN Fetch(TStmt* s)
 {
     if (!s->CursorOpen) throw TDb2Error("24000", CliNative, "Invalid cursor state.");
     s->GetDataCol = 0;
+    if (s->MaxRows > 0 && s->RowsFetched >= s->MaxRows) {
+        s->HasRow = false;
+        return SQL_NO_DATA;
+    }
+    ++s->RowsFetched;
     if (s->RowPending) {
         s->RowPending = false;
         s->HasRow = true;
@@ -740,8 +789,7 @@ std::string PatternToGlob(const std::string& pattern)
 void RunCatalogQuery(TStmt* s, const std::string& sql, const std::vector<std::string>& args)
 {
     CloseCursor(s);
-    sqlite3_finalize(s->Query);
-    s->Query = nullptr;
+    s->Finalize();
     s->Tr = TTranslation();
     s->Tr.Kind = EStmtKind::Query;
     if (sqlite3_prepare_v2(s->Conn->Db, sql.c_str(), -1, &s->Query, nullptr) != SQLITE_OK)
@@ -1084,6 +1132,30 @@ EXPORT SQLRETURN SQL_API SQLNumParams(SQLHSTMT hstmt, SQLSMALLINT* count)
     });
 }
 
+EXPORT SQLRETURN SQL_API SQLDescribeParam(SQLHSTMT hstmt, SQLUSMALLINT number, SQLSMALLINT* dataType,
+                                          SQLULEN* size, SQLSMALLINT* digits, SQLSMALLINT* nullable)
+{
+    TStmt* s = Cast<TStmt>(hstmt, StmtMagic);
+    return Run(s, [&] {
+        if (!s->Prepared) throw TDb2Error("HY010", CliNative, "Function sequence error.");
+        if (number < 1 || number > s->Tr.ParamCount) throw TDb2Error("07009", CliNative, "Invalid descriptor index.");
+        // A marker whose target is unknown describes as the widest character value.
+        TColumnInfo target;
+        target.Type.Kind = EDb2Kind::VarChar;
+        target.Type.Length = 32672;
+        auto known = s->Tr.ParamTargets.find(number);
+        if (known != s->Tr.ParamTargets.end()) target = known->second;
+        if (dataType) *dataType = static_cast<SQLSMALLINT>(target.Type.SqlType());
+        if (size) *size = static_cast<SQLULEN>(target.Type.ColumnSize());
+        if (digits) *digits = static_cast<SQLSMALLINT>(target.Type.DecimalDigits());
+        if (nullable)
+            *nullable = known == s->Tr.ParamTargets.end() ? SQL_NULLABLE_UNKNOWN
+                        : target.Nullable                  ? SQL_NULLABLE
+                                                           : SQL_NO_NULLS;
+        return SQL_SUCCESS;
+    });
+}
+
 EXPORT SQLRETURN SQL_API SQLNumResultCols(SQLHSTMT hstmt, SQLSMALLINT* count)
 {
     TStmt* s = Cast<TStmt>(hstmt, StmtMagic);
@@ -1236,15 +1308,19 @@ EXPORT SQLRETURN SQL_API SQLSetStmtAttr(SQLHSTMT hstmt, SQLINTEGER attr, SQLPOIN
         if ((attr == SQL_ATTR_PARAMSET_SIZE || attr == SQL_ATTR_ROW_ARRAY_SIZE) &&
             reinterpret_cast<SQLULEN>(value) != 1)
             throw TDb2Error("HYC00", CliNative, "Driver not capable.");
+        if (attr == SQL_ATTR_MAX_ROWS) s->MaxRows = reinterpret_cast<SQLULEN>(value);
         return SQL_SUCCESS;
     });
 }
 
-EXPORT SQLRETURN SQL_API SQLGetStmtAttr(SQLHSTMT hstmt, SQLINTEGER, SQLPOINTER value, SQLINTEGER, SQLINTEGER*)
+EXPORT SQLRETURN SQL_API SQLGetStmtAttr(SQLHSTMT hstmt, SQLINTEGER attr, SQLPOINTER value, SQLINTEGER, SQLINTEGER*)
 {
     TStmt* s = Cast<TStmt>(hstmt, StmtMagic);
     return Run(s, [&] {
-        if (value) *static_cast<SQLULEN*>(value) = 0;
+        SQLULEN v = 0;
+        if (attr == SQL_ATTR_MAX_ROWS) v = s->MaxRows;
+        else if (attr == SQL_ATTR_PARAMSET_SIZE || attr == SQL_ATTR_ROW_ARRAY_SIZE) v = 1;
+        if (value) *static_cast<SQLULEN*>(value) = v;
         return SQL_SUCCESS;
     });
 }

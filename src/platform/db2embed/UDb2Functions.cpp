@@ -45,10 +45,10 @@ void Guard(sqlite3_context* ctx, F body)
     }
 }
 
-[[noreturn]] void Incompatible(const std::string& column)
+[[noreturn]] void Incompatible(const char* column)
 {
     throw TDb2Error("42821", -408, "A value is not compatible with the data type of its assignment target.  "
-                                   "Target name is \"" + column + "\".");
+                                   "Target name is \"" + std::string(column) + "\".");
 }
 
 [[noreturn]] void Overflow()
@@ -139,7 +139,8 @@ std::string NumberText(sqlite3_value* v)
 }
 
 // Assignment of v to a value of `type`; `cast` selects CAST rules (strings are cut, not refused).
-void AssignValue(sqlite3_context* ctx, sqlite3_value* v, const TDb2Type& type, const std::string& column, bool cast)
+// `column` names the target in messages (a C string: built into text only when an error needs it).
+void AssignValue(sqlite3_context* ctx, sqlite3_value* v, const TDb2Type& type, const char* column, bool cast)
 {
     int vt = sqlite3_value_type(v);
     if (vt == SQLITE_NULL) {
@@ -228,7 +229,7 @@ void AssignValue(sqlite3_context* ctx, sqlite3_value* v, const TDb2Type& type, c
         int64_t max = type.Length;
         if (static_cast<int64_t>(bytes.size()) > max) {
             if (!cast) throw TDb2Error("22001", -404, "A string in the UPDATE or INSERT statement is too long for "
-                                                      "column \"" + column + "\".");
+                                                      "column \"" + std::string(column) + "\".");
             bytes.resize(max);
         }
         if (type.Kind == EDb2Kind::Binary) bytes.resize(max, ' ');
@@ -253,7 +254,7 @@ void AssignValue(sqlite3_context* ctx, sqlite3_value* v, const TDb2Type& type, c
             bool blanks = s.find_first_not_of(' ', cut.size()) == std::string::npos;
             if (!blanks && !cast)
                 throw TDb2Error("22001", -404, "A string in the UPDATE or INSERT statement is too long for column \"" +
-                                                   column + "\".");
+                                                   std::string(column) + "\".");
             s = cut;
             length = graphic ? Utf16Length(s) : static_cast<int64_t>(s.size());
         }
@@ -275,7 +276,10 @@ TDb2Type TypeArgs(sqlite3_value** argv)
 
 void FnAssign(sqlite3_context* ctx, int, sqlite3_value** argv)
 {
-    Guard(ctx, [&] { AssignValue(ctx, argv[0], TypeArgs(argv), ValueText(argv[4]), false); });
+    Guard(ctx, [&] {
+        auto column = reinterpret_cast<const char*>(sqlite3_value_text(argv[4]));
+        AssignValue(ctx, argv[0], TypeArgs(argv), column ? column : "", false);
+    });
 }
 
 void FnConvert(sqlite3_context* ctx, int, sqlite3_value** argv)
@@ -709,6 +713,21 @@ void FnVarcharFormat(sqlite3_context* ctx, int argc, sqlite3_value** argv)
     });
 }
 
+void FnDiv(sqlite3_context* ctx, int, sqlite3_value** argv)
+{
+    int ta = sqlite3_value_numeric_type(argv[0]), tb = sqlite3_value_numeric_type(argv[1]);
+    if (ta == SQLITE_NULL || tb == SQLITE_NULL) return sqlite3_result_null(ctx);
+    if (sqlite3_value_double(argv[1]) == 0)
+        return Fail(ctx, TDb2Error("22012", -801, "Division by zero was attempted."));
+    if (ta == SQLITE_INTEGER && tb == SQLITE_INTEGER) {
+        int64_t a = sqlite3_value_int64(argv[0]), b = sqlite3_value_int64(argv[1]);
+        if (a == INT64_MIN && b == -1) return Fail(ctx, TDb2Error("22003", -802, "Arithmetic overflow or other "
+                                                                            "arithmetic exception occurred."));
+        return sqlite3_result_int64(ctx, a / b);
+    }
+    sqlite3_result_double(ctx, sqlite3_value_double(argv[0]) / sqlite3_value_double(argv[1]));
+}
+
 void FnRaise(sqlite3_context* ctx, int, sqlite3_value** argv)
 {
     Fail(ctx, TDb2Error(ValueText(argv[0]), sqlite3_value_int(argv[1]), ValueText(argv[2])));
@@ -858,7 +877,7 @@ void RegisterDb2Functions(sqlite3* db, TDb2Session* session)
         {"db2_timestamp_format", 3, FnTimestampFormat, true},
         {"db2_varchar_format", 1, FnVarcharFormat, true},
         {"db2_varchar_format", 2, FnVarcharFormat, true},
-        {"db2_raise", 3, FnRaise, false},          {"db2_record_view", 2, FnRecordView, false},
+        {"db2_raise", 3, FnRaise, false},          {"db2_div", 2, FnDiv, true},          {"db2_record_view", 2, FnRecordView, false},
     };
     for (const auto& f : functions)
         sqlite3_create_function_v2(db, f.Name, f.Args, SQLITE_UTF8 | (f.Deterministic ? SQLITE_DETERMINISTIC : 0),

@@ -166,6 +166,15 @@ private:
     size_t FPos = 0;
     int FParams = 0;
     int FAliasSeq = 0;
+    std::map<int, TColumnInfo> FParamTargets;
+    // The last CAST or conversion function: its first and past-the-end tokens and its type.
+    struct TCastSpan {
+        size_t Start = 0, End = 0;
+        TDb2Type Type;
+    } FCast;
+    int FSelectDepth = 0;
+    bool FTopSelectDone = false;
+    std::map<int, TDb2Type> FResultTypes;
     std::set<std::string> FCteNames; // common table expressions named so far
 
     // --- token helpers ---
@@ -211,6 +220,12 @@ private:
     {
         if (!IsName()) Fail("<identifier>");
         return FTokens[FPos++].Text;
+    }
+    // A column of SET, optionally qualified by the target's correlation name.
+    std::string TargetColumn()
+    {
+        std::string name = Identifier();
+        return AcceptOp(".") ? Identifier() : name;
     }
     int64_t Integer()
     {
@@ -292,14 +307,26 @@ private:
     TOperand Multiplicative();
     TOperand Unary();
     TOperand Primary();
-    std::string FunctionCall(const std::string& name);
-    std::string ColumnRef(const std::string& first, bool* plain = nullptr, std::string* column = nullptr);
+    std::string FunctionCall(const std::string& name, size_t namePos);
+    std::string ColumnRef(const std::string& first);
     std::string ExprList();
 
     // --- types and assignment ---
     TDb2Type DataType();
     std::string Assign(const std::string& value, const TColumnInfo& column);
+    // Remembers what a bare parameter marker is assigned to, for SQLDescribeParam.
+    void NoteParamTarget(const std::string& value, const TColumnInfo& target)
+    {
+        if (value.size() > 1 && value[0] == '?' && value.find_first_not_of("0123456789", 1) == std::string::npos)
+            FParamTargets[std::stoi(value.substr(1))] = target;
+    }
     std::string DefaultValue(const TName& table, const TColumnInfo& column);
+    std::string TargetValue(const TName& table, const TColumnInfo& column, const std::string& value);
+    std::vector<const TColumnInfo*> InsertTargets(const TTableInfo& table);
+    std::vector<const TColumnInfo*> AllColumns(const TTableInfo& table);
+    std::string ColumnList(const TTableInfo& table);
+    std::string InsertRow(const TName& name, const TTableInfo& table, const std::vector<const TColumnInfo*>& targets,
+                          const std::vector<std::string>& values);
     TTableInfo RequireTable(const TName& name);
     const TColumnInfo& RequireColumn(const TTableInfo& table, const std::string& column);
 
@@ -320,6 +347,8 @@ std::string KindArgs(const TDb2Type& type)
 TTranslation TParser::Statement()
 {
     TTranslation t;
+    if (Peek().Type == ETok::End) throw TDb2Error("42617", -198, "The statement string of the PREPARE or EXECUTE "
+                                                                 "IMMEDIATE statement is blank or empty.");
     if (IsKw("SELECT") || IsKw("WITH") || IsKw("VALUES") || IsOp("(")) {
         t = Query();
     } else if (AcceptKw("INSERT")) {
@@ -353,6 +382,8 @@ TTranslation TParser::Statement()
     }
     ExpectEnd();
     t.ParamCount = FParams;
+    t.ParamTargets = FParamTargets;
+    t.ResultTypes = FResultTypes;
     return t;
 }
 
@@ -539,6 +570,8 @@ std::string TParser::SubSelect()
     if (AcceptKw("DISTINCT")) out += "DISTINCT ";
     else AcceptKw("ALL");
     int position = 0;
+    ++FSelectDepth;
+    bool describes = FSelectDepth == 1 && !FTopSelectDone;
     do {
         ++position;
         if (position > 1) out += ", ";
@@ -565,10 +598,14 @@ std::string TParser::SubSelect()
             (used == 3 && IsNameTok(FTokens[start + 2]) && FTokens[start + 1].Text == ".") ||
             (used == 5 && IsNameTok(FTokens[start + 4]) && FTokens[start + 3].Text == "."))
             name = FTokens[FPos - 1].Text;
+        // A result column that is a conversion has that conversion's type.
+        if (describes && FCast.Start == start && FCast.End == FPos) FResultTypes[position - 1] = FCast.Type;
         if (AcceptKw("AS")) name = Identifier();
         else if (AtAlias()) name = Identifier();
         out += expr + " AS " + SqlIdent(name);
     } while (AcceptOp(","));
+    --FSelectDepth;
+    if (describes) FTopSelectDone = true;
     if (AcceptKw("FROM")) out += " FROM " + FromClause();
     if (AcceptKw("WHERE")) out += " WHERE " + Expr();
     if (AcceptKw("GROUP")) {
@@ -784,7 +821,9 @@ TParser::TOperand TParser::Multiplicative()
     TOperand left = Unary();
     while (IsOp("*") || IsOp("/")) {
         std::string op = FTokens[FPos++].Text;
-        left.Sql = left.Sql + " " + op + " " + Unary().Sql;
+        std::string right = Unary().Sql;
+        // Division by zero is an error in DB2, not NULL.
+        left.Sql = op == "/" ? "db2_div(" + left.Sql + ", " + right + ")" : left.Sql + " * " + right;
     }
     return left;
 }
@@ -858,6 +897,7 @@ TParser::TOperand TParser::Primary()
         break;
     }
     std::string word = t.Text;
+    size_t wordPos = FPos;
     static const std::set<std::string> clauseWords = {
         "FROM", "WHERE", "GROUP", "ORDER", "HAVING", "UNION", "EXCEPT", "INTERSECT", "JOIN", "ON", "SELECT", "AND",
         "OR", "THEN", "ELSE", "END", "WHEN", "INTO", "SET", "AS", "BY", "FETCH", "IS", "IN", "LIKE", "BETWEEN"};
@@ -882,9 +922,12 @@ TParser::TOperand TParser::Primary()
         ++FPos;
         std::string value = Expr();
         ExpectKw("AS");
-        TDb2Type type = DataType();
+        TColumnInfo target;
+        target.Type = DataType();
         ExpectOp(")");
-        return {"db2_convert(" + value + "," + KindArgs(type) + ")", ""};
+        NoteParamTarget(value, target);
+        FCast = {wordPos, FPos, target.Type};
+        return {"db2_convert(" + value + "," + KindArgs(target.Type) + ")", ""};
     }
     if ((word == "DATE" || word == "TIME" || word == "TIMESTAMP") && Peek().Type == ETok::String) {
         std::string literal = SqlQuote(FTokens[FPos++].Text);
@@ -913,11 +956,11 @@ TParser::TOperand TParser::Primary()
     }
     if ((word == "USER" || word == "SESSION_USER" || word == "SYSTEM_USER") && !IsOp("."))
         return {"db2_register('USER')", ""};
-    if (IsOp("(")) return {FunctionCall(word), ""};
+    if (IsOp("(")) return {FunctionCall(word, wordPos), ""};
     return {ColumnRef(word), ""};
 }
 
-std::string TParser::ColumnRef(const std::string& first, bool*, std::string*)
+std::string TParser::ColumnRef(const std::string& first)
 {
     std::vector<std::string> parts{first};
     while (IsOp(".") && IsName(1)) {
@@ -928,7 +971,7 @@ std::string TParser::ColumnRef(const std::string& first, bool*, std::string*)
     return SqlIdent(parts[parts.size() - 2]) + "." + SqlIdent(parts.back());
 }
 
-std::string TParser::FunctionCall(const std::string& name)
+std::string TParser::FunctionCall(const std::string& name, size_t namePos)
 {
     ExpectOp("(");
     std::vector<std::string> args;
@@ -978,6 +1021,7 @@ std::string TParser::FunctionCall(const std::string& name)
         type.Kind = kind;
         type.Length = length;
         type.Scale = scale;
+        FCast = {namePos, FPos, type};
         return "db2_convert(" + args[0] + "," + KindArgs(type) + ")";
     };
     if (name == "COUNT" || name == "COUNT_BIG" || name == "SUM" || name == "AVG" || name == "MIN" || name == "MAX") {
@@ -1198,6 +1242,7 @@ TDb2Type TParser::DataType()
 
 std::string TParser::Assign(const std::string& value, const TColumnInfo& column)
 {
+    NoteParamTarget(value, column);
     return "db2_assign(" + value + "," + KindArgs(column.Type) + "," + SqlQuote(column.Name) + ")";
 }
 
@@ -1237,6 +1282,55 @@ std::string TParser::DefaultValue(const TName& table, const TColumnInfo& column)
 
 // --- data change ------------------------------------------------------------------------------
 
+std::string TParser::TargetValue(const TName& table, const TColumnInfo& column, const std::string& value)
+{
+    if (value == "DEFAULT") return DefaultValue(table, column);
+    if (column.Identity == 'A') GeneratedAlways(column.Name);
+    return Assign(value, column);
+}
+
+// "(a, b, ...)": named target columns, each once.
+std::vector<const TColumnInfo*> TParser::InsertTargets(const TTableInfo& table)
+{
+    std::vector<const TColumnInfo*> targets;
+    ExpectOp("(");
+    do {
+        const TColumnInfo& c = RequireColumn(table, Identifier());
+        if (std::find(targets.begin(), targets.end(), &c) != targets.end())
+            throw TDb2Error("42701", -121, "The target column name \"" + c.Name + "\" is specified more than once.");
+        targets.push_back(&c);
+    } while (AcceptOp(","));
+    ExpectOp(")");
+    return targets;
+}
+
+std::vector<const TColumnInfo*> TParser::AllColumns(const TTableInfo& table)
+{
+    std::vector<const TColumnInfo*> all;
+    for (const auto& c : table.Columns) all.push_back(&c);
+    return all;
+}
+
+std::string TParser::ColumnList(const TTableInfo& table)
+{
+    std::string list;
+    for (const auto& c : table.Columns) list += (list.empty() ? "" : ", ") + SqlIdent(c.Name);
+    return list;
+}
+
+// Values for every column of the table, in table order: the given ones assigned, the others defaulted.
+std::string TParser::InsertRow(const TName& name, const TTableInfo& table,
+                               const std::vector<const TColumnInfo*>& targets, const std::vector<std::string>& values)
+{
+    std::string row;
+    for (const auto& c : table.Columns) {
+        auto it = std::find(targets.begin(), targets.end(), &c);
+        std::string v = it == targets.end() ? DefaultValue(name, c) : TargetValue(name, c, values[it - targets.begin()]);
+        row += (row.empty() ? "" : ", ") + v;
+    }
+    return row;
+}
+
 TTranslation TParser::Insert()
 {
     TTranslation t;
@@ -1244,41 +1338,10 @@ TTranslation TParser::Insert()
     ExpectKw("INTO");
     TName name = QualifiedName();
     TTableInfo table = RequireTable(name);
-    std::vector<const TColumnInfo*> targets;
-    if (IsOp("(") && !IsKw("SELECT", 1) && !IsKw("VALUES", 1) && !IsKw("WITH", 1)) {
-        ++FPos;
-        do {
-            const TColumnInfo& c = RequireColumn(table, Identifier());
-            for (auto* seen : targets)
-                if (seen == &c)
-                    throw TDb2Error("42701", -121, "The target column name \"" + c.Name +
-                                                       "\" is specified more than once.");
-            targets.push_back(&c);
-        } while (AcceptOp(","));
-        ExpectOp(")");
-    } else {
-        for (const auto& c : table.Columns) targets.push_back(&c);
-    }
-    std::string columnList;
-    for (const auto& c : table.Columns) columnList += (columnList.empty() ? "" : ", ") + SqlIdent(c.Name);
-    std::string head = "INSERT INTO " + name.Sqlite() + " (" + columnList + ") ";
-
-    auto rowFor = [&](const std::vector<std::string>& values) {
-        std::string row;
-        for (const auto& c : table.Columns) {
-            std::string v;
-            size_t i = 0;
-            while (i < targets.size() && targets[i] != &c) ++i;
-            if (i == targets.size() || values[i] == "DEFAULT") {
-                v = DefaultValue(name, c);
-            } else {
-                if (c.Identity == 'A') GeneratedAlways(c.Name);
-                v = Assign(values[i], c);
-            }
-            row += (row.empty() ? "" : ", ") + v;
-        }
-        return row;
-    };
+    std::vector<const TColumnInfo*> targets =
+        IsOp("(") && !IsKw("SELECT", 1) && !IsKw("VALUES", 1) && !IsKw("WITH", 1) ? InsertTargets(table)
+                                                                                    : AllColumns(table);
+    std::string head = "INSERT INTO " + name.Sqlite() + " (" + ColumnList(table) + ") ";
 
     if (AcceptKw("VALUES")) {
         std::string rows;
@@ -1291,7 +1354,7 @@ TTranslation TParser::Insert()
             } while (parens && AcceptOp(","));
             if (parens) ExpectOp(")");
             if (values.size() != targets.size()) ValueCountMismatch();
-            rows += (rows.empty() ? "(" : ", (") + rowFor(values) + ")";
+            rows += (rows.empty() ? "(" : ", (") + InsertRow(name, table, targets, values) + ")";
         } while (AcceptOp(","));
         t.Statements.push_back(head + "VALUES " + rows);
         return t;
@@ -1309,7 +1372,7 @@ TTranslation TParser::Insert()
         values.push_back(cte + "." + SqlIdent(col));
     }
     t.Statements.push_back("WITH " + cte + "(" + names + ") AS (" + source + ") " + head + "SELECT " +
-                           rowFor(values) + " FROM " + cte);
+                           InsertRow(name, table, targets, values) + " FROM " + cte);
     t.NoDataWhenNoRows = true;
     return t;
 }
@@ -1328,10 +1391,10 @@ TTranslation TParser::Update()
     do {
         std::vector<std::string> columns;
         if (AcceptOp("(")) {
-            do columns.push_back(Identifier()); while (AcceptOp(","));
+            do columns.push_back(TargetColumn()); while (AcceptOp(","));
             ExpectOp(")");
         } else {
-            columns.push_back(Identifier());
+            columns.push_back(TargetColumn());
         }
         ExpectOp("=");
         std::vector<std::string> values;
@@ -1344,13 +1407,7 @@ TTranslation TParser::Update()
         if (values.size() != columns.size()) ValueCountMismatch();
         for (size_t i = 0; i < columns.size(); ++i) {
             const TColumnInfo& c = RequireColumn(table, columns[i]);
-            std::string v;
-            if (values[i] == "DEFAULT") v = DefaultValue(name, c);
-            else {
-                if (c.Identity == 'A') GeneratedAlways(c.Name);
-                v = Assign(values[i], c);
-            }
-            out += (first ? "" : ", ") + SqlIdent(c.Name) + " = " + v;
+            out += (first ? "" : ", ") + SqlIdent(c.Name) + " = " + TargetValue(name, c, values[i]);
             first = false;
         }
     } while (AcceptOp(","));
@@ -1402,15 +1459,10 @@ TTranslation TParser::Merge()
                 ExpectKw("SET");
                 std::string sets;
                 do {
-                    const TColumnInfo& c = RequireColumn(table, Identifier());
+                    const TColumnInfo& c = RequireColumn(table, TargetColumn());
                     ExpectOp("=");
-                    std::string v;
-                    if (AcceptKw("DEFAULT")) v = DefaultValue(name, c);
-                    else {
-                        if (c.Identity == 'A') GeneratedAlways(c.Name);
-                        v = Assign(Expr(), c);
-                    }
-                    sets += (sets.empty() ? "" : ", ") + SqlIdent(c.Name) + " = " + v;
+                    std::string value = AcceptKw("DEFAULT") ? "DEFAULT" : Expr();
+                    sets += (sets.empty() ? "" : ", ") + SqlIdent(c.Name) + " = " + TargetValue(name, c, value);
                 } while (AcceptOp(","));
                 t.Statements.push_back("UPDATE " + target + " SET " + sets + " FROM " + source + " WHERE " + where);
             } else {
@@ -1422,36 +1474,17 @@ TTranslation TParser::Merge()
             earlierMatched += (earlierMatched.empty() ? "" : " OR ") + thisCondition;
         } else {
             ExpectKw("INSERT");
-            std::vector<const TColumnInfo*> targets;
-            if (AcceptOp("(")) {
-                do targets.push_back(&RequireColumn(table, Identifier())); while (AcceptOp(","));
-                ExpectOp(")");
-            } else {
-                for (const auto& c : table.Columns) targets.push_back(&c);
-            }
+            std::vector<const TColumnInfo*> targets = IsOp("(") ? InsertTargets(table) : AllColumns(table);
             ExpectKw("VALUES");
             ExpectOp("(");
             std::vector<std::string> values;
             do values.push_back(AcceptKw("DEFAULT") ? "DEFAULT" : Expr()); while (AcceptOp(","));
             ExpectOp(")");
             if (values.size() != targets.size()) ValueCountMismatch();
-            std::string columns, row;
-            for (const auto& c : table.Columns) {
-                size_t i = 0;
-                while (i < targets.size() && targets[i] != &c) ++i;
-                std::string v;
-                if (i == targets.size() || values[i] == "DEFAULT") v = DefaultValue(name, c);
-                else {
-                    if (c.Identity == 'A') GeneratedAlways(c.Name);
-                    v = Assign(values[i], c);
-                }
-                columns += (columns.empty() ? "" : ", ") + SqlIdent(c.Name);
-                row += (row.empty() ? "" : ", ") + v;
-            }
             std::string where = "NOT EXISTS (SELECT 1 FROM " + target + " WHERE " + on + ")";
             if (!condition.empty()) where += " AND " + condition;
-            t.Statements.push_back("INSERT INTO " + name.Sqlite() + " (" + columns + ") SELECT " + row + " FROM " +
-                                   source + " WHERE " + where);
+            t.Statements.push_back("INSERT INTO " + name.Sqlite() + " (" + ColumnList(table) + ") SELECT " +
+                                   InsertRow(name, table, targets, values) + " FROM " + source + " WHERE " + where);
         }
     }
     if (AcceptKw("ELSE")) ExpectKw("IGNORE");

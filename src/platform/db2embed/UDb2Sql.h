@@ -3,6 +3,7 @@
 // recursive-descent parser for the DB2 subset the engine speaks, emitting SQLite SQL as it parses.
 // Names are folded and qualified, every assignment is wrapped in the DB2 typing function, and DDL
 // also writes the engine's catalog.
+#include <map>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,8 @@ struct TTranslation {
     int ParamCount = 0;                  // '?' markers, bound as ?1..?n in every statement
     std::string NewSchema;               // SET SCHEMA
     bool NoDataWhenNoRows = false;       // searched UPDATE/DELETE, MERGE, INSERT from a fullselect
+    std::map<int, TColumnInfo> ParamTargets; // markers assigned to a column or cast to a type, by number
+    std::map<int, TDb2Type> ResultTypes;     // result columns (from 0) that are a CAST or a conversion function
 };
 
 class TDb2Translator {

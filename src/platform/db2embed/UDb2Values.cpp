@@ -305,6 +305,11 @@ std::string NormalizeDate(const std::string& text)
 std::string NormalizeTime(const std::string& text)
 {
     std::string s = Trim(text);
+    // A timestamp's text assigns its time part.
+    bool isoDate = s.size() >= 10 && s[4] == '-';
+    bool otherDate = s.size() >= 10 && (s[2] == '/' || s[2] == '.') && s[5] == s[2] &&
+                     std::isdigit(static_cast<unsigned char>(s[6])) && std::isdigit(static_cast<unsigned char>(s[9]));
+    if (isoDate || otherDate) return NormalizeTimestamp(s, 0).substr(11);
     size_t pos = 0;
     TParsedTime t = ParseTimePart(s, pos, text, false);
     std::string rest = Upper(Trim(s.substr(pos)));

@@ -115,7 +115,7 @@ TEST(UniQuery, FetchesInBlocksAndCountsRows) {
     }
     TUniQuery counted(&c);
     counted.QueryRecCount = true;
-    counted.SetSQL("select * from [Table1] where [C] >= :c");
+    counted.SetSQL("select * from [Table1] where [C] >= :c;\n");
     counted.ParamByName("c").SetAsInteger(0);
     counted.Open();
     EXPECT_EQ(counted.RecordCount(), 2);

@@ -148,7 +148,7 @@ TEST_F(DB2ProviderTest, PreparedMergeInsertsThenUpdates) {
     TUniQuery merge(connection.get());
     merge.SetSQL(
         "MERGE INTO \"S\".\"T\" AS tab\r\nUSING (VALUES\r\n\t(:p_ID_0,:p_NAME_0)\r\n) AS merge (\"ID\",\"NAME\")\r\n"
-        "ON tab.\"ID\" = merge.\"ID\"\r\nWHEN MATCHED THEN\r\n\tUPDATE SET \"ID\"=merge.\"ID\",\"NAME\"=merge.\"NAME\"\r\n"
+        "ON tab.\"ID\" = merge.\"ID\"\r\nWHEN MATCHED THEN\r\n\tUPDATE SET tab.\"ID\"=merge.\"ID\",tab.\"NAME\"=merge.\"NAME\"\r\n"
         "WHEN NOT MATCHED THEN\r\n\tINSERT (\"ID\",\"NAME\")\r\n\tVALUES (merge.\"ID\",merge.\"NAME\")");
     merge.Prepare();
     const std::pair<int, const char*> rows[] = {{1, "first"}, {2, "second"}, {1, "changed"}};

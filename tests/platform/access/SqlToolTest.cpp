@@ -1,0 +1,96 @@
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <sys/wait.h>
+
+#include "TestSupport.h"
+
+namespace {
+
+struct TRun {
+    int Status;
+    std::string Out;
+    std::string Err;
+};
+
+std::string Quote(const std::string& s) {
+    std::string q = "'";
+    for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return q + "'";
+}
+
+// Runs marrowgate-sql with the arguments; stdin is empty so that no prompt can wait.
+TRun Tool(const std::vector<std::string>& args, const std::string& env = "") {
+    TTempDir dir;
+    std::string cmd = env + " " + std::string(MG_BIN_DIR) + "/marrowgate-sql";
+    for (const auto& a : args) cmd += " " + Quote(a);
+    cmd += " </dev/null 2>" + dir.File("err");
+    FILE* p = popen(cmd.c_str(), "r");
+    std::string out;
+    char buf[4096];
+    for (size_t n; (n = fread(buf, 1, sizeof buf, p)) > 0;) out.append(buf, n);
+    int status = pclose(p);
+    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, out, ReadFileText(dir.File("err"))};
+}
+
+std::string Fixture(const char* relative) { return FixturePath(std::string("access/") + relative); }
+
+}  // namespace
+
+TEST(SqlTool, PrintsCsvWithTypesInReaderTextForms) {
+    TRun r = Tool({"--provider", "Access", "--database", Fixture("V2000/test.mdb"), "--types",
+                   "select [A] & ',\"x' as q, [F], [G], [H], [I], Null as n from [Table1] order by [A]"});
+    EXPECT_EQ(r.Status, 0) << r.Err;
+    EXPECT_EQ(r.Out,
+              "q,F,G,H,I,n\n"
+              "ftString,ftFloat,ftDateTime,ftCurrency,ftBoolean,ftString\n"
+              "\"a,\"\"x\",0,1981-12-12 00:00:00,0.0000,False,\n"
+              "\"abcdefg,\"\"x\",444.555,1974-09-21 00:00:00,3.5000,True,\n");
+}
+
+TEST(SqlTool, BytesAsUpperCaseHexAndMetadataRows) {
+    TRun r = Tool({"--provider", "Access", "--database", Fixture("V2007/numeric.accdb"),
+                   "select ErrorRecid from MSysCompactError"});
+    EXPECT_EQ(r.Status, 0) << r.Err;
+    EXPECT_EQ(r.Out.substr(0, 10), "ErrorRecid");
+    EXPECT_EQ(r.Out.find_first_not_of("0123456789ABCDEF\n", 11), std::string::npos) << r.Out;
+    r = Tool({"--provider", "Access", "--database", Fixture("V2000/test.mdb"), "--metadata", "SpecialColumns", "--table",
+              "Table1"});
+    EXPECT_EQ(r.Status, 0) << r.Err;
+    EXPECT_EQ(r.Out, "TABLE_SCHEMA,TABLE_NAME,COLUMN_NAME,COLUMN_POSITION\n,Table1,A,1\n");
+    // System tables stay out of the list even where libmdb takes them for user tables.
+    r = Tool({"--provider", "Access", "--database", Fixture("V2007/numeric.accdb"), "--metadata", "Tables"});
+    EXPECT_EQ(r.Out, "TABLE_CATALOG,TABLE_SCHEMA,TABLE_NAME,TABLE_TYPE\n" + Fixture("V2007/numeric.accdb") + ",,test,TABLE\n");
+}
+
+TEST(SqlTool, ErrorsGoToStderrWithNonZeroStatus) {
+    struct Case {
+        std::vector<std::string> Args;
+        std::string Message;
+    };
+    const Case cases[] = {
+        {{"--provider", "Access", "--database", "/no/such.mdb", "select 1"},
+         "Cannot open Access database /no/such.mdb: file not found"},
+        {{"--provider", "Access", "--database", Fixture("V2000/test.mdb"), "delete from [Table1]"}, "read-only"},
+        {{"--provider", "Access", "--database", Fixture("V2000/test.mdb"), "--password", "x", "select 1"},
+         "not taken from the command line"},
+        {{"--provider", "Nope", "--database", "x", "select 1"}, "Provider is not registered: Nope"},
+        {{"--database", "x", "select 1"}, "Missing --provider"},
+    };
+    for (const auto& c : cases) {
+        TRun r = Tool(c.Args);
+        EXPECT_NE(r.Status, 0) << c.Message;
+        EXPECT_TRUE(r.Out.empty()) << r.Out;
+        EXPECT_NE(r.Err.find(c.Message), std::string::npos) << r.Err;
+    }
+}
+
+TEST(SqlTool, PasswordComesFromTheEnvironmentWithoutAPrompt) {
+    TRun r = Tool({"--provider", "Access", "--database", Fixture("V2000/test.mdb"), "--user", "admin",
+                   "select count(*) as n from [Table1]"},
+                  "MARROWGATE_PASSWORD=secret");
+    EXPECT_EQ(r.Status, 0) << r.Err;
+    EXPECT_EQ(r.Out, "n\n2\n");
+    EXPECT_EQ(r.Err.find("Password"), std::string::npos);
+}
