@@ -818,7 +818,8 @@ std::string NameFilter(const char* column, const SQLCHAR* value, SQLSMALLINT len
 {
     if (!value) return "";
     std::string v = Str(value, len);
-    if (pattern && v == "%") return "";
+    // Every DB2 object has a schema and a name, so an empty pattern can only mean "any".
+    if (pattern && (v == "%" || v.empty())) return "";
     args.push_back(pattern ? PatternToGlob(v) : v);
     return std::string(" AND ") + column + (pattern ? " GLOB ?" : " = ?") + std::to_string(args.size());
 }
