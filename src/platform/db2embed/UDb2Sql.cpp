@@ -305,6 +305,8 @@ private:
     std::string SubSelect();
     std::string ValuesClause(bool asSelect);
     std::string OrderFetch();
+    std::string OrderByList();
+    std::string WindowSpec();
     std::string FromClause();
     std::string TableRef();
     std::string TablePrimary();
@@ -548,30 +550,48 @@ std::string TParser::ValuesClause(bool asSelect)
     return out + " FROM (VALUES " + rows + ")";
 }
 
+// The sort keys after ORDER BY.
+std::string TParser::OrderByList()
+{
+    ExpectKw("BY");
+    std::string out;
+    do {
+        out += (out.empty() ? "" : ", ") + Expr();
+        bool desc = false;
+        if (AcceptKw("DESC")) desc = true;
+        else AcceptKw("ASC");
+        // DB2 sorts NULL as the highest value.
+        std::string nulls = desc ? " NULLS FIRST" : " NULLS LAST";
+        if (AcceptKw("NULLS")) {
+            if (AcceptKw("FIRST")) nulls = " NULLS FIRST";
+            else {
+                ExpectKw("LAST");
+                nulls = " NULLS LAST";
+            }
+        }
+        out += (desc ? " DESC" : " ASC") + nulls;
+    } while (AcceptOp(","));
+    return out;
+}
+
+// OVER (PARTITION BY ... ORDER BY ...)
+std::string TParser::WindowSpec()
+{
+    ExpectOp("(");
+    std::string out;
+    if (AcceptKw("PARTITION")) {
+        ExpectKw("BY");
+        out += "PARTITION BY " + ExprList();
+    }
+    if (AcceptKw("ORDER")) out += (out.empty() ? "" : " ") + std::string("ORDER BY ") + OrderByList();
+    ExpectOp(")");
+    return "OVER (" + out + ")";
+}
+
 std::string TParser::OrderFetch()
 {
     std::string out;
-    if (AcceptKw("ORDER")) {
-        ExpectKw("BY");
-        out += " ORDER BY ";
-        do {
-            out += Expr();
-            bool desc = false;
-            if (AcceptKw("DESC")) desc = true;
-            else AcceptKw("ASC");
-            // DB2 sorts NULL as the highest value.
-            std::string nulls = desc ? " NULLS FIRST" : " NULLS LAST";
-            if (AcceptKw("NULLS")) {
-                if (AcceptKw("FIRST")) nulls = " NULLS FIRST";
-                else {
-                    ExpectKw("LAST");
-                    nulls = " NULLS LAST";
-                }
-            }
-            out += (desc ? " DESC" : " ASC") + nulls;
-            if (IsOp(",")) out += ", ";
-        } while (AcceptOp(","));
-    }
+    if (AcceptKw("ORDER")) out += " ORDER BY " + OrderByList();
     std::string limit, offset;
     if (AcceptKw("OFFSET")) {
         offset = std::to_string(Integer());
@@ -986,7 +1006,11 @@ TParser::TOperand TParser::Primary()
     }
     if ((word == "USER" || word == "SESSION_USER" || word == "SYSTEM_USER") && !IsOp("."))
         return {"db2_register('USER')", ""};
-    if (IsOp("(")) return {FunctionCall(word, wordPos), ""};
+    if (IsOp("(")) {
+        std::string call = FunctionCall(word, wordPos);
+        if (AcceptKw("OVER")) call += " " + WindowSpec();
+        return {call, ""};
+    }
     return {ColumnRef(word), ""};
 }
 
@@ -1059,6 +1083,11 @@ std::string TParser::FunctionCall(const std::string& name, size_t namePos)
         if ((name == "MIN" || name == "MAX") && args.size() > 1) return Upper(name) + "(" + joined() + ")";
         need(1, 1);
         return name + "(" + distinct + args[0] + ")";
+    }
+    if (name == "ROW_NUMBER" || name == "RANK" || name == "DENSE_RANK") {
+        need(0, 0);
+        if (!IsKw("OVER")) Fail("OVER");
+        return name + "()";
     }
     if (name == "VALUE" || name == "COALESCE" || name == "NVL") return "coalesce(" + joined() + ")";
     if (name == "GREATEST" || name == "LEAST") return (name == "GREATEST" ? "max(" : "min(") + joined() + ")";
