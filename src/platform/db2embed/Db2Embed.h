@@ -20,9 +20,14 @@
 //    DROP INDEX, CREATE/DROP SCHEMA, CREATE/DROP VIEW,
 //    SET [CURRENT] SCHEMA, TRUNCATE ... IMMEDIATE, INSERT (VALUES, multi-row, SELECT), UPDATE, DELETE,
 //    MERGE ... USING (VALUES ...) AS x (cols), SELECT (joins, subqueries, GROUP BY, HAVING, ORDER BY,
-//    FETCH FIRST n ROWS ONLY), VALUES, COMMIT, ROLLBACK, special registers and common scalar functions
-//    including TIMESTAMP_FORMAT; catalog views SYSCAT.TABLES/COLUMNS/INDEXES/SCHEMATA,
-//    SYSIBM.SYSSCHEMATA, SYSIBM.SYSDUMMY1, SYSIBM.SYSVERSIONS.
+//    FETCH FIRST n ROWS ONLY, ROW_NUMBER/RANK ... OVER), VALUES, COMMIT, ROLLBACK, special registers,
+//    labeled durations and common scalar functions including TIMESTAMP_FORMAT and VARCHAR_FORMAT;
+//    catalog views SYSCAT.TABLES/COLUMNS/INDEXES/INDEXCOLUSE/SCHEMATA, SYSIBM.SYSSCHEMATA,
+//    SYSIBM.SYSDUMMY1, SYSIBM.SYSVERSIONS. Statement attribute SQL_ATTR_MAX_ROWS; one row per fetch
+//    and one parameter set per execute.
+//  - Limits: names that differ only in letter case cannot both exist (SQLite compares names without
+//    case; such a name is refused with 42710); DECIMAL values of up to 15 significant digits are stored
+//    as doubles that give back exactly their digits at the column's scale, longer ones as exact text.
 //  - Assignment typing and errors as DB2 reports them (SQLSTATE, SQLCODE, "SQLnnnnN ... SQLSTATE=xxxxx").
 #include <sql.h>
 #include <sqlext.h>

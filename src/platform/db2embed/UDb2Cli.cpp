@@ -72,6 +72,7 @@ struct TColDesc {
     bool Known = false; // a table column: type and nullability from the catalog
     bool Typed = false; // the type is settled (a table column or a conversion)
     bool Nullable = true;
+    bool Identity = false;
     std::string Schema, Table, Column;
 };
 
@@ -308,6 +309,7 @@ void Describe(TStmt* s)
                     if (auto* c = info->Find(origin)) {
                         d.Type = c->Type;
                         d.Nullable = c->Nullable;
+                        d.Identity = c->Identity != ' ';
                         d.Known = d.Typed = true;
                     }
             }
@@ -818,7 +820,8 @@ std::string NameFilter(const char* column, const SQLCHAR* value, SQLSMALLINT len
 {
     if (!value) return "";
     std::string v = Str(value, len);
-    if (pattern && v == "%") return "";
+    // Every DB2 object has a schema and a name, so an empty pattern can only mean "any".
+    if (pattern && (v == "%" || v.empty())) return "";
     args.push_back(pattern ? PatternToGlob(v) : v);
     return std::string(" AND ") + column + (pattern ? " GLOB ?" : " = ?") + std::to_string(args.size());
 }
@@ -1212,8 +1215,8 @@ EXPORT SQLRETURN SQL_API SQLColAttribute(SQLHSTMT hstmt, SQLUSMALLINT col, SQLUS
         case SQL_DESC_NULLABLE: case SQL_COLUMN_NULLABLE:
             return number(d.Known ? (d.Nullable ? SQL_NULLABLE : SQL_NO_NULLS) : SQL_NULLABLE_UNKNOWN);
         case SQL_DESC_UNSIGNED: return number(d.Type.IsNumeric() ? SQL_FALSE : SQL_TRUE);
-        case SQL_DESC_AUTO_UNIQUE_VALUE: case SQL_DESC_CASE_SENSITIVE:
-            return number(field == SQL_DESC_CASE_SENSITIVE && d.Type.IsString() ? SQL_TRUE : SQL_FALSE);
+        case SQL_DESC_AUTO_UNIQUE_VALUE: return number(d.Identity ? SQL_TRUE : SQL_FALSE);
+        case SQL_DESC_CASE_SENSITIVE: return number(d.Type.IsString() ? SQL_TRUE : SQL_FALSE);
         case SQL_DESC_SEARCHABLE: return number(SQL_PRED_SEARCHABLE);
         case SQL_DESC_UPDATABLE: return number(SQL_ATTR_READWRITE_UNKNOWN);
         case SQL_DESC_FIXED_PREC_SCALE: return number(d.Type.Kind == EDb2Kind::Decimal ? SQL_TRUE : SQL_FALSE);

@@ -73,6 +73,10 @@ TDb2Error Db2ErrorFromSqlite(int rc, const std::string& message)
         return TDb2Error("42884", -440,
                          "No authorized routine named \"" + After(message, "function: ") +
                              "\" of type \"FUNCTION\" having compatible arguments was found.");
+    // Names differing only in case are one name to SQLite.
+    if (message.find("already exists") != std::string::npos)
+        return TDb2Error("42710", -601, "The name of the object to be created is identical to an existing name "
+                                        "in another case, which this database cannot hold: " + message + ".");
     if (message.find("ambiguous column name") != std::string::npos)
         return TDb2Error("42702", -203, "A reference to column \"" + After(message, "name: ") + "\" is ambiguous.");
     if (rc == SQLITE_CONSTRAINT_FOREIGNKEY)

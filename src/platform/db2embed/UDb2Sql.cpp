@@ -167,6 +167,16 @@ private:
     int FParams = 0;
     int FAliasSeq = 0;
     std::map<int, TColumnInfo> FParamTargets;
+    // Names this statement can see (columns of its tables, aliases) and the column names it refers to:
+    // SQLite matches names without regard to case, DB2 does not, so a reference that matches only in
+    // another case is refused here.
+    std::set<std::string> FVisibleNames;
+    std::vector<std::string> FColumnRefs;
+    void NoteTable(const TTableInfo& table)
+    {
+        for (const auto& c : table.Columns) FVisibleNames.insert(c.Name);
+    }
+    void CheckColumnCase() const;
     // The last CAST or conversion function: its first and past-the-end tokens and its type.
     struct TCastSpan {
         size_t Start = 0, End = 0;
@@ -220,6 +230,13 @@ private:
     {
         if (!IsName()) Fail("<identifier>");
         return FTokens[FPos++].Text;
+    }
+    // A name this statement introduces (an alias or a column of a derived table).
+    std::string DeclaredName()
+    {
+        std::string name = Identifier();
+        FVisibleNames.insert(name);
+        return name;
     }
     // A column of SET, optionally qualified by the target's correlation name.
     std::string TargetColumn()
@@ -288,6 +305,8 @@ private:
     std::string SubSelect();
     std::string ValuesClause(bool asSelect);
     std::string OrderFetch();
+    std::string OrderByList();
+    std::string WindowSpec();
     std::string FromClause();
     std::string TableRef();
     std::string TablePrimary();
@@ -381,10 +400,21 @@ TTranslation TParser::Statement()
         Fail("SELECT");
     }
     ExpectEnd();
+    CheckColumnCase();
     t.ParamCount = FParams;
     t.ParamTargets = FParamTargets;
     t.ResultTypes = FResultTypes;
     return t;
+}
+
+void TParser::CheckColumnCase() const
+{
+    for (const auto& ref : FColumnRefs) {
+        if (FVisibleNames.count(ref)) continue;
+        for (const auto& name : FVisibleNames)
+            if (Upper(name) == Upper(ref))
+                throw TDb2Error("42703", -206, "\"" + ref + "\" is not valid in the context where it is used.");
+    }
 }
 
 TTranslation TParser::SetStatement()
@@ -439,12 +469,12 @@ std::string TParser::WithClause()
 {
     std::string out = "WITH ";
     do {
-        std::string name = Identifier();
+        std::string name = DeclaredName();
         FCteNames.insert(name);
         out += SqlIdent(name);
         if (AcceptOp("(")) {
             std::string columns;
-            do columns += (columns.empty() ? "" : ", ") + SqlIdent(Identifier()); while (AcceptOp(","));
+            do columns += (columns.empty() ? "" : ", ") + SqlIdent(DeclaredName()); while (AcceptOp(","));
             ExpectOp(")");
             out += "(" + columns + ")";
         }
@@ -520,30 +550,48 @@ std::string TParser::ValuesClause(bool asSelect)
     return out + " FROM (VALUES " + rows + ")";
 }
 
+// The sort keys after ORDER BY.
+std::string TParser::OrderByList()
+{
+    ExpectKw("BY");
+    std::string out;
+    do {
+        out += (out.empty() ? "" : ", ") + Expr();
+        bool desc = false;
+        if (AcceptKw("DESC")) desc = true;
+        else AcceptKw("ASC");
+        // DB2 sorts NULL as the highest value.
+        std::string nulls = desc ? " NULLS FIRST" : " NULLS LAST";
+        if (AcceptKw("NULLS")) {
+            if (AcceptKw("FIRST")) nulls = " NULLS FIRST";
+            else {
+                ExpectKw("LAST");
+                nulls = " NULLS LAST";
+            }
+        }
+        out += (desc ? " DESC" : " ASC") + nulls;
+    } while (AcceptOp(","));
+    return out;
+}
+
+// OVER (PARTITION BY ... ORDER BY ...)
+std::string TParser::WindowSpec()
+{
+    ExpectOp("(");
+    std::string out;
+    if (AcceptKw("PARTITION")) {
+        ExpectKw("BY");
+        out += "PARTITION BY " + ExprList();
+    }
+    if (AcceptKw("ORDER")) out += (out.empty() ? "" : " ") + std::string("ORDER BY ") + OrderByList();
+    ExpectOp(")");
+    return "OVER (" + out + ")";
+}
+
 std::string TParser::OrderFetch()
 {
     std::string out;
-    if (AcceptKw("ORDER")) {
-        ExpectKw("BY");
-        out += " ORDER BY ";
-        do {
-            out += Expr();
-            bool desc = false;
-            if (AcceptKw("DESC")) desc = true;
-            else AcceptKw("ASC");
-            // DB2 sorts NULL as the highest value.
-            std::string nulls = desc ? " NULLS FIRST" : " NULLS LAST";
-            if (AcceptKw("NULLS")) {
-                if (AcceptKw("FIRST")) nulls = " NULLS FIRST";
-                else {
-                    ExpectKw("LAST");
-                    nulls = " NULLS LAST";
-                }
-            }
-            out += (desc ? " DESC" : " ASC") + nulls;
-            if (IsOp(",")) out += ", ";
-        } while (AcceptOp(","));
-    }
+    if (AcceptKw("ORDER")) out += " ORDER BY " + OrderByList();
     std::string limit, offset;
     if (AcceptKw("OFFSET")) {
         offset = std::to_string(Integer());
@@ -600,8 +648,7 @@ std::string TParser::SubSelect()
             name = FTokens[FPos - 1].Text;
         // A result column that is a conversion has that conversion's type.
         if (describes && FCast.Start == start && FCast.End == FPos) FResultTypes[position - 1] = FCast.Type;
-        if (AcceptKw("AS")) name = Identifier();
-        else if (AtAlias()) name = Identifier();
+        if (AcceptKw("AS") || AtAlias()) name = DeclaredName();
         out += expr + " AS " + SqlIdent(name);
     } while (AcceptOp(","));
     --FSelectDepth;
@@ -653,10 +700,11 @@ std::string TParser::OptionalAlias(bool allowColumns, std::string* columnsOut)
     std::string alias;
     if (AcceptKw("AS")) alias = Identifier();
     else if (AtAlias()) alias = Identifier();
+    FVisibleNames.insert(alias);
     if (!alias.empty() && allowColumns && IsOp("(")) {
         ++FPos;
         std::string cols;
-        do cols += (cols.empty() ? "" : ", ") + SqlIdent(Identifier()); while (AcceptOp(","));
+        do cols += (cols.empty() ? "" : ", ") + SqlIdent(DeclaredName()); while (AcceptOp(","));
         ExpectOp(")");
         if (columnsOut) *columnsOut = cols;
     }
@@ -685,6 +733,8 @@ std::string TParser::TablePrimary()
     }
     bool cte = IsName() && !IsOp(".", 1) && FCteNames.count(Peek().Text);
     TName name = QualifiedName();
+    // The catalog views are SQLite views of their own; user tables and views must be in the catalog.
+    if (!cte && name.Schema != "SYSCAT" && name.Schema != "SYSIBM") RequireTable(name);
     std::string alias = OptionalAlias(false);
     return (cte ? SqlIdent(name.Name) : name.Sqlite()) + " AS " + SqlIdent(alias.empty() ? name.Name : alias);
 }
@@ -956,7 +1006,11 @@ TParser::TOperand TParser::Primary()
     }
     if ((word == "USER" || word == "SESSION_USER" || word == "SYSTEM_USER") && !IsOp("."))
         return {"db2_register('USER')", ""};
-    if (IsOp("(")) return {FunctionCall(word, wordPos), ""};
+    if (IsOp("(")) {
+        std::string call = FunctionCall(word, wordPos);
+        if (AcceptKw("OVER")) call += " " + WindowSpec();
+        return {call, ""};
+    }
     return {ColumnRef(word), ""};
 }
 
@@ -967,6 +1021,7 @@ std::string TParser::ColumnRef(const std::string& first)
         ++FPos;
         parts.push_back(Identifier());
     }
+    FColumnRefs.push_back(parts.back());
     if (parts.size() == 1) return SqlIdent(parts[0]);
     return SqlIdent(parts[parts.size() - 2]) + "." + SqlIdent(parts.back());
 }
@@ -1028,6 +1083,11 @@ std::string TParser::FunctionCall(const std::string& name, size_t namePos)
         if ((name == "MIN" || name == "MAX") && args.size() > 1) return Upper(name) + "(" + joined() + ")";
         need(1, 1);
         return name + "(" + distinct + args[0] + ")";
+    }
+    if (name == "ROW_NUMBER" || name == "RANK" || name == "DENSE_RANK") {
+        need(0, 0);
+        if (!IsKw("OVER")) Fail("OVER");
+        return name + "()";
     }
     if (name == "VALUE" || name == "COALESCE" || name == "NVL") return "coalesce(" + joined() + ")";
     if (name == "GREATEST" || name == "LEAST") return (name == "GREATEST" ? "max(" : "min(") + joined() + ")";
@@ -1250,6 +1310,7 @@ TTableInfo TParser::RequireTable(const TName& name)
 {
     auto table = FCatalog.FindTable(name.Schema, name.Name);
     if (!table) throw TDb2Error("42704", -204, "\"" + name.Text() + "\" is an undefined name.");
+    NoteTable(*table);
     return *table;
 }
 

@@ -255,6 +255,9 @@ TEST_F(CliApiTest, ResultDescriptionGivesDb2TypesAndNames)
     SQLSMALLINT len = 0;
     Api().SQLColAttribute(st, 3, SQL_DESC_TYPE_NAME, typeName, sizeof typeName, &len, nullptr);
     EXPECT_STREQ("DECIMAL", typeName);
+    char base[32];
+    Api().SQLColAttribute(st, 2, SQL_DESC_BASE_TABLE_NAME, base, sizeof base, &len, nullptr);
+    EXPECT_STREQ("D", base);
     SQLSMALLINT bad = 0;
     EXPECT_EQ(SQL_ERROR, Api().SQLDescribeCol(st, 11, nullptr, 0, nullptr, &bad, nullptr, nullptr, nullptr));
     EXPECT_EQ("07009", db.Diag(SQL_HANDLE_STMT, st).State);
@@ -322,6 +325,14 @@ TEST_F(CliApiTest, UpsertStatementOfTheProductRunsPreparedPerRow)
         EXPECT_EQ(1, count);
     }
     Api().SQLFreeHandle(SQL_HANDLE_STMT, st);
+    SQLHSTMT q = db.NewStmt();
+    Api().SQLExecDirect(q, Text("SELECT ID, NAME FROM \"S\".\"T\""), SQL_NTS);
+    SQLLEN autoId = -1, autoName = -1;
+    Api().SQLColAttribute(q, 1, SQL_DESC_AUTO_UNIQUE_VALUE, nullptr, 0, nullptr, &autoId);
+    Api().SQLColAttribute(q, 2, SQL_DESC_AUTO_UNIQUE_VALUE, nullptr, 0, nullptr, &autoName);
+    EXPECT_EQ(SQL_TRUE, autoId);
+    EXPECT_EQ(SQL_FALSE, autoName);
+    Api().SQLFreeHandle(SQL_HANDLE_STMT, q);
     EXPECT_EQ((std::vector<std::string>{"1|uno|12:00:00", "2|two|11:00:00"}),
               db.Rows("select * from \"S\".\"T\" fetch first 100 rows only"));
     EXPECT_EQ(std::vector<std::string>{"2"}, db.Rows("select count(1) from (select * from \"S\".\"T\")"));
