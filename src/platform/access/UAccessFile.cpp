@@ -4,6 +4,7 @@
 #include <mdbtools.h>
 
 #include <cerrno>
+#include <cmath>
 #include <cstring>
 #include <fstream>
 #include <csignal>
@@ -184,13 +185,64 @@ void TAccessFile::ProbeInChild() {
     if (WIFSIGNALED(status)) Fail("the file is damaged");
 }
 
+namespace {
+
+// The header page from 0x18 on is masked with an RC4 stream of a fixed key.
+void UnmaskHeader(unsigned char* header, size_t length) {
+    const unsigned char key[4] = {0xC7, 0xDA, 0x39, 0x6B};
+    unsigned char s[256];
+    for (int i = 0; i < 256; ++i) s[i] = static_cast<unsigned char>(i);
+    for (int i = 0, j = 0; i < 256; ++i) {
+        j = (j + s[i] + key[i % 4]) & 255;
+        std::swap(s[i], s[j]);
+    }
+    for (size_t n = 0, i = 0, j = 0; n < length; ++n) {
+        i = (i + 1) & 255;
+        j = (j + s[i]) & 255;
+        std::swap(s[i], s[j]);
+        header[n] ^= s[(s[i] + s[j]) & 255];
+    }
+}
+
+}  // namespace
+
+// The database password of a Jet file: 20 code page bytes (Jet3) or 40 bytes of UTF-16 further
+// masked with the whole days of the creation date (Jet4), at 0x42 of the unmasked header.
+void TAccessFile::ReadDatabasePassword(const unsigned char* page0, bool jet3) {
+    unsigned char header[0x98];
+    std::memcpy(header, page0, sizeof header);
+    UnmaskHeader(header + 0x18, sizeof header - 0x18);
+    const unsigned char* stored = header + 0x42;
+    if (jet3) {
+        size_t n = 0;
+        while (n < 20 && stored[n]) ++n;
+        TCodePage(1252).Convert(stored, n, FDatabasePassword);
+        return;
+    }
+    double created;
+    std::memcpy(&created, header + 0x72, 8);
+    auto days = std::isfinite(created) && std::fabs(created) < 2e9 ? static_cast<int32_t>(created) : 0;
+    unsigned char mask[4];
+    std::memcpy(mask, &days, 4);
+    unsigned char clear[40];
+    for (size_t i = 0; i < 40; ++i) clear[i] = stored[i] ^ mask[i % 4];
+    size_t units = 0;
+    while (units < 20 && (clear[2 * units] || clear[2 * units + 1])) ++units;
+    FDatabasePassword.clear();
+    AppendUtf16ToUtf8(clear, units, FDatabasePassword);
+}
+
+void TAccessFile::CheckPassword(const std::string& password) const {
+    if (!FDatabasePassword.empty() && password != FDatabasePassword) Fail("not a valid password");
+}
+
 void TAccessFile::CheckHeader() {
     struct stat st{};
     if (stat(FPath.c_str(), &st) != 0) Fail("file not found");
     if (!S_ISREG(st.st_mode)) Fail("not a file");
     FFileSize = st.st_size;
     std::ifstream in(FPath, std::ios::binary);
-    unsigned char head[0x20] = {};
+    unsigned char head[0x98] = {};
     if (!in || !in.read(reinterpret_cast<char*>(head), sizeof head)) Fail("the file is not an Access database");
     bool jet = std::memcmp(head + 4, "Standard Jet DB", 15) == 0;
     bool ace = std::memcmp(head + 4, "Standard ACE DB", 15) == 0;
@@ -200,6 +252,7 @@ void TAccessFile::CheckHeader() {
     if (version > MDB_VER_ACCDB_2019) Fail("unknown file version " + std::to_string(version));
     FPageSize = version == MDB_VER_JET3 ? 2048 : 4096;
     if (FFileSize < 3LL * FPageSize || FFileSize % FPageSize != 0) Fail("the file is truncated or damaged");
+    ReadDatabasePassword(head, version == MDB_VER_JET3);
     // The table of system objects sits on page 2; an encrypted file hides it.
     in.seekg(2LL * FPageSize);
     unsigned char type = 0xFF;
