@@ -346,6 +346,7 @@ struct TAccessTableReader::TImpl {
     MdbCatalogEntry Entry{};
     MdbTableDef* Table = nullptr;
     std::vector<MdbField> Fields;
+    std::vector<int> FieldOfColumn;  // index into Fields of each column of the current row
     std::unique_ptr<TCodePage> CodePage;
     std::string Scratch;
     bool Started = false;
@@ -374,6 +375,7 @@ TAccessTableReader::TAccessTableReader(TAccessFile& file, const TAccessTableDef&
     if (!m.Table || !mdb_read_columns(m.Table) || m.Table->num_cols != def.Columns.size())
         throw EUniError("Cannot read table " + def.Name + " of Access database " + file.Path() + ": the file is damaged");
     m.Fields.resize(m.Table->num_cols);
+    m.FieldOfColumn.resize(m.Table->num_cols);
     if (IsJet3(m.Mdb)) m.CodePage = std::make_unique<TCodePage>(m.Mdb->f->code_page);
 }
 
@@ -422,7 +424,7 @@ bool ReadLongValue(MdbHandle* mdb, const unsigned char* field, size_t len, std::
 
 }  // namespace
 
-bool TAccessTableReader::Next(TDalRow& row) {
+bool TAccessTableReader::Next() {
     TImpl& m = *FImpl;
     if (m.Done) return false;
     MdbHandle* mdb = m.Mdb;
@@ -448,90 +450,103 @@ bool TAccessTableReader::Next(TDalRow& row) {
         if (mdb_crack_row(table, start, size, m.Fields.data()) < 0) Damaged(FFile, FDef, "a damaged row");
         break;
     }
-    row.resize(FDef.Columns.size());
-    const unsigned char* page = mdb->pg_buf;
+    std::fill(m.FieldOfColumn.begin(), m.FieldOfColumn.end(), -1);
     for (size_t i = 0; i < m.Fields.size(); ++i) {
-        const MdbField& f = m.Fields[i];
-        auto colIndex = static_cast<size_t>(f.colnum);
-        if (colIndex >= row.size()) Damaged(FFile, FDef, "a damaged row");
-        const TAccessColumn& col = FDef.Columns[colIndex];
-        TDalValue& v = row[colIndex];
-        if (col.MdbType == MDB_BOOL) {
-            // Yes/No keeps its value in the null mask.
-            v.SetInteger(f.is_null ? 0 : 1);
-            continue;
-        }
-        if (f.is_null) {
-            v.SetNull();
-            continue;
-        }
-        if (f.start < 0 || f.siz < 0 || f.start + f.siz > mdb->fmt->pg_size) Damaged(FFile, FDef, "a damaged value");
-        const unsigned char* raw = page + f.start;
-        auto len = static_cast<size_t>(f.siz);
-        auto need = [&](size_t n) {
-            if (len < n) Damaged(FFile, FDef, "a damaged value in column " + col.Name);
-        };
-        switch (col.MdbType) {
-            case MDB_BYTE: need(1); v.SetInteger(raw[0]); break;
-            case MDB_INT: need(2); v.SetInteger(static_cast<int16_t>(raw[0] | raw[1] << 8)); break;
-            case MDB_LONGINT:
-            case MDB_COMPLEX: need(4); v.SetInteger(static_cast<int32_t>(Le32(raw))); break;
-            case MdbBigInt: {
-                need(8);
-                int64_t x;
-                std::memcpy(&x, raw, 8);
-                v.SetInteger(x);
-                break;
-            }
-            case MDB_FLOAT: {
-                need(4);
-                float x;
-                std::memcpy(&x, raw, 4);
-                v.SetDouble(x);
-                break;
-            }
-            case MDB_DOUBLE: {
-                need(8);
-                double x;
-                std::memcpy(&x, raw, 8);
-                v.SetDouble(x);
-                break;
-            }
-            case MDB_DATETIME: {
-                need(8);
-                double x;
-                std::memcpy(&x, raw, 8);
-                TDalDateTime dt;
-                if (!AccessDateToDateTime(x, dt)) Damaged(FFile, FDef, "a date out of range in column " + col.Name);
-                v.SetDateTime(dt);
-                break;
-            }
-            case MDB_MONEY: need(8); v.SetDecimal(MoneyToText(raw)); break;
-            case MDB_NUMERIC: need(17); v.SetDecimal(NumericToText(raw, col.Scale)); break;
-            case MDB_REPID: need(16); v.SetText(GuidToText(raw)); break;
-            case MDB_BINARY: v.SetBytes(std::string(reinterpret_cast<const char*>(raw), len)); break;
-            case MDB_TEXT:
-                if (m.CodePage) {
-                    m.CodePage->Convert(raw, len, v.Data);
-                    v.Kind = TDalValueKind::Text;
-                } else {
-                    v.SetText(JetUnicodeToUtf8(raw, len));
-                }
-                break;
-            case MDB_OLE:
-            case MDB_MEMO:
-                if (!ReadLongValue(mdb, raw, len, m.Scratch)) Damaged(FFile, FDef, "a damaged long value in column " + col.Name);
-                if (col.MdbType == MDB_OLE) {
-                    v.SetBytes(m.Scratch);
-                } else if (m.CodePage) {
-                    m.CodePage->Convert(reinterpret_cast<const unsigned char*>(m.Scratch.data()), m.Scratch.size(), v.Data);
-                    v.Kind = TDalValueKind::Text;
-                } else {
-                    v.SetText(JetUnicodeToUtf8(reinterpret_cast<const unsigned char*>(m.Scratch.data()), m.Scratch.size()));
-                }
-                break;
-            default: Damaged(FFile, FDef, "an unknown column type");
-        }
+        auto colIndex = static_cast<size_t>(m.Fields[i].colnum);
+        if (colIndex >= m.FieldOfColumn.size()) Damaged(FFile, FDef, "a damaged row");
+        m.FieldOfColumn[colIndex] = static_cast<int>(i);
     }
     return true;
+}
+
+bool TAccessTableReader::Next(TDalRow& row) {
+    if (!Next()) return false;
+    row.resize(FDef.Columns.size());
+    for (size_t i = 0; i < row.size(); ++i) Read(i, row[i]);
+    return true;
+}
+
+void TAccessTableReader::Read(size_t colIndex, TDalValue& v) {
+    TImpl& m = *FImpl;
+    MdbHandle* mdb = m.Mdb;
+    if (colIndex >= m.FieldOfColumn.size() || m.FieldOfColumn[colIndex] < 0) Damaged(FFile, FDef, "a damaged row");
+    const MdbField& f = m.Fields[static_cast<size_t>(m.FieldOfColumn[colIndex])];
+    const TAccessColumn& col = FDef.Columns[colIndex];
+    const unsigned char* page = mdb->pg_buf;
+    if (col.MdbType == MDB_BOOL) {
+        // Yes/No keeps its value in the null mask.
+        v.SetInteger(f.is_null ? 0 : 1);
+        return;
+    }
+    if (f.is_null) {
+        v.SetNull();
+        return;
+    }
+    if (f.start < 0 || f.siz < 0 || f.start + f.siz > mdb->fmt->pg_size) Damaged(FFile, FDef, "a damaged value");
+    const unsigned char* raw = page + f.start;
+    auto len = static_cast<size_t>(f.siz);
+    auto need = [&](size_t n) {
+        if (len < n) Damaged(FFile, FDef, "a damaged value in column " + col.Name);
+    };
+    switch (col.MdbType) {
+        case MDB_BYTE: need(1); v.SetInteger(raw[0]); break;
+        case MDB_INT: need(2); v.SetInteger(static_cast<int16_t>(raw[0] | raw[1] << 8)); break;
+        case MDB_LONGINT:
+        case MDB_COMPLEX: need(4); v.SetInteger(static_cast<int32_t>(Le32(raw))); break;
+        case MdbBigInt: {
+            need(8);
+            int64_t x;
+            std::memcpy(&x, raw, 8);
+            v.SetInteger(x);
+            break;
+        }
+        case MDB_FLOAT: {
+            need(4);
+            float x;
+            std::memcpy(&x, raw, 4);
+            v.SetDouble(x);
+            break;
+        }
+        case MDB_DOUBLE: {
+            need(8);
+            double x;
+            std::memcpy(&x, raw, 8);
+            v.SetDouble(x);
+            break;
+        }
+        case MDB_DATETIME: {
+            need(8);
+            double x;
+            std::memcpy(&x, raw, 8);
+            TDalDateTime dt;
+            if (!AccessDateToDateTime(x, dt)) Damaged(FFile, FDef, "a date out of range in column " + col.Name);
+            v.SetDateTime(dt);
+            break;
+        }
+        case MDB_MONEY: need(8); v.SetDecimal(MoneyToText(raw)); break;
+        case MDB_NUMERIC: need(17); v.SetDecimal(NumericToText(raw, col.Scale)); break;
+        case MDB_REPID: need(16); v.SetText(GuidToText(raw)); break;
+        case MDB_BINARY: v.SetBytes(std::string(reinterpret_cast<const char*>(raw), len)); break;
+        case MDB_TEXT:
+            if (m.CodePage) {
+                m.CodePage->Convert(raw, len, v.Data);
+                v.Kind = TDalValueKind::Text;
+            } else {
+                v.SetText(JetUnicodeToUtf8(raw, len));
+            }
+            break;
+        case MDB_OLE:
+        case MDB_MEMO:
+            if (!ReadLongValue(mdb, raw, len, m.Scratch)) Damaged(FFile, FDef, "a damaged long value in column " + col.Name);
+            if (col.MdbType == MDB_OLE) {
+                v.SetBytes(m.Scratch);
+            } else if (m.CodePage) {
+                m.CodePage->Convert(reinterpret_cast<const unsigned char*>(m.Scratch.data()), m.Scratch.size(), v.Data);
+                v.Kind = TDalValueKind::Text;
+            } else {
+                v.SetText(JetUnicodeToUtf8(reinterpret_cast<const unsigned char*>(m.Scratch.data()), m.Scratch.size()));
+            }
+            break;
+        default: Damaged(FFile, FDef, "an unknown column type");
+    }
 }

@@ -88,8 +88,12 @@ public:
     TAccessTableReader& operator=(const TAccessTableReader&) = delete;
 
     const TAccessTableDef& Def() const { return FDef; }
-    // Fills row (one value per column) with the next row; false at the end. Damaged pages or
-    // values fail with an EUniError naming the file and table.
+    // Moves to the next row; false at the end. Damaged pages or values fail with an EUniError
+    // naming the file and table.
+    bool Next();
+    // Decodes one column of the current row (only the columns a query uses are decoded).
+    void Read(size_t column, TDalValue& value);
+    // Next, then every column into row.
     bool Next(TDalRow& row);
 
 private:

@@ -34,7 +34,7 @@ struct TVTab : sqlite3_vtab {
 
 struct TVCursor : sqlite3_vtab_cursor {
     std::unique_ptr<TAccessTableReader> Reader;
-    TDalRow Row;
+    TDalValue Value;
     bool Eof = true;
     sqlite3_int64 RowId = 0;
     std::string Text;
@@ -100,7 +100,7 @@ int Close(sqlite3_vtab_cursor* cur) {
 int Next(sqlite3_vtab_cursor* base) {
     auto* cur = static_cast<TVCursor*>(base);
     try {
-        cur->Eof = !cur->Reader->Next(cur->Row);
+        cur->Eof = !cur->Reader->Next();
         ++cur->RowId;
     } catch (const std::exception& e) {
         cur->Eof = true;
@@ -137,7 +137,13 @@ void ResultDecimal(sqlite3_context* ctx, const std::string& text) {
 
 int Column(sqlite3_vtab_cursor* base, sqlite3_context* ctx, int i) {
     auto* cur = static_cast<TVCursor*>(base);
-    const TDalValue& v = cur->Row[static_cast<size_t>(i)];
+    TDalValue& v = cur->Value;
+    try {
+        cur->Reader->Read(static_cast<size_t>(i), v);
+    } catch (const std::exception& e) {
+        sqlite3_result_error(ctx, e.what(), -1);
+        return SQLITE_ERROR;
+    }
     switch (v.Kind) {
         case TDalValueKind::Null: sqlite3_result_null(ctx); break;
         case TDalValueKind::Integer: {
