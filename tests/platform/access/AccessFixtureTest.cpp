@@ -200,3 +200,14 @@ TEST(AccessFixtures, DatabasePasswordIsChecked) {
         }
     }
 }
+
+// The inner side of a join is scanned once per outer row: first from the file, then from memory.
+TEST(AccessFixtures, RepeatedInnerScansGiveTheSameRows) {
+    TUniConnection c;
+    ConnectAccess(c, "password/V2000_no-password.mdb");
+    EXPECT_EQ(QueryRows(c, "select count(*) from [Table1] a, [Table1] b, [Table1] d"), Rows{"27"});
+    EXPECT_EQ(QueryRows(c, "select a.[ID] & b.[Data] from [Table1] a, [Table1] b where b.[ID] >= a.[ID] order by 1"),
+              (Rows{"1One", "1Three", "1Two", "2Three", "2Two", "3Three"}));
+    EXPECT_EQ(QueryRows(c, "select [Data] from [Table1] a where exists (select 1 from [Table1] b where b.[ID] = a.[ID] + 2)"),
+              Rows{"One"});
+}
