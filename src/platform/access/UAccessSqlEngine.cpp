@@ -291,7 +291,7 @@ TAccessSqlEngine::TAccessSqlEngine(TAccessFile& file) : FFile(file) {
     }
 }
 
-TAccessSqlEngine::~TAccessSqlEngine() { sqlite3_close(FDb); }
+TAccessSqlEngine::~TAccessSqlEngine() { sqlite3_close_v2(FDb); }
 
 void TAccessSqlEngine::CheckTablesOf(const std::string& sqliteError) const {
     const std::string prefix = "no such table: ";
