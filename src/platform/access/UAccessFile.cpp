@@ -154,7 +154,8 @@ void TAccessFile::Fail(const std::string& reason) const {
 // flipped bits in property blocks). A child process reads them first; if it dies or stalls, the
 // file is refused here instead of taking the program down.
 void TAccessFile::ProbeInChild() {
-    constexpr unsigned ProbeSeconds = 10;
+    // A large catalog takes longer; a stall is measured in seconds per megabyte.
+    auto probeSeconds = static_cast<unsigned>(10 + FFileSize / (1 << 20));
     pid_t pid = fork();
     if (pid < 0) return;
     if (pid == 0) {
@@ -164,7 +165,7 @@ void TAccessFile::ProbeInChild() {
             dup2(devNull, STDERR_FILENO);
         }
         std::signal(SIGALRM, SIG_DFL);
-        alarm(ProbeSeconds);
+        alarm(probeSeconds);
         try {
             TAccessFile file(FPath, FUseUnicode, false);
             for (const auto& table : file.TableNames()) {
