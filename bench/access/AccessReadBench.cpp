@@ -1,9 +1,11 @@
 // Reading a whole Access table to text: through the data access layer, through libmdb the way
 // mdb-export does it (in process), and through the mdb-export program itself.
-//   access_read_bench [ITERATIONS]
+//   access_read_bench [ITERATIONS [MAX_JOINS]]
 // The fixture tables are small, so each one is read many times over one open connection.
 #include <glib.h>
 #include <mdbtools.h>
+
+#include <sys/resource.h>
 
 #include <chrono>
 #include <cstdio>
@@ -88,6 +90,42 @@ void Bench(const std::string& relative, const std::string& table, int iterations
     std::printf("  (%zu bytes of text)\n", sink);
 }
 
+long MaxRssKb() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss;
+}
+
+// Memory must stay flat whatever the row count: a cross join of a 3-row table with itself gives
+// 3^n rows that stream through SQLite and the query's fetch blocks.
+void BenchStreaming(int maxJoins) {
+    std::string path = std::string(MG_FIXTURES) + "/access/password/V2000_no-password.mdb";
+    TUniConnection c;
+    c.ProviderName = "Access";
+    c.Database = path;
+    c.Connect();
+    std::printf("streaming: cross joins of a 3-row table\n");
+    for (int joins = 6; joins <= maxJoins; joins += 3) {
+        std::string sql = "select t0.[ID], t0.[Data]";
+        std::string from = " from [Table1] t0";
+        for (int j = 1; j < joins; ++j) {
+            sql += ", t" + std::to_string(j) + ".[Data]";
+            from += ", [Table1] t" + std::to_string(j);
+        }
+        TUniQuery q(&c);
+        q.SetSQL(sql + from);
+        auto start = Clock::now();
+        q.Open();
+        long rows = 0;
+        size_t bytes = 0;
+        for (; !q.Eof(); q.Next(), ++rows)
+            for (int i = 0; i < q.FieldCount(); ++i) bytes += q.Fields(i).AsString().size();
+        double s = Seconds(start);
+        std::printf("  %9ld rows x %2d fields: %7.3f s, %9.0f rows/s, max RSS %ld KB\n", rows, joins + 1, s, rows / s,
+                    MaxRssKb());
+    }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -96,5 +134,6 @@ int main(int argc, char** argv) {
     Bench("V2000/test.mdb", "Table1", iterations);
     Bench("V2016/longtext.accdb", "Table1", iterations);
     Bench("password/V2000_no-password.mdb", "Table1", iterations);
+    BenchStreaming(argc > 2 ? std::atoi(argv[2]) : 12);
     return 0;
 }

@@ -4,6 +4,7 @@
 #include <mdbtools.h>
 
 #include <cerrno>
+#include <cmath>
 #include <cstring>
 #include <fstream>
 #include <csignal>
@@ -153,7 +154,8 @@ void TAccessFile::Fail(const std::string& reason) const {
 // flipped bits in property blocks). A child process reads them first; if it dies or stalls, the
 // file is refused here instead of taking the program down.
 void TAccessFile::ProbeInChild() {
-    constexpr unsigned ProbeSeconds = 10;
+    // A large catalog takes longer; a stall is measured in seconds per megabyte.
+    auto probeSeconds = static_cast<unsigned>(10 + FFileSize / (1 << 20));
     pid_t pid = fork();
     if (pid < 0) return;
     if (pid == 0) {
@@ -163,7 +165,7 @@ void TAccessFile::ProbeInChild() {
             dup2(devNull, STDERR_FILENO);
         }
         std::signal(SIGALRM, SIG_DFL);
-        alarm(ProbeSeconds);
+        alarm(probeSeconds);
         try {
             TAccessFile file(FPath, FUseUnicode, false);
             for (const auto& table : file.TableNames()) {
@@ -184,13 +186,64 @@ void TAccessFile::ProbeInChild() {
     if (WIFSIGNALED(status)) Fail("the file is damaged");
 }
 
+namespace {
+
+// The header page from 0x18 on is masked with an RC4 stream of a fixed key.
+void UnmaskHeader(unsigned char* header, size_t length) {
+    const unsigned char key[4] = {0xC7, 0xDA, 0x39, 0x6B};
+    unsigned char s[256];
+    for (int i = 0; i < 256; ++i) s[i] = static_cast<unsigned char>(i);
+    for (int i = 0, j = 0; i < 256; ++i) {
+        j = (j + s[i] + key[i % 4]) & 255;
+        std::swap(s[i], s[j]);
+    }
+    for (size_t n = 0, i = 0, j = 0; n < length; ++n) {
+        i = (i + 1) & 255;
+        j = (j + s[i]) & 255;
+        std::swap(s[i], s[j]);
+        header[n] ^= s[(s[i] + s[j]) & 255];
+    }
+}
+
+}  // namespace
+
+// The database password of a Jet file: 20 code page bytes (Jet3) or 40 bytes of UTF-16 further
+// masked with the whole days of the creation date (Jet4), at 0x42 of the unmasked header.
+void TAccessFile::ReadDatabasePassword(const unsigned char* page0, bool jet3) {
+    unsigned char header[0x98];
+    std::memcpy(header, page0, sizeof header);
+    UnmaskHeader(header + 0x18, sizeof header - 0x18);
+    const unsigned char* stored = header + 0x42;
+    if (jet3) {
+        size_t n = 0;
+        while (n < 20 && stored[n]) ++n;
+        TCodePage(1252).Convert(stored, n, FDatabasePassword);
+        return;
+    }
+    double created;
+    std::memcpy(&created, header + 0x72, 8);
+    auto days = std::isfinite(created) && std::fabs(created) < 2e9 ? static_cast<int32_t>(created) : 0;
+    unsigned char mask[4];
+    std::memcpy(mask, &days, 4);
+    unsigned char clear[40];
+    for (size_t i = 0; i < 40; ++i) clear[i] = stored[i] ^ mask[i % 4];
+    size_t units = 0;
+    while (units < 20 && (clear[2 * units] || clear[2 * units + 1])) ++units;
+    FDatabasePassword.clear();
+    AppendUtf16ToUtf8(clear, units, FDatabasePassword);
+}
+
+void TAccessFile::CheckPassword(const std::string& password) const {
+    if (!FDatabasePassword.empty() && password != FDatabasePassword) Fail("not a valid password");
+}
+
 void TAccessFile::CheckHeader() {
     struct stat st{};
     if (stat(FPath.c_str(), &st) != 0) Fail("file not found");
     if (!S_ISREG(st.st_mode)) Fail("not a file");
     FFileSize = st.st_size;
     std::ifstream in(FPath, std::ios::binary);
-    unsigned char head[0x20] = {};
+    unsigned char head[0x98] = {};
     if (!in || !in.read(reinterpret_cast<char*>(head), sizeof head)) Fail("the file is not an Access database");
     bool jet = std::memcmp(head + 4, "Standard Jet DB", 15) == 0;
     bool ace = std::memcmp(head + 4, "Standard ACE DB", 15) == 0;
@@ -200,6 +253,7 @@ void TAccessFile::CheckHeader() {
     if (version > MDB_VER_ACCDB_2019) Fail("unknown file version " + std::to_string(version));
     FPageSize = version == MDB_VER_JET3 ? 2048 : 4096;
     if (FFileSize < 3LL * FPageSize || FFileSize % FPageSize != 0) Fail("the file is truncated or damaged");
+    ReadDatabasePassword(head, version == MDB_VER_JET3);
     // The table of system objects sits on page 2; an encrypted file hides it.
     in.seekg(2LL * FPageSize);
     unsigned char type = 0xFF;
@@ -293,6 +347,7 @@ struct TAccessTableReader::TImpl {
     MdbCatalogEntry Entry{};
     MdbTableDef* Table = nullptr;
     std::vector<MdbField> Fields;
+    std::vector<int> FieldOfColumn;  // index into Fields of each column of the current row
     std::unique_ptr<TCodePage> CodePage;
     std::string Scratch;
     bool Started = false;
@@ -321,6 +376,7 @@ TAccessTableReader::TAccessTableReader(TAccessFile& file, const TAccessTableDef&
     if (!m.Table || !mdb_read_columns(m.Table) || m.Table->num_cols != def.Columns.size())
         throw EUniError("Cannot read table " + def.Name + " of Access database " + file.Path() + ": the file is damaged");
     m.Fields.resize(m.Table->num_cols);
+    m.FieldOfColumn.resize(m.Table->num_cols);
     if (IsJet3(m.Mdb)) m.CodePage = std::make_unique<TCodePage>(m.Mdb->f->code_page);
 }
 
@@ -369,7 +425,7 @@ bool ReadLongValue(MdbHandle* mdb, const unsigned char* field, size_t len, std::
 
 }  // namespace
 
-bool TAccessTableReader::Next(TDalRow& row) {
+bool TAccessTableReader::Next() {
     TImpl& m = *FImpl;
     if (m.Done) return false;
     MdbHandle* mdb = m.Mdb;
@@ -395,90 +451,103 @@ bool TAccessTableReader::Next(TDalRow& row) {
         if (mdb_crack_row(table, start, size, m.Fields.data()) < 0) Damaged(FFile, FDef, "a damaged row");
         break;
     }
-    row.resize(FDef.Columns.size());
-    const unsigned char* page = mdb->pg_buf;
+    std::fill(m.FieldOfColumn.begin(), m.FieldOfColumn.end(), -1);
     for (size_t i = 0; i < m.Fields.size(); ++i) {
-        const MdbField& f = m.Fields[i];
-        auto colIndex = static_cast<size_t>(f.colnum);
-        if (colIndex >= row.size()) Damaged(FFile, FDef, "a damaged row");
-        const TAccessColumn& col = FDef.Columns[colIndex];
-        TDalValue& v = row[colIndex];
-        if (col.MdbType == MDB_BOOL) {
-            // Yes/No keeps its value in the null mask.
-            v.SetInteger(f.is_null ? 0 : 1);
-            continue;
-        }
-        if (f.is_null) {
-            v.SetNull();
-            continue;
-        }
-        if (f.start < 0 || f.siz < 0 || f.start + f.siz > mdb->fmt->pg_size) Damaged(FFile, FDef, "a damaged value");
-        const unsigned char* raw = page + f.start;
-        auto len = static_cast<size_t>(f.siz);
-        auto need = [&](size_t n) {
-            if (len < n) Damaged(FFile, FDef, "a damaged value in column " + col.Name);
-        };
-        switch (col.MdbType) {
-            case MDB_BYTE: need(1); v.SetInteger(raw[0]); break;
-            case MDB_INT: need(2); v.SetInteger(static_cast<int16_t>(raw[0] | raw[1] << 8)); break;
-            case MDB_LONGINT:
-            case MDB_COMPLEX: need(4); v.SetInteger(static_cast<int32_t>(Le32(raw))); break;
-            case MdbBigInt: {
-                need(8);
-                int64_t x;
-                std::memcpy(&x, raw, 8);
-                v.SetInteger(x);
-                break;
-            }
-            case MDB_FLOAT: {
-                need(4);
-                float x;
-                std::memcpy(&x, raw, 4);
-                v.SetDouble(x);
-                break;
-            }
-            case MDB_DOUBLE: {
-                need(8);
-                double x;
-                std::memcpy(&x, raw, 8);
-                v.SetDouble(x);
-                break;
-            }
-            case MDB_DATETIME: {
-                need(8);
-                double x;
-                std::memcpy(&x, raw, 8);
-                TDalDateTime dt;
-                if (!AccessDateToDateTime(x, dt)) Damaged(FFile, FDef, "a date out of range in column " + col.Name);
-                v.SetDateTime(dt);
-                break;
-            }
-            case MDB_MONEY: need(8); v.SetDecimal(MoneyToText(raw)); break;
-            case MDB_NUMERIC: need(17); v.SetDecimal(NumericToText(raw, col.Scale)); break;
-            case MDB_REPID: need(16); v.SetText(GuidToText(raw)); break;
-            case MDB_BINARY: v.SetBytes(std::string(reinterpret_cast<const char*>(raw), len)); break;
-            case MDB_TEXT:
-                if (m.CodePage) {
-                    m.CodePage->Convert(raw, len, v.Data);
-                    v.Kind = TDalValueKind::Text;
-                } else {
-                    v.SetText(JetUnicodeToUtf8(raw, len));
-                }
-                break;
-            case MDB_OLE:
-            case MDB_MEMO:
-                if (!ReadLongValue(mdb, raw, len, m.Scratch)) Damaged(FFile, FDef, "a damaged long value in column " + col.Name);
-                if (col.MdbType == MDB_OLE) {
-                    v.SetBytes(m.Scratch);
-                } else if (m.CodePage) {
-                    m.CodePage->Convert(reinterpret_cast<const unsigned char*>(m.Scratch.data()), m.Scratch.size(), v.Data);
-                    v.Kind = TDalValueKind::Text;
-                } else {
-                    v.SetText(JetUnicodeToUtf8(reinterpret_cast<const unsigned char*>(m.Scratch.data()), m.Scratch.size()));
-                }
-                break;
-            default: Damaged(FFile, FDef, "an unknown column type");
-        }
+        auto colIndex = static_cast<size_t>(m.Fields[i].colnum);
+        if (colIndex >= m.FieldOfColumn.size()) Damaged(FFile, FDef, "a damaged row");
+        m.FieldOfColumn[colIndex] = static_cast<int>(i);
     }
     return true;
+}
+
+bool TAccessTableReader::Next(TDalRow& row) {
+    if (!Next()) return false;
+    row.resize(FDef.Columns.size());
+    for (size_t i = 0; i < row.size(); ++i) Read(i, row[i]);
+    return true;
+}
+
+void TAccessTableReader::Read(size_t colIndex, TDalValue& v) {
+    TImpl& m = *FImpl;
+    MdbHandle* mdb = m.Mdb;
+    if (colIndex >= m.FieldOfColumn.size() || m.FieldOfColumn[colIndex] < 0) Damaged(FFile, FDef, "a damaged row");
+    const MdbField& f = m.Fields[static_cast<size_t>(m.FieldOfColumn[colIndex])];
+    const TAccessColumn& col = FDef.Columns[colIndex];
+    const unsigned char* page = mdb->pg_buf;
+    if (col.MdbType == MDB_BOOL) {
+        // Yes/No keeps its value in the null mask.
+        v.SetInteger(f.is_null ? 0 : 1);
+        return;
+    }
+    if (f.is_null) {
+        v.SetNull();
+        return;
+    }
+    if (f.start < 0 || f.siz < 0 || f.start + f.siz > mdb->fmt->pg_size) Damaged(FFile, FDef, "a damaged value");
+    const unsigned char* raw = page + f.start;
+    auto len = static_cast<size_t>(f.siz);
+    auto need = [&](size_t n) {
+        if (len < n) Damaged(FFile, FDef, "a damaged value in column " + col.Name);
+    };
+    switch (col.MdbType) {
+        case MDB_BYTE: need(1); v.SetInteger(raw[0]); break;
+        case MDB_INT: need(2); v.SetInteger(static_cast<int16_t>(raw[0] | raw[1] << 8)); break;
+        case MDB_LONGINT:
+        case MDB_COMPLEX: need(4); v.SetInteger(static_cast<int32_t>(Le32(raw))); break;
+        case MdbBigInt: {
+            need(8);
+            int64_t x;
+            std::memcpy(&x, raw, 8);
+            v.SetInteger(x);
+            break;
+        }
+        case MDB_FLOAT: {
+            need(4);
+            float x;
+            std::memcpy(&x, raw, 4);
+            v.SetDouble(x);
+            break;
+        }
+        case MDB_DOUBLE: {
+            need(8);
+            double x;
+            std::memcpy(&x, raw, 8);
+            v.SetDouble(x);
+            break;
+        }
+        case MDB_DATETIME: {
+            need(8);
+            double x;
+            std::memcpy(&x, raw, 8);
+            TDalDateTime dt;
+            if (!AccessDateToDateTime(x, dt)) Damaged(FFile, FDef, "a date out of range in column " + col.Name);
+            v.SetDateTime(dt);
+            break;
+        }
+        case MDB_MONEY: need(8); v.SetDecimal(MoneyToText(raw)); break;
+        case MDB_NUMERIC: need(17); v.SetDecimal(NumericToText(raw, col.Scale)); break;
+        case MDB_REPID: need(16); v.SetText(GuidToText(raw)); break;
+        case MDB_BINARY: v.SetBytes(std::string(reinterpret_cast<const char*>(raw), len)); break;
+        case MDB_TEXT:
+            if (m.CodePage) {
+                m.CodePage->Convert(raw, len, v.Data);
+                v.Kind = TDalValueKind::Text;
+            } else {
+                v.SetText(JetUnicodeToUtf8(raw, len));
+            }
+            break;
+        case MDB_OLE:
+        case MDB_MEMO:
+            if (!ReadLongValue(mdb, raw, len, m.Scratch)) Damaged(FFile, FDef, "a damaged long value in column " + col.Name);
+            if (col.MdbType == MDB_OLE) {
+                v.SetBytes(m.Scratch);
+            } else if (m.CodePage) {
+                m.CodePage->Convert(reinterpret_cast<const unsigned char*>(m.Scratch.data()), m.Scratch.size(), v.Data);
+                v.Kind = TDalValueKind::Text;
+            } else {
+                v.SetText(JetUnicodeToUtf8(reinterpret_cast<const unsigned char*>(m.Scratch.data()), m.Scratch.size()));
+            }
+            break;
+        default: Damaged(FFile, FDef, "an unknown column type");
+    }
 }

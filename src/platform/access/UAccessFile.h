@@ -49,6 +49,8 @@ public:
     TAccessFile& operator=(const TAccessFile&) = delete;
 
     const std::string& Path() const { return FPath; }
+    // Fails with "... not a valid password" when the file has a database password and this is not it.
+    void CheckPassword(const std::string& password) const;
     // "Jet3", "Jet4", "ACE12", ...: the engine that wrote the file.
     std::string VersionText() const;
     const std::vector<std::string>& TableNames() const { return FTableNames; }
@@ -62,11 +64,13 @@ private:
     [[noreturn]] void Fail(const std::string& reason) const;
     void CheckHeader();
     void ProbeInChild();
+    void ReadDatabasePassword(const unsigned char* page0, bool jet3);
     void ReadCatalog();
     TAccessTableDef ReadTableDef(const std::string& name);
 
     std::string FPath;
     bool FUseUnicode;
+    std::string FDatabasePassword;
     int FPageSize = 0;
     long long FFileSize = 0;
     struct THandle;
@@ -84,8 +88,12 @@ public:
     TAccessTableReader& operator=(const TAccessTableReader&) = delete;
 
     const TAccessTableDef& Def() const { return FDef; }
-    // Fills row (one value per column) with the next row; false at the end. Damaged pages or
-    // values fail with an EUniError naming the file and table.
+    // Moves to the next row; false at the end. Damaged pages or values fail with an EUniError
+    // naming the file and table.
+    bool Next();
+    // Decodes one column of the current row (only the columns a query uses are decoded).
+    void Read(size_t column, TDalValue& value);
+    // Next, then every column into row.
     bool Next(TDalRow& row);
 
 private:

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <vector>
 
 #include "platform/access/UJetFunctions.h"
 #include "platform/os/UTextUtil.h"
@@ -30,14 +31,49 @@ const char* AffinityWord(TFieldType t) {
 struct TVTab : sqlite3_vtab {
     TAccessFile* File = nullptr;
     std::string Table;
+    std::vector<bool> Booleans;  // per column: Yes/No
 };
+
+// The inner side of a join is scanned once per outer row. From its second scan on, a cursor keeps
+// the rows in memory (up to CacheLimit bytes), so that later scans do not decode the file again;
+// a single scan, the row path of a conversion, always streams.
+constexpr size_t CacheLimit = 64 << 20;
 
 struct TVCursor : sqlite3_vtab_cursor {
     std::unique_ptr<TAccessTableReader> Reader;
-    TDalRow Row;
+    TDalValue Value;
     bool Eof = true;
     sqlite3_int64 RowId = 0;
     std::string Text;
+    int Scans = 0;
+    bool Caching = false;
+    bool Cached = false;
+    std::vector<TDalRow> Cache;
+    size_t CacheBytes = 0;
+
+    const TDalValue& CurrentValue(int i) {
+        if (Caching || Cached) return Cache[static_cast<size_t>(RowId - 1)][static_cast<size_t>(i)];
+        Reader->Read(static_cast<size_t>(i), Value);
+        return Value;
+    }
+
+    void KeepRow() {
+        TDalRow row(Reader->Def().Columns.size());
+        for (size_t i = 0; i < row.size(); ++i) {
+            Reader->Read(i, row[i]);
+            CacheBytes += sizeof(TDalValue) + row[i].Data.size();
+        }
+        Cache.push_back(std::move(row));
+        if (CacheBytes > CacheLimit) StopCaching();
+    }
+
+    void StopCaching() {
+        // The rows read so far stay valid for this scan only through the reader.
+        Caching = false;
+        Cache.clear();
+        Cache.shrink_to_fit();
+        CacheBytes = 0;
+    }
 };
 
 int Fail(sqlite3_vtab* vtab, const std::string& message) {
@@ -73,6 +109,7 @@ int Connect(sqlite3* db, void* aux, int argc, const char* const* argv, sqlite3_v
     auto* vtab = new TVTab();
     vtab->File = file;
     vtab->Table = table;
+    for (const auto& c : file->TableDef(table).Columns) vtab->Booleans.push_back(c.Desc.DataType == ftBoolean);
     *out = vtab;
     return SQLITE_OK;
 }
@@ -100,8 +137,18 @@ int Close(sqlite3_vtab_cursor* cur) {
 int Next(sqlite3_vtab_cursor* base) {
     auto* cur = static_cast<TVCursor*>(base);
     try {
-        cur->Eof = !cur->Reader->Next(cur->Row);
         ++cur->RowId;
+        if (cur->Cached) {
+            cur->Eof = static_cast<size_t>(cur->RowId) > cur->Cache.size();
+            return SQLITE_OK;
+        }
+        cur->Eof = !cur->Reader->Next();
+        if (cur->Caching && cur->Eof) {
+            cur->Caching = false;
+            cur->Cached = true;
+        } else if (cur->Caching) {
+            cur->KeepRow();
+        }
     } catch (const std::exception& e) {
         cur->Eof = true;
         return Fail(base->pVtab, e.what());
@@ -109,10 +156,16 @@ int Next(sqlite3_vtab_cursor* base) {
     return SQLITE_OK;
 }
 
-// Every scan (also the inner side of a join, once per outer row) starts with its own reader.
 int Filter(sqlite3_vtab_cursor* base, int, const char*, int, sqlite3_value**) {
     auto* cur = static_cast<TVCursor*>(base);
     auto* vtab = static_cast<TVTab*>(base->pVtab);
+    cur->RowId = 0;
+    if (cur->Cached) return Next(base);
+    // A scan that stopped early (a LIMIT, an EXISTS) left an incomplete cache: start it again.
+    if (++cur->Scans >= 2) {
+        cur->StopCaching();
+        cur->Caching = true;
+    }
     try {
         cur->Reader.reset();
         cur->Reader = vtab->File->OpenTable(vtab->Table);
@@ -120,7 +173,6 @@ int Filter(sqlite3_vtab_cursor* base, int, const char*, int, sqlite3_value**) {
         cur->Eof = true;
         return Fail(base->pVtab, e.what());
     }
-    cur->RowId = 0;
     return Next(base);
 }
 
@@ -137,11 +189,18 @@ void ResultDecimal(sqlite3_context* ctx, const std::string& text) {
 
 int Column(sqlite3_vtab_cursor* base, sqlite3_context* ctx, int i) {
     auto* cur = static_cast<TVCursor*>(base);
-    const TDalValue& v = cur->Row[static_cast<size_t>(i)];
+    const TDalValue* value = nullptr;
+    try {
+        value = &cur->CurrentValue(i);
+    } catch (const std::exception& e) {
+        sqlite3_result_error(ctx, e.what(), -1);
+        return SQLITE_ERROR;
+    }
+    const TDalValue& v = *value;
     switch (v.Kind) {
         case TDalValueKind::Null: sqlite3_result_null(ctx); break;
         case TDalValueKind::Integer: {
-            bool boolean = cur->Reader->Def().Columns[static_cast<size_t>(i)].Desc.DataType == ftBoolean;
+            bool boolean = static_cast<TVTab*>(base->pVtab)->Booleans[static_cast<size_t>(i)];
             // Jet's True is -1.
             sqlite3_result_int64(ctx, boolean && v.Int ? -1 : v.Int);
             break;
@@ -232,7 +291,7 @@ TAccessSqlEngine::TAccessSqlEngine(TAccessFile& file) : FFile(file) {
     }
 }
 
-TAccessSqlEngine::~TAccessSqlEngine() { sqlite3_close(FDb); }
+TAccessSqlEngine::~TAccessSqlEngine() { sqlite3_close_v2(FDb); }
 
 void TAccessSqlEngine::CheckTablesOf(const std::string& sqliteError) const {
     const std::string prefix = "no such table: ";

@@ -180,7 +180,7 @@ public:
     explicit TAccessSession(const TUniConnection& c)
         : FUseUnicode(StrToBoolDef(c.SpecificOptions.count("UseUnicode") ? c.SpecificOptions.at("UseUnicode") : "", false)),
           FFile(CheckedPath(c.Database), FUseUnicode),
-          FEngine(FFile) {}
+          FEngine(PasswordChecked(FFile, c.Password)) {}
 
     std::string ServerVersion() override { return FFile.VersionText(); }
 
@@ -203,6 +203,12 @@ public:
     void Rollback() override {}
 
 private:
+    // Before the engine reads any table.
+    static TAccessFile& PasswordChecked(TAccessFile& file, const std::string& password) {
+        file.CheckPassword(password);
+        return file;
+    }
+
     static std::string CheckedPath(const std::string& path) {
         if (Trim(path).empty()) throw EUniError("Cannot open Access database: no file name given");
         return path;

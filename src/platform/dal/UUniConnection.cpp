@@ -1,11 +1,14 @@
 #include "platform/dal/UUniConnection.h"
 
+#include "platform/dal/UUniDataSet.h"
+
 TUniConnection::~TUniConnection() {
     try {
         Disconnect();
     } catch (...) {
         // A failing rollback while closing has nobody left to tell.
     }
+    for (TUniDataSet* data : FDataSets) data->FConnection = nullptr;
 }
 
 void TUniConnection::Connect() {
@@ -16,6 +19,8 @@ void TUniConnection::Connect() {
 
 void TUniConnection::Disconnect() {
     if (!FSession) return;
+    // Statements and results must not outlive the session they belong to.
+    for (TUniDataSet* data : FDataSets) data->ReleaseSession();
     auto session = std::move(FSession);
     if (FInTransaction) {
         FInTransaction = false;

@@ -2,8 +2,11 @@
 // TUniConnection: one connection of the data access layer, to the database of its provider.
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/dal/UDalProvider.h"
+
+class TUniDataSet;
 
 class TUniConnection {
 public:
@@ -24,8 +27,8 @@ public:
 
     // Opens the provider's session; does nothing when already connected.
     void Connect();
-    // Closes the session; open queries of this connection must be closed first. Rolls back an
-    // open transaction.
+    // Closes and unprepares the queries and metadata readers of this connection, rolls back an
+    // open transaction and closes the session.
     void Disconnect();
     bool Connected() const { return FSession != nullptr; }
     // Empty when not connected.
@@ -40,6 +43,8 @@ public:
     TDalSession& Session();
 
 private:
+    friend class TUniDataSet;
     std::unique_ptr<TDalSession> FSession;
+    std::vector<TUniDataSet*> FDataSets;  // attached, not owned
     bool FInTransaction = false;
 };

@@ -111,7 +111,16 @@ const std::string& TUniField::AsBytes() const {
 
 // ---- TUniDataSet ----
 
-TUniDataSet::~TUniDataSet() = default;
+TUniDataSet::TUniDataSet(TUniConnection* connection) { SetConnection(connection); }
+
+TUniDataSet::~TUniDataSet() { SetConnection(nullptr); }
+
+void TUniDataSet::SetConnection(TUniConnection* connection) {
+    ReleaseSession();
+    if (FConnection) std::erase(FConnection->FDataSets, this);
+    FConnection = connection;
+    if (FConnection) FConnection->FDataSets.push_back(this);
+}
 
 void TUniDataSet::OpenCursor(std::unique_ptr<TDalCursor> cursor) {
     // Not the virtual Close: a query must keep the statement the new cursor reads from.

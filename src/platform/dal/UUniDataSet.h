@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/dal/UDalProvider.h"
+#include "platform/dal/UUniConnection.h"
 
 class TUniDataSet;
 
@@ -52,6 +52,10 @@ public:
     // Rows fetched per block (at least 1); memory holds one block whatever the row count.
     int FetchRows = 50;
 
+    // Closes the data set; the connection closes it again when it disconnects.
+    void SetConnection(TUniConnection* connection);
+    TUniConnection* Connection() const { return FConnection; }
+
     bool Active() const { return FCursor != nullptr; }
     bool Eof() const { return FEof; }
     void Next();
@@ -67,7 +71,9 @@ public:
     std::vector<std::string> FieldNames() const;
 
 protected:
-    TUniDataSet() = default;
+    explicit TUniDataSet(TUniConnection* connection);
+    // What the connection calls before its session goes: close, and drop prepared statements.
+    virtual void ReleaseSession() { Close(); }
     // Takes over an open result and reads its first block.
     void OpenCursor(std::unique_ptr<TDalCursor> cursor);
     // Rows seen so far (the current one included).
@@ -75,9 +81,11 @@ protected:
 
 private:
     friend class TUniField;
+    friend class TUniConnection;
     const TDalValue& CurrentValue(int index) const;
     void FetchNextBlock();
 
+    TUniConnection* FConnection = nullptr;
     std::unique_ptr<TDalCursor> FCursor;
     std::vector<std::unique_ptr<TUniField>> FFields;
     std::vector<TDalRow> FBlock;

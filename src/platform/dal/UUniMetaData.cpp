@@ -1,6 +1,6 @@
 #include "platform/dal/UUniMetaData.h"
 
 void TUniMetaData::Open() {
-    if (!FConnection) throw EUniError("Connection is not defined");
-    OpenCursor(FConnection->Session().OpenMetaData(MetaDataKind, Restrictions));
+    if (!Connection()) throw EUniError("Connection is not defined");
+    OpenCursor(Connection()->Session().OpenMetaData(MetaDataKind, Restrictions));
 }

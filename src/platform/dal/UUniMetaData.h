@@ -20,15 +20,10 @@
 
 class TUniMetaData : public TUniDataSet {
 public:
-    explicit TUniMetaData(TUniConnection* connection = nullptr) : FConnection(connection) {}
+    explicit TUniMetaData(TUniConnection* connection = nullptr) : TUniDataSet(connection) {}
 
-    void SetConnection(TUniConnection* connection) { FConnection = connection; }
-    TUniConnection* Connection() const { return FConnection; }
     std::string MetaDataKind;
     TDalOptions Restrictions;
 
     void Open();
-
-private:
-    TUniConnection* FConnection;
 };

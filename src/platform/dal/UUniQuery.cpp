@@ -104,12 +104,11 @@ void TUniParam::SetAsDecimal(const std::string& v) {
 
 // ---- TUniQuery ----
 
-TUniQuery::~TUniQuery() { Close(); }
+TUniQuery::~TUniQuery() { ReleaseSession(); }
 
-void TUniQuery::SetConnection(TUniConnection* connection) {
+void TUniQuery::ReleaseSession() {
     Close();
     UnPrepare();
-    FConnection = connection;
 }
 
 void TUniQuery::SetSQL(const std::string& sql) {
@@ -146,8 +145,8 @@ TUniParam& TUniQuery::ParamByName(const std::string& name) {
 }
 
 TDalSession& TUniQuery::Session() {
-    if (!FConnection) throw EUniError("Connection is not defined");
-    return FConnection->Session();
+    if (!Connection()) throw EUniError("Connection is not defined");
+    return Connection()->Session();
 }
 
 void TUniQuery::Prepare() {

@@ -28,11 +28,8 @@ private:
 
 class TUniQuery : public TUniDataSet {
 public:
-    explicit TUniQuery(TUniConnection* connection = nullptr) : FConnection(connection) {}
+    explicit TUniQuery(TUniConnection* connection = nullptr) : TUniDataSet(connection) {}
     ~TUniQuery() override;
-
-    void SetConnection(TUniConnection* connection);
-    TUniConnection* Connection() const { return FConnection; }
 
     // Setting the text closes and unprepares the query and rebuilds the parameter list; parameters
     // whose names stay keep their values.
@@ -68,11 +65,13 @@ public:
     // open. Without it: the rows fetched so far.
     int64_t RecordCount();
 
+protected:
+    void ReleaseSession() override;
+
 private:
     TDalSession& Session();
     std::vector<const TDalParam*> BoundParams() const;
 
-    TUniConnection* FConnection;
     std::string FSQL;
     std::string FProviderSQL;          // FSQL with "?" markers
     std::vector<std::string> FMarkers;  // parameter name of each marker, in text order

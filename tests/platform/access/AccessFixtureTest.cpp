@@ -99,6 +99,7 @@ TEST(AccessFixtures, EveryFileOpensOrFailsCleanly) {
         TUniConnection c;
         c.ProviderName = "Access";
         c.Database = path;
+        c.Password = "password";  // the one file with a database password has this one
         if (path.find("encryption") != std::string::npos) {
             try {
                 c.Connect();
@@ -168,4 +169,45 @@ TEST(AccessFixtures, InterleavedCursorsOnTwoTablesAndASelfJoin) {
     EXPECT_EQ(QueryRows(c, "select x.[Data], y.[Data] from [Table1] x inner join [Table1] y on y.[ID] = x.[ID] + 1 "
                            "order by x.[ID]"),
               (Rows{"One|Two", "Two|Three"}));
+}
+
+TEST(AccessFixtures, DatabasePasswordIsChecked) {
+    struct Case {
+        const char* File;
+        const char* Password;
+        bool Opens;
+    };
+    const Case cases[] = {{"password/V2000_with-password.mdb", "password", true},
+                          {"password/V2000_with-password.mdb", "", false},
+                          {"password/V2000_with-password.mdb", "Password", false},
+                          {"password/V2000_no-password.mdb", "anything", true},
+                          {"V1997/test.mdb", "", true}};
+    RegisterAccessProvider();
+    for (const auto& k : cases) {
+        TUniConnection c;
+        c.ProviderName = "Access";
+        c.Database = FixturePath(std::string("access/") + k.File);
+        c.Password = k.Password;
+        if (k.Opens) {
+            EXPECT_NO_THROW(c.Connect()) << k.File << " " << k.Password;
+            continue;
+        }
+        try {
+            c.Connect();
+            ADD_FAILURE() << k.File << " " << k.Password;
+        } catch (const EUniError& e) {
+            EXPECT_EQ(std::string(e.what()), "Cannot open Access database " + c.Database + ": not a valid password");
+        }
+    }
+}
+
+// The inner side of a join is scanned once per outer row: first from the file, then from memory.
+TEST(AccessFixtures, RepeatedInnerScansGiveTheSameRows) {
+    TUniConnection c;
+    ConnectAccess(c, "password/V2000_no-password.mdb");
+    EXPECT_EQ(QueryRows(c, "select count(*) from [Table1] a, [Table1] b, [Table1] d"), Rows{"27"});
+    EXPECT_EQ(QueryRows(c, "select a.[ID] & b.[Data] from [Table1] a, [Table1] b where b.[ID] >= a.[ID] order by 1"),
+              (Rows{"1One", "1Three", "1Two", "2Three", "2Two", "3Three"}));
+    EXPECT_EQ(QueryRows(c, "select [Data] from [Table1] a where exists (select 1 from [Table1] b where b.[ID] = a.[ID] + 2)"),
+              Rows{"One"});
 }

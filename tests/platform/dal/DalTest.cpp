@@ -210,3 +210,27 @@ TEST(UniMetaData, ReadsKindsWithRestrictions) {
     meta.MetaDataKind = "Nonsense";
     EXPECT_THROW(meta.Open(), EUniError);
 }
+
+TEST(UniConnection, DisconnectClosesItsQueriesAndOutlivingQueriesAreSafe) {
+    auto c = std::make_unique<TUniConnection>();
+    ConnectAccess(*c, "V2000/test.mdb");
+    TUniQuery q(c.get());
+    TUniMetaData meta(c.get());
+    q.SetSQL("select [A] from [Table1] order by [A]");
+    q.Prepare();
+    q.Open();
+    meta.MetaDataKind = "Tables";
+    meta.Open();
+    c->Disconnect();
+    EXPECT_FALSE(q.Active());
+    EXPECT_FALSE(q.Prepared());
+    EXPECT_FALSE(meta.Active());
+    c->Connect();
+    q.Open();
+    EXPECT_EQ(RowsOf(q), (Rows{"a", "abcdefg"}));
+    q.Open();
+    c.reset();
+    EXPECT_EQ(q.Connection(), nullptr);
+    EXPECT_FALSE(q.Active());
+    EXPECT_THROW(q.Open(), EUniError);
+}
