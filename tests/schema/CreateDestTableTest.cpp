@@ -92,9 +92,11 @@ class CreateDestTableTest : public TTempHomeTest {
     }
 
     // Opens the Access file and a dictionary on it.
-    std::unique_ptr<TDBDictionary> OpenAccess(TUniConnection& access, const std::string& path) {
+    std::unique_ptr<TDBDictionary> OpenAccess(TUniConnection& access, const std::string& path,
+                                              const std::string& password = "") {
         access.ProviderName = "Access";
         access.Database = path;
+        access.Password = password;
         access.Connect();
         return TDBObjectFactory::CreateDictionary(access);
     }
@@ -168,6 +170,7 @@ std::multiset<std::string> ExpectedIndexes(const TTableInfo& info) {
 // Every table of every readable fixture is mapped, created, and reads back as mapped.
 TEST_F(CreateDestTableTest, EveryFixtureTableCreatedAsMapped) {
     const std::set<std::string> unreadable = {"encryption/office-agile-4.2.accdb"};
+    const std::map<std::string, std::string> passwords = {{"password/V2000_with-password.mdb", "password"}};
     std::filesystem::path root = FixturePath("access");
     int tables = 0;
     for (const auto& entry : std::filesystem::recursive_directory_iterator(root)) {
@@ -180,7 +183,9 @@ TEST_F(CreateDestTableTest, EveryFixtureTableCreatedAsMapped) {
             EXPECT_THROW(OpenAccess(access, entry.path().string()), std::exception);
             continue;
         }
-        std::unique_ptr<TDBDictionary> dictionary = OpenAccess(access, entry.path().string());
+        auto password = passwords.find(relative);
+        std::unique_ptr<TDBDictionary> dictionary =
+            OpenAccess(access, entry.path().string(), password == passwords.end() ? "" : password->second);
         TCreateDestTableCommand command(*dictionary, "DB2", FExecutor);
         std::string schema = command.Creator().CleanTableName(relative);
         for (const std::string& table : dictionary->GetTables("")) {
