@@ -21,6 +21,7 @@ TEST(ParamMarkers, OnlyNamesOutsideQuotesBracketsAndComments) {
         {"-- :c\nselect :d /* :e */", "-- :c\nselect ? /* :e */", {"d"}},
         {"where d = #10:20:30# and v::int = 1", "where d = #10:20:30# and v::int = 1", {}},
         {"where a = :p or b = :P", "where a = ? or b = ?", {"p", "P"}},
+        {"values (:p_Größe_0, :x)", "values (?, ?)", {"p_Größe_0", "x"}},
     };
     for (const auto& c : cases) {
         std::vector<std::string> names;
