@@ -1,6 +1,7 @@
 #include "db/UDBObjectFactory.h"
 
 #include "db/URttiUtil.h"
+#include "parse/UDateFormatParser.h"
 #include "platform/dal/UUniConnection.h"
 
 TDBObjectFactory::TDBObjectFactory(const std::string& dbType) : FDBType(dbType) {
@@ -43,4 +44,10 @@ std::unique_ptr<TDBLogonOption> TDBObjectFactory::CreateDBLogonOption(const std:
 
 std::unique_ptr<TDBLogon> TDBObjectFactory::CreateLogon(const std::string& dbType) {
     return std::make_unique<TDBLogon>(dbType);
+}
+
+std::string TDBConvertObjectFactory::GetDBType() const { return NormalizeDBType(FConnection->ProviderName); }
+
+std::unique_ptr<TDateFormatParser> TDBConvertObjectFactory::CreateDateFormatParser(const std::string& dbType) {
+    return CreateRoleObject<TDateFormatParser>(dbType, "DateFormatParser", "TDateFormatParser");
 }

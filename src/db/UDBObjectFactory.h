@@ -11,6 +11,7 @@
 #include "db/UDBLogonOption.h"
 #include "db/USqlExecutor.h"
 
+class TDateFormatParser;
 class TUniConnection;
 
 class TDBObjectFactory {
@@ -37,4 +38,20 @@ private:
     std::unique_ptr<TDBLogon> FLogon;  // freed after the dictionary and the executor
     std::unique_ptr<TDBDictionary> FDictionary;
     std::unique_ptr<TUniSqlExecutor> FSqlExecutor;
+};
+
+// Creates the conversion objects of one database from the provider name of its connection.
+// Readers and writers join with the row pipeline.
+class TDBConvertObjectFactory {
+public:
+    // Set once, after both database factories exist.
+    void SetConnection(TUniConnection* connection) { FConnection = connection; }
+    TUniConnection* GetConnection() const { return FConnection; }
+    // NormalizeDBType of the connection's provider name.
+    std::string GetDBType() const;
+    // Checked creation of the kind's "DateFormatParser".
+    static std::unique_ptr<TDateFormatParser> CreateDateFormatParser(const std::string& dbType);
+
+private:
+    TUniConnection* FConnection = nullptr;
 };

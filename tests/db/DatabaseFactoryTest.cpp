@@ -2,10 +2,14 @@
 #include "TestSupport.h"
 #include "db/UDBObjectFactory.h"
 #include "db/db2/UDB2RecordCounter.h"
+#include "main/UAccessConvertClassInit.h"
 #include "main/UAccessDBClassInit.h"
+#include "main/UDB2ConvertClassInit.h"
 #include "main/UDB2DBClassInit.h"
 #include "platform/dal/UUniConnection.h"
 #include "platform/os/UMyIniFile.h"
+#include "parse/UAccessDateFormatParser.h"
+#include "parse/UDB2DateFormatParser.h"
 #include "platform/os/UPasswordScrambler.h"
 
 namespace {
@@ -168,4 +172,21 @@ TEST_F(DatabaseFactoryTest, DB2ScriptsConnectionChecksAndCounts) {
     EXPECT_FALSE(factory->GetLogon().IsConnected());
     EXPECT_TRUE(factory->GetLogon().CheckConnection());  // reopened
     EXPECT_EQ(counter.CountRows("select * from T"), 1);
+}
+
+TEST_F(DatabaseFactoryTest, ConvertFactoryFollowsItsConnection) {
+    RegisterAccessConvertClasses();
+    RegisterDB2ConvertClasses();
+    TDBObjectFactory source("Access"), destination("DB2");
+    TDBConvertObjectFactory sourceConvert, destinationConvert;
+    sourceConvert.SetConnection(&source.GetConnection());
+    destinationConvert.SetConnection(&destination.GetConnection());
+    EXPECT_EQ(sourceConvert.GetDBType(), "Access");
+    EXPECT_EQ(destinationConvert.GetDBType(), "DB2");
+    auto parser = TDBConvertObjectFactory::CreateDateFormatParser(destinationConvert.GetDBType());
+    EXPECT_NE(dynamic_cast<TDB2DateFormatParser*>(parser.get()), nullptr);
+    parser = TDBConvertObjectFactory::CreateDateFormatParser("Access");
+    EXPECT_NE(dynamic_cast<TAccessDateFormatParser*>(parser.get()), nullptr);
+    EXPECT_EQ(ErrorOf([] { TDBConvertObjectFactory::CreateDateFormatParser("Oracle"); }),
+              "Can not find class type: UOracleDateFormatParser.TOracleDateFormatParser");
 }
