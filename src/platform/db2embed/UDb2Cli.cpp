@@ -588,6 +588,12 @@ std::string HexText(const unsigned char* p, int n)
     return out;
 }
 
+bool HasScale(const std::string& decimalText, int scale)
+{
+    size_t dot = decimalText.find('.');
+    return scale == 0 ? dot == std::string::npos : dot != std::string::npos && decimalText.size() - dot - 1 == static_cast<size_t>(scale);
+}
+
 std::string ColumnText(sqlite3_stmt* q, int i, const TDb2Type& type, bool binaryAsHex)
 {
     switch (sqlite3_column_type(q, i)) {
@@ -608,7 +614,10 @@ std::string ColumnText(sqlite3_stmt* q, int i, const TDb2Type& type, bool binary
     }
     default: {
         auto p = sqlite3_column_text(q, i);
-        return p ? std::string(reinterpret_cast<const char*>(p), sqlite3_column_bytes(q, i)) : std::string();
+        std::string text = p ? std::string(reinterpret_cast<const char*>(p), sqlite3_column_bytes(q, i)) : std::string();
+        // Decimals are stored at their column's scale; a computed one is brought to the described scale.
+        if (type.Kind == EDb2Kind::Decimal && !HasScale(text, type.Scale)) return FormatDecimal(text, type.Scale);
+        return text;
     }
     }
 }
