@@ -717,7 +717,10 @@ TDecimal DecimalOf(sqlite3_value* v)
 {
     TDecimal d;
     std::string text = NumberText(v);
-    if (!ParseDecimal(text.data(), text.size(), d)) ParseNumber(text);
+    if (!ParseDecimal(text.data(), text.size(), d)) {
+        ParseNumber(text); // 22018 when it is not a number at all
+        Overflow();        // infinity
+    }
     return d;
 }
 
@@ -740,8 +743,9 @@ void ResultDecimal(sqlite3_context* ctx, const TDecimal& d)
 
 enum class EArith { Add, Subtract, Multiply };
 
-// + - * with DB2 types: integers stay integers (overflow is an error), a double makes the result a double,
-// anything else (decimal text) is computed exactly.
+// + - * with DB2 types: integers stay integers (overflow is an error); with a decimal (text) operand the
+// result is exact, a double operand taking part with its 15 significant digits (decimal constants reach
+// here as doubles); doubles and integers alone give a double.
 void Arithmetic(sqlite3_context* ctx, sqlite3_value** argv, EArith op)
 {
     Guard(ctx, [&] {
@@ -755,11 +759,8 @@ void Arithmetic(sqlite3_context* ctx, sqlite3_value** argv, EArith op)
             if (overflow) ArithmeticOverflow();
             return sqlite3_result_int64(ctx, r);
         }
-        if (ta == SQLITE_FLOAT || tb == SQLITE_FLOAT) {
-            auto number = [](sqlite3_value* v) {
-                return sqlite3_value_type(v) == SQLITE_TEXT ? ParseNumber(ValueText(v)) : sqlite3_value_double(v);
-            };
-            double a = number(argv[0]), b = number(argv[1]);
+        if ((ta == SQLITE_FLOAT || tb == SQLITE_FLOAT) && ta != SQLITE_TEXT && tb != SQLITE_TEXT) {
+            double a = sqlite3_value_double(argv[0]), b = sqlite3_value_double(argv[1]);
             return sqlite3_result_double(ctx, op == EArith::Add ? a + b : op == EArith::Subtract ? a - b : a * b);
         }
         TDecimal a = DecimalOf(argv[0]), b = DecimalOf(argv[1]);
