@@ -541,9 +541,13 @@ std::string TDecimal::Text() const
 {
     std::string digits = Digits;
     if (static_cast<int>(digits.size()) <= Scale) digits.insert(0, Scale + 1 - digits.size(), '0');
+    size_t point = digits.size() - Scale;
     std::string out = Negative && !Digits.empty() ? "-" : "";
-    out += digits.substr(0, digits.size() - Scale);
-    if (Scale > 0) out += "." + digits.substr(digits.size() - Scale);
+    out.append(digits, 0, point);
+    if (Scale > 0) {
+        out += '.';
+        out.append(digits, point, std::string::npos);
+    }
     return out;
 }
 
