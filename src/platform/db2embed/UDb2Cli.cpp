@@ -678,6 +678,16 @@ SQLRETURN GetData(TStmt* s, SQLUSMALLINT col, SQLSMALLINT ctype, SQLPOINTER buf,
     if (!variable && s->GetDataDone) return SQL_NO_DATA;
     auto integer = [&]() -> int64_t {
         if (vt == SQLITE_INTEGER) return sqlite3_column_int64(q, i);
+        if (vt == SQLITE_TEXT) {
+            // Decimal text: the whole part exactly, beyond what a double holds.
+            std::string text = ColumnText(q, i, type, false);
+            TDecimal d;
+            if (ParseDecimal(text.data(), text.size(), d)) {
+                std::string whole = d.Text();
+                whole = whole.substr(0, whole.find('.'));
+                if (auto v = ParseInteger(whole)) return *v;
+            }
+        }
         double d = vt == SQLITE_FLOAT ? sqlite3_column_double(q, i) : ParseNumber(ColumnText(q, i, type, false));
         if (!(d > -9.3e18 && d < 9.3e18)) throw TDb2Error("22003", CliNative, "Numeric value out of range.");
         return static_cast<int64_t>(std::trunc(d));

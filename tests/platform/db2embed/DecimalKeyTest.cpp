@@ -1,5 +1,5 @@
-// Decimal keys through the CLI: parameters of any C type find the stored key, and the upsert the product
-// runs looks the key up through its index.
+// Decimals through the CLI: parameters of any C type find the stored key, the upsert the product runs
+// looks the key up through its index, and SQLGetData gives back the exact digits.
 #include <sqlite3.h>
 
 #include <cstring>
@@ -144,6 +144,33 @@ TEST_F(DecimalKeyTest, QueryParametersOfEveryTypeFindTheKey)
     std::vector<std::string> plans = PlansOf(GEngineDb, ".DK\"");
     ASSERT_FALSE(plans.empty());
     for (const auto& line : plans) EXPECT_EQ(std::string::npos, line.find("SCAN")) << line;
+    Api().SQLFreeHandle(SQL_HANDLE_STMT, st);
+}
+
+TEST_F(DecimalKeyTest, GetDataGivesTheExactDigitsInEveryCType)
+{
+    Db.Ok("CREATE TABLE big (w DECIMAL(19,0), x DECIMAL(31,10), y DECIMAL(5,2))");
+    Db.Ok("INSERT INTO big VALUES (9223372036854775807, -123456789012345678901.0123456789, -12.75)");
+    SQLHSTMT st = Db.NewStmt();
+    ASSERT_EQ(SQL_SUCCESS, Api().SQLExecDirect(st, Text("SELECT w, x, y, w, y, y FROM big"), SQL_NTS));
+    ASSERT_EQ(SQL_SUCCESS, Api().SQLFetch(st));
+    char text[64];
+    SQLLEN ind = 0;
+    SQLBIGINT whole = 0;
+    SQLINTEGER truncated = 0;
+    double d = 0;
+    ASSERT_EQ(SQL_SUCCESS, Api().SQLGetData(st, 1, SQL_C_SBIGINT, &whole, 0, &ind));
+    EXPECT_EQ(9223372036854775807LL, whole);
+    ASSERT_EQ(SQL_SUCCESS, Api().SQLGetData(st, 2, SQL_C_CHAR, text, sizeof text, &ind));
+    EXPECT_STREQ("-123456789012345678901.0123456789", text);
+    ASSERT_EQ(SQL_SUCCESS, Api().SQLGetData(st, 3, SQL_C_SLONG, &truncated, 0, &ind));
+    EXPECT_EQ(-12, truncated);
+    ASSERT_EQ(SQL_SUCCESS, Api().SQLGetData(st, 4, SQL_C_CHAR, text, sizeof text, &ind));
+    EXPECT_STREQ("9223372036854775807", text);
+    ASSERT_EQ(SQL_SUCCESS, Api().SQLGetData(st, 5, SQL_C_DOUBLE, &d, 0, &ind));
+    EXPECT_EQ(-12.75, d);
+    ASSERT_EQ(SQL_SUCCESS, Api().SQLGetData(st, 6, SQL_C_CHAR, text, sizeof text, &ind));
+    EXPECT_STREQ("-12.75", text);
     Api().SQLFreeHandle(SQL_HANDLE_STMT, st);
 }
 
