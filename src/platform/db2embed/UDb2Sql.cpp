@@ -3,6 +3,7 @@
 #include <cctype>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <algorithm>
 #include <optional>
 #include <set>
@@ -143,6 +144,37 @@ std::string IndexTimestampName()
 bool IsNameTok(const TToken& t)
 {
     return t.Type == ETok::Ident || t.Type == ETok::QIdent;
+}
+
+// True when sql is one call of an exact arithmetic function or SUM: a value that may be decimal text.
+bool IsExactArithmetic(const std::string& sql)
+{
+    static const char* const calls[] = {"db2_add(", "db2_sub(", "db2_mul(", "SUM("};
+    size_t open = 0;
+    for (const char* call : calls)
+        if (sql.rfind(call, 0) == 0) open = std::strlen(call) - 1;
+    if (open == 0) return false;
+    int depth = 0;
+    bool quoted = false;
+    for (size_t i = open; i < sql.size(); ++i) {
+        char c = sql[i];
+        if (c == '\'' || (c == '"' && !quoted)) {
+            size_t close = sql.find(c, i + 1);
+            if (close == std::string::npos) return false;
+            i = close;
+        } else if (c == '(') {
+            ++depth;
+        } else if (c == ')' && --depth == 0) {
+            return i == sql.size() - 1;
+        }
+    }
+    return false;
+}
+
+// Long exact results are text, which SQLite never finds equal to a number: both sides compare as decimal text.
+std::string DecimalComparison(const std::string& left, const std::string& op, const std::string& right)
+{
+    return "CAST(" + left + " AS TEXT) " + op + " CAST(" + right + " AS TEXT) COLLATE DB2DECIMAL";
 }
 
 struct TName {
@@ -844,8 +876,12 @@ std::string TParser::Predicate()
                 }
             } else {
                 std::string right = Additive();
-                if (IsDecimalRef(right) && !IsDecimalRef(left)) right += " COLLATE DB2DECIMAL";
-                left = left + " " + op + " " + right;
+                if (IsExactArithmetic(left) || IsExactArithmetic(right)) {
+                    left = DecimalComparison(left, op, right);
+                } else {
+                    if (IsDecimalRef(right) && !IsDecimalRef(left)) right += " COLLATE DB2DECIMAL";
+                    left = left + " " + op + " " + right;
+                }
             }
             break;
         }
@@ -867,7 +903,11 @@ std::string TParser::Predicate()
         if (AcceptKw("BETWEEN")) {
             std::string low = Additive();
             ExpectKw("AND");
-            left += neg + " BETWEEN " + low + " AND " + Additive();
+            std::string high = Additive();
+            if (IsExactArithmetic(left) || IsExactArithmetic(low) || IsExactArithmetic(high))
+                left = (negate ? "NOT (" : "(") + DecimalComparison(left, ">=", low) + " AND " +
+                       DecimalComparison(left, "<=", high) + ")";
+            else left += neg + " BETWEEN " + low + " AND " + high;
         } else if (AcceptKw("IN")) {
             ExpectOp("(");
             if (IsKw("SELECT") || IsKw("WITH") || IsKw("VALUES")) left += neg + " IN (" + FullSelect() + ")";
