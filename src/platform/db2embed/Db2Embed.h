@@ -31,9 +31,9 @@
 //    significant digits, as text beyond).
 //  - Limits: names that differ only in letter case cannot both exist (SQLite compares names without
 //    case; such a name is refused with 42710). Division and AVG of decimals are doubles. A computed decimal
-//    of more than 15 significant digits compares exactly in comparisons and BETWEEN, but not as an IN
-//    operand (text and numbers never compare equal in SQLite); a decimal compared with an INTEGER or
-//    DOUBLE column compares as a double.
+//    of more than 15 significant digits compares exactly in comparisons, BETWEEN and IN lists, but not
+//    inside a subquery's result (text and numbers never compare equal in SQLite); a decimal compared with
+//    an INTEGER or DOUBLE column compares as a double.
 //  - Assignment typing and errors as DB2 reports them (SQLSTATE, SQLCODE, "SQLnnnnN ... SQLSTATE=xxxxx").
 #include <sql.h>
 #include <sqlext.h>

@@ -911,6 +911,8 @@ std::string TParser::Predicate()
         } else if (AcceptKw("IN")) {
             ExpectOp("(");
             if (IsKw("SELECT") || IsKw("WITH") || IsKw("VALUES")) left += neg + " IN (" + FullSelect() + ")";
+            else if (IsExactArithmetic(left))
+                left = "CAST(" + left + " AS TEXT) COLLATE DB2DECIMAL" + neg + " IN (" + ExprList() + ")";
             else left += neg + " IN (" + ExprList() + ")";
             ExpectOp(")");
         } else if (AcceptKw("LIKE")) {
