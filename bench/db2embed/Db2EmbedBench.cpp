@@ -1,5 +1,6 @@
 // Prepared INSERT of N rows of 8 mixed columns, committing every 1,000 rows: through the CLI API of
-// libdb2embed.so (loaded with dlopen, as the product does) against the same inserts on SQLite directly.
+// libdb2embed.so (loaded with dlopen, as the product does) against the same inserts on SQLite directly;
+// then reading them back, and N upserts (MERGE) on a DECIMAL key.
 //   db2embed_bench [ROWS] [FOLDER]
 #include <dlfcn.h>
 #include <sql.h>
@@ -131,6 +132,32 @@ double RunCli(const std::string& folder, long rows)
     double fetchSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - fetchStart).count();
     std::printf("db2embed fetch:    %10.0f rows/s (%ld rows, resident %ld..%ld kB while fetching)\n",
                 fetched / fetchSeconds, fetched, rssLow, rssHigh);
+
+    // The product's upsert on a DECIMAL key: each row is found (or not) through the key's index.
+    CHECK(SQLFreeStmt(st, SQL_CLOSE));
+    CHECK(SQLExecDirect(st, reinterpret_cast<SQLCHAR*>(const_cast<char*>(
+                                "CREATE TABLE upsert (k DECIMAL(15,2) NOT NULL PRIMARY KEY, name VARCHAR(40))")),
+                        SQL_NTS));
+    CHECK(SQLPrepare(st, reinterpret_cast<SQLCHAR*>(const_cast<char*>(
+                             "MERGE INTO upsert AS tab USING (VALUES (?, ?)) AS merge (k, name) ON tab.k = merge.k "
+                             "WHEN MATCHED THEN UPDATE SET tab.name = merge.name "
+                             "WHEN NOT MATCHED THEN INSERT (k, name) VALUES (merge.k, merge.name)")),
+                     SQL_NTS));
+    CHECK(SQLBindParameter(st, 1, SQL_PARAM_INPUT, SQL_C_CHAR, SQL_DECIMAL, 15, 2, r.Amount, sizeof r.Amount, &nts));
+    CHECK(SQLBindParameter(st, 2, SQL_PARAM_INPUT, SQL_C_CHAR, SQL_VARCHAR, 40, 0, r.Name, sizeof r.Name, &nts));
+    auto mergeStart = std::chrono::steady_clock::now();
+    for (long i = 0; i < rows; ++i) {
+        // Every key twice: an insert, then an update of the same key.
+        long key = i / 2;
+        std::snprintf(r.Amount, sizeof r.Amount, "%ld.%02ld", (key / 100) % 100000000, key % 100);
+        std::snprintf(r.Name, sizeof r.Name, "customer name %ld", i);
+        CHECK(SQLExecute(st));
+        if ((i + 1) % CommitEvery == 0) CHECK(SQLEndTran(SQL_HANDLE_DBC, dbc, SQL_COMMIT));
+    }
+    CHECK(SQLEndTran(SQL_HANDLE_DBC, dbc, SQL_COMMIT));
+    double mergeSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - mergeStart).count();
+    std::printf("db2embed MERGE:    %10.0f rows/s (%ld rows on a DECIMAL key, half inserts, half updates)\n",
+                rows / mergeSeconds, rows);
     SQLFreeHandle(SQL_HANDLE_STMT, st);
     SQLDisconnect(dbc);
     SQLFreeHandle(SQL_HANDLE_DBC, dbc);

@@ -25,9 +25,15 @@
 //    catalog views SYSCAT.TABLES/COLUMNS/INDEXES/INDEXCOLUSE/SCHEMATA, SYSIBM.SYSSCHEMATA,
 //    SYSIBM.SYSDUMMY1, SYSIBM.SYSVERSIONS. Statement attribute SQL_ATTR_MAX_ROWS; one row per fetch
 //    and one parameter set per execute.
+//  - DECIMAL values are stored as their exact text at the column's scale in columns collated DB2DECIMAL
+//    (numeric order: '1.50' equals '1.5'), so keys, ordering, grouping and joins are numeric; + - * with a
+//    decimal operand and SUM are exact (their results travel as integers or doubles while at most 15
+//    significant digits, as text beyond).
 //  - Limits: names that differ only in letter case cannot both exist (SQLite compares names without
-//    case; such a name is refused with 42710); DECIMAL values of up to 15 significant digits are stored
-//    as doubles that give back exactly their digits at the column's scale, longer ones as exact text.
+//    case; such a name is refused with 42710). Division and AVG of decimals are doubles. A computed decimal
+//    of more than 15 significant digits compares exactly in comparisons, BETWEEN and IN lists, but not
+//    inside a subquery's result (text and numbers never compare equal in SQLite); a decimal compared with
+//    an INTEGER or DOUBLE column compares as a double.
 //  - Assignment typing and errors as DB2 reports them (SQLSTATE, SQLCODE, "SQLnnnnN ... SQLSTATE=xxxxx").
 #include <sql.h>
 #include <sqlext.h>

@@ -241,7 +241,7 @@ void Connect(TConn* c, const std::string& database, std::string user, const std:
     c->Db = closeOnError.release();
 }
 
-// "KEY=VALUE;..." with optional {braced} values.
+// "KEY=VALUE;..." with optional {braced} values, in which "}}" stands for one '}'.
 std::map<std::string, std::string> ParseConnectionString(const std::string& text)
 {
     std::map<std::string, std::string> out;
@@ -255,9 +255,11 @@ std::map<std::string, std::string> ParseConnectionString(const std::string& text
         std::string value;
         i = eq + 1;
         if (i < text.size() && text[i] == '{') {
-            size_t close = text.find('}', i);
-            value = text.substr(i + 1, (close == std::string::npos ? text.size() : close) - i - 1);
-            i = close == std::string::npos ? text.size() : close + 1;
+            for (++i; i < text.size(); ++i) {
+                if (text[i] != '}') value += text[i];
+                else if (i + 1 < text.size() && text[i + 1] == '}') value += text[i++];
+                else break;
+            }
             i = text.find(';', i);
             i = i == std::string::npos ? text.size() : i + 1;
         } else {
@@ -588,6 +590,12 @@ std::string HexText(const unsigned char* p, int n)
     return out;
 }
 
+bool HasScale(const std::string& decimalText, int scale)
+{
+    size_t dot = decimalText.find('.');
+    return scale == 0 ? dot == std::string::npos : dot != std::string::npos && decimalText.size() - dot - 1 == static_cast<size_t>(scale);
+}
+
 std::string ColumnText(sqlite3_stmt* q, int i, const TDb2Type& type, bool binaryAsHex)
 {
     switch (sqlite3_column_type(q, i)) {
@@ -608,7 +616,10 @@ std::string ColumnText(sqlite3_stmt* q, int i, const TDb2Type& type, bool binary
     }
     default: {
         auto p = sqlite3_column_text(q, i);
-        return p ? std::string(reinterpret_cast<const char*>(p), sqlite3_column_bytes(q, i)) : std::string();
+        std::string text = p ? std::string(reinterpret_cast<const char*>(p), sqlite3_column_bytes(q, i)) : std::string();
+        // Decimals are stored at their column's scale; a computed one is brought to the described scale.
+        if (type.Kind == EDb2Kind::Decimal && !HasScale(text, type.Scale)) return FormatDecimal(text, type.Scale);
+        return text;
     }
     }
 }
@@ -667,6 +678,16 @@ SQLRETURN GetData(TStmt* s, SQLUSMALLINT col, SQLSMALLINT ctype, SQLPOINTER buf,
     if (!variable && s->GetDataDone) return SQL_NO_DATA;
     auto integer = [&]() -> int64_t {
         if (vt == SQLITE_INTEGER) return sqlite3_column_int64(q, i);
+        if (vt == SQLITE_TEXT) {
+            // Decimal text: the whole part exactly, beyond what a double holds.
+            std::string text = ColumnText(q, i, type, false);
+            TDecimal d;
+            if (ParseDecimal(text.data(), text.size(), d)) {
+                std::string whole = d.Text();
+                whole = whole.substr(0, whole.find('.'));
+                if (auto v = ParseInteger(whole)) return *v;
+            }
+        }
         double d = vt == SQLITE_FLOAT ? sqlite3_column_double(q, i) : ParseNumber(ColumnText(q, i, type, false));
         if (!(d > -9.3e18 && d < 9.3e18)) throw TDb2Error("22003", CliNative, "Numeric value out of range.");
         return static_cast<int64_t>(std::trunc(d));
@@ -788,7 +809,14 @@ std::string PatternToGlob(const std::string& pattern)
     return out;
 }
 
-void RunCatalogQuery(TStmt* s, const std::string& sql, const std::vector<std::string>& args)
+// Result columns of the catalog functions, typed as ODBC defines them (not from the first row, which may be
+// NULL): character data except the named SMALLINT and INTEGER columns.
+struct TCatalogNumbers {
+    std::set<std::string> SmallInts, Integers;
+};
+
+void RunCatalogQuery(TStmt* s, const std::string& sql, const std::vector<std::string>& args,
+                     const TCatalogNumbers& numbers = {})
 {
     CloseCursor(s);
     s->Finalize();
@@ -804,13 +832,14 @@ void RunCatalogQuery(TStmt* s, const std::string& sql, const std::vector<std::st
     if (rc != SQLITE_ROW && rc != SQLITE_DONE) ThrowSqlite(s->Conn->Db, rc);
     s->CursorOpen = true;
     s->RowPending = rc == SQLITE_ROW;
-    // Result columns of catalog functions are character data unless the query says otherwise.
     for (auto& c : s->Cols) {
-        c.Type.Kind = EDb2Kind::VarChar;
-        c.Type.Length = 128;
+        c.Type = TDb2Type();
+        c.Type.Kind = numbers.SmallInts.count(c.Name) ? EDb2Kind::SmallInt
+                      : numbers.Integers.count(c.Name) ? EDb2Kind::Integer
+                                                       : EDb2Kind::VarChar;
+        c.Type.Length = c.Type.Kind == EDb2Kind::VarChar ? 128 : 0;
+        c.Typed = true;
     }
-    s->ColsTyped = false;
-    if (s->RowPending) TypeFromRow(s);
     s->ColsTyped = true;
 }
 
@@ -1481,7 +1510,9 @@ EXPORT SQLRETURN SQL_API SQLColumns(SQLHSTMT hstmt, SQLCHAR*, SQLSMALLINT, SQLCH
                             " AS SQL_DATA_TYPE, " + TypeInfo("SUB") + " AS SQL_DATETIME_SUB, " + TypeInfo("OCTETS") +
                             " AS CHAR_OCTET_LENGTH, c.colno + 1 AS ORDINAL_POSITION, CASE c.nulls WHEN 'N' THEN 'NO' "
                             "ELSE 'YES' END AS IS_NULLABLE FROM db2_columns c " + where + " ORDER BY 2, 3, 17",
-                        args);
+                        args,
+                        {{"DATA_TYPE", "DECIMAL_DIGITS", "NUM_PREC_RADIX", "NULLABLE", "SQL_DATA_TYPE", "SQL_DATETIME_SUB"},
+                         {"COLUMN_SIZE", "BUFFER_LENGTH", "CHAR_OCTET_LENGTH", "ORDINAL_POSITION"}});
         return SQL_SUCCESS;
     });
 }
@@ -1511,7 +1542,7 @@ EXPORT SQLRETURN SQL_API SQLStatistics(SQLHSTMT hstmt, SQLCHAR*, SQLSMALLINT, SQ
                             "END, i.indschema, i.indname, 3, k.colseq, k.colname, k.colorder, -1, -1, NULL FROM "
                             "db2_indexes i JOIN db2_indexcols k ON k.indschema = i.indschema AND k.indname = "
                             "i.indname " + indexWhere + " ORDER BY 4, 7, 6, 8",
-                        args);
+                        args, {{"NON_UNIQUE", "TYPE", "ORDINAL_POSITION"}, {"CARDINALITY", "PAGES"}});
         return SQL_SUCCESS;
     });
 }
@@ -1528,7 +1559,7 @@ EXPORT SQLRETURN SQL_API SQLPrimaryKeys(SQLHSTMT hstmt, SQLCHAR*, SQLSMALLINT, S
                            "TABLE_NAME, k.colname AS COLUMN_NAME, k.colseq AS KEY_SEQ, i.indname AS PK_NAME FROM "
                            "db2_indexes i JOIN db2_indexcols k ON k.indschema = i.indschema AND k.indname = "
                            "i.indname " + where + " ORDER BY 2, 3, 5",
-                        args);
+                        args, {{"KEY_SEQ"}, {}});
         return SQL_SUCCESS;
     });
 }
@@ -1551,7 +1582,8 @@ EXPORT SQLRETURN SQL_API SQLSpecialColumns(SQLHSTMT hstmt, SQLUSMALLINT idType, 
             where + " AND i.uniquerule <> 'D' ORDER BY i.uniquerule = 'P' DESC, i.create_time LIMIT 1) b ON "
             "k.indschema = b.indschema AND k.indname = b.indname AND c.tabschema = b.tabschema AND c.tabname = "
             "b.tabname" + std::string(idType == SQL_BEST_ROWID ? "" : " WHERE 0") + " ORDER BY k.colseq";
-        RunCatalogQuery(s, sql, args);
+        RunCatalogQuery(s, sql, args,
+                        {{"SCOPE", "DATA_TYPE", "DECIMAL_DIGITS", "PSEUDO_COLUMN"}, {"COLUMN_SIZE", "BUFFER_LENGTH"}});
         return SQL_SUCCESS;
     });
 }

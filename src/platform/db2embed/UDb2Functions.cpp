@@ -112,21 +112,9 @@ bool IsCanonical(const char* p, int n, const TDb2Type& type)
     }
 }
 
-void ResultStored(sqlite3_context* ctx, const std::string& decimalText, int scale)
+void ResultStored(sqlite3_context* ctx, const std::string& decimalText)
 {
-    // Exact decimals: whole numbers as integers, up to 15 digits as doubles (which give back exactly those
-    // digits at the column's scale), longer ones as their text.
-    if (scale == 0) {
-        if (auto i = ParseInteger(decimalText)) {
-            sqlite3_result_int64(ctx, *i);
-            return;
-        }
-    }
-    size_t digits = 0;
-    for (char c : decimalText)
-        if (std::isdigit(static_cast<unsigned char>(c))) ++digits;
-    if (digits <= 15) sqlite3_result_double(ctx, std::strtod(decimalText.c_str(), nullptr));
-    else sqlite3_result_text(ctx, decimalText.c_str(), static_cast<int>(decimalText.size()), SQLITE_TRANSIENT);
+    sqlite3_result_text(ctx, decimalText.c_str(), static_cast<int>(decimalText.size()), SQLITE_TRANSIENT);
 }
 
 std::string NumberText(sqlite3_value* v)
@@ -172,15 +160,7 @@ void AssignValue(sqlite3_context* ctx, sqlite3_value* v, const TDb2Type& type, c
     }
     case EDb2Kind::Decimal: {
         if (vt == SQLITE_BLOB) Incompatible(column);
-        if (vt == SQLITE_INTEGER && type.Scale == 0) {
-            int64_t i = sqlite3_value_int64(v);
-            if (std::to_string(i < 0 ? -(i + 1) : i).size() > static_cast<size_t>(type.Length)) NormalizeDecimal(
-                std::to_string(i), static_cast<int>(type.Length), 0);
-            sqlite3_result_int64(ctx, i);
-            return;
-        }
-        std::string text = NormalizeDecimal(NumberText(v), static_cast<int>(type.Length), type.Scale);
-        ResultStored(ctx, text, type.Scale);
+        ResultStored(ctx, NormalizeDecimal(NumberText(v), static_cast<int>(type.Length), type.Scale));
         return;
     }
     case EDb2Kind::Real:
@@ -728,6 +708,175 @@ void FnDiv(sqlite3_context* ctx, int, sqlite3_value** argv)
     sqlite3_result_double(ctx, sqlite3_value_double(argv[0]) / sqlite3_value_double(argv[1]));
 }
 
+[[noreturn]] void ArithmeticOverflow()
+{
+    throw TDb2Error("22003", -802, "Arithmetic overflow or other arithmetic exception occurred.");
+}
+
+TDecimal DecimalOf(sqlite3_value* v)
+{
+    TDecimal d;
+    std::string text = NumberText(v);
+    if (!ParseDecimal(text.data(), text.size(), d)) {
+        ParseNumber(text); // 22018 when it is not a number at all
+        Overflow();        // infinity
+    }
+    return d;
+}
+
+// An exact result: an integer when it is whole and fits, a double when its digits (at most 15) survive the
+// round trip, else its text, so that comparisons with numbers keep working wherever a double would do.
+void ResultDecimal(sqlite3_context* ctx, const TDecimal& d)
+{
+    std::string text = d.Text();
+    std::string fraction = d.Scale > 0 ? text.substr(text.size() - d.Scale) : "";
+    if (fraction.find_first_not_of('0') == std::string::npos) {
+        std::string whole = d.Scale > 0 ? text.substr(0, text.size() - d.Scale - 1) : text;
+        if (auto i = ParseInteger(whole)) return sqlite3_result_int64(ctx, *i);
+    }
+    size_t digits = d.Digits.size();
+    while (digits > 0 && d.Digits[digits - 1] == '0' && d.Scale - static_cast<int>(d.Digits.size() - digits) > 0)
+        --digits;
+    if (digits <= 15) return sqlite3_result_double(ctx, std::strtod(text.c_str(), nullptr));
+    ResultStored(ctx, text);
+}
+
+enum class EArith { Add, Subtract, Multiply };
+
+// + - * with DB2 types: integers stay integers (overflow is an error); with a decimal (text) operand the
+// result is exact, a double operand taking part with its 15 significant digits (decimal constants reach
+// here as doubles); doubles and integers alone give a double.
+void Arithmetic(sqlite3_context* ctx, sqlite3_value** argv, EArith op)
+{
+    Guard(ctx, [&] {
+        int ta = sqlite3_value_type(argv[0]), tb = sqlite3_value_type(argv[1]);
+        if (ta == SQLITE_NULL || tb == SQLITE_NULL) return sqlite3_result_null(ctx);
+        if (ta == SQLITE_INTEGER && tb == SQLITE_INTEGER) {
+            int64_t a = sqlite3_value_int64(argv[0]), b = sqlite3_value_int64(argv[1]), r;
+            bool overflow = op == EArith::Add ? __builtin_add_overflow(a, b, &r)
+                            : op == EArith::Subtract ? __builtin_sub_overflow(a, b, &r)
+                                                     : __builtin_mul_overflow(a, b, &r);
+            if (overflow) ArithmeticOverflow();
+            return sqlite3_result_int64(ctx, r);
+        }
+        if ((ta == SQLITE_FLOAT || tb == SQLITE_FLOAT) && ta != SQLITE_TEXT && tb != SQLITE_TEXT) {
+            double a = sqlite3_value_double(argv[0]), b = sqlite3_value_double(argv[1]);
+            return sqlite3_result_double(ctx, op == EArith::Add ? a + b : op == EArith::Subtract ? a - b : a * b);
+        }
+        TDecimal a = DecimalOf(argv[0]), b = DecimalOf(argv[1]);
+        ResultDecimal(ctx, op == EArith::Add        ? DecimalAdd(a, b)
+                           : op == EArith::Subtract ? DecimalAdd(a, DecimalNegate(b))
+                                                    : DecimalMultiply(a, b));
+    });
+}
+
+void FnAdd(sqlite3_context* ctx, int, sqlite3_value** argv)
+{
+    Arithmetic(ctx, argv, EArith::Add);
+}
+
+void FnSubtract(sqlite3_context* ctx, int, sqlite3_value** argv)
+{
+    Arithmetic(ctx, argv, EArith::Subtract);
+}
+
+void FnMultiply(sqlite3_context* ctx, int, sqlite3_value** argv)
+{
+    Arithmetic(ctx, argv, EArith::Multiply);
+}
+
+// SUM and AVG that add decimals exactly: integers in an int64 until it overflows, decimal text and the
+// overflow in an exact decimal, doubles apart (a double anywhere makes the result a double).
+struct TExactSum {
+    int64_t Integer = 0;
+    TDecimal Exact;
+    double Real = 0;
+    int64_t Count = 0, Reals = 0;
+
+    void Add(sqlite3_value* v, bool remove)
+    {
+        switch (sqlite3_value_type(v)) {
+        case SQLITE_NULL: return;
+        case SQLITE_INTEGER: {
+            int64_t i = sqlite3_value_int64(v);
+            if (remove ? __builtin_sub_overflow(Integer, i, &Integer) : __builtin_add_overflow(Integer, i, &Integer)) {
+                TDecimal d = DecimalOf(v);
+                Exact = DecimalAdd(Exact, remove ? DecimalNegate(d) : d);
+            }
+            break;
+        }
+        case SQLITE_FLOAT:
+            Real += remove ? -sqlite3_value_double(v) : sqlite3_value_double(v);
+            Reals += remove ? -1 : 1;
+            break;
+        default: {
+            TDecimal d = DecimalOf(v);
+            Exact = DecimalAdd(Exact, remove ? DecimalNegate(d) : d);
+        }
+        }
+        Count += remove ? -1 : 1;
+    }
+    TDecimal Total() const
+    {
+        TDecimal i;
+        std::string text = std::to_string(Integer);
+        ParseDecimal(text.data(), text.size(), i);
+        return DecimalAdd(Exact, i);
+    }
+};
+
+TExactSum* SumState(sqlite3_context* ctx, bool create)
+{
+    auto slot = static_cast<TExactSum**>(sqlite3_aggregate_context(ctx, create ? sizeof(TExactSum*) : 0));
+    if (!slot) return nullptr;
+    if (!*slot && create) *slot = new TExactSum;
+    return *slot;
+}
+
+void SumStep(sqlite3_context* ctx, int, sqlite3_value** argv)
+{
+    Guard(ctx, [&] { SumState(ctx, true)->Add(argv[0], false); });
+}
+
+void SumInverse(sqlite3_context* ctx, int, sqlite3_value** argv)
+{
+    Guard(ctx, [&] { SumState(ctx, true)->Add(argv[0], true); });
+}
+
+void SumResult(sqlite3_context* ctx, bool average)
+{
+    TExactSum* s = SumState(ctx, false);
+    if (!s || s->Count == 0) return sqlite3_result_null(ctx);
+    TDecimal total = s->Total();
+    if (s->Reals > 0 || average) {
+        double sum = std::strtod(total.Text().c_str(), nullptr) + s->Real;
+        return sqlite3_result_double(ctx, average ? sum / static_cast<double>(s->Count) : sum);
+    }
+    ResultDecimal(ctx, total);
+}
+
+void SumValue(sqlite3_context* ctx)
+{
+    Guard(ctx, [&] { SumResult(ctx, false); });
+}
+
+void AvgValue(sqlite3_context* ctx)
+{
+    Guard(ctx, [&] { SumResult(ctx, true); });
+}
+
+template <void (*Value)(sqlite3_context*)>
+void SumFinal(sqlite3_context* ctx)
+{
+    Value(ctx);
+    delete SumState(ctx, false);
+}
+
+int CollateDecimal(void*, int aSize, const void* a, int bSize, const void* b)
+{
+    return CompareDecimalText(static_cast<const char*>(a), aSize, static_cast<const char*>(b), bSize);
+}
+
 void FnRaise(sqlite3_context* ctx, int, sqlite3_value** argv)
 {
     Fail(ctx, TDb2Error(ValueText(argv[0]), sqlite3_value_int(argv[1]), ValueText(argv[2])));
@@ -877,9 +1026,16 @@ void RegisterDb2Functions(sqlite3* db, TDb2Session* session)
         {"db2_timestamp_format", 3, FnTimestampFormat, true},
         {"db2_varchar_format", 1, FnVarcharFormat, true},
         {"db2_varchar_format", 2, FnVarcharFormat, true},
-        {"db2_raise", 3, FnRaise, false},          {"db2_div", 2, FnDiv, true},          {"db2_record_view", 2, FnRecordView, false},
+        {"db2_raise", 3, FnRaise, false},          {"db2_div", 2, FnDiv, true},
+        {"db2_add", 2, FnAdd, true},               {"db2_sub", 2, FnSubtract, true},
+        {"db2_mul", 2, FnMultiply, true},          {"db2_record_view", 2, FnRecordView, false},
     };
     for (const auto& f : functions)
         sqlite3_create_function_v2(db, f.Name, f.Args, SQLITE_UTF8 | (f.Deterministic ? SQLITE_DETERMINISTIC : 0),
                                    session, f.Fn, nullptr, nullptr, nullptr);
+    sqlite3_create_window_function(db, "sum", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, SumStep,
+                                   SumFinal<SumValue>, SumValue, SumInverse, nullptr);
+    sqlite3_create_window_function(db, "avg", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, SumStep,
+                                   SumFinal<AvgValue>, AvgValue, SumInverse, nullptr);
+    sqlite3_create_collation(db, "DB2DECIMAL", SQLITE_UTF8, nullptr, CollateDecimal);
 }

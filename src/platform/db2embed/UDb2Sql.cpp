@@ -3,7 +3,9 @@
 #include <cctype>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <algorithm>
+#include <optional>
 #include <set>
 
 #include "UDb2Error.h"
@@ -144,6 +146,37 @@ bool IsNameTok(const TToken& t)
     return t.Type == ETok::Ident || t.Type == ETok::QIdent;
 }
 
+// True when sql is one call of an exact arithmetic function or SUM: a value that may be decimal text.
+bool IsExactArithmetic(const std::string& sql)
+{
+    static const char* const calls[] = {"db2_add(", "db2_sub(", "db2_mul(", "SUM("};
+    size_t open = 0;
+    for (const char* call : calls)
+        if (sql.rfind(call, 0) == 0) open = std::strlen(call) - 1;
+    if (open == 0) return false;
+    int depth = 0;
+    bool quoted = false;
+    for (size_t i = open; i < sql.size(); ++i) {
+        char c = sql[i];
+        if (c == '\'' || (c == '"' && !quoted)) {
+            size_t close = sql.find(c, i + 1);
+            if (close == std::string::npos) return false;
+            i = close;
+        } else if (c == '(') {
+            ++depth;
+        } else if (c == ')' && --depth == 0) {
+            return i == sql.size() - 1;
+        }
+    }
+    return false;
+}
+
+// Long exact results are text, which SQLite never finds equal to a number: both sides compare as decimal text.
+std::string DecimalComparison(const std::string& left, const std::string& op, const std::string& right)
+{
+    return "CAST(" + left + " AS TEXT) " + op + " CAST(" + right + " AS TEXT) COLLATE DB2DECIMAL";
+}
+
 struct TName {
     std::string Schema, Name;
     std::string Sqlite() const { return SqlIdent(Schema + "." + Name); }
@@ -177,6 +210,39 @@ private:
         for (const auto& c : table.Columns) FVisibleNames.insert(c.Name);
     }
     void CheckColumnCase() const;
+    // Column references (as emitted) that name DECIMAL columns, and names of other columns: a comparison
+    // whose left side lacks the decimal collation takes it from a decimal column on its right.
+    std::map<std::string, TDb2Type> FDecimalRefs;
+    std::set<std::string> FOtherColumns;
+    void NoteDecimalColumns(const TTableInfo& table, const std::string& alias)
+    {
+        for (const auto& c : table.Columns) {
+            if (c.Type.Kind != EDb2Kind::Decimal) {
+                FOtherColumns.insert(SqlIdent(c.Name));
+                continue;
+            }
+            FDecimalRefs[SqlIdent(alias) + "." + SqlIdent(c.Name)] = c.Type;
+            FDecimalRefs[SqlIdent(c.Name)] = c.Type;
+        }
+    }
+    bool IsDecimalRef(const std::string& sql) const
+    {
+        return FDecimalRefs.count(sql) && !FOtherColumns.count(sql);
+    }
+    // SUM, MIN and MAX of a decimal column describe as decimals; their tables are known only after FROM.
+    std::vector<std::pair<int, std::string>> FAggregateColumns;
+    void TypeAggregateColumns()
+    {
+        for (const auto& [position, expr] : FAggregateColumns) {
+            std::string fn = expr.substr(0, 4), arg = expr.substr(4, expr.size() - 5);
+            if (arg.rfind("DISTINCT ", 0) == 0) arg.erase(0, 9);
+            if (!IsDecimalRef(arg) || FResultTypes.count(position)) continue;
+            TDb2Type type = FDecimalRefs.at(arg);
+            if (fn == "SUM(") type.Length = 31;
+            FResultTypes[position] = type;
+        }
+        FAggregateColumns.clear();
+    }
     // The last CAST or conversion function: its first and past-the-end tokens and its type.
     struct TCastSpan {
         size_t Start = 0, End = 0;
@@ -648,12 +714,15 @@ std::string TParser::SubSelect()
             name = FTokens[FPos - 1].Text;
         // A result column that is a conversion has that conversion's type.
         if (describes && FCast.Start == start && FCast.End == FPos) FResultTypes[position - 1] = FCast.Type;
+        bool aggregate = expr.rfind("SUM(", 0) == 0 || expr.rfind("MIN(", 0) == 0 || expr.rfind("MAX(", 0) == 0;
+        if (describes && aggregate && expr.back() == ')') FAggregateColumns.emplace_back(position - 1, expr);
         if (AcceptKw("AS") || AtAlias()) name = DeclaredName();
         out += expr + " AS " + SqlIdent(name);
     } while (AcceptOp(","));
     --FSelectDepth;
     if (describes) FTopSelectDone = true;
     if (AcceptKw("FROM")) out += " FROM " + FromClause();
+    if (describes) TypeAggregateColumns();
     if (AcceptKw("WHERE")) out += " WHERE " + Expr();
     if (AcceptKw("GROUP")) {
         ExpectKw("BY");
@@ -734,8 +803,10 @@ std::string TParser::TablePrimary()
     bool cte = IsName() && !IsOp(".", 1) && FCteNames.count(Peek().Text);
     TName name = QualifiedName();
     // The catalog views are SQLite views of their own; user tables and views must be in the catalog.
-    if (!cte && name.Schema != "SYSCAT" && name.Schema != "SYSIBM") RequireTable(name);
+    std::optional<TTableInfo> table;
+    if (!cte && name.Schema != "SYSCAT" && name.Schema != "SYSIBM") table = RequireTable(name);
     std::string alias = OptionalAlias(false);
+    if (table) NoteDecimalColumns(*table, alias.empty() ? name.Name : alias);
     return (cte ? SqlIdent(name.Name) : name.Sqlite()) + " AS " + SqlIdent(alias.empty() ? name.Name : alias);
 }
 
@@ -804,7 +875,13 @@ std::string TParser::Predicate()
                                      " WHERE " + test + ")";
                 }
             } else {
-                left = left + " " + op + " " + Additive();
+                std::string right = Additive();
+                if (IsExactArithmetic(left) || IsExactArithmetic(right)) {
+                    left = DecimalComparison(left, op, right);
+                } else {
+                    if (IsDecimalRef(right) && !IsDecimalRef(left)) right += " COLLATE DB2DECIMAL";
+                    left = left + " " + op + " " + right;
+                }
             }
             break;
         }
@@ -826,10 +903,16 @@ std::string TParser::Predicate()
         if (AcceptKw("BETWEEN")) {
             std::string low = Additive();
             ExpectKw("AND");
-            left += neg + " BETWEEN " + low + " AND " + Additive();
+            std::string high = Additive();
+            if (IsExactArithmetic(left) || IsExactArithmetic(low) || IsExactArithmetic(high))
+                left = (negate ? "NOT (" : "(") + DecimalComparison(left, ">=", low) + " AND " +
+                       DecimalComparison(left, "<=", high) + ")";
+            else left += neg + " BETWEEN " + low + " AND " + high;
         } else if (AcceptKw("IN")) {
             ExpectOp("(");
             if (IsKw("SELECT") || IsKw("WITH") || IsKw("VALUES")) left += neg + " IN (" + FullSelect() + ")";
+            else if (IsExactArithmetic(left))
+                left = "CAST(" + left + " AS TEXT) COLLATE DB2DECIMAL" + neg + " IN (" + ExprList() + ")";
             else left += neg + " IN (" + ExprList() + ")";
             ExpectOp(")");
         } else if (AcceptKw("LIKE")) {
@@ -859,7 +942,8 @@ std::string TParser::Additive()
             left.Sql = "db2_addtime(" + left.Sql + ", " + (op == "-" ? "-" : "") + "(" + right.Sql + "), '" +
                        right.Duration + "')";
         } else {
-            left.Sql = left.Sql + " " + op + " " + right.Sql;
+            left.Sql = op == "||" ? left.Sql + " || " + right.Sql
+                                  : (op == "+" ? "db2_add(" : "db2_sub(") + left.Sql + ", " + right.Sql + ")";
         }
     }
     if (!left.Duration.empty()) Fail("+");
@@ -873,7 +957,7 @@ TParser::TOperand TParser::Multiplicative()
         std::string op = FTokens[FPos++].Text;
         std::string right = Unary().Sql;
         // Division by zero is an error in DB2, not NULL.
-        left.Sql = op == "/" ? "db2_div(" + left.Sql + ", " + right + ")" : left.Sql + " * " + right;
+        left.Sql = (op == "/" ? "db2_div(" : "db2_mul(") + left.Sql + ", " + right + ")";
     }
     return left;
 }
@@ -881,8 +965,11 @@ TParser::TOperand TParser::Multiplicative()
 TParser::TOperand TParser::Unary()
 {
     if (AcceptOp("-")) {
+        bool literal = Peek().Type == ETok::Number;
         TOperand o = Unary();
-        o.Sql = "-" + o.Sql;
+        // A long constant travels as text: its sign goes inside the quotes.
+        if (literal && o.Sql[0] == '\'') o.Sql.insert(1, "-");
+        else o.Sql = literal ? "-" + o.Sql : "db2_sub(0, " + o.Sql + ")";
         return o;
     }
     if (AcceptOp("+")) return Unary();
@@ -1502,6 +1589,7 @@ TTranslation TParser::Merge()
     TTableInfo table = RequireTable(name);
     std::string alias = OptionalAlias(false);
     std::string target = name.Sqlite() + " AS " + SqlIdent(alias.empty() ? name.Name : alias);
+    NoteDecimalColumns(table, alias.empty() ? name.Name : alias);
     ExpectKw("USING");
     std::string source = TablePrimary();
     ExpectKw("ON");

@@ -5,6 +5,8 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <vector>
 #include <sqlext.h>
 
 #include "Db2Embed.h"
@@ -63,8 +65,8 @@ std::string TDb2Type::SqliteDecl() const
 {
     if (IsNumeric()) {
         if (Kind == EDb2Kind::Real || Kind == EDb2Kind::Double) return "REAL";
-        // No affinity: long decimals stay exact text instead of becoming doubles.
-        if (Kind == EDb2Kind::Decimal) return "";
+        // Exact text in numeric order: the collation compares the digits, not the characters.
+        if (Kind == EDb2Kind::Decimal) return "TEXT COLLATE DB2DECIMAL";
         if (Kind == EDb2Kind::DecFloat) return "NUMERIC";
         // "INT", not "INTEGER": an INTEGER PRIMARY KEY would become the rowid and turn NULL into a new key.
         return "INT";
@@ -438,6 +440,209 @@ std::string NormalizeDecimal(const std::string& text, int precision, int scale)
 std::string FormatDecimal(const std::string& stored, int scale)
 {
     return NormalizeDecimal(stored, 63, scale);
+}
+
+namespace {
+
+std::string StripLeadingZeros(std::string digits)
+{
+    digits.erase(0, std::min(digits.find_first_not_of('0'), digits.size()));
+    return digits;
+}
+
+// Magnitudes are digit strings without leading zeros.
+int CompareMagnitude(const std::string& a, const std::string& b)
+{
+    if (a.size() != b.size()) return a.size() < b.size() ? -1 : 1;
+    int c = a.compare(b);
+    return c < 0 ? -1 : c > 0;
+}
+
+std::string AddMagnitude(const std::string& a, const std::string& b)
+{
+    std::string out;
+    int carry = 0;
+    for (size_t i = 0; i < std::max(a.size(), b.size()) || carry; ++i) {
+        int sum = carry + (i < a.size() ? a[a.size() - 1 - i] - '0' : 0) + (i < b.size() ? b[b.size() - 1 - i] - '0' : 0);
+        out += static_cast<char>('0' + sum % 10);
+        carry = sum / 10;
+    }
+    return StripLeadingZeros(std::string(out.rbegin(), out.rend()));
+}
+
+// a - b for a >= b.
+std::string SubtractMagnitude(const std::string& a, const std::string& b)
+{
+    std::string out;
+    int borrow = 0;
+    for (size_t i = 0; i < a.size(); ++i) {
+        int d = (a[a.size() - 1 - i] - '0') - borrow - (i < b.size() ? b[b.size() - 1 - i] - '0' : 0);
+        borrow = d < 0;
+        out += static_cast<char>('0' + d + (borrow ? 10 : 0));
+    }
+    return StripLeadingZeros(std::string(out.rbegin(), out.rend()));
+}
+
+std::string ScaleUp(const std::string& digits, int extra)
+{
+    return digits.empty() ? digits : digits + std::string(extra, '0');
+}
+
+// A number text split in place: integer digits without leading zeros, fraction without trailing zeros.
+struct TDecimalSpan {
+    bool Number = false, Exponent = false, Negative = false;
+    const char* Int = nullptr;
+    size_t IntSize = 0;
+    const char* Fraction = nullptr;
+    size_t FractionSize = 0;
+};
+
+TDecimalSpan SplitDecimal(const char* p, size_t n)
+{
+    TDecimalSpan s;
+    size_t i = 0;
+    while (i < n && p[i] == ' ') ++i;
+    if (i < n && (p[i] == '-' || p[i] == '+')) s.Negative = p[i++] == '-';
+    s.Int = p + i;
+    while (i < n && p[i] >= '0' && p[i] <= '9') ++i;
+    s.IntSize = p + i - s.Int;
+    if (i < n && p[i] == '.') ++i;
+    s.Fraction = p + i;
+    while (i < n && p[i] >= '0' && p[i] <= '9') ++i;
+    s.FractionSize = p + i - s.Fraction;
+    if (s.IntSize + s.FractionSize == 0) return s;
+    if (i < n && (p[i] == 'e' || p[i] == 'E')) {
+        s.Exponent = s.Number = true;
+        return s;
+    }
+    while (i < n && p[i] == ' ') ++i;
+    if (i != n) return s;
+    s.Number = true;
+    while (s.IntSize && *s.Int == '0') ++s.Int, --s.IntSize;
+    while (s.FractionSize && s.Fraction[s.FractionSize - 1] == '0') --s.FractionSize;
+    if (!s.IntSize && !s.FractionSize) s.Negative = false;
+    return s;
+}
+
+int CompareSpanMagnitude(const TDecimalSpan& a, const TDecimalSpan& b)
+{
+    if (a.IntSize != b.IntSize) return a.IntSize < b.IntSize ? -1 : 1;
+    if (int c = std::memcmp(a.Int, b.Int, a.IntSize)) return c < 0 ? -1 : 1;
+    for (size_t i = 0; i < std::max(a.FractionSize, b.FractionSize); ++i) {
+        char x = i < a.FractionSize ? a.Fraction[i] : '0', y = i < b.FractionSize ? b.Fraction[i] : '0';
+        if (x != y) return x < y ? -1 : 1;
+    }
+    return 0;
+}
+
+} // namespace
+
+std::string TDecimal::Text() const
+{
+    std::string digits = Digits;
+    if (static_cast<int>(digits.size()) <= Scale) digits.insert(0, Scale + 1 - digits.size(), '0');
+    size_t point = digits.size() - Scale;
+    std::string out = Negative && !Digits.empty() ? "-" : "";
+    out.append(digits, 0, point);
+    if (Scale > 0) {
+        out += '.';
+        out.append(digits, point, std::string::npos);
+    }
+    return out;
+}
+
+bool ParseDecimal(const char* text, size_t size, TDecimal& out)
+{
+    TDecimalSpan s = SplitDecimal(text, size);
+    if (!s.Number) return false;
+    // Without the trimming SplitDecimal does for plain numbers: re-read the raw digits.
+    const char* fractionEnd = s.Fraction;
+    while (fractionEnd < text + size && *fractionEnd >= '0' && *fractionEnd <= '9') ++fractionEnd;
+    long exponent = 0;
+    if (s.Exponent) {
+        auto e = ParseInteger(std::string(fractionEnd + 1, text + size));
+        if (!e || *e > 1000 || *e < -1000) return false;
+        exponent = static_cast<long>(*e);
+    }
+    std::string digits = std::string(s.Int, s.IntSize) + std::string(s.Fraction, fractionEnd);
+    long scale = static_cast<long>(fractionEnd - s.Fraction) - exponent;
+    if (scale < 0) {
+        digits.append(-scale, '0');
+        scale = 0;
+    }
+    out.Negative = s.Negative;
+    out.Digits = StripLeadingZeros(digits);
+    out.Scale = static_cast<int>(scale);
+    if (out.Digits.empty()) out.Negative = false;
+    return true;
+}
+
+TDecimal DecimalAdd(const TDecimal& a, const TDecimal& b)
+{
+    TDecimal r;
+    r.Scale = std::max(a.Scale, b.Scale);
+    std::string x = ScaleUp(a.Digits, r.Scale - a.Scale), y = ScaleUp(b.Digits, r.Scale - b.Scale);
+    if (a.Negative == b.Negative) {
+        r.Digits = AddMagnitude(x, y);
+        r.Negative = a.Negative;
+    } else if (CompareMagnitude(x, y) >= 0) {
+        r.Digits = SubtractMagnitude(x, y);
+        r.Negative = a.Negative;
+    } else {
+        r.Digits = SubtractMagnitude(y, x);
+        r.Negative = b.Negative;
+    }
+    if (r.Digits.empty()) r.Negative = false;
+    return r;
+}
+
+TDecimal DecimalNegate(TDecimal a)
+{
+    a.Negative = !a.Negative && !a.Digits.empty();
+    return a;
+}
+
+TDecimal DecimalMultiply(const TDecimal& a, const TDecimal& b)
+{
+    TDecimal r;
+    r.Scale = a.Scale + b.Scale;
+    if (a.Digits.empty() || b.Digits.empty()) return r;
+    std::vector<int> acc(a.Digits.size() + b.Digits.size(), 0);
+    for (size_t i = a.Digits.size(); i-- > 0;)
+        for (size_t j = b.Digits.size(); j-- > 0;) acc[i + j + 1] += (a.Digits[i] - '0') * (b.Digits[j] - '0');
+    for (size_t k = acc.size(); k-- > 1;) {
+        acc[k - 1] += acc[k] / 10;
+        acc[k] %= 10;
+    }
+    for (int d : acc) r.Digits += static_cast<char>('0' + d);
+    r.Digits = StripLeadingZeros(r.Digits);
+    r.Negative = a.Negative != b.Negative;
+    return r;
+}
+
+int CompareDecimalText(const char* a, size_t aSize, const char* b, size_t bSize)
+{
+    TDecimalSpan x = SplitDecimal(a, aSize), y = SplitDecimal(b, bSize);
+    if (x.Exponent || y.Exponent) {
+        // Rare (doubles that SQLite turned into text): compare their plain forms.
+        TDecimal dx, dy;
+        bool okX = !x.Exponent || ParseDecimal(a, aSize, dx), okY = !y.Exponent || ParseDecimal(b, bSize, dy);
+        if (okX && okY) {
+            std::string px = x.Exponent ? dx.Text() : std::string(a, aSize);
+            std::string py = y.Exponent ? dy.Text() : std::string(b, bSize);
+            return CompareDecimalText(px.data(), px.size(), py.data(), py.size());
+        }
+        x.Number = okX;
+        y.Number = okY;
+    }
+    if (!x.Number || !y.Number) {
+        if (x.Number != y.Number) return x.Number ? -1 : 1;
+        int c = std::memcmp(a, b, std::min(aSize, bSize));
+        return c ? c : aSize < bSize ? -1 : aSize > bSize;
+    }
+    if (x.Negative != y.Negative) return x.Negative ? -1 : 1;
+    int c = CompareSpanMagnitude(x, y);
+    return x.Negative ? -c : c;
 }
 
 int64_t Utf16Length(const std::string& utf8)

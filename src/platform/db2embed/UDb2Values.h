@@ -47,6 +47,23 @@ std::string DoubleText(double value);
 // Formats a stored decimal (integer, double or text) with exactly `scale` fraction digits.
 std::string FormatDecimal(const std::string& stored, int scale);
 
+// An exact decimal number: Digits (no leading zeros, "" for zero) scaled by 10^-Scale.
+struct TDecimal {
+    bool Negative = false;
+    std::string Digits;
+    int Scale = 0;
+
+    std::string Text() const; // "-12.50": at least one integer digit, Scale fraction digits
+};
+// Parses a number text (sign, digits, point, exponent, blanks around); false when it is not a number.
+bool ParseDecimal(const char* text, size_t size, TDecimal& out);
+TDecimal DecimalAdd(const TDecimal& a, const TDecimal& b);
+TDecimal DecimalNegate(TDecimal a);
+TDecimal DecimalMultiply(const TDecimal& a, const TDecimal& b);
+// Numeric order of two texts ('1.50' equals '1.5', '-0' equals '0'); texts that are not numbers sort after
+// all numbers, by their bytes.
+int CompareDecimalText(const char* a, size_t aSize, const char* b, size_t bSize);
+
 // Parses a whole number text (spaces allowed around); nullopt when not an integer literal.
 std::optional<int64_t> ParseInteger(const std::string& text);
 // Parses a number text; throws 22018 when it is not numeric.

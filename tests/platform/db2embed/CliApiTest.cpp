@@ -71,6 +71,12 @@ TEST_F(CliApiTest, DriverConnectTakesCliKeywordsAndPaths)
     struct stat st {};
     EXPECT_EQ(0, stat(path.c_str(), &st));
 
+    // "}}" inside braces is one '}': the password here is "a}b;c".
+    TDb2Client braced;
+    ASSERT_EQ(SQL_SUCCESS, braced.DriverConnect("DATABASE=BRACED;UID=carl;PWD={a}}b;c};PORT=1")) << braced.LastDiag().Message;
+    TDb2Client plain;
+    EXPECT_EQ(SQL_SUCCESS, plain.Connect("BRACED", "carl", "a}b;c")) << plain.LastDiag().Message;
+
     TDb2Client bad;
     EXPECT_EQ(SQL_ERROR, bad.Connect("no good", "carl", "x"));
     EXPECT_EQ("42705", bad.LastDiag().State);
@@ -508,6 +514,50 @@ TEST_F(CliApiTest, CatalogFunctionsDescribeTablesColumnsAndKeys)
               run([&](SQLHSTMT st) { return Api().SQLStatistics(st, nullptr, 0, Text("APP"), SQL_NTS, Text("ORDERS"), SQL_NTS, SQL_INDEX_ALL, SQL_QUICK); }));
     EXPECT_EQ((std::vector<std::string>{"2|ID|4|INTEGER|10|4|0|1", "2|LINE|5|SMALLINT|5|2|0|1"}),
               run([&](SQLHSTMT st) { return Api().SQLSpecialColumns(st, SQL_BEST_ROWID, nullptr, 0, Text("APP"), SQL_NTS, Text("ORDERS"), SQL_NTS, SQL_SCOPE_SESSION, SQL_NULLABLE); }));
+}
+
+TEST_F(CliApiTest, CatalogNumberColumnsHaveTheirOdbcTypesWhateverTheFirstRow)
+{
+    TDb2Client db;
+    Open(db);
+    db.Ok("CREATE TABLE k (id INT NOT NULL PRIMARY KEY, v VARCHAR(5))");
+    struct TCase {
+        const char* Function;
+        SQLUSMALLINT Column;
+        SQLSMALLINT SqlType;
+    } cases[] = {{"statistics", 4, SQL_SMALLINT},  {"statistics", 7, SQL_SMALLINT}, {"statistics", 8, SQL_SMALLINT},
+                 {"statistics", 11, SQL_INTEGER},  {"columns", 5, SQL_SMALLINT},    {"columns", 7, SQL_INTEGER},
+                 {"columns", 9, SQL_SMALLINT},     {"primarykeys", 5, SQL_SMALLINT}, {"special", 1, SQL_SMALLINT},
+                 {"special", 5, SQL_INTEGER}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.Function) + " column " + std::to_string(c.Column));
+        SQLHSTMT st = db.NewStmt();
+        std::string f = c.Function;
+        SQLRETURN rc = f == "statistics" ? Api().SQLStatistics(st, nullptr, 0, nullptr, 0, Text("K"), SQL_NTS, SQL_INDEX_ALL, SQL_QUICK)
+                       : f == "columns"  ? Api().SQLColumns(st, nullptr, 0, nullptr, 0, Text("K"), SQL_NTS, nullptr, 0)
+                       : f == "primarykeys" ? Api().SQLPrimaryKeys(st, nullptr, 0, nullptr, 0, Text("K"), SQL_NTS)
+                                            : Api().SQLSpecialColumns(st, SQL_BEST_ROWID, nullptr, 0, nullptr, 0, Text("K"),
+                                                                      SQL_NTS, SQL_SCOPE_SESSION, SQL_NULLABLE);
+        ASSERT_EQ(SQL_SUCCESS, rc) << db.Diag(SQL_HANDLE_STMT, st).Message;
+        SQLCHAR name[64];
+        SQLSMALLINT type = 0;
+        ASSERT_EQ(SQL_SUCCESS, Api().SQLDescribeCol(st, c.Column, name, sizeof name, nullptr, &type, nullptr, nullptr, nullptr));
+        EXPECT_EQ(c.SqlType, type);
+        Api().SQLFreeHandle(SQL_HANDLE_STMT, st);
+    }
+
+    // The table's own statistics row comes first with NON_UNIQUE NULL; the index row gives the number.
+    SQLHSTMT st = db.NewStmt();
+    ASSERT_EQ(SQL_SUCCESS, Api().SQLStatistics(st, nullptr, 0, nullptr, 0, Text("K"), SQL_NTS, SQL_INDEX_ALL, SQL_QUICK));
+    SQLSMALLINT nonUnique = -5;
+    SQLLEN ind = 0;
+    ASSERT_EQ(SQL_SUCCESS, Api().SQLBindCol(st, 4, SQL_C_SHORT, &nonUnique, 0, &ind));
+    ASSERT_EQ(SQL_SUCCESS, Api().SQLFetch(st));
+    EXPECT_EQ(SQL_NULL_DATA, ind);
+    ASSERT_EQ(SQL_SUCCESS, Api().SQLFetch(st));
+    EXPECT_EQ(0, nonUnique);
+    EXPECT_EQ(static_cast<SQLLEN>(sizeof(SQLSMALLINT)), ind);
+    Api().SQLFreeHandle(SQL_HANDLE_STMT, st);
 }
 
 TEST_F(CliApiTest, TwoProcessesWriteTheSameDatabase)
