@@ -1,0 +1,783 @@
+#include "platform/access/jet/UJetDatabase.h"
+
+#include <chrono>
+#include <cstdio>
+#include <ctime>
+#include <set>
+
+#include "platform/access/jet/UJetBytes.h"
+#include "platform/access/jet/UJetDataPage.h"
+#include "platform/access/jet/UJetHeader.h"
+#include "platform/access/jet/UJetIndex.h"
+#include "platform/access/jet/UJetLongValue.h"
+#include "platform/access/jet/UJetPageFile.h"
+#include "platform/access/jet/UJetRowCodec.h"
+#include "platform/access/jet/UJetTableDef.h"
+#include "platform/access/jet/UJetUsageMap.h"
+#include "platform/access/jet/UJetValueCodec.h"
+#include "platform/os/UErrors.h"
+#include "platform/os/UTextUtil.h"
+
+namespace {
+
+constexpr std::int32_t RootContainer = 0x0F000000, TablesContainer = 0x0F000001, DatabasesContainer = 0x0F000002,
+                       RelationshipsContainer = 0x0F000003, DatabaseObject = 0x10000000;
+constexpr std::int32_t SystemObjectFlag = INT32_MIN;
+constexpr std::uint32_t CatalogPage = 2, GlobalMapPage = 1;
+constexpr int TableObject = 1, DatabaseObjectType = 2, ContainerObject = 3;
+// Catalogue columns by number.
+enum { CatId, CatParentId, CatName, CatType, CatDateCreate, CatDateUpdate, CatOwner, CatFlags };
+
+const std::string DuplicateKeyMessage =
+    "The changes you requested to the table were not successful because they would create duplicate values in "
+    "the index, primary key, or relationship. Change the data in the field or fields that contain duplicate data, "
+    "remove the index, or redefine the index to permit duplicate entries and try again.";
+
+double NowAsJetDate() {
+    std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    char text[32];
+    std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", &local);
+    return JetDateFromText(text);
+}
+
+TJetColumnDef Col(const std::string& name, TJetType type, int size = 255) {
+    TJetColumnDef c;
+    c.Name = name;
+    c.Type = type;
+    c.Size = size;
+    return c;
+}
+
+TJetIndexDef Idx(const std::string& name, std::vector<std::string> columns, bool unique, bool primary = false,
+                 bool ignoreNulls = false) {
+    TJetIndexDef i;
+    i.Name = name;
+    for (std::string& c : columns) i.Columns.push_back({c, true});
+    i.Unique = unique;
+    i.Primary = primary;
+    i.IgnoreNulls = ignoreNulls;
+    return i;
+}
+
+// The system tables of an empty database, as the engine lays them out.
+std::vector<TJetTableDef> SystemTableDefs() {
+    using T = TJetType;
+    return {
+        {"MSysObjects",
+         {Col("Id", T::Long), Col("ParentId", T::Long), Col("Name", T::Text), Col("Type", T::Short),
+          Col("DateCreate", T::DateTime), Col("DateUpdate", T::DateTime), Col("Owner", T::Binary),
+          Col("Flags", T::Long), Col("Database", T::Memo), Col("Connect", T::Memo), Col("ForeignName", T::Text),
+          Col("RmtInfoShort", T::Binary), Col("RmtInfoLong", T::OleObject), Col("Lv", T::OleObject),
+          Col("LvProp", T::OleObject), Col("LvModule", T::OleObject), Col("LvExtra", T::OleObject)},
+         {Idx("Id", {"Id"}, true, true), Idx("ParentIdName", {"ParentId", "Name"}, true)}},
+        {"MSysACEs",
+         {Col("ObjectId", T::Long), Col("SID", T::Binary), Col("ACM", T::Long), Col("FInheritable", T::Boolean)},
+         {Idx("ObjectId", {"ObjectId"}, false)}},
+        {"MSysQueries",
+         {Col("ObjectId", T::Long), Col("Attribute", T::Byte), Col("Order", T::Binary), Col("Name1", T::Text),
+          Col("Name2", T::Text), Col("Expression", T::Memo), Col("Flag", T::Short), Col("LvExtra", T::Long)},
+         {Idx("ObjectIdAttribute", {"ObjectId", "Attribute", "Order"}, true, true)}},
+        {"MSysRelationships",
+         {Col("szRelationship", T::Text), Col("grbit", T::Long), Col("ccolumn", T::Long), Col("icolumn", T::Long),
+          Col("szObject", T::Text), Col("szColumn", T::Text), Col("szReferencedObject", T::Text),
+          Col("szReferencedColumn", T::Text)},
+         {Idx("szObject", {"szObject"}, false, false, true),
+          Idx("szReferencedObject", {"szReferencedObject"}, false, false, true),
+          Idx("szRelationship", {"szRelationship"}, false, false, true)}},
+    };
+}
+
+// A DEFAULT expression of Jet DDL: a literal, Null, Date() or Now().
+TJetValue EvaluateDefault(const std::string& expression) {
+    std::string e = Trim(expression);
+    if (e.size() >= 2 && (e.front() == '\'' || e.front() == '"') && e.back() == e.front()) {
+        std::string inner = e.substr(1, e.size() - 2);
+        return ReplaceAll(inner, std::string(2, e.front()), std::string(1, e.front()));
+    }
+    if (e.size() >= 2 && e.front() == '#' && e.back() == '#') return JetDateFromText(e.substr(1, e.size() - 2));
+    std::string lower = LowerCase(e);
+    if (lower == "null") return std::monostate{};
+    if (lower == "true" || lower == "yes") return true;
+    if (lower == "false" || lower == "no") return false;
+    if (lower == "now()") return NowAsJetDate();
+    if (lower == "date()") return static_cast<double>(static_cast<std::int64_t>(NowAsJetDate()));
+    char* end = nullptr;
+    std::strtod(e.c_str(), &end);
+    if (e.empty() || *end != 0) throw EError("Unsupported default value: " + expression);
+    return e;
+}
+
+void ValidateDef(const TJetTableDef& def) {
+    if (Trim(def.Name).empty() || def.Name.size() > 64) throw EError("Invalid table name: " + def.Name);
+    if (def.Columns.empty() || def.Columns.size() > 255) throw EError("A table needs 1 to 255 columns");
+    std::set<std::string> names;
+    for (const TJetColumnDef& c : def.Columns) {
+        if (Trim(c.Name).empty() || c.Name.size() > 64) throw EError("Invalid column name: " + c.Name);
+        if (!names.insert(LowerCase(c.Name)).second) throw EError("Duplicate column name: " + c.Name);
+        if ((c.Type == TJetType::Text || c.Type == TJetType::Binary) && (c.Size < 1 || c.Size > 255))
+            throw EError("Size of column " + c.Name + " must be 1 to 255");
+        if (c.Type == TJetType::Decimal && (c.Precision < 1 || c.Precision > 28 || c.Scale < 0 || c.Scale > c.Precision))
+            throw EError("Invalid precision or scale of column " + c.Name);
+        if (c.AutoIncrement && c.Type != TJetType::Long) throw EError("Only a Long column can be an autonumber");
+        if (!c.DefaultValue.empty()) EvaluateDefault(c.DefaultValue);
+    }
+    int primaries = 0;
+    for (const TJetIndexDef& i : def.Indexes) {
+        if (i.Columns.empty() || i.Columns.size() > 10) throw EError("An index needs 1 to 10 columns: " + i.Name);
+        for (const TJetIndexColumn& k : i.Columns)
+            if (!names.count(LowerCase(k.Name))) throw EError("Index " + i.Name + " names an unknown column " + k.Name);
+        primaries += i.Primary ? 1 : 0;
+    }
+    if (primaries > 1) throw EError("Table " + def.Name + " has more than one primary key");
+}
+
+std::int64_t IntOf(const TJetValue& v) {
+    const std::int64_t* i = std::get_if<std::int64_t>(&v);
+    return i ? *i : 0;
+}
+
+}  // namespace
+
+struct TJetDatabase::TTableState {
+    TJetTable Def;
+    bool InsertPageKnown = false;
+    std::uint32_t InsertPage = 0;
+    std::map<std::uint16_t, std::uint32_t> LvalPages;  // by column number
+    bool DefDirty = false;
+    bool KeysLoaded = false;
+    std::vector<std::set<std::string>> UniqueKeys;  // per real index; empty when not unique
+};
+
+TJetDatabase::TJetDatabase(std::unique_ptr<TJetPageFile> file, TJetFormat format)
+    : FFile(std::move(file)), FFormat(format) {}
+
+TJetDatabase::~TJetDatabase() {
+    if (FInTransaction) FFile->Rollback();
+}
+
+std::unique_ptr<TJetDatabase> TJetDatabase::Create(const std::string& fileName, TJetFormat format,
+                                                   const std::string& password) {
+    auto file = std::make_unique<TJetPageFile>(fileName, true);
+    try {
+        TJetPage header = BuildHeaderPage(format, password, NowAsJetDate());
+        file->Write(file->Allocate()) = header;
+        InitDataPage(file->Write(file->Allocate()), GlobalMapPage);
+        if (file->Allocate() != CatalogPage) throw EError("Unexpected page layout");
+        std::unique_ptr<TJetDatabase> db(new TJetDatabase(std::move(file), format));
+        TJetPage& map = db->FFile->Write(GlobalMapPage);
+        std::vector<std::uint8_t> globalMap = EmptyUsageMap(0), reserved(JetUsageMapRowSize, 0);
+        DataPageAddRow(map, globalMap.data(), globalMap.size());
+        DataPageAddRow(map, reserved.data(), reserved.size());
+        db->CreateSystemTables();
+        db->CommitFile();
+        return db;
+    } catch (...) {
+        file.reset();
+        std::remove(fileName.c_str());
+        throw;
+    }
+}
+
+std::unique_ptr<TJetDatabase> TJetDatabase::Open(const std::string& fileName, const std::string& password) {
+    auto file = std::make_unique<TJetPageFile>(fileName, false);
+    if (file->PageCount() <= CatalogPage) throw EError("The file " + fileName + " is not an Access database");
+    TJetFormat format = HeaderFormat(file->Read(0));
+    if (HeaderPassword(file->Read(0)) != password) throw EError("Not a valid password.");
+    if (file->Read(CatalogPage)[0] != 0x02) throw EError("The file " + fileName + " is not an Access database");
+    return std::unique_ptr<TJetDatabase>(new TJetDatabase(std::move(file), format));
+}
+
+void TJetDatabase::CreateSystemTables() {
+    std::vector<TJetTableDef> defs = SystemTableDefs();
+    CreateTableAt(defs[0], CatalogPage, true);
+    AddCatalogEntry("Tables", TablesContainer, RootContainer, ContainerObject, SystemObjectFlag);
+    AddCatalogEntry("Databases", DatabasesContainer, RootContainer, ContainerObject, SystemObjectFlag);
+    AddCatalogEntry("Relationships", RelationshipsContainer, RootContainer, ContainerObject, SystemObjectFlag);
+    AddCatalogEntry("MSysDb", DatabaseObject, DatabasesContainer, DatabaseObjectType, SystemObjectFlag);
+    for (std::size_t k = 1; k < defs.size(); ++k) CreateTableAt(defs[k], 0, true);
+}
+
+// ---- statements and transactions
+
+template <typename F>
+auto TJetDatabase::Statement(F&& body) {
+    FFile->BeginStatement();
+    try {
+        auto result = body();
+        WriteDirtyTables();
+        if (FInTransaction) FFile->EndStatement();
+        else CommitFile();
+        return result;
+    } catch (...) {
+        if (FInTransaction) {
+            FFile->UndoStatement();
+        } else {
+            FFile->Rollback();
+            FIndexDirty.clear();
+        }
+        ForgetTables();
+        throw;
+    }
+}
+
+void TJetDatabase::BeginTransaction() {
+    if (FInTransaction) throw EError("A transaction is already active");
+    FInTransaction = true;
+}
+
+void TJetDatabase::Commit() {
+    if (!FInTransaction) throw EError("No transaction is active");
+    FInTransaction = false;
+    try {
+        CommitFile();
+    } catch (...) {
+        FFile->Rollback();
+        ForgetTables();
+        FIndexDirty.clear();
+        throw;
+    }
+}
+
+void TJetDatabase::Rollback() {
+    if (!FInTransaction) throw EError("No transaction is active");
+    FInTransaction = false;
+    FFile->Rollback();
+    ForgetTables();
+    FIndexDirty.clear();
+}
+
+// Indexes are rebuilt once per commit for the tables whose rows changed.
+void TJetDatabase::CommitFile() {
+    for (std::uint32_t page : FIndexDirty)
+        if (page < FFile->PageCount() && FFile->Read(page)[0] == 0x02) BuildIndexes(LoadTable(page));
+    FIndexDirty.clear();
+    WriteDirtyTables();
+    UpdateGlobalMap();
+    FFile->Commit();
+}
+
+void TJetDatabase::ForgetTables() { FTables.clear(); }
+
+void TJetDatabase::UpdateGlobalMap() {
+    // Bit set: page free or beyond the end of the file.
+    const TJetPage& current = FFile->Read(GlobalMapPage);
+    auto bounds = DataPageRow(current, 0);
+    if (!bounds) return;
+    std::vector<std::uint8_t> row = EmptyUsageMap(0);
+    for (std::uint32_t i = 0; i < (JetUsageMapRowSize - 5) * 8; ++i)
+        if (i >= FFile->PageCount()) row[5 + i / 8] |= static_cast<std::uint8_t>(1u << (i % 8));
+    if (std::equal(row.begin(), row.end(), current.begin() + static_cast<std::ptrdiff_t>(bounds->first))) return;
+    std::copy(row.begin(), row.end(), FFile->Write(GlobalMapPage).begin() + static_cast<std::ptrdiff_t>(bounds->first));
+}
+
+// ---- table definitions
+
+TJetDatabase::TTableState& TJetDatabase::LoadTable(std::uint32_t tdefPage, const std::string& name) {
+    auto it = FTables.find(tdefPage);
+    if (it != FTables.end()) {
+        if (!name.empty()) it->second->Def.Name = name;
+        return *it->second;
+    }
+    std::vector<std::uint8_t> block;
+    std::set<std::uint32_t> seen;
+    for (std::uint32_t page = tdefPage; page; ) {
+        if (!seen.insert(page).second || page >= FFile->PageCount()) throw EError("Damaged table definition");
+        const TJetPage& p = FFile->Read(page);
+        if (p[0] != 0x02) throw EError("Damaged table definition");
+        block.insert(block.end(), p.begin() + (block.empty() ? 0 : 8), p.end());
+        page = Get32(&p[4]);
+    }
+    auto state = std::make_unique<TTableState>();
+    state->Def = DecodeTableDef(block);
+    state->Def.TdefPage = tdefPage;
+    state->Def.Name = name;
+    return *(FTables[tdefPage] = std::move(state));
+}
+
+void TJetDatabase::WriteTableDef(TJetTable& table) {
+    std::vector<std::uint8_t> block = EncodeTableDef(table);
+    std::vector<std::uint32_t> chain;
+    for (std::uint32_t page = table.TdefPage; page; page = Get32(&FFile->Read(page)[4])) {
+        chain.push_back(page);
+        if (FFile->Read(page)[0] != 0x02) break;
+    }
+    std::size_t offset = 0;
+    for (std::size_t k = 0; offset < block.size(); ++k) {
+        if (k == chain.size()) chain.push_back(FFile->Allocate());
+        std::size_t header = k == 0 ? 0 : 8;
+        std::size_t take = std::min(block.size() - offset, JetPageSize - std::max<std::size_t>(header, 8));
+        if (k == 0) take = std::min(block.size(), static_cast<std::size_t>(JetPageSize));
+        TJetPage& p = FFile->Write(chain[k]);
+        std::fill(p.begin(), p.end(), 0);
+        std::copy(block.begin() + static_cast<std::ptrdiff_t>(offset),
+                  block.begin() + static_cast<std::ptrdiff_t>(offset + take), p.begin() + static_cast<std::ptrdiff_t>(header));
+        offset += take;
+        p[0] = 0x02;
+        p[1] = 0x01;
+        std::size_t used = header + take;
+        Put16(&p[2], static_cast<std::uint32_t>(JetPageSize - used >= 8 ? JetPageSize - used - 8 : 0));
+        Put32(&p[4], 0);
+        if (k > 0) Put32(&FFile->Write(chain[k - 1])[4], chain[k]);
+    }
+}
+
+void TJetDatabase::WriteDirtyTables() {
+    for (auto& [page, t] : FTables)
+        if (t->DefDirty) {
+            WriteTableDef(t->Def);
+            t->DefDirty = false;
+        }
+}
+
+std::uint32_t TJetDatabase::AddMapRow(std::uint32_t& mapPage, std::uint32_t windowStart) {
+    std::vector<std::uint8_t> row = EmptyUsageMap(windowStart);
+    if (mapPage) {
+        if (auto r = DataPageAddRow(FFile->Write(mapPage), row.data(), row.size())) return RowPointer(mapPage, *r);
+    }
+    mapPage = FFile->Allocate();
+    InitDataPage(FFile->Write(mapPage), 0);
+    return RowPointer(mapPage, *DataPageAddRow(FFile->Write(mapPage), row.data(), row.size()));
+}
+
+void TJetDatabase::CreateTableAt(const TJetTableDef& def, std::uint32_t tdefPage, bool system) {
+    ValidateDef(def);
+    TJetTable t;
+    t.Name = def.Name;
+    t.System = system;
+    std::set<std::string> required;
+    for (const TJetIndexDef& i : def.Indexes)
+        if (i.Primary)
+            for (const TJetIndexColumn& k : i.Columns) required.insert(LowerCase(k.Name));
+    for (const TJetColumnDef& d : def.Columns) {
+        TJetColumn c;
+        c.Name = d.Name;
+        c.Type = d.Type;
+        c.Length = static_cast<std::uint16_t>(d.Type == TJetType::Text ? d.Size * 2 : d.Size);
+        c.Precision = static_cast<std::uint8_t>(d.Precision);
+        c.Scale = static_cast<std::uint8_t>(d.Scale);
+        c.Nullable = !d.NotNull && !d.AutoIncrement && !required.count(LowerCase(d.Name)) &&
+                     d.Type != TJetType::Boolean;
+        c.AutoIncrement = d.AutoIncrement;
+        c.DefaultValue = d.DefaultValue;
+        t.Columns.push_back(c);
+    }
+    LayOutColumns(t);
+    t.TdefPage = tdefPage ? tdefPage : FFile->Allocate();
+    std::uint32_t mapPage = 0;
+    t.UsedMap = AddMapRow(mapPage, t.TdefPage);
+    t.FreeMap = AddMapRow(mapPage, t.TdefPage);
+    for (TJetColumn& c : t.Columns)
+        if (c.IsLong()) {
+            c.LvUsedMap = AddMapRow(mapPage, t.TdefPage);
+            c.LvFreeMap = AddMapRow(mapPage, t.TdefPage);
+        }
+    for (const TJetIndexDef& i : def.Indexes) {
+        TJetRealIndex r;
+        for (const TJetIndexColumn& k : i.Columns)
+            r.Columns.push_back({t.Columns[static_cast<std::size_t>(t.FindColumn(k.Name))].Number, k.Ascending});
+        // 0x80 is set on every index Access writes.
+        r.Flags = static_cast<std::uint8_t>(0x80 | (i.Unique || i.Primary ? 0x01 : 0) | (i.IgnoreNulls ? 0x02 : 0) |
+                                            (i.Required || i.Primary ? 0x08 : 0));
+        r.UsedMap = AddMapRow(mapPage, t.TdefPage);
+        r.FirstPage = NewIndexRoot(*FFile, t.TdefPage, r.UsedMap);
+        TJetLogicalIndex l;
+        l.Name = i.Name;
+        l.Number = l.RealIndex = static_cast<std::uint32_t>(t.RealIndexes.size());
+        l.Primary = i.Primary;
+        t.RealIndexes.push_back(r);
+        t.Indexes.push_back(l);
+    }
+    auto state = std::make_unique<TTableState>();
+    state->Def = t;
+    state->DefDirty = true;
+    FTables[t.TdefPage] = std::move(state);
+    WriteDirtyTables();
+    AddCatalogEntry(def.Name, static_cast<std::int32_t>(t.TdefPage), TablesContainer, TableObject,
+                    system ? SystemObjectFlag : 0);
+}
+
+void TJetDatabase::AddCatalogEntry(const std::string& name, std::int32_t id, std::int32_t parent, int type,
+                                   std::int32_t flags) {
+    TTableState& catalog = LoadTable(CatalogPage, "MSysObjects");
+    TJetRow row(catalog.Def.Columns.size());
+    double now = NowAsJetDate();
+    row[CatId] = std::int64_t{id};
+    row[CatParentId] = std::int64_t{parent};
+    row[CatName] = name;
+    row[CatType] = std::int64_t{type};
+    row[CatDateCreate] = now;
+    row[CatDateUpdate] = now;
+    // The owner: the engine for system objects, the default user otherwise.
+    row[CatOwner] = flags == SystemObjectFlag ? TJetBytes{0xA7, 0x31} : TJetBytes{0xA6, 0x33};
+    row[CatFlags] = std::int64_t{flags};
+    auto raw = EncodeRowValues(catalog, row);
+    CheckUnique(catalog, raw);
+    InsertRaw(catalog, raw);
+}
+
+std::uint32_t TJetDatabase::FindTablePage(const std::string& name) {
+    std::uint32_t found = 0;
+    TTableState& catalog = LoadTable(CatalogPage, "MSysObjects");
+    ForEachRow(catalog, [&](std::uint32_t, const std::vector<std::optional<TJetBytes>>& raw) {
+        if (found) return;
+        TJetRow row = DecodeRowValues(catalog, raw);
+        if (IntOf(row[CatParentId]) == TablesContainer && IntOf(row[CatType]) == TableObject &&
+            SameText(std::get<std::string>(row[CatName]), name))
+            found = static_cast<std::uint32_t>(IntOf(row[CatId])) & 0x00FFFFFF;
+    });
+    return found;
+}
+
+TJetDatabase::TTableState& TJetDatabase::Table(const std::string& name) {
+    for (auto& [page, t] : FTables)
+        if (SameText(t->Def.Name, name)) return *t;
+    std::uint32_t page = FindTablePage(name);
+    if (!page) throw EError("The Microsoft Jet database engine cannot find the input table or query '" + name + "'.");
+    return LoadTable(page, name);
+}
+
+std::vector<std::string> TJetDatabase::TableNames() {
+    std::vector<std::string> names;
+    TTableState& catalog = LoadTable(CatalogPage, "MSysObjects");
+    ForEachRow(catalog, [&](std::uint32_t, const std::vector<std::optional<TJetBytes>>& raw) {
+        TJetRow row = DecodeRowValues(catalog, raw);
+        if (IntOf(row[CatParentId]) == TablesContainer && IntOf(row[CatType]) == TableObject &&
+            (IntOf(row[CatFlags]) & 0x80000002) == 0)
+            names.push_back(std::get<std::string>(row[CatName]));
+    });
+    return names;
+}
+
+bool TJetDatabase::TableExists(const std::string& name) { return FindTablePage(name) != 0; }
+
+TJetTableDef TJetDatabase::Describe(const std::string& name) {
+    TTableState& t = Table(name);
+    TJetTableDef def;
+    def.Name = t.Def.Name;
+    for (const TJetColumn& c : t.Def.Columns) {
+        TJetColumnDef d;
+        d.Name = c.Name;
+        d.Type = c.Type;
+        d.Size = c.Type == TJetType::Text ? c.Length / 2 : c.Length;
+        d.Precision = c.Precision;
+        d.Scale = c.Scale;
+        d.NotNull = !c.Nullable && c.Type != TJetType::Boolean;
+        d.AutoIncrement = c.AutoIncrement;
+        d.DefaultValue = c.DefaultValue;
+        def.Columns.push_back(d);
+    }
+    for (const TJetLogicalIndex& l : t.Def.Indexes) {
+        const TJetRealIndex& r = t.Def.RealIndexes.at(l.RealIndex);
+        TJetIndexDef i;
+        i.Name = l.Name;
+        for (const TJetIndexKeyColumn& k : r.Columns)
+            for (const TJetColumn& c : t.Def.Columns)
+                if (c.Number == k.Column) i.Columns.push_back({c.Name, k.Ascending});
+        i.Primary = l.Primary;
+        i.Unique = (r.Flags & 0x01) != 0;
+        i.IgnoreNulls = (r.Flags & 0x02) != 0;
+        i.Required = (r.Flags & 0x08) != 0;
+        def.Indexes.push_back(i);
+    }
+    return def;
+}
+
+void TJetDatabase::CreateTable(const TJetTableDef& def) {
+    Statement([&] {
+        if (FindTablePage(def.Name)) throw EError("Table '" + def.Name + "' already exists.");
+        CreateTableAt(def, 0, false);
+        return 0;
+    });
+}
+
+void TJetDatabase::DropTable(const std::string& name) {
+    Statement([&] {
+        TTableState& t = Table(name);
+        if (t.Def.System) throw EError("Cannot drop the system table " + name);
+        std::uint32_t page = t.Def.TdefPage;
+        TTableState& catalog = LoadTable(CatalogPage, "MSysObjects");
+        ForEachRow(catalog, [&](std::uint32_t pointer, const std::vector<std::optional<TJetBytes>>& raw) {
+            TJetRow row = DecodeRowValues(catalog, raw);
+            if (IntOf(row[CatParentId]) == TablesContainer && (static_cast<std::uint32_t>(IntOf(row[CatId])) & 0xFFFFFF) == page) {
+                DataPageDeleteRow(FFile->Write(PointerPage(pointer)), static_cast<std::uint16_t>(PointerRow(pointer)));
+                catalog.Def.RowCount--;
+                catalog.DefDirty = true;
+            }
+        });
+        // The table's pages stay allocated until Access compacts the file.
+        FTables.erase(page);
+        FIndexDirty.insert(CatalogPage);
+        catalog.KeysLoaded = false;
+        return 0;
+    });
+}
+
+void TJetDatabase::CreateIndex(const std::string& table, const TJetIndexDef& index) {
+    Statement([&] {
+        TTableState& t = Table(table);
+        TJetTableDef def = Describe(table);
+        for (const TJetIndexDef& i : def.Indexes)
+            if (SameText(i.Name, index.Name)) throw EError("Index " + index.Name + " already exists.");
+        def.Indexes = {index};
+        ValidateDef(def);
+        if (index.Primary)
+            for (const TJetLogicalIndex& l : t.Def.Indexes)
+                if (l.Primary) throw EError("Table " + table + " already has a primary key");
+        TJetRealIndex r;
+        for (const TJetIndexColumn& k : index.Columns) {
+            TJetColumn& c = t.Def.Columns[static_cast<std::size_t>(t.Def.FindColumn(k.Name))];
+            r.Columns.push_back({c.Number, k.Ascending});
+            if (index.Primary) c.Nullable = false;
+        }
+        r.Flags = static_cast<std::uint8_t>(0x80 | (index.Unique || index.Primary ? 0x01 : 0) |
+                                            (index.IgnoreNulls ? 0x02 : 0) | (index.Required || index.Primary ? 0x08 : 0));
+        std::uint32_t mapPage = PointerPage(t.Def.UsedMap);
+        r.UsedMap = AddMapRow(mapPage, t.Def.TdefPage);
+        r.FirstPage = NewIndexRoot(*FFile, t.Def.TdefPage, r.UsedMap);
+        TJetLogicalIndex l;
+        l.Name = index.Name;
+        l.Number = l.RealIndex = static_cast<std::uint32_t>(t.Def.RealIndexes.size());
+        l.Primary = index.Primary;
+        t.Def.RealIndexes.push_back(r);
+        t.Def.Indexes.push_back(l);
+        t.DefDirty = true;
+        t.KeysLoaded = false;
+        // Existing rows must satisfy the new index.
+        LoadKeys(t);
+        FIndexDirty.insert(t.Def.TdefPage);
+        return 0;
+    });
+}
+
+// ---- rows
+
+void TJetDatabase::ForEachRow(
+    TTableState& t, const std::function<void(std::uint32_t, const std::vector<std::optional<TJetBytes>>&)>& visit) {
+    std::vector<std::uint32_t> pages = UsageMapPages(*FFile, t.Def.UsedMap);
+    for (std::uint32_t page : pages) {
+        FFile->ReleaseMemory();
+        if (page >= FFile->PageCount()) continue;
+        std::uint16_t rows;
+        {
+            const TJetPage& p = FFile->Read(page);
+            if (p[0] != 0x01 || DataPageOwner(p) != t.Def.TdefPage) continue;
+            rows = DataPageRowCount(p);
+        }
+        for (std::uint16_t r = 0; r < rows; ++r) {
+            std::vector<std::optional<TJetBytes>> raw;
+            {
+                const TJetPage& p = FFile->Read(page);
+                auto bounds = DataPageRow(p, r);
+                if (!bounds) continue;
+                raw = DecodeRow(t.Def, &p[bounds->first], bounds->second - bounds->first);
+            }
+            visit(RowPointer(page, r), raw);
+        }
+    }
+}
+
+std::vector<std::optional<TJetBytes>> TJetDatabase::EncodeRowValues(TTableState& t, const TJetRow& row) {
+    std::vector<std::optional<TJetBytes>> raw(t.Def.Columns.size());
+    for (std::size_t i = 0; i < t.Def.Columns.size(); ++i) {
+        const TJetColumn& c = t.Def.Columns[i];
+        raw[i] = EncodeValue(c, row[i]);
+        if (c.IsLong() && raw[i]) raw[i] = StoreLongValue(*FFile, c, t.LvalPages[c.Number], *raw[i]);
+    }
+    return raw;
+}
+
+TJetRow TJetDatabase::DecodeRowValues(TTableState& t, const std::vector<std::optional<TJetBytes>>& raw) {
+    TJetRow row(t.Def.Columns.size());
+    for (std::size_t i = 0; i < t.Def.Columns.size(); ++i) {
+        const TJetColumn& c = t.Def.Columns[i];
+        if (c.IsLong() && raw[i]) row[i] = DecodeValue(c, LoadLongValue(*FFile, *raw[i]));
+        else row[i] = DecodeValue(c, raw[i]);
+    }
+    return row;
+}
+
+std::uint32_t TJetDatabase::InsertRaw(TTableState& t, const std::vector<std::optional<TJetBytes>>& raw) {
+    TJetBytes bytes = EncodeRow(t.Def, raw);
+    if (bytes.size() > JetMaxRowSize) throw EError("Record is too large.");
+    if (!t.InsertPageKnown) {
+        std::vector<std::uint32_t> pages = UsageMapPages(*FFile, t.Def.UsedMap);
+        t.InsertPage = pages.empty() ? 0 : pages.back();
+        t.InsertPageKnown = true;
+    }
+    std::optional<std::uint16_t> row;
+    if (t.InsertPage) row = DataPageAddRow(FFile->Write(t.InsertPage), bytes.data(), bytes.size());
+    if (!row) {
+        t.InsertPage = FFile->Allocate();
+        InitDataPage(FFile->Write(t.InsertPage), t.Def.TdefPage);
+        UsageMapAdd(*FFile, t.Def.UsedMap, t.InsertPage);
+        row = DataPageAddRow(FFile->Write(t.InsertPage), bytes.data(), bytes.size());
+    }
+    t.Def.RowCount++;
+    t.DefDirty = true;
+    if (!t.Def.RealIndexes.empty()) FIndexDirty.insert(t.Def.TdefPage);
+    return RowPointer(t.InsertPage, *row);
+}
+
+// Unique indexes keep their keys in memory from the first write on, to refuse duplicates at
+// once rather than at commit.
+void TJetDatabase::LoadKeys(TTableState& t) {
+    if (t.KeysLoaded) return;
+    t.UniqueKeys.assign(t.Def.RealIndexes.size(), {});
+    t.KeysLoaded = true;
+    try {
+        ForEachRow(t, [&](std::uint32_t, const std::vector<std::optional<TJetBytes>>& raw) { AddKeys(t, raw); });
+    } catch (...) {
+        t.KeysLoaded = false;
+        throw;
+    }
+}
+
+void TJetDatabase::AddKeys(TTableState& t, const std::vector<std::optional<TJetBytes>>& raw) {
+    for (std::size_t k = 0; k < t.Def.RealIndexes.size(); ++k) {
+        const TJetRealIndex& r = t.Def.RealIndexes[k];
+        bool hasNull = IndexKeyHasNull(t.Def, r, raw);
+        if ((r.Flags & 0x08) && hasNull) throw EError("Index or primary key cannot contain a Null value.");
+        if (!(r.Flags & 0x01) || hasNull) continue;
+        if (!t.UniqueKeys[k].insert(IndexKey(t.Def, r, raw)).second) throw EError(DuplicateKeyMessage);
+    }
+}
+
+void TJetDatabase::CheckUnique(TTableState& t, const std::vector<std::optional<TJetBytes>>& raw) {
+    LoadKeys(t);
+    AddKeys(t, raw);
+}
+
+void TJetDatabase::BuildIndexes(TTableState& t) {
+    for (TJetRealIndex& r : t.Def.RealIndexes) {
+        std::vector<std::pair<std::string, std::uint32_t>> entries;
+        entries.reserve(t.Def.RowCount);
+        ForEachRow(t, [&](std::uint32_t pointer, const std::vector<std::optional<TJetBytes>>& raw) {
+            if ((r.Flags & 0x02) && IndexKeyHasNull(t.Def, r, raw)) return;
+            entries.emplace_back(IndexKey(t.Def, r, raw), pointer);
+        });
+        r.RowCount = static_cast<std::uint32_t>(entries.size());
+        r.FirstPage = WriteIndexTree(*FFile, t.Def.TdefPage, r, entries);
+        t.DefDirty = true;
+    }
+}
+
+void TJetDatabase::ForgetKeys(TTableState& t, const std::vector<std::optional<TJetBytes>>& raw) {
+    if (!t.KeysLoaded) return;
+    for (std::size_t k = 0; k < t.Def.RealIndexes.size(); ++k) {
+        const TJetRealIndex& r = t.Def.RealIndexes[k];
+        if ((r.Flags & 0x01) && !IndexKeyHasNull(t.Def, r, raw)) t.UniqueKeys[k].erase(IndexKey(t.Def, r, raw));
+    }
+}
+
+void TJetDatabase::CheckRequired(TTableState& t, const TJetRow& row) {
+    for (std::size_t i = 0; i < t.Def.Columns.size(); ++i) {
+        const TJetColumn& c = t.Def.Columns[i];
+        if (!c.Nullable && c.Type != TJetType::Boolean && IsNull(row[i]))
+            throw EError("The field '" + t.Def.Name + "." + c.Name +
+                         "' cannot contain a Null value because the Required property for this field is set to True. "
+                         "Enter a value in this field.");
+    }
+}
+
+std::int64_t TJetDatabase::Insert(const std::string& table, const std::vector<std::string>& columns,
+                                  const TJetRow& values) {
+    return Statement([&] {
+        TTableState& t = Table(table);
+        if (columns.size() != values.size()) throw EError("Number of query values and destination fields are not the same.");
+        TJetRow row(t.Def.Columns.size());
+        std::vector<bool> given(t.Def.Columns.size(), false);
+        for (std::size_t k = 0; k < columns.size(); ++k) {
+            int i = t.Def.FindColumn(columns[k]);
+            if (i < 0) throw EError("The INSERT INTO statement contains the following unknown field name: '" + columns[k] + "'.");
+            if (given[static_cast<std::size_t>(i)]) throw EError("Duplicate output destination '" + columns[k] + "'.");
+            given[static_cast<std::size_t>(i)] = true;
+            row[static_cast<std::size_t>(i)] = values[k];
+        }
+        std::int64_t autoNumber = 0;
+        for (std::size_t i = 0; i < t.Def.Columns.size(); ++i) {
+            const TJetColumn& c = t.Def.Columns[i];
+            if (!given[i] && !c.DefaultValue.empty()) row[i] = EvaluateDefault(c.DefaultValue);
+            if (!c.AutoIncrement) continue;
+            if (IsNull(row[i])) {
+                if (t.Def.LastAutoNumber >= static_cast<std::uint32_t>(INT32_MAX)) throw EError("The autonumber of table " + table + " is exhausted");
+                row[i] = autoNumber = ++t.Def.LastAutoNumber;
+            } else {
+                std::int64_t v = std::get<std::int64_t>(DecodeValue(c, EncodeValue(c, row[i])));
+                if (v > static_cast<std::int64_t>(t.Def.LastAutoNumber)) t.Def.LastAutoNumber = static_cast<std::uint32_t>(v);
+            }
+            t.DefDirty = true;
+        }
+        CheckRequired(t, row);
+        auto raw = EncodeRowValues(t, row);
+        CheckUnique(t, raw);
+        InsertRaw(t, raw);
+        return autoNumber;
+    });
+}
+
+std::size_t TJetDatabase::Update(const std::string& table, const std::function<bool(TJetRow&)>& change) {
+    return Statement([&] {
+        TTableState& t = Table(table);
+        // Rows that move go to fresh pages, beyond the ones this scan visits.
+        t.InsertPageKnown = true;
+        t.InsertPage = 0;
+        LoadKeys(t);
+        std::size_t count = 0;
+        ForEachRow(t, [&](std::uint32_t pointer, const std::vector<std::optional<TJetBytes>>& oldRaw) {
+            TJetRow before = DecodeRowValues(t, oldRaw);
+            TJetRow after = before;
+            if (!change(after)) return;
+            if (after.size() != before.size()) throw EError("An update must keep the row's columns");
+            CheckRequired(t, after);
+            std::vector<std::optional<TJetBytes>> raw = oldRaw;
+            for (std::size_t i = 0; i < t.Def.Columns.size(); ++i) {
+                if (after[i] == before[i]) continue;
+                const TJetColumn& c = t.Def.Columns[i];
+                if (c.IsLong() && oldRaw[i]) FreeLongValue(*FFile, *oldRaw[i]);
+                raw[i] = EncodeValue(c, after[i]);
+                if (c.IsLong() && raw[i]) raw[i] = StoreLongValue(*FFile, c, t.LvalPages[c.Number], *raw[i]);
+            }
+            ForgetKeys(t, oldRaw);
+            CheckUnique(t, raw);
+            TJetBytes bytes = EncodeRow(t.Def, raw);
+            TJetPage& page = FFile->Write(PointerPage(pointer));
+            auto bounds = DataPageRow(page, static_cast<std::uint16_t>(PointerRow(pointer)));
+            if (bounds && bounds->second - bounds->first == bytes.size()) {
+                std::copy(bytes.begin(), bytes.end(), page.begin() + static_cast<std::ptrdiff_t>(bounds->first));
+            } else {
+                DataPageDeleteRow(page, static_cast<std::uint16_t>(PointerRow(pointer)));
+                t.Def.RowCount--;
+                InsertRaw(t, raw);
+            }
+            if (!t.Def.RealIndexes.empty()) FIndexDirty.insert(t.Def.TdefPage);
+            ++count;
+        });
+        return count;
+    });
+}
+
+std::size_t TJetDatabase::Delete(const std::string& table, const std::function<bool(const TJetRow&)>& predicate) {
+    return Statement([&] {
+        TTableState& t = Table(table);
+        std::size_t count = 0;
+        ForEachRow(t, [&](std::uint32_t pointer, const std::vector<std::optional<TJetBytes>>& raw) {
+            if (!predicate(DecodeRowValues(t, raw))) return;
+            for (std::size_t i = 0; i < t.Def.Columns.size(); ++i)
+                if (t.Def.Columns[i].IsLong() && raw[i]) FreeLongValue(*FFile, *raw[i]);
+            ForgetKeys(t, raw);
+            DataPageDeleteRow(FFile->Write(PointerPage(pointer)), static_cast<std::uint16_t>(PointerRow(pointer)));
+            t.Def.RowCount--;
+            t.DefDirty = true;
+            if (!t.Def.RealIndexes.empty()) FIndexDirty.insert(t.Def.TdefPage);
+            ++count;
+        });
+        return count;
+    });
+}
+
+void TJetDatabase::Scan(const std::string& table, const std::function<void(const TJetRow&)>& visit) {
+    TTableState& t = Table(table);
+    ForEachRow(t, [&](std::uint32_t, const std::vector<std::optional<TJetBytes>>& raw) { visit(DecodeRowValues(t, raw)); });
+}

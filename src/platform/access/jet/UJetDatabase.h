@@ -1,0 +1,87 @@
+#pragma once
+// An Access database file (.mdb Jet4, .accdb ACE12) opened for writing: creates new files,
+// tables and indexes and inserts, updates and deletes rows. Each call is one statement: it
+// changes the file completely or, when it fails, not at all. Nothing outside this class and its
+// internal helpers knows the page layout.
+#include <functional>
+#include <map>
+#include <optional>
+#include <set>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/access/jet/UJetTypes.h"
+
+class TJetPageFile;
+struct TJetTable;
+
+class TJetDatabase {
+public:
+    // A new file with the system tables of an empty database; fails when the file exists.
+    static std::unique_ptr<TJetDatabase> Create(const std::string& fileName, TJetFormat format,
+                                                const std::string& password = "");
+    // Fails with "Not a valid password." when the file has a password and it is not `password`.
+    static std::unique_ptr<TJetDatabase> Open(const std::string& fileName, const std::string& password = "");
+    ~TJetDatabase();
+
+    TJetFormat Format() const { return FFormat; }
+    std::vector<std::string> TableNames();  // user tables, in catalogue order
+    bool TableExists(const std::string& name);
+    TJetTableDef Describe(const std::string& table);
+
+    void CreateTable(const TJetTableDef& def);
+    void CreateIndex(const std::string& table, const TJetIndexDef& index);
+    void DropTable(const std::string& name);
+
+    // One row: `columns` names the columns `values` fill; the others get their default, the
+    // next autonumber or NULL. Returns the autonumber given, or 0.
+    std::int64_t Insert(const std::string& table, const std::vector<std::string>& columns, const TJetRow& values);
+    // Rows come in the column order of Describe. `change` edits a row and says whether it did.
+    std::size_t Update(const std::string& table, const std::function<bool(TJetRow&)>& change);
+    std::size_t Delete(const std::string& table, const std::function<bool(const TJetRow&)>& predicate);
+    void Scan(const std::string& table, const std::function<void(const TJetRow&)>& visit);
+
+    // Groups statements; without one, every statement commits on its own.
+    void BeginTransaction();
+    void Commit();
+    void Rollback();
+    bool InTransaction() const { return FInTransaction; }
+
+private:
+    struct TTableState;
+    TJetDatabase(std::unique_ptr<TJetPageFile> file, TJetFormat format);
+    template <typename F>
+    auto Statement(F&& body);
+    void CommitFile();
+    void ForgetTables();
+
+    TTableState& Table(const std::string& name);
+    TTableState& LoadTable(std::uint32_t tdefPage, const std::string& name = "");
+    std::uint32_t FindTablePage(const std::string& name);
+    void CreateTableAt(const TJetTableDef& def, std::uint32_t tdefPage, bool system);
+    std::uint32_t AddMapRow(std::uint32_t& mapPage, std::uint32_t windowStart);
+    void WriteTableDef(TJetTable& table);
+    void WriteDirtyTables();
+    void BuildIndexes(TTableState& t);
+    void LoadKeys(TTableState& t);
+    void AddKeys(TTableState& t, const std::vector<std::optional<TJetBytes>>& raw);
+    void CheckUnique(TTableState& t, const std::vector<std::optional<TJetBytes>>& raw);
+    void ForgetKeys(TTableState& t, const std::vector<std::optional<TJetBytes>>& raw);
+    void CheckRequired(TTableState& t, const TJetRow& row);
+
+    std::uint32_t InsertRaw(TTableState& t, const std::vector<std::optional<TJetBytes>>& raw);
+    std::vector<std::optional<TJetBytes>> EncodeRowValues(TTableState& t, const TJetRow& row);
+    TJetRow DecodeRowValues(TTableState& t, const std::vector<std::optional<TJetBytes>>& raw);
+    void ForEachRow(TTableState& t,
+                    const std::function<void(std::uint32_t, const std::vector<std::optional<TJetBytes>>&)>& visit);
+    void AddCatalogEntry(const std::string& name, std::int32_t id, std::int32_t parent, int type, std::int32_t flags);
+    void CreateSystemTables();
+    void UpdateGlobalMap();
+
+    std::unique_ptr<TJetPageFile> FFile;
+    TJetFormat FFormat;
+    bool FInTransaction = false;
+    std::map<std::uint32_t, std::unique_ptr<TTableState>> FTables;  // by definition page
+    std::set<std::uint32_t> FIndexDirty;  // tables whose indexes the next commit rebuilds
+};
