@@ -209,6 +209,7 @@ auto TJetDatabase::Statement(F&& body) {
         WriteDirtyTables();
         if (FInTransaction) FFile->EndStatement();
         else CommitFile();
+        FFile->ReleaseMemory();
         return result;
     } catch (...) {
         if (FInTransaction) {
