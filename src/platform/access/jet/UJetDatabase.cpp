@@ -11,6 +11,7 @@
 #include "platform/access/jet/UJetIndex.h"
 #include "platform/access/jet/UJetLongValue.h"
 #include "platform/access/jet/UJetPageFile.h"
+#include "platform/access/jet/UJetProperties.h"
 #include "platform/access/jet/UJetRowCodec.h"
 #include "platform/access/jet/UJetTableDef.h"
 #include "platform/access/jet/UJetUsageMap.h"
@@ -26,7 +27,7 @@ constexpr std::int32_t SystemObjectFlag = INT32_MIN;
 constexpr std::uint32_t CatalogPage = 2, GlobalMapPage = 1;
 constexpr int TableObject = 1, DatabaseObjectType = 2, ContainerObject = 3;
 // Catalogue columns by number.
-enum { CatId, CatParentId, CatName, CatType, CatDateCreate, CatDateUpdate, CatOwner, CatFlags };
+enum { CatId, CatParentId, CatName, CatType, CatDateCreate, CatDateUpdate, CatOwner, CatFlags, CatLvProp = 14 };
 
 const std::string DuplicateKeyMessage =
     "The changes you requested to the table were not successful because they would create duplicate values in "
@@ -395,12 +396,15 @@ void TJetDatabase::CreateTableAt(const TJetTableDef& def, std::uint32_t tdefPage
     state->DefDirty = true;
     FTables[t.TdefPage] = std::move(state);
     WriteDirtyTables();
+    std::map<std::string, std::string> defaults;
+    for (const TJetColumnDef& d : def.Columns)
+        if (!d.DefaultValue.empty()) defaults[d.Name] = d.DefaultValue;
     AddCatalogEntry(def.Name, static_cast<std::int32_t>(t.TdefPage), TablesContainer, TableObject,
-                    system ? SystemObjectFlag : 0);
+                    system ? SystemObjectFlag : 0, EncodeDefaultValues(defaults));
 }
 
 void TJetDatabase::AddCatalogEntry(const std::string& name, std::int32_t id, std::int32_t parent, int type,
-                                   std::int32_t flags) {
+                                   std::int32_t flags, const TJetBytes& properties) {
     TTableState& catalog = LoadTable(CatalogPage, "MSysObjects");
     TJetRow row(catalog.Def.Columns.size());
     double now = NowAsJetDate();
@@ -413,20 +417,24 @@ void TJetDatabase::AddCatalogEntry(const std::string& name, std::int32_t id, std
     // The owner: the engine for system objects, the default user otherwise.
     row[CatOwner] = flags == SystemObjectFlag ? TJetBytes{0xA7, 0x31} : TJetBytes{0xA6, 0x33};
     row[CatFlags] = std::int64_t{flags};
+    if (!properties.empty()) row[CatLvProp] = properties;
     auto raw = EncodeRowValues(catalog, row);
     CheckUnique(catalog, raw);
     InsertRaw(catalog, raw);
 }
 
-std::uint32_t TJetDatabase::FindTablePage(const std::string& name) {
+std::uint32_t TJetDatabase::FindTablePage(const std::string& name, TJetBytes* properties) {
     std::uint32_t found = 0;
     TTableState& catalog = LoadTable(CatalogPage, "MSysObjects");
     ForEachRow(catalog, [&](std::uint32_t, const std::vector<std::optional<TJetBytes>>& raw) {
         if (found) return;
         TJetRow row = DecodeRowValues(catalog, raw);
         if (IntOf(row[CatParentId]) == TablesContainer && IntOf(row[CatType]) == TableObject &&
-            SameText(std::get<std::string>(row[CatName]), name))
+            SameText(std::get<std::string>(row[CatName]), name)) {
             found = static_cast<std::uint32_t>(IntOf(row[CatId])) & 0x00FFFFFF;
+            if (properties && std::holds_alternative<TJetBytes>(row[CatLvProp]))
+                *properties = std::get<TJetBytes>(row[CatLvProp]);
+        }
     });
     return found;
 }
@@ -434,9 +442,15 @@ std::uint32_t TJetDatabase::FindTablePage(const std::string& name) {
 TJetDatabase::TTableState& TJetDatabase::Table(const std::string& name) {
     for (auto& [page, t] : FTables)
         if (SameText(t->Def.Name, name)) return *t;
-    std::uint32_t page = FindTablePage(name);
+    TJetBytes properties;
+    std::uint32_t page = FindTablePage(name, &properties);
     if (!page) throw EError("The Microsoft Jet database engine cannot find the input table or query '" + name + "'.");
-    return LoadTable(page, name);
+    TTableState& t = LoadTable(page, name);
+    for (const auto& [column, expression] : DecodeDefaultValues(properties)) {
+        int i = t.Def.FindColumn(column);
+        if (i >= 0) t.Def.Columns[static_cast<std::size_t>(i)].DefaultValue = expression;
+    }
+    return t;
 }
 
 std::vector<std::string> TJetDatabase::TableNames() {

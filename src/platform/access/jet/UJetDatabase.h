@@ -58,7 +58,7 @@ private:
 
     TTableState& Table(const std::string& name);
     TTableState& LoadTable(std::uint32_t tdefPage, const std::string& name = "");
-    std::uint32_t FindTablePage(const std::string& name);
+    std::uint32_t FindTablePage(const std::string& name, TJetBytes* properties = nullptr);
     void CreateTableAt(const TJetTableDef& def, std::uint32_t tdefPage, bool system);
     std::uint32_t AddMapRow(std::uint32_t& mapPage, std::uint32_t windowStart);
     void WriteTableDef(TJetTable& table);
@@ -75,7 +75,8 @@ private:
     TJetRow DecodeRowValues(TTableState& t, const std::vector<std::optional<TJetBytes>>& raw);
     void ForEachRow(TTableState& t,
                     const std::function<void(std::uint32_t, const std::vector<std::optional<TJetBytes>>&)>& visit);
-    void AddCatalogEntry(const std::string& name, std::int32_t id, std::int32_t parent, int type, std::int32_t flags);
+    void AddCatalogEntry(const std::string& name, std::int32_t id, std::int32_t parent, int type, std::int32_t flags,
+                         const TJetBytes& properties = {});
     void CreateSystemTables();
     void UpdateGlobalMap();
 
