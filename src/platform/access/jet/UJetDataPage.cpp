@@ -7,7 +7,9 @@
 
 namespace {
 
-constexpr std::uint16_t DeletedFlag = 0x8000, LookupFlag = 0x4000, OffsetMask = 0x1FFF;
+// Access marks a deleted row with both flags; readers take 0x4000 alone as deleted and 0x8000
+// alone as a pointer to a row moved to another page.
+constexpr std::uint16_t DeletedFlags = 0xC000, OffsetMask = 0x1FFF;
 
 std::uint16_t RowEntry(const TJetPage& page, std::uint16_t row) { return Get16(&page[14 + 2 * row]); }
 
@@ -36,7 +38,7 @@ std::size_t DataPageFree(const TJetPage& page) { return Get16(&page[2]); }
 std::optional<std::pair<std::size_t, std::size_t>> DataPageRow(const TJetPage& page, std::uint16_t row) {
     if (row >= DataPageRowCount(page)) return std::nullopt;
     std::uint16_t entry = RowEntry(page, row);
-    if (entry & (DeletedFlag | LookupFlag)) return std::nullopt;
+    if (entry & DeletedFlags) return std::nullopt;
     std::size_t start = entry & OffsetMask;
     std::size_t end = row == 0 ? JetPageSize : (RowEntry(page, row - 1) & OffsetMask);
     if (start > end || end > JetPageSize) return std::nullopt;
@@ -55,5 +57,5 @@ std::optional<std::uint16_t> DataPageAddRow(TJetPage& page, const std::uint8_t* 
 }
 
 void DataPageDeleteRow(TJetPage& page, std::uint16_t row) {
-    Put16(&page[14 + 2 * row], RowEntry(page, row) | DeletedFlag);
+    Put16(&page[14 + 2 * row], RowEntry(page, row) | DeletedFlags);
 }
