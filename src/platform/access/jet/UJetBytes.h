@@ -1,6 +1,7 @@
 #pragma once
 // Little-endian field access inside Jet pages. Internal to the Jet writer.
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 inline std::uint16_t Get16(const std::uint8_t* p) { return static_cast<std::uint16_t>(p[0] | (p[1] << 8)); }
@@ -24,6 +25,13 @@ inline void Append16(std::vector<std::uint8_t>& b, std::uint32_t v) {
 inline void Append32(std::vector<std::uint8_t>& b, std::uint32_t v) {
     Append16(b, v);
     Append16(b, v >> 16);
+}
+
+inline void AppendBytes(std::vector<std::uint8_t>& b, const std::vector<std::uint8_t>& more) {
+    if (more.empty()) return;
+    std::size_t at = b.size();
+    b.resize(at + more.size());
+    std::memcpy(&b[at], more.data(), more.size());
 }
 
 // A row address: page in the upper 24 bits, row number in the low 8.

@@ -29,6 +29,10 @@ constexpr int TableObject = 1, DatabaseObjectType = 2, ContainerObject = 3;
 // Catalogue columns by number.
 enum { CatId, CatParentId, CatName, CatType, CatDateCreate, CatDateUpdate, CatOwner, CatFlags, CatLvProp = 14 };
 
+constexpr std::uint8_t IndexUnique = 0x01, IndexIgnoreNulls = 0x02, IndexRequired = 0x08;
+// Every index Access writes has this bit set.
+constexpr std::uint8_t IndexAlways = 0x80;
+
 const std::string DuplicateKeyMessage =
     "The changes you requested to the table were not successful because they would create duplicate values in "
     "the index, primary key, or relationship. Change the data in the field or fields that contain duplicate data, "
@@ -134,6 +138,19 @@ void ValidateDef(const TJetTableDef& def) {
     if (primaries > 1) throw EError("Table " + def.Name + " has more than one primary key");
 }
 
+std::uint8_t IndexFlags(const TJetIndexDef& i) {
+    return static_cast<std::uint8_t>(IndexAlways | (i.Unique || i.Primary ? IndexUnique : 0) |
+                                     (i.IgnoreNulls ? IndexIgnoreNulls : 0) | (i.Required || i.Primary ? IndexRequired : 0));
+}
+
+// Entries of a set with this key, whatever row they point at.
+std::ptrdiff_t CountKey(const std::set<std::string>& entries, const std::string& key) {
+    std::ptrdiff_t n = 0;
+    for (auto it = entries.lower_bound(key); it != entries.end() && it->compare(0, key.size(), key) == 0; ++it)
+        n += it->size() == key.size() + 4 ? 1 : 0;
+    return n;
+}
+
 std::int64_t IntOf(const TJetValue& v) {
     const std::int64_t* i = std::get_if<std::int64_t>(&v);
     return i ? *i : 0;
@@ -147,8 +164,6 @@ struct TJetDatabase::TTableState {
     std::uint32_t InsertPage = 0;
     std::map<std::uint16_t, std::uint32_t> LvalPages;  // by column number
     bool DefDirty = false;
-    bool KeysLoaded = false;
-    std::vector<std::set<std::string>> UniqueKeys;  // per real index; empty when not unique
 };
 
 TJetDatabase::TJetDatabase(std::unique_ptr<TJetPageFile> file, TJetFormat format)
@@ -207,17 +222,19 @@ auto TJetDatabase::Statement(F&& body) {
     FFile->BeginStatement();
     try {
         auto result = body();
+        KeepStatementIndexChanges();
         WriteDirtyTables();
         if (FInTransaction) FFile->EndStatement();
         else CommitFile();
         FFile->ReleaseMemory();
         return result;
     } catch (...) {
+        FStatementIndex.clear();
         if (FInTransaction) {
             FFile->UndoStatement();
         } else {
             FFile->Rollback();
-            FIndexDirty.clear();
+            FPendingIndex.clear();
         }
         ForgetTables();
         throw;
@@ -237,7 +254,7 @@ void TJetDatabase::Commit() {
     } catch (...) {
         FFile->Rollback();
         ForgetTables();
-        FIndexDirty.clear();
+        FPendingIndex.clear();
         throw;
     }
 }
@@ -247,14 +264,20 @@ void TJetDatabase::Rollback() {
     FInTransaction = false;
     FFile->Rollback();
     ForgetTables();
-    FIndexDirty.clear();
+    FPendingIndex.clear();
 }
 
-// Indexes are rebuilt once per commit for the tables whose rows changed.
+// Index pages change once per commit, by the entries the transaction added and removed.
 void TJetDatabase::CommitFile() {
-    for (std::uint32_t page : FIndexDirty)
-        if (page < FFile->PageCount() && FFile->Read(page)[0] == 0x02) BuildIndexes(LoadTable(page));
-    FIndexDirty.clear();
+    KeepStatementIndexChanges();
+    for (auto& [where, changes] : FPendingIndex) {
+        TTableState& t = LoadTable(where.first);
+        TJetRealIndex& r = t.Def.RealIndexes.at(where.second);
+        r.FirstPage = UpdateIndexTree(*FFile, t.Def.TdefPage, r, changes.Added, changes.Removed);
+        r.RowCount = static_cast<std::uint32_t>(r.RowCount + changes.Added.size() - changes.Removed.size());
+        t.DefDirty = true;
+    }
+    FPendingIndex.clear();
     WriteDirtyTables();
     UpdateGlobalMap();
     FFile->Commit();
@@ -379,9 +402,7 @@ void TJetDatabase::CreateTableAt(const TJetTableDef& def, std::uint32_t tdefPage
         TJetRealIndex r;
         for (const TJetIndexColumn& k : i.Columns)
             r.Columns.push_back({t.Columns[static_cast<std::size_t>(t.FindColumn(k.Name))].Number, k.Ascending});
-        // 0x80 is set on every index Access writes.
-        r.Flags = static_cast<std::uint8_t>(0x80 | (i.Unique || i.Primary ? 0x01 : 0) | (i.IgnoreNulls ? 0x02 : 0) |
-                                            (i.Required || i.Primary ? 0x08 : 0));
+        r.Flags = IndexFlags(i);
         r.UsedMap = AddMapRow(mapPage, t.TdefPage);
         r.FirstPage = NewIndexRoot(*FFile, t.TdefPage, r.UsedMap);
         TJetLogicalIndex l;
@@ -418,9 +439,7 @@ void TJetDatabase::AddCatalogEntry(const std::string& name, std::int32_t id, std
     row[CatOwner] = flags == SystemObjectFlag ? TJetBytes{0xA7, 0x31} : TJetBytes{0xA6, 0x33};
     row[CatFlags] = std::int64_t{flags};
     if (!properties.empty()) row[CatLvProp] = properties;
-    auto raw = EncodeRowValues(catalog, row);
-    CheckUnique(catalog, raw);
-    InsertRaw(catalog, raw);
+    InsertRow(catalog, EncodeRowValues(catalog, row));
 }
 
 std::uint32_t TJetDatabase::FindTablePage(const std::string& name, TJetBytes* properties) {
@@ -491,9 +510,9 @@ TJetTableDef TJetDatabase::Describe(const std::string& name) {
             for (const TJetColumn& c : t.Def.Columns)
                 if (c.Number == k.Column) i.Columns.push_back({c.Name, k.Ascending});
         i.Primary = l.Primary;
-        i.Unique = (r.Flags & 0x01) != 0;
-        i.IgnoreNulls = (r.Flags & 0x02) != 0;
-        i.Required = (r.Flags & 0x08) != 0;
+        i.Unique = (r.Flags & IndexUnique) != 0;
+        i.IgnoreNulls = (r.Flags & IndexIgnoreNulls) != 0;
+        i.Required = (r.Flags & IndexRequired) != 0;
         def.Indexes.push_back(i);
     }
     return def;
@@ -515,16 +534,11 @@ void TJetDatabase::DropTable(const std::string& name) {
         TTableState& catalog = LoadTable(CatalogPage, "MSysObjects");
         ForEachRow(catalog, [&](std::uint32_t pointer, const std::vector<std::optional<TJetBytes>>& raw) {
             TJetRow row = DecodeRowValues(catalog, raw);
-            if (IntOf(row[CatParentId]) == TablesContainer && (static_cast<std::uint32_t>(IntOf(row[CatId])) & 0xFFFFFF) == page) {
-                DataPageDeleteRow(FFile->Write(PointerPage(pointer)), static_cast<std::uint16_t>(PointerRow(pointer)));
-                catalog.Def.RowCount--;
-                catalog.DefDirty = true;
-            }
+            if (IntOf(row[CatParentId]) == TablesContainer && (static_cast<std::uint32_t>(IntOf(row[CatId])) & 0xFFFFFF) == page)
+                RemoveRow(catalog, pointer, raw);
         });
         // The table's pages stay allocated until Access compacts the file.
         FTables.erase(page);
-        FIndexDirty.insert(CatalogPage);
-        catalog.KeysLoaded = false;
         return 0;
     });
 }
@@ -546,8 +560,7 @@ void TJetDatabase::CreateIndex(const std::string& table, const TJetIndexDef& ind
             r.Columns.push_back({c.Number, k.Ascending});
             if (index.Primary) c.Nullable = false;
         }
-        r.Flags = static_cast<std::uint8_t>(0x80 | (index.Unique || index.Primary ? 0x01 : 0) |
-                                            (index.IgnoreNulls ? 0x02 : 0) | (index.Required || index.Primary ? 0x08 : 0));
+        r.Flags = IndexFlags(index);
         std::uint32_t mapPage = PointerPage(t.Def.UsedMap);
         r.UsedMap = AddMapRow(mapPage, t.Def.TdefPage);
         r.FirstPage = NewIndexRoot(*FFile, t.Def.TdefPage, r.UsedMap);
@@ -558,10 +571,7 @@ void TJetDatabase::CreateIndex(const std::string& table, const TJetIndexDef& ind
         t.Def.RealIndexes.push_back(r);
         t.Def.Indexes.push_back(l);
         t.DefDirty = true;
-        t.KeysLoaded = false;
-        // Existing rows must satisfy the new index.
-        LoadKeys(t);
-        FIndexDirty.insert(t.Def.TdefPage);
+        BuildIndex(t, t.Def.RealIndexes.size() - 1);
         return 0;
     });
 }
@@ -631,59 +641,82 @@ std::uint32_t TJetDatabase::InsertRaw(TTableState& t, const std::vector<std::opt
     }
     t.Def.RowCount++;
     t.DefDirty = true;
-    if (!t.Def.RealIndexes.empty()) FIndexDirty.insert(t.Def.TdefPage);
     return RowPointer(t.InsertPage, *row);
 }
 
-// Unique indexes keep their keys in memory from the first write on, to refuse duplicates at
-// once rather than at commit.
-void TJetDatabase::LoadKeys(TTableState& t) {
-    if (t.KeysLoaded) return;
-    t.UniqueKeys.assign(t.Def.RealIndexes.size(), {});
-    t.KeysLoaded = true;
-    try {
-        ForEachRow(t, [&](std::uint32_t, const std::vector<std::optional<TJetBytes>>& raw) { AddKeys(t, raw); });
-    } catch (...) {
-        t.KeysLoaded = false;
-        throw;
+// Entries a statement adds to or removes from an index, kept apart until it succeeds.
+void TJetDatabase::ChangeIndexes(TTableState& t, std::uint32_t pointer, const std::vector<std::optional<TJetBytes>>& raw,
+                                 bool add) {
+    for (std::size_t k = 0; k < t.Def.RealIndexes.size(); ++k) {
+        const TJetRealIndex& r = t.Def.RealIndexes[k];
+        if ((r.Flags & IndexIgnoreNulls) && IndexKeyHasNull(t.Def, r, raw)) continue;
+        TIndexChanges& c = FStatementIndex[{t.Def.TdefPage, k}];
+        std::string entry = IndexEntry(IndexKey(t.Def, r, raw), pointer);
+        std::set<std::string>& undo = add ? c.Removed : c.Added;
+        if (!undo.erase(entry)) (add ? c.Added : c.Removed).insert(entry);
     }
 }
 
-void TJetDatabase::AddKeys(TTableState& t, const std::vector<std::optional<TJetBytes>>& raw) {
+void TJetDatabase::KeepStatementIndexChanges() {
+    for (auto& [where, statement] : FStatementIndex) {
+        TIndexChanges& pending = FPendingIndex[where];
+        for (const std::string& e : statement.Removed)
+            if (!pending.Added.erase(e)) pending.Removed.insert(e);
+        for (const std::string& e : statement.Added)
+            if (!pending.Removed.erase(e)) pending.Added.insert(e);
+    }
+    FStatementIndex.clear();
+}
+
+// A key is taken when the committed tree, the transaction and the statement together hold it.
+void TJetDatabase::CheckUnique(TTableState& t, const std::vector<std::optional<TJetBytes>>& raw) {
     for (std::size_t k = 0; k < t.Def.RealIndexes.size(); ++k) {
         const TJetRealIndex& r = t.Def.RealIndexes[k];
         bool hasNull = IndexKeyHasNull(t.Def, r, raw);
-        if ((r.Flags & 0x08) && hasNull) throw EError("Index or primary key cannot contain a Null value.");
-        if (!(r.Flags & 0x01) || hasNull) continue;
-        if (!t.UniqueKeys[k].insert(IndexKey(t.Def, r, raw)).second) throw EError(DuplicateKeyMessage);
+        if ((r.Flags & IndexRequired) && hasNull) throw EError("Index or primary key cannot contain a Null value.");
+        if (!(r.Flags & IndexUnique) || hasNull) continue;
+        std::string key = IndexKey(t.Def, r, raw);
+        auto count = static_cast<std::ptrdiff_t>(IndexKeyCount(*FFile, r, key));
+        for (const auto* changes : {&FPendingIndex, &FStatementIndex}) {
+            auto it = changes->find({t.Def.TdefPage, k});
+            if (it == changes->end()) continue;
+            count += CountKey(it->second.Added, key) - CountKey(it->second.Removed, key);
+        }
+        if (count > 0) throw EError(DuplicateKeyMessage);
     }
 }
 
-void TJetDatabase::CheckUnique(TTableState& t, const std::vector<std::optional<TJetBytes>>& raw) {
-    LoadKeys(t);
-    AddKeys(t, raw);
+void TJetDatabase::BuildIndex(TTableState& t, std::size_t index) {
+    TJetRealIndex& r = t.Def.RealIndexes[index];
+    std::vector<std::pair<std::string, std::uint32_t>> entries;
+    std::vector<std::string> uniqueKeys;
+    entries.reserve(t.Def.RowCount);
+    ForEachRow(t, [&](std::uint32_t pointer, const std::vector<std::optional<TJetBytes>>& raw) {
+        bool hasNull = IndexKeyHasNull(t.Def, r, raw);
+        if (hasNull && (r.Flags & IndexRequired)) throw EError("Index or primary key cannot contain a Null value.");
+        if (hasNull && (r.Flags & IndexIgnoreNulls)) return;
+        entries.emplace_back(IndexKey(t.Def, r, raw), pointer);
+        if (!hasNull && (r.Flags & IndexUnique)) uniqueKeys.push_back(entries.back().first);
+    });
+    std::sort(uniqueKeys.begin(), uniqueKeys.end());
+    if (std::adjacent_find(uniqueKeys.begin(), uniqueKeys.end()) != uniqueKeys.end()) throw EError(DuplicateKeyMessage);
+    r.RowCount = static_cast<std::uint32_t>(entries.size());
+    r.FirstPage = WriteIndexTree(*FFile, t.Def.TdefPage, r, entries);
+    t.DefDirty = true;
 }
 
-void TJetDatabase::BuildIndexes(TTableState& t) {
-    for (TJetRealIndex& r : t.Def.RealIndexes) {
-        std::vector<std::pair<std::string, std::uint32_t>> entries;
-        entries.reserve(t.Def.RowCount);
-        ForEachRow(t, [&](std::uint32_t pointer, const std::vector<std::optional<TJetBytes>>& raw) {
-            if ((r.Flags & 0x02) && IndexKeyHasNull(t.Def, r, raw)) return;
-            entries.emplace_back(IndexKey(t.Def, r, raw), pointer);
-        });
-        r.RowCount = static_cast<std::uint32_t>(entries.size());
-        r.FirstPage = WriteIndexTree(*FFile, t.Def.TdefPage, r, entries);
-        t.DefDirty = true;
-    }
+std::uint32_t TJetDatabase::InsertRow(TTableState& t, const std::vector<std::optional<TJetBytes>>& raw) {
+    CheckUnique(t, raw);
+    std::uint32_t pointer = InsertRaw(t, raw);
+    ChangeIndexes(t, pointer, raw, true);
+    return pointer;
 }
 
-void TJetDatabase::ForgetKeys(TTableState& t, const std::vector<std::optional<TJetBytes>>& raw) {
-    if (!t.KeysLoaded) return;
-    for (std::size_t k = 0; k < t.Def.RealIndexes.size(); ++k) {
-        const TJetRealIndex& r = t.Def.RealIndexes[k];
-        if ((r.Flags & 0x01) && !IndexKeyHasNull(t.Def, r, raw)) t.UniqueKeys[k].erase(IndexKey(t.Def, r, raw));
-    }
+void TJetDatabase::RemoveRow(TTableState& t, std::uint32_t pointer, const std::vector<std::optional<TJetBytes>>& raw) {
+    DataPageDeleteRow(FFile->Write(PointerPage(pointer)), static_cast<std::uint16_t>(PointerRow(pointer)));
+    ChangeIndexes(t, pointer, raw, false);
+    t.Def.RowCount--;
+    t.DefDirty = true;
 }
 
 void TJetDatabase::CheckRequired(TTableState& t, const TJetRow& row) {
@@ -725,9 +758,7 @@ std::int64_t TJetDatabase::Insert(const std::string& table, const std::vector<st
             t.DefDirty = true;
         }
         CheckRequired(t, row);
-        auto raw = EncodeRowValues(t, row);
-        CheckUnique(t, raw);
-        InsertRaw(t, raw);
+        InsertRow(t, EncodeRowValues(t, row));
         return autoNumber;
     });
 }
@@ -738,7 +769,6 @@ std::size_t TJetDatabase::Update(const std::string& table, const std::function<b
         // Rows that move go to fresh pages, beyond the ones this scan visits.
         t.InsertPageKnown = true;
         t.InsertPage = 0;
-        LoadKeys(t);
         std::size_t count = 0;
         ForEachRow(t, [&](std::uint32_t pointer, const std::vector<std::optional<TJetBytes>>& oldRaw) {
             TJetRow before = DecodeRowValues(t, oldRaw);
@@ -754,19 +784,20 @@ std::size_t TJetDatabase::Update(const std::string& table, const std::function<b
                 raw[i] = EncodeValue(c, after[i]);
                 if (c.IsLong() && raw[i]) raw[i] = StoreLongValue(*FFile, c, t.LvalPages[c.Number], *raw[i]);
             }
-            ForgetKeys(t, oldRaw);
+            ChangeIndexes(t, pointer, oldRaw, false);
             CheckUnique(t, raw);
             TJetBytes bytes = EncodeRow(t.Def, raw);
             TJetPage& page = FFile->Write(PointerPage(pointer));
             auto bounds = DataPageRow(page, static_cast<std::uint16_t>(PointerRow(pointer)));
+            std::uint32_t now = pointer;
             if (bounds && bounds->second - bounds->first == bytes.size()) {
                 std::copy(bytes.begin(), bytes.end(), page.begin() + static_cast<std::ptrdiff_t>(bounds->first));
             } else {
                 DataPageDeleteRow(page, static_cast<std::uint16_t>(PointerRow(pointer)));
                 t.Def.RowCount--;
-                InsertRaw(t, raw);
+                now = InsertRaw(t, raw);
             }
-            if (!t.Def.RealIndexes.empty()) FIndexDirty.insert(t.Def.TdefPage);
+            ChangeIndexes(t, now, raw, true);
             ++count;
         });
         return count;
@@ -781,11 +812,7 @@ std::size_t TJetDatabase::Delete(const std::string& table, const std::function<b
             if (!predicate(DecodeRowValues(t, raw))) return;
             for (std::size_t i = 0; i < t.Def.Columns.size(); ++i)
                 if (t.Def.Columns[i].IsLong() && raw[i]) FreeLongValue(*FFile, *raw[i]);
-            ForgetKeys(t, raw);
-            DataPageDeleteRow(FFile->Write(PointerPage(pointer)), static_cast<std::uint16_t>(PointerRow(pointer)));
-            t.Def.RowCount--;
-            t.DefDirty = true;
-            if (!t.Def.RealIndexes.empty()) FIndexDirty.insert(t.Def.TdefPage);
+            RemoveRow(t, pointer, raw);
             ++count;
         });
         return count;

@@ -63,11 +63,12 @@ private:
     std::uint32_t AddMapRow(std::uint32_t& mapPage, std::uint32_t windowStart);
     void WriteTableDef(TJetTable& table);
     void WriteDirtyTables();
-    void BuildIndexes(TTableState& t);
-    void LoadKeys(TTableState& t);
-    void AddKeys(TTableState& t, const std::vector<std::optional<TJetBytes>>& raw);
+    void BuildIndex(TTableState& t, std::size_t index);
     void CheckUnique(TTableState& t, const std::vector<std::optional<TJetBytes>>& raw);
-    void ForgetKeys(TTableState& t, const std::vector<std::optional<TJetBytes>>& raw);
+    void ChangeIndexes(TTableState& t, std::uint32_t pointer, const std::vector<std::optional<TJetBytes>>& raw, bool add);
+    void KeepStatementIndexChanges();
+    std::uint32_t InsertRow(TTableState& t, const std::vector<std::optional<TJetBytes>>& raw);
+    void RemoveRow(TTableState& t, std::uint32_t pointer, const std::vector<std::optional<TJetBytes>>& raw);
     void CheckRequired(TTableState& t, const TJetRow& row);
 
     std::uint32_t InsertRaw(TTableState& t, const std::vector<std::optional<TJetBytes>>& raw);
@@ -84,5 +85,11 @@ private:
     TJetFormat FFormat;
     bool FInTransaction = false;
     std::map<std::uint32_t, std::unique_ptr<TTableState>> FTables;  // by definition page
-    std::set<std::uint32_t> FIndexDirty;  // tables whose indexes the next commit rebuilds
+    // Index entries added and removed, by table definition page and index, applied at commit.
+    struct TIndexChanges {
+        std::set<std::string> Added, Removed;
+    };
+    using TIndexChangeMap = std::map<std::pair<std::uint32_t, std::size_t>, TIndexChanges>;
+    TIndexChangeMap FPendingIndex;    // of the transaction's finished statements
+    TIndexChangeMap FStatementIndex;  // of the running statement
 };

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <iterator>
+#include <map>
 
 #include "platform/access/jet/UJetBytes.h"
 #include "platform/access/jet/UJetText.h"
@@ -82,11 +84,6 @@ const TJetColumn& ColumnByNumber(const TJetTable& t, std::uint16_t number, std::
     throw EError("Index on a missing column");
 }
 
-struct TPageEntries {
-    std::vector<std::string> Entries;
-    std::size_t Bytes = 0;
-};
-
 void WriteIndexPage(TJetPage& page, std::uint8_t type, std::uint32_t tdefPage, std::uint32_t prev,
                     std::uint32_t next, const std::vector<std::string>& entries) {
     std::fill(page.begin(), page.end(), 0);
@@ -144,6 +141,8 @@ bool IndexKeyHasNull(const TJetTable& table, const TJetRealIndex& index,
     return false;
 }
 
+std::string IndexEntry(const std::string& key, std::uint32_t rowPointer) { return key + PointerBytes(rowPointer); }
+
 std::uint32_t NewIndexRoot(TJetPageFile& file, std::uint32_t tdefPage, std::uint32_t usedMap) {
     std::uint32_t page = file.Allocate();
     WriteIndexPage(file.Write(page), LeafPage, tdefPage, 0, 0, {});
@@ -151,49 +150,195 @@ std::uint32_t NewIndexRoot(TJetPageFile& file, std::uint32_t tdefPage, std::uint
     return page;
 }
 
+namespace {
+
+// The entries of an index page; a bit in the mask marks where each one ends. Entries after the
+// first may leave out a prefix they share with the first.
+std::vector<std::string> PageEntries(const TJetPage& page) {
+    std::vector<std::string> entries;
+    std::size_t prefix = Get16(&page[20]);
+    std::size_t start = 0;
+    for (std::size_t at = 1; at <= EntrySpace; ++at) {
+        if (!(page[MaskStart + at / 8] & (1u << (at % 8)))) continue;
+        std::string e(reinterpret_cast<const char*>(&page[EntryStart + start]), at - start);
+        if (!entries.empty() && prefix) e = entries.front().substr(0, prefix) + e;
+        entries.push_back(std::move(e));
+        start = at;
+    }
+    return entries;
+}
+
+std::uint32_t ChildOf(const std::string& nodeEntry) {
+    std::uint32_t page = 0;
+    for (std::size_t k = nodeEntry.size() - 4; k < nodeEntry.size(); ++k)
+        page = (page << 8) | static_cast<std::uint8_t>(nodeEntry[k]);
+    return page;
+}
+
+// A leaf entry is a key and a row pointer.
+bool HasKey(const std::string& entry, const std::string& key) {
+    return entry.size() == key.size() + 4 && entry.compare(0, key.size(), key) == 0;
+}
+
+struct TLeaf {
+    std::uint32_t Page;
+    std::string Last;  // its last entry; empty for an empty leaf
+};
+
+class TIndexWriter {
+public:
+    TIndexWriter(TJetPageFile& file, std::uint32_t tdefPage, const TJetRealIndex& index, std::vector<std::uint32_t> spare)
+        : FFile(file), FTdefPage(tdefPage), FIndex(index), FSpare(std::move(spare)) {}
+
+    std::uint32_t TakePage() {
+        if (FSpareUsed < FSpare.size()) return FSpare[FSpareUsed++];
+        std::uint32_t page = FFile.Allocate();
+        UsageMapAdd(FFile, FIndex.UsedMap, page);
+        return page;
+    }
+
+    // Splits entries into pages of one level; gives each page with its last entry.
+    std::vector<TLeaf> WriteLevel(std::vector<std::string>& entries, std::uint8_t type, std::vector<std::uint32_t> pages) {
+        std::vector<std::vector<std::string>> split(1);
+        std::size_t bytes = 0;
+        for (std::string& e : entries) {
+            if (e.size() > EntrySpace) throw EError("Index key too long");
+            if (bytes + e.size() > EntrySpace) {
+                split.emplace_back();
+                bytes = 0;
+            }
+            bytes += e.size();
+            split.back().push_back(std::move(e));
+        }
+        while (pages.size() < split.size()) pages.push_back(TakePage());
+        std::vector<TLeaf> written;
+        for (std::size_t k = 0; k < split.size(); ++k) {
+            WriteIndexPage(FFile.Write(pages[k]), type, FTdefPage, k ? pages[k - 1] : 0,
+                           k + 1 < split.size() ? pages[k + 1] : 0, split[k]);
+            std::string last = split[k].empty() ? "" : split[k].back();
+            if (type == NodePage && !last.empty()) last.resize(last.size() - 4);
+            written.push_back({pages[k], last});
+        }
+        return written;
+    }
+
+    // Builds the levels above the leaves; returns the root. Pages left over become empty leaves.
+    std::uint32_t WriteNodes(std::vector<TLeaf> level) {
+        while (level.size() > 1) {
+            std::vector<std::string> entries;
+            for (const TLeaf& l : level)
+                if (!l.Last.empty()) entries.push_back(l.Last + PageBytes(l.Page));
+            level = WriteLevel(entries, NodePage, {});
+        }
+        for (; FSpareUsed < FSpare.size(); ++FSpareUsed)
+            WriteIndexPage(FFile.Write(FSpare[FSpareUsed]), LeafPage, FTdefPage, 0, 0, {});
+        return level.front().Page;
+    }
+
+private:
+    TJetPageFile& FFile;
+    std::uint32_t FTdefPage;
+    const TJetRealIndex& FIndex;
+    std::vector<std::uint32_t> FSpare;
+    std::size_t FSpareUsed = 0;
+};
+
+// The leaves in key order with their last entries, and the pages above them.
+void ReadTree(TJetPageFile& file, std::uint32_t root, std::vector<TLeaf>& leaves, std::vector<std::uint32_t>& nodes) {
+    std::vector<TLeaf> level{{root, ""}};
+    while (file.Read(level.front().Page)[0] == NodePage) {
+        std::vector<TLeaf> below;
+        for (const TLeaf& n : level) {
+            nodes.push_back(n.Page);
+            for (const std::string& e : PageEntries(file.Read(n.Page)))
+                below.push_back({ChildOf(e), e.substr(0, e.size() - 4)});
+        }
+        if (below.empty()) throw EError("Damaged index");
+        level = std::move(below);
+    }
+    leaves = std::move(level);
+}
+
+}  // namespace
+
 std::uint32_t WriteIndexTree(TJetPageFile& file, std::uint32_t tdefPage, const TJetRealIndex& index,
                              std::vector<std::pair<std::string, std::uint32_t>>& entries) {
     std::sort(entries.begin(), entries.end());
-    std::vector<std::uint32_t> spare = UsageMapPages(file, index.UsedMap);
-    std::size_t spareUsed = 0;
-    auto takePage = [&]() {
-        if (spareUsed < spare.size()) return spare[spareUsed++];
-        std::uint32_t page = file.Allocate();
-        UsageMapAdd(file, index.UsedMap, page);
-        return page;
-    };
-    // Level by level: split entries into pages, then index each page by its last entry.
     std::vector<std::string> level;
     level.reserve(entries.size());
-    for (auto& [key, pointer] : entries) level.push_back(key + PointerBytes(pointer));
-    std::uint8_t type = LeafPage;
-    for (;;) {
-        std::vector<TPageEntries> pages(1);
-        for (std::string& e : level) {
-            if (e.size() > EntrySpace) throw EError("Index key too long");
-            if (pages.back().Bytes + e.size() > EntrySpace) pages.emplace_back();
-            pages.back().Bytes += e.size();
-            pages.back().Entries.push_back(std::move(e));
-        }
-        std::vector<std::uint32_t> numbers;
-        for (std::size_t k = 0; k < pages.size(); ++k) numbers.push_back(takePage());
-        std::vector<std::string> parents;
-        for (std::size_t k = 0; k < pages.size(); ++k) {
-            WriteIndexPage(file.Write(numbers[k]), type, tdefPage, k ? numbers[k - 1] : 0,
-                           k + 1 < pages.size() ? numbers[k + 1] : 0, pages[k].Entries);
-            if (!pages[k].Entries.empty()) {
-                const std::string& last = type == LeafPage ? pages[k].Entries.back()
-                                                           : pages[k].Entries.back().substr(0, pages[k].Entries.back().size() - 4);
-                parents.push_back(last + PageBytes(numbers[k]));
-            }
-        }
-        if (pages.size() == 1) {
-            // Pages the index no longer needs stay with it as empty leaves.
-            for (; spareUsed < spare.size(); ++spareUsed)
-                WriteIndexPage(file.Write(spare[spareUsed]), LeafPage, tdefPage, 0, 0, {});
-            return numbers[0];
-        }
-        level = std::move(parents);
-        type = NodePage;
+    for (auto& [key, pointer] : entries) level.push_back(IndexEntry(key, pointer));
+    TIndexWriter writer(file, tdefPage, index, UsageMapPages(file, index.UsedMap));
+    return writer.WriteNodes(writer.WriteLevel(level, LeafPage, {}));
+}
+
+std::size_t IndexKeyCount(TJetPageFile& file, const TJetRealIndex& index, const std::string& key) {
+    std::uint32_t page = index.FirstPage;
+    while (file.Read(page)[0] == NodePage) {
+        std::vector<std::string> entries = PageEntries(file.Read(page));
+        auto next = std::find_if(entries.begin(), entries.end(),
+                                 [&](const std::string& e) { return e.compare(0, e.size() - 4, key) >= 0; });
+        if (next == entries.end()) return 0;
+        page = ChildOf(*next);
     }
+    std::size_t count = 0;
+    // Equal keys may continue on the following leaves.
+    for (; page; page = Get32(&file.Read(page)[12])) {
+        std::vector<std::string> entries = PageEntries(file.Read(page));
+        for (const std::string& e : entries) count += HasKey(e, key) ? 1 : 0;
+        if (entries.empty() || entries.back().compare(0, key.size(), key) > 0) break;
+    }
+    return count;
+}
+
+// Only the leaves that gain or lose entries are written again, split when they overflow; the
+// few pages above the leaves are rebuilt.
+std::uint32_t UpdateIndexTree(TJetPageFile& file, std::uint32_t tdefPage, const TJetRealIndex& index,
+                              const std::set<std::string>& added, const std::set<std::string>& removed) {
+    std::vector<TLeaf> leaves;
+    std::vector<std::uint32_t> nodes;
+    ReadTree(file, index.FirstPage, leaves, nodes);
+    auto leafFor = [&](const std::string& entry) {
+        for (std::size_t lo = 0, hi = leaves.size();;) {
+            if (lo >= hi) return std::min(lo, leaves.size() - 1);
+            std::size_t mid = (lo + hi) / 2;
+            if (leaves[mid].Last.empty() || leaves[mid].Last < entry) lo = mid + 1;
+            else hi = mid;
+        }
+    };
+    std::map<std::size_t, std::pair<std::vector<std::string>, std::vector<std::string>>> changes;
+    for (const std::string& e : added) changes[leafFor(e)].first.push_back(e);
+    for (const std::string& e : removed) changes[leafFor(e)].second.push_back(e);
+
+    TIndexWriter writer(file, tdefPage, index, nodes);
+    std::vector<TLeaf> result;
+    std::size_t next = 0;
+    for (const auto& [leaf, change] : changes) {
+        for (; next < leaf; ++next) result.push_back(leaves[next]);
+        std::vector<std::string> old = PageEntries(file.Read(leaves[leaf].Page)), merged;
+        std::set<std::string> gone(change.second.begin(), change.second.end());
+        std::vector<std::string> kept;
+        for (std::string& e : old)
+            if (!gone.count(e)) kept.push_back(std::move(e));
+        std::merge(kept.begin(), kept.end(), change.first.begin(), change.first.end(), std::back_inserter(merged));
+        for (TLeaf& l : writer.WriteLevel(merged, LeafPage, {leaves[leaf].Page})) result.push_back(l);
+        next = leaf + 1;
+    }
+    for (; next < leaves.size(); ++next) result.push_back(leaves[next]);
+    // Links between neighbours, dropping leaves that became empty unless the index is empty.
+    std::vector<TLeaf> linked;
+    for (const TLeaf& l : result)
+        if (!l.Last.empty() || (linked.empty() && &l == &result.back())) linked.push_back(l);
+    for (std::size_t k = 0; k < linked.size(); ++k) {
+        std::uint32_t prev = k ? linked[k - 1].Page : 0, after = k + 1 < linked.size() ? linked[k + 1].Page : 0;
+        const TJetPage& p = file.Read(linked[k].Page);
+        if (Get32(&p[8]) != prev || Get32(&p[12]) != after) {
+            TJetPage& w = file.Write(linked[k].Page);
+            Put32(&w[8], prev);
+            Put32(&w[12], after);
+        }
+    }
+    for (const TLeaf& l : result)
+        if (std::none_of(linked.begin(), linked.end(), [&](const TLeaf& k) { return k.Page == l.Page; }))
+            WriteIndexPage(file.Write(l.Page), LeafPage, tdefPage, 0, 0, {});
+    return writer.WriteNodes(linked);
 }

@@ -40,7 +40,7 @@ TJetBytes StoreLongValue(TJetPageFile& file, const TJetColumn& column, std::uint
     auto length = static_cast<std::uint32_t>(value.size());
     if (value.size() <= MaxInline) {
         Put32(&stored[0], length | InlineFlag);
-        stored.insert(stored.end(), value.begin(), value.end());
+        AppendBytes(stored, value);
     } else if (value.size() <= JetMaxRowSize) {
         Put32(&stored[0], length | SinglePageFlag);
         Put32(&stored[4], PlaceRow(file, column, fillPage, value.data(), value.size()));

@@ -15,23 +15,23 @@ const std::string DefaultValueName = "DefaultValue";
 void AppendName(TJetBytes& b, const std::string& name) {
     TJetBytes u = Utf8ToUcs2(name);
     Append16(b, static_cast<std::uint32_t>(u.size()));
-    b.insert(b.end(), u.begin(), u.end());
+    AppendBytes(b, u);
 }
 
 // A chunk: its length (itself included), its type, then the data.
 void AppendChunk(TJetBytes& out, std::uint16_t type, const TJetBytes& data) {
     Append32(out, static_cast<std::uint32_t>(data.size() + 6));
     Append16(out, type);
-    out.insert(out.end(), data.begin(), data.end());
+    AppendBytes(out, data);
 }
 
 // A value chunk names the object it describes, then lists its properties.
 TJetBytes ValueBlock(const std::string& object, const std::string& defaultValue) {
     TJetBytes name;
     AppendName(name, object);
-    TJetBytes b;
-    Append32(b, static_cast<std::uint32_t>(name.size() + 4));
-    b.insert(b.end(), name.begin(), name.end());
+    TJetBytes b(4, 0);
+    Put32(b.data(), static_cast<std::uint32_t>(name.size() + 4));
+    AppendBytes(b, name);
     if (!defaultValue.empty()) {
         TJetBytes value = Utf8ToUcs2(defaultValue);
         Append16(b, static_cast<std::uint32_t>(value.size() + 8));
@@ -39,7 +39,7 @@ TJetBytes ValueBlock(const std::string& object, const std::string& defaultValue)
         b.push_back(TextProperty);
         Append16(b, 0);  // first name of the names chunk
         Append16(b, static_cast<std::uint32_t>(value.size()));
-        b.insert(b.end(), value.begin(), value.end());
+        AppendBytes(b, value);
     }
     return b;
 }

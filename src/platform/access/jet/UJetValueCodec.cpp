@@ -55,14 +55,16 @@ std::string FormatScaled(i128 v, int scale) {
     if (negative) v = -v;
     std::string digits;
     do {
-        digits.insert(digits.begin(), static_cast<char>('0' + static_cast<int>(v % 10)));
+        digits.push_back(static_cast<char>('0' + static_cast<int>(v % 10)));
         v /= 10;
     } while (v != 0);
-    if (scale > 0) {
-        if (static_cast<int>(digits.size()) <= scale) digits.insert(0, scale + 1 - digits.size(), '0');
-        digits.insert(digits.size() - scale, ".");
+    while (static_cast<int>(digits.size()) <= scale) digits.push_back('0');
+    std::string out = negative ? "-" : "";
+    for (std::size_t k = digits.size(); k-- > 0;) {
+        out.push_back(digits[k]);
+        if (scale > 0 && k == static_cast<std::size_t>(scale)) out.push_back('.');
     }
-    return (negative ? "-" : "") + digits;
+    return out;
 }
 
 i128 Pow10(int n) {
@@ -366,7 +368,7 @@ std::string JetDateToText(double value) {
     }
     int y, m, d;
     CivilFromDays(days, y, m, d);
-    char buf[32];
+    char buf[64];
     std::snprintf(buf, sizeof buf, "%04d-%02d-%02d %02d:%02d:%02d", y, m, d, static_cast<int>(seconds / 3600),
                   static_cast<int>(seconds / 60 % 60), static_cast<int>(seconds % 60));
     return buf;
