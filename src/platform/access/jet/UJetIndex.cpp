@@ -168,6 +168,13 @@ std::vector<std::string> PageEntries(const TJetPage& page) {
     return entries;
 }
 
+std::uint32_t Get32BigEndian(const std::uint8_t* p) {
+    return (static_cast<std::uint32_t>(p[0]) << 24) | (p[1] << 16) | (p[2] << 8) | p[3];
+}
+
+// Counting through whole entries, for pages written with shared prefixes.
+std::size_t IndexKeyCountSlow(TJetPageFile& file, std::uint32_t page, const std::string& key);
+
 std::uint32_t ChildOf(const std::string& nodeEntry) {
     std::uint32_t page = 0;
     for (std::size_t k = nodeEntry.size() - 4; k < nodeEntry.size(); ++k)
@@ -178,6 +185,23 @@ std::uint32_t ChildOf(const std::string& nodeEntry) {
 // A leaf entry is a key and a row pointer.
 bool HasKey(const std::string& entry, const std::string& key) {
     return entry.size() == key.size() + 4 && entry.compare(0, key.size(), key) == 0;
+}
+
+std::size_t IndexKeyCountSlow(TJetPageFile& file, std::uint32_t page, const std::string& key) {
+    while (file.Read(page)[0] == NodePage) {
+        std::vector<std::string> entries = PageEntries(file.Read(page));
+        auto next = std::find_if(entries.begin(), entries.end(),
+                                 [&](const std::string& e) { return e.compare(0, e.size() - 4, key) >= 0; });
+        if (next == entries.end()) return 0;
+        page = ChildOf(*next);
+    }
+    std::size_t count = 0;
+    for (; page; page = Get32(&file.Read(page)[12])) {
+        std::vector<std::string> entries = PageEntries(file.Read(page));
+        for (const std::string& e : entries) count += HasKey(e, key) ? 1 : 0;
+        if (entries.empty() || entries.back().compare(0, key.size(), key) > 0) break;
+    }
+    return count;
 }
 
 struct TLeaf {
@@ -271,21 +295,58 @@ std::uint32_t WriteIndexTree(TJetPageFile& file, std::uint32_t tdefPage, const T
     return writer.WriteNodes(writer.WriteLevel(level, LeafPage, {}));
 }
 
+namespace {
+
+// Where each entry of a page starts and ends, read from the mask without copying entries.
+std::vector<std::pair<std::size_t, std::size_t>> EntryBounds(const TJetPage& page) {
+    std::vector<std::pair<std::size_t, std::size_t>> bounds;
+    std::size_t start = 0;
+    for (std::size_t byte = 0; byte < (EntrySpace + 8) / 8; ++byte) {
+        std::uint8_t bits = page[MaskStart + byte];
+        for (std::size_t bit = 0; bits; ++bit, bits >>= 1) {
+            std::size_t at = byte * 8 + bit;
+            if (!(bits & 1) || at == 0 || at > EntrySpace) continue;
+            bounds.emplace_back(EntryStart + start, EntryStart + at);
+            start = at;
+        }
+    }
+    return bounds;
+}
+
+int CompareKey(const TJetPage& page, std::size_t from, std::size_t to, const std::string& key) {
+    int c = std::memcmp(&page[from], key.data(), std::min(to - from, key.size()));
+    return c != 0 ? c : (to - from < key.size() ? -1 : (to - from > key.size() ? 1 : 0));
+}
+
+}  // namespace
+
 std::size_t IndexKeyCount(TJetPageFile& file, const TJetRealIndex& index, const std::string& key) {
+    // Pages with shared prefixes are read through whole entries; the writer's own have none.
     std::uint32_t page = index.FirstPage;
     while (file.Read(page)[0] == NodePage) {
-        std::vector<std::string> entries = PageEntries(file.Read(page));
-        auto next = std::find_if(entries.begin(), entries.end(),
-                                 [&](const std::string& e) { return e.compare(0, e.size() - 4, key) >= 0; });
-        if (next == entries.end()) return 0;
-        page = ChildOf(*next);
+        const TJetPage& p = file.Read(page);
+        if (Get16(&p[20]) != 0) return IndexKeyCountSlow(file, page, key);
+        std::uint32_t child = 0;
+        for (auto [from, to] : EntryBounds(p))
+            if (CompareKey(p, from, to - 4, key) >= 0) {
+                child = Get32BigEndian(&p[to - 4]);
+                break;
+            }
+        if (!child) return 0;
+        page = child;
     }
     std::size_t count = 0;
     // Equal keys may continue on the following leaves.
     for (; page; page = Get32(&file.Read(page)[12])) {
-        std::vector<std::string> entries = PageEntries(file.Read(page));
-        for (const std::string& e : entries) count += HasKey(e, key) ? 1 : 0;
-        if (entries.empty() || entries.back().compare(0, key.size(), key) > 0) break;
+        const TJetPage& p = file.Read(page);
+        if (Get16(&p[20]) != 0) return count + IndexKeyCountSlow(file, page, key);
+        bool beyond = false;
+        for (auto [from, to] : EntryBounds(p)) {
+            int c = CompareKey(p, from, to - 4, key);
+            count += c == 0 ? 1 : 0;
+            beyond = c > 0 && std::memcmp(&p[from], key.data(), std::min(to - 4 - from, key.size())) > 0;
+        }
+        if (beyond) break;
     }
     return count;
 }
