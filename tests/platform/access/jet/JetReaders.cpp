@@ -2,6 +2,7 @@
 
 #include <mdbtools.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstring>
@@ -39,15 +40,17 @@ for (const name of reader.getTableNames()) {
 
 std::string NpmFolder() { return MG_NPM_CACHE; }
 
+// Test processes run in parallel: one installs while the others wait on the lock.
 void EnsureMdbReader() {
     std::string folder = NpmFolder();
-    if (!std::filesystem::exists(folder + "/node_modules/mdb-reader/package.json")) {
-        std::filesystem::create_directories(folder);
-        TCommandResult r = RunCommand("cd " + ShellQuote(folder) +
-                                      " && npm install --no-audit --no-fund --silent mdb-reader@3 >/dev/null 2>&1");
-        if (r.ExitCode != 0) throw std::runtime_error("npm could not install mdb-reader into " + folder);
-    }
-    std::ofstream(folder + "/dump.mjs") << DumpScript;
+    std::filesystem::create_directories(folder);
+    std::string temporary = folder + "/dump.mjs." + std::to_string(getpid());
+    std::ofstream(temporary) << DumpScript;
+    std::filesystem::rename(temporary, folder + "/dump.mjs");
+    std::string install = "test -f node_modules/mdb-reader/package.json || "
+                          "npm install --no-audit --no-fund --silent mdb-reader@3 >/dev/null 2>&1";
+    TCommandResult r = RunCommand("cd " + ShellQuote(folder) + " && flock install.lock sh -c " + ShellQuote(install));
+    if (r.ExitCode != 0) throw std::runtime_error("npm could not install mdb-reader into " + folder);
 }
 
 std::vector<std::string> SplitLine(const std::string& line) { return SplitString(line, '\t'); }

@@ -160,4 +160,20 @@ TEST_F(JetTransaction, KilledWriterLeavesAReadableFile) {
     }
 }
 
+// The file is made to end just below the format's 2 GB (a sparse file: no disk is used).
+TEST_F(JetTransaction, GrowingBeyondTwoGigabytesFailsCleanly) {
+    const std::uintmax_t nearLimit = 0x80000000ull - 3 * 4096;
+    std::filesystem::resize_file(File, nearLimit);
+    auto db = TJetDatabase::Open(File);
+    db->Insert("T", {"Id", "Name"}, {std::int64_t{4}, std::string("fits")});
+    try {
+        db->Insert("T", {"Id", "Name", "Note"}, {std::int64_t{5}, std::string("big"), std::string(40000, 'x')});
+        FAIL() << "grew beyond 2 GB";
+    } catch (const EError& e) {
+        EXPECT_NE(std::string(e.what()).find("2 GB limit"), std::string::npos) << e.what();
+    }
+    EXPECT_EQ(std::filesystem::file_size(File), nearLimit);
+    EXPECT_EQ(MdbExport(File, "T").size(), 4u);
+}
+
 }  // namespace
