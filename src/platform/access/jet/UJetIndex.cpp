@@ -31,17 +31,29 @@ void AppendFloating(std::string& key, const std::uint8_t* littleEndian, std::siz
         key[k] = static_cast<char>(negative ? ~key[k] : (k == at ? key[k] ^ 0x80 : key[k]));
 }
 
-// Alphabetic order of the General sort: digits before letters, letters without case.
+// Text keys of the General sort order (legacy version, the one the header declares): one weight
+// per letter whatever its case, digits before letters, then an end-of-text and an end-of-extras
+// byte. Weights of letters, digits and '_' are as Access writes them; other characters get a
+// stable stand-in weight.
 void AppendText(std::string& key, const std::string& text) {
+    static const std::uint8_t letters[26] = {0x4A, 0x4C, 0x4D, 0x4F, 0x51, 0x53, 0x55, 0x57, 0x59, 0x5B, 0x5C, 0x5E, 0x60,
+                                             0x62, 0x64, 0x66, 0x68, 0x69, 0x6B, 0x6D, 0x6F, 0x71, 0x73, 0x75, 0x76, 0x78};
     for (unsigned char ch : text) {
-        std::uint8_t weight;
-        if (ch >= '0' && ch <= '9') weight = static_cast<std::uint8_t>(0x56 + (ch - '0'));
-        else if (ch >= 'A' && ch <= 'Z') weight = static_cast<std::uint8_t>(0x60 + (ch - 'A'));
-        else if (ch >= 'a' && ch <= 'z') weight = static_cast<std::uint8_t>(0x60 + (ch - 'a'));
-        else if (ch < 0x80) weight = static_cast<std::uint8_t>(0x08 + ch % 0x4E);
-        else weight = static_cast<std::uint8_t>(0x7A + (ch & 0x3F));
-        key += static_cast<char>(weight);
+        if (ch >= '0' && ch <= '9') {
+            key += static_cast<char>(0x36 + 2 * (ch - '0'));
+        } else if (ch >= 'a' && ch <= 'z') {
+            key += static_cast<char>(letters[ch - 'a']);
+        } else if (ch >= 'A' && ch <= 'Z') {
+            key += static_cast<char>(letters[ch - 'A']);
+        } else if (ch == '_') {
+            key += "\x2B\x03";
+        } else if (ch < 0x80) {
+            key += static_cast<char>(0x08 + ch % 0x2C);
+        } else {
+            key += static_cast<char>(0x7A + (ch & 0x7F));
+        }
     }
+    key += '\x01';
     key += '\0';
 }
 
