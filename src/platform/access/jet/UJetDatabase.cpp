@@ -27,7 +27,7 @@ constexpr std::int32_t SystemObjectFlag = INT32_MIN;
 constexpr std::uint32_t CatalogPage = 2, GlobalMapPage = 1;
 constexpr int TableObject = 1, DatabaseObjectType = 2, ContainerObject = 3;
 // Catalogue columns by number.
-enum { CatId, CatParentId, CatName, CatType, CatDateCreate, CatDateUpdate, CatOwner, CatFlags, CatLvProp = 14 };
+enum { CatId, CatParentId, CatName, CatType, CatDateCreate, CatDateUpdate, CatFlags = 7, CatLvProp = 14 };
 
 constexpr std::uint8_t IndexUnique = 0x01, IndexIgnoreNulls = 0x02, IndexRequired = 0x08;
 // Every index Access writes has this bit set.
@@ -435,8 +435,8 @@ void TJetDatabase::AddCatalogEntry(const std::string& name, std::int32_t id, std
     row[CatType] = std::int64_t{type};
     row[CatDateCreate] = now;
     row[CatDateUpdate] = now;
-    // The owner: the engine for system objects, the default user otherwise.
-    row[CatOwner] = flags == SystemObjectFlag ? TJetBytes{0xA7, 0x31} : TJetBytes{0xA6, 0x33};
+    // No owner: owner ids are masked per database in a way only the engine knows; Access
+    // itself leaves the owner of some system tables empty.
     row[CatFlags] = std::int64_t{flags};
     if (!properties.empty()) row[CatLvProp] = properties;
     InsertRow(catalog, EncodeRowValues(catalog, row));
