@@ -16,14 +16,6 @@ double Seconds(std::chrono::steady_clock::time_point from) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - from).count();
 }
 
-TJetColumnDef Column(const std::string& name, TJetType type, int size = 255) {
-    TJetColumnDef c;
-    c.Name = name;
-    c.Type = type;
-    c.Size = size;
-    return c;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -34,10 +26,10 @@ int main(int argc, char** argv) {
 
     TJetTableDef def;
     def.Name = "Bench";
-    def.Columns = {Column("Id", TJetType::Long),       Column("Name", TJetType::Text, 50),
-                   Column("Qty", TJetType::Long),      Column("Price", TJetType::Currency),
-                   Column("Ratio", TJetType::Double),  Column("Stamp", TJetType::DateTime),
-                   Column("Flag", TJetType::Boolean),  Column("Note", TJetType::Memo)};
+    def.Columns = {JetColumn("Id", TJetType::Long),       JetColumn("Name", TJetType::Text, 50),
+                   JetColumn("Qty", TJetType::Long),      JetColumn("Price", TJetType::Currency),
+                   JetColumn("Ratio", TJetType::Double),  JetColumn("Stamp", TJetType::DateTime),
+                   JetColumn("Flag", TJetType::Boolean),  JetColumn("Note", TJetType::Memo)};
     def.Columns[0].AutoIncrement = true;
     TJetIndexDef key;
     key.Name = "PrimaryKey";

@@ -47,14 +47,6 @@ double NowAsJetDate() {
     return JetDateFromText(text);
 }
 
-TJetColumnDef Col(const std::string& name, TJetType type, int size = 255) {
-    TJetColumnDef c;
-    c.Name = name;
-    c.Type = type;
-    c.Size = size;
-    return c;
-}
-
 TJetIndexDef Idx(const std::string& name, std::vector<std::string> columns, bool unique, bool primary = false,
                  bool ignoreNulls = false) {
     TJetIndexDef i;
@@ -71,23 +63,23 @@ std::vector<TJetTableDef> SystemTableDefs() {
     using T = TJetType;
     return {
         {"MSysObjects",
-         {Col("Id", T::Long), Col("ParentId", T::Long), Col("Name", T::Text), Col("Type", T::Short),
-          Col("DateCreate", T::DateTime), Col("DateUpdate", T::DateTime), Col("Owner", T::Binary),
-          Col("Flags", T::Long), Col("Database", T::Memo), Col("Connect", T::Memo), Col("ForeignName", T::Text),
-          Col("RmtInfoShort", T::Binary), Col("RmtInfoLong", T::OleObject), Col("Lv", T::OleObject),
-          Col("LvProp", T::OleObject), Col("LvModule", T::OleObject), Col("LvExtra", T::OleObject)},
+         {JetColumn("Id", T::Long), JetColumn("ParentId", T::Long), JetColumn("Name", T::Text), JetColumn("Type", T::Short),
+          JetColumn("DateCreate", T::DateTime), JetColumn("DateUpdate", T::DateTime), JetColumn("Owner", T::Binary),
+          JetColumn("Flags", T::Long), JetColumn("Database", T::Memo), JetColumn("Connect", T::Memo), JetColumn("ForeignName", T::Text),
+          JetColumn("RmtInfoShort", T::Binary), JetColumn("RmtInfoLong", T::OleObject), JetColumn("Lv", T::OleObject),
+          JetColumn("LvProp", T::OleObject), JetColumn("LvModule", T::OleObject), JetColumn("LvExtra", T::OleObject)},
          {Idx("Id", {"Id"}, true, true), Idx("ParentIdName", {"ParentId", "Name"}, true)}},
         {"MSysACEs",
-         {Col("ObjectId", T::Long), Col("SID", T::Binary), Col("ACM", T::Long), Col("FInheritable", T::Boolean)},
+         {JetColumn("ObjectId", T::Long), JetColumn("SID", T::Binary), JetColumn("ACM", T::Long), JetColumn("FInheritable", T::Boolean)},
          {Idx("ObjectId", {"ObjectId"}, false)}},
         {"MSysQueries",
-         {Col("ObjectId", T::Long), Col("Attribute", T::Byte), Col("Order", T::Binary), Col("Name1", T::Text),
-          Col("Name2", T::Text), Col("Expression", T::Memo), Col("Flag", T::Short), Col("LvExtra", T::Long)},
+         {JetColumn("ObjectId", T::Long), JetColumn("Attribute", T::Byte), JetColumn("Order", T::Binary), JetColumn("Name1", T::Text),
+          JetColumn("Name2", T::Text), JetColumn("Expression", T::Memo), JetColumn("Flag", T::Short), JetColumn("LvExtra", T::Long)},
          {Idx("ObjectIdAttribute", {"ObjectId", "Attribute", "Order"}, true, true)}},
         {"MSysRelationships",
-         {Col("szRelationship", T::Text), Col("grbit", T::Long), Col("ccolumn", T::Long), Col("icolumn", T::Long),
-          Col("szObject", T::Text), Col("szColumn", T::Text), Col("szReferencedObject", T::Text),
-          Col("szReferencedColumn", T::Text)},
+         {JetColumn("szRelationship", T::Text), JetColumn("grbit", T::Long), JetColumn("ccolumn", T::Long), JetColumn("icolumn", T::Long),
+          JetColumn("szObject", T::Text), JetColumn("szColumn", T::Text), JetColumn("szReferencedObject", T::Text),
+          JetColumn("szReferencedColumn", T::Text)},
          {Idx("szObject", {"szObject"}, false, false, true),
           Idx("szReferencedObject", {"szReferencedObject"}, false, false, true),
           Idx("szRelationship", {"szRelationship"}, false, false, true)}},

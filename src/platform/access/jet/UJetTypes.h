@@ -66,3 +66,11 @@ struct TJetTableDef {
 };
 
 bool IsNull(const TJetValue& v);
+
+inline TJetColumnDef JetColumn(const std::string& name, TJetType type, int size = 255) {
+    TJetColumnDef c;
+    c.Name = name;
+    c.Type = type;
+    c.Size = size;
+    return c;
+}

@@ -46,7 +46,7 @@ TEST_P(JetDatabaseFile, EmptyDatabaseHasTheSystemTables) {
 TEST_P(JetDatabaseFile, PasswordOpensOnlyWithTheRightPassword) {
     {
         auto db = TJetDatabase::Create(File, GetParam().Format, "Pässwort 20 Zeichen!");
-        db->CreateTable({"T", {JetCol("X", TJetType::Long)}, {}});
+        db->CreateTable({"T", {JetColumn("X", TJetType::Long)}, {}});
         db->Insert("T", {"X"}, {std::int64_t{1}});
     }
     EXPECT_EQ(TJetDatabase::Open(File, "Pässwort 20 Zeichen!")->TableNames(), std::vector<std::string>{"T"});
@@ -90,17 +90,17 @@ TEST(JetDatabaseFileErrors, RefusedFilesAndDefinitions) {
     using T = TJetType;
     auto db = TJetDatabase::Open(file);
     const std::vector<TJetTableDef> bad = {
-        {"", {JetCol("X", T::Long)}, {}},
+        {"", {JetColumn("X", T::Long)}, {}},
         {"NoColumns", {}, {}},
-        {"Twice", {JetCol("X", T::Long), JetCol("x", T::Text)}, {}},
-        {"TextSize", {JetCol("X", T::Text, 256)}, {}},
-        {"BinarySize", {JetCol("X", T::Binary, 0)}, {}},
-        {"IndexColumn", {JetCol("X", T::Long)}, {JetIndex("I", "Y")}},
-        {"TwoKeys", {JetCol("X", T::Long), JetCol("Y", T::Long)},
+        {"Twice", {JetColumn("X", T::Long), JetColumn("x", T::Text)}, {}},
+        {"TextSize", {JetColumn("X", T::Text, 256)}, {}},
+        {"BinarySize", {JetColumn("X", T::Binary, 0)}, {}},
+        {"IndexColumn", {JetColumn("X", T::Long)}, {JetIndex("I", "Y")}},
+        {"TwoKeys", {JetColumn("X", T::Long), JetColumn("Y", T::Long)},
          {JetIndex("K1", "X", true, true), JetIndex("K2", "Y", true, true)}},
-        {"Default", {[] { TJetColumnDef c = JetCol("X", T::Long); c.DefaultValue = "1+"; return c; }()}, {}},
-        {"AutoText", {[] { TJetColumnDef c = JetCol("X", T::Text); c.AutoIncrement = true; return c; }()}, {}},
-        {"Precision", {[] { TJetColumnDef c = JetCol("X", T::Decimal); c.Precision = 29; return c; }()}, {}},
+        {"Default", {[] { TJetColumnDef c = JetColumn("X", T::Long); c.DefaultValue = "1+"; return c; }()}, {}},
+        {"AutoText", {[] { TJetColumnDef c = JetColumn("X", T::Text); c.AutoIncrement = true; return c; }()}, {}},
+        {"Precision", {[] { TJetColumnDef c = JetColumn("X", T::Decimal); c.Precision = 29; return c; }()}, {}},
     };
     for (const TJetTableDef& def : bad) EXPECT_THROW(db->CreateTable(def), EError) << def.Name;
     EXPECT_TRUE(db->TableNames().empty());

@@ -27,8 +27,8 @@ TEST(JetLargeTable, HundredThousandRowsWithIndexesAndMemos) {
     {
         auto db = TJetDatabase::Create(file, TJetFormat::Ace12);
         TJetTableDef def{"Big",
-                         {JetCol("Id", T::Long), JetCol("Code", T::Text, 20), JetCol("Amount", T::Currency),
-                          JetCol("Note", T::Memo)},
+                         {JetColumn("Id", T::Long), JetColumn("Code", T::Text, 20), JetColumn("Amount", T::Currency),
+                          JetColumn("Note", T::Memo)},
                          {JetIndex("PrimaryKey", "Id", true, true), JetIndex("ByCode", "Code", true)}};
         def.Columns[0].AutoIncrement = true;
         db->CreateTable(def);

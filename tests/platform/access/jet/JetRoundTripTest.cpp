@@ -74,11 +74,11 @@ std::vector<TTypeCase> TypeCases() {
 TJetTableDef TypesTable() {
     using T = TJetType;
     TJetTableDef def{"Types",
-                     {JetCol("id", T::Long), JetCol("c_bool", T::Boolean), JetCol("c_byte", T::Byte),
-                      JetCol("c_short", T::Short), JetCol("c_long", T::Long), JetCol("c_cur", T::Currency),
-                      JetCol("c_single", T::Single), JetCol("c_double", T::Double), JetCol("c_date", T::DateTime),
-                      JetCol("c_bin", T::Binary, 8), JetCol("c_text", T::Text, 20), JetCol("c_ole", T::OleObject),
-                      JetCol("c_memo", T::Memo), JetCol("c_guid", T::Guid), JetCol("c_dec", T::Decimal)},
+                     {JetColumn("id", T::Long), JetColumn("c_bool", T::Boolean), JetColumn("c_byte", T::Byte),
+                      JetColumn("c_short", T::Short), JetColumn("c_long", T::Long), JetColumn("c_cur", T::Currency),
+                      JetColumn("c_single", T::Single), JetColumn("c_double", T::Double), JetColumn("c_date", T::DateTime),
+                      JetColumn("c_bin", T::Binary, 8), JetColumn("c_text", T::Text, 20), JetColumn("c_ole", T::OleObject),
+                      JetColumn("c_memo", T::Memo), JetColumn("c_guid", T::Guid), JetColumn("c_dec", T::Decimal)},
                      {JetIndex("PrimaryKey", "id", true, true)}};
     def.Columns.back().Precision = 18;
     def.Columns.back().Scale = 4;

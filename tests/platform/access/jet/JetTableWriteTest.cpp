@@ -18,8 +18,8 @@ using T = TJetType;
 // so the table outgrows the in-row usage map) and a Memo of changing length.
 TJetTableDef WideTable() {
     TJetTableDef def{"Wide",
-                     {JetCol("Id", T::Long), JetCol("N", T::Long), JetCol("A", T::Text, 200), JetCol("B", T::Text, 200),
-                      JetCol("C", T::Text, 200), JetCol("D", T::Text, 200), JetCol("Note", T::Memo)},
+                     {JetColumn("Id", T::Long), JetColumn("N", T::Long), JetColumn("A", T::Text, 200), JetColumn("B", T::Text, 200),
+                      JetColumn("C", T::Text, 200), JetColumn("D", T::Text, 200), JetColumn("Note", T::Memo)},
                      {JetIndex("PrimaryKey", "Id", true, true), JetIndex("ByN", "N")}};
     def.Columns[0].AutoIncrement = true;
     return def;
@@ -160,7 +160,7 @@ TEST_F(JetTableWrite, UpdateAndDeleteThenMoreInserts) {
 
 TEST_F(JetTableWrite, UpdateAndDeleteWithoutPredicateTouchEveryRow) {
     auto db = TJetDatabase::Create(File, TJetFormat::Jet4);
-    db->CreateTable({"T", {JetCol("X", T::Long), JetCol("S", T::Text, 10)}, {}});
+    db->CreateTable({"T", {JetColumn("X", T::Long), JetColumn("S", T::Text, 10)}, {}});
     for (std::int64_t i = 0; i < 5; ++i) db->Insert("T", {"X"}, {i});
     EXPECT_EQ(db->Update("T", [](TJetRow& row) { row[1] = std::string("all"); return true; }), 5u);
     EXPECT_EQ(MdbExport(File, "T").at(4), (std::vector<std::string>{"4", "all"}));
@@ -173,8 +173,8 @@ TEST_F(JetTableWrite, UpdateAndDeleteWithoutPredicateTouchEveryRow) {
 TEST_F(JetTableWrite, AutonumbersAndDefaultsSurviveReopening) {
     {
         auto db = TJetDatabase::Create(File, TJetFormat::Jet4);
-        TJetTableDef def{"T", {JetCol("Id", T::Long), JetCol("Name", T::Text, 20), JetCol("Qty", T::Short),
-                               JetCol("Flag", T::Boolean)}, {}};
+        TJetTableDef def{"T", {JetColumn("Id", T::Long), JetColumn("Name", T::Text, 20), JetColumn("Qty", T::Short),
+                               JetColumn("Flag", T::Boolean)}, {}};
         def.Columns[0].AutoIncrement = true;
         def.Columns[1].DefaultValue = "'it''s'";
         def.Columns[2].DefaultValue = "7";
@@ -193,8 +193,8 @@ TEST_F(JetTableWrite, AutonumbersAndDefaultsSurviveReopening) {
 
 TEST_F(JetTableWrite, DropTableRemovesItFromTheCatalogue) {
     auto db = TJetDatabase::Create(File, TJetFormat::Jet4);
-    db->CreateTable({"Keep", {JetCol("X", T::Long)}, {}});
-    db->CreateTable({"Gone", {JetCol("X", T::Long)}, {JetIndex("ByX", "X")}});
+    db->CreateTable({"Keep", {JetColumn("X", T::Long)}, {}});
+    db->CreateTable({"Gone", {JetColumn("X", T::Long)}, {JetIndex("ByX", "X")}});
     db->Insert("Gone", {"X"}, {std::int64_t{1}});
     db->DropTable("GONE");
     EXPECT_EQ(db->TableNames(), std::vector<std::string>{"Keep"});
@@ -202,7 +202,7 @@ TEST_F(JetTableWrite, DropTableRemovesItFromTheCatalogue) {
     if (NodeAvailable()) {
         EXPECT_EQ(MdbReaderDump(File).Tables.count("Gone"), 0u);
     }
-    db->CreateTable({"Gone", {JetCol("Y", T::Text, 5)}, {}});
+    db->CreateTable({"Gone", {JetColumn("Y", T::Text, 5)}, {}});
     db->Insert("Gone", {"Y"}, {std::string("new")});
     EXPECT_EQ(MdbExport(File, "Gone"), (std::vector<std::vector<std::string>>{{"new"}}));
     EXPECT_THROW(db->DropTable("Nowhere"), EError);
@@ -211,7 +211,7 @@ TEST_F(JetTableWrite, DropTableRemovesItFromTheCatalogue) {
 
 TEST_F(JetTableWrite, CreateIndexOnFilledTable) {
     auto db = TJetDatabase::Create(File, TJetFormat::Jet4);
-    db->CreateTable({"T", {JetCol("X", T::Long), JetCol("S", T::Text, 10)}, {}});
+    db->CreateTable({"T", {JetColumn("X", T::Long), JetColumn("S", T::Text, 10)}, {}});
     for (std::int64_t x : {5, 3, 9, 3}) db->Insert("T", {"X"}, {x});
     try {
         db->CreateIndex("T", JetIndex("UX", "X", true));

@@ -1,16 +1,8 @@
 #pragma once
-// Table definitions the Jet writer tests share.
+// Index definitions the Jet writer tests share.
 #include <string>
 
 #include "platform/access/jet/UJetTypes.h"
-
-inline TJetColumnDef JetCol(const std::string& name, TJetType type, int size = 255) {
-    TJetColumnDef c;
-    c.Name = name;
-    c.Type = type;
-    c.Size = size;
-    return c;
-}
 
 inline TJetIndexDef JetIndex(const std::string& name, const std::string& column, bool unique = false,
                              bool primary = false) {

@@ -20,7 +20,7 @@ using T = TJetType;
 
 TJetTableDef KeyedTable() {
     TJetTableDef def{"T",
-                     {JetCol("Id", T::Long), JetCol("Name", T::Text, 5), JetCol("B", T::Byte), JetCol("Note", T::Memo)},
+                     {JetColumn("Id", T::Long), JetColumn("Name", T::Text, 5), JetColumn("B", T::Byte), JetColumn("Note", T::Memo)},
                      {JetIndex("PrimaryKey", "Id", true, true)}};
     def.Columns[1].NotNull = true;
     return def;
