@@ -1,6 +1,7 @@
 // Tables the Jet writer fills, changes and drops, checked through libmdb and mdb-reader.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <map>
 
 #include "JetReaders.h"
@@ -222,6 +223,31 @@ TEST_F(JetTableWrite, CreateIndexOnFilledTable) {
     db->CreateIndex("T", JetIndex("IX", "X"));
     EXPECT_EQ(IndexOrder(File, "T", "IX", "X"), (std::vector<std::string>{"3", "3", "5", "9"}));
     EXPECT_EQ(db->Describe("T").Indexes.size(), 1u);
+}
+
+// The writer works on files Access made: its compressed texts, default values and indexes.
+TEST_F(JetTableWrite, WritesIntoAFileAccessMade) {
+    std::filesystem::copy_file(FixturePath("access/V2000/test.mdb"), File);
+    std::filesystem::permissions(File, std::filesystem::perms::owner_write, std::filesystem::perm_options::add);
+    {
+        auto db = TJetDatabase::Open(File);
+        db->Insert("Table1", {"A", "B", "I"}, {std::string("new"), std::string("row"), true});
+        EXPECT_EQ(db->Update("Table1", [](TJetRow& r) {
+            if (std::get<std::string>(r[0]) != "a") return false;
+            r[1] = std::string("longer than before");
+            return true;
+        }), 1u);
+        EXPECT_THROW(db->Insert("Table1", {"A"}, {std::string("abcdefg")}), EError);
+    }
+    // The numeric columns get the default 0 that Access keeps in the column properties.
+    EXPECT_EQ(MdbExport(File, "Table1"),
+              (std::vector<std::vector<std::string>>{
+                  {"abcdefg", "hijklmnop", "2", "222", "333333333", "444.555", "1974-09-21 00:00:00", "3.5000", "1"},
+                  {"new", "row", "0", "0", "0", "0", "NULL", "0.0000", "1"},
+                  {"a", "longer than before", "0", "0", "0", "0", "1981-12-12 00:00:00", "0.0000", "0"}}));
+    EXPECT_EQ(IndexOrder(File, "Table1", "PrimaryKey", "A"), (std::vector<std::string>{"a", "abcdefg", "new"}));
+    EXPECT_EQ(IndexOrder(File, "Table1", "B", "B"),
+              (std::vector<std::string>{"hijklmnop", "longer than before", "row"}));
 }
 
 }  // namespace
