@@ -409,11 +409,12 @@ void TJetDatabase::CreateTableAt(const TJetTableDef& def, std::uint32_t tdefPage
     state->DefDirty = true;
     FTables[t.TdefPage] = std::move(state);
     WriteDirtyTables();
-    std::map<std::string, std::string> defaults;
-    for (const TJetColumnDef& d : def.Columns)
-        if (!d.DefaultValue.empty()) defaults[d.Name] = d.DefaultValue;
+    std::map<std::string, TJetColumnProperties> properties;
+    for (const TJetColumn& c : t.Columns)
+        if (!c.DefaultValue.empty() || (!c.Nullable && c.Type != TJetType::Boolean))
+            properties[c.Name] = {c.DefaultValue, !c.Nullable};
     AddCatalogEntry(def.Name, static_cast<std::int32_t>(t.TdefPage), TablesContainer, TableObject,
-                    system ? SystemObjectFlag : 0, EncodeDefaultValues(defaults));
+                    system ? SystemObjectFlag : 0, EncodeColumnProperties(properties));
 }
 
 void TJetDatabase::AddCatalogEntry(const std::string& name, std::int32_t id, std::int32_t parent, int type,

@@ -9,8 +9,8 @@ namespace {
 
 constexpr char Signature[4] = {'M', 'R', '2', '\0'};
 constexpr std::uint16_t NamesChunk = 0x0080, ObjectChunk = 0x0000, ColumnChunk = 0x0001;
-constexpr std::uint8_t TextProperty = 0x0C, EngineProperty = 0x01;
-const std::string DefaultValueName = "DefaultValue";
+constexpr std::uint8_t TextProperty = 0x0C, BooleanProperty = 0x01, EngineProperty = 0x01;
+const std::string DefaultValueName = "DefaultValue", RequiredName = "Required";  // names 0 and 1
 
 void AppendName(TJetBytes& b, const std::string& name) {
     TJetBytes u = Utf8ToUcs2(name);
@@ -25,35 +25,38 @@ void AppendChunk(TJetBytes& out, std::uint16_t type, const TJetBytes& data) {
     AppendBytes(out, data);
 }
 
+void AppendProperty(TJetBytes& b, std::uint8_t type, std::uint16_t name, const TJetBytes& value) {
+    Append16(b, static_cast<std::uint32_t>(value.size() + 8));
+    b.push_back(EngineProperty);
+    b.push_back(type);
+    Append16(b, name);
+    Append16(b, static_cast<std::uint32_t>(value.size()));
+    AppendBytes(b, value);
+}
+
 // A value chunk names the object it describes, then lists its properties.
-TJetBytes ValueBlock(const std::string& object, const std::string& defaultValue) {
+TJetBytes ValueBlock(const std::string& object, const TJetColumnProperties& properties) {
     TJetBytes name;
     AppendName(name, object);
     TJetBytes b(4, 0);
     Put32(b.data(), static_cast<std::uint32_t>(name.size() + 4));
     AppendBytes(b, name);
-    if (!defaultValue.empty()) {
-        TJetBytes value = Utf8ToUcs2(defaultValue);
-        Append16(b, static_cast<std::uint32_t>(value.size() + 8));
-        b.push_back(EngineProperty);
-        b.push_back(TextProperty);
-        Append16(b, 0);  // first name of the names chunk
-        Append16(b, static_cast<std::uint32_t>(value.size()));
-        AppendBytes(b, value);
-    }
+    if (!properties.DefaultValue.empty()) AppendProperty(b, TextProperty, 0, Utf8ToUcs2(properties.DefaultValue));
+    if (properties.Required) AppendProperty(b, BooleanProperty, 1, TJetBytes{0x01});
     return b;
 }
 
 }  // namespace
 
-TJetBytes EncodeDefaultValues(const std::map<std::string, std::string>& defaults) {
-    if (defaults.empty()) return {};
+TJetBytes EncodeColumnProperties(const std::map<std::string, TJetColumnProperties>& columns) {
+    if (columns.empty()) return {};
     TJetBytes out(Signature, Signature + 4);
     TJetBytes names;
     AppendName(names, DefaultValueName);
+    AppendName(names, RequiredName);
     AppendChunk(out, NamesChunk, names);
-    AppendChunk(out, ObjectChunk, ValueBlock("", ""));
-    for (const auto& [column, expression] : defaults) AppendChunk(out, ColumnChunk, ValueBlock(column, expression));
+    AppendChunk(out, ObjectChunk, ValueBlock("", {}));
+    for (const auto& [column, properties] : columns) AppendChunk(out, ColumnChunk, ValueBlock(column, properties));
     return out;
 }
 

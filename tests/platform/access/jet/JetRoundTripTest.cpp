@@ -139,6 +139,13 @@ TEST_P(JetRoundTrip, WriterReadsBackEveryType) {
 TEST_P(JetRoundTrip, LibmdbReadsBackEveryType) {
     ExpectRows(MdbExport(File, "Types"), &TTypeCase::Libmdb, "mdb-export");
     EXPECT_EQ(MdbTables(File), std::vector<std::string>{"Types"});
+    std::string schema = RunCommand("mdb-schema -T Types " + ShellQuote(File) + " access").Output;
+    for (const char* line : {"[id]\t\t\tLong Integer NOT NULL", "[c_bool]\t\t\tBoolean NOT NULL", "[c_byte]\t\t\tByte,",
+                             "[c_short]\t\t\tInteger,", "[c_cur]\t\t\tCurrency,", "[c_single]\t\t\tSingle,",
+                             "[c_date]\t\t\tDateTime,", "[c_bin]\t\t\tBinary,", "[c_text]\t\t\tText (20),",
+                             "[c_ole]\t\t\tOLE", "[c_memo]\t\t\tMemo/Hyperlink", "[c_guid]\t\t\tReplication ID,",
+                             "[c_dec]\t\t\tNumeric (18, 4)"})
+        EXPECT_NE(schema.find(line), std::string::npos) << line << " in\n" << schema;
 }
 
 TEST_P(JetRoundTrip, MdbReaderReadsBackEveryType) {
