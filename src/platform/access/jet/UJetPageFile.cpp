@@ -1,5 +1,6 @@
 #include "platform/access/jet/UJetPageFile.h"
 
+#include <sys/file.h>
 #include <unistd.h>
 
 #include <cstring>
@@ -32,6 +33,12 @@ TJetPageFile::TJetPageFile(const std::string& fileName, bool create) : FFileName
         FFile = std::fopen(fileName.c_str(), "r+b");
     }
     Check(FFile != nullptr, "Cannot open", fileName);
+    // One writer per file: a second one would overwrite the first one's pages.
+    if (flock(fileno(FFile), LOCK_EX | LOCK_NB) != 0) {
+        std::fclose(FFile);
+        FFile = nullptr;
+        throw EError("The file " + fileName + " is already open for writing");
+    }
     if (!create) RecoverJournal();
     std::fseek(FFile, 0, SEEK_END);
     long size = std::ftell(FFile);
@@ -131,11 +138,14 @@ void TJetPageFile::Commit() {
         SyncFile(j, JournalName());
         std::fclose(j);
     }
-    for (auto& [page, c] : FCache)
-        if (c.Dirty) {
-            WritePageAt(page, c.Data);
-            c.Dirty = false;
-        }
+    // New pages first: until the old ones change, nothing points at them, and a reader of a
+    // file whose writer died here sees the last commit.
+    FlushNewPages();
+    for (std::uint32_t page : changedOld) {
+        TCached& c = FCache.at(page);
+        WritePageAt(page, c.Data);
+        c.Dirty = false;
+    }
     // Pages written early by a statement that was undone lie past the end.
     std::fflush(FFile);
     Check(ftruncate(fileno(FFile), static_cast<off_t>(FPageCount) * JetPageSize) == 0, "Cannot write", FFileName);
@@ -185,28 +195,29 @@ void TJetPageFile::Rollback() {
 void TJetPageFile::RecoverJournal() {
     std::FILE* j = std::fopen(JournalName().c_str(), "rb");
     if (!j) return;
-    std::vector<std::uint8_t> all;
-    std::uint8_t buf[65536];
-    std::size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, j)) > 0) all.insert(all.end(), buf, buf + n);
-    std::fclose(j);
-    const std::size_t entry = 4 + JetPageSize;
-    bool complete = all.size() >= 16 && std::memcmp(all.data(), JournalMagic, 8) == 0 &&
-                    (all.size() - 16) % entry == 0 &&
-                    std::memcmp(all.data() + all.size() - 4, "\xFF\xFF\xFF\xFF", 4) == 0;
+    const long entry = 4 + JetPageSize;
+    char magic[8] = {};
+    std::uint32_t oldCount = 0, endMark = 0;
+    std::fseek(j, 0, SEEK_END);
+    long size = std::ftell(j);
+    bool complete = size >= 16 && (size - 16) % entry == 0 && std::fseek(j, size - 4, SEEK_SET) == 0 &&
+                    std::fread(&endMark, 4, 1, j) == 1 && endMark == 0xFFFFFFFFu && std::fseek(j, 0, SEEK_SET) == 0 &&
+                    std::fread(magic, 1, 8, j) == 8 && std::memcmp(magic, JournalMagic, 8) == 0 &&
+                    std::fread(&oldCount, 4, 1, j) == 1;
     if (complete) {
-        std::uint32_t oldCount;
-        std::memcpy(&oldCount, all.data() + 8, 4);
         TJetPage data(JetPageSize);
-        for (std::size_t off = 12; off + entry <= all.size() - 4; off += entry) {
-            std::uint32_t page;
-            std::memcpy(&page, all.data() + off, 4);
-            std::memcpy(data.data(), all.data() + off + 4, JetPageSize);
+        for (long k = 0; k < (size - 16) / entry; ++k) {
+            std::uint32_t page = 0;
+            if (std::fread(&page, 4, 1, j) != 1 || std::fread(data.data(), 1, JetPageSize, j) != JetPageSize) {
+                std::fclose(j);
+                throw EError("Cannot read " + JournalName());
+            }
             WritePageAt(page, data);
         }
         std::fflush(FFile);
         Check(ftruncate(fileno(FFile), static_cast<off_t>(oldCount) * JetPageSize) == 0, "Cannot write", FFileName);
         SyncFile(FFile, FFileName);
     }
+    std::fclose(j);
     std::remove(JournalName().c_str());
 }

@@ -105,6 +105,7 @@ TEST(JetDatabaseFileErrors, RefusedFilesAndDefinitions) {
     for (const TJetTableDef& def : bad) EXPECT_THROW(db->CreateTable(def), EError) << def.Name;
     EXPECT_TRUE(db->TableNames().empty());
     EXPECT_EQ(ReadFileText(file), before);
+    EXPECT_THROW(TJetDatabase::Open(file), EError);  // a second writer on the same file
 }
 
 }  // namespace
