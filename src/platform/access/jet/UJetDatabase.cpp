@@ -58,32 +58,69 @@ TJetIndexDef Idx(const std::string& name, std::vector<std::string> columns, bool
     return i;
 }
 
-// The system tables of an empty database, as the engine lays them out.
-std::vector<TJetTableDef> SystemTableDefs() {
+struct TSystemTable {
+    TJetTableDef Def;
+    std::int32_t Flags;  // of its catalogue entry
+};
+
+// Catalogue flags of the templates for multi-valued columns.
+constexpr std::int32_t ComplexTypeFlags = static_cast<std::int32_t>(0x80030000u);
+
+// The system tables of an empty database, as the engine lays them out; ACE adds the tables
+// behind multi-valued and attachment columns.
+std::vector<TSystemTable> SystemTables(TJetFormat format) {
     using T = TJetType;
-    return {
-        {"MSysObjects",
-         {JetColumn("Id", T::Long), JetColumn("ParentId", T::Long), JetColumn("Name", T::Text), JetColumn("Type", T::Short),
-          JetColumn("DateCreate", T::DateTime), JetColumn("DateUpdate", T::DateTime), JetColumn("Owner", T::Binary),
-          JetColumn("Flags", T::Long), JetColumn("Database", T::Memo), JetColumn("Connect", T::Memo), JetColumn("ForeignName", T::Text),
-          JetColumn("RmtInfoShort", T::Binary), JetColumn("RmtInfoLong", T::OleObject), JetColumn("Lv", T::OleObject),
-          JetColumn("LvProp", T::OleObject), JetColumn("LvModule", T::OleObject), JetColumn("LvExtra", T::OleObject)},
-         {Idx("Id", {"Id"}, true, true), Idx("ParentIdName", {"ParentId", "Name"}, true)}},
-        {"MSysACEs",
-         {JetColumn("ObjectId", T::Long), JetColumn("SID", T::Binary), JetColumn("ACM", T::Long), JetColumn("FInheritable", T::Boolean)},
-         {Idx("ObjectId", {"ObjectId"}, false)}},
-        {"MSysQueries",
-         {JetColumn("ObjectId", T::Long), JetColumn("Attribute", T::Byte), JetColumn("Order", T::Binary), JetColumn("Name1", T::Text),
-          JetColumn("Name2", T::Text), JetColumn("Expression", T::Memo), JetColumn("Flag", T::Short), JetColumn("LvExtra", T::Long)},
-         {Idx("ObjectIdAttribute", {"ObjectId", "Attribute", "Order"}, true, true)}},
-        {"MSysRelationships",
-         {JetColumn("szRelationship", T::Text), JetColumn("grbit", T::Long), JetColumn("ccolumn", T::Long), JetColumn("icolumn", T::Long),
-          JetColumn("szObject", T::Text), JetColumn("szColumn", T::Text), JetColumn("szReferencedObject", T::Text),
-          JetColumn("szReferencedColumn", T::Text)},
-         {Idx("szObject", {"szObject"}, false, false, true),
-          Idx("szReferencedObject", {"szReferencedObject"}, false, false, true),
-          Idx("szRelationship", {"szRelationship"}, false, false, true)}},
+    std::vector<TSystemTable> tables = {
+        {{"MSysObjects",
+          {JetColumn("Id", T::Long), JetColumn("ParentId", T::Long), JetColumn("Name", T::Text), JetColumn("Type", T::Short),
+           JetColumn("DateCreate", T::DateTime), JetColumn("DateUpdate", T::DateTime), JetColumn("Owner", T::Binary),
+           JetColumn("Flags", T::Long), JetColumn("Database", T::Memo), JetColumn("Connect", T::Memo),
+           JetColumn("ForeignName", T::Text), JetColumn("RmtInfoShort", T::Binary), JetColumn("RmtInfoLong", T::OleObject),
+           JetColumn("Lv", T::OleObject), JetColumn("LvProp", T::OleObject), JetColumn("LvModule", T::OleObject),
+           JetColumn("LvExtra", T::OleObject)},
+          {Idx("Id", {"Id"}, true, true), Idx("ParentIdName", {"ParentId", "Name"}, true)}},
+         SystemObjectFlag},
+        {{"MSysACEs",
+          {JetColumn("ObjectId", T::Long), JetColumn("SID", T::Binary), JetColumn("ACM", T::Long),
+           JetColumn("FInheritable", T::Boolean)},
+          {Idx("ObjectId", {"ObjectId"}, false)}},
+         SystemObjectFlag},
+        {{"MSysQueries",
+          {JetColumn("ObjectId", T::Long), JetColumn("Attribute", T::Byte), JetColumn("Order", T::Binary),
+           JetColumn("Name1", T::Text), JetColumn("Name2", T::Text), JetColumn("Expression", T::Memo),
+           JetColumn("Flag", T::Short), JetColumn("LvExtra", T::Long)},
+          {Idx("ObjectIdAttribute", {"ObjectId", "Attribute", "Order"}, true, true)}},
+         SystemObjectFlag},
+        {{"MSysRelationships",
+          {JetColumn("szRelationship", T::Text), JetColumn("grbit", T::Long), JetColumn("ccolumn", T::Long),
+           JetColumn("icolumn", T::Long), JetColumn("szObject", T::Text), JetColumn("szColumn", T::Text),
+           JetColumn("szReferencedObject", T::Text), JetColumn("szReferencedColumn", T::Text)},
+          {Idx("szObject", {"szObject"}, false, false, true),
+           Idx("szReferencedObject", {"szReferencedObject"}, false, false, true),
+           Idx("szRelationship", {"szRelationship"}, false, false, true)}},
+         SystemObjectFlag},
     };
+    if (format == TJetFormat::Jet4) return tables;
+    TJetTableDef complexColumns{"MSysComplexColumns",
+                                {JetColumn("ColumnName", T::Text), JetColumn("ComplexTypeObjectID", T::Long),
+                                 JetColumn("FlatTableID", T::Long), JetColumn("ConceptualTableID", T::Long),
+                                 JetColumn("ComplexID", T::Long)},
+                                {Idx("IdxConceptualTableID", {"ConceptualTableID"}, false),
+                                 Idx("IdxFlatTableID", {"FlatTableID"}, false), Idx("IdxID", {"ComplexID"}, true, true)}};
+    complexColumns.Columns.back().AutoIncrement = true;
+    tables.push_back({complexColumns, SystemObjectFlag});
+    const std::pair<const char*, T> valueTypes[] = {{"UnsignedByte", T::Byte}, {"Short", T::Short},   {"Long", T::Long},
+                                                    {"IEEESingle", T::Single},  {"IEEEDouble", T::Double}, {"GUID", T::Guid},
+                                                    {"Decimal", T::Decimal},    {"Text", T::Text}};
+    for (const auto& [name, type] : valueTypes)
+        tables.push_back({{std::string("MSysComplexType_") + name, {JetColumn("Value", type)}, {}}, ComplexTypeFlags});
+    tables.push_back({{"MSysComplexType_Attachment",
+                       {JetColumn("FileURL", T::Memo), JetColumn("FileName", T::Text), JetColumn("FileType", T::Text),
+                        JetColumn("FileData", T::OleObject), JetColumn("FileTimeStamp", T::DateTime),
+                        JetColumn("FileFlags", T::Long)},
+                       {}},
+                      ComplexTypeFlags});
+    return tables;
 }
 
 // A DEFAULT expression of Jet DDL: a literal, Null, Date() or Now().
@@ -198,13 +235,13 @@ std::unique_ptr<TJetDatabase> TJetDatabase::Open(const std::string& fileName, co
 }
 
 void TJetDatabase::CreateSystemTables() {
-    std::vector<TJetTableDef> defs = SystemTableDefs();
-    CreateTableAt(defs[0], CatalogPage, true);
+    std::vector<TSystemTable> tables = SystemTables(FFormat);
+    CreateTableAt(tables[0].Def, CatalogPage, tables[0].Flags);
     AddCatalogEntry("Tables", TablesContainer, RootContainer, ContainerObject, SystemObjectFlag);
     AddCatalogEntry("Databases", DatabasesContainer, RootContainer, ContainerObject, SystemObjectFlag);
     AddCatalogEntry("Relationships", RelationshipsContainer, RootContainer, ContainerObject, SystemObjectFlag);
     AddCatalogEntry("MSysDb", DatabaseObject, DatabasesContainer, DatabaseObjectType, SystemObjectFlag);
-    for (std::size_t k = 1; k < defs.size(); ++k) CreateTableAt(defs[k], 0, true);
+    for (std::size_t k = 1; k < tables.size(); ++k) CreateTableAt(tables[k].Def, 0, tables[k].Flags);
 }
 
 // ---- statements and transactions
@@ -358,11 +395,11 @@ std::uint32_t TJetDatabase::AddMapRow(std::uint32_t& mapPage, std::uint32_t wind
     return RowPointer(mapPage, *DataPageAddRow(FFile->Write(mapPage), row.data(), row.size()));
 }
 
-void TJetDatabase::CreateTableAt(const TJetTableDef& def, std::uint32_t tdefPage, bool system) {
+void TJetDatabase::CreateTableAt(const TJetTableDef& def, std::uint32_t tdefPage, std::int32_t catalogFlags) {
     ValidateDef(def);
     TJetTable t;
     t.Name = def.Name;
-    t.System = system;
+    t.System = (catalogFlags & SystemObjectFlag) != 0;
     std::set<std::string> required;
     for (const TJetIndexDef& i : def.Indexes)
         if (i.Primary)
@@ -413,8 +450,8 @@ void TJetDatabase::CreateTableAt(const TJetTableDef& def, std::uint32_t tdefPage
     for (const TJetColumn& c : t.Columns)
         if (!c.DefaultValue.empty() || (!c.Nullable && c.Type != TJetType::Boolean))
             properties[c.Name] = {c.DefaultValue, !c.Nullable};
-    AddCatalogEntry(def.Name, static_cast<std::int32_t>(t.TdefPage), TablesContainer, TableObject,
-                    system ? SystemObjectFlag : 0, EncodeColumnProperties(properties));
+    AddCatalogEntry(def.Name, static_cast<std::int32_t>(t.TdefPage), TablesContainer, TableObject, catalogFlags,
+                    EncodeColumnProperties(properties));
 }
 
 void TJetDatabase::AddCatalogEntry(const std::string& name, std::int32_t id, std::int32_t parent, int type,
@@ -514,7 +551,7 @@ TJetTableDef TJetDatabase::Describe(const std::string& name) {
 void TJetDatabase::CreateTable(const TJetTableDef& def) {
     Statement([&] {
         if (FindTablePage(def.Name)) throw EError("Table '" + def.Name + "' already exists.");
-        CreateTableAt(def, 0, false);
+        CreateTableAt(def, 0, 0);
         return 0;
     });
 }

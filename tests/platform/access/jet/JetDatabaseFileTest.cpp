@@ -28,13 +28,20 @@ TEST_P(JetDatabaseFile, EmptyDatabaseHasTheSystemTables) {
     TJetDatabase::Create(File, GetParam().Format);
     EXPECT_EQ(Trim(RunCommand("mdb-ver " + ShellQuote(File)).Output), GetParam().Version);
     EXPECT_TRUE(MdbTables(File).empty());
-    EXPECT_EQ(MdbTables(File, true),
-              (std::vector<std::string>{"MSysObjects", "MSysACEs", "MSysQueries", "MSysRelationships"}));
-    std::vector<std::string> catalogue;
+    std::vector<std::string> system = {"MSysObjects", "MSysACEs", "MSysQueries", "MSysRelationships"};
+    if (GetParam().Format == TJetFormat::Ace12)
+        for (const char* t : {"MSysComplexColumns", "MSysComplexType_UnsignedByte", "MSysComplexType_Short",
+                              "MSysComplexType_Long", "MSysComplexType_IEEESingle", "MSysComplexType_IEEEDouble",
+                              "MSysComplexType_GUID", "MSysComplexType_Decimal", "MSysComplexType_Text",
+                              "MSysComplexType_Attachment"})
+            system.push_back(t);
+    EXPECT_EQ(MdbTables(File, true), system);
+    std::vector<std::string> catalogue, expected = {"MSysObjects/1", "Tables/3", "Databases/3", "Relationships/3", "MSysDb/2"};
     for (const auto& row : MdbExport(File, "MSysObjects")) catalogue.push_back(row.at(2) + "/" + row.at(3));
-    EXPECT_EQ(catalogue, (std::vector<std::string>{"MSysObjects/1", "Tables/3", "Databases/3", "Relationships/3",
-                                                   "MSysDb/2", "MSysACEs/1", "MSysQueries/1", "MSysRelationships/1"}));
+    for (std::size_t k = 1; k < system.size(); ++k) expected.push_back(system[k] + "/1");
+    EXPECT_EQ(catalogue, expected);
     EXPECT_EQ(IndexOrder(File, "MSysObjects", "Id", "Name").size(), catalogue.size());
+    EXPECT_EQ(IndexOrder(File, "MSysObjects", "ParentIdName", "Name").size(), catalogue.size());
     if (NodeAvailable()) {
         TMdbReaderDump dump = MdbReaderDump(File);
         EXPECT_TRUE(dump.Tables.empty());
