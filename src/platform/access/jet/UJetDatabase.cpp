@@ -475,7 +475,7 @@ void TJetDatabase::AddCatalogEntry(const std::string& name, std::int32_t id, std
 std::uint32_t TJetDatabase::FindTablePage(const std::string& name, TJetBytes* properties) {
     std::uint32_t found = 0;
     TTableState& catalog = LoadTable(CatalogPage, "MSysObjects");
-    ForEachRow(catalog, [&](std::uint32_t, const std::vector<std::optional<TJetBytes>>& raw) {
+    ForEachRow(catalog, [&](std::uint32_t, const TRawRow& raw) {
         if (found) return;
         TJetRow row = DecodeRowValues(catalog, raw);
         if (IntOf(row[CatParentId]) == TablesContainer && IntOf(row[CatType]) == TableObject &&
@@ -505,7 +505,7 @@ TJetDatabase::TTableState& TJetDatabase::Table(const std::string& name) {
 std::vector<std::string> TJetDatabase::TableNames() {
     std::vector<std::string> names;
     TTableState& catalog = LoadTable(CatalogPage, "MSysObjects");
-    ForEachRow(catalog, [&](std::uint32_t, const std::vector<std::optional<TJetBytes>>& raw) {
+    ForEachRow(catalog, [&](std::uint32_t, const TRawRow& raw) {
         TJetRow row = DecodeRowValues(catalog, raw);
         if (IntOf(row[CatParentId]) == TablesContainer && IntOf(row[CatType]) == TableObject &&
             (IntOf(row[CatFlags]) & 0x80000002) == 0)
@@ -562,7 +562,7 @@ void TJetDatabase::DropTable(const std::string& name) {
         if (t.Def.System) throw EError("Cannot drop the system table " + name);
         std::uint32_t page = t.Def.TdefPage;
         TTableState& catalog = LoadTable(CatalogPage, "MSysObjects");
-        ForEachRow(catalog, [&](std::uint32_t pointer, const std::vector<std::optional<TJetBytes>>& raw) {
+        ForEachRow(catalog, [&](std::uint32_t pointer, const TRawRow& raw) {
             TJetRow row = DecodeRowValues(catalog, raw);
             if (IntOf(row[CatParentId]) == TablesContainer && (static_cast<std::uint32_t>(IntOf(row[CatId])) & 0xFFFFFF) == page)
                 RemoveRow(catalog, pointer, raw);
@@ -609,7 +609,7 @@ void TJetDatabase::CreateIndex(const std::string& table, const TJetIndexDef& ind
 // ---- rows
 
 void TJetDatabase::ForEachRow(
-    TTableState& t, const std::function<void(std::uint32_t, const std::vector<std::optional<TJetBytes>>&)>& visit) {
+    TTableState& t, const std::function<void(std::uint32_t, const TRawRow&)>& visit) {
     std::vector<std::uint32_t> pages = UsageMapPages(*FFile, t.Def.UsedMap);
     for (std::uint32_t page : pages) {
         FFile->ReleaseMemory();
@@ -621,7 +621,7 @@ void TJetDatabase::ForEachRow(
             rows = DataPageRowCount(p);
         }
         for (std::uint16_t r = 0; r < rows; ++r) {
-            std::vector<std::optional<TJetBytes>> raw;
+            TRawRow raw;
             {
                 const TJetPage& p = FFile->Read(page);
                 auto bounds = DataPageRow(p, r);
@@ -633,8 +633,8 @@ void TJetDatabase::ForEachRow(
     }
 }
 
-std::vector<std::optional<TJetBytes>> TJetDatabase::EncodeRowValues(TTableState& t, const TJetRow& row) {
-    std::vector<std::optional<TJetBytes>> raw(t.Def.Columns.size());
+TJetDatabase::TRawRow TJetDatabase::EncodeRowValues(TTableState& t, const TJetRow& row) {
+    TRawRow raw(t.Def.Columns.size());
     for (std::size_t i = 0; i < t.Def.Columns.size(); ++i) {
         const TJetColumn& c = t.Def.Columns[i];
         raw[i] = EncodeValue(c, row[i]);
@@ -643,7 +643,7 @@ std::vector<std::optional<TJetBytes>> TJetDatabase::EncodeRowValues(TTableState&
     return raw;
 }
 
-TJetRow TJetDatabase::DecodeRowValues(TTableState& t, const std::vector<std::optional<TJetBytes>>& raw) {
+TJetRow TJetDatabase::DecodeRowValues(TTableState& t, const TRawRow& raw) {
     TJetRow row(t.Def.Columns.size());
     for (std::size_t i = 0; i < t.Def.Columns.size(); ++i) {
         const TJetColumn& c = t.Def.Columns[i];
@@ -653,7 +653,7 @@ TJetRow TJetDatabase::DecodeRowValues(TTableState& t, const std::vector<std::opt
     return row;
 }
 
-std::uint32_t TJetDatabase::InsertRaw(TTableState& t, const std::vector<std::optional<TJetBytes>>& raw) {
+std::uint32_t TJetDatabase::InsertRaw(TTableState& t, const TRawRow& raw) {
     TJetBytes bytes = EncodeRow(t.Def, raw);
     if (bytes.size() > JetMaxRowSize) throw EError("Record is too large.");
     if (!t.InsertPageKnown) {
@@ -675,7 +675,7 @@ std::uint32_t TJetDatabase::InsertRaw(TTableState& t, const std::vector<std::opt
 }
 
 // Entries a statement adds to or removes from an index, kept apart until it succeeds.
-void TJetDatabase::ChangeIndexes(TTableState& t, std::uint32_t pointer, const std::vector<std::optional<TJetBytes>>& raw,
+void TJetDatabase::ChangeIndexes(TTableState& t, std::uint32_t pointer, const TRawRow& raw,
                                  bool add) {
     for (std::size_t k = 0; k < t.Def.RealIndexes.size(); ++k) {
         const TJetRealIndex& r = t.Def.RealIndexes[k];
@@ -699,7 +699,7 @@ void TJetDatabase::KeepStatementIndexChanges() {
 }
 
 // A key is taken when the committed tree, the transaction and the statement together hold it.
-void TJetDatabase::CheckUnique(TTableState& t, const std::vector<std::optional<TJetBytes>>& raw) {
+void TJetDatabase::CheckUnique(TTableState& t, const TRawRow& raw) {
     for (std::size_t k = 0; k < t.Def.RealIndexes.size(); ++k) {
         const TJetRealIndex& r = t.Def.RealIndexes[k];
         bool hasNull = IndexKeyHasNull(t.Def, r, raw);
@@ -721,7 +721,7 @@ void TJetDatabase::BuildIndex(TTableState& t, std::size_t index) {
     std::vector<std::pair<std::string, std::uint32_t>> entries;
     std::vector<std::string> uniqueKeys;
     entries.reserve(t.Def.RowCount);
-    ForEachRow(t, [&](std::uint32_t pointer, const std::vector<std::optional<TJetBytes>>& raw) {
+    ForEachRow(t, [&](std::uint32_t pointer, const TRawRow& raw) {
         bool hasNull = IndexKeyHasNull(t.Def, r, raw);
         if (hasNull && (r.Flags & IndexRequired)) throw EError("Index or primary key cannot contain a Null value.");
         if (hasNull && (r.Flags & IndexIgnoreNulls)) return;
@@ -735,14 +735,14 @@ void TJetDatabase::BuildIndex(TTableState& t, std::size_t index) {
     t.DefDirty = true;
 }
 
-std::uint32_t TJetDatabase::InsertRow(TTableState& t, const std::vector<std::optional<TJetBytes>>& raw) {
+std::uint32_t TJetDatabase::InsertRow(TTableState& t, const TRawRow& raw) {
     CheckUnique(t, raw);
     std::uint32_t pointer = InsertRaw(t, raw);
     ChangeIndexes(t, pointer, raw, true);
     return pointer;
 }
 
-void TJetDatabase::RemoveRow(TTableState& t, std::uint32_t pointer, const std::vector<std::optional<TJetBytes>>& raw) {
+void TJetDatabase::RemoveRow(TTableState& t, std::uint32_t pointer, const TRawRow& raw) {
     DataPageDeleteRow(FFile->Write(PointerPage(pointer)), static_cast<std::uint16_t>(PointerRow(pointer)));
     ChangeIndexes(t, pointer, raw, false);
     t.Def.RowCount--;
@@ -800,13 +800,13 @@ std::size_t TJetDatabase::Update(const std::string& table, const std::function<b
         t.InsertPageKnown = true;
         t.InsertPage = 0;
         std::size_t count = 0;
-        ForEachRow(t, [&](std::uint32_t pointer, const std::vector<std::optional<TJetBytes>>& oldRaw) {
+        ForEachRow(t, [&](std::uint32_t pointer, const TRawRow& oldRaw) {
             TJetRow before = DecodeRowValues(t, oldRaw);
             TJetRow after = before;
             if (!change(after)) return;
             if (after.size() != before.size()) throw EError("An update must keep the row's columns");
             CheckRequired(t, after);
-            std::vector<std::optional<TJetBytes>> raw = oldRaw;
+            TRawRow raw = oldRaw;
             for (std::size_t i = 0; i < t.Def.Columns.size(); ++i) {
                 if (after[i] == before[i]) continue;
                 const TJetColumn& c = t.Def.Columns[i];
@@ -838,7 +838,7 @@ std::size_t TJetDatabase::Delete(const std::string& table, const std::function<b
     return Statement([&] {
         TTableState& t = Table(table);
         std::size_t count = 0;
-        ForEachRow(t, [&](std::uint32_t pointer, const std::vector<std::optional<TJetBytes>>& raw) {
+        ForEachRow(t, [&](std::uint32_t pointer, const TRawRow& raw) {
             if (!predicate(DecodeRowValues(t, raw))) return;
             for (std::size_t i = 0; i < t.Def.Columns.size(); ++i)
                 if (t.Def.Columns[i].IsLong() && raw[i]) FreeLongValue(*FFile, *raw[i]);
@@ -851,5 +851,5 @@ std::size_t TJetDatabase::Delete(const std::string& table, const std::function<b
 
 void TJetDatabase::Scan(const std::string& table, const std::function<void(const TJetRow&)>& visit) {
     TTableState& t = Table(table);
-    ForEachRow(t, [&](std::uint32_t, const std::vector<std::optional<TJetBytes>>& raw) { visit(DecodeRowValues(t, raw)); });
+    ForEachRow(t, [&](std::uint32_t, const TRawRow& raw) { visit(DecodeRowValues(t, raw)); });
 }

@@ -5,9 +5,9 @@
 // internal helpers knows the page layout.
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <set>
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -50,6 +50,7 @@ public:
 
 private:
     struct TTableState;
+    using TRawRow = std::vector<std::optional<TJetBytes>>;  // stored bytes of each column
     TJetDatabase(std::unique_ptr<TJetPageFile> file, TJetFormat format);
     template <typename F>
     auto Statement(F&& body);
@@ -64,18 +65,18 @@ private:
     void WriteTableDef(TJetTable& table);
     void WriteDirtyTables();
     void BuildIndex(TTableState& t, std::size_t index);
-    void CheckUnique(TTableState& t, const std::vector<std::optional<TJetBytes>>& raw);
-    void ChangeIndexes(TTableState& t, std::uint32_t pointer, const std::vector<std::optional<TJetBytes>>& raw, bool add);
+    void CheckUnique(TTableState& t, const TRawRow& raw);
+    void ChangeIndexes(TTableState& t, std::uint32_t pointer, const TRawRow& raw, bool add);
     void KeepStatementIndexChanges();
-    std::uint32_t InsertRow(TTableState& t, const std::vector<std::optional<TJetBytes>>& raw);
-    void RemoveRow(TTableState& t, std::uint32_t pointer, const std::vector<std::optional<TJetBytes>>& raw);
+    std::uint32_t InsertRow(TTableState& t, const TRawRow& raw);
+    void RemoveRow(TTableState& t, std::uint32_t pointer, const TRawRow& raw);
     void CheckRequired(TTableState& t, const TJetRow& row);
 
-    std::uint32_t InsertRaw(TTableState& t, const std::vector<std::optional<TJetBytes>>& raw);
-    std::vector<std::optional<TJetBytes>> EncodeRowValues(TTableState& t, const TJetRow& row);
-    TJetRow DecodeRowValues(TTableState& t, const std::vector<std::optional<TJetBytes>>& raw);
+    std::uint32_t InsertRaw(TTableState& t, const TRawRow& raw);
+    TRawRow EncodeRowValues(TTableState& t, const TJetRow& row);
+    TJetRow DecodeRowValues(TTableState& t, const TRawRow& raw);
     void ForEachRow(TTableState& t,
-                    const std::function<void(std::uint32_t, const std::vector<std::optional<TJetBytes>>&)>& visit);
+                    const std::function<void(std::uint32_t, const TRawRow&)>& visit);
     void AddCatalogEntry(const std::string& name, std::int32_t id, std::int32_t parent, int type, std::int32_t flags,
                          const TJetBytes& properties = {});
     void CreateSystemTables();

@@ -199,6 +199,8 @@ TEST_F(JetTableWrite, DropTableRemovesItFromTheCatalogue) {
     db->Insert("Gone", {"X"}, {std::int64_t{1}});
     db->DropTable("GONE");
     EXPECT_EQ(db->TableNames(), std::vector<std::string>{"Keep"});
+    EXPECT_FALSE(db->TableExists("Gone"));
+    EXPECT_TRUE(db->TableExists("keep"));
     EXPECT_EQ(MdbTables(File), std::vector<std::string>{"Keep"});
     if (NodeAvailable()) {
         EXPECT_EQ(MdbReaderDump(File).Tables.count("Gone"), 0u);
