@@ -1,6 +1,5 @@
 #include "platform/access/jet/UJetDatabase.h"
 
-#include <chrono>
 #include <cstdio>
 #include <ctime>
 #include <set>
@@ -13,6 +12,7 @@
 #include "platform/access/jet/UJetPageFile.h"
 #include "platform/access/jet/UJetProperties.h"
 #include "platform/access/jet/UJetRowCodec.h"
+#include "platform/access/jet/UJetSystemTables.h"
 #include "platform/access/jet/UJetTableDef.h"
 #include "platform/access/jet/UJetUsageMap.h"
 #include "platform/access/jet/UJetValueCodec.h"
@@ -23,7 +23,6 @@ namespace {
 
 constexpr std::int32_t RootContainer = 0x0F000000, TablesContainer = 0x0F000001, DatabasesContainer = 0x0F000002,
                        RelationshipsContainer = 0x0F000003, DatabaseObject = 0x10000000;
-constexpr std::int32_t SystemObjectFlag = INT32_MIN;
 constexpr std::uint32_t CatalogPage = 2, GlobalMapPage = 1;
 constexpr int TableObject = 1, DatabaseObjectType = 2, ContainerObject = 3;
 // Catalogue columns by number.
@@ -45,82 +44,6 @@ double NowAsJetDate() {
     char text[32];
     std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", &local);
     return JetDateFromText(text);
-}
-
-TJetIndexDef Idx(const std::string& name, std::vector<std::string> columns, bool unique, bool primary = false,
-                 bool ignoreNulls = false) {
-    TJetIndexDef i;
-    i.Name = name;
-    for (std::string& c : columns) i.Columns.push_back({c, true});
-    i.Unique = unique;
-    i.Primary = primary;
-    i.IgnoreNulls = ignoreNulls;
-    return i;
-}
-
-struct TSystemTable {
-    TJetTableDef Def;
-    std::int32_t Flags;  // of its catalogue entry
-};
-
-// Catalogue flags of the templates for multi-valued columns.
-constexpr std::int32_t ComplexTypeFlags = static_cast<std::int32_t>(0x80030000u);
-
-// The system tables of an empty database, as the engine lays them out; ACE adds the tables
-// behind multi-valued and attachment columns.
-std::vector<TSystemTable> SystemTables(TJetFormat format) {
-    using T = TJetType;
-    std::vector<TSystemTable> tables = {
-        {{"MSysObjects",
-          {JetColumn("Id", T::Long), JetColumn("ParentId", T::Long), JetColumn("Name", T::Text), JetColumn("Type", T::Short),
-           JetColumn("DateCreate", T::DateTime), JetColumn("DateUpdate", T::DateTime), JetColumn("Owner", T::Binary),
-           JetColumn("Flags", T::Long), JetColumn("Database", T::Memo), JetColumn("Connect", T::Memo),
-           JetColumn("ForeignName", T::Text), JetColumn("RmtInfoShort", T::Binary), JetColumn("RmtInfoLong", T::OleObject),
-           JetColumn("Lv", T::OleObject), JetColumn("LvProp", T::OleObject), JetColumn("LvModule", T::OleObject),
-           JetColumn("LvExtra", T::OleObject)},
-          {Idx("Id", {"Id"}, true, true), Idx("ParentIdName", {"ParentId", "Name"}, true)}},
-         SystemObjectFlag},
-        {{"MSysACEs",
-          {JetColumn("ObjectId", T::Long), JetColumn("SID", T::Binary), JetColumn("ACM", T::Long),
-           JetColumn("FInheritable", T::Boolean)},
-          {Idx("ObjectId", {"ObjectId"}, false)}},
-         SystemObjectFlag},
-        {{"MSysQueries",
-          {JetColumn("ObjectId", T::Long), JetColumn("Attribute", T::Byte), JetColumn("Order", T::Binary),
-           JetColumn("Name1", T::Text), JetColumn("Name2", T::Text), JetColumn("Expression", T::Memo),
-           JetColumn("Flag", T::Short), JetColumn("LvExtra", T::Long)},
-          {Idx("ObjectIdAttribute", {"ObjectId", "Attribute", "Order"}, true, true)}},
-         SystemObjectFlag},
-        {{"MSysRelationships",
-          {JetColumn("szRelationship", T::Text), JetColumn("grbit", T::Long), JetColumn("ccolumn", T::Long),
-           JetColumn("icolumn", T::Long), JetColumn("szObject", T::Text), JetColumn("szColumn", T::Text),
-           JetColumn("szReferencedObject", T::Text), JetColumn("szReferencedColumn", T::Text)},
-          {Idx("szObject", {"szObject"}, false, false, true),
-           Idx("szReferencedObject", {"szReferencedObject"}, false, false, true),
-           Idx("szRelationship", {"szRelationship"}, false, false, true)}},
-         SystemObjectFlag},
-    };
-    if (format == TJetFormat::Jet4) return tables;
-    TJetTableDef complexColumns{"MSysComplexColumns",
-                                {JetColumn("ColumnName", T::Text), JetColumn("ComplexTypeObjectID", T::Long),
-                                 JetColumn("FlatTableID", T::Long), JetColumn("ConceptualTableID", T::Long),
-                                 JetColumn("ComplexID", T::Long)},
-                                {Idx("IdxConceptualTableID", {"ConceptualTableID"}, false),
-                                 Idx("IdxFlatTableID", {"FlatTableID"}, false), Idx("IdxID", {"ComplexID"}, true, true)}};
-    complexColumns.Columns.back().AutoIncrement = true;
-    tables.push_back({complexColumns, SystemObjectFlag});
-    const std::pair<const char*, T> valueTypes[] = {{"UnsignedByte", T::Byte}, {"Short", T::Short},   {"Long", T::Long},
-                                                    {"IEEESingle", T::Single},  {"IEEEDouble", T::Double}, {"GUID", T::Guid},
-                                                    {"Decimal", T::Decimal},    {"Text", T::Text}};
-    for (const auto& [name, type] : valueTypes)
-        tables.push_back({{std::string("MSysComplexType_") + name, {JetColumn("Value", type)}, {}}, ComplexTypeFlags});
-    tables.push_back({{"MSysComplexType_Attachment",
-                       {JetColumn("FileURL", T::Memo), JetColumn("FileName", T::Text), JetColumn("FileType", T::Text),
-                        JetColumn("FileData", T::OleObject), JetColumn("FileTimeStamp", T::DateTime),
-                        JetColumn("FileFlags", T::Long)},
-                       {}},
-                      ComplexTypeFlags});
-    return tables;
 }
 
 // A DEFAULT expression of Jet DDL: a literal, Null, Date() or Now().
@@ -235,12 +158,12 @@ std::unique_ptr<TJetDatabase> TJetDatabase::Open(const std::string& fileName, co
 }
 
 void TJetDatabase::CreateSystemTables() {
-    std::vector<TSystemTable> tables = SystemTables(FFormat);
+    std::vector<TJetSystemTable> tables = JetSystemTables(FFormat);
     CreateTableAt(tables[0].Def, CatalogPage, tables[0].Flags);
-    AddCatalogEntry("Tables", TablesContainer, RootContainer, ContainerObject, SystemObjectFlag);
-    AddCatalogEntry("Databases", DatabasesContainer, RootContainer, ContainerObject, SystemObjectFlag);
-    AddCatalogEntry("Relationships", RelationshipsContainer, RootContainer, ContainerObject, SystemObjectFlag);
-    AddCatalogEntry("MSysDb", DatabaseObject, DatabasesContainer, DatabaseObjectType, SystemObjectFlag);
+    AddCatalogEntry("Tables", TablesContainer, RootContainer, ContainerObject, JetSystemObjectFlag);
+    AddCatalogEntry("Databases", DatabasesContainer, RootContainer, ContainerObject, JetSystemObjectFlag);
+    AddCatalogEntry("Relationships", RelationshipsContainer, RootContainer, ContainerObject, JetSystemObjectFlag);
+    AddCatalogEntry("MSysDb", DatabaseObject, DatabasesContainer, DatabaseObjectType, JetSystemObjectFlag);
     for (std::size_t k = 1; k < tables.size(); ++k) CreateTableAt(tables[k].Def, 0, tables[k].Flags);
 }
 
@@ -399,7 +322,7 @@ void TJetDatabase::CreateTableAt(const TJetTableDef& def, std::uint32_t tdefPage
     ValidateDef(def);
     TJetTable t;
     t.Name = def.Name;
-    t.System = (catalogFlags & SystemObjectFlag) != 0;
+    t.System = (catalogFlags & JetSystemObjectFlag) != 0;
     std::set<std::string> required;
     for (const TJetIndexDef& i : def.Indexes)
         if (i.Primary)

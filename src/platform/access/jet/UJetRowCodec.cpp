@@ -25,13 +25,9 @@ TJetBytes EncodeRow(const TJetTable& table, const TJetRawRow& values) {
         std::memcpy(&row[2 + c.FixedOffset], v->data(), v->size());
     }
     // Variable data in offset-table order.
-    std::vector<const TJetColumn*> byVarIndex(varCount, nullptr);
     std::vector<std::size_t> columnIndex(varCount, 0);
     for (std::size_t i = 0; i < table.Columns.size(); ++i)
-        if (!table.Columns[i].IsFixed()) {
-            byVarIndex[table.Columns[i].VarIndex] = &table.Columns[i];
-            columnIndex[table.Columns[i].VarIndex] = i;
-        }
+        if (!table.Columns[i].IsFixed()) columnIndex[table.Columns[i].VarIndex] = i;
     for (std::uint16_t k = 0; k < varCount; ++k) {
         varOffsets[k] = static_cast<std::uint16_t>(row.size());
         const std::optional<TJetBytes>& v = values[columnIndex[k]];
