@@ -60,9 +60,8 @@ TJetValue EvaluateDefault(const std::string& expression) {
     if (lower == "false" || lower == "no") return false;
     if (lower == "now()") return NowAsJetDate();
     if (lower == "date()") return static_cast<double>(static_cast<std::int64_t>(NowAsJetDate()));
-    char* end = nullptr;
-    std::strtod(e.c_str(), &end);
-    if (e.empty() || *end != 0) throw EError("Unsupported default value: " + expression);
+    double number;
+    if (!ParseDouble(e, number)) throw EError("Unsupported default value: " + expression);
     return e;
 }
 

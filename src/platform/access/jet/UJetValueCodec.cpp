@@ -1,5 +1,6 @@
 #include "platform/access/jet/UJetValueCodec.h"
 
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -94,10 +95,8 @@ double ToDouble(const TJetColumn& c, const TJetValue& v) {
     if (auto i = std::get_if<std::int64_t>(&v)) return static_cast<double>(*i);
     if (auto b = std::get_if<bool>(&v)) return *b ? -1 : 0;
     if (auto s = std::get_if<std::string>(&v)) {
-        char* end = nullptr;
-        std::string t = Trim(*s);
-        double d = std::strtod(t.c_str(), &end);
-        if (t.empty() || *end != 0) BadValue(c, "not a number: " + *s);
+        double d = 0;
+        if (!ParseDouble(*s, d)) BadValue(c, "not a number: " + *s);
         return d;
     }
     BadValue(c, "not a number");
@@ -109,9 +108,9 @@ i128 ToScaled(const TJetColumn& c, const TJetValue& v, int scale) {
     if (auto b = std::get_if<bool>(&v)) return *b ? -Pow10(scale) : 0;
     double d = ToDouble(c, v);
     if (!std::isfinite(d) || std::fabs(d) > 1e28) BadValue(c, "out of range");
-    char buf[64];
-    std::snprintf(buf, sizeof buf, "%.*f", scale, d);
-    return ParseScaled(c, buf, scale);
+    char buf[400];
+    auto r = std::to_chars(buf, buf + sizeof buf, d, std::chars_format::fixed, scale);
+    return ParseScaled(c, std::string(buf, r.ptr), scale);
 }
 
 TJetBytes IntBytes(std::uint64_t v, std::size_t n) {
@@ -207,6 +206,14 @@ bool TextIsTrue(const TJetColumn& c, const std::string& text) {
 
 }  // namespace
 
+// Numbers in texts always use '.', whatever the process locale says.
+bool ParseDouble(const std::string& text, double& value) {
+    std::string t = Trim(text);
+    if (!t.empty() && t[0] == '+') t.erase(0, 1);
+    auto r = std::from_chars(t.data(), t.data() + t.size(), value);
+    return !t.empty() && r.ec == std::errc() && r.ptr == t.data() + t.size();
+}
+
 bool IsNull(const TJetValue& v) { return std::holds_alternative<std::monostate>(v); }
 
 std::optional<TJetBytes> EncodeValue(const TJetColumn& c, const TJetValue& v) {
@@ -264,8 +271,7 @@ std::optional<TJetBytes> EncodeValue(const TJetColumn& c, const TJetValue& v) {
             else if (auto i = std::get_if<std::int64_t>(&v)) text = std::to_string(*i);
             else if (auto d = std::get_if<double>(&v)) {
                 char buf[40];
-                std::snprintf(buf, sizeof buf, "%.15g", *d);
-                text = buf;
+                text.assign(buf, std::to_chars(buf, buf + sizeof buf, *d).ptr);
             } else if (auto b = std::get_if<bool>(&v)) text = *b ? "True" : "False";
             else BadValue(c, "not a text");
             TJetBytes u = Utf8ToUcs2(text);

@@ -10,6 +10,9 @@
 std::optional<TJetBytes> EncodeValue(const TJetColumn& column, const TJetValue& value);
 TJetValue DecodeValue(const TJetColumn& column, const std::optional<TJetBytes>& stored);
 
+// A decimal number with '.' in any locale; false when the text is not one.
+bool ParseDouble(const std::string& text, double& value);
+
 // Access day numbers: days since 1899-12-30, the time as the fraction (towards zero before 1900).
 double JetDateFromText(const std::string& text);
 std::string JetDateToText(double days);

@@ -2,10 +2,13 @@
 // (mdb-export) and by mdb-reader.
 #include <gtest/gtest.h>
 
+#include <clocale>
+
 #include "JetReaders.h"
 #include "JetTestTables.h"
 #include "JetTestValues.h"
 #include "platform/access/jet/UJetDatabase.h"
+#include "platform/os/UErrors.h"
 #include "support/TestSupport.h"
 
 namespace {
@@ -179,5 +182,30 @@ TEST_P(JetRoundTrip, DescribeGivesTheDefinitionBack) {
 
 INSTANTIATE_TEST_SUITE_P(Formats, JetRoundTrip, ::testing::Values(TJetFormat::Jet4, TJetFormat::Ace12),
                          [](const auto& info) { return info.param == TJetFormat::Jet4 ? "Jet4" : "Ace12"; });
+
+}  // namespace
+
+namespace {
+
+// Texts and doubles become numbers the same way in a locale whose decimal separator is ','.
+TEST(JetValues, NumbersIgnoreTheProcessLocale) {
+    std::string saved = std::setlocale(LC_ALL, nullptr);
+    if (!std::setlocale(LC_ALL, "de_DE.UTF-8")) GTEST_SKIP() << "the de_DE.UTF-8 locale is not installed";
+    TTempDir dir;
+    {
+        auto db = TJetDatabase::Create(dir.File("l.mdb"), TJetFormat::Jet4);
+        TJetTableDef def{"T",
+                         {JetColumn("D", TJetType::Double), JetColumn("C", TJetType::Currency),
+                          JetColumn("S", TJetType::Text, 10), JetColumn("N", TJetType::Decimal)},
+                         {}};
+        def.Columns[3].Scale = 4;
+        db->CreateTable(def);
+        db->Insert("T", {"D", "C", "S", "N"}, {std::string("1.5"), 12.25, 0.5, 2.5});
+        EXPECT_THROW(db->Insert("T", {"D"}, {std::string("1,5")}), EError);
+    }
+    std::setlocale(LC_ALL, saved.c_str());
+    EXPECT_EQ(MdbExport(dir.File("l.mdb"), "T"),
+              (std::vector<std::vector<std::string>>{{"1.5", "12.2500", "0.5", "2.5000"}}));
+}
 
 }  // namespace
