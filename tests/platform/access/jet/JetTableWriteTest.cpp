@@ -227,6 +227,43 @@ TEST_F(JetTableWrite, CreateIndexOnFilledTable) {
     EXPECT_EQ(db->Describe("T").Indexes.size(), 1u);
 }
 
+// 255 columns with long names and ten indexes: the definition spans several pages.
+TEST_F(JetTableWrite, WideDefinitionAndTooLargeRecord) {
+    TJetTableDef def{"Many", {}, {}};
+    std::vector<std::string> names, expected;
+    TJetRow row;
+    for (int i = 0; i < 255; ++i) {
+        names.push_back("a_rather_long_column_name_number_" + std::to_string(i));
+        def.Columns.push_back(JetColumn(names.back(), i % 2 ? T::Long : T::Text, 255));
+        row.push_back(i % 2 ? TJetValue(std::int64_t{i}) : TJetValue(std::string(8, static_cast<char>('a' + i % 26))));
+        expected.push_back(i % 2 ? std::to_string(i) : std::string(8, static_cast<char>('a' + i % 26)));
+    }
+    for (int k = 0; k < 10; ++k) def.Indexes.push_back(JetIndex("ix" + std::to_string(k), names[static_cast<std::size_t>(k)]));
+    {
+        auto db = TJetDatabase::Create(File, TJetFormat::Jet4);
+        db->CreateTable(def);
+        db->Insert("Many", names, row);
+        // Nine full texts of 255 characters do not fit on a page.
+        TJetRow tooLarge(names.size());
+        for (std::size_t i = 0; i < names.size(); i += 2) tooLarge[i] = std::string(i < 18 ? 255 : 0, 'x');
+        try {
+            db->Insert("Many", names, tooLarge);
+            ADD_FAILURE() << "a row larger than a page was written";
+        } catch (const EError& e) {
+            EXPECT_STREQ(e.what(), "Record is too large.");
+        }
+    }
+    EXPECT_EQ(MdbExport(File, "Many"), std::vector<std::vector<std::string>>{expected});
+    if (NodeAvailable()) {
+        EXPECT_EQ(MdbReaderDump(File).Tables.at("Many").Rows, std::vector<std::vector<std::string>>{expected});
+    }
+    TJetTableDef back = TJetDatabase::Open(File)->Describe("Many");
+    EXPECT_EQ(back.Columns.size(), 255u);
+    EXPECT_EQ(back.Columns.back().Name, names.back());
+    EXPECT_EQ(back.Indexes.size(), 10u);
+    EXPECT_EQ(IndexOrder(File, "Many", "ix9", names[9]), std::vector<std::string>{"9"});
+}
+
 // The writer works on files Access made: its compressed texts, default values and indexes.
 TEST_F(JetTableWrite, WritesIntoAFileAccessMade) {
     std::filesystem::copy_file(FixturePath("access/V2000/test.mdb"), File);
