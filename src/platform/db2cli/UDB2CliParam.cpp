@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "platform/db2cli/UDB2CliDriver.h"
-#include "platform/db2cli/UDB2CliUtf16.h"
+#include "platform/os/UUtf16.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 #include "platform/db2cli/UDB2CliDiag.h"
 #include "platform/db2cli/UDB2CliDriver.h"
-#include "platform/db2cli/UDB2CliUtf16.h"
+#include "platform/os/UUtf16.h"
 
 namespace {
 

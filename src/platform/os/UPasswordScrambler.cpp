@@ -8,6 +8,7 @@
 
 #include "platform/os/UErrors.h"
 #include "platform/os/URegistry.h"
+#include "platform/os/UUtf16.h"
 
 namespace {
 
@@ -32,38 +33,18 @@ des_ctx MakeKey() {
     return ctx;
 }
 
-// UTF-8 to the low 8 bits of each UTF-16 code unit, as the stored format keeps them.
+// The stored format keeps the low 8 bits of each UTF-16 code unit.
 std::string ToByteChars(const std::string& utf8) {
     std::string out;
-    for (size_t i = 0; i < utf8.size();) {
-        auto c = static_cast<unsigned char>(utf8[i]);
-        uint32_t cp = c;
-        int extra = c >= 0xF0 ? 3 : c >= 0xE0 ? 2 : c >= 0xC0 ? 1 : 0;
-        if (extra) cp = c & (0x3F >> extra);
-        for (int k = 1; k <= extra && i + k < utf8.size(); ++k) cp = (cp << 6) | (utf8[i + k] & 0x3F);
-        i += 1 + extra;
-        if (cp >= 0x10000) {  // a surrogate pair: two code units
-            cp -= 0x10000;
-            out += static_cast<char>((0xD800 | (cp >> 10)) & 0xFF);
-            cp = 0xDC00 | (cp & 0x3FF);
-        }
-        out += static_cast<char>(cp & 0xFF);
-    }
+    for (char16_t unit : Utf8ToUtf16(utf8)) out += static_cast<char>(unit & 0xFF);
     return out;
 }
 
-// Each byte is one character (U+0000 to U+00FF), written as UTF-8.
+// Each byte is one character, U+0000 to U+00FF.
 std::string FromByteChars(const std::string& bytes) {
-    std::string out;
-    for (unsigned char b : bytes) {
-        if (b < 0x80) {
-            out += static_cast<char>(b);
-        } else {
-            out += static_cast<char>(0xC0 | (b >> 6));
-            out += static_cast<char>(0x80 | (b & 0x3F));
-        }
-    }
-    return out;
+    std::u16string units;
+    for (unsigned char b : bytes) units += static_cast<char16_t>(b);
+    return Utf16ToUtf8(units);
 }
 
 int HexDigit(char c) {

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/db2cli/UDB2CliSession.h"
-#include "platform/db2cli/UDB2CliUtf16.h"
+#include "platform/os/UUtf16.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "platform/db2cli/UDB2CliUtf16.h"
+#include "platform/os/UUtf16.h"
 
 #include <cstring>
 
@@ -62,6 +62,10 @@ std::u16string Utf8ToUtf16(const std::string& text) {
 std::string Utf16BytesToUtf8(const std::string& bytes) {
     std::u16string units(bytes.size() / 2, u'\0');
     std::memcpy(units.data(), bytes.data(), units.size() * 2);
+    return Utf16ToUtf8(units);
+}
+
+std::string Utf16ToUtf8(const std::u16string& units) {
     std::string out;
     out.reserve(units.size());
     for (size_t i = 0; i < units.size(); ++i) {

@@ -1,0 +1,10 @@
+#pragma once
+// UTF-8 <-> UTF-16 for text held as UTF-16 by drivers, file formats and stored passwords.
+#include <string>
+
+// Malformed UTF-8 becomes U+FFFD.
+std::u16string Utf8ToUtf16(const std::string& text);
+// A lone surrogate becomes U+FFFD.
+std::string Utf16ToUtf8(const std::u16string& units);
+// UTF-16 code units in native byte order, as a driver wrote them.
+std::string Utf16BytesToUtf8(const std::string& bytes);
