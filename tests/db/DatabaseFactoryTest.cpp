@@ -12,19 +12,6 @@
 #include "parse/UDB2DateFormatParser.h"
 #include "platform/os/UPasswordScrambler.h"
 
-namespace {
-
-std::string ErrorOf(const std::function<void()>& f) {
-    try {
-        f();
-    } catch (const std::exception& e) {
-        return e.what();
-    }
-    return "(no error)";
-}
-
-}  // namespace
-
 class DatabaseFactoryTest : public TTempHomeTest {
 protected:
     void SetUp() override {

@@ -28,15 +28,6 @@ void RegisterTestClasses() {
     TRttiUtil::RegisterClass<TNotAForm>("UWrongKindLogonForm.TWrongKindLogonForm");
 }
 
-std::string ErrorOf(const std::function<void()>& f) {
-    try {
-        f();
-    } catch (const std::exception& e) {
-        return e.what();
-    }
-    return "(no error)";
-}
-
 }  // namespace
 
 TEST(RttiUtilTest, CheckedCreationByRole) {

@@ -17,15 +17,6 @@ void CheckParse(TDateFormatParser& parser, const std::vector<TTextCase>& cases) 
         EXPECT_EQ(parser.ParseDateText(c.Value, c.Format), c.Expected) << c.Value << " / " << c.Format;
 }
 
-std::string ErrorOf(const std::function<void()>& f) {
-    try {
-        f();
-    } catch (const EError& e) {
-        return e.what();
-    }
-    return "(no error)";
-}
-
 const char* const kKoreanPM = "\xEC\x98\xA4\xED\x9B\x84";
 const char* const kKoreanAM = "\xEC\x98\xA4\xEC\xA0\x84";
 

@@ -53,3 +53,12 @@ void WriteFileText(const std::string& fileName, const std::string& text) {
 }
 
 std::string FixturePath(const std::string& relative) { return std::string(MG_FIXTURES) + "/" + relative; }
+
+std::string ErrorOf(const std::function<void()>& action) {
+    try {
+        action();
+    } catch (const std::exception& e) {
+        return e.what();
+    }
+    return "(no error)";
+}

@@ -1,5 +1,6 @@
 #pragma once
 // Test helpers: a private temporary home (HOME and the XDG folders point into it) and file helpers.
+#include <functional>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -35,3 +36,5 @@ std::string ReadFileText(const std::string& fileName);
 void WriteFileText(const std::string& fileName, const std::string& text);
 // ../shared/fixtures/<relative>
 std::string FixturePath(const std::string& relative);
+// The message of the error `action` raises, or "(no error)".
+std::string ErrorOf(const std::function<void()>& action);

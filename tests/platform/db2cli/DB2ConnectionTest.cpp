@@ -4,15 +4,6 @@
 
 namespace {
 
-std::string ErrorOf(const std::function<void()>& action) {
-    try {
-        action();
-    } catch (const std::exception& e) {
-        return e.what();
-    }
-    return "no error";
-}
-
 TEST_F(DB2ProviderTest, ConnectsByAliasAndByHostNameToTheSameDatabase) {
     auto byAlias = Connect();
     EXPECT_FALSE(byAlias->ServerVersion().empty());
