@@ -1,0 +1,61 @@
+#include "platform/access/jet/UJetDataPage.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "platform/access/jet/UJetBytes.h"
+
+namespace {
+
+// Access marks a deleted row with both flags; readers take 0x4000 alone as deleted and 0x8000
+// alone as a pointer to a row moved to another page.
+constexpr std::uint16_t DeletedFlags = 0xC000, OffsetMask = 0x1FFF;
+
+std::uint16_t RowEntry(const TJetPage& page, std::uint16_t row) { return Get16(&page[14 + 2 * row]); }
+
+// Rows grow downwards from the end of the page; the lowest start is where the next one ends.
+std::size_t LowestRowStart(const TJetPage& page) {
+    std::size_t lowest = JetPageSize;
+    for (std::uint16_t r = 0; r < DataPageRowCount(page); ++r)
+        lowest = std::min<std::size_t>(lowest, RowEntry(page, r) & OffsetMask);
+    return lowest;
+}
+
+}  // namespace
+
+void InitDataPage(TJetPage& page, std::uint32_t owner) {
+    std::fill(page.begin(), page.end(), 0);
+    page[0] = 0x01;
+    page[1] = 0x01;
+    Put16(&page[2], JetPageSize - JetDataHeaderSize);
+    Put32(&page[4], owner);
+}
+
+std::uint32_t DataPageOwner(const TJetPage& page) { return Get32(&page[4]); }
+std::uint16_t DataPageRowCount(const TJetPage& page) { return Get16(&page[12]); }
+std::size_t DataPageFree(const TJetPage& page) { return Get16(&page[2]); }
+
+std::optional<std::pair<std::size_t, std::size_t>> DataPageRow(const TJetPage& page, std::uint16_t row) {
+    if (row >= DataPageRowCount(page)) return std::nullopt;
+    std::uint16_t entry = RowEntry(page, row);
+    if (entry & DeletedFlags) return std::nullopt;
+    std::size_t start = entry & OffsetMask;
+    std::size_t end = row == 0 ? JetPageSize : (RowEntry(page, row - 1) & OffsetMask);
+    if (start > end || end > JetPageSize) return std::nullopt;
+    return std::make_pair(start, end);
+}
+
+std::optional<std::uint16_t> DataPageAddRow(TJetPage& page, const std::uint8_t* data, std::size_t size) {
+    std::uint16_t rows = DataPageRowCount(page);
+    if (rows >= JetMaxRowsPerPage || DataPageFree(page) < size + 2) return std::nullopt;
+    std::size_t start = LowestRowStart(page) - size;
+    std::memcpy(&page[start], data, size);
+    Put16(&page[14 + 2 * rows], static_cast<std::uint32_t>(start));
+    Put16(&page[12], rows + 1u);
+    Put16(&page[2], static_cast<std::uint32_t>(DataPageFree(page) - size - 2));
+    return rows;
+}
+
+void DataPageDeleteRow(TJetPage& page, std::uint16_t row) {
+    Put16(&page[14 + 2 * row], RowEntry(page, row) | DeletedFlags);
+}

@@ -1,0 +1,23 @@
+#pragma once
+// Rows on data pages (table rows, long values and usage maps share this layout). Internal to
+// the Jet writer.
+#include <cstdint>
+#include <optional>
+#include <utility>
+
+#include "platform/access/jet/UJetPageFile.h"
+
+constexpr std::uint32_t JetLvalTag = 0x4C41564C;  // "LVAL" in place of the owner's page
+constexpr std::size_t JetDataHeaderSize = 14;
+constexpr std::size_t JetMaxRowsPerPage = 255;   // a row pointer has one byte for the row
+constexpr std::size_t JetMaxRowSize = JetPageSize - JetDataHeaderSize - 2;
+
+void InitDataPage(TJetPage& page, std::uint32_t owner);
+std::uint32_t DataPageOwner(const TJetPage& page);
+std::uint16_t DataPageRowCount(const TJetPage& page);
+std::size_t DataPageFree(const TJetPage& page);
+// Start and end of a row; no value for a deleted row or a pointer to an overflow row.
+std::optional<std::pair<std::size_t, std::size_t>> DataPageRow(const TJetPage& page, std::uint16_t row);
+// Adds a row; no value when it does not fit.
+std::optional<std::uint16_t> DataPageAddRow(TJetPage& page, const std::uint8_t* data, std::size_t size);
+void DataPageDeleteRow(TJetPage& page, std::uint16_t row);

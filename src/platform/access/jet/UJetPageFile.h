@@ -1,0 +1,60 @@
+#pragma once
+// The pages of one Jet file with all-or-nothing commits: a rollback journal keeps the original
+// of every page a transaction changes, so a failed statement or a crash leaves the file as it
+// was at the last commit. Internal to the Jet writer.
+#include <cstdint>
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+constexpr std::uint32_t JetPageSize = 4096;
+// 2 GB, the size limit of the Jet4 and ACE formats.
+constexpr std::uint32_t JetMaxPages = 0x80000000u / JetPageSize;
+
+using TJetPage = std::vector<std::uint8_t>;
+
+class TJetPageFile {
+public:
+    // Opens an existing file (rolling back an interrupted commit first) or creates an empty one.
+    TJetPageFile(const std::string& fileName, bool create);
+    ~TJetPageFile();
+    TJetPageFile(const TJetPageFile&) = delete;
+    TJetPageFile& operator=(const TJetPageFile&) = delete;
+
+    std::uint32_t PageCount() const { return FPageCount; }
+    const TJetPage& Read(std::uint32_t page);
+    TJetPage& Write(std::uint32_t page);  // the page to change, made part of the transaction
+    std::uint32_t Allocate();             // a new zeroed page at the end of the file
+
+    void Commit();
+    void Rollback();
+    // Statement savepoints inside a transaction: UndoStatement puts back every page the
+    // statement changed and drops the pages it added.
+    void BeginStatement();
+    void EndStatement();
+    void UndoStatement();
+    // Drops clean pages from memory; call only while no page reference is held.
+    void ReleaseMemory();
+
+private:
+    struct TCached {
+        TJetPage Data;
+        bool Dirty = false;
+    };
+    TCached& Load(std::uint32_t page);
+    void WritePageAt(std::uint32_t page, const TJetPage& data);
+    void FlushNewPages();
+    std::string JournalName() const;
+    void RecoverJournal();
+
+    std::string FFileName;
+    std::FILE* FFile = nullptr;
+    std::uint32_t FPageCount = 0;      // pages including the transaction's new ones
+    std::uint32_t FCommittedCount = 0; // pages at the last commit
+    std::unordered_map<std::uint32_t, TCached> FCache;
+    bool FInStatement = false;
+    std::uint32_t FStatementCount = 0;  // pages when the statement began
+    std::unordered_map<std::uint32_t, TJetPage> FUndo;
+};

@@ -1,0 +1,17 @@
+#pragma once
+// The property blob of a table's catalogue entry, as far as the writer keeps properties: the
+// DEFAULT expression of a column and whether it is required (NOT NULL). Internal to the Jet writer.
+#include <map>
+#include <string>
+
+#include "platform/access/jet/UJetTypes.h"
+
+struct TJetColumnProperties {
+    std::string DefaultValue;  // empty: none
+    bool Required = false;
+};
+
+// By column name; empty bytes when no column has a property to keep.
+TJetBytes EncodeColumnProperties(const std::map<std::string, TJetColumnProperties>& columns);
+// Column name to DEFAULT expression.
+std::map<std::string, std::string> DecodeDefaultValues(const TJetBytes& blob);

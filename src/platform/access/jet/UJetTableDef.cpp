@@ -1,0 +1,268 @@
+#include "platform/access/jet/UJetTableDef.h"
+
+#include <algorithm>
+
+#include "platform/access/jet/UJetBytes.h"
+#include "platform/access/jet/UJetText.h"
+#include "platform/os/UErrors.h"
+#include "platform/os/UTextUtil.h"
+
+namespace {
+
+// Constants every definition written by Access carries in these places.
+constexpr std::uint32_t DefStamp = 0x0659;
+constexpr std::uint32_t RealIndexStamp = 0x0783;
+constexpr std::uint16_t GeneralSortOrder = 0x0409;
+constexpr std::size_t ColumnEntrySize = 25, RealIndexEntrySize = 52, LogicalIndexEntrySize = 28;
+constexpr std::uint8_t FlagFixed = 0x01, FlagNullable = 0x02, FlagAutoLong = 0x04;
+
+struct TTypeInfo {
+    TJetType Type;
+    std::uint8_t Code;
+    std::uint16_t Length;  // 0: from the column size
+    bool Fixed;
+};
+
+constexpr TTypeInfo TypeTable[] = {
+    {TJetType::Boolean, JetColBool, 1, true},     {TJetType::Byte, JetColByte, 1, true},
+    {TJetType::Short, JetColShort, 2, true},      {TJetType::Long, JetColLong, 4, true},
+    {TJetType::Currency, JetColMoney, 8, true},   {TJetType::Single, JetColFloat, 4, true},
+    {TJetType::Double, JetColDouble, 8, true},    {TJetType::DateTime, JetColDate, 8, true},
+    {TJetType::Binary, JetColBinary, 0, false},   {TJetType::Text, JetColText, 0, false},
+    {TJetType::OleObject, JetColOle, 0, false},   {TJetType::Memo, JetColMemo, 0, false},
+    {TJetType::Guid, JetColGuid, 16, true},       {TJetType::Decimal, JetColNumeric, 17, true},
+};
+
+const TTypeInfo& InfoOf(TJetType type) {
+    for (const TTypeInfo& t : TypeTable)
+        if (t.Type == type) return t;
+    throw EError("Unknown Access column type");
+}
+
+void AppendName(std::vector<std::uint8_t>& b, const std::string& name) {
+    std::vector<std::uint8_t> u = Utf8ToUcs2(name);
+    Append16(b, static_cast<std::uint32_t>(u.size()));
+    b.insert(b.end(), u.begin(), u.end());
+}
+
+class TReader {
+public:
+    explicit TReader(const std::vector<std::uint8_t>& b) : FB(b) {}
+    void Need(std::size_t n) const {
+        if (FPos + n > FB.size()) throw EError("Damaged table definition");
+    }
+    std::uint8_t U8() { Need(1); return FB[FPos++]; }
+    std::uint16_t U16() { Need(2); FPos += 2; return Get16(&FB[FPos - 2]); }
+    std::uint32_t U32() { Need(4); FPos += 4; return Get32(&FB[FPos - 4]); }
+    const std::uint8_t* Skip(std::size_t n) { Need(n); FPos += n; return &FB[FPos - n]; }
+    std::string Name() {
+        std::uint16_t n = U16();
+        const std::uint8_t* p = Skip(n);
+        return JetTextToUtf8(p, n);
+    }
+    std::size_t Pos() const { return FPos; }
+    void Seek(std::size_t p) { FPos = p; }
+
+private:
+    const std::vector<std::uint8_t>& FB;
+    std::size_t FPos = 0;
+};
+
+}  // namespace
+
+std::uint8_t JetTypeCode(TJetType type) { return InfoOf(type).Code; }
+
+TJetType JetTypeFromCode(std::uint8_t code) {
+    for (const TTypeInfo& t : TypeTable)
+        if (t.Code == code) return t.Type;
+    throw EError("Unsupported Access column type code " + std::to_string(code));
+}
+
+bool TJetColumn::IsFixed() const { return InfoOf(Type).Fixed; }
+
+int TJetTable::FindColumn(const std::string& name) const {
+    for (std::size_t i = 0; i < Columns.size(); ++i)
+        if (SameText(Columns[i].Name, name)) return static_cast<int>(i);
+    return -1;
+}
+
+std::uint16_t TJetTable::FixedAreaSize() const {
+    std::uint16_t size = 0;
+    for (const TJetColumn& c : Columns)
+        if (c.IsFixed() && c.Type != TJetType::Boolean)
+            size = std::max<std::uint16_t>(size, c.FixedOffset + c.Length);
+    return size;
+}
+
+std::uint16_t TJetTable::VarColumnCount() const {
+    std::uint16_t n = 0;
+    for (const TJetColumn& c : Columns) n += c.IsFixed() ? 0 : 1;
+    return n;
+}
+
+void LayOutColumns(TJetTable& table) {
+    std::uint16_t fixedOffset = 0, varIndex = 0, number = 0;
+    for (TJetColumn& c : table.Columns) {
+        const TTypeInfo& info = InfoOf(c.Type);
+        c.Number = number++;
+        if (info.Length) c.Length = info.Length;
+        if (c.Type == TJetType::Boolean) {
+            // The value lives in the null mask: no bytes of its own.
+            c.FixedOffset = 0;
+        } else if (info.Fixed) {
+            c.FixedOffset = fixedOffset;
+            fixedOffset += c.Length;
+        } else {
+            c.VarIndex = varIndex++;
+        }
+    }
+    table.MaxColumns = number;
+}
+
+std::vector<std::uint8_t> EncodeTableDef(const TJetTable& t) {
+    std::vector<std::uint8_t> b(63, 0);
+    b[0] = 0x02;
+    b[1] = 0x01;
+    Put32(&b[12], DefStamp);
+    Put32(&b[16], t.RowCount);
+    Put32(&b[20], t.LastAutoNumber);
+    b[24] = 0x01;  // autonumbers enabled
+    b[40] = t.System ? 0x53 : 0x4E;
+    Put16(&b[41], t.MaxColumns);
+    Put16(&b[43], t.VarColumnCount());
+    Put16(&b[45], static_cast<std::uint32_t>(t.Columns.size()));
+    Put32(&b[47], static_cast<std::uint32_t>(t.Indexes.size()));
+    Put32(&b[51], static_cast<std::uint32_t>(t.RealIndexes.size()));
+    Put32(&b[55], t.UsedMap);
+    Put32(&b[59], t.FreeMap);
+    for (const TJetRealIndex& r : t.RealIndexes) {
+        Append32(b, 0);
+        Append32(b, r.RowCount);
+        Append32(b, 0);
+    }
+    for (const TJetColumn& c : t.Columns) {
+        std::size_t at = b.size();
+        b.resize(at + ColumnEntrySize, 0);
+        std::uint8_t* e = &b[at];
+        e[0] = JetTypeCode(c.Type);
+        Put32(e + 1, DefStamp);
+        Put16(e + 5, c.Number);
+        Put16(e + 7, c.VarIndex);
+        Put16(e + 9, c.Number);
+        if (c.Type == TJetType::Decimal) {
+            e[11] = c.Precision;
+            e[12] = c.Scale;
+        } else {
+            Put16(e + 11, GeneralSortOrder);
+        }
+        e[15] = static_cast<std::uint8_t>((c.IsFixed() ? FlagFixed : 0) | (c.Nullable ? FlagNullable : 0) |
+                                          (c.AutoIncrement ? FlagAutoLong : 0));
+        Put16(e + 21, c.FixedOffset);
+        Put16(e + 23, c.Length);
+    }
+    for (const TJetColumn& c : t.Columns) AppendName(b, c.Name);
+    for (const TJetRealIndex& r : t.RealIndexes) {
+        std::size_t at = b.size();
+        b.resize(at + RealIndexEntrySize, 0);
+        std::uint8_t* e = &b[at];
+        Put32(e, RealIndexStamp);
+        for (std::size_t k = 0; k < 10; ++k) {
+            bool used = k < r.Columns.size();
+            Put16(e + 4 + 3 * k, used ? r.Columns[k].Column : 0xFFFF);
+            e[6 + 3 * k] = used ? (r.Columns[k].Ascending ? 0x01 : 0x02) : 0x00;
+        }
+        Put32(e + 34, r.UsedMap);
+        Put32(e + 38, r.FirstPage);
+        e[46] = r.Flags;
+    }
+    for (const TJetLogicalIndex& l : t.Indexes) {
+        std::size_t at = b.size();
+        b.resize(at + LogicalIndexEntrySize, 0);
+        std::uint8_t* e = &b[at];
+        Put32(e, DefStamp);
+        Put32(e + 4, l.Number);
+        Put32(e + 8, l.RealIndex);
+        Put32(e + 13, 0xFFFFFFFFu);  // not a foreign key
+        e[21] = 0x04;
+        e[22] = 0x04;
+        e[23] = l.Primary ? 0x01 : 0x00;
+    }
+    for (const TJetLogicalIndex& l : t.Indexes) AppendName(b, l.Name);
+    for (const TJetColumn& c : t.Columns)
+        if (c.IsLong()) {
+            Append16(b, c.Number);
+            Append32(b, c.LvUsedMap);
+            Append32(b, c.LvFreeMap);
+        }
+    Append16(b, 0xFFFF);
+    Put32(&b[8], static_cast<std::uint32_t>(b.size()));
+    return b;
+}
+
+TJetTable DecodeTableDef(const std::vector<std::uint8_t>& block) {
+    TReader r(block);
+    r.Need(63);
+    TJetTable t;
+    t.RowCount = Get32(&block[16]);
+    t.LastAutoNumber = Get32(&block[20]);
+    t.System = block[40] == 0x53;
+    t.MaxColumns = Get16(&block[41]);
+    std::uint16_t numCols = Get16(&block[45]);
+    std::uint32_t numIdx = Get32(&block[47]), numReal = Get32(&block[51]);
+    t.UsedMap = Get32(&block[55]);
+    t.FreeMap = Get32(&block[59]);
+    if (numIdx > 1000 || numReal > 1000) throw EError("Damaged table definition");
+    r.Seek(63);
+    t.RealIndexes.resize(numReal);
+    for (TJetRealIndex& ri : t.RealIndexes) {
+        r.U32();
+        ri.RowCount = r.U32();
+        r.U32();
+    }
+    for (std::uint16_t i = 0; i < numCols; ++i) {
+        const std::uint8_t* e = r.Skip(ColumnEntrySize);
+        TJetColumn c;
+        c.Type = JetTypeFromCode(e[0]);
+        c.Number = Get16(e + 5);
+        c.VarIndex = Get16(e + 7);
+        c.Precision = e[11];
+        c.Scale = e[12];
+        c.Nullable = (e[15] & FlagNullable) != 0;
+        c.AutoIncrement = (e[15] & FlagAutoLong) != 0;
+        c.FixedOffset = Get16(e + 21);
+        c.Length = Get16(e + 23);
+        t.Columns.push_back(c);
+    }
+    for (TJetColumn& c : t.Columns) c.Name = r.Name();
+    for (TJetRealIndex& ri : t.RealIndexes) {
+        const std::uint8_t* e = r.Skip(RealIndexEntrySize);
+        for (std::size_t k = 0; k < 10; ++k) {
+            std::uint16_t col = Get16(e + 4 + 3 * k);
+            if (col != 0xFFFF) ri.Columns.push_back({col, e[6 + 3 * k] != 0x02});
+        }
+        ri.UsedMap = Get32(e + 34);
+        ri.FirstPage = Get32(e + 38);
+        ri.Flags = e[46];
+    }
+    t.Indexes.resize(numIdx);
+    for (TJetLogicalIndex& l : t.Indexes) {
+        const std::uint8_t* e = r.Skip(LogicalIndexEntrySize);
+        l.Number = Get32(e + 4);
+        l.RealIndex = Get32(e + 8);
+        l.Primary = e[23] == 0x01;
+    }
+    for (TJetLogicalIndex& l : t.Indexes) l.Name = r.Name();
+    for (;;) {
+        std::uint16_t col = r.U16();
+        if (col == 0xFFFF) break;
+        std::uint32_t used = r.U32(), free = r.U32();
+        for (TJetColumn& c : t.Columns)
+            if (c.Number == col) {
+                c.LvUsedMap = used;
+                c.LvFreeMap = free;
+            }
+    }
+    std::sort(t.Columns.begin(), t.Columns.end(),
+              [](const TJetColumn& a, const TJetColumn& b) { return a.Number < b.Number; });
+    return t;
+}

@@ -1,0 +1,80 @@
+#pragma once
+// A table as its definition pages describe it, and the bytes of those pages. Internal to the
+// Jet writer.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/access/jet/UJetTypes.h"
+
+// Column type codes of the file format.
+enum : std::uint8_t {
+    JetColBool = 0x01, JetColByte = 0x02, JetColShort = 0x03, JetColLong = 0x04, JetColMoney = 0x05,
+    JetColFloat = 0x06, JetColDouble = 0x07, JetColDate = 0x08, JetColBinary = 0x09, JetColText = 0x0A,
+    JetColOle = 0x0B, JetColMemo = 0x0C, JetColGuid = 0x0F, JetColNumeric = 0x10
+};
+
+struct TJetColumn {
+    std::string Name;
+    TJetType Type = TJetType::Text;
+    std::uint16_t Number = 0;       // position in the row's null mask
+    std::uint16_t VarIndex = 0;     // slot in the row's variable offset table
+    std::uint16_t FixedOffset = 0;  // offset in the fixed area
+    std::uint16_t Length = 0;       // bytes; 0 for Memo and OLE
+    std::uint8_t Precision = 0, Scale = 0;
+    bool Nullable = true;
+    bool AutoIncrement = false;
+    std::string DefaultValue;
+    std::uint32_t LvUsedMap = 0, LvFreeMap = 0;  // usage maps of Memo/OLE columns
+
+    bool IsFixed() const;
+    bool IsLong() const { return Type == TJetType::Memo || Type == TJetType::OleObject; }
+};
+
+struct TJetIndexKeyColumn {
+    std::uint16_t Column;  // column number
+    bool Ascending;
+};
+
+struct TJetRealIndex {
+    std::vector<TJetIndexKeyColumn> Columns;
+    std::uint32_t UsedMap = 0;    // usage map row of the index pages
+    std::uint32_t FirstPage = 0;  // root page
+    std::uint8_t Flags = 0;       // 0x01 unique, 0x08 required (primary key)
+    std::uint32_t RowCount = 0;
+};
+
+struct TJetLogicalIndex {
+    std::string Name;
+    std::uint32_t Number = 0;
+    std::uint32_t RealIndex = 0;
+    bool Primary = false;
+};
+
+struct TJetTable {
+    std::string Name;
+    std::uint32_t TdefPage = 0;
+    bool System = false;
+    std::uint32_t RowCount = 0;
+    std::uint32_t LastAutoNumber = 0;
+    std::uint16_t MaxColumns = 0;
+    std::vector<TJetColumn> Columns;  // in column-number order
+    std::vector<TJetRealIndex> RealIndexes;
+    std::vector<TJetLogicalIndex> Indexes;
+    std::uint32_t UsedMap = 0, FreeMap = 0;
+
+    int FindColumn(const std::string& name) const;  // -1 when absent
+    std::uint16_t FixedAreaSize() const;
+    std::uint16_t VarColumnCount() const;
+};
+
+// Fills Length, FixedOffset, VarIndex and Number from the types, in the order given.
+void LayOutColumns(TJetTable& table);
+
+// The definition as one byte block (header fields at their page offsets, continuing after
+// offset 8 on follow-up pages), and back.
+std::vector<std::uint8_t> EncodeTableDef(const TJetTable& table);
+TJetTable DecodeTableDef(const std::vector<std::uint8_t>& block);
+
+std::uint8_t JetTypeCode(TJetType type);
+TJetType JetTypeFromCode(std::uint8_t code);

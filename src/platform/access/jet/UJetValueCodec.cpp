@@ -1,0 +1,375 @@
+#include "platform/access/jet/UJetValueCodec.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <limits>
+
+#include "platform/access/jet/UJetBytes.h"
+#include "platform/access/jet/UJetText.h"
+#include "platform/os/UErrors.h"
+#include "platform/os/UTextUtil.h"
+
+namespace {
+
+using i128 = __int128;
+
+[[noreturn]] void BadValue(const TJetColumn& c, const std::string& why) {
+    throw EError("Invalid value for column " + c.Name + ": " + why);
+}
+
+// An exact decimal text scaled to `scale` digits after the point (extra digits rounded half up).
+i128 ParseScaled(const TJetColumn& c, const std::string& text, int scale) {
+    std::string s = Trim(text);
+    bool negative = false;
+    std::size_t i = 0;
+    if (i < s.size() && (s[i] == '-' || s[i] == '+')) negative = s[i++] == '-';
+    i128 v = 0;
+    int fraction = -1, digits = 0;
+    bool roundUp = false;
+    for (; i < s.size(); ++i) {
+        char ch = s[i];
+        if (ch == '.' && fraction < 0) {
+            fraction = 0;
+            continue;
+        }
+        if (ch < '0' || ch > '9') BadValue(c, "not a number: " + text);
+        ++digits;
+        if (fraction >= 0 && fraction >= scale) {
+            if (fraction == scale) roundUp = ch >= '5';
+            ++fraction;
+            continue;
+        }
+        if (v > (i128(1) << 120)) BadValue(c, "out of range: " + text);
+        v = v * 10 + (ch - '0');
+        if (fraction >= 0) ++fraction;
+    }
+    if (digits == 0) BadValue(c, "not a number: " + text);
+    for (int f = std::max(fraction, 0); f < scale; ++f) v *= 10;
+    if (roundUp) ++v;
+    return negative ? -v : v;
+}
+
+std::string FormatScaled(i128 v, int scale) {
+    bool negative = v < 0;
+    if (negative) v = -v;
+    std::string digits;
+    do {
+        digits.push_back(static_cast<char>('0' + static_cast<int>(v % 10)));
+        v /= 10;
+    } while (v != 0);
+    while (static_cast<int>(digits.size()) <= scale) digits.push_back('0');
+    std::string out = negative ? "-" : "";
+    for (std::size_t k = digits.size(); k-- > 0;) {
+        out.push_back(digits[k]);
+        if (scale > 0 && k == static_cast<std::size_t>(scale)) out.push_back('.');
+    }
+    return out;
+}
+
+i128 Pow10(int n) {
+    i128 v = 1;
+    while (n-- > 0) v *= 10;
+    return v;
+}
+
+std::int64_t ToInteger(const TJetColumn& c, const TJetValue& v) {
+    if (auto b = std::get_if<bool>(&v)) return *b ? -1 : 0;
+    if (auto i = std::get_if<std::int64_t>(&v)) return *i;
+    if (auto d = std::get_if<double>(&v)) {
+        if (!std::isfinite(*d) || std::fabs(*d) > 9.2e18) BadValue(c, "out of range");
+        return std::llround(*d);
+    }
+    if (auto s = std::get_if<std::string>(&v)) {
+        i128 x = ParseScaled(c, *s, 0);
+        if (x > std::numeric_limits<std::int64_t>::max() || x < std::numeric_limits<std::int64_t>::min())
+            BadValue(c, "out of range: " + *s);
+        return static_cast<std::int64_t>(x);
+    }
+    BadValue(c, "not a number");
+}
+
+double ToDouble(const TJetColumn& c, const TJetValue& v) {
+    if (auto d = std::get_if<double>(&v)) return *d;
+    if (auto i = std::get_if<std::int64_t>(&v)) return static_cast<double>(*i);
+    if (auto b = std::get_if<bool>(&v)) return *b ? -1 : 0;
+    if (auto s = std::get_if<std::string>(&v)) {
+        char* end = nullptr;
+        std::string t = Trim(*s);
+        double d = std::strtod(t.c_str(), &end);
+        if (t.empty() || *end != 0) BadValue(c, "not a number: " + *s);
+        return d;
+    }
+    BadValue(c, "not a number");
+}
+
+i128 ToScaled(const TJetColumn& c, const TJetValue& v, int scale) {
+    if (auto s = std::get_if<std::string>(&v)) return ParseScaled(c, *s, scale);
+    if (auto i = std::get_if<std::int64_t>(&v)) return i128(*i) * Pow10(scale);
+    if (auto b = std::get_if<bool>(&v)) return *b ? -Pow10(scale) : 0;
+    double d = ToDouble(c, v);
+    if (!std::isfinite(d) || std::fabs(d) > 1e28) BadValue(c, "out of range");
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%.*f", scale, d);
+    return ParseScaled(c, buf, scale);
+}
+
+TJetBytes IntBytes(std::uint64_t v, std::size_t n) {
+    TJetBytes b(n);
+    for (std::size_t k = 0; k < n; ++k) b[k] = static_cast<std::uint8_t>(v >> (8 * k));
+    return b;
+}
+
+template <typename T>
+TJetBytes RawBytes(T v) {
+    TJetBytes b(sizeof v);
+    std::memcpy(b.data(), &v, sizeof v);
+    return b;
+}
+
+template <typename T>
+T FromRaw(const TJetBytes& b) {
+    T v{};
+    if (b.size() >= sizeof v) std::memcpy(&v, b.data(), sizeof v);
+    return v;
+}
+
+int HexDigit(char ch) {
+    if (ch >= '0' && ch <= '9') return ch - '0';
+    if (ch >= 'a' && ch <= 'f') return ch - 'a' + 10;
+    if (ch >= 'A' && ch <= 'F') return ch - 'A' + 10;
+    return -1;
+}
+
+// "{XXXXXXXX-XXXX-XXXX-XXXX-XXXXXXXXXXXX}": the first three groups are stored little-endian.
+TJetBytes GuidBytes(const TJetColumn& c, const std::string& text) {
+    std::string hex;
+    std::string s = Trim(text);
+    if (s.size() == 38 && s.front() == '{' && s.back() == '}') s = s.substr(1, 36);
+    if (s.size() != 36 || s[8] != '-' || s[13] != '-' || s[18] != '-' || s[23] != '-') BadValue(c, "not a GUID: " + text);
+    for (char ch : s)
+        if (ch != '-') hex += ch;
+    TJetBytes b(16);
+    for (std::size_t k = 0; k < 16; ++k) {
+        int hi = HexDigit(hex[2 * k]), lo = HexDigit(hex[2 * k + 1]);
+        if (hi < 0 || lo < 0) BadValue(c, "not a GUID: " + text);
+        b[k] = static_cast<std::uint8_t>(hi * 16 + lo);
+    }
+    std::swap(b[0], b[3]);
+    std::swap(b[1], b[2]);
+    std::swap(b[4], b[5]);
+    std::swap(b[6], b[7]);
+    return b;
+}
+
+std::string GuidText(TJetBytes b) {
+    std::swap(b[0], b[3]);
+    std::swap(b[1], b[2]);
+    std::swap(b[4], b[5]);
+    std::swap(b[6], b[7]);
+    std::string s = "{";
+    const char* digits = "0123456789ABCDEF";
+    for (std::size_t k = 0; k < 16; ++k) {
+        if (k == 4 || k == 6 || k == 8 || k == 10) s += '-';
+        s += digits[b[k] >> 4];
+        s += digits[b[k] & 15];
+    }
+    return s + "}";
+}
+
+TJetBytes DecimalBytes(i128 v) {
+    TJetBytes b(17, 0);
+    if (v < 0) {
+        b[0] = 0x80;
+        v = -v;
+    }
+    auto u = static_cast<unsigned __int128>(v);
+    for (int word = 0; word < 4; ++word) {
+        auto part = static_cast<std::uint32_t>(u >> (32 * (3 - word)));
+        Put32(&b[1 + 4 * word], part);
+    }
+    return b;
+}
+
+i128 DecimalValue(const TJetBytes& b) {
+    unsigned __int128 u = 0;
+    for (int word = 0; word < 4; ++word) u = (u << 32) | Get32(&b[1 + 4 * word]);
+    i128 v = static_cast<i128>(u);
+    return (b[0] & 0x80) ? -v : v;
+}
+
+bool TextIsTrue(const TJetColumn& c, const std::string& text) {
+    std::string s = LowerCase(Trim(text));
+    if (s == "true" || s == "yes" || s == "on") return true;
+    if (s == "false" || s == "no" || s == "off") return false;
+    return ParseScaled(c, s, 0) != 0;
+}
+
+}  // namespace
+
+bool IsNull(const TJetValue& v) { return std::holds_alternative<std::monostate>(v); }
+
+std::optional<TJetBytes> EncodeValue(const TJetColumn& c, const TJetValue& v) {
+    if (c.Type == TJetType::Boolean) {
+        bool on = false;
+        if (auto b = std::get_if<bool>(&v)) on = *b;
+        else if (auto s = std::get_if<std::string>(&v)) on = TextIsTrue(c, *s);
+        else if (!IsNull(v)) on = ToInteger(c, v) != 0;
+        return TJetBytes{static_cast<std::uint8_t>(on ? 1 : 0)};
+    }
+    if (IsNull(v)) return std::nullopt;
+    switch (c.Type) {
+        case TJetType::Byte:
+        case TJetType::Short:
+        case TJetType::Long: {
+            std::int64_t x = ToInteger(c, v);
+            std::int64_t lo = c.Type == TJetType::Byte ? 0 : c.Type == TJetType::Short ? -32768 : INT32_MIN;
+            std::int64_t hi = c.Type == TJetType::Byte ? 255 : c.Type == TJetType::Short ? 32767 : INT32_MAX;
+            if (x < lo || x > hi) BadValue(c, "out of range: " + std::to_string(x));
+            return IntBytes(static_cast<std::uint64_t>(x), c.Length);
+        }
+        case TJetType::Currency: {
+            i128 x = ToScaled(c, v, 4);
+            if (x > INT64_MAX || x < INT64_MIN) BadValue(c, "out of range");
+            return IntBytes(static_cast<std::uint64_t>(static_cast<std::int64_t>(x)), 8);
+        }
+        case TJetType::Single: {
+            double d = ToDouble(c, v);
+            if (std::isfinite(d) && std::fabs(d) > std::numeric_limits<float>::max()) BadValue(c, "out of range");
+            return RawBytes(static_cast<float>(d));
+        }
+        case TJetType::Double:
+            return RawBytes(ToDouble(c, v));
+        case TJetType::DateTime: {
+            if (auto s = std::get_if<std::string>(&v)) return RawBytes(JetDateFromText(*s));
+            return RawBytes(ToDouble(c, v));
+        }
+        case TJetType::Decimal: {
+            i128 x = ToScaled(c, v, c.Scale);
+            if ((x < 0 ? -x : x) >= Pow10(c.Precision)) BadValue(c, "more digits than the precision allows");
+            return DecimalBytes(x);
+        }
+        case TJetType::Guid: {
+            if (auto b = std::get_if<TJetBytes>(&v)) {
+                if (b->size() != 16) BadValue(c, "a GUID has 16 bytes");
+                return *b;
+            }
+            if (auto s = std::get_if<std::string>(&v)) return GuidBytes(c, *s);
+            BadValue(c, "not a GUID");
+        }
+        case TJetType::Text:
+        case TJetType::Memo: {
+            std::string text;
+            if (auto s = std::get_if<std::string>(&v)) text = *s;
+            else if (auto i = std::get_if<std::int64_t>(&v)) text = std::to_string(*i);
+            else if (auto d = std::get_if<double>(&v)) {
+                char buf[40];
+                std::snprintf(buf, sizeof buf, "%.15g", *d);
+                text = buf;
+            } else if (auto b = std::get_if<bool>(&v)) text = *b ? "True" : "False";
+            else BadValue(c, "not a text");
+            TJetBytes u = Utf8ToUcs2(text);
+            if (c.Type == TJetType::Text && u.size() > c.Length)
+                BadValue(c, "longer than " + std::to_string(c.Length / 2) + " characters");
+            return u;
+        }
+        case TJetType::Binary:
+        case TJetType::OleObject: {
+            TJetBytes b;
+            if (auto p = std::get_if<TJetBytes>(&v)) b = *p;
+            else if (auto s = std::get_if<std::string>(&v)) b.assign(s->begin(), s->end());
+            else BadValue(c, "not binary data");
+            if (c.Type == TJetType::Binary && b.size() > c.Length)
+                BadValue(c, "longer than " + std::to_string(c.Length) + " bytes");
+            return b;
+        }
+        case TJetType::Boolean:
+            break;
+    }
+    BadValue(c, "unsupported type");
+}
+
+TJetValue DecodeValue(const TJetColumn& c, const std::optional<TJetBytes>& stored) {
+    if (c.Type == TJetType::Boolean) return stored && !stored->empty() && (*stored)[0] != 0;
+    if (!stored) return std::monostate{};
+    const TJetBytes& b = *stored;
+    switch (c.Type) {
+        case TJetType::Byte: return static_cast<std::int64_t>(FromRaw<std::uint8_t>(b));
+        case TJetType::Short: return static_cast<std::int64_t>(FromRaw<std::int16_t>(b));
+        case TJetType::Long: return static_cast<std::int64_t>(FromRaw<std::int32_t>(b));
+        case TJetType::Currency: return FormatScaled(FromRaw<std::int64_t>(b), 4);
+        case TJetType::Single: return static_cast<double>(FromRaw<float>(b));
+        case TJetType::Double:
+        case TJetType::DateTime: return FromRaw<double>(b);
+        case TJetType::Decimal: return FormatScaled(DecimalValue(b), c.Scale);
+        case TJetType::Guid: return GuidText(b);
+        case TJetType::Text:
+        case TJetType::Memo: return JetTextToUtf8(b.data(), b.size());
+        case TJetType::Binary:
+        case TJetType::OleObject: return b;
+        case TJetType::Boolean: break;
+    }
+    return std::monostate{};
+}
+
+namespace {
+
+// Days from 1899-12-30 to a civil date (proleptic Gregorian).
+std::int64_t DaysFromCivil(int y, int m, int d) {
+    y -= m <= 2;
+    const int era = (y >= 0 ? y : y - 399) / 400;
+    const int yoe = y - era * 400;
+    const int doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
+    const int doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+    return static_cast<std::int64_t>(era) * 146097 + doe - 719468 + 25569;
+}
+
+void CivilFromDays(std::int64_t days, int& y, int& m, int& d) {
+    std::int64_t z = days - 25569 + 719468;
+    const std::int64_t era = (z >= 0 ? z : z - 146096) / 146097;
+    const int doe = static_cast<int>(z - era * 146097);
+    const int yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+    const int doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+    const int mp = (5 * doy + 2) / 153;
+    d = doy - (153 * mp + 2) / 5 + 1;
+    m = mp + (mp < 10 ? 3 : -9);
+    y = static_cast<int>(yoe + era * 400) + (m <= 2);
+}
+
+}  // namespace
+
+double JetDateFromText(const std::string& text) {
+    std::string s = Trim(text);
+    int y = 1899, mo = 12, d = 30, h = 0, mi = 0, se = 0;
+    bool ok = false;
+    int n = 0;
+    if (std::sscanf(s.c_str(), "%d-%d-%d%n", &y, &mo, &d, &n) == 3) {
+        ok = true;
+        if (n < static_cast<int>(s.size())) ok = std::sscanf(s.c_str() + n, " %d:%d:%d", &h, &mi, &se) == 3;
+    } else if (std::sscanf(s.c_str(), "%d:%d:%d", &h, &mi, &se) == 3) {
+        ok = true;
+    }
+    if (!ok || mo < 1 || mo > 12 || d < 1 || d > 31 || h > 23 || mi > 59 || se > 59 || y < 100 || y > 9999)
+        throw EError("Invalid date: " + text);
+    std::int64_t days = DaysFromCivil(y, mo, d);
+    double fraction = (h * 3600 + mi * 60 + se) / 86400.0;
+    // Before 1899-12-30 the time still counts forward: -1.25 is 1899-12-29 06:00.
+    return days < 0 ? days - fraction : days + fraction;
+}
+
+std::string JetDateToText(double value) {
+    double whole = std::trunc(value);
+    double fraction = std::fabs(value - whole);
+    auto seconds = static_cast<std::int64_t>(std::llround(fraction * 86400.0));
+    auto days = static_cast<std::int64_t>(whole);
+    if (seconds >= 86400) {
+        seconds -= 86400;
+        days += value < 0 ? -1 : 1;
+    }
+    int y, m, d;
+    CivilFromDays(days, y, m, d);
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%04d-%02d-%02d %02d:%02d:%02d", y, m, d, static_cast<int>(seconds / 3600),
+                  static_cast<int>(seconds / 60 % 60), static_cast<int>(seconds % 60));
+    return buf;
+}
