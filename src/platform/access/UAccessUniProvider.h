@@ -1,6 +1,7 @@
 #pragma once
 // TAccessUniProvider: the data access layer's "Access" provider. Reads .mdb/.accdb files through
-// libmdb; queries run in SQLite over virtual tables after the Jet-SQL rewrite. Read-only.
+// libmdb; queries run in SQLite over virtual tables after the Jet-SQL rewrite. Jet DDL and DML
+// write through the Jet file writer; connecting to a missing .mdb/.accdb creates it.
 #include "platform/dal/UUniProvider.h"
 
 class TAccessUniProvider : public TUniProvider {

@@ -63,10 +63,8 @@ private:
         std::string Count;
     };
 
-    [[noreturn]] void ReadOnly(const std::string& keyword) {
-        std::string message = "Cannot run ";
-        message.append(UpperCase(keyword)).append(" on Access database ").append(File).append(": the Access provider is read-only");
-        throw EUniError(message);
+    [[noreturn]] void Unsupported(const std::string& keyword) {
+        throw EUniError("Cannot run " + UpperCase(keyword) + " on Access database " + File + ": the statement is not supported");
     }
 
     std::string WordAt(size_t& pos) const {
@@ -79,11 +77,7 @@ private:
     void CheckStatementKind() {
         size_t pos = 0;
         std::string first = WordAt(pos);
-        static const char* writers[] = {"insert", "update", "delete", "create", "drop", "alter", "grant", "revoke"};
-        for (const char* w : writers)
-            if (first == w) ReadOnly(first);
-        if (first != "select" && first != "with")
-            throw EUniError("Unsupported statement on Access database " + File + ": only queries can run");
+        if (first != "select" && first != "with") Unsupported(first);
     }
 
     void Step() {
@@ -178,7 +172,7 @@ private:
         } else if (lower == "top" && (LastWord == "select" || LastWord == "distinct" || LastWord == "all")) {
             TopClause();
         } else if (lower == "into" && Depth == 0 && SawSelect) {
-            ReadOnly("select into");
+            Unsupported("select into");
         } else if ((lower == "true" || lower == "false") && !prevDot) {
             Out += lower == "true" ? "-1" : "0";
         } else if (lower == "distinctrow") {

@@ -4,8 +4,8 @@
 // LIKE patterns, True/False, Mod, DISTINCTROW and the Jet function names.
 #include <string>
 
-// Fails with an EUniError for statements that would write (the provider is read-only) and for
-// statements other than queries. fileName names the database in the message.
+// Fails with an EUniError for statements other than queries (writes go to UJetWriteSql) and for
+// SELECT ... INTO. fileName names the database in the message.
 std::string RewriteJetSql(const std::string& jetSql, const std::string& fileName);
 
 // "#1/31/2001 10:20:30 PM#" (without the #) as "2001-01-31 22:20:30"; false when not a date.
