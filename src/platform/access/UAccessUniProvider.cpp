@@ -172,8 +172,10 @@ public:
         // libmdb reads the file, which does not hold a transaction's changes before its commit.
         if (FChangedInTransaction)
             throw EUniError("Cannot read Access database " + FPath + " before the transaction that changed it is committed or rolled back");
+        // The change time may not move between two writes close together: own writes also count.
         std::string stamp = FileStamp();
-        if (stamp != FStamp) {
+        if (FWritten || stamp != FStamp) {
+            FWritten = false;
             FReader = std::make_shared<TAccessReader>(FPath, FUseUnicode, false, FPassword);
             FStamp = stamp;
         }
@@ -188,6 +190,7 @@ public:
             int64_t rows = statement.Execute(db, params, FSchemaVersion);
             if (statement.IsDdl()) ++FSchemaVersion;
             if (db.InTransaction()) FChangedInTransaction = true;
+            else FWritten = true;
             return rows;
         } catch (const EUniError&) {
             throw;
@@ -233,6 +236,8 @@ private:
         FInTransaction = false;
         FChangedInTransaction = false;
         if (!FWriter || !FWriter->InTransaction()) return;
+        FWritten = true;
+        ++FSchemaVersion;  // a rollback may take back a table
         try {
             if (commit) FWriter->Commit();
             else FWriter->Rollback();
@@ -259,6 +264,7 @@ private:
     int FSchemaVersion = 0;
     bool FInTransaction = false;
     bool FChangedInTransaction = false;
+    bool FWritten = false;  // by this connection since the read side was opened
 };
 
 class TAccessStatement : public TDalStatement {

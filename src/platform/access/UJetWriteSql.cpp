@@ -296,6 +296,7 @@ struct TJetWriteStatement::TImpl {
     std::vector<size_t> Target;         // per expression: its column in Described
     std::vector<int> DirectParam;       // INSERT: the parameter a bare marker names, else -1
     std::vector<int> EvalColumn;        // INSERT: the evaluator's result column, else -1
+    std::vector<std::string> InsertNames;  // INSERT: the column each expression fills
     TEvaluator Eval;
 
     // ---- parsing
@@ -334,8 +335,8 @@ struct TJetWriteStatement::TImpl {
     std::string TextOf(size_t from, size_t to) const {
         return from >= to ? "" : Sql.substr(T[from].Begin, T[to - 1].End - T[from].Begin);
     }
-    // Token positions that end the current expression: a "," or ")" at depth 0, one of the stop
-    // words at depth 0, or the end.
+    // The source text up to a ",", ")" or ";" outside parentheses, a stop word outside
+    // parentheses, or the end.
     std::string Expression(std::initializer_list<const char*> stopWords = {}) {
         size_t from = P;
         int depth = 0;
@@ -570,6 +571,8 @@ struct TJetWriteStatement::TImpl {
                 EvalColumn[k] = n++;
                 select.append(select.empty() ? "select " : ", ").append(Exprs[k]);
             }
+            InsertNames.clear();
+            for (size_t k : Target) InsertNames.push_back(Described[k].Name);
             if (n) Eval.Prepare(select, File, Original);
             else Eval.Clear();
         } else {
@@ -599,9 +602,7 @@ struct TJetWriteStatement::TImpl {
             else values[k] = SqliteToJet(Eval.Stmt(), EvalColumn[k], type);
         }
         if (Eval.Stmt()) Eval.Reset();
-        std::vector<std::string> names;
-        for (size_t k : Target) names.push_back(Described[k].Name);
-        db.Insert(Table, names, values);
+        db.Insert(Table, InsertNames, values);
         return 1;
     }
 
