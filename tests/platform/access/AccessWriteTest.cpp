@@ -170,6 +170,29 @@ TEST_F(AccessWrite, EveryTypeRoundTripsWithLimitsAndNulls) {
     }
 }
 
+TEST_F(AccessWrite, CreateTableMapsTypeNamesSizesAndConstraints) {
+    Connect(Conn, "ddl.accdb");
+    Exec("CREATE TABLE [M] ([Id] counter, [A] varchar(3) not null, [B] char(7) default 'x', [C] int default 5,"
+         " [D] money, [E] numeric(9,2), [F] bit, [G] longbinary, [H] binary(6), [I] guid, [J] real, [K] float,"
+         " [L] longtext, [N] date, [O] tinyint, [P] smallint unique, constraint [PK] primary key ([Id], [A]));");
+    // Metadata shows a descending column of a written index as ascending (libmdb's reading); the
+    // descending order itself is checked by the index walk in ScriptRunsDdlAndDml.
+    Exec("create index [ByJ] on [M] ([J], [K] asc) with ignore null");
+    TUniMetaData meta(&Conn);
+    meta.MetaDataKind = "Columns";
+    meta.Restrictions["TABLE_NAME"] = "M";
+    meta.Open();
+    EXPECT_EQ(RowsOf(meta),
+              (Rows{"|M|Id|1|counter||||0|", "|M|A|2|varchar|3|||0|", "|M|B|3|varchar|7|||1|'x'", "|M|C|4|integer||||1|5",
+                    "|M|D|5|currency||19|4|1|", "|M|E|6|numeric||9|2|1|", "|M|F|7|bit||||0|", "|M|G|8|longbinary||||1|",
+                    "|M|H|9|binary|6|||1|", "|M|I|10|guid|38|||1|", "|M|J|11|real||||1|", "|M|K|12|double||||1|",
+                    "|M|L|13|longchar||||1|", "|M|N|14|datetime||||1|", "|M|O|15|byte||||1|", "|M|P|16|smallint||||1|"}));
+    meta.Close();
+    meta.MetaDataKind = "IndexColumns";
+    meta.Open();
+    EXPECT_EQ(RowsOf(meta), (Rows{"|M|P|P|1|ASC", "|M|PK|Id|1|ASC", "|M|PK|A|2|ASC", "|M|ByJ|J|1|ASC", "|M|ByJ|K|2|ASC"}));
+}
+
 TEST_F(AccessWrite, LiteralsDefaultsAndJetExpressionsInValues) {
     Connect(Conn, "lit.mdb");
     Exec("create table [T] ([Id] autoincrement, [Name] text(20) not null default 'none', [When] datetime,"
