@@ -33,6 +33,7 @@ int main(int argc, char** argv) {
         TUniConnection c;
         c.ProviderName = "Access";
         c.Database = file;
+        c.SpecificOptions["CreateIfMissing"] = "True";
         c.Connect();
         TUniQuery q(&c);
         q.SetSQL("create table [Bench] ([Id] counter primary key, [Name] text(50), [Qty] long, [Price] currency,"

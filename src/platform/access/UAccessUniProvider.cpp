@@ -155,9 +155,9 @@ struct TAccessReader {
 // writer, opened at the first write and kept for the connection.
 class TAccessWorkspace {
 public:
-    TAccessWorkspace(const std::string& path, const std::string& password, bool useUnicode)
+    TAccessWorkspace(const std::string& path, const std::string& password, bool useUnicode, bool createIfMissing)
         : FPath(CheckedPath(path)), FPassword(password), FUseUnicode(useUnicode) {
-        bool created = CreateWhenMissing();
+        bool created = createIfMissing && CreateWhenMissing();
         FReader = std::make_shared<TAccessReader>(FPath, FUseUnicode, !created, FPassword);
         FStamp = FileStamp();
     }
@@ -210,6 +210,7 @@ private:
     }
 
     // A missing .mdb or .accdb becomes a new empty database; an existing file is never replaced.
+    // Only on request: a mistyped source file name must fail, not open an empty database.
     bool CreateWhenMissing() {
         struct stat st;
         if (stat(FPath.c_str(), &st) == 0 || errno != ENOENT) return false;
@@ -334,8 +335,7 @@ TDalValue IntOrNull(int value, bool present) { return present ? DalInt(value) : 
 class TAccessSession : public TDalSession {
 public:
     explicit TAccessSession(const TUniConnection& c)
-        : FWorkspace(c.Database, c.Password,
-                     StrToBoolDef(c.SpecificOptions.count("UseUnicode") ? c.SpecificOptions.at("UseUnicode") : "", false)) {}
+        : FWorkspace(c.Database, c.Password, Option(c, "UseUnicode"), Option(c, "CreateIfMissing")) {}
 
     std::string ServerVersion() override { return FWorkspace.Reader()->File.VersionText(); }
 
@@ -356,6 +356,11 @@ public:
     void Rollback() override { FWorkspace.Rollback(); }
 
 private:
+    static bool Option(const TUniConnection& c, const char* name) {
+        auto it = c.SpecificOptions.find(name);
+        return StrToBoolDef(it == c.SpecificOptions.end() ? "" : it->second, false);
+    }
+
     // The read side of the current metadata call; its rows are copied out at once.
     TAccessFile& File() { return FMetaReader->File; }
 

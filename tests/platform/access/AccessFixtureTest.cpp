@@ -135,7 +135,7 @@ TEST(AccessFixtures, BadFilesFailWithTheFileName) {
         std::string Path;
         std::string Reason;
     };
-    const Case cases[] = {{dir.File("no/missing.mdb"), "file not found"},  // a missing file is created only in a folder that exists
+    const Case cases[] = {{dir.File("missing.mdb"), "file not found"},
                           {dir.File("text.mdb"), "the file is not an Access database"},
                           {dir.File("short.mdb"), "the file is truncated or damaged"},
                           {dir.Path(), "not a file"}};

@@ -20,6 +20,7 @@ protected:
         c.ProviderName = "Access";
         c.Database = Dir.File(file);
         c.Password = password;
+        c.SpecificOptions["CreateIfMissing"] = "True";
         c.Connect();
     }
 
@@ -64,11 +65,13 @@ TEST_F(AccessWrite, MissingFileBecomesAnEmptyDatabaseAndAnExistingOneIsKept) {
         Connect(c, file);
         EXPECT_EQ(QueryRows(c, "select [A] from [T]"), Rows{"7"}) << file;
     }
-    // Only Access file names are created, and only in a folder that exists.
-    for (const std::string& path : {Dir.File("new.txt"), Dir.File("no/such.mdb")}) {
+    // Only on request, only Access file names, and only in a folder that exists.
+    for (const auto& [path, create] : {std::pair{Dir.File("asked.mdb"), "False"}, std::pair{Dir.File("new.txt"), "True"},
+                                       std::pair{Dir.File("no/such.mdb"), "True"}}) {
         TUniConnection c;
         c.ProviderName = "Access";
         c.Database = path;
+        c.SpecificOptions["CreateIfMissing"] = create;
         EXPECT_THROW(c.Connect(), EUniError) << path;
         EXPECT_FALSE(std::filesystem::exists(path));
     }
