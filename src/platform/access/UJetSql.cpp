@@ -24,8 +24,6 @@ const std::map<std::string, std::string>& JetFunctions() {
     return names;
 }
 
-bool IsIdentStart(char c) { return std::isalpha(static_cast<unsigned char>(c)) || c == '_' || (c & 0x80); }
-bool IsIdentChar(char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '$' || (c & 0x80); }
 
 std::string SqliteString(const std::string& text) {
     std::string quoted = "'";
@@ -70,7 +68,7 @@ private:
     std::string WordAt(size_t& pos) const {
         while (pos < S.size() && (std::isspace(static_cast<unsigned char>(S[pos])) || S[pos] == '(')) ++pos;
         size_t start = pos;
-        while (pos < S.size() && IsIdentChar(S[pos])) ++pos;
+        while (pos < S.size() && IsJetNameChar(S[pos])) ++pos;
         return LowerCase(S.substr(start, pos - start));
     }
 
@@ -94,7 +92,7 @@ private:
         if (c == '(') { ++Depth; Out += c; ++I; return; }
         if (c == ')') { CloseTop(); --Depth; Out += c; ++I; return; }
         if (c == ';') { ++I; return; }
-        if (IsIdentStart(c)) return Word();
+        if (IsJetNameStart(c)) return Word();
         if (std::isdigit(static_cast<unsigned char>(c))) {
             size_t j = I;
             while (j < S.size() && (std::isalnum(static_cast<unsigned char>(S[j])) || S[j] == '.')) ++j;
@@ -157,7 +155,7 @@ private:
 
     void Word() {
         size_t j = I;
-        while (j < S.size() && IsIdentChar(S[j])) ++j;
+        while (j < S.size() && IsJetNameChar(S[j])) ++j;
         std::string word = S.substr(I, j - I);
         std::string lower = LowerCase(word);
         I = j;

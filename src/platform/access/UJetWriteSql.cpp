@@ -15,15 +15,12 @@
 
 namespace {
 
-bool IsIdentStart(char c) { return std::isalpha(static_cast<unsigned char>(c)) || c == '_' || (c & 0x80); }
-bool IsIdentChar(char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '$' || (c & 0x80); }
-
 // The first word, lower case.
 std::string FirstWord(const std::string& sql) {
     size_t i = 0;
     while (i < sql.size() && (std::isspace(static_cast<unsigned char>(sql[i])) || sql[i] == '(')) ++i;
     size_t start = i;
-    while (i < sql.size() && IsIdentChar(sql[i])) ++i;
+    while (i < sql.size() && IsJetNameChar(sql[i])) ++i;
     return LowerCase(sql.substr(start, i - start));
 }
 
@@ -85,8 +82,8 @@ std::vector<TToken> Tokens(const std::string& s) {
         } else if (c == '#') {
             i = QuotedEnd(s, i);
             t.Text = s.substr(start, i - start);
-        } else if (IsIdentStart(c)) {
-            while (i < s.size() && IsIdentChar(s[i])) ++i;
+        } else if (IsJetNameStart(c)) {
+            while (i < s.size() && IsJetNameChar(s[i])) ++i;
             t.Kind = TTok::Word;
             t.Text = s.substr(start, i - start);
         } else if (std::isdigit(static_cast<unsigned char>(c)) || (c == '.' && i + 1 < s.size() && std::isdigit(static_cast<unsigned char>(s[i + 1])))) {
