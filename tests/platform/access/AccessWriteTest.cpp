@@ -97,7 +97,10 @@ TEST_F(AccessWrite, NewFileWithPasswordOpensOnlyWithIt) {
         }
         TUniConnection c;
         Connect(c, file, "Geheim1");
-        EXPECT_EQ(QueryRows(c, "select [A] from [T]"), Rows{"x"});
+        TUniQuery q(&c);
+        q.SetSQL("insert into [T] values ('y')");
+        q.Execute();
+        EXPECT_EQ(QueryRows(c, "select [A] from [T] order by [A]"), (Rows{"x", "y"}));
     }
 }
 
