@@ -165,7 +165,6 @@ public:
     const std::string& Path() const { return FPath; }
     bool UseUnicode() const { return FUseUnicode; }
     const TOpenCursors& OpenCursors() const { return FOpenCursors; }
-    int SchemaVersion() const { return FSchemaVersion; }
 
     // The read side of the file as it is now.
     const std::shared_ptr<TAccessReader>& Reader() {

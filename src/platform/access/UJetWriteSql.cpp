@@ -3,8 +3,6 @@
 #include <sqlite3.h>
 
 #include <cctype>
-#include <cmath>
-#include <map>
 
 #include "platform/access/UAccessSqlEngine.h"
 #include "platform/access/UAccessValue.h"
@@ -556,17 +554,15 @@ struct TJetWriteStatement::TImpl {
         if (Kind == TKind::Insert) {
             if (Columns.empty() && Exprs.size() != Described.size())
                 throw EUniError("Number of query values and destination fields are not the same: " + Original);
+            // Bare parameters go to the writer as they are (exact decimals, dates); the other
+            // values are evaluated together.
             std::string select;
+            int n = 0;
             for (size_t k = 0; k < Exprs.size(); ++k) {
                 Target.push_back(Columns.empty() ? k : ColumnIndex(Columns[k]));
                 DirectParam.push_back(BareParam(Exprs[k]));
-                EvalColumn.push_back(-1);
-            }
-            int n = 0;
-            for (size_t k = 0; k < Exprs.size(); ++k) {
-                if (DirectParam[k] >= 0) continue;
-                EvalColumn[k] = n++;
-                select.append(select.empty() ? "select " : ", ").append(Exprs[k]);
+                EvalColumn.push_back(DirectParam.back() >= 0 ? -1 : n++);
+                if (DirectParam.back() < 0) select.append(select.empty() ? "select " : ", ").append(Exprs[k]);
             }
             InsertNames.clear();
             for (size_t k : Target) InsertNames.push_back(Described[k].Name);
