@@ -1,22 +1,13 @@
 // Writes a table of 8 mixed columns with the Jet writer and times mdb-export reading it back.
 // Usage: jet_bench [rows] [rows per transaction] [file]
-#include <sys/resource.h>
-
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
 
+#include "JetBenchSupport.h"
 #include "platform/access/jet/UJetDatabase.h"
-
-namespace {
-
-double Seconds(std::chrono::steady_clock::time_point from) {
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - from).count();
-}
-
-}  // namespace
 
 int main(int argc, char** argv) {
     const long rows = argc > 1 ? std::atol(argv[1]) : 1000000;
@@ -52,20 +43,6 @@ int main(int argc, char** argv) {
             db->Commit();
         }
     }
-    double writeSeconds = Seconds(start);
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    std::printf("wrote %ld rows in %.2f s: %.0f rows/s, %ld rows per transaction, file %.1f MB, peak RSS %.1f MB\n",
-                rows, writeSeconds, rows / writeSeconds, batch,
-                static_cast<double>(std::filesystem::file_size(file)) / 1e6, usage.ru_maxrss / 1024.0);
-
-    start = std::chrono::steady_clock::now();
-    std::string command = "mdb-export '" + file + "' Bench | wc -l";
-    std::FILE* p = popen(command.c_str(), "r");
-    long lines = 0;
-    if (p && std::fscanf(p, "%ld", &lines) != 1) lines = -1;
-    if (p) pclose(p);
-    std::printf("mdb-export read %ld rows back in %.2f s\n", lines - 1, Seconds(start));
-    std::filesystem::remove(file);
-    return lines - 1 == rows ? 0 : 1;
+    PrintWriteFigures("with the Jet writer", rows, batch, Seconds(start), file);
+    return ExportAndCheck(file, rows);
 }

@@ -180,10 +180,14 @@ int Eof(sqlite3_vtab_cursor* cur) { return static_cast<TVCursor*>(cur)->Eof; }
 
 // Decimals travel as REAL while that is exact (15 significant digits), so that they sort and
 // compare as numbers; longer ones as text.
-void ResultDecimal(sqlite3_context* ctx, const std::string& text) {
+bool DecimalFitsReal(const std::string& text) {
     size_t digits = 0;
     for (char c : text) digits += c >= '0' && c <= '9';
-    if (digits <= 15) sqlite3_result_double(ctx, std::strtod(text.c_str(), nullptr));
+    return digits <= 15;
+}
+
+void ResultDecimal(sqlite3_context* ctx, const std::string& text) {
+    if (DecimalFitsReal(text)) sqlite3_result_double(ctx, std::strtod(text.c_str(), nullptr));
     else sqlite3_result_text(ctx, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
 }
 
@@ -247,6 +251,31 @@ sqlite3_module Module() {
 const sqlite3_module AccessModule = Module();
 
 }  // namespace
+
+void BindDecimalText(sqlite3_stmt* stmt, int index, const std::string& text) {
+    if (DecimalFitsReal(text)) sqlite3_bind_double(stmt, index, std::strtod(text.c_str(), nullptr));
+    else sqlite3_bind_text(stmt, index, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
+}
+
+void BindDalValue(sqlite3_stmt* stmt, int index, const TDalValue& v) {
+    switch (v.Kind) {
+        case TDalValueKind::Null: sqlite3_bind_null(stmt, index); break;
+        case TDalValueKind::Integer: sqlite3_bind_int64(stmt, index, v.Int); break;
+        case TDalValueKind::Double: sqlite3_bind_double(stmt, index, v.Dbl); break;
+        case TDalValueKind::Decimal: BindDecimalText(stmt, index, v.Data); break;
+        case TDalValueKind::DateTime: {
+            std::string s = DalDateTimeText(v.DateTime);
+            sqlite3_bind_text(stmt, index, s.data(), static_cast<int>(s.size()), SQLITE_TRANSIENT);
+            break;
+        }
+        case TDalValueKind::Text:
+            sqlite3_bind_text(stmt, index, v.Data.data(), static_cast<int>(v.Data.size()), SQLITE_TRANSIENT);
+            break;
+        case TDalValueKind::Bytes:
+            sqlite3_bind_blob(stmt, index, v.Data.data(), static_cast<int>(v.Data.size()), SQLITE_TRANSIENT);
+            break;
+    }
+}
 
 std::string FieldDeclType(const TDalFieldDesc& d) {
     std::string decl = std::string(AffinityWord(d.DataType)) + "_" + FieldTypeName(d.DataType);

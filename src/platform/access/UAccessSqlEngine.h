@@ -8,6 +8,7 @@
 #include "platform/access/UAccessFile.h"
 
 struct sqlite3;
+struct sqlite3_stmt;
 
 class TAccessSqlEngine {
 public:
@@ -31,3 +32,9 @@ private:
 // ("TEXT_ftWideString(50)"), and its reading back; false for other declared types.
 std::string FieldDeclType(const TDalFieldDesc& desc);
 bool ParseFieldDeclType(const char* declType, TDalFieldDesc& desc);
+
+// A layer value bound to a SQLite marker the way queries see the file's values (dates as text).
+void BindDalValue(sqlite3_stmt* stmt, int index, const TDalValue& value);
+// An exact decimal text: REAL while that is exact (15 significant digits), so that it sorts and
+// compares as a number; longer ones as text.
+void BindDecimalText(sqlite3_stmt* stmt, int index, const std::string& text);

@@ -2,13 +2,19 @@
 
 #include <sqlite3.h>
 
+#include <sys/stat.h>
+
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
 
 #include "platform/access/UAccessFile.h"
 #include "platform/access/UAccessSqlEngine.h"
 #include "platform/access/UJetFunctions.h"
 #include "platform/access/UJetSql.h"
+#include "platform/access/UJetWriteSql.h"
+#include "platform/access/jet/UJetDatabase.h"
 #include "platform/dal/UDalMemoryCursor.h"
 #include "platform/dal/UUniConnection.h"
 #include "platform/os/UTextUtil.h"
@@ -79,9 +85,14 @@ void ReadValue(sqlite3_stmt* stmt, int i, const TDalFieldDesc& field, TDalValue&
     }
 }
 
+// Counts the read cursors of a connection that still have rows to give, so that a write does
+// not change the file under one of them.
+using TOpenCursors = std::shared_ptr<int>;
+
 class TAccessCursor : public TDalCursor {
 public:
-    TAccessCursor(sqlite3_stmt* stmt, bool useUnicode) : FStmt(stmt) {
+    TAccessCursor(sqlite3_stmt* stmt, bool useUnicode, TOpenCursors open) : FStmt(stmt), FOpen(std::move(open)) {
+        ++*FOpen;
         Step();
         int n = sqlite3_column_count(stmt);
         for (int i = 0; i < n; ++i) {
@@ -93,6 +104,7 @@ public:
             FFields.push_back(d);
         }
     }
+    ~TAccessCursor() override { Finish(); }
 
     const std::vector<TDalFieldDesc>& Fields() const override { return FFields; }
 
@@ -110,64 +122,208 @@ private:
     void Step() {
         int rc = sqlite3_step(FStmt);
         FHasRow = rc == SQLITE_ROW;
+        if (!FHasRow) Finish();
         if (rc != SQLITE_ROW && rc != SQLITE_DONE) throw EUniError(sqlite3_errmsg(sqlite3_db_handle(FStmt)));
+    }
+    void Finish() {
+        if (FCounted) --*FOpen;
+        FCounted = false;
     }
 
     sqlite3_stmt* FStmt;
+    TOpenCursors FOpen;
+    bool FCounted = true;
     std::vector<TDalFieldDesc> FFields;
     bool FHasRow = false;
 };
 
+// The read side of one file as it was when opened: libmdb's view and the SQLite engine over it.
+struct TAccessReader {
+    TAccessReader(const std::string& path, bool useUnicode, bool probe, const std::string& password)
+        : File(path, useUnicode, probe), Engine(PasswordChecked(File, password)) {}
+
+    static TAccessFile& PasswordChecked(TAccessFile& file, const std::string& password) {
+        file.CheckPassword(password);  // before the engine reads any table
+        return file;
+    }
+
+    TAccessFile File;
+    TAccessSqlEngine Engine;
+};
+
+// The file of one connection: the read side, opened again when the file changed, and the Jet
+// writer, opened at the first write and kept for the connection.
+class TAccessWorkspace {
+public:
+    TAccessWorkspace(const std::string& path, const std::string& password, bool useUnicode, bool createIfMissing)
+        : FPath(CheckedPath(path)), FPassword(password), FUseUnicode(useUnicode) {
+        bool created = createIfMissing && CreateWhenMissing();
+        FReader = std::make_shared<TAccessReader>(FPath, FUseUnicode, !created, FPassword);
+        FStamp = FileStamp();
+    }
+
+    const std::string& Path() const { return FPath; }
+    bool UseUnicode() const { return FUseUnicode; }
+    const TOpenCursors& OpenCursors() const { return FOpenCursors; }
+
+    // The read side of the file as it is now.
+    const std::shared_ptr<TAccessReader>& Reader() {
+        // libmdb reads the file, which does not hold a transaction's changes before its commit.
+        if (FChangedInTransaction)
+            throw EUniError("Cannot read Access database " + FPath + " before the transaction that changed it is committed or rolled back");
+        // The change time may not move between two writes close together: own writes also count.
+        std::string stamp = FileStamp();
+        if (FWritten || stamp != FStamp) {
+            FWritten = false;
+            FReader = std::make_shared<TAccessReader>(FPath, FUseUnicode, false, FPassword);
+            FStamp = stamp;
+        }
+        return FReader;
+    }
+
+    int64_t Write(TJetWriteStatement& statement, const std::vector<const TDalParam*>& params) {
+        if (*FOpenCursors > 0)
+            throw EUniError("Cannot change Access database " + FPath + " while a query on it is open; close the query first");
+        try {
+            TJetDatabase& db = Writer();
+            int64_t rows = statement.Execute(db, params, FSchemaVersion);
+            if (statement.IsDdl()) ++FSchemaVersion;
+            if (db.InTransaction()) FChangedInTransaction = true;
+            else FWritten = true;
+            return rows;
+        } catch (const EUniError&) {
+            throw;
+        } catch (const EError& e) {
+            throw EUniError(e.what());
+        }
+    }
+
+    void StartTransaction() { FInTransaction = true; }
+    void Commit() { EndTransaction(true); }
+    void Rollback() { EndTransaction(false); }
+
+private:
+    static std::string CheckedPath(const std::string& path) {
+        if (Trim(path).empty()) throw EUniError("Cannot open Access database: no file name given");
+        return path;
+    }
+
+    // A missing .mdb or .accdb becomes a new empty database; an existing file is never replaced.
+    // Only on request: a mistyped source file name must fail, not open an empty database.
+    bool CreateWhenMissing() {
+        struct stat st;
+        if (stat(FPath.c_str(), &st) == 0 || errno != ENOENT) return false;
+        std::filesystem::path path(FPath);
+        std::string ext = LowerCase(path.extension().string());
+        if (ext != ".mdb" && ext != ".accdb") return false;
+        std::error_code ec;
+        if (!std::filesystem::is_directory(path.parent_path().empty() ? "." : path.parent_path(), ec)) return false;
+        try {
+            FWriter = TJetDatabase::Create(FPath, ext == ".mdb" ? TJetFormat::Jet4 : TJetFormat::Ace12, FPassword);
+        } catch (const EError& e) {
+            throw EUniError("Cannot create Access database " + FPath + ": " + e.what());
+        }
+        return true;
+    }
+
+    TJetDatabase& Writer() {
+        if (!FWriter) FWriter = TJetDatabase::Open(FPath, FPassword);
+        if (FInTransaction && !FWriter->InTransaction()) FWriter->BeginTransaction();
+        return *FWriter;
+    }
+
+    void EndTransaction(bool commit) {
+        FInTransaction = false;
+        FChangedInTransaction = false;
+        if (!FWriter || !FWriter->InTransaction()) return;
+        FWritten = true;
+        ++FSchemaVersion;  // a rollback may take back a table
+        try {
+            if (commit) FWriter->Commit();
+            else FWriter->Rollback();
+        } catch (const EUniError&) {
+            throw;
+        } catch (const EError& e) {
+            throw EUniError(e.what());
+        }
+    }
+
+    // Size and change time: a write by this or another connection changes it.
+    std::string FileStamp() const {
+        struct stat st;
+        if (stat(FPath.c_str(), &st) != 0) return "";
+        return std::to_string(st.st_size) + "/" + std::to_string(st.st_mtim.tv_sec) + "." + std::to_string(st.st_mtim.tv_nsec);
+    }
+
+    std::string FPath, FPassword;
+    bool FUseUnicode;
+    std::unique_ptr<TJetDatabase> FWriter;
+    std::shared_ptr<TAccessReader> FReader;
+    std::string FStamp;
+    TOpenCursors FOpenCursors = std::make_shared<int>(0);
+    int FSchemaVersion = 0;
+    bool FInTransaction = false;
+    bool FChangedInTransaction = false;
+    bool FWritten = false;  // by this connection since the read side was opened
+};
+
 class TAccessStatement : public TDalStatement {
 public:
-    TAccessStatement(TAccessSqlEngine& engine, bool useUnicode) : FEngine(engine), FUseUnicode(useUnicode) {}
+    explicit TAccessStatement(TAccessWorkspace& workspace) : FWorkspace(workspace) {}
     ~TAccessStatement() override { sqlite3_finalize(FStmt); }
 
     void Prepare(const std::string& sql) override {
-        std::string rewritten = RewriteJetSql(sql, FEngine.File().Path());
+        Clear();
+        FSql = sql;
+        if (IsJetWriteStatement(sql)) FWrite = std::make_unique<TJetWriteStatement>(sql, FWorkspace.Path());
+        else PrepareQuery();
+    }
+
+    std::unique_ptr<TDalCursor> Execute(const std::vector<const TDalParam*>& params) override {
+        FRowsAffected = -1;
+        if (FWrite) {
+            FRowsAffected = FWorkspace.Write(*FWrite, params);
+            return nullptr;
+        }
+        if (!FStmt) throw EUniError("Statement is not prepared");
+        // Prepared on a read side that no longer shows the file.
+        if (FReader != FWorkspace.Reader()) PrepareQuery();
+        sqlite3_reset(FStmt);
+        sqlite3_clear_bindings(FStmt);
+        for (size_t i = 0; i < params.size(); ++i) BindDalValue(FStmt, static_cast<int>(i) + 1, params[i]->Value);
+        return std::make_unique<TAccessCursor>(FStmt, FWorkspace.UseUnicode(), FWorkspace.OpenCursors());
+    }
+
+    int64_t RowsAffected() const override { return FRowsAffected; }
+
+private:
+    void Clear() {
         sqlite3_finalize(FStmt);
         FStmt = nullptr;
-        if (sqlite3_prepare_v2(FEngine.Db(), rewritten.c_str(), -1, &FStmt, nullptr) != SQLITE_OK) {
-            std::string message = sqlite3_errmsg(FEngine.Db());
-            FEngine.CheckTablesOf(message);
+        FReader.reset();
+        FWrite.reset();
+    }
+
+    void PrepareQuery() {
+        std::string rewritten = RewriteJetSql(FSql, FWorkspace.Path());
+        std::shared_ptr<TAccessReader> reader = FWorkspace.Reader();
+        sqlite3_finalize(FStmt);
+        FStmt = nullptr;
+        FReader = reader;
+        TAccessSqlEngine& engine = reader->Engine;
+        if (sqlite3_prepare_v2(engine.Db(), rewritten.c_str(), -1, &FStmt, nullptr) != SQLITE_OK) {
+            std::string message = sqlite3_errmsg(engine.Db());
+            engine.CheckTablesOf(message);
             throw EUniError(message);
         }
     }
 
-    std::unique_ptr<TDalCursor> Execute(const std::vector<const TDalParam*>& params) override {
-        if (!FStmt) throw EUniError("Statement is not prepared");
-        sqlite3_reset(FStmt);
-        sqlite3_clear_bindings(FStmt);
-        for (size_t i = 0; i < params.size(); ++i) Bind(static_cast<int>(i) + 1, params[i]->Value);
-        return std::make_unique<TAccessCursor>(FStmt, FUseUnicode);
-    }
-
-    int64_t RowsAffected() const override { return -1; }
-
-private:
-    void Bind(int index, const TDalValue& v) {
-        switch (v.Kind) {
-            case TDalValueKind::Null: sqlite3_bind_null(FStmt, index); break;
-            case TDalValueKind::Integer: sqlite3_bind_int64(FStmt, index, v.Int); break;
-            case TDalValueKind::Double: sqlite3_bind_double(FStmt, index, v.Dbl); break;
-            case TDalValueKind::Decimal: sqlite3_bind_double(FStmt, index, std::strtod(v.Data.c_str(), nullptr)); break;
-            case TDalValueKind::DateTime: {
-                std::string s = DalDateTimeText(v.DateTime);
-                sqlite3_bind_text(FStmt, index, s.data(), static_cast<int>(s.size()), SQLITE_TRANSIENT);
-                break;
-            }
-            case TDalValueKind::Text:
-                sqlite3_bind_text(FStmt, index, v.Data.data(), static_cast<int>(v.Data.size()), SQLITE_TRANSIENT);
-                break;
-            case TDalValueKind::Bytes:
-                sqlite3_bind_blob(FStmt, index, v.Data.data(), static_cast<int>(v.Data.size()), SQLITE_TRANSIENT);
-                break;
-        }
-    }
-
-    TAccessSqlEngine& FEngine;
-    bool FUseUnicode;
+    TAccessWorkspace& FWorkspace;
+    std::string FSql;
+    std::unique_ptr<TJetWriteStatement> FWrite;
+    std::shared_ptr<TAccessReader> FReader;  // the read side FStmt belongs to
     sqlite3_stmt* FStmt = nullptr;
+    int64_t FRowsAffected = -1;
 };
 
 TDalFieldDesc TextField(const char* name) { return {name, ftString, 0, 0, 0, false}; }
@@ -178,17 +334,14 @@ TDalValue IntOrNull(int value, bool present) { return present ? DalInt(value) : 
 class TAccessSession : public TDalSession {
 public:
     explicit TAccessSession(const TUniConnection& c)
-        : FUseUnicode(StrToBoolDef(c.SpecificOptions.count("UseUnicode") ? c.SpecificOptions.at("UseUnicode") : "", false)),
-          FFile(CheckedPath(c.Database), FUseUnicode),
-          FEngine(PasswordChecked(FFile, c.Password)) {}
+        : FWorkspace(c.Database, c.Password, Option(c, "UseUnicode"), Option(c, "CreateIfMissing")) {}
 
-    std::string ServerVersion() override { return FFile.VersionText(); }
+    std::string ServerVersion() override { return FWorkspace.Reader()->File.VersionText(); }
 
-    std::unique_ptr<TDalStatement> CreateStatement() override {
-        return std::make_unique<TAccessStatement>(FEngine, FUseUnicode);
-    }
+    std::unique_ptr<TDalStatement> CreateStatement() override { return std::make_unique<TAccessStatement>(FWorkspace); }
 
     std::unique_ptr<TDalCursor> OpenMetaData(const std::string& kind, const TDalOptions& r) override {
+        FMetaReader = FWorkspace.Reader();
         if (SameText(kind, "Tables")) return Tables(r);
         if (SameText(kind, "Columns")) return Columns(r);
         if (SameText(kind, "Indexes")) return Indexes(r, false);
@@ -197,22 +350,18 @@ public:
         throw EUniError("Unknown metadata kind: " + kind);
     }
 
-    // The file is only read, so a transaction has nothing to keep apart.
-    void StartTransaction() override {}
-    void Commit() override {}
-    void Rollback() override {}
+    void StartTransaction() override { FWorkspace.StartTransaction(); }
+    void Commit() override { FWorkspace.Commit(); }
+    void Rollback() override { FWorkspace.Rollback(); }
 
 private:
-    // Before the engine reads any table.
-    static TAccessFile& PasswordChecked(TAccessFile& file, const std::string& password) {
-        file.CheckPassword(password);
-        return file;
+    static bool Option(const TUniConnection& c, const char* name) {
+        auto it = c.SpecificOptions.find(name);
+        return StrToBoolDef(it == c.SpecificOptions.end() ? "" : it->second, false);
     }
 
-    static std::string CheckedPath(const std::string& path) {
-        if (Trim(path).empty()) throw EUniError("Cannot open Access database: no file name given");
-        return path;
-    }
+    // The read side of the current metadata call; its rows are copied out at once.
+    TAccessFile& File() { return FMetaReader->File; }
 
     static std::string Restriction(const TDalOptions& r, const char* name) {
         auto it = r.find(name);
@@ -226,7 +375,7 @@ private:
     std::vector<std::string> TablesFor(const TDalOptions& r) {
         std::string wanted = Restriction(r, "TABLE_NAME");
         std::vector<std::string> names;
-        for (const auto& t : FFile.TableNames())
+        for (const auto& t : File().TableNames())
             if (Matches(wanted, t)) names.push_back(t);
         if (!wanted.empty() && names.empty()) throw EUniError("Table not found: " + wanted);
         return names;
@@ -238,10 +387,10 @@ private:
         std::string type = Restriction(r, "TABLE_TYPE");
         if (!type.empty() && !SameText(type, "TABLE")) return cursor;  // saved queries are not offered as views
         std::string wanted = Restriction(r, "TABLE_NAME");
-        for (const auto& t : FFile.TableNames())
+        for (const auto& t : File().TableNames())
             // Access lists no MSys table, also none that libmdb takes for a user table; queries may still name them.
             if (Matches(wanted, t) && !StartsWith(LowerCase(t), "msys"))
-                cursor->AddRow({DalText(FFile.Path()), DalNull(), DalText(t), DalText("TABLE")});
+                cursor->AddRow({DalText(File().Path()), DalNull(), DalText(t), DalText("TABLE")});
         return cursor;
     }
 
@@ -252,7 +401,7 @@ private:
             IntField("NULLABLE"), TextField("DEFAULT_VALUE")});
         std::string column = Restriction(r, "COLUMN_NAME");
         for (const auto& t : TablesFor(r)) {
-            const TAccessTableDef& def = FFile.TableDef(t);
+            const TAccessTableDef& def = File().TableDef(t);
             for (size_t i = 0; i < def.Columns.size(); ++i) {
                 const TAccessColumn& c = def.Columns[i];
                 if (!Matches(column, c.Name)) continue;
@@ -278,7 +427,7 @@ private:
         auto cursor = std::make_unique<TDalMemoryCursor>(fields);
         std::string index = Restriction(r, "INDEX_NAME");
         for (const auto& t : TablesFor(r)) {
-            const TAccessTableDef& def = FFile.TableDef(t);
+            const TAccessTableDef& def = File().TableDef(t);
             for (const auto& x : def.Indexes) {
                 if (!Matches(index, x.Name)) continue;
                 if (!columns) {
@@ -297,7 +446,7 @@ private:
         auto cursor = std::make_unique<TDalMemoryCursor>(std::vector<TDalFieldDesc>{
             TextField("TABLE_SCHEMA"), TextField("TABLE_NAME"), TextField("COLUMN_NAME"), IntField("COLUMN_POSITION")});
         for (const auto& t : TablesFor(r)) {
-            const TAccessTableDef& def = FFile.TableDef(t);
+            const TAccessTableDef& def = File().TableDef(t);
             for (const auto& x : def.Indexes) {
                 if (!x.PrimaryKey) continue;
                 for (size_t k = 0; k < x.Columns.size(); ++k)
@@ -307,9 +456,8 @@ private:
         return cursor;
     }
 
-    bool FUseUnicode;
-    TAccessFile FFile;
-    TAccessSqlEngine FEngine;
+    TAccessWorkspace FWorkspace;
+    std::shared_ptr<TAccessReader> FMetaReader;
 };
 
 }  // namespace

@@ -24,8 +24,6 @@ const std::map<std::string, std::string>& JetFunctions() {
     return names;
 }
 
-bool IsIdentStart(char c) { return std::isalpha(static_cast<unsigned char>(c)) || c == '_' || (c & 0x80); }
-bool IsIdentChar(char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '$' || (c & 0x80); }
 
 std::string SqliteString(const std::string& text) {
     std::string quoted = "'";
@@ -63,27 +61,21 @@ private:
         std::string Count;
     };
 
-    [[noreturn]] void ReadOnly(const std::string& keyword) {
-        std::string message = "Cannot run ";
-        message.append(UpperCase(keyword)).append(" on Access database ").append(File).append(": the Access provider is read-only");
-        throw EUniError(message);
+    [[noreturn]] void Unsupported(const std::string& keyword) {
+        throw EUniError("Cannot run " + UpperCase(keyword) + " on Access database " + File + ": the statement is not supported");
     }
 
     std::string WordAt(size_t& pos) const {
         while (pos < S.size() && (std::isspace(static_cast<unsigned char>(S[pos])) || S[pos] == '(')) ++pos;
         size_t start = pos;
-        while (pos < S.size() && IsIdentChar(S[pos])) ++pos;
+        while (pos < S.size() && IsJetNameChar(S[pos])) ++pos;
         return LowerCase(S.substr(start, pos - start));
     }
 
     void CheckStatementKind() {
         size_t pos = 0;
         std::string first = WordAt(pos);
-        static const char* writers[] = {"insert", "update", "delete", "create", "drop", "alter", "grant", "revoke"};
-        for (const char* w : writers)
-            if (first == w) ReadOnly(first);
-        if (first != "select" && first != "with")
-            throw EUniError("Unsupported statement on Access database " + File + ": only queries can run");
+        if (first != "select" && first != "with") Unsupported(first);
     }
 
     void Step() {
@@ -100,7 +92,7 @@ private:
         if (c == '(') { ++Depth; Out += c; ++I; return; }
         if (c == ')') { CloseTop(); --Depth; Out += c; ++I; return; }
         if (c == ';') { ++I; return; }
-        if (IsIdentStart(c)) return Word();
+        if (IsJetNameStart(c)) return Word();
         if (std::isdigit(static_cast<unsigned char>(c))) {
             size_t j = I;
             while (j < S.size() && (std::isalnum(static_cast<unsigned char>(S[j])) || S[j] == '.')) ++j;
@@ -163,7 +155,7 @@ private:
 
     void Word() {
         size_t j = I;
-        while (j < S.size() && IsIdentChar(S[j])) ++j;
+        while (j < S.size() && IsJetNameChar(S[j])) ++j;
         std::string word = S.substr(I, j - I);
         std::string lower = LowerCase(word);
         I = j;
@@ -178,7 +170,7 @@ private:
         } else if (lower == "top" && (LastWord == "select" || LastWord == "distinct" || LastWord == "all")) {
             TopClause();
         } else if (lower == "into" && Depth == 0 && SawSelect) {
-            ReadOnly("select into");
+            Unsupported("select into");
         } else if ((lower == "true" || lower == "false") && !prevDot) {
             Out += lower == "true" ? "-1" : "0";
         } else if (lower == "distinctrow") {

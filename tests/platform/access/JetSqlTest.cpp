@@ -31,14 +31,13 @@ TEST(JetSqlRewrite, TurnsJetIntoSqlite) {
     for (const auto& c : cases) EXPECT_EQ(RewriteJetSql(c.Jet, "f.mdb"), c.Sqlite) << c.Jet;
 }
 
-TEST(JetSqlRewrite, RefusesWritesAndBadSyntax) {
-    for (const char* sql : {"insert into t values (1)", "UPDATE t set a = 1", " delete from t", "create table x (a int)",
-                            "drop table t", "select a into t2 from t", "alter table t add b int"}) {
+TEST(JetSqlRewrite, RefusesNonQueriesAndBadSyntax) {
+    for (const char* sql : {"insert into t values (1)", "select a into t2 from t", "alter table t add b int"}) {
         try {
             RewriteJetSql(sql, "/data/f.mdb");
             ADD_FAILURE() << sql;
         } catch (const EUniError& e) {
-            EXPECT_NE(std::string(e.what()).find("on Access database /data/f.mdb: the Access provider is read-only"),
+            EXPECT_NE(std::string(e.what()).find("on Access database /data/f.mdb: the statement is not supported"),
                       std::string::npos)
                 << e.what();
         }
@@ -137,11 +136,11 @@ TEST_F(JetQuery, ErrorsNameTheProblem) {
     TUniQuery q(&Conn);
     q.SetSQL("select * from [Nope]");
     EXPECT_THROW(q.Open(), EUniError);
-    q.SetSQL("delete from [Table1]");
+    q.SetSQL("alter table [Table1] add [X] int");
     try {
         q.Execute();
         FAIL();
     } catch (const EUniError& e) {
-        EXPECT_NE(std::string(e.what()).find("read-only"), std::string::npos);
+        EXPECT_NE(std::string(e.what()).find("ALTER on Access database"), std::string::npos) << e.what();
     }
 }

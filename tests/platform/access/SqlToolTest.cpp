@@ -72,7 +72,8 @@ TEST(SqlTool, ErrorsGoToStderrWithNonZeroStatus) {
     const Case cases[] = {
         {{"--provider", "Access", "--database", "/no/such.mdb", "select 1"},
          "Cannot open Access database /no/such.mdb: file not found"},
-        {{"--provider", "Access", "--database", Fixture("V2000/test.mdb"), "delete from [Table1]"}, "read-only"},
+        {{"--provider", "Access", "--database", Fixture("V2000/test.mdb"), "alter table [Table1] add [X] int"},
+         "Cannot run ALTER on Access database"},
         {{"--provider", "Access", "--database", Fixture("V2000/test.mdb"), "--password", "x", "select 1"},
          "not taken from the command line"},
         {{"--provider", "Nope", "--database", "x", "select 1"}, "Provider is not registered: Nope"},
