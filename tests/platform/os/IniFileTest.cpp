@@ -37,6 +37,35 @@ TEST_F(IniFileTest, LongValuesReadBackWholeUpToTheLimit) {
     std::string huge(TMyIniFile::MaxValueLength + 10, 'h');
     ini.WriteString("Load", "Huge", huge);
     EXPECT_EQ(ini.ReadString("Load", "Huge", ""), huge.substr(0, TMyIniFile::MaxValueLength));
+
+    // The limit counts characters: no character is split.
+    std::string wide;
+    for (size_t i = 0; i < TMyIniFile::MaxValueLength + 10; ++i) wide += "\xC3\xA9";
+    ini.WriteString("Load", "Wide", wide);
+    EXPECT_EQ(ini.ReadString("Load", "Wide", ""), wide.substr(0, 2 * TMyIniFile::MaxValueLength));
+}
+
+// Files from Windows: UTF-8 with or without a mark, else Windows-1252; all read as UTF-8.
+TEST_F(IniFileTest, WindowsCodePageFilesReadAsUtf8) {
+    struct Case {
+        const char* Content;
+        const char* Expected;
+    } cases[] = {
+        {"[Logon]\r\nDatabase=Caf\xE9 \x80 \x93x\x94.mdb\r\n", "Caf\xC3\xA9 \xE2\x82\xAC \xE2\x80\x9Cx\xE2\x80\x9D.mdb"},
+        {"[Logon]\r\nDatabase=Caf\xC3\xA9.mdb\r\n", "Caf\xC3\xA9.mdb"},
+        {"\xEF\xBB\xBF[Logon]\r\nDatabase=Caf\xC3\xA9.mdb\r\n", "Caf\xC3\xA9.mdb"},
+        // One byte that is no UTF-8 makes the whole file Windows-1252.
+        {"[Logon]\r\nDatabase=\xC3\xA9\r\nOther=\xE9\r\n", "\xC3\x83\xC2\xA9"},
+    };
+    for (const Case& c : cases) {
+        WriteFileText(Name, c.Content);
+        TMyIniFile ini(Name);
+        EXPECT_EQ(ini.ReadString("Logon", "Database", ""), c.Expected) << c.Content;
+    }
+    // A write keeps the other values, now in UTF-8.
+    WriteFileText(Name, "[Logon]\r\nDatabase=Caf\xE9\r\n");
+    TMyIniFile(Name).WriteString("Logon", "User", "u");
+    EXPECT_EQ(ReadFileText(Name), "[Logon]\r\nDatabase=Caf\xC3\xA9\r\nUser=u\r\n");
 }
 
 TEST_F(IniFileTest, WritesInPlaceAppendsAndRemovesNothing) {
