@@ -4,6 +4,7 @@
 #include <mdbtools.h>
 
 #include <cerrno>
+#include <charconv>
 #include <cmath>
 #include <cstring>
 #include <fstream>
@@ -567,8 +568,13 @@ void TAccessTableReader::Read(size_t colIndex, TDalValue& v) {
             double x;
             std::memcpy(&x, raw, 8);
             TDalDateTime dt;
-            if (!AccessDateToDateTime(x, dt)) Damaged(FFile, FDef, "a date out of range in column " + col.Name);
-            v.SetDateTime(dt);
+            if (AccessDateToDateTime(x, dt)) {
+                v.SetDateTime(dt);
+            } else {
+                // No date: the stored day number goes on as text, so that this value fails, not the table.
+                char text[32];
+                v.SetText(std::string(text, std::to_chars(text, text + sizeof text, x).ptr));
+            }
             break;
         }
         case MDB_MONEY: need(8); v.SetDecimal(MoneyToText(raw)); break;
@@ -580,8 +586,10 @@ void TAccessTableReader::Read(size_t colIndex, TDalValue& v) {
         case MDB_BOOL: need(1); v.SetInteger(raw[0] != 0); break;
         case MdbExtDate: {
             TDalDateTime dt;
-            if (!ExtendedDateToDateTime(raw, len, dt)) Damaged(FFile, FDef, "a date out of range in column " + col.Name);
-            v.SetDateTime(dt);
+            if (ExtendedDateToDateTime(raw, len, dt))
+                v.SetDateTime(dt);
+            else  // as above: the stored text goes on
+                v.SetText(std::string(reinterpret_cast<const char*>(raw), strnlen(reinterpret_cast<const char*>(raw), len)));
             break;
         }
         case MDB_REPID: need(16); v.SetText(GuidToText(raw)); break;

@@ -69,8 +69,10 @@ void CivilFromDays(int64_t z, int& year, int& month, int& day) {
 }
 
 bool AccessDateToDateTime(double days, TDalDateTime& out) {
-    // Access itself keeps dates within the years 100 to 9999.
-    if (!std::isfinite(days) || days < -657434.0 || days > 2958466.0) return false;
+    // Access itself keeps dates within the years 100 to 9999, at any time of their first and last day
+    // (the time of a day before 1899-12-30 counts away from zero: 100-01-01 12:00 is -657434.5).
+    constexpr int64_t FirstDay = -657434, LastDay = 2958465;
+    if (!std::isfinite(days) || days <= FirstDay - 1.0 || days >= LastDay + 1.0) return false;
     double whole = std::trunc(days);
     auto day = static_cast<int64_t>(whole);
     auto seconds = static_cast<int64_t>(std::llround(std::fabs(days - whole) * 86400.0));
@@ -78,6 +80,7 @@ bool AccessDateToDateTime(double days, TDalDateTime& out) {
         seconds -= 86400;
         day += 1;
     }
+    if (day > LastDay) return false;
     out = {};
     CivilFromDays(day + AccessEpoch, out.Year, out.Month, out.Day);
     out.Hour = static_cast<int>(seconds / 3600);

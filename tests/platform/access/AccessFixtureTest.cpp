@@ -141,6 +141,28 @@ TEST(AccessFixtures, EveryFileOpensOrFailsCleanly) {
     EXPECT_EQ(opened, 42);
 }
 
+// A stored date outside what Access allows fails that value only: it reads as its day number.
+TEST(AccessFixtures, ADateOutOfRangeFailsOneValueNotTheTable) {
+    TTempDir dir;
+    std::string file = ReadFileText(FixturePath("access/access-made/V2007/oldDatesV2007.accdb"));
+    auto patch = [&file](double stored, double wanted) {
+        std::string from(reinterpret_cast<const char*>(&stored), 8), to(reinterpret_cast<const char*>(&wanted), 8);
+        size_t at = file.find(from);
+        ASSERT_NE(at, std::string::npos);
+        file.replace(at, 8, to);
+    };
+    patch(-115858.0, 1e7);          // row 1, 1582-10-15: now past the year 9999
+    patch(-115859.0, -657434.5);    // row 2, 1582-10-14: now 100-01-01 at noon, the first day Access allows
+    WriteFileText(dir.File("dates.accdb"), file);
+    RegisterAccessProvider();
+    TUniConnection c;
+    c.ProviderName = "Access";
+    c.Database = dir.File("dates.accdb");
+    c.Connect();
+    EXPECT_EQ(QueryRows(c, "select * from [Table1] order by [ID]"),
+              (Rows{"1|1e+07", "2|0100-01-01 12:00:00", "3|1492-01-10 00:00:00", "4|1392-01-10 00:00:00"}));
+}
+
 TEST(AccessFixtures, BadFilesFailWithTheFileName) {
     TTempDir dir;
     WriteFileText(dir.File("text.mdb"), "hello, this is not a database");
