@@ -61,7 +61,15 @@ TEST(AccessFixtures, ValuesReadBackExactly) {
          {"Wayne, Bruce|12|83333.3333|True|Wayne, Bruce=Wayne, Bruce|19230.7692307692|2583.2092|56505085819.424791296572280180",
           "Simpson, Bart|13|-0.0833|False|Simpson, Bart=Simpson, Bart|-0.0192307692307692|0.0035889593|"
           "-0.0784734499180612994241100748"}},
-        // Column kinds this reader does not know come as their stored bytes.
+        // Multi-valued and attachment columns: values and file names from their hidden tables.
+        {"access-made/V2010/complexDataTestV2010.accdb",
+         "select [id], [multi-value-data], [attach-data] from [Table1] order by [id]", {ftString, ftMemo, ftMemo},
+         {"row1||", "row2|value1; value4|test_data.txt; test_data2.txt", "row3|value1; value2; value3; value4|",
+          "row4||test_data2.txt"}},
+        {"V2016/attachments.accdb", "select [ID], [Attachments] from [Table1]", {ftAutoInc, ftMemo},
+         {"1|", "2|attachment1.txt", "3|attachment1.txt; attachment2.txt; attachment3.txt"}},
+        // Column kinds this reader does not know come as their stored bytes (a multi-valued column of
+        // such values as its stored number).
         {"access-made/V2007/unsupportedFieldsTestV2007.accdb", "select * from [Test] order by [ID]",
          {ftAutoInc, ftVarBytes, ftVarBytes, ftInteger},
          {"1|FFFE736F6D6564617461|37000000|1", "2|FFFE6F746865722064617461|F3FFFFFF|2", "3||02000000|3"}},
