@@ -149,6 +149,23 @@ TEST(AccessFixtures, EveryFileOpensOrFailsCleanly) {
     EXPECT_EQ(opened, 42);
 }
 
+// Characters past U+FFFF (UTF-16 surrogate pairs): each row holds "a", the character of its key, "a".
+TEST(AccessFixtures, CharactersBeyondTheBasicPlane) {
+    TUniConnection c;
+    ConnectAccess(c, "access-made/V2010/testEmoticonsV2010.accdb");
+    TUniQuery q(&c);
+    q.SetSQL("select [key], [data] from [data]");
+    int rows = 0;
+    for (q.Open(); !q.Eof(); q.Next(), ++rows) {
+        auto cp = static_cast<uint32_t>(q.Fields(0).AsInteger());
+        ASSERT_GE(cp, 0x10000u);
+        std::string expected = {'a', static_cast<char>(0xF0 | cp >> 18), static_cast<char>(0x80 | (cp >> 12 & 0x3F)),
+                                static_cast<char>(0x80 | (cp >> 6 & 0x3F)), static_cast<char>(0x80 | (cp & 0x3F)), 'a'};
+        EXPECT_EQ(q.Fields(1).AsString(), expected) << cp;
+    }
+    EXPECT_EQ(rows, 80);
+}
+
 // A stored date outside what Access allows fails that value only: it reads as its day number.
 TEST(AccessFixtures, ADateOutOfRangeFailsOneValueNotTheTable) {
     TTempDir dir;
