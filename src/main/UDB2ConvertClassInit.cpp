@@ -2,7 +2,9 @@
 
 #include "db/URttiUtil.h"
 #include "parse/UDB2DateFormatParser.h"
+#include "read/UDB2Reader.h"
 
 void RegisterDB2ConvertClasses() {
+    TRttiUtil::RegisterClass<TDB2Reader>("UDB2Reader.TDB2Reader");
     TRttiUtil::RegisterClass<TDB2DateFormatParser>("UDB2DateFormatParser.TDB2DateFormatParser");
 }
