@@ -252,6 +252,13 @@ TSqlTemplate TSqlCreator::BuildTemplate() {
     return TSqlTemplate::Parse(StatementText(SlotMarks()));
 }
 
+TSqlTemplate TSqlCreator::UpdateTemplate() const {
+    CheckKey(true);
+    return TSqlTemplate::Parse(UpdateText(SlotMarks()));
+}
+
+TSqlTemplate TSqlCreator::InsertTemplate() const { return TSqlTemplate::Parse(InsertText(SlotMarks())); }
+
 std::string TSqlCreator::InsertSql() const { return InsertText(FValueExprs); }
 
 std::string TSqlCreator::InsertParamSql() {

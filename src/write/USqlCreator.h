@@ -27,6 +27,9 @@ public:
     std::string BuildStatement();
     // As BuildStatement, with each column's value expression as a slot for its literal.
     TSqlTemplate BuildTemplate();
+    // UPDATE by key and INSERT with slots for literals (after Prepare).
+    TSqlTemplate UpdateTemplate() const;
+    TSqlTemplate InsertTemplate() const;
     std::string InsertSql() const;
     // Prepare, then INSERT with plain ":param" markers.
     std::string InsertParamSql();
