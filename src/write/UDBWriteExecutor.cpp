@@ -74,14 +74,16 @@ void TDBWriteExecutor::Aborted(const std::string& message) {
 }
 
 void TDBWriteExecutor::CheckNotAborted() const {
-    if (!FAbortMessage.empty()) throw EWriteAborted("The load stopped after an earlier failure: " + FAbortMessage);
+    if (!FAbortMessage.empty())
+        throw EWriteAborted("The load stopped after an earlier failure: " + FAbortMessage);
 }
 
 void TDBWriteExecutor::Fail(const std::string& statement, const std::exception& error) {
     const std::string message = statement + "\r\n" + error.what();
     const auto* dbError = dynamic_cast<const EUniError*>(&error);
-    const bool lost = (dbError && (StartsWith(dbError->SqlState, "40") || StartsWith(dbError->SqlState, "08"))) ||
-                      !FQuery->Connection()->Connected();
+    const bool lost =
+        (dbError && (StartsWith(dbError->SqlState, "40") || StartsWith(dbError->SqlState, "08"))) ||
+        !FQuery->Connection()->Connected();
     if (lost) Aborted(message);
     throw EError(message);
 }

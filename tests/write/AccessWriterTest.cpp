@@ -8,7 +8,7 @@
 
 // Rows written into a new Access file through the Access provider.
 class AccessWriterTest : public TTempHomeTest {
-protected:
+  protected:
     void SetUp() override {
         TTempHomeTest::SetUp();
         RegisterWriteTestClasses();
