@@ -177,3 +177,32 @@ TEST_F(DB2WriterTest, LostConnectionOrFailedCommitFailsTheLoad) {
     EXPECT_EQ(writer->CommittedRows(), 0);
     EXPECT_EQ(Count(), 1000);
 }
+
+// Large objects run unprepared; with UseUnicode text travels as wide text.
+TEST_F(DB2WriterTest, LargeObjectsAndUnicodeText) {
+    Destination().Disconnect();
+    Destination().SpecificOptions["UseUnicode"] = "True";
+    Destination().Connect();
+    Exec(Destination(), "create table S.L (ID integer, NOTE clob(1M), DATA blob(1M), NAME varchar(40))");
+    FStruct.SetFactory(FFactory.get());
+    FStruct.Clear();
+    FStruct.SchemaName = "S";
+    FStruct.TableName = "L";
+    FStruct.FillStruct();
+    auto writer = FConvert.CreateWriter();
+    writer->SetTableStruct(&FStruct);
+    writer->BeforeWork();
+    const std::string note(100000, 'n');
+    WriteRow(*writer, {"1", note + "\xE2\x82\xAC", std::string("\x00\xFF\x01", 3),
+                       "Gr\xC3\xBC\xC3\x9F"
+                       "e \xE2\x82\xAC"});
+    WriteRow(*writer, {"2", "", "", ""});
+    writer->AfterWork();
+    EXPECT_EQ(Scalar(*FObserver, "select NOTE from S.L where ID = 1"), note + "\xE2\x82\xAC");
+    EXPECT_EQ(Scalar(*FObserver, "select hex(DATA) from S.L where ID = 1"), "00FF01");
+    EXPECT_EQ(Scalar(*FObserver, "select NAME from S.L where ID = 1"),
+              "Gr\xC3\xBC\xC3\x9F"
+              "e \xE2\x82\xAC");
+    EXPECT_EQ(Scalar(*FObserver, "select count(*) from S.L where ID = 2 and NAME = '' and NOTE is not null"),
+              "1");
+}
