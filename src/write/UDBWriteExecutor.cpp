@@ -1,5 +1,6 @@
 #include "write/UDBWriteExecutor.h"
 
+#include "app/ULogger.h"
 #include "db/UDBObjectFactory.h"
 #include "platform/dal/UDalTypes.h"
 #include "platform/dal/UUniQuery.h"
@@ -64,7 +65,12 @@ void TDBWriteExecutor::FinishWork() {
 void TDBWriteExecutor::Abort() {
     FUncommitted = 0;
     TUniConnection* connection = FQuery ? FQuery->Connection() : nullptr;
-    if (connection && connection->Connected() && connection->InTransaction()) connection->Rollback();
+    if (!connection || !connection->Connected() || !connection->InTransaction()) return;
+    try {
+        connection->Rollback();
+    } catch (const std::exception& e) {
+        TLog::GetLogger().Error("TDBWriteExecutor.Abort: " + std::string(e.what()));
+    }
 }
 
 void TDBWriteExecutor::Aborted(const std::string& message) {

@@ -43,6 +43,7 @@ double ToDouble(const std::string& number) {
 
 void TOneByOneExecutor::PrepareStatement() {
     if (FQuery->Prepared()) FQuery->UnPrepare();
+    FQuery->ParamCheck = true;
     FQuery->SetSQL(FCreator->BuildStatement());
     try {
         if (!FCreator->HasLobColumns()) FQuery->Prepare();
