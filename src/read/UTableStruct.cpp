@@ -170,7 +170,8 @@ bool TTableStruct::NeedsAutoDetect() const {
 
 void TTableStruct::DetectAutoDetectFormats(const TSampleRows& rows) {
     if (DateFormats.Count() == 0 || rows.empty()) return;
-    for (const auto& [name, format] : TNameValueList(DateFormats).Entries()) {
+    const TNameValueList formats = DateFormats;  // entries change below
+    for (const auto& [name, format] : formats.Entries()) {
         if (LowerCase(format) != "auto detect") continue;
         int index = IndexOfName(FieldNames, name);
         CheckSampleColumn(rows, "TTableStruct.ReadSourceSample, FieldName: ", name, index);
