@@ -64,7 +64,7 @@ TEST_F(ScriptedReaderTest, DateAndTimeTexts) {
     // Without the switch the layer's own texts are given.
     SetReadDateTimeAsText(false);
     reader->Close();
-    EXPECT_EQ(ReadLikeRowLoop(*reader)[0], (std::vector<std::string>{"2020-01-02 03:04:05", "2020-01-02", "23:05:09",
+    EXPECT_EQ(ReadLikeRowLoop(*reader)[0], (std::vector<std::string>{"2020-01-02 03:04:05.050000000", "2020-01-02", "23:05:09",
                                                                      "2020-01-02 03:04:05"}));
 }
 

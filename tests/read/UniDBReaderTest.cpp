@@ -31,7 +31,14 @@ std::string DateTimeParts(const TDalDateTime& d, TFieldType type) {
     std::snprintf(time, sizeof time, "%02d:%02d:%02d", d.Hour, d.Minute, d.Second);
     if (type == TFieldType::ftDate) return date;
     if (type == TFieldType::ftTime) return time;
-    return std::string(date) + " " + time;
+    std::string text = std::string(date) + " " + time;
+    if (type != TFieldType::ftTimeStamp) return text;
+    // Microseconds, or nanoseconds when those are not zero.
+    char fraction[16];
+    std::snprintf(fraction, sizeof fraction, "%09d", d.Fraction);
+    std::string digits = fraction;
+    if (digits.ends_with("000")) digits.resize(6);
+    return text + "." + digits;
 }
 
 // The number of significant digits of a number's text.
@@ -72,8 +79,8 @@ void ExpectFieldText(const std::string& text, const TUniField& field) {
     TFieldType type = field.DataType();
     SCOPED_TRACE(field.FieldName() + " (" + FieldTypeName(type) + ")");
     switch (v.Kind) {
-        case TDalValueKind::Null:
-            EXPECT_EQ(text, "");
+        case TDalValueKind::Null:  // a null timestamp has the all-zero form the statement builder reads as NULL
+            EXPECT_EQ(text, type == TFieldType::ftTimeStamp ? "0000-00-00 00:00:00.0" : "");
             break;
         case TDalValueKind::Integer:
             if (type == TFieldType::ftBoolean) EXPECT_EQ(text, v.Int ? "True" : "False");
