@@ -13,7 +13,7 @@
 // One column as the file defines it.
 struct TAccessColumn {
     std::string Name;
-    int MdbType = 0;          // libmdb's type code (MDB_TEXT, ...); 0x13 is Large Number
+    int MdbType = 0;          // type code of the stored values (MDB_TEXT, ...; 0x13 Large Number, 0x14 Date/Time Extended)
     std::string TypeName;     // "varchar", "longchar", "integer", "counter", ...
     int Length = 0;           // characters of text, bytes of binary
     int Precision = 0, Scale = 0;

@@ -4,30 +4,14 @@
 #include <cstdio>
 #include <cstring>
 
+#include "platform/os/UUtf16.h"
+
 namespace {
 
 // 1899-12-30 counted from 1970-01-01.
 constexpr int64_t AccessEpoch = -25569;
 
 uint32_t Le32(const unsigned char* p) { return p[0] | p[1] << 8 | p[2] << 16 | static_cast<uint32_t>(p[3]) << 24; }
-
-void AppendUtf8(uint32_t cp, std::string& out) {
-    if (cp < 0x80) {
-        out += static_cast<char>(cp);
-    } else if (cp < 0x800) {
-        out += static_cast<char>(0xC0 | cp >> 6);
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else if (cp < 0x10000) {
-        out += static_cast<char>(0xE0 | cp >> 12);
-        out += static_cast<char>(0x80 | (cp >> 6 & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | cp >> 18);
-        out += static_cast<char>(0x80 | (cp >> 12 & 0x3F));
-        out += static_cast<char>(0x80 | (cp >> 6 & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    }
-}
 
 // Digits of an unsigned 128-bit value with scale digits after the point.
 std::string ScaledText(unsigned __int128 magnitude, bool negative, int scale) {
@@ -159,12 +143,12 @@ void AppendUtf16ToUtf8(const unsigned char* raw, size_t units, std::string& out)
         if (u >= 0xD800 && u < 0xDC00 && i + 1 < units) {
             uint32_t lo = raw[2 * i + 2] | raw[2 * i + 3] << 8;
             if (lo >= 0xDC00 && lo < 0xE000) {
-                AppendUtf8(0x10000 + ((u - 0xD800) << 10) + (lo - 0xDC00), out);
+                AppendUtf8(out, 0x10000 + ((u - 0xD800) << 10) + (lo - 0xDC00));
                 ++i;
                 continue;
             }
         }
-        AppendUtf8(u >= 0xD800 && u < 0xE000 ? 0xFFFD : u, out);
+        AppendUtf8(out, u >= 0xD800 && u < 0xE000 ? 0xFFFD : u);
     }
 }
 
@@ -180,7 +164,7 @@ std::string JetUnicodeToUtf8(const unsigned char* raw, size_t len) {
                 compressed = !compressed;
                 ++i;
             } else if (compressed) {
-                AppendUtf8(raw[i++], out);
+                AppendUtf8(out, raw[i++]);
             } else if (i + 1 < len) {
                 size_t start = i;
                 while (i + 1 < len && raw[i] != 0) i += 2;
