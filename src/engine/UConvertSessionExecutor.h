@@ -32,10 +32,13 @@ public:
     virtual bool Execute() = 0;
     // May be called while Execute runs: the current row is finished, no further item starts.
     virtual void Stop() = 0;
+    // How the items of the last Execute ended.
+    const TSessionOutcome& Outcome() const { return FOutcome; }
 
 protected:
     TTaskSession* Session() const { return FSession; }
     TOutputer* Outputer() const { return FOutputer; }
+    TSessionOutcome FOutcome;
 
 private:
     TTaskSession* FSession = nullptr;
@@ -54,7 +57,6 @@ public:
     // Optional per-item output of batch sessions; not owned.
     void SetBatchOutputer(TBatchOutputer* outputer) { FBatchOutputer = outputer; }
 
-    const TSessionOutcome& Outcome() const { return FOutcome; }
     TGridDataConverter& Converter() { return *FConverter; }
 
 protected:
@@ -74,7 +76,6 @@ private:
     std::unique_ptr<TGridDataConverter> FConverter;
     TConvertOutputer* FConvertOutputer = nullptr;
     TBatchOutputer* FBatchOutputer = nullptr;
-    TSessionOutcome FOutcome;
 };
 
 // Registers the executor and the log outputer under their unit-qualified names.
