@@ -13,6 +13,7 @@
 
 class TDateFormatParser;
 class TUniConnection;
+class TUniDBReader;
 
 class TDBObjectFactory {
 public:
@@ -49,6 +50,9 @@ public:
     TUniConnection* GetConnection() const { return FConnection; }
     // NormalizeDBType of the connection's provider name.
     std::string GetDBType() const;
+    // A TDB2Reader (by registered name) for "DB2", a plain TUniDBReader otherwise; bound to the
+    // connection and fetching blocks of the read buffer's size. Defined with the readers.
+    std::unique_ptr<TUniDBReader> CreateReader() const;
     // Checked creation of the kind's "DateFormatParser".
     static std::unique_ptr<TDateFormatParser> CreateDateFormatParser(const std::string& dbType);
 
