@@ -12,6 +12,7 @@
 #include "db/USqlExecutor.h"
 
 class TDateFormatParser;
+class TUniDBWriter;
 class TUniConnection;
 class TUniDBReader;
 
@@ -55,6 +56,8 @@ public:
     std::unique_ptr<TUniDBReader> CreateReader() const;
     // Checked creation of the kind's "DateFormatParser".
     static std::unique_ptr<TDateFormatParser> CreateDateFormatParser(const std::string& dbType);
+    // Checked creation of the kind's "Writer", bound to the connection (defined in the write layer).
+    std::unique_ptr<TUniDBWriter> CreateWriter() const;
 
 private:
     TUniConnection* FConnection = nullptr;
