@@ -12,7 +12,9 @@
 #include "db/USqlExecutor.h"
 
 class TDateFormatParser;
+class TUniDBWriter;
 class TUniConnection;
+class TUniDBReader;
 
 class TDBObjectFactory {
 public:
@@ -49,8 +51,13 @@ public:
     TUniConnection* GetConnection() const { return FConnection; }
     // NormalizeDBType of the connection's provider name.
     std::string GetDBType() const;
+    // A TDB2Reader (by registered name) for "DB2", a plain TUniDBReader otherwise; bound to the
+    // connection and fetching blocks of the read buffer's size. Defined with the readers.
+    std::unique_ptr<TUniDBReader> CreateReader() const;
     // Checked creation of the kind's "DateFormatParser".
     static std::unique_ptr<TDateFormatParser> CreateDateFormatParser(const std::string& dbType);
+    // Checked creation of the kind's "Writer", bound to the connection (defined in the write layer).
+    std::unique_ptr<TUniDBWriter> CreateWriter() const;
 
 private:
     TUniConnection* FConnection = nullptr;

@@ -10,6 +10,7 @@
 
 #include "platform/os/UErrors.h"
 #include "platform/os/UTextUtil.h"
+#include "platform/os/UWindowsText.h"
 
 struct TMyIniFile::Line {
     std::string text;
@@ -44,7 +45,6 @@ std::string CookValue(const std::string& raw) {
     std::string v = Trim(raw);
     if (v.size() >= 2 && (v.front() == '"' || v.front() == '\'') && v.back() == v.front())
         v = v.substr(1, v.size() - 2);
-    if (v.size() > TMyIniFile::MaxValueLength) v.resize(TMyIniFile::MaxValueLength);
     return v;
 }
 
@@ -68,8 +68,7 @@ std::vector<TMyIniFile::Line> TMyIniFile::Load() const {
     if (!in) return lines;
     std::stringstream buffer;
     buffer << in.rdbuf();
-    std::string content = buffer.str();
-    if (StartsWith(content, "\xEF\xBB\xBF")) content.erase(0, 3);
+    std::string content = WindowsTextToUtf8(buffer.str());
     size_t start = 0;
     while (start < content.size()) {
         size_t nl = content.find('\n', start);

@@ -1,13 +1,12 @@
 #pragma once
 // TMyIniFile: the one reader and writer of ini-format text files (session files, logon sections,
 // config.ini, the settings store). Every call reads the file afresh; every write rewrites it whole.
+// Values are read whole, however long; files from Windows are decoded by WindowsTextToUtf8.
 #include <string>
 #include <vector>
 
 class TMyIniFile {
 public:
-    static constexpr size_t MaxValueLength = 307200;
-
     explicit TMyIniFile(std::string fileName, unsigned newFileMode = 0644);
 
     const std::string& FileName() const { return FFileName; }

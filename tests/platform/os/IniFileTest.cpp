@@ -28,15 +28,16 @@ TEST_F(IniFileTest, ReadsByTheWindowsRules) {
     EXPECT_EQ(ini.ReadSection("load"), (std::vector<std::string>{"Table", "Quoted", "Single", "Mixed"}));
 }
 
-TEST_F(IniFileTest, LongValuesReadBackWholeUpToTheLimit) {
+TEST_F(IniFileTest, LongValuesReadBackWhole) {
     TMyIniFile ini(Name);
     std::string sql(5000, 'q');
     ini.WriteString("Load", "SQL", sql);
     EXPECT_EQ(ini.ReadString("Load", "SQL", ""), sql);
 
-    std::string huge(TMyIniFile::MaxValueLength + 10, 'h');
+    // Longer than the old 307,200-character cut, which silently changed long queries and maps.
+    std::string huge(400000, 'h');
     ini.WriteString("Load", "Huge", huge);
-    EXPECT_EQ(ini.ReadString("Load", "Huge", ""), huge.substr(0, TMyIniFile::MaxValueLength));
+    EXPECT_EQ(ini.ReadString("Load", "Huge", ""), huge);
 }
 
 TEST_F(IniFileTest, WritesInPlaceAppendsAndRemovesNothing) {
@@ -82,4 +83,16 @@ TEST_F(IniFileTest, WritingIntoAMissingFolderFails) {
     TMyIniFile ini(Dir.File("no/such/folder.ini"));
     EXPECT_EQ(ini.ReadString("A", "k", "d"), "d");
     EXPECT_THROW(ini.WriteString("A", "k", "v"), std::exception);
+}
+
+TEST_F(IniFileTest, TextFromWindowsIsReadAsUtf8) {
+    struct Case { const char* bytes; const char* expected; } cases[] = {
+        {"\xEF\xBB\xBF[Load]\r\nTable=Gr\xC3\xBC\xC3\x9F" "e\r\n", "Gr\xC3\xBC\xC3\x9F" "e"},  // BOM, UTF-8
+        {"[Load]\nTable=Gr\xC3\xBC\xC3\x9F" "e\n", "Gr\xC3\xBC\xC3\x9F" "e"},                  // UTF-8, LF
+        {"[Load]\r\nTable=Gr\xFC\xDF" "e \x80\r\n", "Gr\xC3\xBC\xC3\x9F" "e \xE2\x82\xAC"},     // Windows-1252
+    };
+    for (const Case& c : cases) {
+        WriteFileText(Name, c.bytes);
+        EXPECT_EQ(TMyIniFile(Name).ReadString("Load", "Table", ""), c.expected) << c.bytes;
+    }
 }

@@ -1,0 +1,48 @@
+#pragma once
+// TBadFileCreator: keeps the source rows that failed in a comma-separated UTF-8 file (with a BOM,
+// every value in double quotes, CR LF line ends). The file is made on the first failed row; an
+// earlier bad file at the same path moves to ".bak" then, never before.
+#include <memory>
+#include <string>
+
+class TDataReader;
+class TTxtWriter;
+
+class TBadFileCreator {
+public:
+    TBadFileCreator();
+    ~TBadFileCreator();
+    TBadFileCreator(const TBadFileCreator&) = delete;
+    TBadFileCreator& operator=(const TBadFileCreator&) = delete;
+
+    // A new bad file for the item: nothing is written yet.
+    void StartCreate();
+    // After the reader opened: path, header flag and column names come from the reader.
+    void Setup(TDataReader& reader);
+    // Appends the reader's current row. A file that cannot be made or written is logged at error
+    // level and kept in Error; the row loop goes on.
+    void WriteRow();
+    // Closes the file; a file this item created and left without rows is deleted.
+    void Finish();
+
+    bool HasRows() const { return FHasRows; }
+    // The file the rows go to (the fallback in the documents folder when the reader's path
+    // could not be written).
+    const std::string& Path() const { return FPath; }
+    // The first error of this item with the bad file; empty when there was none.
+    const std::string& Error() const { return FError; }
+
+private:
+    void Open();
+    void NoteError(const std::string& text);
+
+    std::string FPath;
+    bool FOpened = false;
+    bool FHasRows = false;
+    bool FCreated = false;  // this item made the file at FPath
+    bool FOpenFailed = false;
+    std::string FError;
+    TDataReader* FReader = nullptr;
+    std::unique_ptr<TTxtWriter> FWriter;
+    int FColumnCount = 0;
+};

@@ -1,0 +1,5 @@
+#include "write/UDataWriter.h"
+
+std::string TDataWriter::Description() const {
+    return "DataWriter class " + ClassName() + "\r\n Desc: " + Desc();
+}

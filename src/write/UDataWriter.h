@@ -1,0 +1,54 @@
+#pragma once
+// TDataWriter: the row sink of a conversion. The row loop hands it each row as texts, column by
+// column (BeginRecord, SetValue for every column, Write), between one BeforeWork and one AfterWork.
+#include <string>
+#include <vector>
+
+#include "platform/os/UErrors.h"
+#include "platform/os/UObject.h"
+
+class TTableStruct;
+
+// Sample rows of a source: up to ten rows, each the value texts of the source's columns.
+using TWriterSampleRows = std::vector<std::vector<std::string>>;
+
+// A write failure that lost the writer's unit of work (a failed commit, a deadlock or timeout, a
+// broken connection): not one bad row but the item's failure. The rows written since the last
+// commit are gone; CommittedRows of the writer tells how many rows are known to be stored.
+class EWriteAborted : public EError {
+public:
+    explicit EWriteAborted(const std::string& message) : EError(message) {}
+};
+
+class TDataWriter : public TObject {
+public:
+    // The written column names, in order.
+    virtual std::vector<std::string> FieldNames() const = 0;
+    // Once before the first row and once after the last one (a shared writer: first and last item).
+    virtual void BeforeWork() {}
+    virtual void AfterWork() {}
+    virtual void BeginRecord() {}
+    virtual void SetValue(int index, const std::string& text) = 0;
+    // The row is complete. EWriteAborted when the unit of work is lost.
+    virtual void Write() = 0;
+    virtual std::string Desc() const { return ""; }
+    virtual bool NeedsSourceStruct() const { return true; }
+    virtual void InitBySourceTableStruct(TTableStruct& /*source*/) {}
+    virtual bool NeedsSourceSample() const { return false; }
+    virtual void ReadSourceSample(const TWriterSampleRows& /*rows*/) {}
+
+    // Raises, with the reason, when the writer's set-up cannot work (an update key that names no
+    // written column). Called when the item is prepared; BeforeWork checks again before it clears
+    // or writes anything.
+    virtual void CheckSetup() const {}
+    // Rows known to be stored so far (committed, or written to a file); -1 when the writer cannot
+    // tell.
+    virtual int CommittedRows() const { return -1; }
+    // The lines this item adds to the run's report ("12 rows matched no row", values read as
+    // NULL); the counts restart after each call, so a shared writer reports per item.
+    virtual std::vector<std::string> TakeReportLines() { return {}; }
+
+    virtual std::string ClassName() const = 0;
+    // "DataWriter class " + class name + CR LF + " Desc: " + Desc.
+    std::string Description() const;
+};

@@ -1,0 +1,77 @@
+#pragma once
+// TDBWriter: a writer into a database table described by a destination table structure, with the
+// statement builder of its rows. TUniDBWriter: writes through the data access layer with a write
+// strategy chosen by kind and load type (Append, Replace, Update, Upsert).
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "write/UDataWriter.h"
+
+class TDBTableStruct;
+class TDBWriteExecutor;
+class TSqlCreator;
+class TUniConnection;
+class TUniQuery;
+
+class TDBWriter : public TDataWriter {
+public:
+    TDBWriter();
+    ~TDBWriter() override;
+
+    // The destination structure (not owned); also handed to the statement builder.
+    void SetTableStruct(TDBTableStruct* tableStruct);
+    TDBTableStruct* TableStruct() const { return FTableStruct; }
+    TSqlCreator& Creator() { return *FCreator; }
+
+    std::vector<std::string> FieldNames() const override;
+    bool NeedsSourceStruct() const override { return false; }
+    // True when a column's date format is "auto detect".
+    bool NeedsSourceSample() const override;
+    void ReadSourceSample(const TWriterSampleRows& rows) override;
+    std::string LoadType() const;
+
+protected:
+    TDBTableStruct* FTableStruct = nullptr;
+    std::unique_ptr<TSqlCreator> FCreator;
+};
+
+class TUniDBWriter : public TDBWriter {
+public:
+    TUniDBWriter();
+    ~TUniDBWriter() override;
+
+    // The destination connection (not owned); the writer's query runs on it.
+    virtual void SetConnection(TUniConnection* connection);
+
+    void BeforeWork() override;
+    void AfterWork() override;
+    void SetValue(int index, const std::string& text) override;
+    void Write() override;
+    // "To Table: " + the qualified table name.
+    std::string Desc() const override;
+    void CheckSetup() const override;
+    int CommittedRows() const override;
+    std::vector<std::string> TakeReportLines() override;
+    std::string ClassName() const override { return "TUniDBWriter"; }
+
+    // Sets Strategy from the load type: "one_by_one" here.
+    virtual void ChooseStrategy();
+    const std::string& Strategy() const { return FStrategy; }
+
+protected:
+    // Hooks around clearing for Replace and after the work; none does anything here.
+    virtual void BeforeClear() {}
+    virtual void AfterClear() {}
+    virtual void AfterWorkDone() {}
+    void SetStrategy(const std::string& strategy) { FStrategy = strategy; }
+    bool FSkipWork = false;
+
+private:
+    void ClearForReplace();
+
+    std::unique_ptr<TDBWriteExecutor> FExecutor;
+    std::unique_ptr<TUniQuery> FQuery;
+    int FRowCount = 0;
+    std::string FStrategy;
+};
