@@ -20,7 +20,7 @@ public:
     TSqlCreator& Creator() { return *FCreator; }
 
     bool NeedsSourceSample() const override { return true; }
-    void ReadSourceSample(const TWriterSampleRows& rows) override;
+    void ReadSourceSample(const TSampleRows& rows) override;
     void InitBySourceTableStruct(TTableStruct& source) override;
     void CheckSetup() const override;
     void BeforeWork() override;

@@ -28,7 +28,7 @@ public:
     bool NeedsSourceStruct() const override { return false; }
     // True when a column's date format is "auto detect".
     bool NeedsSourceSample() const override;
-    void ReadSourceSample(const TWriterSampleRows& rows) override;
+    void ReadSourceSample(const TSampleRows& rows) override;
     std::string LoadType() const;
 
 protected:
