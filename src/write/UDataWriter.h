@@ -41,6 +41,9 @@ public:
     // written column). Called when the item is prepared; BeforeWork checks again before it clears
     // or writes anything.
     virtual void CheckSetup() const {}
+    // After a load that did not reach AfterWork (the item failed): undoes what is not stored and
+    // ends the work, so the next BeforeWork starts clean. Does nothing when no work is open.
+    virtual void AbortWork() {}
     // Rows known to be stored so far (committed, or written to a file); -1 when the writer cannot
     // tell.
     virtual int CommittedRows() const { return -1; }

@@ -47,6 +47,12 @@ bool IsUtf8Encoding(const std::string& encoding) {
 
 std::string TFileWriter::Desc() const { return "To File: " + FFileName; }
 
+void TFileWriter::InitBySourceTableStruct(TTableStruct& source) {
+    FTableName = source.TableName;
+    FFieldNames = source.FieldNames;
+    FFieldTypes = source.FieldTypes;
+}
+
 void TFileWriter::SetFileName(const std::string& path) {
     FFileNameGiven = path;
     FFileName = ExpandDatePlaceholders(path);

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "write/UFileWriter.h"
+#include "write/USqlTemplate.h"
 
 class TDBTableStruct;
 class TSqlCreator;
@@ -35,6 +36,7 @@ public:
 private:
     std::unique_ptr<TSqlCreator> FCreator;
     TDBTableStruct* FTableStruct = nullptr;
+    TSqlTemplate FStatement;             // the statement of every row
     std::vector<std::string> FLiterals;  // the current row's literal of each column
     int FRowsWritten = 0;
 };
