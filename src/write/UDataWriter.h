@@ -50,10 +50,6 @@ public:
     // The lines this item adds to the run's report ("12 rows matched no row", values read as
     // NULL); the counts restart after each call, so a shared writer reports per item.
     virtual std::vector<std::string> TakeReportLines() { return {}; }
-    // Ends the work after a failure without committing: the rows since the last commit are
-    // dropped. Does nothing when no work is open.
-    virtual void AbortWork() {}
-
     virtual std::string ClassName() const = 0;
     // "DataWriter class " + class name + CR LF + " Desc: " + Desc.
     std::string Description() const;
