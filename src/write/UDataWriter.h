@@ -50,6 +50,7 @@ public:
     // The lines this item adds to the run's report ("12 rows matched no row", values read as
     // NULL); the counts restart after each call, so a shared writer reports per item.
     virtual std::vector<std::string> TakeReportLines() { return {}; }
+
     virtual std::string ClassName() const = 0;
     // "DataWriter class " + class name + CR LF + " Desc: " + Desc.
     std::string Description() const;
