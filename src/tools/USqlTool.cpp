@@ -1,13 +1,21 @@
 #include "tools/USqlTool.h"
 
+#include <fstream>
+#include <iostream>
+#include <sstream>
+
 #include "platform/dal/UUniMetaData.h"
 #include "platform/dal/UUniQuery.h"
+#include "platform/dal/UUniScript.h"
 #include "platform/os/UTextUtil.h"
 
 const char* SqlToolUsage =
     "usage: marrowgate-sql --provider NAME --database DB [--hostname HOST] [--port N] [--user USER]\n"
     "                      [--option NAME=VALUE]... [--types] SQL\n"
     "       marrowgate-sql --provider NAME --database DB ... --metadata KIND [--table TABLE]\n"
+    "       marrowgate-sql --provider NAME --database DB ... --file PATH|-\n"
+    "--file runs the \";\"-separated statements of PATH (or of standard input) in one transaction and\n"
+    "stops at the first failing statement. A new Access file: --option CreateIfMissing=True.\n"
     "The password comes from MARROWGATE_PASSWORD or, with --user, from a prompt.\n";
 
 namespace {
@@ -39,7 +47,43 @@ void WriteDataSet(TUniDataSet& data, bool types, std::ostream& out) {
     }
 }
 
+std::string ReadScript(const std::string& fileName) {
+    std::ostringstream text;
+    if (fileName == "-") {
+        text << std::cin.rdbuf();
+        return text.str();
+    }
+    std::ifstream in(fileName, std::ios::binary);
+    if (!in) throw EError("Cannot open file \"" + fileName + "\"");
+    text << in.rdbuf();
+    return text.str();
+}
+
+// The statement as an error names it: short enough for one line.
+std::string StatementExcerpt(const std::string& statement) {
+    std::string line = ReplaceAll(ReplaceAll(statement, "\r", " "), "\n", " ");
+    return line.size() <= 200 ? line : line.substr(0, 200) + "...";
+}
+
 }  // namespace
+
+void RunSqlScript(TUniConnection& connection, const std::string& script, std::ostream& out) {
+    TUniScript runner(&connection);
+    runner.SQL = script;
+    int64_t ran = 0;
+    std::string failed;
+    runner.AfterExecute = [&](const std::string&, int64_t) { ++ran; };
+    runner.OnError = [&](const EError&, const std::string& statement, TErrorAction&) { failed = statement; };
+    connection.StartTransaction();
+    try {
+        runner.Execute();
+    } catch (const EError& e) {
+        connection.Rollback();
+        throw EError("Statement " + std::to_string(ran + 1) + " failed (" + StatementExcerpt(failed) + "): " + e.what());
+    }
+    connection.Commit();
+    out << "Statements run: " << ran << '\n';
+}
 
 std::string CsvField(const std::string& text) {
     if (text.find_first_of(",\"\r\n") == std::string::npos) return text;
@@ -63,6 +107,8 @@ TSqlToolOptions ParseSqlToolArgs(const std::vector<std::string>& args) {
         else if (a == "--port") o.Port = StrToIntDef(value(i), -1);
         else if (a == "--user") o.User = value(i);
         else if (a == "--types") o.Types = true;
+        else if (a == "--file") o.ScriptFile = value(i);
+        else if (a == "--help" || a == "-h") o.Help = true;
         else if (a == "--metadata") o.MetaDataKind = value(i);
         else if (a == "--table") o.Table = value(i);
         else if (a == "--option") {
@@ -80,9 +126,11 @@ TSqlToolOptions ParseSqlToolArgs(const std::vector<std::string>& args) {
             throw EError("Give the statement as one argument");
         }
     }
+    if (o.Help) return o;
     if (o.Provider.empty()) throw EError("Missing --provider");
     if (o.Port < 0) throw EError("--port needs a number");
-    if (o.Sql.empty() == o.MetaDataKind.empty()) throw EError("Give either a statement or --metadata KIND");
+    int actions = !o.Sql.empty() + !o.MetaDataKind.empty() + !o.ScriptFile.empty();
+    if (actions != 1) throw EError("Give one of a statement, --file PATH or --metadata KIND");
     return o;
 }
 
@@ -96,6 +144,10 @@ void RunSqlTool(const TSqlToolOptions& o, std::ostream& out) {
     connection.Password = o.Password;
     connection.SpecificOptions = o.SpecificOptions;
     connection.Connect();
+    if (!o.ScriptFile.empty()) {
+        RunSqlScript(connection, ReadScript(o.ScriptFile), out);
+        return;
+    }
     if (!o.MetaDataKind.empty()) {
         TUniMetaData meta(&connection);
         meta.MetaDataKind = o.MetaDataKind;

@@ -1,11 +1,13 @@
 #pragma once
-// marrowgate-sql: runs one statement or one metadata kind through the data access layer and writes
-// the result as CSV.
+// marrowgate-sql: runs one statement, a script file or one metadata kind through the data access
+// layer and writes the result as CSV.
 #include <ostream>
 #include <string>
 #include <vector>
 
 #include "platform/dal/UDalProvider.h"
+
+class TUniConnection;
 
 struct TSqlToolOptions {
     std::string Provider;
@@ -19,12 +21,17 @@ struct TSqlToolOptions {
     std::string MetaDataKind;
     std::string Table;
     std::string Sql;
+    std::string ScriptFile;  // "-" for standard input
+    bool Help = false;
 };
 
 // Reads the arguments (without the program name); fails with EError on a usage error.
 TSqlToolOptions ParseSqlToolArgs(const std::vector<std::string>& args);
 // Runs the statement or metadata kind and writes CSV to out.
 void RunSqlTool(const TSqlToolOptions& options, std::ostream& out);
+// Runs the ";"-separated statements of the script in one transaction and writes how many ran; the
+// first failing statement rolls back and fails with its number and text.
+void RunSqlScript(TUniConnection& connection, const std::string& script, std::ostream& out);
 // A field of a CSV line: quoted when it holds a comma, a quote or a line break.
 std::string CsvField(const std::string& text);
 

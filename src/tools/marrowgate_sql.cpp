@@ -41,6 +41,10 @@ int main(int argc, char** argv) {
     RegisterDB2DalProvider();
     try {
         TSqlToolOptions options = ParseSqlToolArgs(std::vector<std::string>(argv + 1, argv + argc));
+        if (options.Help) {
+            std::cout << SqlToolUsage;
+            return 0;
+        }
         if (const char* env = std::getenv("MARROWGATE_PASSWORD")) options.Password = env;
         else if (!options.User.empty()) options.Password = PromptPassword();
         RunSqlTool(options, std::cout);
