@@ -16,7 +16,8 @@ public:
     virtual std::string EscapeString(const std::string& text) const;
     virtual bool UseTransaction() const { return true; }
     virtual int GetCommitCount() const { return 1000; }
-    // One upsert statement per row; only kinds that can be a destination give it.
+    // One upsert statement per row; only kinds that can be a destination give it. A key of several
+    // columns is written joined with ",".
     virtual std::string GetUpsertSql(const std::string& schema, const std::string& table,
                                      const std::vector<std::string>& values,
                                      const std::vector<std::string>& columns, const std::string& keyColumn) const;

@@ -65,9 +65,11 @@ protected:
 private:
     void Report(const std::string& line);
     void ReportItemFailure(const std::string& place, const std::string& message);
-    void UpdateBatchItem(const std::string& status);
-    bool ConvertItem(int index, std::vector<std::string>& failed, std::vector<std::string>& succeeded);
-    void ReportTotals(int attempted, const std::vector<std::string>& failed);
+    void UpdateBatchItem(const std::string& status, int rows);
+    void ConvertItem(int index, std::vector<std::string>& failed, std::vector<std::string>& succeeded);
+    void ReportKeptRows();
+    void ReportItemLines();
+    void ReportTotals(int attempted, const std::vector<std::string>& failed, const std::string& noun);
 
     bool FStopFlag = false;
     int FItemCount = 0;

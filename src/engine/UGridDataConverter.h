@@ -14,6 +14,9 @@ public:
     // The item is set by the executor before each run; not owned.
     void SetConvertItem(TConvertItem* item) { FItem = item; }
     TConvertItem* ConvertItem() const { return FItem; }
+    // After a failed item: its rows that are in the destination (committed before the failure,
+    // or kept in a shared load that later items commit); -1 when the writer cannot tell.
+    int KeptRows() const { return FKeptRows; }
 
 protected:
     void Init() override;
@@ -28,16 +31,23 @@ protected:
     int RecordIndex() override;
 
 private:
-    bool OwnsWriterStart() const;
-    bool OwnsWriterEnd() const;
+    bool StartsWork() const;
+    bool EndsWork() const;
     void HandleReadFailure(const std::string& message);
     void HandleSetValueFailure(int column, const std::string& value, const std::string& message);
     void HandleWriteFailure(const std::string& message);
+    int CommittedSinceStart() const;
 
     TConvertItem* FItem = nullptr;
     int FFieldCount = 0;
     TDataReader* FDataReader = nullptr;
     TDataWriter* FDataWriter = nullptr;
     TBadFileCreator* FBadFileCreator = nullptr;
-    bool FWorkOpen = false;  // BeforeWork ran and neither AfterWork nor the rollback yet
+    // The writer's work is open: BeforeWork ran, neither AfterWork nor AbortWork yet. Survives
+    // between the items of a shared writer.
+    bool FWorkOpen = false;
+    // A shared writer's work was lost by an item's failure; the later items cannot join it.
+    bool FSharedWorkLost = false;
+    int FCommittedAtStart = 0;  // the writer's committed rows when this item started
+    int FKeptRows = 0;
 };

@@ -10,7 +10,7 @@
 class TTableStruct;
 
 // Sample rows of a source: up to ten rows, each the value texts of the source's columns.
-using TWriterSampleRows = std::vector<std::vector<std::string>>;
+using TSampleRows = std::vector<std::vector<std::string>>;  // same alias as the date parser's
 
 // A write failure that lost the writer's unit of work (a failed commit, a deadlock or timeout, a
 // broken connection): not one bad row but the item's failure. The rows written since the last
@@ -35,12 +35,15 @@ public:
     virtual bool NeedsSourceStruct() const { return true; }
     virtual void InitBySourceTableStruct(TTableStruct& /*source*/) {}
     virtual bool NeedsSourceSample() const { return false; }
-    virtual void ReadSourceSample(const TWriterSampleRows& /*rows*/) {}
+    virtual void ReadSourceSample(const TSampleRows& /*rows*/) {}
 
     // Raises, with the reason, when the writer's set-up cannot work (an update key that names no
     // written column). Called when the item is prepared; BeforeWork checks again before it clears
     // or writes anything.
     virtual void CheckSetup() const {}
+    // After a load that did not reach AfterWork (the item failed): undoes what is not stored and
+    // ends the work, so the next BeforeWork starts clean. Does nothing when no work is open.
+    virtual void AbortWork() {}
     // Rows known to be stored so far (committed, or written to a file); -1 when the writer cannot
     // tell.
     virtual int CommittedRows() const { return -1; }

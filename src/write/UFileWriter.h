@@ -3,11 +3,10 @@
 // TFlatFileWriter: the text file itself: folders made, an existing file kept as ".bak", the
 // byte-order mark and text bytes of its encoding, CR LF line ends.
 #include <fstream>
-#include <map>
 #include <string>
 #include <vector>
 
-#include "platform/dal/UFieldType.h"
+#include "read/UTableStruct.h"
 #include "write/UDataWriter.h"
 
 class TFileWriter : public TDataWriter {
@@ -27,7 +26,7 @@ public:
 
 protected:
     std::string FTableName;
-    std::map<std::string, TFieldType> FFieldTypes;
+    TFieldTypeMap FFieldTypes;
     std::string FEncoding;
     std::string FFileNameGiven;
     std::string FFileName;

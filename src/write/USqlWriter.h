@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "write/UFileWriter.h"
+#include "write/USqlTemplate.h"
 
 class TDBTableStruct;
 class TSqlCreator;
@@ -20,7 +21,7 @@ public:
     TSqlCreator& Creator() { return *FCreator; }
 
     bool NeedsSourceSample() const override { return true; }
-    void ReadSourceSample(const TWriterSampleRows& rows) override;
+    void ReadSourceSample(const TSampleRows& rows) override;
     void InitBySourceTableStruct(TTableStruct& source) override;
     void CheckSetup() const override;
     void BeforeWork() override;
@@ -35,6 +36,7 @@ public:
 private:
     std::unique_ptr<TSqlCreator> FCreator;
     TDBTableStruct* FTableStruct = nullptr;
+    TSqlTemplate FStatement;             // the statement of every row
     std::vector<std::string> FLiterals;  // the current row's literal of each column
     int FRowsWritten = 0;
 };

@@ -28,7 +28,7 @@ public:
     bool NeedsSourceStruct() const override { return false; }
     // True when a column's date format is "auto detect".
     bool NeedsSourceSample() const override;
-    void ReadSourceSample(const TWriterSampleRows& rows) override;
+    void ReadSourceSample(const TSampleRows& rows) override;
     std::string LoadType() const;
 
 protected:
@@ -51,6 +51,7 @@ public:
     // "To Table: " + the qualified table name.
     std::string Desc() const override;
     void CheckSetup() const override;
+    void AbortWork() override;
     int CommittedRows() const override;
     std::vector<std::string> TakeReportLines() override;
     std::string ClassName() const override { return "TUniDBWriter"; }
@@ -68,10 +69,13 @@ protected:
     bool FSkipWork = false;
 
 private:
+    void StartExecutor();
     void ClearForReplace();
 
-    std::unique_ptr<TDBWriteExecutor> FExecutor;
+    std::unique_ptr<TDBWriteExecutor> FExecutor;  // alive between BeforeWork and AfterWork
     std::unique_ptr<TUniQuery> FQuery;
     int FRowCount = 0;
     std::string FStrategy;
+    int FCommittedRows = 0;  // of the last executor
+    int FUnmatchedRows = 0;
 };

@@ -1,6 +1,7 @@
 #include "db/db2/UDB2DBHelper.h"
 
 #include "db/db2/UDB2RecordCounter.h"
+#include "platform/os/UTextUtil.h"
 
 std::string TDB2DBHelper::QuoteName(const std::string& name) const { return QuoteIdentifier(name, '"', '"'); }
 
@@ -17,12 +18,17 @@ std::string TDB2DBHelper::GetUpsertSql(const std::string& schema, const std::str
     };
     std::string valueList;
     for (size_t i = 0; i < values.size(); ++i) valueList += (i ? "," : "") + values[i];
-    std::string key = QuoteName(keyColumn);
+    // A composite key ("ID,NAME") matches on every part.
+    std::string on;
+    for (const std::string& part : SplitString(keyColumn, ',')) {
+        std::string key = QuoteName(Trim(part));
+        on += (on.empty() ? "" : " AND ") + std::string("tab.") + key + " = merge." + key;
+    }
     return "MERGE INTO " + GetQualifiedName(schema, table) + " AS tab\r\n" +
            "USING (VALUES\r\n" +
            "\t(" + valueList + ")\r\n" +
            ") AS merge (" + QuoteNameList(columns) + ")\r\n" +
-           "ON tab." + key + " = merge." + key + "\r\n" +
+           "ON " + on + "\r\n" +
            "WHEN MATCHED THEN\r\n" +
            "\tUPDATE SET " + joined("tab.", "=merge.") + "\r\n" +
            "WHEN NOT MATCHED THEN\r\n" +

@@ -1,0 +1,93 @@
+#include "write/UDBWriteExecutor.h"
+
+#include "db/UDBObjectFactory.h"
+#include "platform/dal/UDalTypes.h"
+#include "platform/dal/UUniQuery.h"
+#include "platform/os/UTextUtil.h"
+#include "write/UOneByOneExecutor.h"
+#include "write/USimpleUpsertExecutor.h"
+
+TDBWriteExecutor::TDBWriteExecutor() = default;
+TDBWriteExecutor::~TDBWriteExecutor() = default;
+
+std::unique_ptr<TDBWriteExecutor> TDBWriteExecutor::Create(const std::string& strategy) {
+    if (strategy == "simple_upsert") return std::make_unique<TSimpleUpsertExecutor>();
+    return std::make_unique<TOneByOneExecutor>();
+}
+
+void TDBWriteExecutor::SetQuery(TUniQuery* query) {
+    FQuery = query;
+    FHelper = TDBObjectFactory::CreateDBHelper(query->Connection()->ProviderName);
+}
+
+void TDBWriteExecutor::StartWork() {
+    FBatchSize = FHelper->GetCommitCount();
+    FUseTransaction = FHelper->UseTransaction();
+    FCommitted = FUncommitted = FUnmatched = 0;
+    FAbortMessage.clear();
+    if (!FUseTransaction) return;
+    if (FQuery->Connection()->InTransaction())
+        throw EError("A transaction is already open on the destination connection; the load does not start");
+    FQuery->Connection()->StartTransaction();
+}
+
+void TDBWriteExecutor::Commit() {
+    try {
+        FQuery->Connection()->Commit();
+    } catch (const std::exception& e) {
+        Aborted("Commit failed: " + std::string(e.what()));
+    }
+    FCommitted += FUncommitted;
+    FUncommitted = 0;
+}
+
+void TDBWriteExecutor::RowDone(int row) {
+    if (!FUseTransaction) {
+        ++FCommitted;  // the statement committed itself
+        return;
+    }
+    ++FUncommitted;
+    if ((row + 1) % FBatchSize != 0) return;
+    Commit();
+    try {
+        FQuery->Connection()->StartTransaction();
+    } catch (const std::exception& e) {
+        Aborted(e.what());
+    }
+}
+
+void TDBWriteExecutor::FinishWork() {
+    CheckNotAborted();
+    if (FUseTransaction) Commit();
+}
+
+void TDBWriteExecutor::Abort() {
+    FUncommitted = 0;
+    TUniConnection* connection = FQuery ? FQuery->Connection() : nullptr;
+    if (connection && connection->Connected() && connection->InTransaction()) connection->Rollback();
+}
+
+void TDBWriteExecutor::Aborted(const std::string& message) {
+    FAbortMessage = message;
+    FUncommitted = 0;
+    throw EWriteAborted(message);
+}
+
+void TDBWriteExecutor::CheckNotAborted() const {
+    if (!FAbortMessage.empty()) throw EWriteAborted("The load stopped after an earlier failure: " + FAbortMessage);
+}
+
+void TDBWriteExecutor::Fail(const std::string& statement, const std::exception& error) {
+    const std::string message = statement + "\r\n" + error.what();
+    const auto* dbError = dynamic_cast<const EUniError*>(&error);
+    const bool lost = (dbError && (StartsWith(dbError->SqlState, "40") || StartsWith(dbError->SqlState, "08"))) ||
+                      !FQuery->Connection()->Connected();
+    if (lost) Aborted(message);
+    throw EError(message);
+}
+
+int TDBWriteExecutor::TakeUnmatchedRows() {
+    const int unmatched = FUnmatched;
+    FUnmatched = 0;
+    return unmatched;
+}

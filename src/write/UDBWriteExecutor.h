@@ -1,0 +1,67 @@
+#pragma once
+// TDBWriteExecutor: a write strategy of the database writer: how the rows' statements run. It
+// keeps the load's unit of work: a transaction committed every BatchSize rows and at the end, so
+// it knows which rows are stored and when a failure has lost the uncommitted ones.
+#include <memory>
+#include <string>
+
+#include "write/UDataWriter.h"
+
+class TDBHelper;
+class TSqlCreator;
+class TUniQuery;
+
+class TDBWriteExecutor {
+public:
+    TDBWriteExecutor();
+    virtual ~TDBWriteExecutor();
+
+    // "simple_upsert" gives the update-then-insert strategy; every other name the row-by-row one.
+    static std::unique_ptr<TDBWriteExecutor> Create(const std::string& strategy);
+
+    void SetCreator(TSqlCreator* creator) { FCreator = creator; }
+    // The writer's query, on the destination connection (not owned).
+    virtual void SetQuery(TUniQuery* query);
+
+    // Prepares the statements and starts the unit of work. An open transaction found on the
+    // connection is someone else's work: a fault reported, not rolled back.
+    virtual void Begin() = 0;
+    // Commits the rest. EWriteAborted when the commit fails.
+    virtual void End() = 0;
+    virtual void ExecuteRow(int row) = 0;
+    virtual void SetValue(int row, int column, const std::string& text) = 0;
+    // Rolls back what is not committed (the load did not reach its end).
+    void Abort();
+
+    int CommittedRows() const { return FCommitted; }
+    // Update rows that found no destination row since the last call.
+    int TakeUnmatchedRows();
+
+protected:
+    void StartWork();
+    // Counts a row done and commits after every BatchSize rows.
+    void RowDone(int row);
+    void FinishWork();
+    // Raises the failure of a statement: EWriteAborted when it lost the unit of work (SQLSTATE
+    // class 40 or 08, or the connection is gone), a row failure otherwise.
+    [[noreturn]] void Fail(const std::string& statement, const std::exception& error);
+    void CheckNotAborted() const;
+    void NoteUnmatched() { ++FUnmatched; }
+    TDBHelper& Helper() const { return *FHelper; }
+
+    TUniQuery* FQuery = nullptr;
+    TSqlCreator* FCreator = nullptr;
+    int FBatchSize = 1000;
+    int FRowIndex = 0;
+
+private:
+    void Commit();
+    [[noreturn]] void Aborted(const std::string& message);
+
+    std::unique_ptr<TDBHelper> FHelper;  // of the connection's provider
+    bool FUseTransaction = false;
+    int FCommitted = 0;
+    int FUncommitted = 0;
+    int FUnmatched = 0;
+    std::string FAbortMessage;
+};

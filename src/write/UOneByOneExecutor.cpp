@@ -1,0 +1,139 @@
+#include "write/UOneByOneExecutor.h"
+
+#include <charconv>
+
+#include "app/ULogger.h"
+#include "platform/dal/UUniQuery.h"
+#include "platform/os/UTextUtil.h"
+#include "write/USqlCreator.h"
+
+namespace {
+
+bool IsNullWord(const std::string& trimmed) {
+    return trimmed.empty() || trimmed == "-" || trimmed == "--" || SameText(trimmed, "N/A");
+}
+
+bool IsIntegerKind(TFieldType t) {
+    using F = TFieldType;
+    return t == F::ftSmallint || t == F::ftInteger || t == F::ftWord || t == F::ftAutoInc || t == F::ftLargeint;
+}
+
+bool IsExactDecimalKind(TFieldType t) {
+    return t == TFieldType::ftCurrency || t == TFieldType::ftBCD || t == TFieldType::ftFMTBcd;
+}
+
+int64_t ToInteger(const std::string& number, const std::string& text) {
+    int64_t value = 0;
+    const char* begin = number.data() + (number[0] == '+' ? 1 : 0);
+    const auto [end, error] = std::from_chars(begin, number.data() + number.size(), value);
+    if (error != std::errc() || end != number.data() + number.size())
+        throw EError("'" + text + "' is not a valid integer value");
+    return value;
+}
+
+double ToDouble(const std::string& number) {
+    double value = 0;
+    const char* begin = number.data() + (number[0] == '+' ? 1 : 0);
+    std::from_chars(begin, number.data() + number.size(), value);
+    return value;
+}
+
+}  // namespace
+
+void TOneByOneExecutor::PrepareStatement() {
+    if (FQuery->Prepared()) FQuery->UnPrepare();
+    FQuery->SetSQL(FCreator->BuildStatement());
+    try {
+        if (!FCreator->HasLobColumns()) FQuery->Prepare();
+        FParams.clear();
+        FTypes.clear();
+        for (int i = 0; i < static_cast<int>(FCreator->ParamNames().size()); ++i) {
+            FParams.push_back(&FQuery->ParamByName(FCreator->ParamName(i)));
+            FTypes.push_back(FCreator->FieldType(i));
+        }
+    } catch (const std::exception& e) {
+        throw EError(FQuery->SQL() + "\r\n" + e.what());
+    }
+}
+
+void TOneByOneExecutor::Begin() {
+    FDateTrace.clear();
+    FUseUnicode = StrToBoolDef(FQuery->Connection()->SpecificOptions["UseUnicode"], false);
+    FCountUnmatched = SameText(FCreator->TableStruct()->LoadType, "update");
+    PrepareStatement();
+    StartWork();
+}
+
+void TOneByOneExecutor::End() {
+    FDateTrace.clear();
+    FinishWork();
+    if (!FCreator->HasLobColumns()) FQuery->UnPrepare();
+}
+
+void TOneByOneExecutor::SetLob(TUniParam& param, TFieldType type, const std::string& text) {
+    if (FUseUnicode && IsTextLobType(type)) {
+        param.SetAsWideString(text);
+        param.DataType = TFieldType::ftWideMemo;
+    } else if (IsTextLobType(type)) {
+        param.SetAsString(text);
+    } else if (type == TFieldType::ftVarBytes) {
+        param.SetAsString(text);
+    } else {
+        param.SetAsBytes(text);
+    }
+}
+
+// Integers bound as 64-bit integers, exact decimals as decimal text, floats as doubles; the text
+// goes through the column's number format first.
+void TOneByOneExecutor::SetNumber(TUniParam& param, TFieldType type, int column, const std::string& text) {
+    const std::string trimmed = Trim(text);
+    if (IsNullWord(trimmed)) return;
+    const std::string number = FCreator->ParseNumber(column, trimmed);
+    if (IsIntegerKind(type)) param.SetAsInteger(ToInteger(number, text));
+    else if (IsExactDecimalKind(type)) param.SetAsDecimal(number);
+    else param.SetAsFloat(ToDouble(number));
+}
+
+void TOneByOneExecutor::SetValue(int /*row*/, int column, const std::string& text) {
+    TUniParam& param = *FParams.at(column);
+    const TFieldType type = FTypes[column];
+    const std::string& name = FCreator->TableStruct()->FieldNames[column];
+    if (column == 0) FDateTrace.clear();  // a row whose values failed left its dates behind
+    param.Clear();
+    param.DataType = type;
+    try {
+        if (text == "null" || text == "(null)" || FCreator->MatchesNullIf(name, text)) return;
+        if (IsLobType(type)) {
+            SetLob(param, type, text);
+        } else if (IsIntegerKind(type) || IsExactDecimalKind(type) || type == TFieldType::ftFloat) {
+            SetNumber(param, type, column, text);
+        } else if (type == TFieldType::ftBoolean) {
+            if (!text.empty() && !SameText(text, "N/A")) param.SetAsInteger(TSqlCreator::ParseBoolean(text) ? 1 : 0);
+        } else if (IsDateTimeType(type)) {
+            FDateTrace += name + "=>\"" + text + "\"    ";
+            if (!FCreator->TakesDateAsNull(text)) param.SetAsString(FCreator->ParseDateValue(name, text));
+        } else if (FUseUnicode) {
+            param.SetAsWideString(text);
+        } else {
+            param.SetAsString(text);
+        }
+    } catch (const std::exception& e) {
+        throw EError("TOneByOneExecutor.SetValue " + name + "\r\n" + e.what());
+    }
+}
+
+void TOneByOneExecutor::ExecuteRow(int row) {
+    FRowIndex = row;
+    CheckNotAborted();
+    try {
+        FQuery->Execute();
+    } catch (const std::exception& e) {
+        if (FRowIndex <= 20 && !FDateTrace.empty())
+            TLog::GetLogger().Error("In TUniDBWriter.Write, All Date: " + FDateTrace);
+        FDateTrace.clear();
+        Fail(FQuery->SQL(), e);
+    }
+    FDateTrace.clear();
+    if (FCountUnmatched && FQuery->RowsAffected() == 0) NoteUnmatched();
+    RowDone(row);
+}

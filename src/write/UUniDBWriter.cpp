@@ -1,0 +1,130 @@
+#include "write/UUniDBWriter.h"
+
+#include "db/UDBObjectFactory.h"
+#include "db/URttiUtil.h"
+#include "platform/dal/UUniQuery.h"
+#include "platform/os/UTextUtil.h"
+#include "read/UTableStruct.h"
+#include "write/UDBWriteExecutor.h"
+#include "write/USqlCreator.h"
+
+TDBWriter::TDBWriter() : FCreator(std::make_unique<TSqlCreator>()) {}
+TDBWriter::~TDBWriter() = default;
+
+void TDBWriter::SetTableStruct(TDBTableStruct* tableStruct) {
+    FTableStruct = tableStruct;
+    FCreator->SetTableStruct(tableStruct);
+}
+
+std::vector<std::string> TDBWriter::FieldNames() const {
+    return FTableStruct ? FTableStruct->FieldNames : std::vector<std::string>();
+}
+
+bool TDBWriter::NeedsSourceSample() const { return FTableStruct && FTableStruct->NeedsAutoDetect(); }
+
+void TDBWriter::ReadSourceSample(const TSampleRows& rows) { FTableStruct->DetectAutoDetectFormats(rows); }
+
+std::string TDBWriter::LoadType() const { return FTableStruct ? FTableStruct->LoadType : std::string(); }
+
+TUniDBWriter::TUniDBWriter() : FQuery(std::make_unique<TUniQuery>()) {}
+
+TUniDBWriter::~TUniDBWriter() = default;
+
+void TUniDBWriter::SetConnection(TUniConnection* connection) { FQuery->SetConnection(connection); }
+
+void TUniDBWriter::ChooseStrategy() { FStrategy = "one_by_one"; }
+
+std::string TUniDBWriter::Desc() const { return "To Table: " + (FTableStruct ? FCreator->QualifiedTable() : ""); }
+
+void TUniDBWriter::CheckSetup() const {
+    if (FieldNames().empty()) throw EError("FieldNames is not init.");
+    FCreator->CheckUpdateKey();
+}
+
+// The statement is prepared and the unit of work begun before Replace clears the table, inside that
+// unit of work: a load that cannot start, or fails before its first commit, leaves the old rows.
+void TUniDBWriter::BeforeWork() {
+    FRowCount = 0;
+    FSkipWork = false;
+    CheckSetup();
+    AbortWork();
+    BeforeClear();
+    if (FSkipWork) return;
+    StartExecutor();
+    if (SameText(LoadType(), "replace")) ClearForReplace();
+    AfterClear();
+}
+
+void TUniDBWriter::StartExecutor() {
+    ChooseStrategy();
+    FExecutor = TDBWriteExecutor::Create(FStrategy);
+    FExecutor->SetCreator(FCreator.get());
+    FExecutor->SetQuery(FQuery.get());
+    try {
+        FExecutor->Begin();
+    } catch (...) {
+        FExecutor.reset();
+        throw;
+    }
+}
+
+void TUniDBWriter::ClearForReplace() {
+    const std::string statement = FCreator->DeleteSql();
+    try {
+        TUniQuery clear(FQuery->Connection());
+        clear.SetSQL(statement);
+        clear.Execute();
+    } catch (const std::exception& e) {
+        AbortWork();
+        throw EError(statement + "\r\n" + e.what());
+    }
+}
+
+void TUniDBWriter::AbortWork() {
+    if (!FExecutor) return;
+    FCommittedRows = FExecutor->CommittedRows();
+    FUnmatchedRows += FExecutor->TakeUnmatchedRows();
+    FExecutor->Abort();
+    FExecutor.reset();
+}
+
+void TUniDBWriter::AfterWork() {
+    if (!FExecutor) return;
+    try {
+        FExecutor->End();
+    } catch (...) {
+        AbortWork();
+        throw;
+    }
+    FCommittedRows = FExecutor->CommittedRows();
+    FUnmatchedRows += FExecutor->TakeUnmatchedRows();
+    FExecutor.reset();
+    AfterWorkDone();
+}
+
+void TUniDBWriter::SetValue(int index, const std::string& text) {
+    if (!FExecutor) throw EError("TUniDBWriter.SetValue: the work has not begun");
+    FExecutor->SetValue(FRowCount, index, text);
+}
+
+void TUniDBWriter::Write() {
+    if (!FExecutor) throw EError("TUniDBWriter.Write: the work has not begun");
+    const int row = FRowCount++;
+    FExecutor->ExecuteRow(row);
+}
+
+int TUniDBWriter::CommittedRows() const { return FExecutor ? FExecutor->CommittedRows() : FCommittedRows; }
+
+std::vector<std::string> TUniDBWriter::TakeReportLines() {
+    std::vector<std::string> lines = FCreator->TakeReportLines();
+    if (FExecutor) FUnmatchedRows += FExecutor->TakeUnmatchedRows();
+    if (FUnmatchedRows > 0) lines.push_back(std::to_string(FUnmatchedRows) + " rows matched no row");
+    FUnmatchedRows = 0;
+    return lines;
+}
+
+std::unique_ptr<TUniDBWriter> TDBConvertObjectFactory::CreateWriter() const {
+    auto writer = CreateRoleObject<TUniDBWriter>(GetDBType(), "Writer", "TUniDBWriter");
+    writer->SetConnection(FConnection);
+    return writer;
+}
