@@ -1,9 +1,13 @@
 #include "session/USessionValues.h"
 
 #include <charconv>
+#include <fstream>
+#include <sstream>
 
 #include "platform/os/UErrors.h"
+#include "platform/os/UMyIniFile.h"
 #include "platform/os/UTextUtil.h"
+#include "platform/os/UWindowsText.h"
 
 std::string JoinDelimited(const std::vector<std::string>& items) {
     std::string text;
@@ -87,5 +91,50 @@ std::string ValueToSql(const std::string& value) { return ReplaceAll(value, "{<b
 std::string JoinText(const std::vector<std::string>& items, const std::string& separator) {
     std::string text;
     for (size_t i = 0; i < items.size(); ++i) text += (i > 0 ? separator : "") + items[i];
+    return text;
+}
+
+std::string ReadFirstOf(const std::string& fileName, const std::string& section,
+                        const std::vector<std::string>& keys) {
+    TMyIniFile ini(fileName);
+    for (const std::string& key : keys) {
+        std::string value = ini.ReadString(section, key, "");
+        if (!value.empty()) return value;
+    }
+    return "";
+}
+
+std::string ReadWholeText(const std::string& fileName) {
+    std::ifstream in(fileName, std::ios::binary);
+    std::stringstream buffer;
+    buffer << in.rdbuf();
+    return WindowsTextToUtf8(buffer.str());
+}
+
+std::vector<TItemMapItem> ParseTableMaps(const std::string& text) {
+    std::string value = text.find(';') == std::string::npos ? ReplaceAll(text, "#", ";") : text;
+    std::vector<TItemMapItem> items;
+    for (const std::string& entry : SplitString(Trim(value), '|')) {
+        std::vector<std::string> parts = SplitString(entry, ';');
+        TItemMapItem item;
+        item.Include = MapTextToBool(parts[0]);
+        if (parts.size() > 1) item.Source = parts[1];
+        if (parts.size() > 2) item.Dest = parts[2];
+        if (item.Include) items.push_back(item);
+    }
+    return items;
+}
+
+void CheckMapName(const std::string& text, const std::string& separators, const std::string& key) {
+    if (text.find_first_of(separators) == std::string::npos) return;
+    std::string shown;
+    for (char c : separators) shown += std::string(shown.empty() ? "" : " ") + c;
+    throw EError("Can not save \"" + key + "\": the name \"" + text + "\" holds one of the characters " + shown +
+                 " that separate its parts");
+}
+
+std::string NameValueLines(const TNameValueList& list) {
+    std::string text;
+    for (const auto& [name, value] : list.Entries()) text += "\r\n" + name + "=" + value;
     return text;
 }
