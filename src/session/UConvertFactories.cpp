@@ -1,15 +1,13 @@
 #include "session/UConvertFactories.h"
 
+#include "app/UAppObjects.h"
 #include "platform/os/UErrors.h"
 
-namespace {
-TConvertFactories Published;
-}
-
-void PublishConvertFactories(const TConvertFactories& factories) { Published = factories; }
-
-const TConvertFactories& ConvertFactories() {
-    if (!Published.Source || !Published.SourceConvert || !Published.Dest || !Published.DestConvert)
+TConvertFactories ConvertFactories() {
+    const TAppObjects& published = AppObjects();
+    TConvertFactories factories{published.SourceFactory, published.SourceConvertFactory, published.DestFactory,
+                                published.DestConvertFactory};
+    if (!factories.Source || !factories.SourceConvert || !factories.Dest || !factories.DestConvert)
         throw EError("Source and destination databases are not set up");
-    return Published;
+    return factories;
 }
