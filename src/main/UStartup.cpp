@@ -2,6 +2,7 @@
 
 #include "app/ULogger.h"
 #include "app/USettings.h"
+#include "engine/UConvertSessionExecutor.h"
 #include "main/UAccessConvertClassInit.h"
 #include "main/UAccessDBClassInit.h"
 #include "main/UDB2ConvertClassInit.h"
@@ -15,4 +16,5 @@ void RunStartupModules() {
     RegisterAccessConvertClasses();
     RegisterDB2DBClasses();
     RegisterDB2ConvertClasses();
+    RegisterEngineClasses();
 }
