@@ -198,6 +198,20 @@ TEST_F(CmdLineRunTest, SqlScriptsRunAgainstTheirDatabase) {
               "count(*)\n3\n");
 }
 
+TEST_F(CmdLineRunTest, SqlToolScriptStopsAtTheFirstFailingStatementAndRollsBack) {
+    std::string tool = std::string(MG_BIN_DIR) + "/marrowgate-sql --provider Access --database " + ShellQuote(Source);
+    WriteFileText(Home.File("bad.sql"), "insert into PEOPLE values (5, 'E;e');\r\ninsert into NOPE\r\nvalues (1);\r\n"
+                                        "insert into PEOPLE values (6, 'F');");
+    TRun run = Shell(tool + " --file " + ShellQuote(Home.File("bad.sql")));
+    EXPECT_EQ(run.Status, 1);
+    EXPECT_EQ(run.Errors.find("marrowgate-sql: Statement 2 failed (insert into NOPE  values (1)): "), 0u) << run.Errors;
+    EXPECT_EQ(Shell(tool + " 'select count(*) from PEOPLE'").Output, "count(*)\n2\n");
+
+    TRun help = Shell(std::string(MG_BIN_DIR) + "/marrowgate-sql --help");
+    EXPECT_EQ(help.Status, 0);
+    EXPECT_NE(help.Output.find("--file PATH|-"), std::string::npos);
+}
+
 // The batch script of a session stores both logons in the session file and runs it from sh,
 // whatever characters its folder name holds.
 TEST_F(CmdLineRunTest, BatchScriptRunsTheSession) {
