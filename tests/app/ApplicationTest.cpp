@@ -12,7 +12,7 @@
 namespace {
 
 class ApplicationTest : public TTempHomeTest {
-protected:
+  protected:
     void SetUp() override {
         TTempHomeTest::SetUp();
         RunStartupModules();
@@ -26,15 +26,18 @@ protected:
 }  // namespace
 
 TEST(ApplicationNameTest, FirstLowerCaseExeRemoved) {
-    struct Case { const char* path; const char* name; } cases[] = {
-        {"/opt/bin/marrowgate", "marrowgate"},
-        {"/opt/Tool.exe", "Tool"},
+    struct Case {
+        const char* path;
+        const char* name;
+    } cases[] = {
+        {"/opt/bin/marrowgate", "marrowgate"}, {"/opt/Tool.exe", "Tool"},
         {"/opt/TOOL.EXE", "TOOL.EXE"},  // the match is case-sensitive
         {"/opt/a.exe.exe", "a.exe"},    // only the first occurrence
         {"/opt/x.exe/tool", "tool"},    // the folder does not count
     };
     for (const Case& c : cases) EXPECT_EQ(AppNameFromPath(c.path), c.name) << c.path;
-    EXPECT_EQ(FormatOSDescription("Linux", 6, 1, 12, 0, "64-bit Edition"), "Linux (Version 6.1, Build 12, 64-bit Edition)");
+    EXPECT_EQ(FormatOSDescription("Linux", 6, 1, 12, 0, "64-bit Edition"),
+              "Linux (Version 6.1, Build 12, 64-bit Edition)");
     EXPECT_EQ(FormatOSDescription("Windows XP", 5, 1, 2600, 3, "32-bit Edition"),
               "Windows XP Service Pack 3 (Version 5.1, Build 2600, 32-bit Edition)");
 }
