@@ -82,6 +82,14 @@ void TConvertItem::DoAfterDataReaderOpen() {
                      ", SourceOptions.SelectedColumnCount: " + std::to_string(FSourceOptions->SelectedColumnCount()) +
                      ", SourceOptions.OriginColumnCount: " + std::to_string(FSourceOptions->OriginColumnCount()) +
                      ". ");
+    // A destination column without a source column would get no value at all: refuse it too.
+    if (write > read) {
+        std::vector<std::string> names = FDataWriter->FieldNames();
+        std::string unfed;
+        for (int i = read; i < write; ++i) unfed += (unfed.empty() ? "" : ", ") + names[i];
+        throw EError("ReadColumnCount: " + std::to_string(read) + " < WriteColumnCount: " + std::to_string(write) +
+                     ", no source column for the destination columns: " + unfed + ". ");
+    }
 }
 
 int TConvertItem::ErrorsToAllow() const { return FMiscOptions->ErrorsToAllow; }

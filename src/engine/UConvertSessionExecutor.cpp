@@ -1,13 +1,17 @@
 #include "engine/UConvertSessionExecutor.h"
 
 #include <cstdio>
+#include <fstream>
+#include <sstream>
 
+#include "app/UAppObjects.h"
 #include "app/ULogger.h"
 #include "db/URttiUtil.h"
 #include "engine/UConvertOutputer.h"
 #include "engine/UConvertSession.h"
 #include "engine/UGridDataConverter.h"
 #include "platform/os/UErrors.h"
+#include "platform/os/UFolders.h"
 #include "platform/os/UTextUtil.h"
 #include "write/UBadFileCreator.h"
 #include "write/UDataWriter.h"
@@ -18,6 +22,25 @@ std::string MaybeExceptReason(const std::string& reason, int dataIndex) {
     char text[64];
     std::snprintf(text, sizeof text, " , DataIndex: %d. ", dataIndex);
     return "MaybeExceptReason: " + reason + text;
+}
+
+// Window mode keeps a copy of the session it runs, so the log shows what ran; never stops the run.
+void DumpSession(TConvertSession& session) {
+    TLogger& log = TLog::GetLogger();
+    try {
+        std::string path = GetAppDataFolder("Marrowgate") + "recent." + session.DefaultExt();
+        std::string problem = CheckFileWritable(path);
+        if (!problem.empty()) {
+            log.Debug("Cannot create template session file \"" + path + "\": " + problem);
+            return;
+        }
+        session.SaveOptions(path);
+        std::ostringstream text;
+        text << std::ifstream(path, std::ios::binary).rdbuf();
+        log.Debug(text.str());
+    } catch (const std::exception& e) {
+        log.Debug(std::string("Cannot dump session file: ") + e.what());
+    }
 }
 
 }  // namespace
@@ -35,6 +58,7 @@ void TConvertSessionExecutor::SetSession(TTaskSession* session) {
 bool TConvertSessionExecutor::Execute() {
     bool result = false;
     FOutcome = {};
+    if (FConvertSession && IsGUIRunning()) DumpSession(*FConvertSession);
     try {
         if (!FConvertSession) throw EError("TConvertSessionExecutor.Execute: no convert session set.");
         FItemCount = FConvertSession->GetItemCount();

@@ -2,6 +2,7 @@
 
 #include "app/ULogger.h"
 #include "app/USettings.h"
+#include "engine/UConvertSessionExecutor.h"
 #include "main/UAccessConvertClassInit.h"
 #include "main/UAccessDBClassInit.h"
 #include "main/UDB2ConvertClassInit.h"
@@ -17,4 +18,5 @@ void RunStartupModules() {
     RegisterDB2DBClasses();
     RegisterDB2ConvertClasses();
     RegisterSessionClasses();
+    RegisterEngineClasses();
 }

@@ -27,7 +27,8 @@ public:
     std::string FieldName(int i) const override;
     std::string Value(int i) const override;
     std::string FilteredValue(int i) const override;
-    void SetFetchRows(int n) override { FFetchRows = n; }
+    // Rows per block, for the preview and for Open.
+    void SetFetchRows(int n) override;
     int FetchRows() const override { return FFetchRows; }
     std::string ClassName() const override { return "TUniDBReader"; }
 
@@ -39,6 +40,8 @@ public:
 protected:
     TUniConnection* Connection() const { return FConnection; }
     TUniQuery& Query() const { return *FQuery; }
+    // Counts beyond the integer range are kept at its maximum.
+    void SetTotalRowCount(int64_t count);
     // The text of a field of the current row as the row loop gets it.
     std::string FieldText(const TUniField& field) const;
 

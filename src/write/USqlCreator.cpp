@@ -74,6 +74,9 @@ bool IsPlainNumber(std::string_view s) {
     return IsDigits(exponent);
 }
 
+// The numeric kinds, and exact decimals (the DB2 provider's DECIMAL), whose texts are numbers.
+bool IsNumberType(TFieldType t) { return IsNumericType(t) || t == TFieldType::ftFMTBcd; }
+
 const char* const NullLikeDates[] = {"1899-12-31", "1899-12-31 00:00:00", "1900-01-01", "1900-01-01 00:00:00",
                                      "0000-00-00 00:00:00.0", "00-00-0000", "0/0/0 0:0:0.0"};
 
@@ -130,7 +133,7 @@ void TSqlCreator::ClassifyColumns() {
     for (const std::string& column : Columns()) {
         const TFieldType type = FTableStruct->FieldType(column);
         if (IsDateTimeType(type)) FDateColumns.push_back(column);
-        else if (IsNumericType(type)) FNumericColumns.push_back(column);
+        else if (IsNumberType(type)) FNumericColumns.push_back(column);
         else if (IsLobType(type)) FLobColumns.push_back(column);
         FHasBinaryLob = FHasBinaryLob || IsBinaryLobType(type);
     }
@@ -361,7 +364,7 @@ std::string TSqlCreator::ValueLiteral(int i, const std::string& value) {
 void TSqlCreator::SetNumericTypedColumns(const TFieldTypeMap& types) {
     FNumericTypedColumns.clear();
     for (const auto& [name, type] : types)
-        if (IsNumericType(type)) FNumericTypedColumns.push_back(name);
+        if (IsNumberType(type)) FNumericTypedColumns.push_back(name);
 }
 
 void TSqlCreator::DetectDateFormatsFromSamples(const TSampleRows& rows) {

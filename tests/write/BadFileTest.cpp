@@ -1,0 +1,76 @@
+#include <filesystem>
+
+#include "DB2WriteTest.h"
+#include "app/ULogger.h"
+#include "app/UMemoryLogAppender.h"
+#include "read/UUniDBReader.h"
+#include "write/UBadFileCreator.h"
+
+// Failed source rows kept from a real reader over table S.BAD.
+class BadFileTest : public DB2WriterTest {
+protected:
+    void SetUp() override {
+        DB2WriterTest::SetUp();
+        Exec(Destination(), "create table S.BAD (ID integer, V varchar(20))");
+        TUniQuery insert(&Destination());
+        insert.SetSQL("insert into S.BAD values (1, :v), (2, NULL)");
+        insert.ParamByName("v").SetAsString("5\"\r\nx");
+        insert.Execute();
+        FReader = FConvert.CreateReader();
+        FReader->SourceKind = "Table";
+        FReader->SchemaName = "S";
+        FReader->TableName = "BAD";
+        FReader->Sql = "select * from S.BAD order by ID";
+        FReader->Open();
+        FBad.StartCreate();
+        FBad.Setup(*FReader);
+        FPath = FReader->BadFileName();
+    }
+
+    std::unique_ptr<TUniDBReader> FReader;
+    TBadFileCreator FBad;
+    std::string FPath;
+};
+
+TEST_F(BadFileTest, BytesOfTheBadFile) {
+    FBad.WriteRow();
+    FReader->Next();
+    FBad.WriteRow();
+    FBad.Finish();
+    EXPECT_TRUE(FBad.HasRows());
+    EXPECT_EQ(FBad.Path(), FPath);
+    EXPECT_EQ(ReadFileText(FPath), "\xEF\xBB\xBF\"1\",\"5\"\" x\"\r\n\"2\",\"\"\r\n");
+}
+
+// A clean rerun keeps the bad file of the run before; a run with failed rows keeps it as ".bak".
+TEST_F(BadFileTest, AnEarlierBadFileSurvives) {
+    WriteFileText(FPath, "earlier");
+    FBad.Finish();
+    EXPECT_FALSE(FBad.HasRows());
+    EXPECT_EQ(ReadFileText(FPath), "earlier");
+
+    FBad.StartCreate();
+    FBad.WriteRow();
+    FBad.Finish();
+    EXPECT_EQ(ReadFileText(FPath + ".bak"), "earlier");
+    EXPECT_EQ(ReadFileText(FPath), "\xEF\xBB\xBF\"1\",\"5\"\" x\"\r\n");
+}
+
+// A bad file that cannot be made is an error in the log and the item's report; the earlier file
+// at the path stays whole.
+TEST_F(BadFileTest, ABadFileThatCannotBeMadeIsAnError) {
+    WriteFileText(FPath, "earlier");
+    std::filesystem::create_directories(FPath + ".bak/blocked");
+    TMemoryLogAppender log;
+    log.Threshold = TLogLevel::Error;
+    TLog::GetLogger().AddAppender(&log);
+    FBad.WriteRow();
+    FBad.WriteRow();
+    FBad.Finish();
+    TLog::GetLogger().RemoveAppender(&log);
+    EXPECT_FALSE(FBad.HasRows());
+    EXPECT_EQ(FBad.Error().rfind("Create bad file error: Cannot delete file", 0), 0u) << FBad.Error();
+    EXPECT_NE(log.GetText().find(FBad.Error()), std::string::npos);
+    EXPECT_EQ(log.GetText().find(FBad.Error()), log.GetText().rfind(FBad.Error()));  // once, not per row
+    EXPECT_EQ(ReadFileText(FPath), "earlier");
+}

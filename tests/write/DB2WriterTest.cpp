@@ -1,0 +1,157 @@
+#include "DB2WriteTest.h"
+#include "app/ULogger.h"
+#include "app/UMemoryLogAppender.h"
+
+TEST_F(DB2WriterTest, ReplaceEmptiesTheTableAndAppendAdds) {
+    Exec(Destination(), "insert into S.T (ID, NAME) values (9, 'old')");
+    auto writer = Writer({"ID", "NAME"}, "Replace");
+    EXPECT_EQ(writer->ClassName(), "TDB2Writer");
+    EXPECT_EQ(writer->Desc(), "To Table: \"S\".\"T\"");
+    writer->BeforeWork();
+    WriteRow(*writer, {"1", "a"});
+    WriteRow(*writer, {"2", "b"});
+    writer->AfterWork();
+    EXPECT_EQ(Rows(), "1|a;2|b");
+
+    writer = Writer({"ID", "NAME"}, "Append");
+    writer->BeforeWork();
+    WriteRow(*writer, {"3", "c"});
+    writer->AfterWork();
+    EXPECT_EQ(Rows(), "1|a;2|b;3|c");
+    EXPECT_EQ(writer->CommittedRows(), 1);
+}
+
+TEST_F(DB2WriterTest, CommitsEveryThousandRowsAndAtTheEnd) {
+    auto writer = Writer({"ID", "NAME"}, "Append");
+    writer->BeforeWork();
+    const std::vector<std::pair<int, int>> seen = {{999, 0}, {1000, 1000}, {1999, 1000}, {2000, 2000}, {2500, 2000}};
+    size_t next = 0;
+    for (int row = 1; row <= 2500; ++row) {
+        WriteRow(*writer, {std::to_string(row), "n"});
+        if (next < seen.size() && seen[next].first == row) {
+            EXPECT_EQ(Count(), seen[next].second) << "after row " << row;
+            EXPECT_EQ(writer->CommittedRows(), seen[next].second) << "after row " << row;
+            ++next;
+        }
+    }
+    writer->AfterWork();
+    EXPECT_EQ(Count(), 2500);
+    EXPECT_EQ(writer->CommittedRows(), 2500);
+}
+
+// Replace clears inside the load's unit of work, after its statement is prepared.
+TEST_F(DB2WriterTest, ReplaceKeepsTheOldRowsWhenTheLoadCannotStartOrFails) {
+    Exec(Destination(), "insert into S.T (ID, NAME) values (9, 'old')");
+
+    auto writer = Writer({"ID", "GONE"}, "Replace");
+    const std::string error = ErrorOf([&] { writer->BeforeWork(); });
+    EXPECT_EQ(error.rfind("insert into \"S\".\"T\" (\"ID\",\"GONE\")", 0), 0u) << error;
+    EXPECT_FALSE(Destination().InTransaction());
+    EXPECT_EQ(Rows(), "9|old");
+
+    writer = Writer({"ID", "NAME"}, "Replace");
+    writer->BeforeWork();
+    WriteRow(*writer, {"1", "a"});
+    EXPECT_EQ(Rows(), "9|old");  // nothing committed yet
+    writer->AbortWork();         // the item failed before its first commit
+    EXPECT_EQ(Rows(), "9|old");
+    EXPECT_FALSE(Destination().InTransaction());
+
+    // Someone else's open work is reported, not rolled back.
+    Destination().StartTransaction();
+    Exec(Destination(), "insert into S.T (ID, NAME) values (8, 'theirs')");
+    EXPECT_EQ(ErrorOf([&] { writer->BeforeWork(); }),
+              "A transaction is already open on the destination connection; the load does not start");
+    EXPECT_TRUE(Destination().InTransaction());
+    Destination().Commit();
+    EXPECT_EQ(Rows(), "8|theirs;9|old");
+}
+
+TEST_F(DB2WriterTest, UpdateAndUpsertBySingleAndCompositeKeys) {
+    struct Case {
+        const char* loadType;
+        const char* key;
+        std::vector<std::vector<std::string>> rows;
+        const char* result;
+        std::vector<std::string> report;
+    } cases[] = {
+        {"Update", "ID", {{"2", "z", "31"}, {"7", "x", "1"}}, "1|a|10.0000;1|b|20.0000;2|z|31.0000", {"1 rows matched no row"}},
+        {"Update", "ID,NAME", {{"1", "b", "21"}, {"1", "c", "1"}, {"3", "x", "5"}}, "1|a|10.0000;1|b|21.0000;2|a|30.0000",
+         {"2 rows matched no row"}},
+        {"Upsert", "ID", {{"2", "a", "33"}, {"4", "d", "1"}}, "1|a|10.0000;1|b|20.0000;2|a|33.0000;4|d|1.0000", {}},
+        {"Upsert", "ID,NAME", {{"1", "b", "22"}, {"3", "x", "5"}}, "1|a|10.0000;1|b|22.0000;2|a|30.0000;3|x|5.0000", {}},
+    };
+    for (const Case& c : cases) {
+        Exec(Destination(), "delete from S.T");
+        Exec(Destination(), "insert into S.T (ID, NAME, AMOUNT) values (1, 'a', 10), (1, 'b', 20), (2, 'a', 30)");
+        auto writer = Writer({"ID", "NAME", "AMOUNT"}, c.loadType, c.key);
+        writer->BeforeWork();
+        for (const auto& row : c.rows) WriteRow(*writer, row);
+        writer->AfterWork();
+        EXPECT_EQ(Rows("ID, NAME, AMOUNT"), c.result) << c.loadType << " by " << c.key;
+        EXPECT_EQ(writer->TakeReportLines(), c.report) << c.loadType << " by " << c.key;
+    }
+
+    // A key that names no written column is refused before anything happens.
+    auto writer = Writer({"ID", "NAME", "AMOUNT"}, "Upsert", "CODE");
+    EXPECT_EQ(ErrorOf([&] { writer->CheckSetup(); }), "Update key \"CODE\" names no written column (\"CODE\")");
+    EXPECT_EQ(ErrorOf([&] { writer->BeforeWork(); }), "Update key \"CODE\" names no written column (\"CODE\")");
+    EXPECT_FALSE(Destination().InTransaction());
+}
+
+TEST_F(DB2WriterTest, ExactNumbersArriveExact) {
+    auto writer = Writer({"ID", "NAME", "AMOUNT", "BIG"}, "Append");
+    writer->BeforeWork();
+    WriteRow(*writer, {"1", "a", "123456789012345678901234567.1234", "9007199254740993"});
+    WriteRow(*writer, {"2", "b", "(12.5)", "-9223372036854775808"});
+    WriteRow(*writer, {"3", "c", "1,234.5", "N/A"});
+    writer->AfterWork();
+    EXPECT_EQ(Rows("ID, AMOUNT, BIG"),
+              "1|123456789012345678901234567.1234|9007199254740993;2|-12.5000|-9223372036854775808;3|1234.5000|");
+}
+
+TEST_F(DB2WriterTest, RowsThatCannotBeWrittenRightFail) {
+    TMemoryLogAppender log;
+    TLog::GetLogger().AddAppender(&log);
+    auto writer = Writer({"ID", "NAME", "AMOUNT", "BORN", "FLAG"}, "Append");
+    writer->BeforeWork();
+    WriteRow(*writer, {"1", "a", "1,234.5", "2014-05-06 10:20:30", "true"});
+    EXPECT_THROW(WriteRow(*writer, {"2", "b", "12,5", "", ""}), EError);        // contradicts 1,234.5
+    EXPECT_THROW(WriteRow(*writer, {"3", "c", "12(5)", "", ""}), EError);
+    EXPECT_THROW(WriteRow(*writer, {"4", "d", "1", "", "maybe"}), EError);
+    WriteRow(*writer, {"5", "e", "(7)", "N/A", "no"});
+    WriteRow(*writer, {"6", "f", "", "1900-01-01", "0"});
+    const std::string error = ErrorOf([&] { WriteRow(*writer, {"7", "g", "1", "not a date", "1"}); });
+    writer->AfterWork();
+    TLog::GetLogger().RemoveAppender(&log);
+
+    EXPECT_NE(error.find("TIMESTAMP_FORMAT"), std::string::npos) << error;
+    EXPECT_NE(log.GetText().find("In TUniDBWriter.Write, All Date: BORN=>\"not a date\"    "), std::string::npos);
+    EXPECT_EQ(ErrorOf([&] { writer->BeforeWork(); WriteRow(*writer, {"8", "h", "1", "", "maybe"}); }),
+              "TOneByOneExecutor.SetValue FLAG\r\n'maybe' is not a valid boolean value");
+    writer->AbortWork();
+    EXPECT_EQ(Rows("ID, AMOUNT, BORN, FLAG"), "1|1234.5000|2014-05-06 10:20:30|True;5|-7.0000||False;6|||False");
+    EXPECT_EQ(writer->TakeReportLines(),
+              std::vector<std::string>{"1 date values written as NULL (1899-12-31, 1900-01-01 or a zero date)"});
+}
+
+// A load that lost its unit of work fails as a whole; only committed rows count.
+TEST_F(DB2WriterTest, LostConnectionOrFailedCommitFailsTheLoad) {
+    auto writer = Writer({"ID", "NAME"}, "Append");
+    writer->BeforeWork();
+    for (int row = 1; row <= 1500; ++row) WriteRow(*writer, {std::to_string(row), "n"});
+    Destination().Disconnect();
+    EXPECT_THROW(WriteRow(*writer, {"1501", "n"}), EWriteAborted);
+    EXPECT_THROW(WriteRow(*writer, {"1502", "n"}), EWriteAborted);
+    EXPECT_EQ(writer->CommittedRows(), 1000);
+    EXPECT_THROW(writer->AfterWork(), EWriteAborted);
+    EXPECT_EQ(Count(), 1000);
+
+    Destination().Connect();
+    writer->BeforeWork();
+    for (int row = 2001; row <= 2010; ++row) WriteRow(*writer, {std::to_string(row), "n"});
+    Destination().Disconnect();
+    EXPECT_THROW(writer->AfterWork(), EWriteAborted);
+    EXPECT_EQ(writer->CommittedRows(), 0);
+    EXPECT_EQ(Count(), 1000);
+}
