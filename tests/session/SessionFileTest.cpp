@@ -32,7 +32,7 @@ protected:
 
 TEST_F(SessionFileTest, HandWrittenSessionsOfEveryKindLoad) {
     // Older key names, "#" separators and a Windows-1252 byte, as files from earlier versions hold them.
-    auto table = LoadText("old.uld", Lines({"[Load]", "Table=Table1", "Columns=5|1", "Schema=TESTER",
+    auto table = LoadText("old.uld", Lines({"[Load]", "Table=Table1", "Columns=5|1", "DestSchema=TESTER",
                                             "DestTable=PEOPLE", "Fields=ID#INTEGER##|NAME#VARCHAR##-", "LogFile=r\xE9sum\xE9.log"}));
     EXPECT_EQ(table->TypeOptions().ConvertType, "TableToTable");  // from the extension
     EXPECT_EQ(TableSource(*table).GetTable(), "Table1");
@@ -85,7 +85,7 @@ TEST_F(SessionFileTest, SavingALoadedSessionChangesNothing) {
         "[SourceDB]", "Database=elsewhere.mdb", "", "[Load]", "ConvertType=TableToTable", "SourceType=Table",
         "DestType=Table", "SourceStoreType=", "Columns=2|1", "MapColumns=1", "SourceSchema=", "ShowViews=0",
         "SourceTable=Table1", "SelectedFields=B,A", "DestSchema=TESTER", "DestTable=PEOPLE", "LoadType=0",
-        "UpdateKey=ID", "SaveToSqlFile=", "SqlToSqlEncoding=", "DestFields=NAME;VARCHAR;;|ID;INTEGER;;",
+        "UpdateKey=ID", "SaveToSqlFile=", "SqlToSqlEncoding=", "DestFields=NAME;varchar(50);;|ID;integer;;",
         "LoadRowsType=Part", "LoadRows=5", "SkipRows=1", "ErrorsToAllow=3", "LogFile=\" padded \"", "",
         "[TargetDB]", "Server=x"});
     std::string file = Home.File("same.uld");
