@@ -165,12 +165,12 @@ TEST_F(SessionFileTest, TablesToTablesConfiguresEachItem) {
 TEST_F(SessionFileTest, AFailingCreateFailsTheItem) {
     // A view holds the name, so CREATE TABLE fails; the item must fail with the database's message.
     ExecDB2("create view TESTER.\"Table1\" as select ID from PEOPLE");
-    ExecDB2("create view TESTER.TABLE1 as select ID from PEOPLE");
     for (const char* loadType : {"Replace", "Struct Only"}) {
         auto session = LoadText("fail.ula", Lines({"[Load]", "DestSchema=TESTER", std::string("LoadType=") + loadType,
                                                    "TableMaps=-1;Table1;To Be Created"}));
         std::string error = ErrorOf([&] { session->ConfigOne(0); });
-        EXPECT_NE(error, "(no error)") << loadType;
+        EXPECT_EQ(error.rfind("SQL0601N", 0), 0u) << loadType << ": " << error;
+        EXPECT_NE(error.find("\"TESTER.Table1\""), std::string::npos) << error;
     }
 }
 
