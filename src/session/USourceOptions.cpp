@@ -15,7 +15,7 @@
 
 namespace {
 
-TDBObjectFactory& SourceFactory() { return *ConvertFactories().Source; }
+TDBObjectFactory& SourceFactory() { return *ConvertFactories().SourceFactory; }
 
 std::string SchemaQualified(const std::string& schema, const std::string& table) {
     std::string name = Trim(table);
@@ -190,7 +190,7 @@ bool TSourceQueryOptions::Equals(TDataConvertModel& other) {
 // ---- database sources
 
 TDBSourceOptions::TDBSourceOptions() {
-    FReader = ConvertFactories().SourceConvert->CreateReader();
+    FReader = ConvertFactories().SourceConvertFactory->CreateReader();
     auto tableStruct = std::make_unique<TDBTableStruct>();
     tableStruct->SetFactory(&SourceFactory());
     FTableStruct = std::move(tableStruct);

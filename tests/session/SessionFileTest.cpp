@@ -46,6 +46,8 @@ TEST_F(SessionFileTest, HandWrittenSessionsOfEveryKindLoad) {
     EXPECT_EQ(table->MiscOptions().ErrorsToAllow, 50);
     EXPECT_EQ(table->MiscOptions().LogFile, "r\xC3\xA9sum\xC3\xA9.log");
     EXPECT_EQ(table->GetItemCount(), 1);
+    EXPECT_EQ(table->Description(),
+              "From : DB: " + AccessFile + ", Table: Table1\r\nTo : DB: TESTDB, Table: TESTER.PEOPLE");
 
     auto query = LoadText("q.ulq", Lines({"[Load]", "ConvertType=QueryToTable", "SourceType=Query", "DestType=Table",
                                           "Sql=select A, D{<br>}from Table1;", "DestSchema=TESTER", "DestTable=PEOPLE",
@@ -96,6 +98,8 @@ TEST_F(SessionFileTest, SavingALoadedSessionChangesNothing) {
     EXPECT_EQ(ReadFileText(file), text);
     EXPECT_EQ(ReadFileText(file + ".bak"), text);
     EXPECT_FALSE(session->IsModified());
+    TableDest(*session).SetLoadType("Upsert");
+    EXPECT_TRUE(session->IsModified());
 
     const std::string batchText = Lines({
         "[Load]", "ConvertType=TableSetToTableSet", "SourceType=TableSet", "DestType=TableSet", "SourceStoreType=",
@@ -175,19 +179,28 @@ TEST_F(SessionFileTest, AFailingCreateFailsTheItem) {
 }
 
 TEST_F(SessionFileTest, NamesTheFormatCannotKeepAreRefusedOnSave) {
-    std::string file = Home.File("names.ula");
-    auto session = LoadText("names.ula", Lines({"[Load]", "DestSchema=TESTER", "TableMaps=-1;Table3;T3EXIST"}));
-    std::string before = ReadFileText(file);
-    session->ItemMapOptions().Items()[0].Dest = "T3;X";
-    EXPECT_EQ(ErrorOf([&] { session->SaveToFile(file); }),
-              "Can not save \"TableMaps\": the name \"T3;X\" holds one of the characters | ; that separate its parts");
-    EXPECT_EQ(ReadFileText(file), before);
-
-    std::string tableFile = Home.File("names.uld");
-    auto table = LoadText("names.uld", Lines({"[Load]", "SourceTable=Table1", "DestSchema=TESTER", "DestTable=PEOPLE"}));
-    TableDest(*table).AddFieldRaw({.Name = "NAME", .Format = "", .NullIf = "n/a|none", .IsKey = false});
-    EXPECT_EQ(ErrorOf([&] { table->SaveToFile(tableFile); }),
-              "Can not save \"DestFields\": the name \"n/a|none\" holds one of the characters | ; that separate its parts");
+    const std::string batch = Lines({"[Load]", "DestSchema=TESTER", "TableMaps=-1;Table3;T3EXIST"});
+    const std::string table = Lines({"[Load]", "SourceTable=Table1", "DestSchema=TESTER", "DestTable=PEOPLE"});
+    struct Case { const char* file; std::string text; std::function<void(TConvertSession&)> change; std::string error; };
+    Case cases[] = {
+        {"a.ula", batch, [](TConvertSession& s) { s.ItemMapOptions().Items()[0].Dest = "T3;X"; },
+         "Can not save \"TableMaps\": the name \"T3;X\" holds one of the characters | ; that separate its parts"},
+        {"b.ula", batch,
+         [](TConvertSession& s) {
+             auto& items = dynamic_cast<TNToNItemMapOptions&>(s.ItemMapOptions());
+             dynamic_cast<TTableItemMapDestColumnOptions&>(items.DestColumns()).FieldsMaps.SetValue("a=b", "");
+         },
+         "Can not save \"FieldsMaps\": the name \"a=b\" holds one of the characters , \" | ; = that separate its parts"},
+        {"c.uld", table,
+         [this](TConvertSession& s) { TableDest(s).AddFieldRaw({.Name = "NAME", .Format = "", .NullIf = "n/a|none", .IsKey = false}); },
+         "Can not save \"DestFields\": the name \"n/a|none\" holds one of the characters | ; that separate its parts"},
+    };
+    for (const Case& c : cases) {
+        auto session = LoadText(c.file, c.text);
+        c.change(*session);
+        EXPECT_EQ(ErrorOf([&] { session->SaveToFile(Home.File(c.file)); }), c.error) << c.file;
+        EXPECT_EQ(ReadFileText(Home.File(c.file)), c.text) << "the file is left as it was";
+    }
 }
 
 TEST_F(SessionFileTest, SimilarTablesShareTheFirstItemsWriter) {
