@@ -140,7 +140,10 @@ TEST_F(SessionFileTest, TablesToTablesConfiguresEachItem) {
     ASSERT_EQ(session->GetItemCount(), 2);
     auto& items = dynamic_cast<TNToNItemMapOptions&>(session->ItemMapOptions());
     auto& maps = dynamic_cast<TTableItemMapDestColumnOptions&>(items.DestColumns());
-    EXPECT_EQ(items.GetOriginIndex(1), 1);
+    EXPECT_EQ(items.GetOriginIndex(1), 1);  // a loaded session keeps its included items only
+    items.Items().insert(items.Items().begin() + 1, {false, "Table4", "Table4"});
+    EXPECT_EQ(items.GetOriginIndex(1), 2);
+    items.Items().erase(items.Items().begin() + 1);
     EXPECT_EQ(ErrorOf([&] { session->ConfigOne(2); }), "TNToNItemMapOptions.GetOriginIndex(2)");
 
     session->ConfigOne(0);
@@ -220,6 +223,9 @@ TEST_F(SessionFileTest, ItemPreparationRefusesSelectionsThatNoLongerFit) {
     struct Case { const char* file; std::string keys; std::string error; } cases[] = {
         {"p1.uld", "LoadRowsType=Part\r\nLoadRows=0\r\n", "Error: Load rows (0) < 1"},
         {"p2.uld", "LoadRowsType=part\r\nLoadRows=5\r\nSkipRows=-2\r\n", "Error: Skip rows (-2) < 0"},
+        {"p3.uld", "LoadRowsType=Part\r\nLoadRows=5\r\nSkipRows=2\r\n", "Error: Skip rows (2) >= Total rows (2)"},
+        {"p4.uld", "LoadRowsType=Part\r\nLoadRows=5\r\nSkipRows=1\r\n", "(no error)"},
+        {"p5.uld", "LoadRowsType=All\r\nLoadRows=0\r\nSkipRows=9\r\n", "(no error)"},
         {"c1.uld", "Columns=12|1\r\n",
          "The saved column selection no longer fits DB: " + AccessFile +
              ", Table: Table1: column 12 is selected, the source has 9 columns"},
