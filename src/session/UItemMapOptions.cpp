@@ -168,11 +168,11 @@ void TTableItemMapDestColumnOptions::ApplyFieldMap(const std::string& sourceName
 }
 
 TCreateDestTableCommand& TTableItemMapDestColumnOptions::Command() {
-    const TConvertFactories& factories = ConvertFactories();
+    const TAppObjects& factories = ConvertFactories();
     if (!FCommand)
-        FCommand = std::make_unique<TCreateDestTableCommand>(factories.Source->GetDictionary(),
-                                                             factories.Dest->GetDBType(),
-                                                             factories.Dest->GetSqlExecutor());
+        FCommand = std::make_unique<TCreateDestTableCommand>(factories.SourceFactory->GetDictionary(),
+                                                             factories.DestFactory->GetDBType(),
+                                                             factories.DestFactory->GetSqlExecutor());
     return *FCommand;
 }
 
@@ -186,9 +186,9 @@ std::string TTableItemMapDestColumnOptions::ResolveDestName(const std::string& n
 }
 
 std::string TTableItemMapDestColumnOptions::CreateTable(const std::string& name) {
-    const TConvertFactories& factories = ConvertFactories();
-    std::string sourceDBType = factories.Source->GetDictionary().GetProviderName();
-    std::string destDBType = factories.Dest->GetDictionary().GetProviderName();
+    const TAppObjects& factories = ConvertFactories();
+    std::string sourceDBType = factories.SourceFactory->GetDictionary().GetProviderName();
+    std::string destDBType = factories.DestFactory->GetDictionary().GetProviderName();
     std::string destSchema = dynamic_cast<TSchemaContainOptions&>(
                                  dynamic_cast<TNItemDestSetOptions&>(*FDestSet).Container())
                                  .SchemaOptions()

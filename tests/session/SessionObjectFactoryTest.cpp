@@ -112,6 +112,7 @@ TEST(SessionObjectFactoryTest, CreationErrors) {
         {[&] { factory.NewSourceOptions("Wrong"); },
          "Cast Error: TObject to TSourceOptions, Real type: TNotSourceOptions"},
         {[&] { factory.NewSourceOptions("Gone"); }, "Can not find class type: UNoSuchOptions.TNoSuchOptions"},
+        {[&] { factory.NewSourceOptions("Table"); }, "Source and destination databases are not set up"},
         {[&] { factory.NewDestSetContainOptions("Query"); },
          "TConvertSessionObjectFactory.GetDestTypeClass Result Empty Error DestType/ClassType: "
          "Query/DestSetContainOptions"},
