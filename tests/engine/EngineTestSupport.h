@@ -1,0 +1,65 @@
+#pragma once
+// A whole conversion in one process: an Access file written with the project's Access writer, a
+// private embedded DB2 database, the source and destination factories logged on to both, and
+// sessions loaded from files and run by the session executor into a log file.
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "TestSupport.h"
+#include "engine/UConvertSessionExecutor.h"
+
+class TDBObjectFactory;
+class TDBConvertObjectFactory;
+class TUniConnection;
+class TDBToDBSessionObjectFactory;
+
+// What one run of a session gave.
+struct TEngineRun {
+    bool Executed = false;          // Execute's result
+    TSessionOutcome Outcome;
+    std::vector<std::string> Log;   // the run log's texts, without time stamps
+    bool Logged(const std::string& text) const;
+    std::string LogText() const;
+};
+
+class EngineTest : public TTempHomeTest {
+protected:
+    EngineTest();
+    ~EngineTest() override;
+    void SetUp() override;
+    void TearDown() override;
+
+    // Statements against the Access source (the file is made on first use).
+    void Access(const std::vector<std::string>& statements);
+    // Statements against the DB2 destination (through a connection of its own).
+    void DB2(const std::vector<std::string>& statements);
+    // The rows of a DB2 query, each row's texts joined with "|".
+    std::vector<std::string> DB2Rows(const std::string& sql);
+    std::vector<std::string> AccessRows(const std::string& sql);
+
+    // Writes "[Load]" and the lines (CR LF) to a session file in the temporary home.
+    std::string Session(const std::string& fileName, const std::vector<std::string>& lines);
+    // Logs both databases on (once) and runs the session file into its own log file.
+    TEngineRun Run(const std::string& sessionFile);
+    // From now on every commit of the destination fails (the DB2 library of the tests).
+    void FailCommits(bool on);
+
+    std::string AccessFile() const { return Home.File("source.mdb"); }
+    TDBObjectFactory& DestFactory() { return *FDest; }
+
+private:
+    void LogOn();
+
+    std::unique_ptr<TUniConnection> FAccess;
+    std::unique_ptr<TUniConnection> FDB2;
+    std::unique_ptr<TDBObjectFactory> FSource;
+    std::unique_ptr<TDBObjectFactory> FDest;
+    std::unique_ptr<TDBConvertObjectFactory> FSourceConvert;
+    std::unique_ptr<TDBConvertObjectFactory> FDestConvert;
+    std::unique_ptr<TDBToDBSessionObjectFactory> FSessions;
+    std::unique_ptr<TSessionExecutor> FExecutor;
+    int FRuns = 0;
+};
+
+extern const char* const DB2Password;
