@@ -41,6 +41,15 @@ void Execute(TUniConnection& connection, const std::vector<std::string>& stateme
     }
 }
 
+// The command-line outputer, with a look at every row.
+class THookOutputer : public TLogConvertOutputer {
+public:
+    std::function<void(TConvertStatus&)> Hook;
+
+protected:
+    void DoProgress(TConvertStatus& status) override { Hook(status); }
+};
+
 }  // namespace
 
 bool TEngineRun::Logged(const std::string& text) const {
@@ -158,12 +167,21 @@ void EngineTest::LogOn() {
     objects.DestConvertFactory = FDestConvert.get();
 }
 
-TEngineRun EngineTest::Run(const std::string& sessionFile) {
+TEngineRun EngineTest::Run(const std::string& sessionFile,
+                           const std::function<void(TConvertStatus&, TSessionExecutor&)>& onProgress) {
     LogOn();
     std::string logFile = Home.File("run" + std::to_string(++FRuns) + ".log");
     std::unique_ptr<TConvertSession> session = FSessions->LoadSession(sessionFile);
-    std::unique_ptr<TOutputer> outputer = FSessions->NewOutputer(sessionFile, logFile);
     FExecutor = FSessions->NewSessionExecutor();
+    std::unique_ptr<TOutputer> outputer;
+    if (onProgress) {
+        auto hooked = std::make_unique<THookOutputer>();
+        hooked->Hook = [this, onProgress](TConvertStatus& status) { onProgress(status, *FExecutor); };
+        hooked->SetLogFile(logFile);
+        outputer = std::move(hooked);
+    } else {
+        outputer = FSessions->NewOutputer(sessionFile, logFile);
+    }
     FExecutor->SetSession(session.get());
     FExecutor->SetOutputer(outputer.get());
     TEngineRun run;

@@ -2,6 +2,7 @@
 // A whole conversion in one process: an Access file written with the project's Access writer, a
 // private embedded DB2 database, the source and destination factories logged on to both, and
 // sessions loaded from files and run by the session executor into a log file.
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -13,6 +14,7 @@ class TDBObjectFactory;
 class TDBConvertObjectFactory;
 class TUniConnection;
 class TDBToDBSessionObjectFactory;
+class TConvertStatus;
 
 // What one run of a session gave.
 struct TEngineRun {
@@ -40,8 +42,10 @@ protected:
 
     // Writes "[Load]" and the lines (CR LF) to a session file in the temporary home.
     std::string Session(const std::string& fileName, const std::vector<std::string>& lines);
-    // Logs both databases on (once) and runs the session file into its own log file.
-    TEngineRun Run(const std::string& sessionFile);
+    // Logs both databases on (once) and runs the session file into its own log file. The hook,
+    // when given, sees the status after every row (and may stop the executor).
+    TEngineRun Run(const std::string& sessionFile,
+                   const std::function<void(TConvertStatus&, TSessionExecutor&)>& onProgress = {});
     // From now on every commit of the destination fails (the DB2 library of the tests).
     void FailCommits(bool on);
 
