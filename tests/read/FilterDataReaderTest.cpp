@@ -1,6 +1,5 @@
 // Row windows and column subsets over database readers, read the way the row loop reads them.
 #include "ReadTestSupport.h"
-#include "platform/dal/UUniQuery.h"
 #include "read/UPartColumnDataReader.h"
 #include "read/UPartRowDataReader.h"
 
@@ -96,15 +95,8 @@ TEST_F(FilterDataReaderTest, RowWindowDoesNotTrustTheInnerCount) {
 
 TEST_F(FilterDataReaderTest, ColumnSubsetsInAnyOrder) {
     TUniConnection c;
-    c.ProviderName = "Access";
-    c.Database = Home.File("abc.mdb");
-    c.SpecificOptions["CreateIfMissing"] = "True";
-    c.Connect();
-    TUniQuery q(&c);
-    q.SetSQL("create table [T] ([A] text(5), [B] text(5), [C] text(5))");
-    q.Execute();
-    q.SetSQL("insert into [T] values ('a1', 'b1', 'c1')");
-    q.Execute();
+    OpenNewAccessFile(c, "abc.mdb");
+    Execute(c, {"create table [T] ([A] text(5), [B] text(5), [C] text(5))", "insert into [T] values ('a1', 'b1', 'c1')"});
     auto reader = QueryReader(c, "select * from [T]");
     struct Case { std::vector<int> columns; std::vector<std::string> names, values; } cases[] = {
         {{2, 0}, {"C", "A"}, {"c1", "a1"}},

@@ -96,14 +96,25 @@ void ReadTest::SetUp() {
     RegisterDB2ConvertClasses();
 }
 
-void ReadTest::OpenNumberedTable(TUniConnection& connection, int rows) {
+void ReadTest::OpenNewAccessFile(TUniConnection& connection, const std::string& name) {
     connection.ProviderName = "Access";
-    connection.Database = Home.File("numbers.mdb");
+    connection.Database = Home.File(name);
     connection.SpecificOptions["CreateIfMissing"] = "True";
     connection.Connect();
+}
+
+void ReadTest::Execute(TUniConnection& connection, const std::vector<std::string>& statements) {
     TUniQuery query(&connection);
-    query.SetSQL("create table [Numbers] ([ID] long, [NAME] text(20))");
-    query.Execute();
+    for (const std::string& statement : statements) {
+        query.SetSQL(statement);
+        query.Execute();
+    }
+}
+
+void ReadTest::OpenNumberedTable(TUniConnection& connection, int rows) {
+    OpenNewAccessFile(connection, "numbers.mdb");
+    Execute(connection, {"create table [Numbers] ([ID] long, [NAME] text(20))"});
+    TUniQuery query(&connection);
     query.SetSQL("insert into [Numbers] ([ID], [NAME]) values (:id, :name)");
     query.Prepare();
     connection.StartTransaction();
@@ -115,23 +126,28 @@ void ReadTest::OpenNumberedTable(TUniConnection& connection, int rows) {
     connection.Commit();
 }
 
-std::unique_ptr<TUniDBReader> ReadTest::TableReader(TUniConnection& connection, const std::string& table) {
+namespace {
+
+std::unique_ptr<TUniDBReader> FactoryReader(TUniConnection& connection, const std::string& kind, const std::string& sql) {
     TDBConvertObjectFactory factory;
     factory.SetConnection(&connection);
     std::unique_ptr<TUniDBReader> reader = factory.CreateReader();
-    reader->SourceKind = "Table";
+    reader->SourceKind = kind;
+    reader->Sql = sql;
+    return reader;
+}
+
+}  // namespace
+
+std::unique_ptr<TUniDBReader> ReadTest::TableReader(TUniConnection& connection, const std::string& table) {
+    auto reader = FactoryReader(connection, "Table",
+                                "select * from " + TDBObjectFactory::CreateDBHelper(connection.ProviderName)->QuoteName(table));
     reader->TableName = table;
-    reader->Sql = "select * from " + TDBObjectFactory::CreateDBHelper(connection.ProviderName)->QuoteName(table);
     return reader;
 }
 
 std::unique_ptr<TUniDBReader> ReadTest::QueryReader(TUniConnection& connection, const std::string& sql) {
-    TDBConvertObjectFactory factory;
-    factory.SetConnection(&connection);
-    std::unique_ptr<TUniDBReader> reader = factory.CreateReader();
-    reader->SourceKind = "Query";
-    reader->Sql = sql;
-    return reader;
+    return FactoryReader(connection, "Query", sql);
 }
 
 std::vector<std::vector<std::string>> ReadLikeRowLoop(TDataReader& reader) {

@@ -17,8 +17,12 @@ class ReadTest : public TTempHomeTest {
 protected:
     void SetUp() override;
 
+    // Creates an Access file in the home folder and opens it.
+    void OpenNewAccessFile(TUniConnection& connection, const std::string& name);
     // Creates an Access file holding table Numbers (ID 1..rows, NAME "row <ID>") and opens it.
     void OpenNumberedTable(TUniConnection& connection, int rows);
+    // Runs statements that return no rows.
+    static void Execute(TUniConnection& connection, const std::vector<std::string>& statements);
     // A reader made by the convert factory of the connection, set up for a table or a query.
     static std::unique_ptr<TUniDBReader> TableReader(TUniConnection& connection, const std::string& table);
     static std::unique_ptr<TUniDBReader> QueryReader(TUniConnection& connection, const std::string& sql);

@@ -173,13 +173,9 @@ TEST_F(UniDBReaderTest, EveryFixtureTableReadsAsTheDataAccessLayerGivesIt) {
 // Numbers travel exactly and dates keep ":" between time parts, whatever the locale.
 TEST_F(UniDBReaderTest, ValueTextsAreExactAndLocaleProof) {
     TUniConnection c;
-    c.ProviderName = "Access";
-    c.Database = Home.File("values.mdb");
-    c.SpecificOptions["CreateIfMissing"] = "True";
-    c.Connect();
+    OpenNewAccessFile(c, "values.mdb");
+    Execute(c, {"create table [V] ([D] double, [C] currency, [N] decimal(28,10), [B] binary(4), [T] datetime, [S] text(5))"});
     TUniQuery q(&c);
-    q.SetSQL("create table [V] ([D] double, [C] currency, [N] decimal(28,10), [B] binary(4), [T] datetime, [S] text(5))");
-    q.Execute();
     q.SetSQL("insert into [V] values (:d, :c, :n, :b, :t, :s)");
     q.ParamByName("d").SetAsFloat(0.1);
     q.ParamByName("c").SetAsDecimal("922337203685477.5807");
