@@ -146,12 +146,6 @@ void TSqlCreator::DateExpr(int i, std::string& head, std::string& tail) const {
     const std::string& name = Columns()[i];
     const std::string d = FTableStruct->DateParser().ToDatabaseFormat(FTableStruct->DateFormats.Value(name));
     if (Trim(d).empty() || SameText(d, "auto detect")) return;
-    const size_t slot = d.find("ParamName");
-    if (slot != std::string::npos) {
-        head = d.substr(0, slot);
-        tail = d.substr(slot + 9);
-        return;
-    }
     head = FHelper->GetStringToDateFunction(FieldType(i)) + "(";
     tail = ",'" + FHelper->EscapeString(d) + "')";
 }

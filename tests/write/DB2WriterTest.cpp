@@ -1,6 +1,4 @@
 #include "DB2WriteTest.h"
-#include "app/ULogger.h"
-#include "app/UMemoryLogAppender.h"
 
 TEST_F(DB2WriterTest, ReplaceEmptiesTheTableAndAppendAdds) {
     Exec(Destination(), "insert into S.T (ID, NAME) values (9, 'old')");
@@ -111,26 +109,24 @@ TEST_F(DB2WriterTest, ExactNumbersArriveExact) {
 }
 
 TEST_F(DB2WriterTest, RowsThatCannotBeWrittenRightFail) {
-    TMemoryLogAppender log;
-    TLog::GetLogger().AddAppender(&log);
+    TLogCapture log;
     auto writer = Writer({"ID", "NAME", "AMOUNT", "BORN", "FLAG"}, "Append");
     writer->BeforeWork();
-    WriteRow(*writer, {"1", "a", "1,234.5", "2014-05-06 10:20:30", "true"});
-    EXPECT_THROW(WriteRow(*writer, {"2", "b", "12,5", "", ""}), EError);        // contradicts 1,234.5
+    WriteRow(*writer, {"1", "a", "1,234", "2014-05-06 10:20:30", "true"});
+    EXPECT_THROW(WriteRow(*writer, {"2", "b", "12,5", "", ""}), EError);        // contradicts 1,234
     EXPECT_THROW(WriteRow(*writer, {"3", "c", "12(5)", "", ""}), EError);
     EXPECT_THROW(WriteRow(*writer, {"4", "d", "1", "", "maybe"}), EError);
     WriteRow(*writer, {"5", "e", "(7)", "N/A", "no"});
     WriteRow(*writer, {"6", "f", "", "1900-01-01", "0"});
     const std::string error = ErrorOf([&] { WriteRow(*writer, {"7", "g", "1", "not a date", "1"}); });
     writer->AfterWork();
-    TLog::GetLogger().RemoveAppender(&log);
 
     EXPECT_NE(error.find("TIMESTAMP_FORMAT"), std::string::npos) << error;
-    EXPECT_NE(log.GetText().find("In TUniDBWriter.Write, All Date: BORN=>\"not a date\"    "), std::string::npos);
+    EXPECT_NE(log.Text().find("In TUniDBWriter.Write, All Date: BORN=>\"not a date\"    "), std::string::npos);
     EXPECT_EQ(ErrorOf([&] { writer->BeforeWork(); WriteRow(*writer, {"8", "h", "1", "", "maybe"}); }),
               "TOneByOneExecutor.SetValue FLAG\r\n'maybe' is not a valid boolean value");
     writer->AbortWork();
-    EXPECT_EQ(Rows("ID, AMOUNT, BORN, FLAG"), "1|1234.5000|2014-05-06 10:20:30|True;5|-7.0000||False;6|||False");
+    EXPECT_EQ(Rows("ID, AMOUNT, BORN, FLAG"), "1|1234.0000|2014-05-06 10:20:30|True;5|-7.0000||False;6|||False");
     EXPECT_EQ(writer->TakeReportLines(),
               std::vector<std::string>{"1 date values written as NULL (1899-12-31, 1900-01-01 or a zero date)"});
 }

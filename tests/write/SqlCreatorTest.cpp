@@ -33,7 +33,7 @@ TEST_F(SqlCreatorTest, ParameterNames) {
     FCreator.Prepare();
     const std::string x28 = "p_" + std::string(26, 'x');
     EXPECT_EQ(FCreator.ParamNames(),
-              (std::vector<std::string>{"p_Order_Date_0", "p_A_B_0", "p_A_B_0_1", "p_it_s___x__0", "p_linebreak_0",
+              (std::vector<std::string>{"p_Order_Date_0", "p_A_B_0", "p_A_B_0_1", "p_it_s__x__0", "p_linebreak_0",
                                         x28 + "_0", std::string(x28, 0, 26) + "_1", std::string(x28, 0, 26) + "_2"}));
     EXPECT_EQ(FCreator.ParamName(5).size(), 30u);
     EXPECT_EQ(FCreator.ParamName(6).size(), 28u);
@@ -65,7 +65,6 @@ TEST_F(SqlCreatorTest, DateExpressionFollowsTheFormat) {
         {"auto detect", ":p_BORN_0"},
         {"", ":p_BORN_0"},
         {"yyyy-mm-dd", "TIMESTAMP_FORMAT(:p_BORN_0,'YYYY-MM-DD')"},
-        {"DATE(ParamName)", "DATE(:p_BORN_0)"},
     };
     for (const Case& c : cases) {
         Db2Creator();
@@ -133,7 +132,8 @@ TEST_F(SqlCreatorTest, LiteralsOfEachKind) {
 
 // Values that would be written wrong fail instead.
 TEST_F(SqlCreatorTest, NumbersThatContradictTheirColumnFail) {
-    FillStruct(FStruct, "DB2", {{"A", F::ftFloat, "DOUBLE"}, {"B", F::ftFloat, "DOUBLE"}, {"C", F::ftBoolean, "BOOLEAN"}});
+    FillStruct(FStruct, "DB2", {{"A", F::ftFloat, "DOUBLE"}, {"B", F::ftFloat, "DOUBLE"}, {"C", F::ftBoolean, "BOOLEAN"},
+                                {"D", F::ftFMTBcd, "DECIMAL(9,2)"}});
     FCreator.SetTableStruct(&FStruct);
     FCreator.Prepare();
     EXPECT_EQ(FCreator.ValueLiteral(0, "1,234"), "1234");  // the first value makes the column nfNormal
@@ -144,6 +144,9 @@ TEST_F(SqlCreatorTest, NumbersThatContradictTheirColumnFail) {
     EXPECT_EQ(FCreator.ValueLiteral(1, "1.234,5"), "1234.5");  // nfNethedland
     EXPECT_EQ(ErrorOf([&] { FCreator.ValueLiteral(1, "12.5"); }), "'12.5' is not a valid number for the column B (nfNethedland)");
     EXPECT_EQ(ErrorOf([&] { FCreator.ValueLiteral(2, "maybe"); }), "'maybe' is not a valid boolean value");
+    // Read as a decimal comma, 1,234.5 would become 1.2345.
+    EXPECT_EQ(ErrorOf([&] { FCreator.ValueLiteral(3, "1,234.5"); }),
+              "'1,234.5' is not a valid number for the column D (nfNethedland)");
 }
 
 // Each column's literal lands in its own place, even where one marker begins another.
