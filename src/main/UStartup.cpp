@@ -7,6 +7,7 @@
 #include "main/UAccessDBClassInit.h"
 #include "main/UDB2ConvertClassInit.h"
 #include "main/UDB2DBClassInit.h"
+#include "session/UConvertSessionObjectFactory.h"
 
 void RunStartupModules() {
     StartDiagnosticLog();
@@ -16,5 +17,6 @@ void RunStartupModules() {
     RegisterAccessConvertClasses();
     RegisterDB2DBClasses();
     RegisterDB2ConvertClasses();
+    RegisterSessionClasses();
     RegisterEngineClasses();
 }
