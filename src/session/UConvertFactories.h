@@ -1,6 +1,6 @@
 #pragma once
-// The source and destination databases of the running application, published process-wide once
-// both factories exist. Option objects created by name find their databases here.
+// The source and destination databases of the running application, as the application object
+// publishes them. Option objects created by name find their databases here.
 class TDBObjectFactory;
 class TDBConvertObjectFactory;
 
@@ -11,7 +11,5 @@ struct TConvertFactories {
     TDBConvertObjectFactory* DestConvert = nullptr;
 };
 
-// None is owned; publishing again replaces them (an empty record withdraws them).
-void PublishConvertFactories(const TConvertFactories& factories);
-// Fails with "Source and destination databases are not set up" before anything was published.
-const TConvertFactories& ConvertFactories();
+// Fails with "Source and destination databases are not set up" before they are published.
+TConvertFactories ConvertFactories();
