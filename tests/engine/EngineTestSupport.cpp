@@ -1,5 +1,9 @@
 #include "EngineTestSupport.h"
 
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <cstdlib>
 
 #include "app/UAppObjects.h"
@@ -49,6 +53,17 @@ public:
 protected:
     void DoProgress(TConvertStatus& status) override { Hook(status); }
 };
+
+// The texts of a log file's lines without their "[time stamp] " prefix; continuation lines as they are.
+std::vector<std::string> LogTexts(const std::string& fileName) {
+    std::vector<std::string> texts;
+    for (const std::string& line : SplitString(ReplaceAll(ReadFileText(fileName), "\r\n", "\n"), '\n')) {
+        if (line.empty()) continue;
+        size_t end = line.find("] ");
+        texts.push_back(line.front() == '[' && end != std::string::npos ? line.substr(end + 2) : line);
+    }
+    return texts;
+}
 
 }  // namespace
 
@@ -187,11 +202,37 @@ TEngineRun EngineTest::Run(const std::string& sessionFile,
     TEngineRun run;
     run.Executed = FExecutor->Execute();
     run.Outcome = FExecutor->Outcome();
-    std::string text = ReplaceAll(ReadFileText(logFile), "\r\n", "\n");
-    for (const std::string& line : SplitString(text, '\n')) {
-        if (line.empty()) continue;
-        size_t end = line.find("] ");
-        run.Log.push_back(line.front() == '[' && end != std::string::npos ? line.substr(end + 2) : line);
-    }
+    run.Log = LogTexts(logFile);
     return run;
+}
+
+TProgramRun EngineTest::Marrowgate(const std::vector<std::string>& args, bool logon) {
+    FAccess.reset();
+    std::string logFile = Home.File("run" + std::to_string(++FRuns) + ".log");
+    std::string errFile = logFile + ".err";
+    std::vector<std::string> argv = {MG_BIN_DIR "/marrowgate"};
+    argv.insert(argv.end(), args.begin(), args.end());
+    argv.push_back("logfile=" + logFile);
+    if (logon) {
+        for (const char* arg : {"db2_server=TESTDB", "db2_username=alice", "db2_port=50000"}) argv.push_back(arg);
+        argv.push_back(std::string("db2_password=") + DB2Password);
+        argv.push_back("access_database=" + AccessFile());
+    }
+    std::vector<char*> pointers;
+    for (std::string& arg : argv) pointers.push_back(arg.data());
+    pointers.push_back(nullptr);
+    pid_t pid = ::fork();
+    if (pid == 0) {
+        int err = ::open(errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        ::dup2(err, 2);
+        ::execv(pointers[0], pointers.data());
+        ::_exit(127);
+    }
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    TProgramRun result;
+    result.Status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    result.Errors = ReadFileText(errFile);
+    result.Run.Log = LogTexts(logFile);
+    return result;
 }

@@ -25,6 +25,13 @@ struct TEngineRun {
     std::string LogText() const;
 };
 
+// What one run of the built marrowgate program gave.
+struct TProgramRun {
+    int Status = -1;
+    std::string Errors;  // stderr
+    TEngineRun Run;      // Log: the log file's texts
+};
+
 class EngineTest : public TTempHomeTest {
 protected:
     EngineTest();
@@ -48,6 +55,10 @@ protected:
                    const std::function<void(TConvertStatus&, TSessionExecutor&)>& onProgress = {});
     // From now on every commit of the destination fails (the DB2 library of the tests).
     void FailCommits(bool on);
+
+    // Runs the built marrowgate with the arguments, a fresh log file and, unless `logon` is false,
+    // the logon parameters of both databases; the Access file is closed first.
+    TProgramRun Marrowgate(const std::vector<std::string>& args, bool logon = true);
 
     std::string AccessFile() const { return Home.File("source.mdb"); }
     TDBObjectFactory& DestFactory() { return *FDest; }
