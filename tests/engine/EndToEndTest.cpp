@@ -52,3 +52,77 @@ TEST_F(EndToEndTest, EachLoadType) {
     EXPECT_EQ(upsert.Status, 0) << upsert.Run.LogText();
     EXPECT_EQ(People(), PeopleRows);
 }
+
+TEST_F(EndToEndTest, QueryToTableWithAMultiLineAccessQuery) {
+    Access({"create table [Orders] ([ID] long, [PersonID] long, [Placed] datetime, [Total] currency)",
+            "insert into [Orders] values (1, 1, #2019-12-31#, 100)", "insert into [Orders] values (2, 1, #2020-01-02#, 5.5)",
+            "insert into [Orders] values (3, 1, #2020-03-01#, 4.5)", "insert into [Orders] values (4, 2, #2021-07-07#, 7)"});
+    DB2({"create table SPENDING (NAME varchar(30), ORDERS integer, TOTAL decimal(19,4))"});
+    std::string query =
+        "select p.[Name], count(*) as Orders, sum(o.[Total]) as Spent{<br>}"
+        "from [People] p inner join [Orders] o on o.[PersonID] = p.[ID]{<br>}"
+        "where o.[Placed] >= #2020-01-01#{<br>}"
+        "group by p.[Name];";
+    TProgramRun run = Marrowgate({"session=" + Session("spending.ulq", {"ConvertType=QueryToTable", "SourceType=Query",
+                                                                       "DestType=Table", "Sql=" + query,
+                                                                       "DestTable=SPENDING", "LoadType=0"})});
+    EXPECT_EQ(run.Status, 0) << run.Errors << run.Run.LogText();
+    EXPECT_EQ(DB2Rows("select * from SPENDING order by NAME"),
+              (std::vector<std::string>{"Ann|2|10.0000", "Bob|1|7.0000"}));
+}
+
+TEST_F(EndToEndTest, TablesToTablesCreatesTheMissingTablesOfAWholeDatabase) {
+    Access({"create table [Orders] ([ID] long, [Note] memo, [Paid] yesno)",
+            "insert into [Orders] values (1, 'first', true)", "insert into [Orders] values (2, null, false)",
+            "create table [Empty Table] ([Code] text(5))"});
+    TProgramRun run = Marrowgate(
+        {"session=" + Session("all.ula", {"ConvertType=TableSetToTableSet", "SourceType=TableSet", "DestType=TableSet",
+                                          "SelectedItems=People,Orders,Empty Table", "LoadType=Append",
+                                          "TableMaps=-1;People;PEOPLE|-1;Orders;To Be Created|-1;Empty Table;To Be Created"})});
+    EXPECT_EQ(run.Status, 0) << run.Errors << run.Run.LogText();
+    for (const char* line : {"Total 3 tables", "Converted 3 tables", "Succeeded 3 tables", "Failed (partly) 0 tables",
+                             "Total Convert Records: 5"})
+        EXPECT_TRUE(run.Run.Logged(line)) << line << "\n" << run.Run.LogText();
+    EXPECT_EQ(People(), PeopleRows);
+    EXPECT_EQ(DB2Rows("select * from \"Orders\" order by 1"), (std::vector<std::string>{"1|first|1", "2||0"}));
+    EXPECT_EQ(DB2Rows("select count(*) from \"Empty Table\""), std::vector<std::string>{"0"});
+}
+
+TEST_F(EndToEndTest, WorkspaceWithTheLogonInTheSessionFile) {
+    Access({"create table [North] ([Shop] text(10), [Sales] double)", "insert into [North] values ('n1', 1.5)",
+            "create table [South] ([Shop] text(10), [Sales] double)", "insert into [South] values ('s1', 2.25)"});
+    DB2({"create table SALES (SHOP varchar(10), SALES double)", "insert into SALES values ('old', 0)"});
+    std::vector<std::string> logon = {"[SourceDB]", "Database=" + AccessFile(), "[TargetDB]", "Database=TESTDB",
+                                      "Username=alice", "Port=50000", std::string("Password=") + DB2Password};
+    std::vector<std::string> similar = {"ConvertType=TableSetToTable", "SourceType=TableSet", "DestType=Table",
+                                        "SelectedItems=North,South", "DestTable=SALES", "LoadType=1"};
+    similar.insert(similar.end(), logon.begin(), logon.end());
+    std::vector<std::string> people = PeopleSession("0");
+    people.insert(people.end(), logon.begin(), logon.end());
+    std::string first = Session("sales.uls", similar), second = Session("people.uld", people);
+    WriteFileText(Home.File("nightly.txt"), first + "\r\n" + second + "\r\n");
+    TProgramRun run = Marrowgate({"workspace=" + Home.File("nightly.txt"), "session=" + first}, false);
+    EXPECT_EQ(run.Status, 0) << run.Errors << run.Run.LogText();
+    EXPECT_EQ(DB2Rows("select SHOP, SALES from SALES order by SHOP"), (std::vector<std::string>{"n1|1.5", "s1|2.25"}));
+    EXPECT_EQ(People(), PeopleRows);
+}
+
+TEST_F(EndToEndTest, ExitStatusSaysHowTheItemsEnded) {
+    DB2({"create table SHORT (ID integer, NAME varchar(3), AMOUNT decimal(19,4), BORN timestamp)"});
+    std::vector<std::string> shortSession = PeopleSession("0");
+    shortSession[4] = "DestTable=SHORT";
+    TProgramRun partly = Marrowgate({"session=" + Session("short.uld", shortSession)});
+    EXPECT_EQ(partly.Status, 3) << partly.Run.LogText();
+    EXPECT_TRUE(partly.Run.Logged("2 records    Elapsed: 00:00:00.  1 rows can not convert."));
+    EXPECT_EQ(DB2Rows("select NAME from SHORT order by ID"), (std::vector<std::string>{"Ann", "Bob"}));
+
+    ::setenv("MG_TEST_FAIL_COMMIT", "1", 1);
+    TProgramRun failed = Marrowgate({"session=" + Session("people.uld", PeopleSession("0"))});
+    ::unsetenv("MG_TEST_FAIL_COMMIT");
+    EXPECT_EQ(failed.Status, 1) << failed.Run.LogText();
+    EXPECT_TRUE(failed.Run.Logged("Convert Failed"));
+    EXPECT_EQ(DB2Rows("select count(*) from PEOPLE"), std::vector<std::string>{"0"});
+
+    TProgramRun success = Marrowgate({"session=" + Session("people.uld", PeopleSession("0"))});
+    EXPECT_EQ(success.Status, 0) << success.Run.LogText();
+}
