@@ -1,6 +1,7 @@
 // The built marrowgate run as a user runs it: an Access file written with the project's Access
 // writer, session files of every kind, the embedded DB2 engine, exit statuses and log lines.
 #include "EngineTestSupport.h"
+#include "platform/dal/UUniQuery.h"
 
 namespace {
 
@@ -125,4 +126,45 @@ TEST_F(EndToEndTest, ExitStatusSaysHowTheItemsEnded) {
 
     TProgramRun success = Marrowgate({"session=" + Session("people.uld", PeopleSession("0"))});
     EXPECT_EQ(success.Status, 0) << success.Run.LogText();
+}
+
+TEST_F(EndToEndTest, ValuesArriveAsTheAccessFileHoldsThem) {
+    Access({"create table [Vals] ([ID] long, [Old] datetime, [Money] currency, [Exact] decimal(18,4), "
+            "[Txt] text(50), [Long] memo, [Yes] yesno, [Bin] longbinary, [Dbl] double)"});
+    TUniQuery insert(&AccessConnection());
+    insert.SetSQL("insert into [Vals] values (:id, :old, :money, :exact, :txt, :memo, :yes, :bin, :dbl)");
+    insert.ParamByName("id").SetAsInteger(1);
+    insert.ParamByName("old").SetAsDateTime({1850, 3, 4, 5, 6, 7});
+    insert.ParamByName("money").SetAsDecimal("922337203685477.5807");
+    insert.ParamByName("exact").SetAsDecimal("-12345678901234.5678");
+    insert.ParamByName("txt").SetAsString("Zoë ✓ 日本 😀 \"q\"");
+    insert.ParamByName("memo").SetAsString(std::string(3000, 'm') + "\r\nend");
+    insert.ParamByName("yes").SetAsInteger(1);
+    insert.ParamByName("bin").SetAsBytes(std::string("\x0A\xFF\x00\x10", 4));
+    insert.ParamByName("dbl").SetAsFloat(0.1);
+    insert.Execute();
+    Access({"insert into [Vals] ([ID], [Old], [Money], [Exact], [Txt], [Yes], [Dbl]) "
+            "values (2, #1899-12-31 23:59:59#, -0.0001, 0.5, '', false, 1e-300)"});
+    TProgramRun run = Marrowgate(
+        {"session=" + Session("vals.ula", {"ConvertType=TableSetToTableSet", "SourceType=TableSet",
+                                           "DestType=TableSet", "SelectedItems=Vals", "LoadType=Append",
+                                           "TableMaps=-1;Vals;To Be Created"})});
+    EXPECT_EQ(run.Status, 0) << run.Errors << run.Run.LogText();
+    EXPECT_EQ(DB2Rows("select \"ID\", \"Old\", \"Money\", \"Exact\", \"Txt\", length(\"Long\"), substr(\"Long\", 2999), "
+                      "\"Yes\", hex(\"Bin\"), \"Dbl\" from \"Vals\" order by 1"),
+              (std::vector<std::string>{
+                  "1|1850-03-04 05:06:07|922337203685477.5807|-12345678901234.5678|Zoë ✓ 日本 😀 \"q\"|3005|mm\r\nend|1|"
+                  "0AFF0010|0.1",
+                  "2|1899-12-31 23:59:59|-0.0001|0.5000||0||0||1e-300"}));
+    // libmdb, read independently, agrees where it can (it misreads dates before 1900 and text
+    // outside the Basic Multilingual Plane).
+    std::string exported;
+    if (FILE* pipe = ::popen(("mdb-export -b hex '" + AccessFile() + "' Vals").c_str(), "r")) {
+        char buffer[4096];
+        while (size_t n = std::fread(buffer, 1, sizeof buffer, pipe)) exported.append(buffer, n);
+        ::pclose(pipe);
+    }
+    for (const char* part : {",922337203685477.5807,-12345678901234.5678,\"Zoë ✓ 日本 ", "end\",1,\"0AFF0010\",0.1\n",
+                             ",-0.0001,0.5000,,,0,,1e-300\n"})
+        EXPECT_NE(exported.find(part), std::string::npos) << part << "\n" << exported;
 }

@@ -108,7 +108,9 @@ void EngineTest::TearDown() {
     TTempHomeTest::TearDown();
 }
 
-void EngineTest::Access(const std::vector<std::string>& statements) {
+void EngineTest::Access(const std::vector<std::string>& statements) { Execute(AccessConnection(), statements); }
+
+TUniConnection& EngineTest::AccessConnection() {
     if (!FAccess) {
         FAccess = std::make_unique<TUniConnection>();
         FAccess->ProviderName = "Access";
@@ -116,7 +118,7 @@ void EngineTest::Access(const std::vector<std::string>& statements) {
         FAccess->SpecificOptions["CreateIfMissing"] = "True";
         FAccess->Connect();
     }
-    Execute(*FAccess, statements);
+    return *FAccess;
 }
 
 void EngineTest::DB2(const std::vector<std::string>& statements) {

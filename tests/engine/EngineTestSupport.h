@@ -41,6 +41,8 @@ protected:
 
     // Statements against the Access source (the file is made on first use).
     void Access(const std::vector<std::string>& statements);
+    // The Access source's connection (the file is made on first use).
+    TUniConnection& AccessConnection();
     // Statements against the DB2 destination (through a connection of its own).
     void DB2(const std::vector<std::string>& statements);
     // The rows of a DB2 query, each row's texts joined with "|".
