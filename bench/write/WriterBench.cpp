@@ -3,16 +3,15 @@
 // row, for Append (INSERT) and for Upsert (MERGE, every row matching).
 //   writer_bench [rows] [rounds]   (default 200000 rows, 3 rounds)
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
 
-#include <time.h>
 #include <unistd.h>
 
+#include "../BenchClock.h"
 #include "db/UDBObjectFactory.h"
 #include "main/UDB2ConvertClassInit.h"
 #include "main/UDB2DBClassInit.h"
@@ -26,7 +25,8 @@
 namespace {
 
 const char* const CreateSql =
-    "create table BENCH (ID integer not null primary key, BIG bigint, NAME varchar(40), AMOUNT decimal(12,2), "
+    "create table BENCH (ID integer not null primary key, BIG bigint, NAME varchar(40), AMOUNT "
+    "decimal(12,2), "
     "RATIO double, DAY date, STAMP timestamp, CODE char(10))";
 const std::vector<std::string> Columns = {"ID", "BIG", "NAME", "AMOUNT", "RATIO", "DAY", "STAMP", "CODE"};
 
@@ -39,35 +39,11 @@ std::vector<std::string> MakeRow(long i) {
     std::snprintf(text[3], 48, "%ld.%02ld", i % 100000, i % 100);
     std::snprintf(text[4], 48, "%.6f", i / 7.0);
     std::snprintf(text[5], 48, "20%02ld-%02ld-%02ld", i % 100, i % 12 + 1, i % 28 + 1);
-    std::snprintf(text[6], 48, "2024-%02ld-%02ld 10:%02ld:%02ld", i % 12 + 1, i % 28 + 1, i % 60, (i / 60) % 60);
+    std::snprintf(text[6], 48, "2024-%02ld-%02ld 10:%02ld:%02ld", i % 12 + 1, i % 28 + 1, i % 60,
+                  (i / 60) % 60);
     std::snprintf(text[7], 48, "C%ld", i % 100000);
     return std::vector<std::string>(text, text + 8);
 }
-
-struct TTimes {
-    double Wall = 1e300, Cpu = 1e300;
-    void KeepBest(const TTimes& t) {
-        Wall = std::min(Wall, t.Wall);
-        Cpu = std::min(Cpu, t.Cpu);
-    }
-};
-
-double CpuSeconds() {
-    timespec t{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
-}
-
-class TStopwatch {
-public:
-    TTimes Elapsed() const {
-        return {std::chrono::duration<double>(std::chrono::steady_clock::now() - FWall).count(), CpuSeconds() - FCpu};
-    }
-
-private:
-    std::chrono::steady_clock::time_point FWall = std::chrono::steady_clock::now();
-    double FCpu = CpuSeconds();
-};
 
 void Check(SQLRETURN rc, const char* what) {
     if (rc != SQL_SUCCESS && rc != SQL_SUCCESS_WITH_INFO) {
@@ -78,7 +54,7 @@ void Check(SQLRETURN rc, const char* what) {
 
 // The destination BENCH of a database, its structure with detected date formats, and its writer.
 class TDestination {
-public:
+  public:
     explicit TDestination(const std::string& database) : FFactory("DB2") {
         TUniConnection& c = FFactory.GetConnection();
         c.Database = database;
@@ -117,7 +93,7 @@ public:
         return ReplaceParamMarkers(creator.BuildStatement(), names);
     }
 
-private:
+  private:
     TDBObjectFactory FFactory;
     TDBConvertObjectFactory FConvert;
     TDBTableStruct FStruct;
@@ -140,15 +116,18 @@ TTimes WriterRun(TUniDBWriter& writer, long rows) {
 
 // Bare CLI calls: the same statement, the same texts bound as characters, the same commits.
 class TBareCli {
-public:
+  public:
     explicit TBareCli(const std::string& database) : FApi(TDB2CliLibrary::Load(DB2CliLibraryPath())->Api()) {
         Check(FApi.SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &FEnv), "env");
-        Check(FApi.SQLSetEnvAttr(FEnv, SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0), "version");
+        Check(FApi.SQLSetEnvAttr(FEnv, SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0),
+              "version");
         Check(FApi.SQLAllocHandle(SQL_HANDLE_DBC, FEnv, &FDbc), "dbc");
-        Check(FApi.SQLConnect(FDbc, Text(database), SQL_NTS, Text("bench"), SQL_NTS, Text("bench"), SQL_NTS), "connect");
+        Check(FApi.SQLConnect(FDbc, Text(database), SQL_NTS, Text("bench"), SQL_NTS, Text("bench"), SQL_NTS),
+              "connect");
         Check(FApi.SQLAllocHandle(SQL_HANDLE_STMT, FDbc, &FStmt), "stmt");
         Check(FApi.SQLExecDirect(FStmt, Text(CreateSql), SQL_NTS), "create");
-        Check(FApi.SQLSetConnectAttr(FDbc, SQL_ATTR_AUTOCOMMIT, reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_OFF), 0),
+        Check(FApi.SQLSetConnectAttr(FDbc, SQL_ATTR_AUTOCOMMIT,
+                                     reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_OFF), 0),
               "autocommit");
     }
     ~TBareCli() {
@@ -164,7 +143,8 @@ public:
         char values[8][48] = {};
         SQLLEN nts = SQL_NTS;
         for (SQLUSMALLINT n = 0; n < 8; ++n)
-            Check(FApi.SQLBindParameter(FStmt, n + 1, SQL_PARAM_INPUT, SQL_C_CHAR, SQL_VARCHAR, 40, 0, values[n], 48, &nts),
+            Check(FApi.SQLBindParameter(FStmt, n + 1, SQL_PARAM_INPUT, SQL_C_CHAR, SQL_VARCHAR, 40, 0,
+                                        values[n], 48, &nts),
                   "bind");
         for (long i = 0; i < rows; ++i) {
             const std::vector<std::string> row = MakeRow(i);
@@ -177,17 +157,20 @@ public:
         return watch.Elapsed();
     }
 
-private:
-    static SQLCHAR* Text(const std::string& s) { return reinterpret_cast<SQLCHAR*>(const_cast<char*>(s.c_str())); }
+  private:
+    static SQLCHAR* Text(const std::string& s) {
+        return reinterpret_cast<SQLCHAR*>(const_cast<char*>(s.c_str()));
+    }
     const TDB2CliApi& FApi;
     SQLHANDLE FEnv = nullptr, FDbc = nullptr, FStmt = nullptr;
 };
 
 void Print(const char* load, const TTimes& cli, const TTimes& writer, long rows) {
-    std::printf("%-7s bare CLI %7.2f s wall %7.2f s cpu %9.0f rows/s | writer %7.2f s wall %7.2f s cpu %9.0f rows/s"
-                " | writer / bare: wall %.3f, cpu %.3f\n",
-                load, cli.Wall, cli.Cpu, rows / cli.Wall, writer.Wall, writer.Cpu, rows / writer.Wall,
-                writer.Wall / cli.Wall, writer.Cpu / cli.Cpu);
+    std::printf(
+        "%-7s bare CLI %7.2f s wall %7.2f s cpu %9.0f rows/s | writer %7.2f s wall %7.2f s cpu %9.0f rows/s"
+        " | writer / bare: wall %.3f, cpu %.3f\n",
+        load, cli.Wall, cli.Cpu, rows / cli.Wall, writer.Wall, writer.Cpu, rows / writer.Wall,
+        writer.Wall / cli.Wall, writer.Cpu / cli.Cpu);
 }
 
 }  // namespace
@@ -201,8 +184,10 @@ int main(int argc, char** argv) {
     RegisterDB2DBClasses();
     RegisterDB2ConvertClasses();
     try {
-        std::printf("%ld rows of 8 columns as texts, commit every 1000 rows, best of %d rounds\n", rows, rounds);
-        TTimes cliAppend, cliUpsert, writerAppend, writerUpsert;
+        std::printf("%ld rows of 8 columns as texts, commit every 1000 rows, best of %d rounds\n", rows,
+                    rounds);
+        TTimes cliAppend{1e300, 1e300}, cliUpsert = cliAppend, writerAppend = cliAppend,
+                                        writerUpsert = cliAppend;
         for (int round = 0; round < rounds; ++round) {
             // The machine is shared: alternate the two, each on a fresh database.
             std::filesystem::create_directories(folder);

@@ -8,7 +8,7 @@
 
 // Rows written into a new Access file through the Access provider.
 class AccessWriterTest : public TTempHomeTest {
-protected:
+  protected:
     void SetUp() override {
         TTempHomeTest::SetUp();
         RegisterWriteTestClasses();
@@ -68,6 +68,14 @@ TEST_F(AccessWriterTest, UpsertUpdatesThenInserts) {
     writer->AfterWork();
     EXPECT_EQ(Rows(), "1|O'Brien\r\n:p_NAME_0 '&|-2.5000;2|b|1234.0000");
     EXPECT_EQ(writer->CommittedRows(), 2);
+
+    // The same writer later appends with parameters again.
+    FStruct.LoadType = "Append";
+    writer->BeforeWork();
+    EXPECT_EQ(writer->Strategy(), "one_by_one");
+    WriteRow(*writer, {"3", "c", "1"});
+    writer->AfterWork();
+    EXPECT_EQ(Rows(), "1|O'Brien\r\n:p_NAME_0 '&|-2.5000;2|b|1234.0000;3|c|1.0000");
 }
 
 TEST_F(AccessWriterTest, OtherLoadTypesGoRowByRow) {

@@ -6,7 +6,7 @@
 
 // Failed source rows kept from a real reader over table S.BAD.
 class BadFileTest : public DB2WriterTest {
-protected:
+  protected:
     void SetUp() override {
         DB2WriterTest::SetUp();
         Exec(Destination(), "create table S.BAD (ID integer, V varchar(20))");

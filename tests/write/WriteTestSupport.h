@@ -51,7 +51,7 @@ inline void WriteRow(TDataWriter& writer, const std::vector<std::string>& values
 
 // The "Global" log lines from this level up while the object lives.
 class TLogCapture {
-public:
+  public:
     explicit TLogCapture(TLogLevel threshold = TLogLevel::Debug) {
         FLog.Threshold = threshold;
         TLog::GetLogger().AddAppender(&FLog);
@@ -61,6 +61,6 @@ public:
     TLogCapture& operator=(const TLogCapture&) = delete;
     std::string Text() const { return FLog.GetText(); }
 
-private:
+  private:
     TMemoryLogAppender FLog;
 };
