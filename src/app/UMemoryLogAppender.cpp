@@ -1,6 +1,7 @@
 #include "app/UMemoryLogAppender.h"
 
 #include "app/ULogger.h"
+#include "platform/os/UTextUtil.h"
 
 void TMemoryLogAppender::Append(const std::string& text) {
     FLines.push_back(LogTimeStamp() + "\t" + text);
@@ -23,8 +24,10 @@ void TMemoryLogAppender::ApplySizeRule() {
     }
     FAppendCounter = 0;
     std::string text = GetText();
-    if (text.size() <= static_cast<size_t>(FSizeLimit)) return;
-    text = "......" + text.substr(text.size() - (FSizeLimit - 6));
+    // The limit counts characters, so that no character is cut in two.
+    size_t chars = Utf8Length(text);
+    if (chars <= static_cast<size_t>(FSizeLimit)) return;
+    text = "......" + text.substr(Utf8PrefixBytes(text, chars - static_cast<size_t>(FSizeLimit - 6)));
     // Split again at the line breaks, as a string list does (a final line break ends the last line).
     FLines.clear();
     for (size_t start = 0; start < text.size();) {

@@ -30,6 +30,7 @@ const TSourceRow SourceRows[] = {
     {"access", "currency", "money"},
     {"access", "guid", "varchar"},
     {"access", "datetime", "datetime"},
+    {"access", "datetime2", "datetime2"},  // Date/Time Extended: 100 ns steps, years 1 to 9999
     {"access", "date", "date"},
     {"access", "time", "time"},
     {"access", "timestamp", "timestamp"},
@@ -214,6 +215,7 @@ const TDestRow DestRows[] = {
     {"time",      {"time",       "datetime",       "date",      "time",     "time",         "time",      "datetime",    "datetime"}},
     {"datetime",  {"datetime",   "datetime",       "date",      "datetime", "timestamp",    "timestamp", "datetime",    "datetime"}},
     {"timestamp", {"timestamp",  "datetime",       "timestamp", "timestamp","timestamp",    "timestamp", "datetime",    "datetime"}},
+    {"datetime2", {"datetime",   "datetime2",      "timestamp(9)", "datetime(6)", "timestamp(9)", "timestamp", "datetime", "datetime"}},
     {"real",      {"real",       "real",           "number",    "real",     "real",         "real",      "real",        "double"}},
     {"double",    {"double",     "real",           "number",    "double",   "double",       "decimal",   "real",        "double"}},
     {"decimal",   {"numeric",    "decimal",        "number",    "decimal",  "decimal",      "decimal",   "numeric",     "numeric"}},

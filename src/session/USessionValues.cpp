@@ -7,7 +7,6 @@
 #include "platform/os/UErrors.h"
 #include "platform/os/UMyIniFile.h"
 #include "platform/os/UTextUtil.h"
-#include "platform/os/UWindowsText.h"
 
 std::string JoinDelimited(const std::vector<std::string>& items) {
     std::string text;

@@ -4,6 +4,7 @@
 #include "app/UFileLogAppender.h"
 #include "app/ULogger.h"
 #include "app/UMemoryLogAppender.h"
+#include "platform/os/UTextUtil.h"
 
 namespace {
 const std::string Stamp = R"(\d{4}-\d\d-\d\d \d\d:\d\d:\d\d:\d{3})";
@@ -76,6 +77,16 @@ TEST(LoggerTest, MemoryLogIsTrimmedOnEvery1001stAppend) {
     EXPECT_EQ(text.size(), size_t(limit));
     EXPECT_EQ(text.substr(0, 6), "......");
     EXPECT_NE(text.find("line 1000\r\n"), std::string::npos);
+}
+
+TEST(LoggerTest, MemoryLogLimitCountsCharacters) {
+    const int limit = 2000;
+    TMemoryLogAppender memory(limit);
+    for (int i = 0; i < 1001; ++i) memory.Append("\xC3\xA9t\xC3\xA9 " + std::to_string(i));  // "été"
+    std::string text = memory.GetText();
+    EXPECT_EQ(Utf8Length(text), size_t(limit));
+    EXPECT_TRUE(IsValidUtf8(text));
+    EXPECT_EQ(text.substr(0, 6), "......");
 }
 
 TEST(LoggerTest, MemoryLogWithoutLimitKeepsEverything) {

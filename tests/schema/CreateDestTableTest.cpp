@@ -44,10 +44,11 @@ TCatalogColumn CatalogType(const std::string& typeText) {
     auto it = types.find(base);
     if (it == types.end()) throw std::runtime_error("no catalog type for " + typeText);
     TCatalogColumn c{.Name = "", .Type = it->second.first, .Length = it->second.second};
-    if (base == "timestamp") c.Scale = 6;
     size_t open = typeText.find('(');
-    if (open == std::string::npos) return c;
-    std::string inner = typeText.substr(open + 1, typeText.find(')') - open - 1);
+    std::string inner = open == std::string::npos ? "" : typeText.substr(open + 1, typeText.find(')') - open - 1);
+    // A timestamp's length is its digits of fraction, six unless given.
+    if (base == "timestamp") c.Scale = inner.empty() ? 6 : std::stoi(inner);
+    if (inner.empty() || base == "timestamp") return c;
     std::vector<std::string> parts = SplitString(inner, ',');
     int64_t unit = 1;
     switch (parts[0].back()) {

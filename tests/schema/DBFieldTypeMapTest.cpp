@@ -33,6 +33,7 @@ TEST(DBFieldTypeMapTest, AccessToDB2) {
         {"currency", "decimal(19,4)"},
         {"guid", "varchar(255)"},
         {"datetime", "timestamp"},
+        {"datetime2", "timestamp(9)"},  // Date/Time Extended keeps its 100 ns steps
         {"bit", "smallint"},
         {"longbinary", "blob(1G)"},
         {"binary(16)", "blob(16)"},

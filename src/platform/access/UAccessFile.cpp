@@ -18,7 +18,10 @@
 
 namespace {
 
-constexpr int MdbBigInt = 0x13;  // Large Number; libmdb 1.0 has no name for it
+constexpr int MdbBigInt = 0x13;   // Large Number; libmdb 1.0 has no name for it
+constexpr int MdbExtDate = 0x14;  // Date/Time Extended (Access 2019 and later)
+// A calculated value: 16 bytes of header, the value's byte count, then the value.
+constexpr size_t CalculatedHeader = 20;
 constexpr int OffsetMask = 0x1FFF;
 constexpr int DeletedRow = 0x4000;
 
@@ -31,15 +34,24 @@ std::string ColumnProp(MdbColumn* col, const char* key) {
     return value ? value : "";
 }
 
+// A calculated column stores its values in the type of its result, which the column's own type
+// code does not always tell (a currency result may sit in a column marked double).
+int StorageType(MdbColumn* col, bool& calculated) {
+    calculated = !ColumnProp(col, "Expression").empty();
+    int result = calculated ? StrToIntDef(ColumnProp(col, "ResultType"), 0) : 0;
+    return result > 0 ? result : col->col_type;
+}
+
 void DescribeColumn(MdbColumn* col, bool jet3, bool useUnicode, TAccessColumn& c) {
     using enum TFieldType;
     c.Name = col->name;
-    c.MdbType = col->col_type;
+    c.MdbType = StorageType(col, c.Calculated);
     c.AutoNumber = col->is_long_auto != 0;
     c.DefaultValue = ColumnProp(col, "DefaultValue");
-    c.Nullable = !SameText(ColumnProp(col, "Required"), "yes") && !c.AutoNumber && col->col_type != MDB_BOOL;
+    c.Nullable = c.Calculated ||
+                 (!SameText(ColumnProp(col, "Required"), "yes") && !c.AutoNumber && col->col_type != MDB_BOOL);
     TFieldType type = ftUnknown;
-    switch (col->col_type) {
+    switch (c.MdbType) {
         case MDB_TEXT:
             c.TypeName = "varchar";
             c.Length = jet3 ? col->col_size : col->col_size / 2;
@@ -58,19 +70,31 @@ void DescribeColumn(MdbColumn* col, bool jet3, bool useUnicode, TAccessColumn& c
         case MDB_FLOAT: c.TypeName = "real"; type = ftSingle; break;
         case MDB_DOUBLE: c.TypeName = "double"; type = ftFloat; break;
         case MDB_NUMERIC:
-            // libmdb 1.0 swaps the two; precision is never below scale.
             c.TypeName = "numeric";
-            c.Precision = std::max(col->col_prec, col->col_scale);
-            c.Scale = std::min(col->col_prec, col->col_scale);
+            if (c.Calculated) {
+                // Each calculated decimal carries its own scale; the column takes Access's widest precision.
+                c.Precision = 28;
+                c.Scale = 10;
+            } else {
+                // libmdb 1.0 swaps the two; precision is never below scale.
+                c.Precision = std::max(col->col_prec, col->col_scale);
+                c.Scale = std::min(col->col_prec, col->col_scale);
+            }
             type = ftFMTBcd;
             break;
         case MDB_MONEY: c.TypeName = "currency"; c.Precision = 19; c.Scale = 4; type = ftCurrency; break;
         case MDB_REPID: c.TypeName = "guid"; c.Length = 38; type = ftString; break;
         case MDB_DATETIME: c.TypeName = "datetime"; type = ftDateTime; break;
+        case MdbExtDate: c.TypeName = "datetime2"; type = ftTimeStamp; break;
         case MDB_BOOL: c.TypeName = "bit"; type = ftBoolean; break;
         case MDB_OLE: c.TypeName = "longbinary"; type = ftBlob; break;
         case MDB_BINARY: c.TypeName = "binary"; c.Length = col->col_size; type = ftVarBytes; break;
-        default: break;
+        default:
+            // A kind this reader does not know: its bytes as they are stored.
+            c.TypeName = "binary";
+            c.Length = col->col_size;
+            type = ftVarBytes;
+            break;
     }
     c.Desc.Name = c.Name;
     c.Desc.DataType = type;
@@ -307,9 +331,6 @@ TAccessTableDef TAccessFile::ReadTableDef(const std::string& name) {
             auto* col = static_cast<MdbColumn*>(g_ptr_array_index(table->columns, i));
             TAccessColumn c;
             DescribeColumn(col, IsJet3(mdb), FUseUnicode, c);
-            if (c.Desc.DataType == TFieldType::ftUnknown)
-                throw EUniError("Unknown type " + std::to_string(col->col_type) + " of column " + c.Name + " in table " +
-                                def.Name + " of Access database " + FPath);
             def.Columns.push_back(std::move(c));
         }
         mdb_read_indices(table);
@@ -423,6 +444,19 @@ bool ReadLongValue(MdbHandle* mdb, const unsigned char* field, size_t len, std::
     return out.size() == total;
 }
 
+// The value inside the wrapper of a calculated value; false when the wrapper is damaged.
+bool UnwrapCalculated(const unsigned char*& raw, size_t& len) {
+    if (len < CalculatedHeader) {
+        len = 0;
+        return true;
+    }
+    size_t inner = Le32(raw + CalculatedHeader - 4);
+    if (inner > len - CalculatedHeader) return false;
+    raw += CalculatedHeader;
+    len = inner;
+    return true;
+}
+
 }  // namespace
 
 bool TAccessTableReader::Next() {
@@ -474,7 +508,7 @@ void TAccessTableReader::Read(size_t colIndex, TDalValue& v) {
     const MdbField& f = m.Fields[static_cast<size_t>(m.FieldOfColumn[colIndex])];
     const TAccessColumn& col = FDef.Columns[colIndex];
     const unsigned char* page = mdb->pg_buf;
-    if (col.MdbType == MDB_BOOL) {
+    if (col.MdbType == MDB_BOOL && !col.Calculated) {
         // Yes/No keeps its value in the null mask.
         v.SetInteger(f.is_null ? 0 : 1);
         return;
@@ -486,6 +520,19 @@ void TAccessTableReader::Read(size_t colIndex, TDalValue& v) {
     if (f.start < 0 || f.siz < 0 || f.start + f.siz > mdb->fmt->pg_size) Damaged(FFile, FDef, "a damaged value");
     const unsigned char* raw = page + f.start;
     auto len = static_cast<size_t>(f.siz);
+    if (col.MdbType == MDB_MEMO || col.MdbType == MDB_OLE) {
+        if (!ReadLongValue(mdb, raw, len, m.Scratch)) Damaged(FFile, FDef, "a damaged long value in column " + col.Name);
+        raw = reinterpret_cast<const unsigned char*>(m.Scratch.data());
+        len = m.Scratch.size();
+    }
+    if (col.Calculated) {
+        if (!UnwrapCalculated(raw, len)) Damaged(FFile, FDef, "a damaged value in column " + col.Name);
+        // A calculated value without bytes has no value.
+        if (len == 0) {
+            v.SetNull();
+            return;
+        }
+    }
     auto need = [&](size_t n) {
         if (len < n) Damaged(FFile, FDef, "a damaged value in column " + col.Name);
     };
@@ -525,9 +572,20 @@ void TAccessTableReader::Read(size_t colIndex, TDalValue& v) {
             break;
         }
         case MDB_MONEY: need(8); v.SetDecimal(MoneyToText(raw)); break;
-        case MDB_NUMERIC: need(17); v.SetDecimal(NumericToText(raw, col.Scale)); break;
+        case MDB_NUMERIC:
+            need(col.Calculated ? 16 : 17);
+            if (col.Calculated && raw[2] > 28) Damaged(FFile, FDef, "a damaged value in column " + col.Name);
+            v.SetDecimal(col.Calculated ? OleDecimalToText(raw) : NumericToText(raw, col.Scale));
+            break;
+        case MDB_BOOL: need(1); v.SetInteger(raw[0] != 0); break;
+        case MdbExtDate: {
+            TDalDateTime dt;
+            if (!ExtendedDateToDateTime(raw, len, dt)) Damaged(FFile, FDef, "a date out of range in column " + col.Name);
+            v.SetDateTime(dt);
+            break;
+        }
         case MDB_REPID: need(16); v.SetText(GuidToText(raw)); break;
-        case MDB_BINARY: v.SetBytes(std::string(reinterpret_cast<const char*>(raw), len)); break;
+        case MDB_MEMO:
         case MDB_TEXT:
             if (m.CodePage) {
                 m.CodePage->Convert(raw, len, v.Data);
@@ -536,18 +594,8 @@ void TAccessTableReader::Read(size_t colIndex, TDalValue& v) {
                 v.SetText(JetUnicodeToUtf8(raw, len));
             }
             break;
-        case MDB_OLE:
-        case MDB_MEMO:
-            if (!ReadLongValue(mdb, raw, len, m.Scratch)) Damaged(FFile, FDef, "a damaged long value in column " + col.Name);
-            if (col.MdbType == MDB_OLE) {
-                v.SetBytes(m.Scratch);
-            } else if (m.CodePage) {
-                m.CodePage->Convert(reinterpret_cast<const unsigned char*>(m.Scratch.data()), m.Scratch.size(), v.Data);
-                v.Kind = TDalValueKind::Text;
-            } else {
-                v.SetText(JetUnicodeToUtf8(reinterpret_cast<const unsigned char*>(m.Scratch.data()), m.Scratch.size()));
-            }
+        default:  // OLE, Binary, and kinds this reader does not know
+            v.SetBytes(std::string(reinterpret_cast<const char*>(raw), len));
             break;
-        default: Damaged(FFile, FDef, "an unknown column type");
     }
 }

@@ -18,6 +18,8 @@ struct TAccessColumn {
     int Precision = 0, Scale = 0;
     bool Nullable = true;
     bool AutoNumber = false;
+    bool Calculated = false;  // values computed by Access from an expression; MdbType is the result's type
+    bool UnknownKind = false; // a type code this reader does not know: read as its stored bytes
     std::string DefaultValue;
     TDalFieldDesc Desc;       // name and TFieldType of the column as a result field
 };

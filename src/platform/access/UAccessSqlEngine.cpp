@@ -212,7 +212,8 @@ int Column(sqlite3_vtab_cursor* base, sqlite3_context* ctx, int i) {
         case TDalValueKind::Double: sqlite3_result_double(ctx, v.Dbl); break;
         case TDalValueKind::Decimal: ResultDecimal(ctx, v.Data); break;
         case TDalValueKind::DateTime:
-            cur->Text = DalDateTimeText(v.DateTime);
+            // Only Date/Time Extended values have a fraction; the text keeps it.
+            cur->Text = v.DateTime.Fraction ? DalTimeStampText(v.DateTime) : DalDateTimeText(v.DateTime);
             sqlite3_result_text(ctx, cur->Text.data(), static_cast<int>(cur->Text.size()), SQLITE_TRANSIENT);
             break;
         case TDalValueKind::Text:

@@ -86,6 +86,34 @@ bool AccessDateToDateTime(double days, TDalDateTime& out) {
     return true;
 }
 
+bool ExtendedDateToDateTime(const unsigned char* raw, size_t len, TDalDateTime& out) {
+    constexpr size_t Digits = 19;
+    auto number = [&](size_t from, int64_t& value) {
+        value = 0;
+        for (size_t i = from; i < from + Digits; ++i) {
+            if (raw[i] < '0' || raw[i] > '9') return false;
+            value = value * 10 + (raw[i] - '0');
+            if (value > 999'999'999'999) return false;  // far past any valid day count or time of day
+        }
+        return true;
+    };
+    int64_t days = 0, ticks = 0;
+    if (len < 2 * Digits + 2 || raw[Digits] != ':' || raw[2 * Digits + 1] != ':' || !number(0, days) ||
+        !number(Digits + 1, ticks))
+        return false;
+    const int64_t firstDay = DaysFromCivil(1, 1, 1);
+    constexpr int64_t TicksPerDay = 864'000'000'000;
+    if (days > DaysFromCivil(9999, 12, 31) - firstDay || ticks >= TicksPerDay) return false;
+    out = {};
+    CivilFromDays(firstDay + days, out.Year, out.Month, out.Day);
+    int64_t seconds = ticks / 10'000'000;
+    out.Hour = static_cast<int>(seconds / 3600);
+    out.Minute = static_cast<int>(seconds / 60 % 60);
+    out.Second = static_cast<int>(seconds % 60);
+    out.Fraction = static_cast<int>(ticks % 10'000'000 * 100);
+    return true;
+}
+
 double DateTimeToAccessDate(const TDalDateTime& v) {
     double day = static_cast<double>(DaysFromCivil(v.Year, v.Month, v.Day) - AccessEpoch);
     double time = (v.Hour * 3600 + v.Minute * 60 + v.Second) / 86400.0;
@@ -106,6 +134,13 @@ std::string NumericToText(const unsigned char* raw, int scale) {
     for (int word = 0; word < 4; ++word) magnitude = magnitude << 32 | Le32(raw + 1 + word * 4);
     if (scale < 0 || scale > 38) scale = 0;
     return ScaledText(magnitude, (raw[0] & 0x80) != 0, scale);
+}
+
+std::string OleDecimalToText(const unsigned char* raw) {
+    uint64_t low;
+    std::memcpy(&low, raw + 8, 8);
+    unsigned __int128 magnitude = static_cast<unsigned __int128>(Le32(raw + 4)) << 64 | low;
+    return ScaledText(magnitude, (raw[3] & 0x80) != 0, raw[2]);
 }
 
 std::string GuidToText(const unsigned char* k) {

@@ -301,12 +301,18 @@ bool ParseSqliteDateTime(const std::string& s, TDalDateTime& dt) {
         return true;
     };
     dt = {};
-    if (!(s.size() == 10 || s.size() == 19) || !digits(0, 4, dt.Year) || s[4] != '-' || !digits(5, 2, dt.Month) ||
-        s[7] != '-' || !digits(8, 2, dt.Day))
+    // A fraction of one to nine digits may follow the seconds.
+    size_t fraction = s.size() > 20 && s[19] == '.' ? s.size() - 20 : 0;
+    if (!(s.size() == 10 || s.size() == 19 || (fraction >= 1 && fraction <= 9)) || !digits(0, 4, dt.Year) ||
+        s[4] != '-' || !digits(5, 2, dt.Month) || s[7] != '-' || !digits(8, 2, dt.Day))
         return false;
-    if (s.size() == 19 && (s[10] != ' ' || !digits(11, 2, dt.Hour) || s[13] != ':' || !digits(14, 2, dt.Minute) ||
+    if (s.size() >= 19 && (s[10] != ' ' || !digits(11, 2, dt.Hour) || s[13] != ':' || !digits(14, 2, dt.Minute) ||
                            s[16] != ':' || !digits(17, 2, dt.Second)))
         return false;
+    if (fraction) {
+        if (!digits(20, fraction, dt.Fraction)) return false;
+        for (size_t i = fraction; i < 9; ++i) dt.Fraction *= 10;
+    }
     return dt.Month >= 1 && dt.Month <= 12 && dt.Day >= 1 && dt.Day <= 31 && dt.Hour < 24 && dt.Minute < 60 && dt.Second < 60;
 }
 

@@ -36,6 +36,12 @@ std::string TimeText(const TDalDateTime& v) {
 
 std::string DalDateTimeText(const TDalDateTime& value) { return DateText(value) + " " + TimeText(value); }
 
+std::string DalTimeStampText(const TDalDateTime& value) {
+    char buf[16];
+    std::snprintf(buf, sizeof buf, ".%09d", value.Fraction);
+    return DalDateTimeText(value) + buf;
+}
+
 std::string BytesToHex(const std::string& bytes) {
     static const char Digits[] = "0123456789ABCDEF";
     std::string out;
@@ -61,6 +67,7 @@ std::string DalValueText(const TDalValue& value, TFieldType type, char decimalSe
         case TDalValueKind::DateTime:
             if (type == TFieldType::ftDate) return DateText(value.DateTime);
             if (type == TFieldType::ftTime) return TimeText(value.DateTime);
+            if (type == TFieldType::ftTimeStamp) return DalTimeStampText(value.DateTime);
             return DalDateTimeText(value.DateTime);
         case TDalValueKind::Bytes:
         case TDalValueKind::Text:

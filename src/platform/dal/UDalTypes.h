@@ -66,10 +66,13 @@ public:
 
 // The layer's own text of a value (what a field's AsString gives): integers in decimal, booleans
 // "True"/"False", floating point in the shortest exact form, decimals as held, dates
-// "yyyy-mm-dd hh:nn:ss" (the time part dropped for ftDate, the date part for ftTime), bytes and
+// "yyyy-mm-dd hh:nn:ss" (the time part dropped for ftDate, the date part for ftTime, nanoseconds
+// added for ftTimeStamp), bytes and
 // text as they are; NULL is empty. decimalSeparator replaces "." in numbers.
 std::string DalValueText(const TDalValue& value, TFieldType type, char decimalSeparator = '.');
 // "2026-12-31 23:59:58"
 std::string DalDateTimeText(const TDalDateTime& value);
+// "2026-12-31 23:59:58.123456700": with the nine digits of nanoseconds.
+std::string DalTimeStampText(const TDalDateTime& value);
 // Two upper-case hexadecimal digits per byte.
 std::string BytesToHex(const std::string& bytes);

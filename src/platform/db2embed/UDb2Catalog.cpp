@@ -126,6 +126,16 @@ std::string SqlQuote(const std::string& text)
     return out + "'";
 }
 
+std::string SqliteIndexName(const std::string& schema, const std::string& name)
+{
+    std::string out = "~ix~";
+    for (char c : schema + "." + name) {
+        if ((c >= 'a' && c <= 'z') || c == '~') out += '~';
+        out += c;
+    }
+    return out;
+}
+
 std::string SqlIdent(const std::string& name)
 {
     std::string out = "\"";
@@ -216,12 +226,15 @@ bool TDb2Catalog::IndexExists(const std::string& schema, const std::string& name
     return true;
 }
 
-bool TDb2Catalog::StandaloneIndex(const std::string& schema, const std::string& name)
+std::string TDb2Catalog::StandaloneIndex(const std::string& schema, const std::string& name)
 {
-    TStmt s(FDb, "SELECT 1 FROM sqlite_master WHERE type = 'index' AND name = ?1");
-    std::string full = schema + "." + name;
-    sqlite3_bind_text(s.S, 1, full.c_str(), -1, SQLITE_TRANSIENT);
-    return sqlite3_step(s.S) == SQLITE_ROW;
+    // Databases made before index names had a mark of their own named them schema.name.
+    for (const std::string& candidate : {SqliteIndexName(schema, name), schema + "." + name}) {
+        TStmt s(FDb, "SELECT 1 FROM sqlite_master WHERE type = 'index' AND name = ?1");
+        sqlite3_bind_text(s.S, 1, candidate.c_str(), -1, SQLITE_TRANSIENT);
+        if (sqlite3_step(s.S) == SQLITE_ROW) return candidate;
+    }
+    return "";
 }
 
 bool TDb2Catalog::RecordOwner(const std::string& user, const std::string& password)

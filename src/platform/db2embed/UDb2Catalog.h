@@ -36,8 +36,8 @@ public:
     std::optional<TTableInfo> FindTable(const std::string& schema, const std::string& name);
     bool SchemaExists(const std::string& schema);
     bool IndexExists(const std::string& schema, const std::string& name, char* uniqueRule = nullptr);
-    // Whether an index is an SQLite index of its own (not one that a table constraint carries).
-    bool StandaloneIndex(const std::string& schema, const std::string& name);
+    // The SQLite name of an index of its own; empty for one that a table constraint carries.
+    std::string StandaloneIndex(const std::string& schema, const std::string& name);
 
     // Records the owner when the database has none yet; returns false when an owner exists.
     bool RecordOwner(const std::string& user, const std::string& password);
@@ -54,5 +54,9 @@ private:
 std::string SqlQuote(const std::string& text);
 // "name" as an SQL identifier.
 std::string SqlIdent(const std::string& name);
+// The SQLite name of index schema.name. SQLite keeps tables and indexes in one name space and
+// compares names without regard to case, DB2 keeps index names apart and exact: the name starts
+// with a mark no table name has, and each lower-case letter is marked.
+std::string SqliteIndexName(const std::string& schema, const std::string& name);
 // Runs SQL without results; throws TDb2Error on failure.
 void ExecSql(sqlite3* db, const std::string& sql);

@@ -1897,7 +1897,7 @@ void TParser::RecordKeys(TTranslation& t, const TName& name, const std::vector<T
         if (withIndex) {
             std::string cols;
             for (const auto& c : key.Columns) cols += (cols.empty() ? "" : ", ") + SqlIdent(c);
-            t.Statements.push_back("CREATE UNIQUE INDEX " + SqlIdent(indSchema + "." + indName) + " ON " +
+            t.Statements.push_back("CREATE UNIQUE INDEX " + SqlIdent(SqliteIndexName(indSchema, indName)) + " ON " +
                                    name.Sqlite() + " (" + cols + ")");
         }
         t.Statements.push_back("INSERT INTO db2_indexes VALUES (" + SqlQuote(indSchema) + ", " + SqlQuote(indName) +
@@ -2065,7 +2065,8 @@ TTranslation TParser::CreateIndex(TTranslation& t, bool unique)
             Fail("END-OF-STATEMENT");
         }
     }
-    std::string sql = std::string("CREATE ") + (unique ? "UNIQUE " : "") + "INDEX " + index.Sqlite() + " ON " +
+    std::string sql = std::string("CREATE ") + (unique ? "UNIQUE " : "") + "INDEX " +
+                      SqlIdent(SqliteIndexName(index.Schema, index.Name)) + " ON " +
                       tableName.Sqlite() + " (";
     for (size_t i = 0; i < cols.size(); ++i)
         sql += (i ? ", " : "") + SqlIdent(cols[i].first) + (cols[i].second == 'D' ? " DESC" : " ASC");
@@ -2132,9 +2133,10 @@ TTranslation TParser::Drop()
         char rule = 'D';
         if (!FCatalog.IndexExists(name.Schema, name.Name, &rule))
             throw TDb2Error("42704", -204, "\"" + name.Text() + "\" is an undefined name.");
-        if (rule == 'P' || !FCatalog.StandaloneIndex(name.Schema, name.Name))
+        std::string sqliteName = rule == 'P' ? "" : FCatalog.StandaloneIndex(name.Schema, name.Name);
+        if (sqliteName.empty())
             throw TDb2Error("42917", -669, "A system required index cannot be dropped explicitly.");
-        t.Statements.push_back("DROP INDEX " + name.Sqlite());
+        t.Statements.push_back("DROP INDEX " + SqlIdent(sqliteName));
         std::string where = " WHERE indschema = " + SqlQuote(name.Schema) + " AND indname = " + SqlQuote(name.Name);
         t.Statements.push_back("DELETE FROM db2_indexcols" + where);
         t.Statements.push_back("DELETE FROM db2_indexes" + where);

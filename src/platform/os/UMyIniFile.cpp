@@ -10,7 +10,6 @@
 
 #include "platform/os/UErrors.h"
 #include "platform/os/UTextUtil.h"
-#include "platform/os/UWindowsText.h"
 
 struct TMyIniFile::Line {
     std::string text;

@@ -1,7 +1,8 @@
 #pragma once
 // TMyIniFile: the one reader and writer of ini-format text files (session files, logon sections,
 // config.ini, the settings store). Every call reads the file afresh; every write rewrites it whole.
-// Values are read whole, however long; files from Windows are decoded by WindowsTextToUtf8.
+// Values are read whole, however long. A file from Windows that is not UTF-8 is read as
+// Windows-1252; files are written in UTF-8.
 #include <string>
 #include <vector>
 

@@ -1,5 +1,7 @@
 #include "platform/os/URegistry.h"
 
+#include <cstdio>
+
 #include "platform/os/UErrors.h"
 #include "platform/os/UFolders.h"
 #include "platform/os/UMyIniFile.h"
@@ -15,6 +17,47 @@ bool OpenStore(std::string& fileName) {
     return true;
 }
 
+// Key paths become section names. A section name ends at the first "]", loses outer blanks and
+// cannot span lines, so those characters (and "%", the escape) are written as "%" and two hex
+// digits; other names are written as they are.
+std::string SectionOf(const std::string& key) {
+    std::string section;
+    for (size_t i = 0; i < key.size(); ++i) {
+        char c = key[i];
+        bool outerBlank = (c == ' ' || c == '\t') && (i == 0 || i + 1 == key.size());
+        if (c == ']' || c == '%' || c == '\r' || c == '\n' || outerBlank) {
+            char hex[4];
+            std::snprintf(hex, sizeof hex, "%%%02X", static_cast<unsigned char>(c));
+            section += hex;
+        } else {
+            section += c;
+        }
+    }
+    return section;
+}
+
+int HexDigit(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    return -1;
+}
+
+std::string KeyOf(const std::string& section) {
+    std::string key;
+    for (size_t i = 0; i < section.size(); ++i) {
+        int high = i + 2 < section.size() && section[i] == '%' ? HexDigit(section[i + 1]) : -1;
+        int low = high < 0 ? -1 : HexDigit(section[i + 2]);
+        if (low < 0) {
+            key += section[i];
+            continue;
+        }
+        key += static_cast<char>(high * 16 + low);
+        i += 2;
+    }
+    return key;
+}
+
 }  // namespace
 
 std::string RegistryFileName() { return GetConfigFolder() + "/marrowgate/registry.ini"; }
@@ -23,7 +66,7 @@ void RegWriteString(const std::string& key, const std::string& name, const std::
     std::string fileName;
     if (!OpenStore(fileName)) return;
     try {
-        TMyIniFile(fileName, 0600).WriteString(key, name, value);
+        TMyIniFile(fileName, 0600).WriteString(SectionOf(key), name, value);
     } catch (const EError&) {
         // A store that cannot be written leaves the write undone, silently.
     }
@@ -33,7 +76,7 @@ std::string RegReadString(const std::string& key, const std::string& name) {
     std::string fileName;
     if (!OpenStore(fileName)) return "";
     TMyIniFile store(fileName, 0600);
-    if (store.ValueExists(key, name)) return store.ReadString(key, name, "");
+    if (store.ValueExists(SectionOf(key), name)) return store.ReadString(SectionOf(key), name, "");
     RegWriteString(key, name, "");
     return "";
 }
@@ -41,12 +84,12 @@ std::string RegReadString(const std::string& key, const std::string& name) {
 std::vector<std::string> RegValueNames(const std::string& key) {
     std::string fileName;
     if (!OpenStore(fileName)) return {};
-    return TMyIniFile(fileName, 0600).ReadSection(key);
+    return TMyIniFile(fileName, 0600).ReadSection(SectionOf(key));
 }
 
 bool RegValueExists(const std::string& key, const std::string& name) {
     std::string fileName;
-    return OpenStore(fileName) && TMyIniFile(fileName, 0600).ValueExists(key, name);
+    return OpenStore(fileName) && TMyIniFile(fileName, 0600).ValueExists(SectionOf(key), name);
 }
 
 std::vector<std::string> RegSubKeyNames(const std::string& key) {
@@ -54,7 +97,8 @@ std::vector<std::string> RegSubKeyNames(const std::string& key) {
     if (!OpenStore(fileName)) return {};
     std::string prefix = key + "\\";
     std::vector<std::string> names;
-    for (const std::string& section : TMyIniFile(fileName, 0600).ReadSections()) {
+    for (const std::string& stored : TMyIniFile(fileName, 0600).ReadSections()) {
+        std::string section = KeyOf(stored);
         if (section.size() <= prefix.size() || !SameText(section.substr(0, prefix.size()), prefix)) continue;
         std::string rest = section.substr(prefix.size());
         if (rest.find('\\') == std::string::npos) names.push_back(rest);

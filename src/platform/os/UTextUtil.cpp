@@ -1,11 +1,49 @@
 #include "platform/os/UTextUtil.h"
 
+#include <algorithm>
 #include <charconv>
+#include <cstdint>
 
 namespace {
 char Lower(char c) { return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c; }
 char Upper(char c) { return (c >= 'a' && c <= 'z') ? char(c - 'a' + 'A') : c; }
 bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f' || c == '\v'; }
+bool IsContinuation(unsigned char c) { return (c & 0xC0) == 0x80; }
+
+// The byte count of the well-formed UTF-8 character at s[i]; 0 when it is malformed.
+size_t Utf8CharAt(std::string_view s, size_t i) {
+    auto c = static_cast<unsigned char>(s[i]);
+    if (c < 0x80) return 1;
+    size_t n = c >= 0xC2 && c <= 0xDF ? 2 : c >= 0xE0 && c <= 0xEF ? 3 : c >= 0xF0 && c <= 0xF4 ? 4 : 0;
+    if (n == 0 || i + n > s.size()) return 0;
+    for (size_t k = 1; k < n; ++k)
+        if (!IsContinuation(static_cast<unsigned char>(s[i + k]))) return 0;
+    auto second = static_cast<unsigned char>(s[i + 1]);
+    // Overlong forms, surrogates and code points past U+10FFFF.
+    if ((c == 0xE0 && second < 0xA0) || (c == 0xED && second >= 0xA0) || (c == 0xF0 && second < 0x90) ||
+        (c == 0xF4 && second >= 0x90))
+        return 0;
+    return n;
+}
+
+void AppendUtf8(uint32_t cp, std::string& out) {
+    if (cp < 0x80) {
+        out += static_cast<char>(cp);
+    } else if (cp < 0x800) {
+        out += static_cast<char>(0xC0 | cp >> 6);
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    } else {
+        out += static_cast<char>(0xE0 | cp >> 12);
+        out += static_cast<char>(0x80 | (cp >> 6 & 0x3F));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    }
+}
+
+// Windows-1252 at 0x80-0x9F; the five unassigned bytes keep their C1 code points, as Windows maps them.
+const uint16_t Cp1252High[32] = {0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
+                                 0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,
+                                 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
+                                 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
 }  // namespace
 
 std::string LowerCase(std::string_view s) {
@@ -89,4 +127,34 @@ bool StrToBoolDef(std::string_view s, bool fallback) {
         }
     }
     return digits ? nonZero : fallback;
+}
+
+size_t Utf8Length(std::string_view s) {
+    size_t chars = 0;
+    for (size_t i = 0; i < s.size(); i += std::max<size_t>(Utf8CharAt(s, i), 1)) ++chars;
+    return chars;
+}
+
+size_t Utf8PrefixBytes(std::string_view s, size_t chars) {
+    size_t i = 0;
+    for (; i < s.size() && chars > 0; --chars) i += std::max<size_t>(Utf8CharAt(s, i), 1);
+    return i;
+}
+
+bool IsValidUtf8(std::string_view s) {
+    for (size_t i = 0, n = 0; i < s.size(); i += n)
+        if ((n = Utf8CharAt(s, i)) == 0) return false;
+    return true;
+}
+
+std::string WindowsTextToUtf8(std::string_view s) {
+    if (StartsWith(s, "\xEF\xBB\xBF")) return std::string(s.substr(3));
+    if (IsValidUtf8(s)) return std::string(s);
+    std::string out;
+    out.reserve(s.size() + s.size() / 2);
+    for (char ch : s) {
+        auto c = static_cast<unsigned char>(ch);
+        AppendUtf8(c >= 0x80 && c < 0xA0 ? Cp1252High[c - 0x80] : c, out);
+    }
+    return out;
 }

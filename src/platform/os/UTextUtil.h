@@ -17,3 +17,12 @@ std::string ReplaceAll(std::string s, std::string_view from, std::string_view to
 int StrToIntDef(std::string_view s, int fallback);
 // "A number other than 0 or the word True in any case is true, 0 or False is false."
 bool StrToBoolDef(std::string_view s, bool fallback);
+
+// UTF-8 counted in characters (code points). A malformed byte counts as one character.
+size_t Utf8Length(std::string_view s);
+// The bytes of the first `chars` characters of s (all of s when it is shorter).
+size_t Utf8PrefixBytes(std::string_view s, size_t chars);
+bool IsValidUtf8(std::string_view s);
+// Text from a Windows peer as UTF-8: a UTF-8 byte order mark means UTF-8 (the mark is dropped);
+// otherwise valid UTF-8 stays as it is, and anything else is Windows-1252, converted.
+std::string WindowsTextToUtf8(std::string_view s);

@@ -50,6 +50,23 @@ TEST(AccessFixtures, ValuesReadBackExactly) {
         {"V2016/attachments.accdb", "select [ID], [Comment] from [Table1]", {ftAutoInc, ftString},
          {"1|0 Attachments", "2|1 Attachment", "3|3 Attachments"}},
         {"V2000/test.mdb", "select * from [Table3]", {ftAutoInc, ftString}, {}},
+        // Date/Time Extended: 100 ns steps, years from 1; an empty value is a null.
+        {"access-made/V2019/extDateTestV2019.accdb", "select [ID], [DateExt] from [Table1] where [ID] in (5, 6, 8) order by [ID]",
+         {ftAutoInc, ftTimeStamp}, {"5|", "6|2021-06-14 22:45:12.345678900", "8|0100-06-14 12:45:00.123456700"}},
+        // Calculated columns hold their values in the type of the result, not of the column.
+        {"access-made/V2010/calcFieldTestV2010.accdb",
+         "select [LastFirst], [LastFirstLen], [MonthlySalary], [IsRich], [AllNames], [WeeklySalary], [FloatTest], "
+         "[BigNumTest] from [Table1] where [ID] <= 2 order by [ID]",
+         {ftString, ftInteger, ftCurrency, ftBoolean, ftMemo, ftFMTBcd, ftSingle, ftFMTBcd},
+         {"Wayne, Bruce|12|83333.3333|True|Wayne, Bruce=Wayne, Bruce|19230.7692307692|2583.2092|56505085819.424791296572280180",
+          "Simpson, Bart|13|-0.0833|False|Simpson, Bart=Simpson, Bart|-0.0192307692307692|0.0035889593|"
+          "-0.0784734499180612994241100748"}},
+        // Column kinds this reader does not know come as their stored bytes.
+        {"access-made/V2007/unsupportedFieldsTestV2007.accdb", "select * from [Test] order by [ID]",
+         {ftAutoInc, ftVarBytes, ftVarBytes, ftInteger},
+         {"1|FFFE736F6D6564617461|37000000|1", "2|FFFE6F746865722064617461|F3FFFFFF|2", "3||02000000|3"}},
+        {"access-made/V2007/oldDatesV2007.accdb", "select * from [Table1] order by [ID]", {ftAutoInc, ftDateTime},
+         {"1|1582-10-15 00:00:00", "2|1582-10-14 00:00:00", "3|1492-01-10 00:00:00", "4|1392-01-10 00:00:00"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.File);
@@ -121,7 +138,7 @@ TEST(AccessFixtures, EveryFileOpensOrFailsCleanly) {
             while (!q.Eof()) q.Next();
         }
     }
-    EXPECT_EQ(opened, 19);
+    EXPECT_EQ(opened, 42);
 }
 
 TEST(AccessFixtures, BadFilesFailWithTheFileName) {

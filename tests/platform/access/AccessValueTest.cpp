@@ -40,6 +40,34 @@ TEST(AccessDate, LiteralDatesRoundTrip) {
     }
 }
 
+// "<days since 0001-01-01>:<100 ns units since midnight>:7", 19 digits each, as the file holds it.
+TEST(AccessExtendedDate, DaysAndTicksWithinYearsOneTo9999) {
+    auto raw = [](const std::string& days, const std::string& ticks) {
+        std::string pad(19, '0');
+        return pad.substr(days.size()) + days + ":" + pad.substr(ticks.size()) + ticks + ":7" + std::string(1, '\0');
+    };
+    struct Case {
+        std::string Raw;
+        const char* Expected;  // null: refused
+    };
+    const Case cases[] = {
+        {raw("0", "0"), "0001-01-01 00:00:00.000000000"},
+        {raw("737954", "819123456789"), "2021-06-14 22:45:12.345678900"},
+        {raw("3652058", "863999999999"), "9999-12-31 23:59:59.999999900"},
+        {raw("3652059", "0"), nullptr},             // 10000-01-01
+        {raw("1", "864000000000"), nullptr},        // a whole day of ticks
+        {raw("12x", "0"), nullptr},
+        {raw("1", "0").substr(0, 39), nullptr},     // cut short
+    };
+    for (const auto& c : cases) {
+        TDalDateTime dt;
+        const auto* bytes = reinterpret_cast<const unsigned char*>(c.Raw.data());
+        bool ok = ExtendedDateToDateTime(bytes, c.Raw.size(), dt);
+        EXPECT_EQ(ok, c.Expected != nullptr) << c.Raw;
+        if (ok && c.Expected) EXPECT_EQ(DalTimeStampText(dt), c.Expected) << c.Raw;
+    }
+}
+
 TEST(AccessMoney, ExactTextOfTheScaledInteger) {
     struct Case {
         int64_t Raw;
@@ -71,6 +99,22 @@ TEST(AccessDecimal, SignMagnitudeWordsWithScale) {
     EXPECT_EQ(NumericToText(make(false, 0, 1, 0, 1).data(), 0), "18446744073709551617");
     EXPECT_EQ(NumericToText(make(false, 0, 0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF).data(), 10),
               "7922816251426433759.3543950335");
+}
+
+// The decimal of a calculated value: reserved, scale, sign, high 32 bits, low 64 bits.
+TEST(AccessDecimal, CalculatedValueLayout) {
+    auto make = [](int scale, bool negative, uint32_t hi, uint64_t lo) {
+        std::vector<unsigned char> raw(16);
+        raw[2] = static_cast<unsigned char>(scale);
+        raw[3] = negative ? 0x80 : 0;
+        std::memcpy(raw.data() + 4, &hi, 4);
+        std::memcpy(raw.data() + 8, &lo, 8);
+        return raw;
+    };
+    EXPECT_EQ(OleDecimalToText(make(6, false, 0, 50325000).data()), "50.325000");
+    EXPECT_EQ(OleDecimalToText(make(2, true, 0, 5).data()), "-0.05");
+    // 2^64 + 1: the high word counts 2^64 units.
+    EXPECT_EQ(OleDecimalToText(make(0, false, 1, 1).data()), "18446744073709551617");
 }
 
 TEST(AccessText, Utf16AndCompressedUnicode) {

@@ -40,6 +40,29 @@ TEST_F(IniFileTest, LongValuesReadBackWhole) {
     EXPECT_EQ(ini.ReadString("Load", "Huge", ""), huge);
 }
 
+// Files from Windows: UTF-8 with or without a mark, else Windows-1252; all read as UTF-8.
+TEST_F(IniFileTest, WindowsCodePageFilesReadAsUtf8) {
+    struct Case {
+        const char* Content;
+        const char* Expected;
+    } cases[] = {
+        {"[Logon]\r\nDatabase=Caf\xE9 \x80 \x93x\x94.mdb\r\n", "Caf\xC3\xA9 \xE2\x82\xAC \xE2\x80\x9Cx\xE2\x80\x9D.mdb"},
+        {"[Logon]\r\nDatabase=Caf\xC3\xA9.mdb\r\n", "Caf\xC3\xA9.mdb"},
+        {"\xEF\xBB\xBF[Logon]\r\nDatabase=Caf\xC3\xA9.mdb\r\n", "Caf\xC3\xA9.mdb"},
+        // One byte that is no UTF-8 makes the whole file Windows-1252.
+        {"[Logon]\r\nDatabase=\xC3\xA9\r\nOther=\xE9\r\n", "\xC3\x83\xC2\xA9"},
+    };
+    for (const Case& c : cases) {
+        WriteFileText(Name, c.Content);
+        TMyIniFile ini(Name);
+        EXPECT_EQ(ini.ReadString("Logon", "Database", ""), c.Expected) << c.Content;
+    }
+    // A write keeps the other values, now in UTF-8.
+    WriteFileText(Name, "[Logon]\r\nDatabase=Caf\xE9\r\n");
+    TMyIniFile(Name).WriteString("Logon", "User", "u");
+    EXPECT_EQ(ReadFileText(Name), "[Logon]\r\nDatabase=Caf\xC3\xA9\r\nUser=u\r\n");
+}
+
 TEST_F(IniFileTest, WritesInPlaceAppendsAndRemovesNothing) {
     WriteFileText(Name, "[A]\r\nk1=1\r\n\r\n[B]\r\nx=1\r\n");
     TMyIniFile ini(Name);
@@ -83,16 +106,4 @@ TEST_F(IniFileTest, WritingIntoAMissingFolderFails) {
     TMyIniFile ini(Dir.File("no/such/folder.ini"));
     EXPECT_EQ(ini.ReadString("A", "k", "d"), "d");
     EXPECT_THROW(ini.WriteString("A", "k", "v"), std::exception);
-}
-
-TEST_F(IniFileTest, TextFromWindowsIsReadAsUtf8) {
-    struct Case { const char* bytes; const char* expected; } cases[] = {
-        {"\xEF\xBB\xBF[Load]\r\nTable=Gr\xC3\xBC\xC3\x9F" "e\r\n", "Gr\xC3\xBC\xC3\x9F" "e"},  // BOM, UTF-8
-        {"[Load]\nTable=Gr\xC3\xBC\xC3\x9F" "e\n", "Gr\xC3\xBC\xC3\x9F" "e"},                  // UTF-8, LF
-        {"[Load]\r\nTable=Gr\xFC\xDF" "e \x80\r\n", "Gr\xC3\xBC\xC3\x9F" "e \xE2\x82\xAC"},     // Windows-1252
-    };
-    for (const Case& c : cases) {
-        WriteFileText(Name, c.bytes);
-        EXPECT_EQ(TMyIniFile(Name).ReadString("Load", "Table", ""), c.expected) << c.bytes;
-    }
 }

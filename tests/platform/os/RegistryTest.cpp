@@ -32,6 +32,25 @@ TEST_F(RegistryTest, SubKeysAndExistence) {
     EXPECT_FALSE(RegValueExists(list, "Nothing"));  // asking does not create it
 }
 
+// Key paths hold file names; whatever they contain comes back, and plain paths are stored as they are.
+TEST_F(RegistryTest, KeyPathsOfAnyTextRoundTrip) {
+    const std::string list = "Software\\Korvane\\AccessList";
+    const std::vector<std::string> names = {"Sales [2019].mdb", "50% off]]", " blank ", "two\nlines", "%5D.mdb"};
+    for (size_t i = 0; i < names.size(); ++i) {
+        RegWriteString(list + "\\" + names[i], "Database", "/data/" + std::to_string(i));
+        RegWriteString(list + "\\" + names[i], "Database", "/data/" + std::to_string(i));  // a second save adds nothing
+    }
+    EXPECT_EQ(RegSubKeyNames(list), names);
+    for (size_t i = 0; i < names.size(); ++i) {
+        EXPECT_EQ(RegReadString(list + "\\" + names[i], "Database"), "/data/" + std::to_string(i)) << names[i];
+        EXPECT_EQ(RegValueNames(list + "\\" + names[i]), std::vector<std::string>{"Database"}) << names[i];
+    }
+    std::string text = ReadFileText(RegistryFileName());
+    EXPECT_NE(text.find("[Software\\Korvane\\AccessList\\Sales [2019%5D.mdb]"), std::string::npos) << text;
+    RegWriteString("Software\\Korvane\\Marrowgate", "A", "1");
+    EXPECT_NE(ReadFileText(RegistryFileName()).find("[Software\\Korvane\\Marrowgate]"), std::string::npos);
+}
+
 TEST_F(RegistryTest, AStoreThatCannotBeOpenedIsSilent) {
     // The config folder is a file: the store's folder cannot be made.
     WriteFileText(Home.File("blocked"), "");
