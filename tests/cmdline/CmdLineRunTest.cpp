@@ -22,14 +22,15 @@ struct TRun {
 const char* const DB2Password = "Pw;x$1";
 
 class CmdLineRunTest : public TTempHomeTest {
-protected:
+  protected:
     void SetUp() override {
         TTempHomeTest::SetUp();
         ::setenv("DB2EMBED_HOME", Home.File("db2").c_str(), 1);
         ::unsetenv("MARROWGATE_DB2_CLI");
         Source = Home.File("source.mdb");
-        Sql("Access", Source, "create table PEOPLE (ID integer, NAME text(20));"
-                              "insert into PEOPLE values (1, 'Ann'); insert into PEOPLE values (2, 'Bobby');");
+        Sql("Access", Source,
+            "create table PEOPLE (ID integer, NAME text(20));"
+            "insert into PEOPLE values (1, 'Ann'); insert into PEOPLE values (2, 'Bobby');");
         Sql("DB2", "TESTDB", "create table PEOPLE (ID integer, NAME varchar(20))");
         Session = Home.File("people.uld");
         WriteFileText(Session, SessionText("varchar(20)"));
@@ -40,7 +41,8 @@ protected:
     }
 
     static std::string SessionText(const std::string& nameType) {
-        return "[Load]\r\nConvertType=TableToTable\r\nSourceType=Table\r\nDestType=Table\r\nSourceTable=PEOPLE\r\n"
+        return "[Load]\r\nConvertType=TableToTable\r\nSourceType=Table\r\nDestType=Table\r\nSourceTable="
+               "PEOPLE\r\n"
                "Columns=1|2\r\nDestSchema=ALICE\r\nDestTable=PEOPLE\r\nDestFields=ID;INTEGER;;|NAME;" +
                nameType + ";;\r\nLoadType=0\r\n";
     }
@@ -72,9 +74,10 @@ protected:
 
     std::string DB2Rows() {
         ::setenv("MARROWGATE_PASSWORD", DB2Password, 1);
-        TRun run = Shell(std::string(MG_BIN_DIR) +
-                         "/marrowgate-sql --provider DB2 --database TESTDB --user alice 'select ID, NAME from PEOPLE "
-                         "order by ID, NAME'");
+        TRun run = Shell(
+            std::string(MG_BIN_DIR) +
+            "/marrowgate-sql --provider DB2 --database TESTDB --user alice 'select ID, NAME from PEOPLE "
+            "order by ID, NAME'");
         ::unsetenv("MARROWGATE_PASSWORD");
         return run.Output;
     }
@@ -84,7 +87,9 @@ protected:
                " db2_server=TESTDB db2_username=alice db2_port=50000 db2_password=" + ShellQuote(password);
     }
 
-    TRun Marrowgate(const std::string& args) { return Shell(std::string(MG_BIN_DIR) + "/marrowgate " + args); }
+    TRun Marrowgate(const std::string& args) {
+        return Shell(std::string(MG_BIN_DIR) + "/marrowgate " + args);
+    }
 
     std::string Log() const { return ReadFileText(Home.File("run.log")); }
     std::string LogArg() const { return " logfile=" + ShellQuote(Home.File("run.log")); }
@@ -106,8 +111,8 @@ TEST_F(CmdLineRunTest, UsageErrors) {
 }
 
 TEST_F(CmdLineRunTest, SessionFromParametersInAnyLetterCase) {
-    TRun run = Marrowgate("SESSION=" + ShellQuote(Session) + " LogFile=" + ShellQuote(Home.File("run.log") + "\r") +
-                          LogonArgs());
+    TRun run = Marrowgate("SESSION=" + ShellQuote(Session) +
+                          " LogFile=" + ShellQuote(Home.File("run.log") + "\r") + LogonArgs());
     EXPECT_EQ(run.Status, 0) << run.Errors;
     EXPECT_EQ(run.Errors, "");
     EXPECT_EQ(DB2Rows(), "ID,NAME\n1,Ann\n2,Bobby\n");
@@ -128,7 +133,10 @@ TEST_F(CmdLineRunTest, RejectedRowsEndPartly) {
 TEST_F(CmdLineRunTest, FailuresGiveTheirLogLineAStdErrLineAndStatusOne) {
     std::string upper = Home.File("people.ULD");
     WriteFileText(upper, SessionText("varchar(20)"));
-    struct Case { std::string args; std::string logLine; } cases[] = {
+    struct Case {
+        std::string args;
+        std::string logLine;
+    } cases[] = {
         {"session=" + ShellQuote(Home.File("gone.uld")) + LogonArgs(),
          "session file: " + Home.File("gone.uld") + " not exists."},
         {"session=" + ShellQuote(upper) + LogonArgs(), "invalid session file: " + upper},
@@ -168,7 +176,8 @@ TEST_F(CmdLineRunTest, UnwritableLogFileIsOneStdErrLine) {
 TEST_F(CmdLineRunTest, WorkspaceRunsTheGoodSessionsAroundAMissingOne) {
     std::string workspace = Home.File("all.txt");
     // Written on Windows: BOM and CR LF.
-    WriteFileText(workspace, "\xEF\xBB\xBF" + Session + "\r\n" + Home.File("gone.uld") + "\r\n" + Session + "\r\n");
+    WriteFileText(workspace,
+                  "\xEF\xBB\xBF" + Session + "\r\n" + Home.File("gone.uld") + "\r\n" + Session + "\r\n");
     TRun run = Marrowgate("workspace=" + ShellQuote(workspace) + LogArg() + LogonArgs());
     EXPECT_EQ(run.Status, 1);
     EXPECT_NE(run.Errors.find("session file: " + Home.File("gone.uld") + " not exists."), std::string::npos);
@@ -178,8 +187,9 @@ TEST_F(CmdLineRunTest, WorkspaceRunsTheGoodSessionsAroundAMissingOne) {
 
 TEST_F(CmdLineRunTest, SqlScriptsRunAgainstTheirDatabase) {
     std::string script = Home.File("load.sql");
-    WriteFileText(script, "-- CONNECT TO TESTDB USER alice USING hunter2\r\ninsert into PEOPLE values (3, 'Cy');\r\n"
-                          "insert into NOPE values (1);\r\n");
+    WriteFileText(script,
+                  "-- CONNECT TO TESTDB USER alice USING hunter2\r\ninsert into PEOPLE values (3, 'Cy');\r\n"
+                  "insert into NOPE values (1);\r\n");
     TRun failing = Marrowgate("dest_sql=" + ShellQuote(script) + LogArg() + LogonArgs());
     EXPECT_EQ(failing.Status, 1);
     EXPECT_NE(Log().find("[error]\texception: SQL0204N"), std::string::npos) << Log();
@@ -192,10 +202,27 @@ TEST_F(CmdLineRunTest, SqlScriptsRunAgainstTheirDatabase) {
     // "sql" runs against the source database.
     WriteFileText(script, "insert into PEOPLE values (4, 'Dee')");
     EXPECT_EQ(Marrowgate("sql=" + ShellQuote(script) + LogArg() + LogonArgs()).Status, 0);
-    EXPECT_EQ(Shell(std::string(MG_BIN_DIR) + "/marrowgate-sql --provider Access --database " + ShellQuote(Source) +
-                    " 'select count(*) from PEOPLE'")
+    EXPECT_EQ(Shell(std::string(MG_BIN_DIR) + "/marrowgate-sql --provider Access --database " +
+                    ShellQuote(Source) + " 'select count(*) from PEOPLE'")
                   .Output.substr(0, 12),
               "count(*)\n3\n");
+}
+
+TEST_F(CmdLineRunTest, SqlToolScriptStopsAtTheFirstFailingStatementAndRollsBack) {
+    std::string tool =
+        std::string(MG_BIN_DIR) + "/marrowgate-sql --provider Access --database " + ShellQuote(Source);
+    WriteFileText(Home.File("bad.sql"),
+                  "insert into PEOPLE values (5, 'E;e');\r\ninsert into NOPE\r\nvalues (1);\r\n"
+                  "insert into PEOPLE values (6, 'F');");
+    TRun run = Shell(tool + " --file " + ShellQuote(Home.File("bad.sql")));
+    EXPECT_EQ(run.Status, 1);
+    EXPECT_EQ(run.Errors.find("marrowgate-sql: Statement 2 failed (insert into NOPE  values (1)): "), 0u)
+        << run.Errors;
+    EXPECT_EQ(Shell(tool + " 'select count(*) from PEOPLE'").Output, "count(*)\n2\n");
+
+    TRun help = Shell(std::string(MG_BIN_DIR) + "/marrowgate-sql --help");
+    EXPECT_EQ(help.Status, 0);
+    EXPECT_NE(help.Output.find("--file PATH|-"), std::string::npos);
 }
 
 // The batch script of a session stores both logons in the session file and runs it from sh,
