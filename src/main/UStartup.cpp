@@ -2,10 +2,12 @@
 
 #include "app/ULogger.h"
 #include "app/USettings.h"
+#include "engine/UConvertSessionExecutor.h"
 #include "main/UAccessConvertClassInit.h"
 #include "main/UAccessDBClassInit.h"
 #include "main/UDB2ConvertClassInit.h"
 #include "main/UDB2DBClassInit.h"
+#include "session/UConvertSessionObjectFactory.h"
 
 void RunStartupModules() {
     StartDiagnosticLog();
@@ -15,4 +17,6 @@ void RunStartupModules() {
     RegisterAccessConvertClasses();
     RegisterDB2DBClasses();
     RegisterDB2ConvertClasses();
+    RegisterSessionClasses();
+    RegisterEngineClasses();
 }

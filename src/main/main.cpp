@@ -1,14 +1,19 @@
 // marrowgate: copies data from Access databases into DB2.
-#include <cstdio>
+#include <iostream>
 
+#include "app/UMarrowgate.h"
 #include "main/UStartup.h"
+#include "platform/os/UErrors.h"
 
 int main(int argc, char** argv) {
+    SetProcessArguments(argc, argv);
     RunStartupModules();
-    std::fprintf(stderr,
-                 "usage: %s name=value ...\n"
-                 "  session=FILE | workspace=FILE | source_sql=FILE | dest_sql=FILE | sql=FILE, logfile=FILE\n"
-                 "Conversions are not runnable yet in this build.\n",
-                 argc > 0 ? argv[0] : "marrowgate");
-    return 2;
+    try {
+        return TMarrowgate::Instance().Run();
+    } catch (const EAbort&) {
+        return 1;  // the reason was shown where it happened
+    } catch (const std::exception& e) {
+        std::cerr << "marrowgate: " << e.what() << std::endl;
+        return 1;
+    }
 }

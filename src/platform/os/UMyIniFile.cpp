@@ -44,7 +44,6 @@ std::string CookValue(const std::string& raw) {
     std::string v = Trim(raw);
     if (v.size() >= 2 && (v.front() == '"' || v.front() == '\'') && v.back() == v.front())
         v = v.substr(1, v.size() - 2);
-    v.resize(Utf8PrefixBytes(v, TMyIniFile::MaxValueLength));
     return v;
 }
 

@@ -1,14 +1,13 @@
 #pragma once
 // TMyIniFile: the one reader and writer of ini-format text files (session files, logon sections,
 // config.ini, the settings store). Every call reads the file afresh; every write rewrites it whole.
-// A file from Windows that is not UTF-8 is read as Windows-1252; files are written in UTF-8.
+// Values are read whole, however long. A file from Windows that is not UTF-8 is read as
+// Windows-1252; files are written in UTF-8.
 #include <string>
 #include <vector>
 
 class TMyIniFile {
 public:
-    static constexpr size_t MaxValueLength = 307200;  // characters of a value read
-
     explicit TMyIniFile(std::string fileName, unsigned newFileMode = 0644);
 
     const std::string& FileName() const { return FFileName; }

@@ -28,21 +28,16 @@ TEST_F(IniFileTest, ReadsByTheWindowsRules) {
     EXPECT_EQ(ini.ReadSection("load"), (std::vector<std::string>{"Table", "Quoted", "Single", "Mixed"}));
 }
 
-TEST_F(IniFileTest, LongValuesReadBackWholeUpToTheLimit) {
+TEST_F(IniFileTest, LongValuesReadBackWhole) {
     TMyIniFile ini(Name);
     std::string sql(5000, 'q');
     ini.WriteString("Load", "SQL", sql);
     EXPECT_EQ(ini.ReadString("Load", "SQL", ""), sql);
 
-    std::string huge(TMyIniFile::MaxValueLength + 10, 'h');
+    // Longer than the old 307,200-character cut, which silently changed long queries and maps.
+    std::string huge(400000, 'h');
     ini.WriteString("Load", "Huge", huge);
-    EXPECT_EQ(ini.ReadString("Load", "Huge", ""), huge.substr(0, TMyIniFile::MaxValueLength));
-
-    // The limit counts characters: no character is split.
-    std::string wide;
-    for (size_t i = 0; i < TMyIniFile::MaxValueLength + 10; ++i) wide += "\xC3\xA9";
-    ini.WriteString("Load", "Wide", wide);
-    EXPECT_EQ(ini.ReadString("Load", "Wide", ""), wide.substr(0, 2 * TMyIniFile::MaxValueLength));
+    EXPECT_EQ(ini.ReadString("Load", "Huge", ""), huge);
 }
 
 // Files from Windows: UTF-8 with or without a mark, else Windows-1252; all read as UTF-8.

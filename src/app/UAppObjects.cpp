@@ -1,0 +1,6 @@
+#include "app/UAppObjects.h"
+
+TAppObjects& AppObjects() {
+    static TAppObjects objects;
+    return objects;
+}

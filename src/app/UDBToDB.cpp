@@ -1,0 +1,16 @@
+#include "app/UDBToDB.h"
+
+#include <iostream>
+
+#include "session/UConvertSessionObjectFactory.h"
+
+int TDBToDB::RunGUI() {
+    std::cerr << AppName()
+              << ": the window mode is not available in this build; run a session with name=value arguments, "
+                 "for example: session=FILE logfile=FILE\n";
+    return 2;
+}
+
+std::unique_ptr<TSessionObjectFactory> TDBToDB::CreateSessionObjectFactory() {
+    return std::make_unique<TDBToDBSessionObjectFactory>();
+}

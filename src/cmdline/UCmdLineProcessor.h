@@ -1,0 +1,62 @@
+#pragma once
+// TCmdLineProcessor: one unattended run from name=value arguments, logged to the "cmdline" logger
+// and the file named by "logfile"; the run's outcome becomes the process exit status.
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "db/UNameValueList.h"
+
+class TFileLogAppender;
+class TLogAppender;
+class TLogger;
+class TSessionObjectFactory;
+
+// Exit statuses of a command-line run: the worst outcome of the run wins (Failed over Partly).
+enum class TRunOutcome { Success = 0, Failed = 1, Usage = 2, Partly = 3 };
+
+// The worse of two outcomes.
+TRunOutcome WorseOutcome(TRunOutcome a, TRunOutcome b);
+
+class TCmdLineProcessor {
+  public:
+    TCmdLineProcessor();
+    virtual ~TCmdLineProcessor();
+    TCmdLineProcessor(const TCmdLineProcessor&) = delete;
+    TCmdLineProcessor& operator=(const TCmdLineProcessor&) = delete;
+
+    void SetSessionObjectFactory(TSessionObjectFactory* factory) { FSessionObjectFactory = factory; }
+    // Runs Process over the process arguments (without the program name); false when there are
+    // none, when the log file cannot be written, or when Process failed or raised.
+    bool Execute(const std::vector<std::string>& args);
+    // The process exit status of the last Execute.
+    int ExitStatus() const { return static_cast<int>(FOutcome); }
+
+    // The trimmed value after the first "=" of the first argument of that name (any letter case).
+    std::string ParamValue(const std::string& name) const { return FParams.Value(name); }
+    const TNameValueList& Params() const { return FParams; }
+
+  protected:
+    virtual bool Process() { return false; }
+
+    // Records an outcome of part of the run.
+    void Report(TRunOutcome outcome) { FOutcome = WorseOutcome(FOutcome, outcome); }
+    // An error line on "cmdline" (and so on stderr); the run counts as failed.
+    void LogError(const std::string& message);
+
+    TLogger& Logger;
+    std::string LogFileName;
+    TSessionObjectFactory* FSessionObjectFactory = nullptr;
+
+  private:
+    bool AttachLogFile();
+
+    TNameValueList FParams;
+    std::unique_ptr<TFileLogAppender> FLogAppender;
+    std::unique_ptr<TLogAppender> FStdErrAppender;
+    TRunOutcome FOutcome = TRunOutcome::Success;
+};
+
+// The name=value arguments, first of each name (any letter case) kept, names and values trimmed;
+// arguments without "=" are left out.
+TNameValueList ParseCmdLineParams(const std::vector<std::string>& args);

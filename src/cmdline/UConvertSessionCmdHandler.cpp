@@ -1,0 +1,28 @@
+#include "cmdline/UConvertSessionCmdHandler.h"
+
+#include "engine/UConvertOutputer.h"
+#include "engine/UConvertSession.h"
+#include "engine/UConvertSessionExecutor.h"
+#include "session/UConvertSessionObjectFactory.h"
+
+bool TConvertSessionCmdHandler::IsSessionFile(const std::string& fileName) const {
+    return FFactory->IsSessionFile(fileName);
+}
+
+TRunOutcome TConvertSessionCmdHandler::Run(const std::string& sessionFileName,
+                                           const std::string& logFileName) {
+    std::unique_ptr<TConvertSession> session = FFactory->LoadSession(sessionFileName);
+    std::unique_ptr<TOutputer> outputer = FFactory->NewOutputer(sessionFileName, logFileName);
+    std::unique_ptr<TSessionExecutor> executor = FFactory->NewSessionExecutor();
+    executor->SetSession(session.get());
+    executor->SetOutputer(outputer.get());
+    bool ran = executor->Execute();
+    const TSessionOutcome& outcome = executor->Outcome();
+    TRunOutcome result = !ran || outcome.Failed > 0                 ? TRunOutcome::Failed
+                         : outcome.Partly > 0 || outcome.NotRun > 0 ? TRunOutcome::Partly
+                                                                    : TRunOutcome::Success;
+    // Executor first: it refers to the outputer and the session.
+    executor.reset();
+    outputer.reset();
+    return result;
+}

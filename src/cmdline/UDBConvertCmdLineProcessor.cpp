@@ -1,0 +1,159 @@
+#include "cmdline/UDBConvertCmdLineProcessor.h"
+
+#include <filesystem>
+#include <iostream>
+
+#include "app/ULogger.h"
+#include "cmdline/UConvertSessionCmdHandler.h"
+#include "cmdline/USqlPasswordMask.h"
+#include "cmdline/UWindowsTextFile.h"
+#include "db/UDBObjectFactory.h"
+#include "platform/os/UErrors.h"
+#include "platform/os/UMyIniFile.h"
+#include "platform/os/UTextUtil.h"
+
+namespace {
+
+bool FileExists(const std::string& name) {
+    std::error_code ec;
+    return !name.empty() && std::filesystem::is_regular_file(name, ec);
+}
+
+}  // namespace
+
+void TDBConvertCmdLineProcessor::SetDBFactories(TDBObjectFactory* source, TDBObjectFactory* dest,
+                                                TDBConvertObjectFactory* sourceConvert,
+                                                TDBConvertObjectFactory* destConvert) {
+    FSourceFactory = source;
+    FDestFactory = dest;
+    FSourceConvertFactory = sourceConvert;
+    FDestConvertFactory = destConvert;
+}
+
+bool TDBConvertCmdLineProcessor::Process() {
+    FSessionFileName = ParamValue("session");
+    FWorkspaceFileName = ParamValue("workspace");
+    static const char* const sqlParams[][2] = {
+        {"source_sql", "source"}, {"dest_sql", "dest"}, {"sql", "check"}};
+    for (const auto& [name, target] : sqlParams) {
+        FSqlFileName = ParamValue(name);
+        FSqlTarget = target;
+        if (!FSqlFileName.empty()) break;
+    }
+    if (FWorkspaceFileName.empty() && FSessionFileName.empty() && FSqlFileName.empty()) {
+        // Nothing to run: logging on would only hide the mistake.
+        Logger.Error("nothing to run: give session, workspace, source_sql, dest_sql or sql.");
+        Report(TRunOutcome::Usage);
+        return false;
+    }
+    if (!Logon()) {
+        Report(TRunOutcome::Failed);
+        return false;
+    }
+    if (!FWorkspaceFileName.empty())
+        RunWorkspace();
+    else if (!FSessionFileName.empty())
+        RunSession();
+    else
+        RunSqlFile();
+    return true;
+}
+
+bool TDBConvertCmdLineProcessor::HasLogonParams() const {
+    for (const auto& [name, value] : Params().Entries())
+        if (ContainsText(name, "database") || ContainsText(name, "server")) return true;
+    return false;
+}
+
+bool TDBConvertCmdLineProcessor::SessionFileHasSection(const std::string& section) const {
+    if (!FileExists(FSessionFileName)) return false;
+    for (const std::string& name : TMyIniFile(FSessionFileName).ReadSections())
+        if (SameText(name, section)) return true;
+    return false;
+}
+
+bool TDBConvertCmdLineProcessor::LogonSource(bool byParams) {
+    TDBLogon& logon = FSourceFactory->GetLogon();
+    if (byParams) return logon.LogonByParams(Params());
+    if (SessionFileHasSection("SourceDB")) return logon.LogonByIni(FSessionFileName, "SourceDB");
+    if (FDestFactory == FSourceFactory && SessionFileHasSection("TargetDB"))
+        return logon.LogonByIni(FSessionFileName, "TargetDB");
+    Logger.Error("Can not logon Source DB, no cmd params, no ini values.");
+    return false;
+}
+
+bool TDBConvertCmdLineProcessor::LogonDest(bool byParams) {
+    TDBLogon& logon = FDestFactory->GetLogon();
+    if (byParams) return logon.LogonByParams(Params());
+    if (SessionFileHasSection("TargetDB")) return logon.LogonByIni(FSessionFileName, "TargetDB");
+    Logger.Error("Can not logon Target DB, no cmd params, no ini values.");
+    return false;
+}
+
+bool TDBConvertCmdLineProcessor::Logon() {
+    bool byParams = HasLogonParams();
+    try {
+        if (FSourceFactory && !LogonSource(byParams)) return false;
+        if (FDestFactory && FDestFactory != FSourceFactory) return LogonDest(byParams);
+        return true;
+    } catch (const std::exception& e) {
+        Logger.Error(e.what());
+        return false;
+    }
+}
+
+void TDBConvertCmdLineProcessor::RunWorkspace() {
+    if (!FileExists(FWorkspaceFileName)) {
+        LogError("workspace file: " + FWorkspaceFileName + " not exists.");
+        return;
+    }
+    Logger.Info(FWorkspaceFileName);
+    for (const std::string& line : SplitTextLines(ReadWindowsTextFile(FWorkspaceFileName))) {
+        FSessionFileName = line;
+        RunSession();
+    }
+}
+
+void TDBConvertCmdLineProcessor::RunSession() {
+    if (!FileExists(FSessionFileName)) {
+        LogError("session file: " + FSessionFileName + " not exists.");
+        return;
+    }
+    Logger.Info(FSessionFileName);
+    TConvertSessionCmdHandler handler(FSessionObjectFactory);
+    if (!handler.IsSessionFile(FSessionFileName)) {
+        LogError("invalid session file: " + FSessionFileName);
+        return;
+    }
+    TRunOutcome outcome = handler.Run(FSessionFileName, LogFileName);
+    if (outcome != TRunOutcome::Success)
+        std::cerr << "marrowgate: session " << FSessionFileName << ": "
+                  << (outcome == TRunOutcome::Partly ? "some rows were not converted" : "an item failed")
+                  << std::endl;
+    Report(outcome);
+}
+
+TDBObjectFactory* TDBConvertCmdLineProcessor::SqlTargetFactory() const {
+    if (FSqlTarget == "source") return FSourceFactory;
+    if (FSqlTarget == "dest") return FDestFactory;
+    return FSourceFactory ? FSourceFactory : FDestFactory;
+}
+
+void TDBConvertCmdLineProcessor::RunSqlFile() {
+    TDBObjectFactory* target = SqlTargetFactory();
+    if (!target) {
+        LogError("can not execute sql file, check your parameter sql/source_sql/dest_sql.");
+        return;
+    }
+    Logger.Info("start execute sql.");
+    TUniSqlExecutor executor;
+    try {
+        executor.SetConnection(&target->GetConnection());
+        std::string sql = ReadWindowsTextFile(FSqlFileName);
+        Logger.Info(MaskSqlPasswords(sql));
+        executor.Execute(sql);
+    } catch (const std::exception& e) {
+        LogError(std::string("exception: ") + e.what());
+    }
+    Logger.Info("end execute sql.");
+}

@@ -1,0 +1,39 @@
+#pragma once
+// TDBConvertCmdLineProcessor: logs both databases on, then runs a workspace of sessions, one
+// session or one SQL script file.
+#include <string>
+
+#include "cmdline/UCmdLineProcessor.h"
+
+class TDBObjectFactory;
+class TDBConvertObjectFactory;
+
+class TDBConvertCmdLineProcessor : public TCmdLineProcessor {
+  public:
+    // Not owned; either database may be absent.
+    void SetDBFactories(TDBObjectFactory* source, TDBObjectFactory* dest,
+                        TDBConvertObjectFactory* sourceConvert, TDBConvertObjectFactory* destConvert);
+
+  protected:
+    bool Process() override;
+
+  private:
+    bool Logon();
+    bool LogonSource(bool byParams);
+    bool LogonDest(bool byParams);
+    bool HasLogonParams() const;
+    bool SessionFileHasSection(const std::string& section) const;
+    void RunWorkspace();
+    void RunSession();
+    void RunSqlFile();
+    TDBObjectFactory* SqlTargetFactory() const;
+
+    std::string FWorkspaceFileName;
+    std::string FSessionFileName;
+    std::string FSqlFileName;
+    std::string FSqlTarget;  // "source", "dest" or "check"
+    TDBObjectFactory* FSourceFactory = nullptr;
+    TDBObjectFactory* FDestFactory = nullptr;
+    TDBConvertObjectFactory* FSourceConvertFactory = nullptr;
+    TDBConvertObjectFactory* FDestConvertFactory = nullptr;
+};

@@ -1,0 +1,194 @@
+#include "engine/UConvertSession.h"
+
+#include <unistd.h>
+
+#include <filesystem>
+
+#include "app/ULogger.h"
+#include "app/USettings.h"
+#include "platform/os/UErrors.h"
+#include "platform/os/URegistry.h"
+#include "session/UConvertRowsOptions.h"
+#include "session/UConvertSessionObjectFactory.h"
+#include "session/UDestOptions.h"
+#include "session/UItemMapOptions.h"
+#include "session/USourceOptions.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr int RecentListSize = 10;
+
+std::string RecentValueName(int i) { return "File" + std::to_string(i + 1); }
+
+// Writes into a copy beside the file and renames it over the file, so a failure part-way
+// leaves the old settings whole.
+class TSessionFileWriter {
+public:
+    explicit TSessionFileWriter(const std::string& fileName)
+        : FFileName(fileName), FTemp(fileName + ".saving" + std::to_string(::getpid())) {
+        std::error_code error;
+        if (fs::exists(fileName, error)) {
+            if (::access(fileName.c_str(), W_OK) != 0) Fail();
+            fs::copy_file(fileName, FTemp, fs::copy_options::overwrite_existing, error);
+        } else {
+            FILE* f = std::fopen(FTemp.c_str(), "wb");
+            error = f ? std::error_code() : std::make_error_code(std::errc::permission_denied);
+            if (f) std::fclose(f);
+        }
+        if (error) Fail();
+    }
+    ~TSessionFileWriter() {
+        std::error_code ignored;
+        if (!FDone) fs::remove(FTemp, ignored);
+    }
+    const std::string& TempName() const { return FTemp; }
+    void Commit() {
+        std::error_code error;
+        fs::rename(FTemp, FFileName, error);
+        if (error) Fail();
+        FDone = true;
+    }
+
+private:
+    [[noreturn]] void Fail() const { throw EError("Unable to write to " + FFileName); }
+
+    std::string FFileName;
+    std::string FTemp;
+    bool FDone = false;
+};
+
+}  // namespace
+
+// ---- TTaskSession
+
+void TTaskSession::SetFileSetting(const TSessionFileSetting& setting) { FFileSetting = setting; }
+
+std::string TTaskSession::OptionSection() const {
+    return FFileSetting.SectionName.empty() ? "Convert" : FFileSetting.SectionName;
+}
+
+void TTaskSession::SaveToFile(const std::string& fileName) {
+    FFileName = fileName;
+    std::error_code error;
+    if (fs::exists(fileName, error))
+        fs::copy_file(fileName, fileName + ".bak", fs::copy_options::overwrite_existing, error);
+    AddToRecentList(fileName);
+    TSessionFileWriter writer(fileName);
+    SaveOptions(writer.TempName());
+    writer.Commit();
+}
+
+void TTaskSession::LoadFromFile(const std::string& fileName) {
+    FFileName = fileName;
+    AddToRecentList(fileName);
+    LoadOptions(fileName);
+    AfterLoad(fileName);
+}
+
+static std::string RecentListRegKey(const std::string& listKey) {
+    return listKey.empty() ? std::string(ProductRegKey) : std::string(ProductRegKey) + "\\" + listKey;
+}
+
+std::vector<std::string> TTaskSession::RecentFiles() const {
+    std::string key = RecentListRegKey(FFileSetting.RecentListKey);
+    std::vector<std::string> files;
+    for (int i = 0; i < RecentListSize; ++i) {
+        if (!RegValueExists(key, RecentValueName(i))) break;
+        std::string file = RegReadString(key, RecentValueName(i));
+        if (!file.empty()) files.push_back(file);
+    }
+    return files;
+}
+
+void TTaskSession::AddToRecentList(const std::string& fileName) const {
+    std::vector<std::string> files{fileName};
+    for (const std::string& file : RecentFiles())
+        if (file != fileName && static_cast<int>(files.size()) < RecentListSize) files.push_back(file);
+    std::string key = RecentListRegKey(FFileSetting.RecentListKey);
+    for (int i = 0; i < RecentListSize; ++i)
+        RegWriteString(key, RecentValueName(i), i < static_cast<int>(files.size()) ? files[i] : "");
+}
+
+bool TTaskSession::IsModified() {
+    if (FFileName.empty()) return true;
+    std::unique_ptr<TTaskSession> copy = NewBlankCopy();
+    copy->LoadFromFile(FFileName);
+    return !copy->Equals(*this);
+}
+
+std::string TTaskSession::Title() { return FFileName.empty() ? Description() : FFileName; }
+
+// ---- TConvertSession
+
+TConvertSession::TConvertSession(std::unique_ptr<TConvertTypeOptions> typeOptions,
+                                 TConvertSessionObjectFactory& factory)
+    : FFactory(factory),
+      FTypeOptions(std::move(typeOptions)),
+      FSourceSet(factory.NewSourceSetOptions(*FTypeOptions)),
+      FDestSet(factory.NewDestSetOptions(*FTypeOptions)),
+      FItemMap(factory.NewItemMapOptions(*FTypeOptions)),
+      FRowsSelect(std::make_unique<TConvertRowsSelectOptions>()),
+      FMisc(std::make_unique<TConvertMiscOptions>()) {
+    FItemMap->SetSourceSet(FSourceSet.get());
+    FItemMap->SetDestSet(FDestSet.get());
+    FModels = {FTypeOptions.get(), FSourceSet.get(), FDestSet.get(), FItemMap.get(), FRowsSelect.get(), FMisc.get()};
+}
+
+TConvertSession::~TConvertSession() = default;
+
+bool TConvertSession::Equals(TTaskSession& other) {
+    auto* o = dynamic_cast<TConvertSession*>(&other);
+    if (!o || o->FModels.size() != FModels.size()) return false;
+    for (size_t i = 0; i < FModels.size(); ++i)
+        if (!FModels[i]->Equals(*o->FModels[i])) return false;
+    return true;
+}
+
+void TConvertSession::SaveOptions(const std::string& fileName) {
+    for (TDataConvertModel* model : FModels) model->SaveToFile(fileName, OptionSection());
+}
+
+void TConvertSession::LoadOptions(const std::string& fileName) {
+    for (TDataConvertModel* model : FModels) {
+        model->LoadFromFile(fileName, OptionSection());
+        model->Refresh();
+    }
+}
+
+void TConvertSession::AfterLoad(const std::string& fileName) {
+    if (FTypeOptions->ConvertType.empty())
+        FTypeOptions->ConvertType = FFactory.GetConvertTypeByExt(fs::path(fileName).extension().string());
+}
+
+bool TConvertSession::IsBlank() {
+    return FileName().empty() && (FDestSet->Description().empty() || GetItemCount() == 0);
+}
+
+std::unique_ptr<TTaskSession> TConvertSession::NewBlankCopy() { return FFactory.NewSession(FTypeOptions->Clone()); }
+
+std::string TConvertSession::Description() {
+    return "From : " + FSourceSet->Description() + "\r\n" + "To : " + FDestSet->Description();
+}
+
+int TConvertSession::GetItemCount() { return FItemMap->ItemCount(); }
+
+void TConvertSession::ConfigOne(int index) {
+    FItemMap->ConfigOne(index);
+    TLogger& log = TLog::GetLogger("Global");
+    for (TDataConvertModel* model : FModels) log.Debug(model->Describe());
+    FItem.SetOptions(&FSourceSet->SourceOptions(), &FDestSet->DestOptions(), FRowsSelect.get(), FMisc.get());
+}
+
+bool TConvertSession::NeedConvert() { return FDestSet->DestOptions().ConvertsData(); }
+void TConvertSession::AfterConvertOne(int index) { FItemMap->AfterConvertOne(index); }
+std::string TConvertSession::SourceItemName() { return FSourceSet->SourceOptions().SourceName(); }
+std::string TConvertSession::DestItemName() { return FDestSet->DestOptions().DestName(); }
+std::string TConvertSession::CurrentSourceDescription() { return FSourceSet->SourceOptions().SourceDescription(); }
+
+std::string TConvertSession::SetItemNoun() {
+    return TConvertSessionObjectFactory::GetSetItemNoun(FTypeOptions->SourceType);
+}
+
+void TConvertSession::SetSucceededItems(const std::vector<std::string>& items) { FSourceSet->SetChoiceValue(items); }

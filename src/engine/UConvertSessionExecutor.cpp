@@ -1,0 +1,207 @@
+#include "engine/UConvertSessionExecutor.h"
+
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+
+#include "app/UAppObjects.h"
+#include "app/ULogger.h"
+#include "db/URttiUtil.h"
+#include "engine/UConvertOutputer.h"
+#include "engine/UConvertSession.h"
+#include "engine/UGridDataConverter.h"
+#include "platform/os/UErrors.h"
+#include "platform/os/UFolders.h"
+#include "platform/os/UTextUtil.h"
+#include "write/UBadFileCreator.h"
+#include "write/UDataWriter.h"
+
+namespace {
+
+std::string MaybeExceptReason(const std::string& reason, int dataIndex) {
+    char text[64];
+    std::snprintf(text, sizeof text, " , DataIndex: %d. ", dataIndex);
+    return "MaybeExceptReason: " + reason + text;
+}
+
+// Window mode keeps a copy of the session it runs, so the log shows what ran; never stops the run.
+void DumpSession(TConvertSession& session) {
+    TLogger& log = TLog::GetLogger();
+    try {
+        std::string path = GetAppDataFolder("Marrowgate") + "recent." + session.DefaultExt();
+        std::string problem = CheckFileWritable(path);
+        if (!problem.empty()) {
+            log.Debug("Cannot create template session file \"" + path + "\": " + problem);
+            return;
+        }
+        session.SaveOptions(path);
+        std::ostringstream text;
+        text << std::ifstream(path, std::ios::binary).rdbuf();
+        log.Debug(text.str());
+    } catch (const std::exception& e) {
+        log.Debug(std::string("Cannot dump session file: ") + e.what());
+    }
+}
+
+}  // namespace
+
+TConvertSessionExecutor::TConvertSessionExecutor() : FConverter(std::make_unique<TGridDataConverter>()) {}
+
+TConvertSessionExecutor::~TConvertSessionExecutor() = default;
+
+void TConvertSessionExecutor::SetSession(TTaskSession* session) {
+    TSessionExecutor::SetSession(session);
+    FConvertSession = dynamic_cast<TConvertSession*>(session);
+    FConverter->SetConvertItem(FConvertSession ? &FConvertSession->Item() : nullptr);
+}
+
+bool TConvertSessionExecutor::Execute() {
+    bool result = false;
+    FOutcome = {};
+    if (FConvertSession && IsGUIRunning()) DumpSession(*FConvertSession);
+    try {
+        if (!FConvertSession) throw EError("TConvertSessionExecutor.Execute: no convert session set.");
+        FItemCount = FConvertSession->GetItemCount();
+        if (FBatchOutputer) {
+            FBatchOutputer->Reset();
+            FBatchOutputer->SetItemCount(FItemCount);
+        }
+        FConvertOutputer = dynamic_cast<TConvertOutputer*>(Outputer());
+        if (!FConvertOutputer) throw EError("Cast Error: TOutputer to TConvertOutputer");
+        FConvertOutputer->SetStatus(&FConverter->Status());
+        FConvertOutputer->Attach();
+        Convert();
+        result = true;
+    } catch (const std::exception& e) {
+        try {
+            if (Outputer()) Outputer()->WriteLine(e.what());
+        } catch (const std::exception&) {
+            // The log file itself failed; the error log below still has the message.
+        }
+        TLog::GetLogger().Error(std::string("In TConvertSessionExecutor.Execute, ") + e.what());
+    }
+    ReportPendingErrors("Convert Has Exception.");
+    return result;
+}
+
+void TConvertSessionExecutor::Stop() {
+    FStopFlag = true;
+    FConverter->Stop();
+    if (Outputer()) Outputer()->WriteLine("Stopped");
+}
+
+void TConvertSessionExecutor::Report(const std::string& line) {
+    Outputer()->WriteLine(line);
+    TLog::GetLogger().Debug(line);
+}
+
+void TConvertSessionExecutor::Convert() {
+    std::string noun = FConvertSession->SetItemNoun();
+    FTotalConverted = 0;
+    std::vector<std::string> failed, succeeded;
+    int attempted = 0;
+    Report("Start Convert");
+    for (int i = 0; i < FItemCount && !FStopFlag; ++i) {
+        ++attempted;
+        ConvertItem(i, failed, succeeded);
+    }
+    FOutcome.NotRun = FItemCount - attempted;
+    FStopFlag = false;
+    Report("Total Convert Records: " + std::to_string(FTotalConverted));
+    Report("End Convert");
+    if (FItemCount > 1) ReportTotals(attempted, failed, noun);
+    if (FBatchOutputer) FBatchOutputer->SetTotalRecords(FTotalConverted);
+    FConvertSession->SetSucceededItems(succeeded);
+}
+
+// One item: configure, run the row loop, sort it into succeeded or failed.
+void TConvertSessionExecutor::ConvertItem(int index, std::vector<std::string>& failed,
+                                          std::vector<std::string>& succeeded) {
+    std::string number = std::to_string(index);
+    try {
+        FConvertSession->ConfigOne(index);
+    } catch (const std::exception& e) {
+        ReportItemFailure("ConvertSession.ConfigOne(" + number + ")", e.what());
+        failed.push_back("Item on index: " + number);
+        ++FOutcome.Failed;
+        return;
+    }
+    std::string name = FConvertSession->CurrentSourceDescription();
+    bool converts = FConvertSession->NeedConvert();
+    if (converts) {
+        try {
+            FConverter->Execute();
+        } catch (const std::exception& e) {
+            const std::string& step = FConverter->Step();
+            TLog::GetLogger().Debug(MaybeExceptReason(step.empty() ? e.what() : step, FConverter->LoopCount()));
+            ReportItemFailure("GridDataConverter.Execute", e.what());
+            ReportKeptRows();
+            ReportItemLines();
+            failed.push_back(name);
+            ++FOutcome.Failed;
+            return;
+        }
+        ReportItemLines();
+    }
+    try {
+        FConvertSession->AfterConvertOne(index);
+    } catch (const std::exception& e) {
+        TLog::GetLogger().Debug("ConvertSession.AfterConvertOne(" + number + "): " + e.what());
+    }
+    const TConvertStatus& status = FConverter->Status();
+    if (converts) FTotalConverted += status.Converted;
+    bool partly = converts && (FConverter->IsStopped() || status.Errors > 0);
+    (partly ? failed : succeeded).push_back(name);
+    ++(partly ? FOutcome.Partly : FOutcome.Succeeded);
+    UpdateBatchItem(partly ? "Partly" : "Success", converts ? status.Converted : 0);
+}
+
+// A failed item's rows that reached the destination before the failure still count.
+void TConvertSessionExecutor::ReportKeptRows() {
+    int kept = FConverter->KeptRows();
+    Report("Records kept in the destination: " + (kept < 0 ? std::string("unknown") : std::to_string(kept)));
+    if (kept > 0) FTotalConverted += kept;
+}
+
+// What the writer and the bad file have to say about the item.
+void TConvertSessionExecutor::ReportItemLines() {
+    TConvertItem& item = FConvertSession->Item();
+    if (TDataWriter* writer = item.DataWriter())
+        for (const std::string& line : writer->TakeReportLines()) Report(line);
+    if (!item.BadFileCreator().Error().empty()) Report(item.BadFileCreator().Error());
+}
+
+void TConvertSessionExecutor::ReportItemFailure(const std::string& place, const std::string& message) {
+    Outputer()->WriteLine("Convert Failed");
+    Outputer()->WriteLine("ConvertSessionExecutor.Convert " + place + " Exception");
+    Outputer()->WriteLine(message);
+    if (Trim(message) == "I/O error 32")
+        Outputer()->WriteLine("Please close data file if it is opened in other application.");
+    UpdateBatchItem("Failed", 0);
+    TLog::GetLogger().Error("In " + place + ", " + message);
+}
+
+void TConvertSessionExecutor::UpdateBatchItem(const std::string& status, int rows) {
+    if (!FBatchOutputer) return;
+    FBatchOutputer->BeginItem(FConvertSession->SourceItemName());
+    FBatchOutputer->SetItemStatus(status);
+    if (status != "Failed") FBatchOutputer->SetItemRows(rows);
+    FBatchOutputer->SetItemDest(FConvertSession->DestItemName());
+}
+
+void TConvertSessionExecutor::ReportTotals(int attempted, const std::vector<std::string>& failed,
+                                           const std::string& noun) {
+    int failedCount = static_cast<int>(failed.size());
+    Report("Total " + std::to_string(FItemCount) + " " + noun);
+    Report("Converted " + std::to_string(attempted) + " " + noun);
+    Report("Succeeded " + std::to_string(attempted - failedCount) + " " + noun);
+    Report("Failed (partly) " + std::to_string(failedCount) + " " + noun);
+    if (failedCount == 0) return;
+    Report("Failed (partly) " + noun + ":");
+    for (const std::string& name : failed) Report(name);
+}
+
+void RegisterEngineClasses() {
+    TRttiUtil::RegisterClass<TConvertSessionExecutor>("UConvertSessionExecutor.TConvertSessionExecutor");
+    TRttiUtil::RegisterClass<TLogConvertOutputer>("UConvertOutputer.TLogConvertOutputer");
+}

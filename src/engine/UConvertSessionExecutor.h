@@ -1,0 +1,84 @@
+#pragma once
+// TSessionExecutor runs a whole session; TConvertSessionExecutor configures each item, runs the row
+// loop for it, sorts the items into succeeded and failed ones and writes the run's report lines.
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/os/UObject.h"
+
+class TTaskSession;
+class TConvertSession;
+class TOutputer;
+class TConvertOutputer;
+class TBatchOutputer;
+class TGridDataConverter;
+
+// How the items of the last run ended; the command line turns it into its exit status
+// (any Failed: 1, else any Partly: 3, else 0).
+struct TSessionOutcome {
+    int Succeeded = 0;
+    int Partly = 0;   // rows rejected, stopped at the error allowance, or stopped by the user
+    int Failed = 0;   // configuration, preparation or the row loop failed
+    int NotRun = 0;   // items not attempted because the run was stopped
+};
+
+class TSessionExecutor : public TObject {
+public:
+    // Both only store the reference; neither is owned.
+    virtual void SetSession(TTaskSession* session) { FSession = session; }
+    void SetOutputer(TOutputer* outputer) { FOutputer = outputer; }
+    // True unless a failure escaped the item loop.
+    virtual bool Execute() = 0;
+    // May be called while Execute runs: the current row is finished, no further item starts.
+    virtual void Stop() = 0;
+    // How the items of the last Execute ended.
+    const TSessionOutcome& Outcome() const { return FOutcome; }
+
+protected:
+    TTaskSession* Session() const { return FSession; }
+    TOutputer* Outputer() const { return FOutputer; }
+    TSessionOutcome FOutcome;
+
+private:
+    TTaskSession* FSession = nullptr;
+    TOutputer* FOutputer = nullptr;
+};
+
+class TConvertSessionExecutor : public TSessionExecutor {
+public:
+    TConvertSessionExecutor();
+    ~TConvertSessionExecutor() override;
+
+    // Also hands the session's item to the converter.
+    void SetSession(TTaskSession* session) override;
+    bool Execute() override;
+    void Stop() override;
+    // Optional per-item output of batch sessions; not owned.
+    void SetBatchOutputer(TBatchOutputer* outputer) { FBatchOutputer = outputer; }
+
+    TGridDataConverter& Converter() { return *FConverter; }
+
+protected:
+    virtual void Convert();
+
+private:
+    void Report(const std::string& line);
+    void ReportItemFailure(const std::string& place, const std::string& message);
+    void UpdateBatchItem(const std::string& status, int rows);
+    void ConvertItem(int index, std::vector<std::string>& failed, std::vector<std::string>& succeeded);
+    void ReportKeptRows();
+    void ReportItemLines();
+    void ReportTotals(int attempted, const std::vector<std::string>& failed, const std::string& noun);
+
+    bool FStopFlag = false;
+    int FItemCount = 0;
+    int FTotalConverted = 0;
+    TConvertSession* FConvertSession = nullptr;
+    std::unique_ptr<TGridDataConverter> FConverter;
+    TConvertOutputer* FConvertOutputer = nullptr;
+    TBatchOutputer* FBatchOutputer = nullptr;
+};
+
+// Registers the executor and the log outputer under their unit-qualified names.
+void RegisterEngineClasses();

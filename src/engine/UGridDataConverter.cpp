@@ -1,0 +1,216 @@
+#include "engine/UGridDataConverter.h"
+
+#include <algorithm>
+
+#include "app/ULogger.h"
+#include "engine/UConvertItem.h"
+#include "platform/os/UErrors.h"
+#include "platform/os/UTextUtil.h"
+#include "read/UDataReader.h"
+#include "write/UBadFileCreator.h"
+#include "write/UDataWriter.h"
+
+namespace {
+
+void Debug(const std::string& text) { TLog::GetLogger().Debug(text); }
+
+// Characters, not bytes, of a UTF-8 text.
+size_t CharacterCount(const std::string& text) {
+    return std::count_if(text.begin(), text.end(), [](char c) { return (c & 0xC0) != 0x80; });
+}
+
+// Inside a handler: whether the failure being handled lost the writer's unit of work.
+bool FailureLostWork() {
+    try {
+        throw;
+    } catch (const EWriteAborted&) {
+        return true;
+    } catch (...) {
+        return false;
+    }
+}
+
+}  // namespace
+
+// A shared writer works from the first item to the last; every other writer works per item.
+bool TGridDataConverter::StartsWork() const {
+    return !FItem->ShareWriter() || FItem->IsFirstItem() || !FWorkOpen;
+}
+
+bool TGridDataConverter::EndsWork() const { return !FItem->ShareWriter() || FItem->IsLastItem(); }
+
+void TGridDataConverter::Init() {
+    // Nothing of the previous item may be touched again: its reader may be gone.
+    FDataReader = nullptr;
+    FDataWriter = nullptr;
+    FBadFileCreator = nullptr;
+    FKeptRows = 0;
+    Status().Converted = 0;
+    Status().Errors = 0;
+    if (!FItem) throw EError("TGridDataConverter.Init: no convert item.");
+    if (!FItem->ShareWriter() || FItem->IsFirstItem()) FSharedWorkLost = false;
+
+    Debug("TGridDataConverter.Init ConvertItem.Prepare");
+    FItem->Prepare();
+    Debug("TGridDataConverter.Init DataReader");
+    FDataReader = FItem->DataReader();
+    Debug("TGridDataConverter.Init DataWriter");
+    FDataWriter = FItem->DataWriter();
+    Debug("TGridDataConverter.Init BadFileCreator");
+    FBadFileCreator = &FItem->BadFileCreator();
+    if (!FDataReader || !FDataWriter) throw EError("TGridDataConverter.Init: the item has no reader or writer.");
+    SetErrorsToAllow(FItem->ErrorsToAllow());
+    Status().SourceDesc = FDataReader->Desc();
+    Status().DestDesc = FDataWriter->Desc();
+    Debug("TGridDataConverter.Init DataReader.Open");
+    FDataReader->Open();
+    Debug("TGridDataConverter.Init ConvertItem.DoAfterDataReaderOpen");
+    FItem->DoAfterDataReaderOpen();
+    Debug("TGridDataConverter.Init BadFileCreator.StartCreate");
+    FBadFileCreator->StartCreate();
+    FFieldCount = FDataReader->FieldCount();
+}
+
+void TGridDataConverter::CalcTotalRows() {
+    Status().Total = FDataReader->TotalRows();
+    Debug("CalcTotalRows: " + std::to_string(Status().Total));
+}
+
+void TGridDataConverter::StartConvert() {
+    TIterativeConverter::StartConvert();
+    try {
+        if (FItem->ShareWriter() && FSharedWorkLost)
+            throw EError("The load into the shared destination was lost with an earlier item: " + Status().DestDesc);
+        FCommittedAtStart = 0;
+        if (StartsWork()) {
+            Debug("TGridDataConverter.StartConvert DataWriter.BeforeWork");
+            FWorkOpen = true;  // a half-begun work is ended by AbortWork too
+            FDataWriter->BeforeWork();
+        }
+        FCommittedAtStart = std::max(0, FDataWriter->CommittedRows());
+        Debug("TGridDataConverter.StartConvert DataReader.GotoIndex");
+        FDataReader->GotoIndex(1);
+        Debug("TGridDataConverter.StartConvert Done");
+    } catch (const std::exception& e) {
+        ReportLoopFailure(e.what());
+        throw;
+    }
+}
+
+bool TGridDataConverter::HasNext() { return FDataReader->HasNext(); }
+
+void TGridDataConverter::Next() { FDataReader->Next(); }
+
+int TGridDataConverter::RecordIndex() { return FDataReader ? FDataReader->RowIndex() : 0; }
+
+void TGridDataConverter::ConvertOneRecord() {
+    FDataWriter->BeginRecord();
+    for (int i = 0; i < FFieldCount; ++i) {
+        std::string value;
+        try {
+            value = FDataReader->FilteredValue(i);
+        } catch (const std::exception& e) {
+            Debug("TGridDataConverter.ConvertOneRecord DataReader.FilteredValue(" + std::to_string(i) + ")");
+            HandleReadFailure(e.what());
+            return;
+        }
+        try {
+            FDataWriter->SetValue(i, value);
+        } catch (const EWriteAborted&) {
+            throw;
+        } catch (const std::exception& e) {
+            Debug("TGridDataConverter.ConvertOneRecord DataWriter.SetValue(" + std::to_string(i) + ")");
+            HandleSetValueFailure(i, value, e.what());
+            return;
+        }
+    }
+    try {
+        FDataWriter->Write();
+    } catch (const EWriteAborted&) {
+        throw;  // not one bad row: the item's work is gone
+    } catch (const std::exception& e) {
+        // Detail for the first 20 failed rows only, so millions of bad rows do not flood the log.
+        int errors = Status().Errors;
+        if (errors < 20)
+            Debug("TGridDataConverter.ConvertOneRecord DataWriter.Write " + FDataReader->RowPositionText() + ": " +
+                  e.what());
+        else if (errors == 20)
+            Debug("TGridDataConverter.ConvertOneRecord DataWriter.Write Error Count>20");
+        HandleWriteFailure(e.what());
+    }
+}
+
+void TGridDataConverter::HandleReadFailure(const std::string& message) {
+    ReportRowFailure("Read Data Error, at: " + FDataReader->RowPositionText(), message);
+}
+
+void TGridDataConverter::HandleSetValueFailure(int column, const std::string& value, const std::string& message) {
+    FBadFileCreator->WriteRow();
+    ReportRowFailure("Set Value Error, at " + FDataReader->RowPositionText() + ", Col: " + std::to_string(column) +
+                         " [" + FDataReader->FieldName(column) + "]" + ", Value: " + value,
+                     message);
+}
+
+void TGridDataConverter::HandleWriteFailure(const std::string& message) {
+    FBadFileCreator->WriteRow();
+    std::string text = "Write Data Error, at: " + FDataReader->RowPositionText() + "\r\n";
+    for (int i = 0; i < FFieldCount; ++i) {
+        std::string value = Trim(FDataReader->Value(i));
+        text += "Col: " + std::to_string(i) + "  Value: " + value + "  Length: " +
+                std::to_string(CharacterCount(value)) + "\r\n";
+    }
+    ReportRowFailure(text, message);
+}
+
+void TGridDataConverter::EndConvert() {
+    if (EndsWork()) {
+        Debug("TGridDataConverter.EndConvert DataWriter.AfterWork");
+        try {
+            FDataWriter->AfterWork();
+        } catch (const std::exception& e) {
+            // The final commit failed: the item fails, it is not a success with a warning.
+            ReportLoopFailure(e.what());
+            throw EWriteAborted(e.what());
+        }
+        FWorkOpen = false;
+    }
+    Debug("TGridDataConverter.EndConvert Done");
+    if (FBadFileCreator->HasRows()) ReportLoopFailure("Please see the Bad File: " + FBadFileCreator->Path() + ".");
+    TIterativeConverter::EndConvert();
+}
+
+int TGridDataConverter::CommittedSinceStart() const {
+    int committed = FDataWriter->CommittedRows();
+    return committed < 0 ? -1 : std::max(0, committed - FCommittedAtStart);
+}
+
+// Called while the item's failure is being handled.
+void TGridDataConverter::AbortConvert() {
+    bool lost = FailureLostWork();
+    if (!FWorkOpen || !FDataWriter) return;
+    if (FItem->ShareWriter() && !lost) {
+        // Earlier items' rows are in this load too: keep it, with this item's rows written so far.
+        FKeptRows = Status().Converted;
+        if (!EndsWork()) return;
+        try {
+            FDataWriter->AfterWork();
+            FWorkOpen = false;
+            return;
+        } catch (const std::exception& e) {
+            TLog::GetLogger().Error(std::string("TGridDataConverter.AbortConvert DataWriter.AfterWork: ") + e.what());
+        }
+    }
+    try {
+        FDataWriter->AbortWork();
+    } catch (const std::exception& e) {
+        TLog::GetLogger().Error(std::string("TGridDataConverter.AbortConvert DataWriter.AbortWork: ") + e.what());
+    }
+    FWorkOpen = false;
+    if (FItem->ShareWriter()) FSharedWorkLost = true;
+    FKeptRows = CommittedSinceStart();
+}
+
+void TGridDataConverter::Finalize() {
+    if (FBadFileCreator) FBadFileCreator->Finish();
+    if (FDataReader) FDataReader->Close();
+}

@@ -1,0 +1,53 @@
+#pragma once
+// TGridDataConverter: the row loop bound to a configured item's reader, writer and bad file.
+#include <string>
+
+#include "engine/UIterativeConverter.h"
+
+class TConvertItem;
+class TDataReader;
+class TDataWriter;
+class TBadFileCreator;
+
+class TGridDataConverter : public TIterativeConverter {
+public:
+    // The item is set by the executor before each run; not owned.
+    void SetConvertItem(TConvertItem* item) { FItem = item; }
+    TConvertItem* ConvertItem() const { return FItem; }
+    // After a failed item: its rows that are in the destination (committed before the failure,
+    // or kept in a shared load that later items commit); -1 when the writer cannot tell.
+    int KeptRows() const { return FKeptRows; }
+
+protected:
+    void Init() override;
+    void StartConvert() override;
+    void EndConvert() override;
+    void Finalize() override;
+    void AbortConvert() override;
+    bool HasNext() override;
+    void Next() override;
+    void ConvertOneRecord() override;
+    void CalcTotalRows() override;
+    int RecordIndex() override;
+
+private:
+    bool StartsWork() const;
+    bool EndsWork() const;
+    void HandleReadFailure(const std::string& message);
+    void HandleSetValueFailure(int column, const std::string& value, const std::string& message);
+    void HandleWriteFailure(const std::string& message);
+    int CommittedSinceStart() const;
+
+    TConvertItem* FItem = nullptr;
+    int FFieldCount = 0;
+    TDataReader* FDataReader = nullptr;
+    TDataWriter* FDataWriter = nullptr;
+    TBadFileCreator* FBadFileCreator = nullptr;
+    // The writer's work is open: BeforeWork ran, neither AfterWork nor AbortWork yet. Survives
+    // between the items of a shared writer.
+    bool FWorkOpen = false;
+    // A shared writer's work was lost by an item's failure; the later items cannot join it.
+    bool FSharedWorkLost = false;
+    int FCommittedAtStart = 0;  // the writer's committed rows when this item started
+    int FKeptRows = 0;
+};

@@ -1,0 +1,90 @@
+#pragma once
+// TConvertStatus: the counters, texts and events of one item run, to which the outputers bind.
+// TIterativeConverter: the generic row loop (init, start, rows until the source ends, end).
+#include <cstdint>
+#include <functional>
+#include <string>
+
+class TConvertStatus {
+public:
+    using TEvent = std::function<void(TConvertStatus&)>;
+
+    TEvent OnStart, OnEnd, OnError, OnMessage, OnProgress;  // an empty event is skipped
+
+    int Total = 0;  // rows the item is expected to deliver; -1 when unknown
+    int Converted = 0;
+    int Errors = 0;
+    int64_t StartTime = 0;  // monotonic milliseconds
+    int64_t EndTime = 0;
+    std::string Message;    // why the loop stopped early
+    std::string ErrorText;  // the latest failure
+    std::string SourceDesc;
+    std::string DestDesc;
+
+    // Counters and texts reset, start time taken, OnStart fired (Total is set before).
+    void Start();
+    // End time taken, OnEnd fired.
+    void Finish();
+    int64_t Elapsed() const;
+    // A count that turned out wrong is corrected when every row went through.
+    void FixTotal();
+    void SetErrorText(const std::string& text);  // fires OnError
+    void SetMessage(const std::string& text);    // fires OnMessage
+    void Progress();                             // fires OnProgress
+};
+
+class TIterativeConverter {
+public:
+    TIterativeConverter() = default;
+    virtual ~TIterativeConverter() = default;
+    TIterativeConverter(const TIterativeConverter&) = delete;
+    TIterativeConverter& operator=(const TIterativeConverter&) = delete;
+
+    // Runs one item: Init, StartConvert, the loop, EndConvert; Finalize runs whatever happened.
+    // Returns true when the item ran to its end (stopped or not); failures reach the caller.
+    bool Execute();
+    // The loop ends before the next row; the current row is finished first.
+    void Stop() { FStopped = true; }
+    bool IsStopped() const { return FStopped; }
+
+    TConvertStatus& Status() { return FStatus; }
+    // The loop step in progress ("HasNext", "ConvertOneRecord", "DoAfterConvertOneRecord", "Next").
+    const std::string& Step() const { return FStep; }
+    // Rows passed through the loop during this item.
+    int LoopCount() const { return FLoopCount; }
+
+protected:
+    virtual void Init() {}
+    virtual void StartConvert();
+    virtual void EndConvert();
+    virtual void Finalize() {}
+    // A failure escaped Init, StartConvert, the loop or EndConvert; called before Finalize.
+    virtual void AbortConvert() {}
+    virtual bool HasNext() = 0;
+    virtual void Next() = 0;
+    virtual void ConvertOneRecord() = 0;
+    virtual void CalcTotalRows() = 0;
+    // 1-based index of the current row.
+    virtual int RecordIndex() = 0;
+
+    void SetErrorsToAllow(int count) { FErrorsToAllow = count; }
+    // A failure around the loop (start, end, bad-file notice): reported, Errors unchanged.
+    void ReportLoopFailure(const std::string& message);
+    // A failed row: counted, reported; at most 5 of them per item reach the error log.
+    void ReportRowFailure(const std::string& text, const std::string& message);
+
+private:
+    void RunLoop();
+    bool StopTest();
+    void AfterRow();
+
+    bool FStopped = false;
+    int FErrorsToAllow = 0;  // 0 or negative: unlimited
+    TConvertStatus FStatus;
+    int FLoggedErrors = 0;
+    int FLoopCount = 0;
+    std::string FStep;
+};
+
+// Monotonic milliseconds.
+int64_t TickCount();

@@ -1,0 +1,348 @@
+#include "session/UDestOptions.h"
+
+#include <algorithm>
+
+#include "db/UDBObjectFactory.h"
+#include "platform/dal/UFieldType.h"
+#include "platform/os/UErrors.h"
+#include "platform/os/UMyIniFile.h"
+#include "platform/os/UTextUtil.h"
+#include "read/UDateFormatMatcher.h"
+#include "read/UTableStruct.h"
+#include "session/UConvertFactories.h"
+#include "session/UConvertSessionObjectFactory.h"
+#include "session/USessionValues.h"
+#include "write/USqlWriter.h"
+#include "write/UUniDBWriter.h"
+
+namespace {
+
+TDBObjectFactory& DestFactory() { return *ConvertFactories().DestFactory; }
+
+const char* const LoadTypeNumbers[] = {"Append", "Replace", "Update", "Upsert"};
+
+}  // namespace
+
+// ---- TDestOptions
+
+bool TDestOptions::Equals(TDataConvertModel& other) {
+    auto& o = dynamic_cast<TDestOptions&>(other);
+    return DestFields == o.DestFields && NameValueLines(FieldFormats) == NameValueLines(o.FieldFormats) &&
+           NameValueLines(FieldNullIfs) == NameValueLines(o.FieldNullIfs);
+}
+
+void TDestOptions::PrepareConvert() {
+    Refresh();
+    ChooseWriter();
+}
+
+void TDestOptions::ClearFields() {
+    DestFields.clear();
+    FieldFormats = {};
+    FieldNullIfs = {};
+    KeyFields.clear();
+}
+
+void TDestOptions::AddFieldEntries(const TDestItemInfo& info, bool keepFormat) {
+    DestFields.push_back(info.Name);
+    if (keepFormat ? !info.Format.empty() : !info.Name.empty() && IsDateTimeField(info.Name))
+        FieldFormats.SetValue(info.Name, info.Format);
+    if (!info.NullIf.empty()) FieldNullIfs.SetValue(info.Name, info.NullIf);
+    if (info.IsKey) KeyFields.push_back(info.Name);
+}
+
+void TDestOptions::AddField(const TDestItemInfo& info) { AddFieldEntries(info, false); }
+void TDestOptions::AddFieldRaw(const TDestItemInfo& info) { AddFieldEntries(info, true); }
+
+bool TDestOptions::IsKeyField(int i) const {
+    return std::find(KeyFields.begin(), KeyFields.end(), FieldName(i)) != KeyFields.end();
+}
+
+// ---- parts
+
+TDestSchemaOptions::TDestSchemaOptions() : Schema(DestFactory().GetDictionary().GetCurrentSchema()) {}
+
+void TDestSchemaOptions::SaveToFile(const std::string& fileName, const std::string& section) {
+    TMyIniFile(fileName).WriteString(section, "DestSchema", Schema);
+}
+
+void TDestSchemaOptions::LoadFromFile(const std::string& fileName, const std::string& section) {
+    Schema = ReadFirstOf(fileName, section, {"DestSchema", "Schema"});
+}
+
+bool TDestSchemaOptions::Equals(TDataConvertModel& other) {
+    return Schema == dynamic_cast<TDestSchemaOptions&>(other).Schema;
+}
+
+void TDestTableOptions::SaveToFile(const std::string& fileName, const std::string& section) {
+    TMyIniFile ini(fileName);
+    ini.WriteString(section, "DestTable", Table);
+    if (LoadType.empty()) LoadType = "Replace";
+    for (int n = 0; n < 4; ++n)
+        if (LoadType == LoadTypeNumbers[n]) ini.WriteInteger(section, "LoadType", n);
+    if (LoadType == "Update" || LoadType == "Upsert") ini.WriteString(section, "UpdateKey", UpdateKey);
+    ini.WriteString(section, "SaveToSqlFile", SaveToSqlFile);
+    ini.WriteString(section, "SqlToSqlEncoding", SqlToSqlEncoding);
+}
+
+void TDestTableOptions::LoadFromFile(const std::string& fileName, const std::string& section) {
+    TMyIniFile ini(fileName);
+    Table = ReadFirstOf(fileName, section, {"DestTable", "Table"});
+    std::string number = Trim(ini.ReadString(section, "LoadType", ""));
+    if (number.empty()) {
+        LoadType = "Append";
+    } else if (number.size() == 1 && number[0] >= '0' && number[0] <= '3') {
+        LoadType = LoadTypeNumbers[number[0] - '0'];
+    } else {
+        // Never guess: a wrong load type would empty or change the table on the next run.
+        throw EError("TTableDestOptions.LoadFromFile, Unknown LoadType: " + number);
+    }
+    UpdateKey = ini.ReadString(section, "UpdateKey", "");
+    SaveToSqlFile = ini.ReadString(section, "SaveToSqlFile", "");
+    SqlToSqlEncoding = ini.ReadString(section, "SqlToSqlEncoding", "");
+}
+
+bool TDestTableOptions::Equals(TDataConvertModel& other) {
+    auto& o = dynamic_cast<TDestTableOptions&>(other);
+    return Table == o.Table && LoadType == o.LoadType && UpdateKey == o.UpdateKey &&
+           SaveToSqlFile == o.SaveToSqlFile && SqlToSqlEncoding == o.SqlToSqlEncoding;
+}
+
+// ---- TTableDestOptions
+
+TTableDestOptions::TTableDestOptions()
+    : FTableStruct(std::make_unique<TDBTableStruct>()),
+      FDBWriter(ConvertFactories().DestConvertFactory->CreateWriter()),
+      FSqlFileWriter(std::make_unique<TSqlWriter>()) {
+    FTableStruct->SetFactory(&DestFactory());
+    FDateFormatMatcher = std::make_unique<TTableDateFormatMatcher>(*FTableStruct);
+    FTableOptions.Schema = FSchemaOptions.Schema;
+}
+
+TTableDestOptions::~TTableDestOptions() = default;
+
+void TTableDestOptions::SetSchema(const std::string& schema) {
+    FSchemaOptions.Schema = schema;
+    FTableOptions.Schema = schema;
+}
+
+void TTableDestOptions::SaveToFile(const std::string& fileName, const std::string& section) {
+    std::string fields = DestFieldsValue();  // refuses names it cannot keep before anything is written
+    FSchemaOptions.SaveToFile(fileName, section);
+    FTableOptions.SaveToFile(fileName, section);
+    TMyIniFile(fileName).WriteString(section, "DestFields", fields);
+}
+
+std::string TTableDestOptions::DestFieldsValue() const {
+    std::vector<std::string> entries;
+    for (int i = 0; i < FieldCount(); ++i) {
+        std::string name = FieldName(i);
+        for (const std::string& part : {name, FieldFormat(i), FieldNullIf(i)}) CheckMapName(part, "|;", "DestFields");
+        entries.push_back(name + ";" + FTableStruct->FieldDBTypes.Value(name) + ";" + FieldFormat(i) + ";" +
+                          FieldNullIf(i));
+    }
+    return JoinText(entries, "|");
+}
+
+void TTableDestOptions::LoadFromFile(const std::string& fileName, const std::string& section) {
+    FSchemaOptions.LoadFromFile(fileName, section);
+    FTableOptions.LoadFromFile(fileName, section);
+    FTableOptions.Schema = FSchemaOptions.Schema;
+    std::string fields = ReadFirstOf(fileName, section, {"DestFields", "Fields"});
+    if (!fields.empty()) LoadDestFields(fields);
+}
+
+void TTableDestOptions::LoadDestFields(const std::string& value) {
+    // Older files: the first of ",", "#" and "*" (in that order) that occurs, when no ";" does.
+    char separator = ';';
+    if (value.find(';') == std::string::npos)
+        for (char c : {',', '#', '*'})
+            if (value.find(c) != std::string::npos) {
+                separator = c;
+                break;
+            }
+    ClearFields();
+    for (const std::string& entry : SplitString(Trim(value), '|')) {
+        std::vector<std::string> parts = SplitString(entry, separator);
+        if (parts.size() < 3) throw EError("TTableDestOptions.LoadFromFile, Parse Fields Error.");
+        TDestItemInfo info;
+        info.Name = parts[0];
+        if (parts.size() == 3) {
+            info.NullIf = parts[2];
+        } else {
+            info.Format = parts[2];
+            info.NullIf = parts[3];
+        }
+        AddFieldRaw(info);
+    }
+}
+
+bool TTableDestOptions::Equals(TDataConvertModel& other) {
+    auto& o = dynamic_cast<TTableDestOptions&>(other);
+    return FSchemaOptions.Equals(o.FSchemaOptions) && FTableOptions.Equals(o.FTableOptions) &&
+           TDestOptions::Equals(other);
+}
+
+void TTableDestOptions::Refresh() {
+    TDBTableStruct& structure = *FTableStruct;
+    structure.Clear();
+    if (Trim(GetTable()).empty()) return;
+    structure.SchemaName = GetSchema();
+    structure.TableName = GetTable();
+    if (!GetLoadType().empty()) structure.LoadType = GetLoadType();
+    structure.UpdateKey = GetUpdateKey();
+    structure.FillStruct();
+    if (DestFields.empty()) return;
+    structure.SetFieldNames(DestFields);
+    structure.DateFormats = FieldFormats;
+    structure.FieldNullIfs = FieldNullIfs;
+}
+
+void TTableDestOptions::ChooseWriter() {
+    if (!GetSqlFile().empty()) {
+        FSqlFileWriter->SetFileName(GetSqlFile());
+        FSqlFileWriter->SetEncoding(GetSqlEncoding());
+        FSqlFileWriter->SetTableStruct(FTableStruct.get());
+        FDataWriter = FSqlFileWriter.get();
+    } else {
+        FDBWriter->SetTableStruct(FTableStruct.get());
+        FDataWriter = FDBWriter.get();
+    }
+}
+
+bool TTableDestOptions::ConvertsData() { return GetLoadType() != "Struct Only"; }
+
+std::string TTableDestOptions::DestName() { return Trim(GetTable()); }
+
+std::string TTableDestOptions::Description() {
+    std::string name = Trim(GetTable());
+    if (!Trim(GetSchema()).empty()) name = Trim(GetSchema()) + "." + name;
+    return "DB: " + DestFactory().GetDictionary().GetDatabase() + ", Table: " + name;
+}
+
+std::string TTableDestOptions::Describe() {
+    return TDataConvertModel::Describe() + "\r\nDest Field Type:" + NameValueLines(FTableStruct->FieldTypeNames()) +
+           "\r\nDest All Field DB Type:" + NameValueLines(FTableStruct->FieldDBTypes);
+}
+
+void TTableDestOptions::SelectAllFieldsAutoDetect() {
+    for (const std::string& name : AllFieldNames()) {
+        TDestItemInfo info;
+        info.Name = name;
+        info.Format = "auto detect";
+        AddField(info);
+    }
+}
+
+bool TTableDestOptions::IsDateTimeField(const std::string& name) {
+    auto it = FTableStruct->FieldTypes.find(name);
+    if (it == FTableStruct->FieldTypes.end()) throw EError("Item not found");
+    return IsDateTimeType(it->second);
+}
+
+TNameValueList TTableDestOptions::FieldDBTypes() const { return FTableStruct->FieldDBTypes; }
+std::vector<std::string> TTableDestOptions::AllFieldNames() const { return FTableStruct->AllFieldNames; }
+
+// ---- batch load type and the schema container
+
+void TDestBatchDBOptions::SaveToFile(const std::string& fileName, const std::string& section) {
+    TMyIniFile(fileName).WriteString(section, "LoadType", LoadType);
+}
+
+void TDestBatchDBOptions::LoadFromFile(const std::string& fileName, const std::string& section) {
+    LoadType = TMyIniFile(fileName).ReadString(section, "LoadType", "");
+    // The numbers follow the order of the choices on the schema page.
+    if (LoadType == "0") {
+        LoadType = "Replace";
+    } else if (LoadType == "1") {
+        LoadType = "Append";
+    } else if (!LoadType.empty() && std::all_of(LoadType.begin(), LoadType.end(), ::isdigit)) {
+        throw EError("TDestBatchDBOptions.LoadFromFile, Unknown LoadType: " + LoadType);
+    }
+}
+
+bool TDestBatchDBOptions::Equals(TDataConvertModel& other) {
+    return LoadType == dynamic_cast<TDestBatchDBOptions&>(other).LoadType;
+}
+
+std::string TDestSetContainOptions::CleanItemName(const std::string& name) {
+    return ReplaceAll(ReplaceAll(name, "\\", "_"), "/", "_");
+}
+
+TSchemaContainOptions::TSchemaContainOptions() { Refresh(); }
+
+void TSchemaContainOptions::SaveToFile(const std::string& fileName, const std::string& section) {
+    FSchemaOptions.SaveToFile(fileName, section);
+    FBatchOptions.SaveToFile(fileName, section);
+}
+
+void TSchemaContainOptions::LoadFromFile(const std::string& fileName, const std::string& section) {
+    FSchemaOptions.LoadFromFile(fileName, section);
+    FBatchOptions.LoadFromFile(fileName, section);
+}
+
+bool TSchemaContainOptions::Equals(TDataConvertModel& other) {
+    auto& o = dynamic_cast<TSchemaContainOptions&>(other);
+    return FSchemaOptions.Equals(o.FSchemaOptions) && FBatchOptions.Equals(o.FBatchOptions);
+}
+
+void TSchemaContainOptions::Refresh() { Tables = DestFactory().GetDictionary().GetTables(FSchemaOptions.Schema); }
+
+bool TSchemaContainOptions::IsNewTable(const std::string& name) {
+    return std::find(Tables.begin(), Tables.end(), name) == Tables.end();
+}
+
+std::string TSchemaContainOptions::Description() {
+    return FSchemaOptions.Schema.empty() ? DestFactory().GetDictionary().GetDatabase() : FSchemaOptions.Schema;
+}
+
+void TSchemaContainOptions::PrepareItem(TDestOptions& options, const TReferableItems& items) {
+    auto& table = dynamic_cast<TTableDestOptions&>(options);
+    table.SetSchema(FSchemaOptions.Schema);
+    table.SetTable(CleanItemName(items.DestItem));
+    table.SetLoadType(FBatchOptions.LoadType);
+    table.ClearFields();
+    table.Refresh();
+}
+
+// ---- destination sets
+
+TDestSetOptions::TDestSetOptions(const std::string& itemType, TConvertSessionObjectFactory& factory)
+    : ItemType(itemType), FDestOptions(factory.NewDestOptions(itemType)) {}
+
+TDestSetOptions::~TDestSetOptions() = default;
+
+void T1ItemDestSetOptions::SaveToFile(const std::string& fileName, const std::string& section) {
+    FDestOptions->SaveToFile(fileName, section);
+}
+
+void T1ItemDestSetOptions::LoadFromFile(const std::string& fileName, const std::string& section) {
+    FDestOptions->LoadFromFile(fileName, section);
+    FDestOptions->Refresh();
+}
+
+bool T1ItemDestSetOptions::Equals(TDataConvertModel& other) {
+    return FDestOptions->Equals(dynamic_cast<T1ItemDestSetOptions&>(other).DestOptions());
+}
+
+TNItemDestSetOptions::TNItemDestSetOptions(const std::string& itemType, TConvertSessionObjectFactory& factory)
+    : TDestSetOptions(itemType, factory), FContainer(factory.NewDestSetContainOptions(itemType)) {}
+
+TNItemDestSetOptions::~TNItemDestSetOptions() = default;
+
+void TNItemDestSetOptions::SaveToFile(const std::string& fileName, const std::string& section) {
+    FContainer->SaveToFile(fileName, section);
+}
+
+void TNItemDestSetOptions::LoadFromFile(const std::string& fileName, const std::string& section) {
+    FContainer->LoadFromFile(fileName, section);
+}
+
+bool TNItemDestSetOptions::Equals(TDataConvertModel& other) {
+    return FContainer->Equals(dynamic_cast<TNItemDestSetOptions&>(other).Container());
+}
+
+void TNItemDestSetOptions::PrepareItem(const TReferableItems& items) {
+    FContainer->PrepareItem(*FDestOptions, items);
+    FDestOptions->Refresh();
+}

@@ -1,0 +1,281 @@
+#include "session/UItemMapOptions.h"
+
+#include "app/ULogger.h"
+#include "db/UDBObjectFactory.h"
+#include "platform/os/UErrors.h"
+#include "platform/os/UMyIniFile.h"
+#include "platform/os/UTextUtil.h"
+#include "read/UTableStruct.h"
+#include "schema/UCreateDestTableCommand.h"
+#include "schema/UTableInfoMapper.h"
+#include "session/UConvertFactories.h"
+#include "session/UConvertSessionObjectFactory.h"
+#include "session/UDestOptions.h"
+#include "session/USourceOptions.h"
+
+namespace {
+
+// Characters that separate the parts of "FieldsMaps" and of its field map strings.
+const char* const FieldsMapSeparators = ",\"|;=";
+
+}  // namespace
+
+int TItemMapOptions::ItemCount() { return FSourceSet->ItemCount(); }
+
+void TNTo1ItemMapOptions::ConfigOne(int index) {
+    FSourceSet->PrepareItem(index);
+    TDestOptions& dest = FDestSet->DestOptions();
+    dest.ShareWriter = true;
+    dest.IsFirstItem = index == 0;
+    dest.IsLastItem = ItemCount() == index + 1;
+}
+
+// ---- source column part
+
+void TItemMapSourceColumnOptions::SetShared(std::vector<TItemMapItem>* items, TSourceSetOptions* sourceSet) {
+    FItems = items;
+    FSourceSet = sourceSet;
+}
+
+void TItemMapSourceColumnOptions::SetItems(const std::vector<std::string>& names) {
+    FItems->clear();
+    for (const std::string& name : names) FItems->push_back({.Include = true, .Source = name, .Dest = ""});
+}
+
+std::vector<std::string> TItemMapSourceColumnOptions::ItemNames() const {
+    std::vector<std::string> names;
+    for (const TItemMapItem& item : *FItems) names.push_back(item.Source);
+    return names;
+}
+
+void TTableItemMapSourceColumnOptions::LoadFromFile(const std::string& fileName, const std::string& section) {
+    SetItems(SplitDelimited(ReadFirstOf(fileName, section, {"SelectedItems", "SelectedTables", "Tables"})));
+}
+
+// ---- field map strings
+
+std::vector<TFieldMapEntry> TFieldsMapStringTranslator::Capture(TSourceOptions& source, TDestOptions& dest) {
+    std::vector<TFieldMapEntry> entries;
+    for (int i = 0; i < source.OriginColumnCount(); ++i) {
+        TFieldMapEntry entry;
+        entry.Selected = source.IsColumnSelected(i);
+        entry.Source = source.ColumnNames[i];
+        if (entry.Selected && i < dest.FieldCount()) {
+            entry.Dest = dest.FieldName(i);
+            entry.Format = dest.FieldFormat(i);
+            entry.IsKey = dest.IsKeyField(i);
+        }
+        entries.push_back(entry);
+    }
+    return entries;
+}
+
+std::string TFieldsMapStringTranslator::Join(const std::vector<TFieldMapEntry>& entries) {
+    std::vector<std::string> texts;
+    for (const TFieldMapEntry& e : entries)
+        texts.push_back(std::string(MapBoolText(e.Selected)) + ";" + e.Source + ";" + e.Dest + ";" + e.Format + ";" +
+                        MapBoolText(e.IsKey));
+    return JoinText(texts, "|");
+}
+
+void TFieldsMapStringTranslator::Apply(const std::string& text, TSourceOptions& source, TDestOptions& dest) {
+    source.ClearSelection();
+    dest.ClearFields();
+    if (Trim(text).empty()) return;
+    std::vector<std::string> entries = SplitString(text, '|');
+    for (size_t i = 0; i < entries.size(); ++i) {
+        std::vector<std::string> parts = SplitString(entries[i], ';');
+        if (!MapTextToBool(parts[0])) continue;
+        source.SelectColumn(static_cast<int>(i));
+        TDestItemInfo info;
+        if (parts.size() > 2) info.Name = parts[2];
+        if (parts.size() > 3) info.Format = parts[3];
+        if (parts.size() > 4) info.IsKey = MapTextToBool(parts[4]);
+        dest.AddField(info);
+    }
+}
+
+// ---- destination column part
+
+TTableItemMapDestColumnOptions::TTableItemMapDestColumnOptions() = default;
+TTableItemMapDestColumnOptions::~TTableItemMapDestColumnOptions() = default;
+
+void TItemMapDestColumnOptions::SetShared(std::vector<TItemMapItem>* items, TSourceSetOptions* sourceSet,
+                                          TDestSetOptions* destSet) {
+    FItems = items;
+    FSourceSet = sourceSet;
+    FDestSet = destSet;
+}
+
+void TTableItemMapDestColumnOptions::CheckSavable() const {
+    for (const TItemMapItem& item : *FItems) {
+        CheckMapName(item.Source, "|;", "TableMaps");
+        CheckMapName(item.Dest, "|;", "TableMaps");
+    }
+    for (const auto& [table, map] : FieldsMaps.Entries()) CheckMapName(table, FieldsMapSeparators, "FieldsMaps");
+    for (const auto& [table, column] : FUnsavable)
+        throw EError("Can not save \"FieldsMaps\": the column \"" + column + "\" of table \"" + table +
+                     "\" holds one of the characters , \" | ; = that separate its parts");
+}
+
+void TTableItemMapDestColumnOptions::SaveToFile(const std::string& fileName, const std::string& section) {
+    CheckSavable();
+    std::vector<std::string> items;
+    for (const TItemMapItem& item : *FItems)
+        items.push_back(std::string(MapBoolText(item.Include)) + ";" + item.Source + ";" + item.Dest);
+    std::vector<std::string> maps;
+    for (const auto& [table, map] : FieldsMaps.Entries()) maps.push_back(table + "=" + map);
+    TMyIniFile ini(fileName);
+    ini.WriteString(section, "TableMaps", JoinText(items, "|"));
+    ini.WriteString(section, "FieldsMaps", JoinDelimited(maps));
+}
+
+void TTableItemMapDestColumnOptions::LoadFromFile(const std::string& fileName, const std::string& section) {
+    TMyIniFile ini(fileName);
+    *FItems = ParseTableMaps(ini.ReadString(section, "TableMaps", ""));
+    std::string maps = ini.ReadString(section, "FieldsMaps", "");
+    if (maps.find(';') == std::string::npos) maps = ReplaceAll(maps, "#", ";");
+    FieldsMaps = {};
+    FUnsavable.clear();
+    std::string trimmed = Trim(ReplaceAll(maps, "\"", ""));
+    if (trimmed.empty()) return;
+    for (const std::string& entry : SplitString(trimmed, ',')) {
+        size_t eq = entry.find('=');
+        FieldsMaps.SetValue(entry.substr(0, eq), eq == std::string::npos ? "" : entry.substr(eq + 1));
+    }
+}
+
+bool TTableItemMapDestColumnOptions::Equals(TDataConvertModel& other) {
+    return NameValueLines(FieldsMaps) == NameValueLines(dynamic_cast<TTableItemMapDestColumnOptions&>(other).FieldsMaps);
+}
+
+void TTableItemMapDestColumnOptions::ApplyFieldMap(const std::string& sourceName) {
+    TSourceOptions& source = FSourceSet->SourceOptions();
+    TDestOptions& dest = FDestSet->DestOptions();
+    if (!NewTable) {
+        TFieldsMapStringTranslator::Apply(FieldsMaps.Value(sourceName), source, dest);
+        return;
+    }
+    source.SelectAllColumns();
+    dest.ClearFields();
+    dest.SelectAllFieldsAutoDetect();
+    std::vector<TFieldMapEntry> entries = TFieldsMapStringTranslator::Capture(source, dest);
+    FieldsMaps.SetValue(sourceName, TFieldsMapStringTranslator::Join(entries));
+    FUnsavable.erase(sourceName);
+    for (const TFieldMapEntry& e : entries)
+        for (const std::string& part : {e.Source, e.Dest, e.Format})
+            if (part.find_first_of(FieldsMapSeparators) != std::string::npos) FUnsavable[sourceName] = part;
+}
+
+TCreateDestTableCommand& TTableItemMapDestColumnOptions::Command() {
+    const TAppObjects& factories = ConvertFactories();
+    if (!FCommand)
+        FCommand = std::make_unique<TCreateDestTableCommand>(factories.SourceFactory->GetDictionary(),
+                                                             factories.DestFactory->GetDBType(),
+                                                             factories.DestFactory->GetSqlExecutor());
+    return *FCommand;
+}
+
+std::string TTableItemMapDestColumnOptions::ResolveDestName(const std::string& name) {
+    NewTable = false;
+    auto& container = dynamic_cast<TNItemDestSetOptions&>(*FDestSet).Container();
+    container.Refresh();
+    if (!container.IsNewTable(name)) return name;
+    NewTable = true;
+    return CreateTable(name);
+}
+
+std::string TTableItemMapDestColumnOptions::CreateTable(const std::string& name) {
+    const TAppObjects& factories = ConvertFactories();
+    std::string sourceDBType = factories.SourceFactory->GetDictionary().GetProviderName();
+    std::string destDBType = factories.DestFactory->GetDictionary().GetProviderName();
+    std::string destSchema = dynamic_cast<TSchemaContainOptions&>(
+                                 dynamic_cast<TNItemDestSetOptions&>(*FDestSet).Container())
+                                 .SchemaOptions()
+                                 .Schema;
+    TSourceOptions& source = FSourceSet->SourceOptions();
+    if (auto* table = dynamic_cast<TTableSourceOptions*>(&source))
+        return Command().CreateFromTable(sourceDBType, table->GetSchema(), table->GetTable(), destDBType,
+                                         destSchema, name);
+    source.PrepareConvert();
+    TTableCreateHelper helper;
+    helper.SetColumns(source.TableStruct().FieldTypeNames(), destDBType);
+    return Command().CreateFromColumns(destSchema, name, helper.ColumnTypes);
+}
+
+void TTableItemMapDestColumnOptions::AfterConvertItem() {
+    if (NewTable && FCommand) FCommand->CreateIndexes();
+}
+
+// ---- "Tables To Tables"
+
+TNToNItemMapOptions::TNToNItemMapOptions(const TConvertTypeOptions& typeOptions,
+                                         TConvertSessionObjectFactory& factory)
+    : FSourceColumns(factory.NewItemMapSourceColumnOptions(typeOptions.SourceType)),
+      FDestColumns(factory.NewItemMapDestColumnOptions(typeOptions.DestType)) {
+    FSourceColumns->SetShared(&FItems, nullptr);
+    FDestColumns->SetShared(&FItems, nullptr, nullptr);
+}
+
+TNToNItemMapOptions::~TNToNItemMapOptions() = default;
+
+void TNToNItemMapOptions::SetSourceSet(TSourceSetOptions* sourceSet) {
+    TItemMapOptions::SetSourceSet(sourceSet);
+    FSourceColumns->SetShared(&FItems, sourceSet);
+    FDestColumns->SetShared(&FItems, sourceSet, FDestSet);
+}
+
+void TNToNItemMapOptions::SetDestSet(TDestSetOptions* destSet) {
+    TItemMapOptions::SetDestSet(destSet);
+    FDestColumns->SetShared(&FItems, FSourceSet, destSet);
+}
+
+void TNToNItemMapOptions::SaveToFile(const std::string& fileName, const std::string& section) {
+    FSourceColumns->SaveToFile(fileName, section);
+    FDestColumns->SaveToFile(fileName, section);
+}
+
+void TNToNItemMapOptions::LoadFromFile(const std::string& fileName, const std::string& section) {
+    FSourceColumns->LoadFromFile(fileName, section);
+    FDestColumns->LoadFromFile(fileName, section);
+}
+
+bool TNToNItemMapOptions::Equals(TDataConvertModel& other) {
+    auto& o = dynamic_cast<TNToNItemMapOptions&>(other);
+    return FItems == o.FItems && FDestColumns->Equals(*o.FDestColumns);
+}
+
+int TNToNItemMapOptions::ItemCount() {
+    int count = 0;
+    for (const TItemMapItem& item : FItems) count += item.Include ? 1 : 0;
+    return count;
+}
+
+int TNToNItemMapOptions::GetOriginIndex(int n) const {
+    int seen = 0;
+    for (size_t p = 0; p < FItems.size(); ++p)
+        if (FItems[p].Include && seen++ == n) return static_cast<int>(p);
+    throw EError("TNToNItemMapOptions.GetOriginIndex(" + std::to_string(n) + ")");
+}
+
+void TNToNItemMapOptions::ConfigOne(int index) {
+    int position = GetOriginIndex(index);
+    std::string source = ItemSource(position);
+    std::string dest = ItemDest(position);
+    auto& sourceSet = dynamic_cast<TNItemSourceSetOptions&>(*FSourceSet);
+    sourceSet.PrepareItem(sourceSet.IndexOfItem(source));
+    if (SameText(dest, "To Be Created")) dest = sourceSet.DefaultDestName(source);
+    try {
+        dest = FDestColumns->ResolveDestName(dest);
+    } catch (const std::exception& e) {
+        // A table that could not be created fails its item here, with the database's message,
+        // rather than later (or, for "Struct Only", never).
+        TLog::GetLogger("Global").Error(std::string("TNToNItemMapOptions.ConfigOne: ") + e.what());
+        throw;
+    }
+    SetItemDest(position, dest);
+    FDestSet->PrepareItem({.DestItem = dest, .SourceItem = source});
+    FDestColumns->ApplyFieldMap(source);
+}
+
+void TNToNItemMapOptions::AfterConvertOne(int) { FDestColumns->AfterConvertItem(); }

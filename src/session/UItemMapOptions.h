@@ -1,0 +1,165 @@
+#pragma once
+// Item map options: for each conversion item, which source table goes into which destination table
+// with which field map. "Tables To Tables" sessions keep the list of table pairs and one field map
+// per table, and create the destination tables marked "To Be Created".
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "db/UNameValueList.h"
+#include "session/UDataConvertModel.h"
+#include "session/USessionValues.h"
+
+class TSourceSetOptions;
+class TDestSetOptions;
+class TSourceOptions;
+class TDestOptions;
+class TCreateDestTableCommand;
+class TConvertSessionObjectFactory;
+
+class TItemMapOptions : public TDataConvertModel {
+public:
+    virtual void SetSourceSet(TSourceSetOptions* sourceSet) { FSourceSet = sourceSet; }
+    virtual void SetDestSet(TDestSetOptions* destSet) { FDestSet = destSet; }
+    virtual int ItemCount();
+    virtual void ConfigOne(int index) = 0;
+    virtual void AfterConvertOne(int) {}
+    std::vector<TItemMapItem>& Items() { return FItems; }
+
+protected:
+    TSourceSetOptions* FSourceSet = nullptr;
+    TDestSetOptions* FDestSet = nullptr;
+    std::vector<TItemMapItem> FItems;
+};
+
+// Kinds whose settings all live in the source and destination sets.
+class TKeylessItemMapOptions : public TItemMapOptions {
+public:
+    void SaveToFile(const std::string&, const std::string&) override {}
+    void LoadFromFile(const std::string&, const std::string&) override {}
+    bool Equals(TDataConvertModel&) override { return true; }
+};
+
+class T1To1ItemMapOptions : public TKeylessItemMapOptions {
+public:
+    void ConfigOne(int) override {}
+};
+
+// "Similar Tables To 1 Table": every chosen table through the one writer of the first item.
+class TNTo1ItemMapOptions : public TKeylessItemMapOptions {
+public:
+    void ConfigOne(int index) override;
+};
+
+class TItemMapSourceColumnOptions : public TDataConvertModel {
+public:
+    void SetShared(std::vector<TItemMapItem>* items, TSourceSetOptions* sourceSet);
+    void SaveToFile(const std::string&, const std::string&) override {}
+    void LoadFromFile(const std::string&, const std::string&) override {}
+    bool Equals(TDataConvertModel&) override { return true; }
+    // One included item per name, without a destination.
+    void SetItems(const std::vector<std::string>& names);
+    std::vector<std::string> ItemNames() const;
+
+protected:
+    std::vector<TItemMapItem>* FItems = nullptr;
+    TSourceSetOptions* FSourceSet = nullptr;
+};
+
+class TTableItemMapSourceColumnOptions : public TItemMapSourceColumnOptions {
+public:
+    // "SelectedItems", else "SelectedTables", else "Tables".
+    void LoadFromFile(const std::string& fileName, const std::string& section) override;
+};
+
+class TItemMapDestColumnOptions : public TDataConvertModel {
+public:
+    void SetShared(std::vector<TItemMapItem>* items, TSourceSetOptions* sourceSet, TDestSetOptions* destSet);
+    void SaveToFile(const std::string&, const std::string&) override {}
+    void LoadFromFile(const std::string&, const std::string&) override {}
+    bool Equals(TDataConvertModel&) override { return true; }
+    virtual void ApplyFieldMap(const std::string&) {}
+    virtual std::string ResolveDestName(const std::string& name) { return name; }
+    virtual void AfterConvertItem() {}
+
+protected:
+    std::vector<TItemMapItem>* FItems = nullptr;
+    TSourceSetOptions* FSourceSet = nullptr;
+    TDestSetOptions* FDestSet = nullptr;
+};
+
+// One entry of a field map string: "-1;source;dest;format;-1".
+struct TFieldMapEntry {
+    bool Selected = false;
+    std::string Source;
+    std::string Dest;
+    std::string Format;
+    bool IsKey = false;
+};
+
+// Turns the field selection of the current item into a field map string and back.
+class TFieldsMapStringTranslator {
+public:
+    // One entry per source column, from the source selection and the destination fields.
+    static std::vector<TFieldMapEntry> Capture(TSourceOptions& source, TDestOptions& dest);
+    static std::string Join(const std::vector<TFieldMapEntry>& entries);
+    // Clears both sides, then selects and adds the fields the string marks as selected.
+    static void Apply(const std::string& text, TSourceOptions& source, TDestOptions& dest);
+};
+
+class TTableItemMapDestColumnOptions : public TItemMapDestColumnOptions {
+public:
+    TTableItemMapDestColumnOptions();
+    ~TTableItemMapDestColumnOptions() override;
+
+    TNameValueList FieldsMaps;  // source table name = field map string
+    bool NewTable = false;
+
+    // "TableMaps", then "FieldsMaps"; refuses names that the formats cannot keep.
+    void SaveToFile(const std::string& fileName, const std::string& section) override;
+    void LoadFromFile(const std::string& fileName, const std::string& section) override;
+    bool Equals(TDataConvertModel& other) override;
+    void ApplyFieldMap(const std::string& sourceName) override;
+    // Creates the table when the destination schema does not hold it yet.
+    std::string ResolveDestName(const std::string& name) override;
+    // The created table's index statements, after its rows.
+    void AfterConvertItem() override;
+
+private:
+    TCreateDestTableCommand& Command();
+    std::string CreateTable(const std::string& name);
+    void CheckSavable() const;
+
+    std::unique_ptr<TCreateDestTableCommand> FCommand;
+    // Field maps whose names hold a separator of the format: source table = the column.
+    std::map<std::string, std::string> FUnsavable;
+};
+
+class TNToNItemMapOptions : public TItemMapOptions {
+public:
+    TNToNItemMapOptions(const TConvertTypeOptions& typeOptions, TConvertSessionObjectFactory& factory);
+    ~TNToNItemMapOptions() override;
+
+    void SetSourceSet(TSourceSetOptions* sourceSet) override;
+    void SetDestSet(TDestSetOptions* destSet) override;
+    void SaveToFile(const std::string& fileName, const std::string& section) override;
+    void LoadFromFile(const std::string& fileName, const std::string& section) override;
+    bool Equals(TDataConvertModel& other) override;
+    // Included items only.
+    int ItemCount() override;
+    void ConfigOne(int index) override;
+    void AfterConvertOne(int index) override;
+
+    // The position in Items of the n-th included item.
+    int GetOriginIndex(int n) const;
+    std::string ItemSource(int position) const { return FItems.at(position).Source; }
+    std::string ItemDest(int position) const { return FItems.at(position).Dest; }
+    void SetItemDest(int position, const std::string& name) { FItems.at(position).Dest = name; }
+    TItemMapSourceColumnOptions& SourceColumns() { return *FSourceColumns; }
+    TItemMapDestColumnOptions& DestColumns() { return *FDestColumns; }
+
+private:
+    std::unique_ptr<TItemMapSourceColumnOptions> FSourceColumns;
+    std::unique_ptr<TItemMapDestColumnOptions> FDestColumns;
+};

@@ -1,0 +1,111 @@
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+
+#include "TestSupport.h"
+#include "engine/UConvertSession.h"
+#include "platform/os/UErrors.h"
+#include "platform/os/UMyIniFile.h"
+
+namespace {
+
+// A session of two keys; it can be told to fail after writing the first.
+class TTwoKeySession : public TTaskSession {
+public:
+    std::string First = "1", Second = "2";
+    bool FailAfterFirst = false;
+
+    bool Equals(TTaskSession& other) override {
+        auto& o = dynamic_cast<TTwoKeySession&>(other);
+        return First == o.First && Second == o.Second;
+    }
+    void SaveOptions(const std::string& fileName) override {
+        TMyIniFile ini(fileName);
+        ini.WriteString(OptionSection(), "First", First);
+        if (FailAfterFirst) throw EError("half way");
+        ini.WriteString(OptionSection(), "Second", Second);
+    }
+    bool IsBlank() override { return false; }
+    std::unique_ptr<TTaskSession> NewBlankCopy() override {
+        auto copy = std::make_unique<TTwoKeySession>();
+        copy->SetFileSetting({"TestSessions", "", "tst", ""});
+        return copy;
+    }
+    std::string Description() override { return "two keys"; }
+
+protected:
+    void LoadOptions(const std::string& fileName) override {
+        TMyIniFile ini(fileName);
+        First = ini.ReadString(OptionSection(), "First", "");
+        Second = ini.ReadString(OptionSection(), "Second", "");
+    }
+    void AfterLoad(const std::string&) override {}
+};
+
+class TaskSessionTest : public TTempHomeTest {
+protected:
+    void SetUp() override {
+        TTempHomeTest::SetUp();
+        Session.SetFileSetting({"TestSessions", "", "tst", ""});
+    }
+    TTwoKeySession Session;
+};
+
+}  // namespace
+
+TEST_F(TaskSessionTest, SecondSaveLeavesTheFirstInBak) {
+    std::string file = Home.File("daily.uld");
+    Session.SaveToFile(file);
+    EXPECT_FALSE(std::filesystem::exists(file + ".bak"));
+    std::string first = ReadFileText(file);
+    EXPECT_EQ(first, "[Convert]\r\nFirst=1\r\nSecond=2\r\n");  // an empty section name gives "Convert"
+    Session.Second = "changed";
+    Session.SaveToFile(file);
+    EXPECT_EQ(ReadFileText(file + ".bak"), first);
+    EXPECT_EQ(ReadFileText(file), "[Convert]\r\nFirst=1\r\nSecond=changed\r\n");
+    EXPECT_EQ(Session.FileName(), file);
+}
+
+TEST_F(TaskSessionTest, AFailedSaveLeavesTheOldSettingsWhole) {
+    std::string file = Home.File("daily.uld");
+    WriteFileText(file, "[SourceDB]\r\nDatabase=x\r\n[Convert]\r\nFirst=old\r\nSecond=old\r\n");
+    Session.First = "new";
+    Session.FailAfterFirst = true;
+    EXPECT_EQ(ErrorOf([&] { Session.SaveToFile(file); }), "half way");
+    EXPECT_EQ(ReadFileText(file), "[SourceDB]\r\nDatabase=x\r\n[Convert]\r\nFirst=old\r\nSecond=old\r\n");
+    for (const auto& entry : std::filesystem::directory_iterator(Home.Path()))
+        EXPECT_EQ(entry.path().string().find(".saving"), std::string::npos) << entry.path();
+}
+
+TEST_F(TaskSessionTest, UnwritableFilesAreReportedByName) {
+    std::string readOnly = Home.File("locked.uld");
+    WriteFileText(readOnly, "[Convert]\r\nFirst=old\r\n");
+    ::chmod(readOnly.c_str(), 0444);
+    std::vector<std::string> files = {Home.File("no/such/folder.uld")};
+    if (::geteuid() != 0) files.push_back(readOnly);  // the super-user may write anyway
+    for (const std::string& file : files)
+        EXPECT_EQ(ErrorOf([&] { Session.SaveToFile(file); }), "Unable to write to " + file);
+    EXPECT_EQ(ReadFileText(readOnly), "[Convert]\r\nFirst=old\r\n");
+}
+
+TEST_F(TaskSessionTest, RecentListKeepsTenNewestFirst) {
+    for (int i = 0; i < 12; ++i) Session.SaveToFile(Home.File("s" + std::to_string(i) + ".uld"));
+    Session.SaveToFile(Home.File("s5.uld"));
+    std::vector<std::string> recent = Session.RecentFiles();
+    ASSERT_EQ(recent.size(), 10u);
+    EXPECT_EQ(recent[0], Home.File("s5.uld"));
+    EXPECT_EQ(recent[1], Home.File("s11.uld"));
+    EXPECT_EQ(recent[9], Home.File("s2.uld"));
+}
+
+TEST_F(TaskSessionTest, ModifiedUntilSavedAndAfterAChange) {
+    EXPECT_TRUE(Session.IsModified());
+    EXPECT_EQ(Session.Title(), "two keys");
+    std::string file = Home.File("m.uld");
+    Session.SaveToFile(file);
+    EXPECT_FALSE(Session.IsModified());
+    EXPECT_EQ(Session.Title(), file);
+    Session.Second = "other";
+    EXPECT_TRUE(Session.IsModified());
+}
