@@ -176,9 +176,13 @@ TCreateDestTableCommand& TTableItemMapDestColumnOptions::Command() {
     return *FCommand;
 }
 
+TSchemaContainOptions& TTableItemMapDestColumnOptions::Container() const {
+    return dynamic_cast<TSchemaContainOptions&>(dynamic_cast<TNItemDestSetOptions&>(*FDestSet).Container());
+}
+
 std::string TTableItemMapDestColumnOptions::ResolveDestName(const std::string& name) {
     NewTable = false;
-    auto& container = dynamic_cast<TNItemDestSetOptions&>(*FDestSet).Container();
+    TSchemaContainOptions& container = Container();
     container.Refresh();
     if (!container.IsNewTable(name)) return name;
     NewTable = true;
@@ -189,10 +193,7 @@ std::string TTableItemMapDestColumnOptions::CreateTable(const std::string& name)
     const TAppObjects& factories = ConvertFactories();
     std::string sourceDBType = factories.SourceFactory->GetDictionary().GetProviderName();
     std::string destDBType = factories.DestFactory->GetDictionary().GetProviderName();
-    std::string destSchema = dynamic_cast<TSchemaContainOptions&>(
-                                 dynamic_cast<TNItemDestSetOptions&>(*FDestSet).Container())
-                                 .SchemaOptions()
-                                 .Schema;
+    std::string destSchema = Container().SchemaOptions().Schema;
     TSourceOptions& source = FSourceSet->SourceOptions();
     if (auto* table = dynamic_cast<TTableSourceOptions*>(&source))
         return Command().CreateFromTable(sourceDBType, table->GetSchema(), table->GetTable(), destDBType,

@@ -21,6 +21,7 @@ public:
 class TTestFactory : public TDBToDBSessionObjectFactory {
 public:
     TTestFactory() {
+        RegisterSessionClasses();
         TRttiUtil::RegisterClass<TNotSourceOptions>("UNotSourceOptions.TNotSourceOptions");
         RegisterSourceClass("Wrong", "SourceOptions", "NotSourceOptions");
         RegisterSourceClass("Gone", "SourceOptions", "NoSuchOptions");
