@@ -269,6 +269,22 @@ TEST_F(SessionFileTest, NamesTheFormatCannotKeepAreRefusedOnSave) {
     }
 }
 
+TEST_F(SessionFileTest, AFieldMapOfColumnNamesTheFormatCannotKeepIsNotSaved) {
+    TUniQuery ddl(&Source->GetConnection());
+    ddl.SetSQL("create table [Odd] ([x;y] integer, [b] text(10))");
+    ddl.Execute();
+    std::string file = Home.File("odd.ula");
+    auto session =
+        LoadText("odd.ula", Lines({"[Load]", "DestSchema=TESTER", "TableMaps=-1;Odd;To Be Created"}));
+    std::string before = ReadFileText(file);
+    session->ConfigOne(0);  // creates the table and maps its columns
+    EXPECT_EQ(ErrorOf([&] { session->SaveToFile(file); }),
+              "Can not save \"FieldsMaps\": the column \"x;y\" of table \"Odd\" holds one of the characters "
+              ", \" | ; = "
+              "that separate its parts");
+    EXPECT_EQ(ReadFileText(file), before);
+}
+
 TEST_F(SessionFileTest, SimilarTablesShareTheFirstItemsWriter) {
     auto session = LoadText(
         "sim.uls", Lines({"[Load]", "Tables=Table1,Table3,Table1", "DestSchema=TESTER", "DestTable=PEOPLE"}));
