@@ -8,7 +8,6 @@
 #include "platform/os/UErrors.h"
 #include "platform/os/UTextUtil.h"
 #include "platform/os/UUtf16.h"
-#include "platform/os/UWindowsText.h"
 
 namespace {
 

@@ -81,13 +81,12 @@ void TGridDataConverter::StartConvert() {
     try {
         if (FItem->ShareWriter() && FSharedWorkLost)
             throw EError("The load into the shared destination was lost with an earlier item: " + Status().DestDesc);
-        FCommittedAtStart = 0;
         if (StartsWork()) {
             Debug("TGridDataConverter.StartConvert DataWriter.BeforeWork");
             FWorkOpen = true;  // a half-begun work is ended by AbortWork too
+            FLoadWritten = 0;
             FDataWriter->BeforeWork();
         }
-        FCommittedAtStart = std::max(0, FDataWriter->CommittedRows());
         Debug("TGridDataConverter.StartConvert DataReader.GotoIndex");
         FDataReader->GotoIndex(1);
         Debug("TGridDataConverter.StartConvert Done");
@@ -177,11 +176,7 @@ void TGridDataConverter::EndConvert() {
     Debug("TGridDataConverter.EndConvert Done");
     if (FBadFileCreator->HasRows()) ReportLoopFailure("Please see the Bad File: " + FBadFileCreator->Path() + ".");
     TIterativeConverter::EndConvert();
-}
-
-int TGridDataConverter::CommittedSinceStart() const {
-    int committed = FDataWriter->CommittedRows();
-    return committed < 0 ? -1 : std::max(0, committed - FCommittedAtStart);
+    if (!EndsWork()) FLoadWritten += Status().Converted;
 }
 
 // Called while the item's failure is being handled.
@@ -207,7 +202,8 @@ void TGridDataConverter::AbortConvert() {
     }
     FWorkOpen = false;
     if (FItem->ShareWriter()) FSharedWorkLost = true;
-    FKeptRows = CommittedSinceStart();
+    int committed = FDataWriter->CommittedRows();
+    FKeptRows = committed < 0 ? std::nullopt : std::optional<int>(committed - FLoadWritten);
 }
 
 void TGridDataConverter::Finalize() {

@@ -117,9 +117,9 @@ TEST_F(EndToEndTest, ExitStatusSaysHowTheItemsEnded) {
     EXPECT_TRUE(partly.Run.Logged("2 records    Elapsed: 00:00:00.  1 rows can not convert."));
     EXPECT_EQ(DB2Rows("select NAME from SHORT order by ID"), (std::vector<std::string>{"Ann", "Bob"}));
 
-    ::setenv("MG_TEST_FAIL_COMMIT", "1", 1);
+    FailCommitsAfter(0);
     TProgramRun failed = Marrowgate({"session=" + Session("people.uld", PeopleSession("0"))});
-    ::unsetenv("MG_TEST_FAIL_COMMIT");
+    FailCommitsAfter(-1);
     EXPECT_EQ(failed.Status, 1) << failed.Run.LogText();
     EXPECT_TRUE(failed.Run.Logged("Convert Failed"));
     EXPECT_EQ(DB2Rows("select count(*) from PEOPLE"), std::vector<std::string>{"0"});

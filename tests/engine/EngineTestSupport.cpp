@@ -85,7 +85,7 @@ EngineTest::~EngineTest() = default;
 void EngineTest::SetUp() {
     TTempHomeTest::SetUp();
     ::setenv("DB2EMBED_HOME", Home.File("db2").c_str(), 1);
-    // The engine, with commits that fail on demand (FailCommits).
+    // The engine, with commits that fail on demand (FailCommitsAfter).
     ::setenv("MARROWGATE_DB2_CLI", MG_BIN_DIR "/libmg_failing_commit_cli.so", 1);
     RegisterAccessProvider();
     RegisterDB2DalProvider();
@@ -104,11 +104,24 @@ void EngineTest::TearDown() {
     FDB2.reset();
     ::unsetenv("DB2EMBED_HOME");
     ::unsetenv("MARROWGATE_DB2_CLI");
-    FailCommits(false);
+    FailCommitsAfter(-1);
     TTempHomeTest::TearDown();
 }
 
 void EngineTest::Access(const std::vector<std::string>& statements) { Execute(AccessConnection(), statements); }
+
+void EngineTest::FillAccessTable(const std::string& table, int count, const std::string& prefix) {
+    TUniConnection& connection = AccessConnection();
+    TUniQuery insert(&connection);
+    insert.SetSQL("insert into [" + table + "] values (:id, :text)");
+    connection.StartTransaction();
+    for (int i = 1; i <= count; ++i) {
+        insert.ParamByName("id").SetAsInteger(i);
+        insert.ParamByName("text").SetAsString(prefix + std::to_string(i));
+        insert.Execute();
+    }
+    connection.Commit();
+}
 
 TUniConnection& EngineTest::AccessConnection() {
     if (!FAccess) {
@@ -133,9 +146,9 @@ void EngineTest::DB2(const std::vector<std::string>& statements) {
     Execute(*FDB2, statements);
 }
 
-void EngineTest::FailCommits(bool on) {
-    if (on)
-        ::setenv("MG_TEST_FAIL_COMMIT", "1", 1);
+void EngineTest::FailCommitsAfter(int passing) {
+    if (passing >= 0)
+        ::setenv("MG_TEST_FAIL_COMMIT", (std::to_string(passing) + " " + std::to_string(++FRuns)).c_str(), 1);
     else
         ::unsetenv("MG_TEST_FAIL_COMMIT");
 }
@@ -143,11 +156,6 @@ void EngineTest::FailCommits(bool on) {
 std::vector<std::string> EngineTest::DB2Rows(const std::string& sql) {
     DB2({});
     return Rows(*FDB2, sql);
-}
-
-std::vector<std::string> EngineTest::AccessRows(const std::string& sql) {
-    Access({});
-    return Rows(*FAccess, sql);
 }
 
 std::string EngineTest::Session(const std::string& fileName, const std::vector<std::string>& lines) {

@@ -81,3 +81,43 @@ TEST_F(ExecutorTest, SimilarTablesShareOneLoadThatReplaceClearsOnce) {
               (std::vector<std::string>{"East1", "East2", "East3", "North1", "North2", "North3", "South1", "South2",
                                         "South3"}));
 }
+
+class SharedLoadFailureTest : public EngineTest {
+protected:
+    void SetUp() override {
+        EngineTest::SetUp();
+        Access({"create table [North] ([ID] long, [Name] text(20))", "create table [South] ([ID] long, [Name] text(20))",
+                "create table [East] ([ID] long, [Name] text(20))"});
+        FillAccessTable("North", 1500, "n");
+        FillAccessTable("South", 3, "s");
+        FillAccessTable("East", 3, "e");
+        DB2({"create table REGIONS (ID integer, NAME varchar(20))", "insert into REGIONS values (0, 'old')"});
+    }
+    TEngineRun RunRegions(const std::string& tables, int passingCommits) {
+        std::string session = Session("regions.uls", {"ConvertType=TableSetToTable", "SourceType=TableSet",
+                                                      "DestType=Table", "SelectedItems=" + tables,
+                                                      "DestTable=REGIONS", "LoadType=1"});
+        FailCommitsAfter(passingCommits);
+        TEngineRun run = Run(session);
+        FailCommitsAfter(-1);
+        return run;
+    }
+};
+
+TEST_F(SharedLoadFailureTest, ALostLoadFailsTheLaterItemsAndKeepsTheOldRows) {
+    TEngineRun run = RunRegions("North,South,East", 0);  // the commit after row 1000 fails
+    EXPECT_EQ(run.Outcome.Failed, 3) << run.LogText();
+    EXPECT_TRUE(run.Logged("The load into the shared destination was lost with an earlier item: To Table: \"REGIONS\""));
+    EXPECT_TRUE(run.Logged("Total Convert Records: 0"));
+    EXPECT_EQ(DB2Rows("select ID, NAME from REGIONS"), std::vector<std::string>{"0|old"});  // the clearing rolled back
+}
+
+TEST_F(SharedLoadFailureTest, AFailedFinalCommitTakesBackTheEarlierItemsUncommittedRows) {
+    TEngineRun run = RunRegions("North,South", 1);  // the commit after row 1000 goes through
+    EXPECT_EQ(run.Outcome.Succeeded, 1) << run.LogText();
+    EXPECT_EQ(run.Outcome.Failed, 1);
+    EXPECT_TRUE(run.Logged("Records kept in the destination: 0; 500 records of the earlier items of this load were "
+                           "rolled back with it"));
+    EXPECT_TRUE(run.Logged("Total Convert Records: 1000"));
+    EXPECT_EQ(DB2Rows("select count(*) from REGIONS"), std::vector<std::string>{"1000"});
+}

@@ -96,9 +96,9 @@ TEST_F(RowLoopTest, FailedFinalCommitFailsTheItemAndKeepsNoRow) {
     Access(NumberedRows("Items", 5, [](int i) { return "n" + std::to_string(i); }));
     DB2({"create table ITEMS (ID integer, NAME varchar(20))"});
     std::string session = Session("items.uld", TableToTable("Items", "ITEMS"));
-    FailCommits(true);
+    FailCommitsAfter(0);
     TEngineRun run = Run(session);
-    FailCommits(false);
+    FailCommitsAfter(-1);
     EXPECT_TRUE(run.Executed);
     EXPECT_EQ(run.Outcome.Failed, 1);
     EXPECT_EQ(run.Outcome.Succeeded + run.Outcome.Partly, 0);
@@ -130,4 +130,17 @@ TEST_F(RowLoopTest, RowWindowConvertsOnlyItsRows) {
     EXPECT_EQ(run.Outcome.Succeeded, 1) << run.LogText();
     EXPECT_TRUE(run.Logged("3 records    Elapsed: 00:00:00"));
     EXPECT_EQ(DB2Rows("select ID from ITEMS order by ID"), (std::vector<std::string>{"3", "4", "5"}));
+}
+
+TEST_F(RowLoopTest, FailureAfterACommitKeepsAndCountsTheCommittedRows) {
+    FillAccessTable("Items", 1500, "n");
+    DB2({"create table ITEMS (ID integer, NAME varchar(20))"});
+    std::string session = Session("items.uld", TableToTable("Items", "ITEMS"));
+    FailCommitsAfter(1);  // the commit after row 1000 goes through, the final one fails
+    TEngineRun run = Run(session);
+    FailCommitsAfter(-1);
+    EXPECT_EQ(run.Outcome.Failed, 1);
+    EXPECT_TRUE(run.Logged("Records kept in the destination: 1000")) << run.LogText();
+    EXPECT_TRUE(run.Logged("Total Convert Records: 1000"));
+    EXPECT_EQ(DB2Rows("select count(*), max(ID) from ITEMS"), std::vector<std::string>{"1000|1000"});
 }
