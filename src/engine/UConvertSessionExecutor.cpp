@@ -133,7 +133,8 @@ void TConvertSessionExecutor::ConvertItem(int index, std::vector<std::string>& f
             FConverter->Execute();
         } catch (const std::exception& e) {
             const std::string& step = FConverter->Step();
-            TLog::GetLogger().Debug(MaybeExceptReason(step.empty() ? e.what() : step, FConverter->LoopCount()));
+            TLog::GetLogger().Debug(
+                MaybeExceptReason(step.empty() ? e.what() : step, FConverter->LoopCount()));
             ReportItemFailure("GridDataConverter.Execute", e.what());
             ReportKeptRows();
             ReportItemLines();

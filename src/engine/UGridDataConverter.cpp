@@ -12,7 +12,9 @@
 
 namespace {
 
-void Debug(const std::string& text) { TLog::GetLogger().Debug(text); }
+void Debug(const std::string& text) {
+    TLog::GetLogger().Debug(text);
+}
 
 // Characters, not bytes, of a UTF-8 text.
 size_t CharacterCount(const std::string& text) {
@@ -37,7 +39,9 @@ bool TGridDataConverter::StartsWork() const {
     return !FItem->ShareWriter() || FItem->IsFirstItem() || !FWorkOpen;
 }
 
-bool TGridDataConverter::EndsWork() const { return !FItem->ShareWriter() || FItem->IsLastItem(); }
+bool TGridDataConverter::EndsWork() const {
+    return !FItem->ShareWriter() || FItem->IsLastItem();
+}
 
 void TGridDataConverter::Init() {
     // Nothing of the previous item may be touched again: its reader may be gone.
@@ -58,7 +62,8 @@ void TGridDataConverter::Init() {
     FDataWriter = FItem->DataWriter();
     Debug("TGridDataConverter.Init BadFileCreator");
     FBadFileCreator = &FItem->BadFileCreator();
-    if (!FDataReader || !FDataWriter) throw EError("TGridDataConverter.Init: the item has no reader or writer.");
+    if (!FDataReader || !FDataWriter)
+        throw EError("TGridDataConverter.Init: the item has no reader or writer.");
     SetErrorsToAllow(FItem->ErrorsToAllow());
     Status().SourceDesc = FDataReader->Desc();
     Status().DestDesc = FDataWriter->Desc();
@@ -80,7 +85,8 @@ void TGridDataConverter::StartConvert() {
     TIterativeConverter::StartConvert();
     try {
         if (FItem->ShareWriter() && FSharedWorkLost)
-            throw EError("The load into the shared destination was lost with an earlier item: " + Status().DestDesc);
+            throw EError("The load into the shared destination was lost with an earlier item: " +
+                         Status().DestDesc);
         if (StartsWork()) {
             Debug("TGridDataConverter.StartConvert DataWriter.BeforeWork");
             FWorkOpen = true;  // a half-begun work is ended by AbortWork too
@@ -96,11 +102,17 @@ void TGridDataConverter::StartConvert() {
     }
 }
 
-bool TGridDataConverter::HasNext() { return FDataReader->HasNext(); }
+bool TGridDataConverter::HasNext() {
+    return FDataReader->HasNext();
+}
 
-void TGridDataConverter::Next() { FDataReader->Next(); }
+void TGridDataConverter::Next() {
+    FDataReader->Next();
+}
 
-int TGridDataConverter::RecordIndex() { return FDataReader ? FDataReader->RowIndex() : 0; }
+int TGridDataConverter::RecordIndex() {
+    return FDataReader ? FDataReader->RowIndex() : 0;
+}
 
 void TGridDataConverter::ConvertOneRecord() {
     FDataWriter->BeginRecord();
@@ -131,8 +143,8 @@ void TGridDataConverter::ConvertOneRecord() {
         // Detail for the first 20 failed rows only, so millions of bad rows do not flood the log.
         int errors = Status().Errors;
         if (errors < 20)
-            Debug("TGridDataConverter.ConvertOneRecord DataWriter.Write " + FDataReader->RowPositionText() + ": " +
-                  e.what());
+            Debug("TGridDataConverter.ConvertOneRecord DataWriter.Write " + FDataReader->RowPositionText() +
+                  ": " + e.what());
         else if (errors == 20)
             Debug("TGridDataConverter.ConvertOneRecord DataWriter.Write Error Count>20");
         HandleWriteFailure(e.what());
@@ -143,10 +155,12 @@ void TGridDataConverter::HandleReadFailure(const std::string& message) {
     ReportRowFailure("Read Data Error, at: " + FDataReader->RowPositionText(), message);
 }
 
-void TGridDataConverter::HandleSetValueFailure(int column, const std::string& value, const std::string& message) {
+void TGridDataConverter::HandleSetValueFailure(int column, const std::string& value,
+                                               const std::string& message) {
     FBadFileCreator->WriteRow();
-    ReportRowFailure("Set Value Error, at " + FDataReader->RowPositionText() + ", Col: " + std::to_string(column) +
-                         " [" + FDataReader->FieldName(column) + "]" + ", Value: " + value,
+    ReportRowFailure("Set Value Error, at " + FDataReader->RowPositionText() +
+                         ", Col: " + std::to_string(column) + " [" + FDataReader->FieldName(column) + "]" +
+                         ", Value: " + value,
                      message);
 }
 
@@ -155,8 +169,8 @@ void TGridDataConverter::HandleWriteFailure(const std::string& message) {
     std::string text = "Write Data Error, at: " + FDataReader->RowPositionText() + "\r\n";
     for (int i = 0; i < FFieldCount; ++i) {
         std::string value = Trim(FDataReader->Value(i));
-        text += "Col: " + std::to_string(i) + "  Value: " + value + "  Length: " +
-                std::to_string(CharacterCount(value)) + "\r\n";
+        text += "Col: " + std::to_string(i) + "  Value: " + value +
+                "  Length: " + std::to_string(CharacterCount(value)) + "\r\n";
     }
     ReportRowFailure(text, message);
 }
@@ -174,7 +188,8 @@ void TGridDataConverter::EndConvert() {
         FWorkOpen = false;
     }
     Debug("TGridDataConverter.EndConvert Done");
-    if (FBadFileCreator->HasRows()) ReportLoopFailure("Please see the Bad File: " + FBadFileCreator->Path() + ".");
+    if (FBadFileCreator->HasRows())
+        ReportLoopFailure("Please see the Bad File: " + FBadFileCreator->Path() + ".");
     TIterativeConverter::EndConvert();
     if (!EndsWork()) FLoadWritten += Status().Converted;
 }
@@ -192,13 +207,15 @@ void TGridDataConverter::AbortConvert() {
             FWorkOpen = false;
             return;
         } catch (const std::exception& e) {
-            TLog::GetLogger().Error(std::string("TGridDataConverter.AbortConvert DataWriter.AfterWork: ") + e.what());
+            TLog::GetLogger().Error(std::string("TGridDataConverter.AbortConvert DataWriter.AfterWork: ") +
+                                    e.what());
         }
     }
     try {
         FDataWriter->AbortWork();
     } catch (const std::exception& e) {
-        TLog::GetLogger().Error(std::string("TGridDataConverter.AbortConvert DataWriter.AbortWork: ") + e.what());
+        TLog::GetLogger().Error(std::string("TGridDataConverter.AbortConvert DataWriter.AbortWork: ") +
+                                e.what());
     }
     FWorkOpen = false;
     if (FItem->ShareWriter()) FSharedWorkLost = true;

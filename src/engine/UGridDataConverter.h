@@ -11,7 +11,7 @@ class TDataWriter;
 class TBadFileCreator;
 
 class TGridDataConverter : public TIterativeConverter {
-public:
+  public:
     // The item is set by the executor before each run; not owned.
     void SetConvertItem(TConvertItem* item) { FItem = item; }
     TConvertItem* ConvertItem() const { return FItem; }
@@ -20,7 +20,7 @@ public:
     // when the rollback also took rows that earlier items of a shared load had written.
     std::optional<int> KeptRows() const { return FKeptRows; }
 
-protected:
+  protected:
     void Init() override;
     void StartConvert() override;
     void EndConvert() override;
@@ -32,7 +32,7 @@ protected:
     void CalcTotalRows() override;
     int RecordIndex() override;
 
-private:
+  private:
     bool StartsWork() const;
     bool EndsWork() const;
     void HandleReadFailure(const std::string& message);

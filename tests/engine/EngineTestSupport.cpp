@@ -47,14 +47,15 @@ void Execute(TUniConnection& connection, const std::vector<std::string>& stateme
 
 // The command-line outputer, with a look at every row.
 class THookOutputer : public TLogConvertOutputer {
-public:
+  public:
     std::function<void(TConvertStatus&)> Hook;
 
-protected:
+  protected:
     void DoProgress(TConvertStatus& status) override { Hook(status); }
 };
 
-// The texts of a log file's lines without their "[time stamp] " prefix; continuation lines as they are.
+}  // namespace
+
 std::vector<std::string> LogTexts(const std::string& fileName) {
     std::vector<std::string> texts;
     for (const std::string& line : SplitString(ReplaceAll(ReadFileText(fileName), "\r\n", "\n"), '\n')) {
@@ -64,8 +65,6 @@ std::vector<std::string> LogTexts(const std::string& fileName) {
     }
     return texts;
 }
-
-}  // namespace
 
 bool TEngineRun::Logged(const std::string& text) const {
     for (const std::string& line : Log)
@@ -108,7 +107,9 @@ void EngineTest::TearDown() {
     TTempHomeTest::TearDown();
 }
 
-void EngineTest::Access(const std::vector<std::string>& statements) { Execute(AccessConnection(), statements); }
+void EngineTest::Access(const std::vector<std::string>& statements) {
+    Execute(AccessConnection(), statements);
+}
 
 void EngineTest::FillAccessTable(const std::string& table, int count, const std::string& prefix) {
     TUniConnection& connection = AccessConnection();
@@ -224,7 +225,8 @@ TProgramRun EngineTest::Marrowgate(const std::vector<std::string>& args, bool lo
     argv.insert(argv.end(), args.begin(), args.end());
     argv.push_back("logfile=" + logFile);
     if (logon) {
-        for (const char* arg : {"db2_server=TESTDB", "db2_username=alice", "db2_port=50000"}) argv.push_back(arg);
+        for (const char* arg : {"db2_server=TESTDB", "db2_username=alice", "db2_port=50000"})
+            argv.push_back(arg);
         argv.push_back(std::string("db2_password=") + DB2Password);
         argv.push_back("access_database=" + AccessFile());
     }

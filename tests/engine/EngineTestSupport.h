@@ -16,11 +16,14 @@ class TUniConnection;
 class TDBToDBSessionObjectFactory;
 class TConvertStatus;
 
+// The texts of a log file's lines without their "[time stamp] " prefix; continuation lines as they are.
+std::vector<std::string> LogTexts(const std::string& fileName);
+
 // What one run of a session gave.
 struct TEngineRun {
-    bool Executed = false;          // Execute's result
+    bool Executed = false;  // Execute's result
     TSessionOutcome Outcome;
-    std::vector<std::string> Log;   // the run log's texts, without time stamps
+    std::vector<std::string> Log;  // the run log's texts, without time stamps
     bool Logged(const std::string& text) const;
     std::string LogText() const;
 };
@@ -33,7 +36,7 @@ struct TProgramRun {
 };
 
 class EngineTest : public TTempHomeTest {
-protected:
+  protected:
     EngineTest();
     ~EngineTest() override;
     void SetUp() override;
@@ -67,7 +70,7 @@ protected:
     std::string AccessFile() const { return Home.File("source.mdb"); }
     TDBObjectFactory& DestFactory() { return *FDest; }
 
-private:
+  private:
     void LogOn();
 
     std::unique_ptr<TUniConnection> FAccess;
