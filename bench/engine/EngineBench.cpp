@@ -125,7 +125,7 @@ bool BenchRows(const fs::path& dir, const std::string& marrowgate, long rows) {
     std::string log = (dir / "bench.log").string();
     fs::remove(log);
     TRun ours = RunChild({marrowgate, "session=" + session, "logfile=" + log, "access_database=" + mdb,
-                          "db2_server=BENCH", "db2_username=bench", std::string("db2_password=") + Password});
+                          "db2_server=BENCH", "db2_username=bench", "db2_port=50000", std::string("db2_password=") + Password});
     long loaded = std::atol(Scalar(*ConnectDB2(), "select count(*) from BENCH").c_str());
 
     std::string csv = (dir / "bench.csv").string(), sqlite = (dir / "bench.sqlite").string();
