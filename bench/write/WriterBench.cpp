@@ -1,6 +1,7 @@
 // The DB2 writer (statement builder, row-by-row strategy, DB2 provider) against bare CLI calls that
-// run the writer's own statement with the same texts bound as characters: what the writer adds per
-// row, for Append (INSERT) and for Upsert (MERGE, every row matching).
+// run the writer's own statement with the row's texts turned into the same bound types (integers,
+// double, decimal text, texts): what the writer adds per row, for Append (INSERT) and for Upsert
+// (MERGE, every row matching).
 //   writer_bench [rows] [rounds]   (default 200000 rows, 3 rounds)
 #include <algorithm>
 #include <cstdio>
@@ -9,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include <malloc.h>
 #include <unistd.h>
 
 #include "../BenchClock.h"
@@ -114,7 +116,7 @@ TTimes WriterRun(TUniDBWriter& writer, long rows) {
     return watch.Elapsed();
 }
 
-// Bare CLI calls: the same statement, the same texts bound as characters, the same commits.
+// Bare CLI calls: the same statement, the same bound types, the same commits.
 class TBareCli {
   public:
     explicit TBareCli(const std::string& database) : FApi(TDB2CliLibrary::Load(DB2CliLibraryPath())->Api()) {
@@ -140,15 +142,29 @@ class TBareCli {
     TTimes Run(const std::string& statement, long rows) {
         TStopwatch watch;
         Check(FApi.SQLPrepare(FStmt, Text(statement), SQL_NTS), "prepare");
-        char values[8][48] = {};
+        // Numbers bound typed, as the writer binds them; texts as characters.
+        SQLBIGINT id = 0, big = 0;
+        double ratio = 0;
+        char texts[8][48] = {};
         SQLLEN nts = SQL_NTS;
-        for (SQLUSMALLINT n = 0; n < 8; ++n)
-            Check(FApi.SQLBindParameter(FStmt, n + 1, SQL_PARAM_INPUT, SQL_C_CHAR, SQL_VARCHAR, 40, 0,
-                                        values[n], 48, &nts),
+        auto bind = [&](SQLUSMALLINT n, SQLSMALLINT cType, SQLSMALLINT sqlType, SQLULEN size,
+                        SQLSMALLINT digits, void* data, SQLLEN* indicator) {
+            Check(FApi.SQLBindParameter(FStmt, n, SQL_PARAM_INPUT, cType, sqlType, size, digits, data, 48,
+                                        indicator),
                   "bind");
+        };
+        bind(1, SQL_C_SBIGINT, SQL_BIGINT, 0, 0, &id, nullptr);
+        bind(2, SQL_C_SBIGINT, SQL_BIGINT, 0, 0, &big, nullptr);
+        bind(3, SQL_C_CHAR, SQL_VARCHAR, 40, 0, texts[2], &nts);
+        bind(4, SQL_C_CHAR, SQL_DECIMAL, 12, 2, texts[3], &nts);
+        bind(5, SQL_C_DOUBLE, SQL_DOUBLE, 0, 0, &ratio, nullptr);
+        for (SQLUSMALLINT n = 6; n <= 8; ++n) bind(n, SQL_C_CHAR, SQL_VARCHAR, 40, 0, texts[n - 1], &nts);
         for (long i = 0; i < rows; ++i) {
             const std::vector<std::string> row = MakeRow(i);
-            for (size_t c = 0; c < row.size(); ++c) std::snprintf(values[c], 48, "%s", row[c].c_str());
+            id = std::strtoll(row[0].c_str(), nullptr, 10);
+            big = std::strtoll(row[1].c_str(), nullptr, 10);
+            ratio = std::strtod(row[4].c_str(), nullptr);
+            for (size_t c : {2, 3, 5, 6, 7}) std::snprintf(texts[c], 48, "%s", row[c].c_str());
             Check(FApi.SQLExecute(FStmt), "execute");
             if ((i + 1) % 1000 == 0) Check(FApi.SQLEndTran(SQL_HANDLE_DBC, FDbc, SQL_COMMIT), "commit");
         }
@@ -180,6 +196,10 @@ int main(int argc, char** argv) {
     const int rounds = argc > 2 ? std::atoi(argv[2]) : 3;
     const std::string folder =
         (std::filesystem::temp_directory_path() / ("writer_bench." + std::to_string(::getpid()))).string();
+    // The engine frees its page cache at every commit; without this glibc gives the heap top back to
+    // the kernel and takes it again a thousand rows later, a cost that swamps both sides unevenly.
+    mallopt(M_TRIM_THRESHOLD, 256 << 20);
+    mallopt(M_TOP_PAD, 64 << 20);
     RegisterDB2DalProvider();
     RegisterDB2DBClasses();
     RegisterDB2ConvertClasses();

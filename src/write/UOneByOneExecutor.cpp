@@ -99,7 +99,7 @@ void TOneByOneExecutor::SetNumber(TUniParam& param, TFieldType type, int column,
         param.SetAsFloat(ToDouble(number));
 }
 
-void TOneByOneExecutor::SetValue(int /*row*/, int column, const std::string& text) {
+void TOneByOneExecutor::SetValue(int row, int column, const std::string& text) {
     TUniParam& param = *FParams.at(column);
     const TFieldType type = FTypes[column];
     const std::string& name = FCreator->TableStruct()->FieldNames[column];
@@ -116,7 +116,7 @@ void TOneByOneExecutor::SetValue(int /*row*/, int column, const std::string& tex
             if (!text.empty() && !SameText(text, "N/A"))
                 param.SetAsInteger(TSqlCreator::ParseBoolean(text) ? 1 : 0);
         } else if (IsDateTimeType(type)) {
-            FDateTrace += name + "=>\"" + text + "\"    ";
+            if (row <= 20) FDateTrace += name + "=>\"" + text + "\"    ";  // logged for the first rows only
             if (!FCreator->TakesDateAsNull(text)) param.SetAsString(FCreator->ParseDateValue(name, text));
         } else if (FUseUnicode) {
             param.SetAsWideString(text);

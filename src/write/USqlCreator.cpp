@@ -358,13 +358,14 @@ std::string TSqlCreator::ParseNumber(int i, const std::string& text) {
         TLog::GetLogger().Debug("In TSqlCreator.ParseNumber, " + Columns()[i] + " => " +
                                 NumberFormatName(format));
     }
-    const std::string invalid = "'" + text + "' is not a valid number for the column " + Columns()[i] + " (" +
-                                NumberFormatName(format) + ")";
-    if (!SeparatorsAgree(value, format)) throw EError(invalid);
+    const auto invalid = [&] {
+        return EError("'" + text + "' is not a valid number for the column " + Columns()[i] + " (" +
+                      NumberFormatName(format) + ")");
+    };
+    if (!SeparatorsAgree(value, format)) throw invalid();
     std::string number = FNumberParser.ConvertNumber(value, format, "SQL");
     if (format == nfDollar) number = ReplaceAll(number, ",", "");
-    if (!IsPlainNumber(number) || (accounting && (number[0] == '-' || number[0] == '+')))
-        throw EError(invalid);
+    if (!IsPlainNumber(number) || (accounting && (number[0] == '-' || number[0] == '+'))) throw invalid();
     return accounting ? "-" + number : number;
 }
 
