@@ -58,7 +58,7 @@ void TConvertItem::Prepare() {
 void TConvertItem::ConfigDataReaderWithConvertRowsSelectOptions() {
     if (!FRowsOptions->IsPart()) return;
     int skip = FRowsOptions->SkipRows;
-    int total = FDataReader->TotalRows();
+    int total = FSourceOptions->CountRows();
     if (total > 0 && total <= skip)
         throw EError("Error: Skip rows (" + std::to_string(skip) + ") >= Total rows (" + std::to_string(total) + ")");
     FRowRange = std::make_unique<TPartRowDataReader>(*FDataReader, FRowsOptions->LoadRows, skip + 1);

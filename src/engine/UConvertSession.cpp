@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <cstdio>
 #include <filesystem>
 
 #include "app/ULogger.h"
@@ -21,6 +22,11 @@ namespace {
 constexpr int RecentListSize = 10;
 
 std::string RecentValueName(int i) { return "File" + std::to_string(i + 1); }
+
+// "Software\Korvane\Marrowgate\" + the kind's list key (the bare product key without one).
+std::string RecentListRegKey(const std::string& listKey) {
+    return listKey.empty() ? std::string(ProductRegKey) : std::string(ProductRegKey) + "\\" + listKey;
+}
 
 // Writes into a copy beside the file and renames it over the file, so a failure part-way
 // leaves the old settings whole.
@@ -85,10 +91,6 @@ void TTaskSession::LoadFromFile(const std::string& fileName) {
     AddToRecentList(fileName);
     LoadOptions(fileName);
     AfterLoad(fileName);
-}
-
-static std::string RecentListRegKey(const std::string& listKey) {
-    return listKey.empty() ? std::string(ProductRegKey) : std::string(ProductRegKey) + "\\" + listKey;
 }
 
 std::vector<std::string> TTaskSession::RecentFiles() const {

@@ -1,15 +1,8 @@
 #pragma once
 // The source and destination databases of the running application, as the application object
 // publishes them. Option objects created by name find their databases here.
-class TDBObjectFactory;
-class TDBConvertObjectFactory;
+#include "app/UAppObjects.h"
 
-struct TConvertFactories {
-    TDBObjectFactory* Source = nullptr;
-    TDBConvertObjectFactory* SourceConvert = nullptr;
-    TDBObjectFactory* Dest = nullptr;
-    TDBConvertObjectFactory* DestConvert = nullptr;
-};
-
-// Fails with "Source and destination databases are not set up" before they are published.
-TConvertFactories ConvertFactories();
+// The published objects; fails with "Source and destination databases are not set up" before the
+// four database factories are published.
+const TAppObjects& ConvertFactories();

@@ -17,7 +17,7 @@
 
 namespace {
 
-TDBObjectFactory& DestFactory() { return *ConvertFactories().Dest; }
+TDBObjectFactory& DestFactory() { return *ConvertFactories().DestFactory; }
 
 const char* const LoadTypeNumbers[] = {"Append", "Replace", "Update", "Upsert"};
 
@@ -112,7 +112,7 @@ bool TDestTableOptions::Equals(TDataConvertModel& other) {
 
 TTableDestOptions::TTableDestOptions()
     : FTableStruct(std::make_unique<TDBTableStruct>()),
-      FDBWriter(ConvertFactories().DestConvert->CreateWriter()),
+      FDBWriter(ConvertFactories().DestConvertFactory->CreateWriter()),
       FSqlFileWriter(std::make_unique<TSqlWriter>()) {
     FTableStruct->SetFactory(&DestFactory());
     FDateFormatMatcher = std::make_unique<TTableDateFormatMatcher>(*FTableStruct);

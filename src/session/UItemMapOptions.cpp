@@ -168,17 +168,21 @@ void TTableItemMapDestColumnOptions::ApplyFieldMap(const std::string& sourceName
 }
 
 TCreateDestTableCommand& TTableItemMapDestColumnOptions::Command() {
-    const TConvertFactories& factories = ConvertFactories();
+    const TAppObjects& factories = ConvertFactories();
     if (!FCommand)
-        FCommand = std::make_unique<TCreateDestTableCommand>(factories.Source->GetDictionary(),
-                                                             factories.Dest->GetDBType(),
-                                                             factories.Dest->GetSqlExecutor());
+        FCommand = std::make_unique<TCreateDestTableCommand>(factories.SourceFactory->GetDictionary(),
+                                                             factories.DestFactory->GetDBType(),
+                                                             factories.DestFactory->GetSqlExecutor());
     return *FCommand;
+}
+
+TSchemaContainOptions& TTableItemMapDestColumnOptions::Container() const {
+    return dynamic_cast<TSchemaContainOptions&>(dynamic_cast<TNItemDestSetOptions&>(*FDestSet).Container());
 }
 
 std::string TTableItemMapDestColumnOptions::ResolveDestName(const std::string& name) {
     NewTable = false;
-    auto& container = dynamic_cast<TNItemDestSetOptions&>(*FDestSet).Container();
+    TSchemaContainOptions& container = Container();
     container.Refresh();
     if (!container.IsNewTable(name)) return name;
     NewTable = true;
@@ -186,13 +190,10 @@ std::string TTableItemMapDestColumnOptions::ResolveDestName(const std::string& n
 }
 
 std::string TTableItemMapDestColumnOptions::CreateTable(const std::string& name) {
-    const TConvertFactories& factories = ConvertFactories();
-    std::string sourceDBType = factories.Source->GetDictionary().GetProviderName();
-    std::string destDBType = factories.Dest->GetDictionary().GetProviderName();
-    std::string destSchema = dynamic_cast<TSchemaContainOptions&>(
-                                 dynamic_cast<TNItemDestSetOptions&>(*FDestSet).Container())
-                                 .SchemaOptions()
-                                 .Schema;
+    const TAppObjects& factories = ConvertFactories();
+    std::string sourceDBType = factories.SourceFactory->GetDictionary().GetProviderName();
+    std::string destDBType = factories.DestFactory->GetDictionary().GetProviderName();
+    std::string destSchema = Container().SchemaOptions().Schema;
     TSourceOptions& source = FSourceSet->SourceOptions();
     if (auto* table = dynamic_cast<TTableSourceOptions*>(&source))
         return Command().CreateFromTable(sourceDBType, table->GetSchema(), table->GetTable(), destDBType,

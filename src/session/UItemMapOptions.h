@@ -16,6 +16,7 @@ class TDestSetOptions;
 class TSourceOptions;
 class TDestOptions;
 class TCreateDestTableCommand;
+class TSchemaContainOptions;
 class TConvertSessionObjectFactory;
 
 class TItemMapOptions : public TDataConvertModel {
@@ -128,6 +129,7 @@ public:
 
 private:
     TCreateDestTableCommand& Command();
+    TSchemaContainOptions& Container() const;
     std::string CreateTable(const std::string& name);
     void CheckSavable() const;
 

@@ -4,6 +4,8 @@
 
 #include "app/ULogger.h"
 #include "db/UDBObjectFactory.h"
+#include "platform/dal/UUniConnection.h"
+#include "platform/dal/UUniQuery.h"
 #include "platform/os/UErrors.h"
 #include "platform/os/UMyIniFile.h"
 #include "platform/os/UTextUtil.h"
@@ -15,7 +17,7 @@
 
 namespace {
 
-TDBObjectFactory& SourceFactory() { return *ConvertFactories().Source; }
+TDBObjectFactory& SourceFactory() { return *ConvertFactories().SourceFactory; }
 
 std::string SchemaQualified(const std::string& schema, const std::string& table) {
     std::string name = Trim(table);
@@ -190,7 +192,7 @@ bool TSourceQueryOptions::Equals(TDataConvertModel& other) {
 // ---- database sources
 
 TDBSourceOptions::TDBSourceOptions() {
-    FReader = ConvertFactories().SourceConvert->CreateReader();
+    FReader = ConvertFactories().SourceConvertFactory->CreateReader();
     auto tableStruct = std::make_unique<TDBTableStruct>();
     tableStruct->SetFactory(&SourceFactory());
     FTableStruct = std::move(tableStruct);
@@ -201,6 +203,18 @@ TDBSourceOptions::~TDBSourceOptions() = default;
 TUniDBReader& TDBSourceOptions::DBReader() { return static_cast<TUniDBReader&>(*FReader); }
 TDBTableStruct& TDBSourceOptions::DBTableStruct() { return static_cast<TDBTableStruct&>(*FTableStruct); }
 std::string TDBSourceOptions::SourceDBType() const { return SourceFactory().GetDBType(); }
+
+int TDBSourceOptions::CountRows() {
+    try {
+        TUniQuery count(&SourceFactory().GetConnection());
+        count.SetSQL("select count(1) from (" + DBReader().Sql + ") a");
+        count.Open();
+        return static_cast<int>(count.Fields(0).AsLargeInt());
+    } catch (const EError& e) {
+        TLog::GetLogger().Debug("TDBSourceOptions.CountRows: " + std::string(e.what()));
+        return -1;
+    }
+}
 
 TTableSourceOptions::TTableSourceOptions()
     : FHelper(TDBObjectFactory::CreateDBHelper(SourceFactory().GetDBType())) {

@@ -41,6 +41,8 @@ public:
     // The reader of the conversion: the reader itself, or a column filter around it.
     virtual TDataReader* DataReader();
     virtual std::string SourceDescription() = 0;
+    // The rows the configured statement gives; -1 when they cannot be counted.
+    virtual int CountRows() { return FReader->TotalRows(); }
     virtual std::string SourceName() { return ""; }
     virtual void SetSourceName(const std::string&) {}
 
@@ -115,6 +117,9 @@ public:
     TUniDBReader& DBReader();
     TDBTableStruct& DBTableStruct();
     std::string SourceDBType() const;
+    // A count statement over the reader's statement (the preview closed the reader, which
+    // forgets its count).
+    int CountRows() override;
 };
 
 class TTableSourceOptions : public TDBSourceOptions {

@@ -32,7 +32,7 @@ protected:
 
 TEST_F(SessionFileTest, HandWrittenSessionsOfEveryKindLoad) {
     // Older key names, "#" separators and a Windows-1252 byte, as files from earlier versions hold them.
-    auto table = LoadText("old.uld", Lines({"[Load]", "Table=Table1", "Columns=5|1", "Schema=TESTER",
+    auto table = LoadText("old.uld", Lines({"[Load]", "Table=Table1", "Columns=5|1", "DestSchema=TESTER",
                                             "DestTable=PEOPLE", "Fields=ID#INTEGER##|NAME#VARCHAR##-", "LogFile=r\xE9sum\xE9.log"}));
     EXPECT_EQ(table->TypeOptions().ConvertType, "TableToTable");  // from the extension
     EXPECT_EQ(TableSource(*table).GetTable(), "Table1");
@@ -46,6 +46,8 @@ TEST_F(SessionFileTest, HandWrittenSessionsOfEveryKindLoad) {
     EXPECT_EQ(table->MiscOptions().ErrorsToAllow, 50);
     EXPECT_EQ(table->MiscOptions().LogFile, "r\xC3\xA9sum\xC3\xA9.log");
     EXPECT_EQ(table->GetItemCount(), 1);
+    EXPECT_EQ(table->Description(),
+              "From : DB: " + AccessFile + ", Table: Table1\r\nTo : DB: TESTDB, Table: TESTER.PEOPLE");
 
     auto query = LoadText("q.ulq", Lines({"[Load]", "ConvertType=QueryToTable", "SourceType=Query", "DestType=Table",
                                           "Sql=select A, D{<br>}from Table1;", "DestSchema=TESTER", "DestTable=PEOPLE",
@@ -85,7 +87,7 @@ TEST_F(SessionFileTest, SavingALoadedSessionChangesNothing) {
         "[SourceDB]", "Database=elsewhere.mdb", "", "[Load]", "ConvertType=TableToTable", "SourceType=Table",
         "DestType=Table", "SourceStoreType=", "Columns=2|1", "MapColumns=1", "SourceSchema=", "ShowViews=0",
         "SourceTable=Table1", "SelectedFields=B,A", "DestSchema=TESTER", "DestTable=PEOPLE", "LoadType=0",
-        "UpdateKey=ID", "SaveToSqlFile=", "SqlToSqlEncoding=", "DestFields=NAME;VARCHAR;;|ID;INTEGER;;",
+        "UpdateKey=ID", "SaveToSqlFile=", "SqlToSqlEncoding=", "DestFields=NAME;varchar(50);;|ID;integer;;",
         "LoadRowsType=Part", "LoadRows=5", "SkipRows=1", "ErrorsToAllow=3", "LogFile=\" padded \"", "",
         "[TargetDB]", "Server=x"});
     std::string file = Home.File("same.uld");
@@ -96,6 +98,8 @@ TEST_F(SessionFileTest, SavingALoadedSessionChangesNothing) {
     EXPECT_EQ(ReadFileText(file), text);
     EXPECT_EQ(ReadFileText(file + ".bak"), text);
     EXPECT_FALSE(session->IsModified());
+    TableDest(*session).SetLoadType("Upsert");
+    EXPECT_TRUE(session->IsModified());
 
     const std::string batchText = Lines({
         "[Load]", "ConvertType=TableSetToTableSet", "SourceType=TableSet", "DestType=TableSet", "SourceStoreType=",
@@ -136,7 +140,10 @@ TEST_F(SessionFileTest, TablesToTablesConfiguresEachItem) {
     ASSERT_EQ(session->GetItemCount(), 2);
     auto& items = dynamic_cast<TNToNItemMapOptions&>(session->ItemMapOptions());
     auto& maps = dynamic_cast<TTableItemMapDestColumnOptions&>(items.DestColumns());
-    EXPECT_EQ(items.GetOriginIndex(1), 1);
+    EXPECT_EQ(items.GetOriginIndex(1), 1);  // a loaded session keeps its included items only
+    items.Items().insert(items.Items().begin() + 1, {false, "Table4", "Table4"});
+    EXPECT_EQ(items.GetOriginIndex(1), 2);
+    items.Items().erase(items.Items().begin() + 1);
     EXPECT_EQ(ErrorOf([&] { session->ConfigOne(2); }), "TNToNItemMapOptions.GetOriginIndex(2)");
 
     session->ConfigOne(0);
@@ -165,29 +172,38 @@ TEST_F(SessionFileTest, TablesToTablesConfiguresEachItem) {
 TEST_F(SessionFileTest, AFailingCreateFailsTheItem) {
     // A view holds the name, so CREATE TABLE fails; the item must fail with the database's message.
     ExecDB2("create view TESTER.\"Table1\" as select ID from PEOPLE");
-    ExecDB2("create view TESTER.TABLE1 as select ID from PEOPLE");
     for (const char* loadType : {"Replace", "Struct Only"}) {
         auto session = LoadText("fail.ula", Lines({"[Load]", "DestSchema=TESTER", std::string("LoadType=") + loadType,
                                                    "TableMaps=-1;Table1;To Be Created"}));
         std::string error = ErrorOf([&] { session->ConfigOne(0); });
-        EXPECT_NE(error, "(no error)") << loadType;
+        EXPECT_EQ(error.rfind("SQL0601N", 0), 0u) << loadType << ": " << error;
+        EXPECT_NE(error.find("\"TESTER.Table1\""), std::string::npos) << error;
     }
 }
 
 TEST_F(SessionFileTest, NamesTheFormatCannotKeepAreRefusedOnSave) {
-    std::string file = Home.File("names.ula");
-    auto session = LoadText("names.ula", Lines({"[Load]", "DestSchema=TESTER", "TableMaps=-1;Table3;T3EXIST"}));
-    std::string before = ReadFileText(file);
-    session->ItemMapOptions().Items()[0].Dest = "T3;X";
-    EXPECT_EQ(ErrorOf([&] { session->SaveToFile(file); }),
-              "Can not save \"TableMaps\": the name \"T3;X\" holds one of the characters | ; that separate its parts");
-    EXPECT_EQ(ReadFileText(file), before);
-
-    std::string tableFile = Home.File("names.uld");
-    auto table = LoadText("names.uld", Lines({"[Load]", "SourceTable=Table1", "DestSchema=TESTER", "DestTable=PEOPLE"}));
-    TableDest(*table).AddFieldRaw({.Name = "NAME", .Format = "", .NullIf = "n/a|none", .IsKey = false});
-    EXPECT_EQ(ErrorOf([&] { table->SaveToFile(tableFile); }),
-              "Can not save \"DestFields\": the name \"n/a|none\" holds one of the characters | ; that separate its parts");
+    const std::string batch = Lines({"[Load]", "DestSchema=TESTER", "TableMaps=-1;Table3;T3EXIST"});
+    const std::string table = Lines({"[Load]", "SourceTable=Table1", "DestSchema=TESTER", "DestTable=PEOPLE"});
+    struct Case { const char* file; std::string text; std::function<void(TConvertSession&)> change; std::string error; };
+    Case cases[] = {
+        {"a.ula", batch, [](TConvertSession& s) { s.ItemMapOptions().Items()[0].Dest = "T3;X"; },
+         "Can not save \"TableMaps\": the name \"T3;X\" holds one of the characters | ; that separate its parts"},
+        {"b.ula", batch,
+         [](TConvertSession& s) {
+             auto& items = dynamic_cast<TNToNItemMapOptions&>(s.ItemMapOptions());
+             dynamic_cast<TTableItemMapDestColumnOptions&>(items.DestColumns()).FieldsMaps.SetValue("a=b", "");
+         },
+         "Can not save \"FieldsMaps\": the name \"a=b\" holds one of the characters , \" | ; = that separate its parts"},
+        {"c.uld", table,
+         [this](TConvertSession& s) { TableDest(s).AddFieldRaw({.Name = "NAME", .Format = "", .NullIf = "n/a|none", .IsKey = false}); },
+         "Can not save \"DestFields\": the name \"n/a|none\" holds one of the characters | ; that separate its parts"},
+    };
+    for (const Case& c : cases) {
+        auto session = LoadText(c.file, c.text);
+        c.change(*session);
+        EXPECT_EQ(ErrorOf([&] { session->SaveToFile(Home.File(c.file)); }), c.error) << c.file;
+        EXPECT_EQ(ReadFileText(Home.File(c.file)), c.text) << "the file is left as it was";
+    }
 }
 
 TEST_F(SessionFileTest, SimilarTablesShareTheFirstItemsWriter) {
@@ -207,6 +223,9 @@ TEST_F(SessionFileTest, ItemPreparationRefusesSelectionsThatNoLongerFit) {
     struct Case { const char* file; std::string keys; std::string error; } cases[] = {
         {"p1.uld", "LoadRowsType=Part\r\nLoadRows=0\r\n", "Error: Load rows (0) < 1"},
         {"p2.uld", "LoadRowsType=part\r\nLoadRows=5\r\nSkipRows=-2\r\n", "Error: Skip rows (-2) < 0"},
+        {"p3.uld", "LoadRowsType=Part\r\nLoadRows=5\r\nSkipRows=2\r\n", "Error: Skip rows (2) >= Total rows (2)"},
+        {"p4.uld", "LoadRowsType=Part\r\nLoadRows=5\r\nSkipRows=1\r\n", "(no error)"},
+        {"p5.uld", "LoadRowsType=All\r\nLoadRows=0\r\nSkipRows=9\r\n", "(no error)"},
         {"c1.uld", "Columns=12|1\r\n",
          "The saved column selection no longer fits DB: " + AccessFile +
              ", Table: Table1: column 12 is selected, the source has 9 columns"},

@@ -21,6 +21,7 @@ public:
 class TTestFactory : public TDBToDBSessionObjectFactory {
 public:
     TTestFactory() {
+        RegisterSessionClasses();
         TRttiUtil::RegisterClass<TNotSourceOptions>("UNotSourceOptions.TNotSourceOptions");
         RegisterSourceClass("Wrong", "SourceOptions", "NotSourceOptions");
         RegisterSourceClass("Gone", "SourceOptions", "NoSuchOptions");
@@ -112,6 +113,7 @@ TEST(SessionObjectFactoryTest, CreationErrors) {
         {[&] { factory.NewSourceOptions("Wrong"); },
          "Cast Error: TObject to TSourceOptions, Real type: TNotSourceOptions"},
         {[&] { factory.NewSourceOptions("Gone"); }, "Can not find class type: UNoSuchOptions.TNoSuchOptions"},
+        {[&] { factory.NewSourceOptions("Table"); }, "Source and destination databases are not set up"},
         {[&] { factory.NewDestSetContainOptions("Query"); },
          "TConvertSessionObjectFactory.GetDestTypeClass Result Empty Error DestType/ClassType: "
          "Query/DestSetContainOptions"},

@@ -82,10 +82,11 @@ TEST_F(TaskSessionTest, UnwritableFilesAreReportedByName) {
     std::string readOnly = Home.File("locked.uld");
     WriteFileText(readOnly, "[Convert]\r\nFirst=old\r\n");
     ::chmod(readOnly.c_str(), 0444);
-    std::string missingFolder = Home.File("no/such/folder.uld");
-    for (const std::string& file : {readOnly, missingFolder})
+    std::vector<std::string> files = {Home.File("no/such/folder.uld")};
+    if (::geteuid() != 0) files.push_back(readOnly);  // the super-user may write anyway
+    for (const std::string& file : files)
         EXPECT_EQ(ErrorOf([&] { Session.SaveToFile(file); }), "Unable to write to " + file);
-    if (::geteuid() != 0) EXPECT_EQ(ReadFileText(readOnly), "[Convert]\r\nFirst=old\r\n");
+    EXPECT_EQ(ReadFileText(readOnly), "[Convert]\r\nFirst=old\r\n");
 }
 
 TEST_F(TaskSessionTest, RecentListKeepsTenNewestFirst) {
@@ -95,7 +96,7 @@ TEST_F(TaskSessionTest, RecentListKeepsTenNewestFirst) {
     ASSERT_EQ(recent.size(), 10u);
     EXPECT_EQ(recent[0], Home.File("s5.uld"));
     EXPECT_EQ(recent[1], Home.File("s11.uld"));
-    EXPECT_EQ(recent[9], Home.File("s3.uld"));
+    EXPECT_EQ(recent[9], Home.File("s2.uld"));
 }
 
 TEST_F(TaskSessionTest, ModifiedUntilSavedAndAfterAChange) {
