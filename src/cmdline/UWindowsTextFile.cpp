@@ -31,7 +31,7 @@ std::string ReadWindowsTextFile(const std::string& fileName) {
     std::string bytes = content.str();
     if (StartsWith(bytes, "\xFF\xFE")) return Utf16ToUtf8(Utf16Units(bytes.substr(2), false));
     if (StartsWith(bytes, "\xFE\xFF")) return Utf16ToUtf8(Utf16Units(bytes.substr(2), true));
-    return WindowsTextToUtf8(std::move(bytes));
+    return WindowsTextToUtf8(bytes);
 }
 
 std::vector<std::string> SplitTextLines(const std::string& text) {

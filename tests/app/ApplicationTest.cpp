@@ -76,15 +76,15 @@ TEST_F(ApplicationTest, OneObjectBuildsAndPublishesBothDatabases) {
 }
 
 TEST_F(ApplicationTest, DatabaseInfoOnlyOnceLoggedOn) {
+    TDBConvertApp& app = dynamic_cast<TDBConvertApp&>(TMarrowgate::Instance());
     std::string file = Home.File("info.mdb");
-    {
+    {  // the application object has registered the Access provider
         TUniConnection create;
         create.ProviderName = "Access";
         create.Database = file;
         create.SpecificOptions["CreateIfMissing"] = "True";
         create.Connect();
     }
-    TDBConvertApp& app = dynamic_cast<TDBConvertApp&>(TMarrowgate::Instance());
     EXPECT_EQ(app.GetSourceDBInfo(), "");
     EXPECT_EQ(app.GetDestDBInfo(), "");
     std::vector<std::string> lines = SplitString(ReplaceAll(app.GetSystemInfo(), "\r\n", "\n"), '\n');
