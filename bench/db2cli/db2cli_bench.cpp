@@ -4,15 +4,14 @@
 //   db2cli_bench [rows] [rounds]   (default 1000000 rows, 3 rounds; the library is chosen as the
 //   program chooses it)
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
 
-#include <time.h>
 #include <unistd.h>
 
+#include "../BenchClock.h"
 #include "platform/dal/UUniConnection.h"
 #include "platform/dal/UUniQuery.h"
 #include "platform/db2cli/UDB2CliApi.h"
@@ -46,28 +45,6 @@ void MakeRow(TBenchRow& r, long i) {
                   (i / 60) % 60, i % 1000000);
     std::snprintf(r.Code, sizeof r.Code, "C%ld", i % 100000);
 }
-
-// Wall time and the process's CPU time; CPU time is what other work on a shared machine disturbs least.
-struct TTimes {
-    double Wall = 0, Cpu = 0;
-};
-
-double CpuSeconds() {
-    timespec t{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
-}
-
-class TStopwatch {
-public:
-    TTimes Elapsed() const {
-        return {std::chrono::duration<double>(std::chrono::steady_clock::now() - FWall).count(), CpuSeconds() - FCpu};
-    }
-
-private:
-    std::chrono::steady_clock::time_point FWall = std::chrono::steady_clock::now();
-    double FCpu = CpuSeconds();
-};
 
 void Check(SQLRETURN rc, const char* what) {
     if (rc != SQL_SUCCESS && rc != SQL_SUCCESS_WITH_INFO) {

@@ -55,7 +55,9 @@ void SetProcessArguments(int argc, char** argv) {
     Arguments().assign(argv + (argc > 0 ? 1 : 0), argv + argc);
 }
 
-const std::vector<std::string>& ProcessArguments() { return Arguments(); }
+const std::vector<std::string>& ProcessArguments() {
+    return Arguments();
+}
 
 std::string ExecutablePath() {
     char buffer[4096];
@@ -77,8 +79,8 @@ std::string FormatOSDescription(const std::string& name, int major, int minor, i
         std::snprintf(buffer, sizeof buffer, "%s Service Pack %d (Version %d.%d, Build %d, %s)", name.c_str(),
                       servicePack, major, minor, build, edition.c_str());
     else
-        std::snprintf(buffer, sizeof buffer, "%s (Version %d.%d, Build %d, %s)", name.c_str(), major, minor, build,
-                      edition.c_str());
+        std::snprintf(buffer, sizeof buffer, "%s (Version %d.%d, Build %d, %s)", name.c_str(), major, minor,
+                      build, edition.c_str());
     return buffer;
 }
 
@@ -100,7 +102,9 @@ TApp& TApp::Instance() {
     return *GApp;
 }
 
-bool TApp::Exists() { return GApp != nullptr; }
+bool TApp::Exists() {
+    return GApp != nullptr;
+}
 
 int TApp::Run() {
     TLog::GetLogger().Debug("Start " + FAppName);
@@ -133,7 +137,9 @@ void TApp::HandleException(const std::string& message) {
     ClearPendingErrors();
 }
 
-void TApp::ShowError(const std::string& message) { std::cerr << FAppName << ": " << message << std::endl; }
+void TApp::ShowError(const std::string& message) {
+    std::cerr << FAppName << ": " << message << std::endl;
+}
 
 void TApp::StartLog() {
     FLogAppender = std::make_unique<TFileLogAppender>(GetAppDataFolder(FAppName) + "exception.log");

@@ -20,7 +20,7 @@ std::string FormatOSDescription(const std::string& name, int major, int minor, i
                                 const std::string& edition);
 
 class TApp {
-public:
+  public:
     // Fails with the abort error when an application object exists already; publishes this one.
     TApp();
     virtual ~TApp();
@@ -44,16 +44,16 @@ public:
     const std::string& AppName() const { return FAppName; }
     bool WindowMode() const { return FWindowMode; }
 
-protected:
+  protected:
     // The error report of window mode; one line on stderr otherwise.
     virtual void ShowError(const std::string& message);
 
-private:
+  private:
     void StartLog();
     void StopLog();
 
     bool FWindowMode = false;
-    std::unique_ptr<TFileLogAppender> FLogAppender;     // window mode only
+    std::unique_ptr<TFileLogAppender> FLogAppender;      // window mode only
     std::unique_ptr<TMemoryLogAppender> FPendingErrors;  // window mode only
     std::string FAppName;
 };

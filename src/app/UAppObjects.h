@@ -16,4 +16,6 @@ struct TAppObjects {
 
 TAppObjects& AppObjects();
 // True when the application object exists and runs in window mode.
-inline bool IsGUIRunning() { return AppObjects().GUIRunning; }
+inline bool IsGUIRunning() {
+    return AppObjects().GUIRunning;
+}

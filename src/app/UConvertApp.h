@@ -10,7 +10,7 @@ class TLogonBatchFileCreator;
 class TSessionObjectFactory;
 
 class TConvertApp : public TApp {
-public:
+  public:
     TConvertApp();
     ~TConvertApp() override;
 
@@ -32,7 +32,7 @@ public:
     // the abort error raised.
     void Initialize();
 
-private:
+  private:
     // Frees what the object owns in its fixed order and withdraws what it published.
     void ReleaseObjects();
 

@@ -9,7 +9,9 @@
 
 namespace {
 
-bool IsConnected(TDBObjectFactory* factory) { return factory && factory->GetConnection().Connected(); }
+bool IsConnected(TDBObjectFactory* factory) {
+    return factory && factory->GetConnection().Connected();
+}
 
 std::string DBInfo(TDBObjectFactory* factory) {
     if (!IsConnected(factory)) return "";
@@ -20,7 +22,9 @@ std::string DBInfo(TDBObjectFactory* factory) {
 
 TDBConvertApp::TDBConvertApp() = default;
 
-TDBConvertApp::~TDBConvertApp() { FreeDBObjects(); }
+TDBConvertApp::~TDBConvertApp() {
+    FreeDBObjects();
+}
 
 void TDBConvertApp::InitSourceDBType() {
     size_t to = FConversionName.find("To");
@@ -81,15 +85,20 @@ int TDBConvertApp::RunCmdLine() {
     return processor.ExitStatus();
 }
 
-std::string TDBConvertApp::GetSourceDBInfo() { return DBInfo(FSourceFactory.get()); }
+std::string TDBConvertApp::GetSourceDBInfo() {
+    return DBInfo(FSourceFactory.get());
+}
 
-std::string TDBConvertApp::GetDestDBInfo() { return DBInfo(FDestFactory); }
+std::string TDBConvertApp::GetDestDBInfo() {
+    return DBInfo(FDestFactory);
+}
 
 std::string TDBConvertApp::GetSystemInfo() {
     std::string info = TApp::GetSystemInfo();
     if (IsConnected(FSourceFactory.get()))
         info += "\r\nSource DB Version: " + FSourceFactory->GetConnection().ServerVersion();
-    if (IsConnected(FDestFactory)) info += "\r\nDest DB Version: " + FDestFactory->GetConnection().ServerVersion();
+    if (IsConnected(FDestFactory))
+        info += "\r\nDest DB Version: " + FDestFactory->GetConnection().ServerVersion();
     return info;
 }
 

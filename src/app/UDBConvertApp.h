@@ -10,7 +10,7 @@ class TDBObjectFactory;
 class TDBConvertObjectFactory;
 
 class TDBConvertApp : public TConvertApp {
-public:
+  public:
     TDBConvertApp();
     ~TDBConvertApp() override;
 
@@ -38,11 +38,11 @@ public:
     TDBConvertObjectFactory* SourceConvertFactory() const { return FSourceConvertFactory.get(); }
     TDBConvertObjectFactory* DestConvertFactory() const { return FDestConvertFactory.get(); }
 
-protected:
+  protected:
     // Source short name + "To" + destination short name, set by the product's class.
     std::string FConversionName;
 
-private:
+  private:
     std::string FSourceDBType;
     std::string FDestDBType;
     std::unique_ptr<TDBObjectFactory> FSourceFactory;

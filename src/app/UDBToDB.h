@@ -3,7 +3,7 @@
 #include "app/UDBConvertApp.h"
 
 class TDBToDB : public TDBConvertApp {
-public:
+  public:
     // The window mode is not built yet: says so on stderr and gives the usage status.
     int RunGUI() override;
     std::unique_ptr<TSessionObjectFactory> CreateSessionObjectFactory() override;

@@ -3,7 +3,7 @@
 #include "app/UDBToDB.h"
 
 class TMarrowgate : public TDBToDB {
-public:
+  public:
     TMarrowgate() { FConversionName = "AccessToDB2"; }
     // The existing application object, or a new, initialised TMarrowgate.
     static TApp& Instance();

@@ -29,7 +29,9 @@ void SetMode(const std::string& fileName, mode_t mode) {
 
 }  // namespace
 
-std::string ShellQuote(const std::string& text) { return "'" + ReplaceAll(text, "'", "'\\''") + "'"; }
+std::string ShellQuote(const std::string& text) {
+    return "'" + ReplaceAll(text, "'", "'\\''") + "'";
+}
 
 std::string MaskParamsPassword(const std::string& text) {
     const std::string key = "password=\"";
@@ -54,15 +56,21 @@ void TBatchOptions::PrefillFor(const std::string& sessionFile) {
 
 bool TBatchOptions::Validate() {
     LastError.clear();
-    if (SessionFile.empty()) LastError = "Please enter sessoin file name.";
-    else if (LogFile.empty()) LastError = "Please enter log file name.";
-    else if (BatchFile.empty()) LastError = "Please enter batch file name.";
+    if (SessionFile.empty())
+        LastError = "Please enter sessoin file name.";
+    else if (LogFile.empty())
+        LastError = "Please enter log file name.";
+    else if (BatchFile.empty())
+        LastError = "Please enter batch file name.";
     else if ((SessionFile + LogFile + BatchFile).find_first_of("\r\n") != std::string::npos)
         LastError = "File names must not hold line breaks.";
     // The run would append its log to the file it reads or the script sh is reading.
-    else if (SameFile(LogFile, SessionFile)) LastError = "The log file must differ from the session file.";
-    else if (SameFile(BatchFile, SessionFile)) LastError = "The batch file must differ from the session file.";
-    else if (SameFile(LogFile, BatchFile)) LastError = "The log file must differ from the batch file.";
+    else if (SameFile(LogFile, SessionFile))
+        LastError = "The log file must differ from the session file.";
+    else if (SameFile(BatchFile, SessionFile))
+        LastError = "The batch file must differ from the session file.";
+    else if (SameFile(LogFile, BatchFile))
+        LastError = "The log file must differ from the batch file.";
     return LastError.empty();
 }
 

@@ -6,7 +6,7 @@
 class TDBLogonOption;
 
 class TBatchOptions {
-public:
+  public:
     virtual ~TBatchOptions() = default;
 
     // True when the names can be written; otherwise LastError says why.
@@ -23,13 +23,13 @@ public:
     std::string LastError;
     std::string ProgramFile;  // the executable the script starts; the running one by default
 
-protected:
+  protected:
     // "#!/bin/sh" and the one command line.
     std::string ScriptText() const;
 };
 
 class TLogonBatchOptions : public TBatchOptions {
-public:
+  public:
     bool Validate() override;
     void WriteBatchFile() override;
 

@@ -11,7 +11,7 @@ namespace {
 
 // Error lines of "cmdline" also reach stderr: the log file may be unusable or not named at all.
 class TStdErrLogAppender : public TLogAppender {
-public:
+  public:
     TStdErrLogAppender() { Threshold = TLogLevel::Error; }
     void Append(const std::string& text) override {
         size_t tab = text.find('\t');
@@ -24,10 +24,14 @@ public:
 TRunOutcome WorseOutcome(TRunOutcome a, TRunOutcome b) {
     auto rank = [](TRunOutcome o) {
         switch (o) {
-            case TRunOutcome::Success: return 0;
-            case TRunOutcome::Partly: return 1;
-            case TRunOutcome::Failed: return 2;
-            case TRunOutcome::Usage: return 3;
+            case TRunOutcome::Success:
+                return 0;
+            case TRunOutcome::Partly:
+                return 1;
+            case TRunOutcome::Failed:
+                return 2;
+            case TRunOutcome::Usage:
+                return 3;
         }
         return 0;
     };
@@ -66,7 +70,8 @@ bool TCmdLineProcessor::AttachLogFile() {
         std::string problem = CheckFileWritable(LogFileName);
         if (!problem.empty()) {
             // The file appender would fail on the first line; say so once, where it can be seen.
-            std::cerr << "marrowgate: cannot write log file \"" << LogFileName << "\": " << problem << std::endl;
+            std::cerr << "marrowgate: cannot write log file \"" << LogFileName << "\": " << problem
+                      << std::endl;
             Report(TRunOutcome::Failed);
             return false;
         }

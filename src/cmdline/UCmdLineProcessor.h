@@ -19,7 +19,7 @@ enum class TRunOutcome { Success = 0, Failed = 1, Usage = 2, Partly = 3 };
 TRunOutcome WorseOutcome(TRunOutcome a, TRunOutcome b);
 
 class TCmdLineProcessor {
-public:
+  public:
     TCmdLineProcessor();
     virtual ~TCmdLineProcessor();
     TCmdLineProcessor(const TCmdLineProcessor&) = delete;
@@ -36,7 +36,7 @@ public:
     std::string ParamValue(const std::string& name) const { return FParams.Value(name); }
     const TNameValueList& Params() const { return FParams; }
 
-protected:
+  protected:
     virtual bool Process() { return false; }
 
     // Records an outcome of part of the run.
@@ -48,7 +48,7 @@ protected:
     std::string LogFileName;
     TSessionObjectFactory* FSessionObjectFactory = nullptr;
 
-private:
+  private:
     bool AttachLogFile();
 
     TNameValueList FParams;

@@ -9,7 +9,8 @@ bool TConvertSessionCmdHandler::IsSessionFile(const std::string& fileName) const
     return FFactory->IsSessionFile(fileName);
 }
 
-TRunOutcome TConvertSessionCmdHandler::Run(const std::string& sessionFileName, const std::string& logFileName) {
+TRunOutcome TConvertSessionCmdHandler::Run(const std::string& sessionFileName,
+                                           const std::string& logFileName) {
     std::unique_ptr<TConvertSession> session = FFactory->LoadSession(sessionFileName);
     std::unique_ptr<TOutputer> outputer = FFactory->NewOutputer(sessionFileName, logFileName);
     std::unique_ptr<TSessionExecutor> executor = FFactory->NewSessionExecutor();
@@ -17,9 +18,9 @@ TRunOutcome TConvertSessionCmdHandler::Run(const std::string& sessionFileName, c
     executor->SetOutputer(outputer.get());
     bool ran = executor->Execute();
     const TSessionOutcome& outcome = executor->Outcome();
-    TRunOutcome result = !ran || outcome.Failed > 0                   ? TRunOutcome::Failed
+    TRunOutcome result = !ran || outcome.Failed > 0                 ? TRunOutcome::Failed
                          : outcome.Partly > 0 || outcome.NotRun > 0 ? TRunOutcome::Partly
-                                                                     : TRunOutcome::Success;
+                                                                    : TRunOutcome::Success;
     // Executor first: it refers to the outputer and the session.
     executor.reset();
     outputer.reset();

@@ -8,13 +8,13 @@
 class TSessionObjectFactory;
 
 class TConvertSessionCmdHandler {
-public:
+  public:
     explicit TConvertSessionCmdHandler(TSessionObjectFactory* factory) : FFactory(factory) {}
     // The factory's test of the file name's extension.
     bool IsSessionFile(const std::string& fileName) const;
     // Loading or running errors are not caught: they end the command-line run.
     TRunOutcome Run(const std::string& sessionFileName, const std::string& logFileName);
 
-private:
+  private:
     TSessionObjectFactory* FFactory;  // not owned
 };

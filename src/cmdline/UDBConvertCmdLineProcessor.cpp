@@ -33,7 +33,8 @@ void TDBConvertCmdLineProcessor::SetDBFactories(TDBObjectFactory* source, TDBObj
 bool TDBConvertCmdLineProcessor::Process() {
     FSessionFileName = ParamValue("session");
     FWorkspaceFileName = ParamValue("workspace");
-    static const char* const sqlParams[][2] = {{"source_sql", "source"}, {"dest_sql", "dest"}, {"sql", "check"}};
+    static const char* const sqlParams[][2] = {
+        {"source_sql", "source"}, {"dest_sql", "dest"}, {"sql", "check"}};
     for (const auto& [name, target] : sqlParams) {
         FSqlFileName = ParamValue(name);
         FSqlTarget = target;
@@ -49,9 +50,12 @@ bool TDBConvertCmdLineProcessor::Process() {
         Report(TRunOutcome::Failed);
         return false;
     }
-    if (!FWorkspaceFileName.empty()) RunWorkspace();
-    else if (!FSessionFileName.empty()) RunSession();
-    else RunSqlFile();
+    if (!FWorkspaceFileName.empty())
+        RunWorkspace();
+    else if (!FSessionFileName.empty())
+        RunSession();
+    else
+        RunSqlFile();
     return true;
 }
 

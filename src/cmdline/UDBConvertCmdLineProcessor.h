@@ -9,15 +9,15 @@ class TDBObjectFactory;
 class TDBConvertObjectFactory;
 
 class TDBConvertCmdLineProcessor : public TCmdLineProcessor {
-public:
+  public:
     // Not owned; either database may be absent.
-    void SetDBFactories(TDBObjectFactory* source, TDBObjectFactory* dest, TDBConvertObjectFactory* sourceConvert,
-                        TDBConvertObjectFactory* destConvert);
+    void SetDBFactories(TDBObjectFactory* source, TDBObjectFactory* dest,
+                        TDBConvertObjectFactory* sourceConvert, TDBConvertObjectFactory* destConvert);
 
-protected:
+  protected:
     bool Process() override;
 
-private:
+  private:
     bool Logon();
     bool LogonSource(bool byParams);
     bool LogonDest(bool byParams);

@@ -7,14 +7,14 @@
 #include "cmdline/UBatchOptions.h"
 
 class TBatchFileCreator {
-public:
+  public:
     virtual ~TBatchFileCreator() = default;
     // Empty in this product; "task" names the session parameter "task".
     std::string Mode;
 };
 
 class TLogonBatchFileCreator : public TBatchFileCreator {
-public:
+  public:
     // Not owned; either may be absent.
     void SetLogonOptions(TDBLogonOption* source, TDBLogonOption* dest);
     TDBLogonOption* SourceLogonOption() const { return FSource; }
@@ -27,7 +27,7 @@ public:
     // The database kind + " (Source DB)" / " (Target DB)"; empty when absent or of no kind.
     static std::string KindText(const TDBLogonOption* option, const std::string& side);
 
-private:
+  private:
     TDBLogonOption* FSource = nullptr;
     TDBLogonOption* FDest = nullptr;
 };

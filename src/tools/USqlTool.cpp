@@ -42,7 +42,8 @@ void WriteDataSet(TUniDataSet& data, bool types, std::ostream& out) {
     }
     std::vector<std::string> values(static_cast<size_t>(data.FieldCount()));
     for (; !data.Eof(); data.Next()) {
-        for (int i = 0; i < data.FieldCount(); ++i) values[static_cast<size_t>(i)] = ValueText(data.Fields(i));
+        for (int i = 0; i < data.FieldCount(); ++i)
+            values[static_cast<size_t>(i)] = ValueText(data.Fields(i));
         WriteLine(out, values);
     }
 }
@@ -79,7 +80,8 @@ void RunSqlScript(TUniConnection& connection, const std::string& script, std::os
         runner.Execute();
     } catch (const EError& e) {
         connection.Rollback();
-        throw EError("Statement " + std::to_string(ran + 1) + " failed (" + StatementExcerpt(failed) + "): " + e.what());
+        throw EError("Statement " + std::to_string(ran + 1) + " failed (" + StatementExcerpt(failed) +
+                     "): " + e.what());
     }
     connection.Commit();
     out << "Statements run: " << ran << '\n';
@@ -101,16 +103,26 @@ TSqlToolOptions ParseSqlToolArgs(const std::vector<std::string>& args) {
     };
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
-        if (a == "--provider") o.Provider = value(i);
-        else if (a == "--database") o.Database = value(i);
-        else if (a == "--server" || a == "--hostname") o.Server = value(i);
-        else if (a == "--port") o.Port = StrToIntDef(value(i), -1);
-        else if (a == "--user") o.User = value(i);
-        else if (a == "--types") o.Types = true;
-        else if (a == "--file") o.ScriptFile = value(i);
-        else if (a == "--help" || a == "-h") o.Help = true;
-        else if (a == "--metadata") o.MetaDataKind = value(i);
-        else if (a == "--table") o.Table = value(i);
+        if (a == "--provider")
+            o.Provider = value(i);
+        else if (a == "--database")
+            o.Database = value(i);
+        else if (a == "--server" || a == "--hostname")
+            o.Server = value(i);
+        else if (a == "--port")
+            o.Port = StrToIntDef(value(i), -1);
+        else if (a == "--user")
+            o.User = value(i);
+        else if (a == "--types")
+            o.Types = true;
+        else if (a == "--file")
+            o.ScriptFile = value(i);
+        else if (a == "--help" || a == "-h")
+            o.Help = true;
+        else if (a == "--metadata")
+            o.MetaDataKind = value(i);
+        else if (a == "--table")
+            o.Table = value(i);
         else if (a == "--option") {
             const std::string& pair = value(i);
             size_t eq = pair.find('=');
@@ -159,6 +171,8 @@ void RunSqlTool(const TSqlToolOptions& o, std::ostream& out) {
     TUniQuery query(&connection);
     query.SetSQL(o.Sql);
     query.Execute();
-    if (query.Active()) WriteDataSet(query, o.Types, out);
-    else out << "Rows affected: " << query.RowsAffected() << '\n';
+    if (query.Active())
+        WriteDataSet(query, o.Types, out);
+    else
+        out << "Rows affected: " << query.RowsAffected() << '\n';
 }

@@ -45,8 +45,10 @@ int main(int argc, char** argv) {
             std::cout << SqlToolUsage;
             return 0;
         }
-        if (const char* env = std::getenv("MARROWGATE_PASSWORD")) options.Password = env;
-        else if (!options.User.empty()) options.Password = PromptPassword();
+        if (const char* env = std::getenv("MARROWGATE_PASSWORD"))
+            options.Password = env;
+        else if (!options.User.empty())
+            options.Password = PromptPassword();
         RunSqlTool(options, std::cout);
         std::cout.flush();
         return std::cout ? 0 : 1;

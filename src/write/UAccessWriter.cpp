@@ -2,4 +2,6 @@
 
 #include "platform/os/UTextUtil.h"
 
-void TAccessWriter::ChooseStrategy() { SetStrategy(SameText(LoadType(), "upsert") ? "simple_upsert" : "one_by_one"); }
+void TAccessWriter::ChooseStrategy() {
+    SetStrategy(SameText(LoadType(), "upsert") ? "simple_upsert" : "one_by_one");
+}

@@ -3,7 +3,7 @@
 #include "write/UUniDBWriter.h"
 
 class TAccessWriter : public TUniDBWriter {
-public:
+  public:
     void ChooseStrategy() override;
     std::string ClassName() const override { return "TAccessWriter"; }
 };

@@ -8,7 +8,9 @@
 #include "read/UDataReader.h"
 #include "write/UTxtWriter.h"
 
-TBadFileCreator::TBadFileCreator() : FWriter(std::make_unique<TTxtWriter>()) { FWriter->SetEncoding("UTF-8 + BOM"); }
+TBadFileCreator::TBadFileCreator() : FWriter(std::make_unique<TTxtWriter>()) {
+    FWriter->SetEncoding("UTF-8 + BOM");
+}
 
 TBadFileCreator::~TBadFileCreator() = default;
 

@@ -9,7 +9,7 @@ class TDataReader;
 class TTxtWriter;
 
 class TBadFileCreator {
-public:
+  public:
     TBadFileCreator();
     ~TBadFileCreator();
     TBadFileCreator(const TBadFileCreator&) = delete;
@@ -32,7 +32,7 @@ public:
     // The first error of this item with the bad file; empty when there was none.
     const std::string& Error() const { return FError; }
 
-private:
+  private:
     void Open();
     void NoteError(const std::string& text);
 

@@ -4,6 +4,6 @@
 #include "write/UUniDBWriter.h"
 
 class TDB2Writer : public TUniDBWriter {
-public:
+  public:
     std::string ClassName() const override { return "TDB2Writer"; }
 };

@@ -1,5 +1,6 @@
 #include "write/UDBWriteExecutor.h"
 
+#include "app/ULogger.h"
 #include "db/UDBObjectFactory.h"
 #include "platform/dal/UDalTypes.h"
 #include "platform/dal/UUniQuery.h"
@@ -64,7 +65,12 @@ void TDBWriteExecutor::FinishWork() {
 void TDBWriteExecutor::Abort() {
     FUncommitted = 0;
     TUniConnection* connection = FQuery ? FQuery->Connection() : nullptr;
-    if (connection && connection->Connected() && connection->InTransaction()) connection->Rollback();
+    if (!connection || !connection->Connected() || !connection->InTransaction()) return;
+    try {
+        connection->Rollback();
+    } catch (const std::exception& e) {
+        TLog::GetLogger().Error("TDBWriteExecutor.Abort: " + std::string(e.what()));
+    }
 }
 
 void TDBWriteExecutor::Aborted(const std::string& message) {
@@ -74,14 +80,16 @@ void TDBWriteExecutor::Aborted(const std::string& message) {
 }
 
 void TDBWriteExecutor::CheckNotAborted() const {
-    if (!FAbortMessage.empty()) throw EWriteAborted("The load stopped after an earlier failure: " + FAbortMessage);
+    if (!FAbortMessage.empty())
+        throw EWriteAborted("The load stopped after an earlier failure: " + FAbortMessage);
 }
 
 void TDBWriteExecutor::Fail(const std::string& statement, const std::exception& error) {
     const std::string message = statement + "\r\n" + error.what();
     const auto* dbError = dynamic_cast<const EUniError*>(&error);
-    const bool lost = (dbError && (StartsWith(dbError->SqlState, "40") || StartsWith(dbError->SqlState, "08"))) ||
-                      !FQuery->Connection()->Connected();
+    const bool lost =
+        (dbError && (StartsWith(dbError->SqlState, "40") || StartsWith(dbError->SqlState, "08"))) ||
+        !FQuery->Connection()->Connected();
     if (lost) Aborted(message);
     throw EError(message);
 }

@@ -12,7 +12,7 @@ class TSqlCreator;
 class TUniQuery;
 
 class TDBWriteExecutor {
-public:
+  public:
     TDBWriteExecutor();
     virtual ~TDBWriteExecutor();
 
@@ -37,7 +37,7 @@ public:
     // Update rows that found no destination row since the last call.
     int TakeUnmatchedRows();
 
-protected:
+  protected:
     void StartWork();
     // Counts a row done and commits after every BatchSize rows.
     void RowDone(int row);
@@ -54,7 +54,7 @@ protected:
     int FBatchSize = 1000;
     int FRowIndex = 0;
 
-private:
+  private:
     void Commit();
     [[noreturn]] void Aborted(const std::string& message);
 

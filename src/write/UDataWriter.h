@@ -16,12 +16,12 @@ using TSampleRows = std::vector<std::vector<std::string>>;  // same alias as the
 // broken connection): not one bad row but the item's failure. The rows written since the last
 // commit are gone; CommittedRows of the writer tells how many rows are known to be stored.
 class EWriteAborted : public EError {
-public:
+  public:
     explicit EWriteAborted(const std::string& message) : EError(message) {}
 };
 
 class TDataWriter : public TObject {
-public:
+  public:
     // The written column names, in order.
     virtual std::vector<std::string> FieldNames() const = 0;
     // Once before the first row and once after the last one (a shared writer: first and last item).

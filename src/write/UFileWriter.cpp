@@ -45,7 +45,9 @@ bool IsUtf8Encoding(const std::string& encoding) {
 
 }  // namespace
 
-std::string TFileWriter::Desc() const { return "To File: " + FFileName; }
+std::string TFileWriter::Desc() const {
+    return "To File: " + FFileName;
+}
 
 void TFileWriter::InitBySourceTableStruct(TTableStruct& source) {
     FTableName = source.TableName;
@@ -63,14 +65,18 @@ TFlatFileWriter::~TFlatFileWriter() = default;
 void TFlatFileWriter::OpenFile() {
     CloseFile();
     const std::filesystem::path folder = std::filesystem::path(FFileName).parent_path();
-    if (!folder.empty() && !ForceDirectories(folder.string())) throw EError("Cannot create \"" + folder.string() + "\"");
+    if (!folder.empty() && !ForceDirectories(folder.string()))
+        throw EError("Cannot create \"" + folder.string() + "\"");
     KeepAsBackup(FFileName);
     errno = 0;
     FStream.open(FFileName, std::ios::binary | std::ios::trunc);
     if (!FStream.is_open()) throw EError(FileError("create", FFileName));
-    if (FEncoding == "UTF-8 + BOM") FStream << "\xEF\xBB\xBF";
-    else if (FEncoding == "Unicode Big Endian") FStream << "\xFE\xFF";
-    else if (!IsUtf8Encoding(FEncoding)) FStream << "\xFF\xFE";
+    if (FEncoding == "UTF-8 + BOM")
+        FStream << "\xEF\xBB\xBF";
+    else if (FEncoding == "Unicode Big Endian")
+        FStream << "\xFE\xFF";
+    else if (!IsUtf8Encoding(FEncoding))
+        FStream << "\xFF\xFE";
 }
 
 void TFlatFileWriter::CloseFile() {
@@ -81,7 +87,9 @@ void TFlatFileWriter::CloseFile() {
 
 void TFlatFileWriter::WriteText(const std::string& text) {
     if (!FStream.is_open()) throw EError("File \"" + FFileName + "\" is not open");
-    if (IsUtf8Encoding(FEncoding)) FStream << text;
-    else FStream << Utf16Bytes(text, FEncoding == "Unicode Big Endian");
+    if (IsUtf8Encoding(FEncoding))
+        FStream << text;
+    else
+        FStream << Utf16Bytes(text, FEncoding == "Unicode Big Endian");
     if (!FStream) throw EError(FileError("write", FFileName));
 }

@@ -10,7 +10,7 @@
 #include "write/UDataWriter.h"
 
 class TFileWriter : public TDataWriter {
-public:
+  public:
     std::vector<std::string> FieldNames() const override { return FFieldNames; }
     // "To File: " + the file name.
     std::string Desc() const override;
@@ -24,7 +24,7 @@ public:
     const std::string& FileName() const { return FFileName; }
     void SetFieldNames(const std::vector<std::string>& names) { FFieldNames = names; }
 
-protected:
+  protected:
     std::string FTableName;
     TFieldTypeMap FFieldTypes;
     std::string FEncoding;
@@ -34,7 +34,7 @@ protected:
 };
 
 class TFlatFileWriter : public TFileWriter {
-public:
+  public:
     ~TFlatFileWriter() override;
     // Opens the file from its start, after moving an existing one to ".bak".
     void OpenFile();
@@ -44,6 +44,6 @@ public:
     void WriteText(const std::string& text);
     void WriteLine(const std::string& text) { WriteText(text + "\r\n"); }
 
-private:
+  private:
     std::ofstream FStream;
 };

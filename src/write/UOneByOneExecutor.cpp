@@ -15,7 +15,8 @@ bool IsNullWord(const std::string& trimmed) {
 
 bool IsIntegerKind(TFieldType t) {
     using F = TFieldType;
-    return t == F::ftSmallint || t == F::ftInteger || t == F::ftWord || t == F::ftAutoInc || t == F::ftLargeint;
+    return t == F::ftSmallint || t == F::ftInteger || t == F::ftWord || t == F::ftAutoInc ||
+           t == F::ftLargeint;
 }
 
 bool IsExactDecimalKind(TFieldType t) {
@@ -42,6 +43,7 @@ double ToDouble(const std::string& number) {
 
 void TOneByOneExecutor::PrepareStatement() {
     if (FQuery->Prepared()) FQuery->UnPrepare();
+    FQuery->ParamCheck = true;
     FQuery->SetSQL(FCreator->BuildStatement());
     try {
         if (!FCreator->HasLobColumns()) FQuery->Prepare();
@@ -89,12 +91,15 @@ void TOneByOneExecutor::SetNumber(TUniParam& param, TFieldType type, int column,
     const std::string trimmed = Trim(text);
     if (IsNullWord(trimmed)) return;
     const std::string number = FCreator->ParseNumber(column, trimmed);
-    if (IsIntegerKind(type)) param.SetAsInteger(ToInteger(number, text));
-    else if (IsExactDecimalKind(type)) param.SetAsDecimal(number);
-    else param.SetAsFloat(ToDouble(number));
+    if (IsIntegerKind(type))
+        param.SetAsInteger(ToInteger(number, text));
+    else if (IsExactDecimalKind(type))
+        param.SetAsDecimal(number);
+    else
+        param.SetAsFloat(ToDouble(number));
 }
 
-void TOneByOneExecutor::SetValue(int /*row*/, int column, const std::string& text) {
+void TOneByOneExecutor::SetValue(int row, int column, const std::string& text) {
     TUniParam& param = *FParams.at(column);
     const TFieldType type = FTypes[column];
     const std::string& name = FCreator->TableStruct()->FieldNames[column];
@@ -108,9 +113,10 @@ void TOneByOneExecutor::SetValue(int /*row*/, int column, const std::string& tex
         } else if (IsIntegerKind(type) || IsExactDecimalKind(type) || type == TFieldType::ftFloat) {
             SetNumber(param, type, column, text);
         } else if (type == TFieldType::ftBoolean) {
-            if (!text.empty() && !SameText(text, "N/A")) param.SetAsInteger(TSqlCreator::ParseBoolean(text) ? 1 : 0);
+            if (!text.empty() && !SameText(text, "N/A"))
+                param.SetAsInteger(TSqlCreator::ParseBoolean(text) ? 1 : 0);
         } else if (IsDateTimeType(type)) {
-            FDateTrace += name + "=>\"" + text + "\"    ";
+            if (row <= 20) FDateTrace += name + "=>\"" + text + "\"    ";  // logged for the first rows only
             if (!FCreator->TakesDateAsNull(text)) param.SetAsString(FCreator->ParseDateValue(name, text));
         } else if (FUseUnicode) {
             param.SetAsWideString(text);

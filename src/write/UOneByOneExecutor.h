@@ -10,13 +10,13 @@
 class TUniParam;
 
 class TOneByOneExecutor : public TDBWriteExecutor {
-public:
+  public:
     void Begin() override;
     void End() override;
     void ExecuteRow(int row) override;
     void SetValue(int row, int column, const std::string& text) override;
 
-private:
+  private:
     void PrepareStatement();
     void SetNumber(TUniParam& param, TFieldType type, int column, const std::string& text);
     void SetLob(TUniParam& param, TFieldType type, const std::string& text);

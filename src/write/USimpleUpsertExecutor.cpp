@@ -12,7 +12,9 @@ void TSimpleUpsertExecutor::Begin() {
     StartWork();
 }
 
-void TSimpleUpsertExecutor::End() { FinishWork(); }
+void TSimpleUpsertExecutor::End() {
+    FinishWork();
+}
 
 void TSimpleUpsertExecutor::SetValue(int /*row*/, int column, const std::string& text) {
     FLiterals.at(column) = FCreator->ValueLiteral(column, text);

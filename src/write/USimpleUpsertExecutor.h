@@ -8,13 +8,13 @@
 #include "write/USqlTemplate.h"
 
 class TSimpleUpsertExecutor : public TDBWriteExecutor {
-public:
+  public:
     void Begin() override;
     void End() override;
     void ExecuteRow(int row) override;
     void SetValue(int row, int column, const std::string& text) override;
 
-private:
+  private:
     // Runs one literal statement; the rows it changed.
     int64_t Run(const std::string& statement);
 

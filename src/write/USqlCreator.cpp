@@ -34,7 +34,8 @@ std::string Unquoted(const std::string& text) {
 bool IsGrouped(std::string_view whole, char group) {
     std::vector<std::string> parts = SplitString(whole, group);
     if (parts[0].size() > 3 || !IsDigits(parts[0])) return false;
-    return std::all_of(parts.begin() + 1, parts.end(), [](const std::string& p) { return p.size() == 3 && IsDigits(p); });
+    return std::all_of(parts.begin() + 1, parts.end(),
+                       [](const std::string& p) { return p.size() == 3 && IsDigits(p); });
 }
 
 // The separators of a value agree with the number format of its column: the grouping character
@@ -53,7 +54,8 @@ bool SeparatorsAgree(std::string text, TNumberFormat format) {
     if (!text.empty() && (text[0] == '-' || text[0] == '+')) text.erase(0, 1);
     if (text.find(group) == std::string::npos) return true;
     const size_t p = text.find(point);
-    if (p != std::string::npos && text.find_first_of(std::string{group, point}, p + 1) != std::string::npos) return false;
+    if (p != std::string::npos && text.find_first_of(std::string{group, point}, p + 1) != std::string::npos)
+        return false;
     return IsGrouped(std::string_view(text).substr(0, p), group);
 }
 
@@ -63,9 +65,12 @@ bool IsPlainNumber(std::string_view s) {
     size_t digits = 0;
     bool point = false;
     for (; i < s.size() && s[i] != 'e' && s[i] != 'E'; ++i) {
-        if (s[i] == '.' && !point) point = true;
-        else if (s[i] >= '0' && s[i] <= '9') ++digits;
-        else return false;
+        if (s[i] == '.' && !point)
+            point = true;
+        else if (s[i] >= '0' && s[i] <= '9')
+            ++digits;
+        else
+            return false;
     }
     if (digits == 0) return false;
     if (i == s.size()) return true;
@@ -75,10 +80,13 @@ bool IsPlainNumber(std::string_view s) {
 }
 
 // The numeric kinds, and exact decimals (the DB2 provider's DECIMAL), whose texts are numbers.
-bool IsNumberType(TFieldType t) { return IsNumericType(t) || t == TFieldType::ftFMTBcd; }
+bool IsNumberType(TFieldType t) {
+    return IsNumericType(t) || t == TFieldType::ftFMTBcd;
+}
 
-const char* const NullLikeDates[] = {"1899-12-31", "1899-12-31 00:00:00", "1900-01-01", "1900-01-01 00:00:00",
-                                     "0000-00-00 00:00:00.0", "00-00-0000", "0/0/0 0:0:0.0"};
+const char* const NullLikeDates[] = {"1899-12-31",          "1899-12-31 00:00:00",   "1900-01-01",
+                                     "1900-01-01 00:00:00", "0000-00-00 00:00:00.0", "00-00-0000",
+                                     "0/0/0 0:0:0.0"};
 
 }  // namespace
 
@@ -127,14 +135,18 @@ void TSqlCreator::ClassifyColumns() {
     FLobColumns.clear();
     if (FTableStruct->FieldTypes.empty()) {
         for (const auto& [name, format] : FTableStruct->DateFormats.Entries()) FDateColumns.push_back(name);
-        FNumericColumns = FNumericTypedColumns.empty() ? FTableStruct->SampleNumericColumns : FNumericTypedColumns;
+        FNumericColumns =
+            FNumericTypedColumns.empty() ? FTableStruct->SampleNumericColumns : FNumericTypedColumns;
         return;
     }
     for (const std::string& column : Columns()) {
         const TFieldType type = FTableStruct->FieldType(column);
-        if (IsDateTimeType(type)) FDateColumns.push_back(column);
-        else if (IsNumberType(type)) FNumericColumns.push_back(column);
-        else if (IsLobType(type)) FLobColumns.push_back(column);
+        if (IsDateTimeType(type))
+            FDateColumns.push_back(column);
+        else if (IsNumberType(type))
+            FNumericColumns.push_back(column);
+        else if (IsLobType(type))
+            FLobColumns.push_back(column);
         FHasBinaryLob = FHasBinaryLob || IsBinaryLobType(type);
     }
 }
@@ -146,12 +158,6 @@ void TSqlCreator::DateExpr(int i, std::string& head, std::string& tail) const {
     const std::string& name = Columns()[i];
     const std::string d = FTableStruct->DateParser().ToDatabaseFormat(FTableStruct->DateFormats.Value(name));
     if (Trim(d).empty() || SameText(d, "auto detect")) return;
-    const size_t slot = d.find("ParamName");
-    if (slot != std::string::npos) {
-        head = d.substr(0, slot);
-        tail = d.substr(slot + 9);
-        return;
-    }
     head = FHelper->GetStringToDateFunction(FieldType(i)) + "(";
     tail = ",'" + FHelper->EscapeString(d) + "')";
 }
@@ -165,12 +171,15 @@ void TSqlCreator::BuildValueExprs() {
         const std::string& name = Columns()[i];
         const std::string& p = FParamNames[i];
         const std::string dbType = FTableStruct->FieldDBTypes.Value(name);
-        if (dbType.empty()) FValueExprs[i] = ":" + p;
-        else if (IsLobColumn(name)) FValueExprs[i] = FHelper->GetUpdateParam(p, dbType);
+        if (dbType.empty())
+            FValueExprs[i] = ":" + p;
+        else if (IsLobColumn(name))
+            FValueExprs[i] = FHelper->GetUpdateParam(p, dbType);
         else if (IsDateColumn(name)) {
             DateExpr(static_cast<int>(i), FExprHeads[i], FExprTails[i]);
             FValueExprs[i] = FExprHeads[i] + ":" + p + FExprTails[i];
-        } else FValueExprs[i] = FHelper->GetInsertParam(p, dbType);
+        } else
+            FValueExprs[i] = FHelper->GetInsertParam(p, dbType);
     }
 }
 
@@ -200,8 +209,10 @@ void TSqlCreator::CheckKey(bool forUpdate) const {
     const std::string quoted = "Update key \"" + key + "\"";
     if (Trim(key).empty()) throw EError("The load type " + FTableStruct->LoadType + " needs an update key");
     for (const std::string& part : SplitString(key, ','))
-        if (!Contains(Columns(), Trim(part))) throw EError(quoted + " names no written column (\"" + Trim(part) + "\")");
-    if (forUpdate && KeyColumns().size() >= Columns().size()) throw EError(quoted + " leaves no column to update");
+        if (!Contains(Columns(), Trim(part)))
+            throw EError(quoted + " names no written column (\"" + Trim(part) + "\")");
+    if (forUpdate && KeyColumns().size() >= Columns().size())
+        throw EError(quoted + " leaves no column to update");
 }
 
 void TSqlCreator::CheckUpdateKey() const {
@@ -221,7 +232,8 @@ std::string TSqlCreator::UpdateText(const std::vector<std::string>& values) cons
         const bool isKey = std::find(keys.begin(), keys.end(), static_cast<int>(i)) != keys.end();
         (isKey ? conditions : assignments).push_back(FHelper->QuoteName(Columns()[i]) + "=" + values[i]);
     }
-    return "update " + QualifiedTable() + " set " + Join(assignments, ",") + "\r\nwhere " + Join(conditions, " and ") + " ";
+    return "update " + QualifiedTable() + " set " + Join(assignments, ",") + "\r\nwhere " +
+           Join(conditions, " and ") + " ";
 }
 
 std::string TSqlCreator::UpsertText(const std::vector<std::string>& values) const {
@@ -241,7 +253,8 @@ std::string TSqlCreator::StatementText(const std::vector<std::string>& values) c
 
 std::vector<std::string> TSqlCreator::SlotMarks() const {
     std::vector<std::string> marks;
-    for (size_t i = 0; i < Columns().size(); ++i) marks.push_back(TSqlTemplate::SlotMark(static_cast<int>(i)));
+    for (size_t i = 0; i < Columns().size(); ++i)
+        marks.push_back(TSqlTemplate::SlotMark(static_cast<int>(i)));
     return marks;
 }
 
@@ -260,9 +273,13 @@ TSqlTemplate TSqlCreator::UpdateTemplate() const {
     return TSqlTemplate::Parse(UpdateText(SlotMarks()));
 }
 
-TSqlTemplate TSqlCreator::InsertTemplate() const { return TSqlTemplate::Parse(InsertText(SlotMarks())); }
+TSqlTemplate TSqlCreator::InsertTemplate() const {
+    return TSqlTemplate::Parse(InsertText(SlotMarks()));
+}
 
-std::string TSqlCreator::InsertSql() const { return InsertText(FValueExprs); }
+std::string TSqlCreator::InsertSql() const {
+    return InsertText(FValueExprs);
+}
 
 std::string TSqlCreator::InsertParamSql() {
     Prepare();
@@ -281,13 +298,22 @@ std::string TSqlCreator::UpsertSql() const {
     return UpsertText(FValueExprs);
 }
 
-TFieldType TSqlCreator::FieldType(int i) const { return FTableStruct->FieldType(Columns().at(i)); }
-bool TSqlCreator::IsDateColumn(const std::string& name) const { return Contains(FDateColumns, name); }
-bool TSqlCreator::IsNumericColumn(const std::string& name) const { return Contains(FNumericColumns, name); }
-bool TSqlCreator::IsLobColumn(const std::string& name) const { return Contains(FLobColumns, name); }
+TFieldType TSqlCreator::FieldType(int i) const {
+    return FTableStruct->FieldType(Columns().at(i));
+}
+bool TSqlCreator::IsDateColumn(const std::string& name) const {
+    return Contains(FDateColumns, name);
+}
+bool TSqlCreator::IsNumericColumn(const std::string& name) const {
+    return Contains(FNumericColumns, name);
+}
+bool TSqlCreator::IsLobColumn(const std::string& name) const {
+    return Contains(FLobColumns, name);
+}
 
 bool TSqlCreator::IsNullLikeDate(const std::string& text) {
-    return std::any_of(std::begin(NullLikeDates), std::end(NullLikeDates), [&](const char* d) { return text == d; });
+    return std::any_of(std::begin(NullLikeDates), std::end(NullLikeDates),
+                       [&](const char* d) { return text == d; });
 }
 
 bool TSqlCreator::IsNullLike(const std::string& text) {
@@ -309,7 +335,8 @@ std::vector<std::string> TSqlCreator::TakeReportLines() {
 }
 
 bool TSqlCreator::MatchesNullIf(const std::string& name, const std::string& text) const {
-    return FTableStruct->FieldNullIfs.Contains(name) && SameText(FTableStruct->FieldNullIfs.Value(name), text);
+    return FTableStruct->FieldNullIfs.Contains(name) &&
+           SameText(FTableStruct->FieldNullIfs.Value(name), text);
 }
 
 bool TSqlCreator::ParseBoolean(const std::string& text) {
@@ -328,14 +355,17 @@ std::string TSqlCreator::ParseNumber(int i, const std::string& text) {
     TNumberFormat& format = FNumberFormats.at(i);
     if (format == nfUndefined) {
         format = FNumberParser.DetectNumberFormat(value);
-        TLog::GetLogger().Debug("In TSqlCreator.ParseNumber, " + Columns()[i] + " => " + NumberFormatName(format));
+        TLog::GetLogger().Debug("In TSqlCreator.ParseNumber, " + Columns()[i] + " => " +
+                                NumberFormatName(format));
     }
-    const std::string invalid = "'" + text + "' is not a valid number for the column " + Columns()[i] + " (" +
-                                NumberFormatName(format) + ")";
-    if (!SeparatorsAgree(value, format)) throw EError(invalid);
+    const auto invalid = [&] {
+        return EError("'" + text + "' is not a valid number for the column " + Columns()[i] + " (" +
+                      NumberFormatName(format) + ")");
+    };
+    if (!SeparatorsAgree(value, format)) throw invalid();
     std::string number = FNumberParser.ConvertNumber(value, format, "SQL");
     if (format == nfDollar) number = ReplaceAll(number, ",", "");
-    if (!IsPlainNumber(number) || (accounting && (number[0] == '-' || number[0] == '+'))) throw EError(invalid);
+    if (!IsPlainNumber(number) || (accounting && (number[0] == '-' || number[0] == '+'))) throw invalid();
     return accounting ? "-" + number : number;
 }
 

@@ -12,7 +12,7 @@
 #include "write/USqlTemplate.h"
 
 class TSqlCreator {
-public:
+  public:
     TSqlCreator();
     ~TSqlCreator();
 
@@ -83,7 +83,7 @@ public:
     // The next candidate for a name that is taken (at most 30 characters).
     static std::string MakeUniqueName(const std::string& name);
 
-private:
+  private:
     const std::vector<std::string>& Columns() const { return FTableStruct->FieldNames; }
     void CheckKey(bool forUpdate) const;
     void BuildParamNames();

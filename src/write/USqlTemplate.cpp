@@ -7,7 +7,9 @@ const char SlotOpen = '\x01';
 const char SlotClose = '\x02';
 }  // namespace
 
-std::string TSqlTemplate::SlotMark(int column) { return SlotOpen + std::to_string(column) + SlotClose; }
+std::string TSqlTemplate::SlotMark(int column) {
+    return SlotOpen + std::to_string(column) + SlotClose;
+}
 
 TSqlTemplate TSqlTemplate::Parse(const std::string& text) {
     TSqlTemplate result;

@@ -5,7 +5,7 @@
 #include <vector>
 
 class TSqlTemplate {
-public:
+  public:
     // A mark that stands for column i in a text handed to Parse; it cannot occur in SQL text.
     static std::string SlotMark(int column);
     // Splits a text built with slot marks.
@@ -14,7 +14,7 @@ public:
     // The text with each slot filled by the entry of its column.
     std::string Fill(const std::vector<std::string>& columnTexts) const;
 
-private:
+  private:
     std::vector<std::string> FPieces;  // one more than the slots: the text around them
     std::vector<int> FSlots;           // the column of each slot, in text order
 };

@@ -13,7 +13,9 @@ void TSqlWriter::SetTableStruct(TDBTableStruct* tableStruct) {
     FFieldNames = tableStruct->FieldNames;
 }
 
-void TSqlWriter::ReadSourceSample(const TSampleRows& rows) { FCreator->DetectDateFormatsFromSamples(rows); }
+void TSqlWriter::ReadSourceSample(const TSampleRows& rows) {
+    FCreator->DetectDateFormatsFromSamples(rows);
+}
 
 void TSqlWriter::InitBySourceTableStruct(TTableStruct& source) {
     TFlatFileWriter::InitBySourceTableStruct(source);
@@ -36,15 +38,23 @@ void TSqlWriter::BeforeWork() {
     if (SameText(FTableStruct->LoadType, "replace")) WriteLine(FCreator->DeleteSql() + ";");
 }
 
-void TSqlWriter::AfterWork() { CloseFile(); }
+void TSqlWriter::AfterWork() {
+    CloseFile();
+}
 
-void TSqlWriter::BeginRecord() { FLiterals.assign(FLiterals.size(), "null"); }
+void TSqlWriter::BeginRecord() {
+    FLiterals.assign(FLiterals.size(), "null");
+}
 
-void TSqlWriter::SetValue(int index, const std::string& text) { FLiterals.at(index) = FCreator->ValueLiteral(index, text); }
+void TSqlWriter::SetValue(int index, const std::string& text) {
+    FLiterals.at(index) = FCreator->ValueLiteral(index, text);
+}
 
 void TSqlWriter::Write() {
     WriteLine(FStatement.Fill(FLiterals) + ";");
     ++FRowsWritten;
 }
 
-std::vector<std::string> TSqlWriter::TakeReportLines() { return FCreator->TakeReportLines(); }
+std::vector<std::string> TSqlWriter::TakeReportLines() {
+    return FCreator->TakeReportLines();
+}

@@ -12,7 +12,7 @@ class TDBTableStruct;
 class TSqlCreator;
 
 class TSqlWriter : public TFlatFileWriter {
-public:
+  public:
     TSqlWriter();
     ~TSqlWriter() override;
 
@@ -33,7 +33,7 @@ public:
     std::vector<std::string> TakeReportLines() override;
     std::string ClassName() const override { return "TSqlWriter"; }
 
-private:
+  private:
     std::unique_ptr<TSqlCreator> FCreator;
     TDBTableStruct* FTableStruct = nullptr;
     TSqlTemplate FStatement;             // the statement of every row

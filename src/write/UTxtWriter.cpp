@@ -13,7 +13,9 @@ void TTxtWriter::BeforeWork() {
     WriteLine(header);
 }
 
-void TTxtWriter::AfterWork() { CloseFile(); }
+void TTxtWriter::AfterWork() {
+    CloseFile();
+}
 
 std::string TTxtWriter::Escape(const std::string& text) const {
     std::string escaped = FQuote == "\"" ? ReplaceAll(text, "\"", "\"\"") : text;
@@ -23,9 +25,11 @@ std::string TTxtWriter::Escape(const std::string& text) const {
 
 void TTxtWriter::SetValue(int index, const std::string& text) {
     const auto type = index < static_cast<int>(FFieldNames.size()) ? FFieldTypes.find(FFieldNames[index])
-                                                                     : FFieldTypes.end();
-    if (!FQuoteAll && type != FFieldTypes.end() && IsNumericType(type->second)) FLine += text;
-    else FLine += FQuote + Escape(text) + FQuote;
+                                                                   : FFieldTypes.end();
+    if (!FQuoteAll && type != FFieldTypes.end() && IsNumericType(type->second))
+        FLine += text;
+    else
+        FLine += FQuote + Escape(text) + FQuote;
     AppendDelimiter(index);
 }
 
@@ -33,4 +37,6 @@ void TTxtWriter::AppendDelimiter(int index) {
     if (FTrailingDelimiter || index + 1 < static_cast<int>(FFieldNames.size())) FLine += FDelimiter;
 }
 
-void TTxtWriter::Write() { WriteLine(FLine); }
+void TTxtWriter::Write() {
+    WriteLine(FLine);
+}

@@ -6,7 +6,7 @@
 #include "write/UFileWriter.h"
 
 class TTxtWriter : public TFlatFileWriter {
-public:
+  public:
     void BeforeWork() override;
     void AfterWork() override;
     void BeginRecord() override { FLine.clear(); }
@@ -20,7 +20,7 @@ public:
     void SetTrailingDelimiter(bool trailing) { FTrailingDelimiter = trailing; }
     void SetQuoteAll(bool quoteAll) { FQuoteAll = quoteAll; }
 
-private:
+  private:
     std::string Escape(const std::string& text) const;
     void AppendDelimiter(int index);
 

@@ -20,21 +20,33 @@ std::vector<std::string> TDBWriter::FieldNames() const {
     return FTableStruct ? FTableStruct->FieldNames : std::vector<std::string>();
 }
 
-bool TDBWriter::NeedsSourceSample() const { return FTableStruct && FTableStruct->NeedsAutoDetect(); }
+bool TDBWriter::NeedsSourceSample() const {
+    return FTableStruct && FTableStruct->NeedsAutoDetect();
+}
 
-void TDBWriter::ReadSourceSample(const TSampleRows& rows) { FTableStruct->DetectAutoDetectFormats(rows); }
+void TDBWriter::ReadSourceSample(const TSampleRows& rows) {
+    FTableStruct->DetectAutoDetectFormats(rows);
+}
 
-std::string TDBWriter::LoadType() const { return FTableStruct ? FTableStruct->LoadType : std::string(); }
+std::string TDBWriter::LoadType() const {
+    return FTableStruct ? FTableStruct->LoadType : std::string();
+}
 
 TUniDBWriter::TUniDBWriter() : FQuery(std::make_unique<TUniQuery>()) {}
 
 TUniDBWriter::~TUniDBWriter() = default;
 
-void TUniDBWriter::SetConnection(TUniConnection* connection) { FQuery->SetConnection(connection); }
+void TUniDBWriter::SetConnection(TUniConnection* connection) {
+    FQuery->SetConnection(connection);
+}
 
-void TUniDBWriter::ChooseStrategy() { FStrategy = "one_by_one"; }
+void TUniDBWriter::ChooseStrategy() {
+    FStrategy = "one_by_one";
+}
 
-std::string TUniDBWriter::Desc() const { return "To Table: " + (FTableStruct ? FCreator->QualifiedTable() : ""); }
+std::string TUniDBWriter::Desc() const {
+    return "To Table: " + (FTableStruct ? FCreator->QualifiedTable() : "");
+}
 
 void TUniDBWriter::CheckSetup() const {
     if (FieldNames().empty()) throw EError("FieldNames is not init.");
@@ -113,7 +125,9 @@ void TUniDBWriter::Write() {
     FExecutor->ExecuteRow(row);
 }
 
-int TUniDBWriter::CommittedRows() const { return FExecutor ? FExecutor->CommittedRows() : FCommittedRows; }
+int TUniDBWriter::CommittedRows() const {
+    return FExecutor ? FExecutor->CommittedRows() : FCommittedRows;
+}
 
 std::vector<std::string> TUniDBWriter::TakeReportLines() {
     std::vector<std::string> lines = FCreator->TakeReportLines();

@@ -15,7 +15,7 @@ class TUniConnection;
 class TUniQuery;
 
 class TDBWriter : public TDataWriter {
-public:
+  public:
     TDBWriter();
     ~TDBWriter() override;
 
@@ -31,13 +31,13 @@ public:
     void ReadSourceSample(const TSampleRows& rows) override;
     std::string LoadType() const;
 
-protected:
+  protected:
     TDBTableStruct* FTableStruct = nullptr;
     std::unique_ptr<TSqlCreator> FCreator;
 };
 
 class TUniDBWriter : public TDBWriter {
-public:
+  public:
     TUniDBWriter();
     ~TUniDBWriter() override;
 
@@ -60,7 +60,7 @@ public:
     virtual void ChooseStrategy();
     const std::string& Strategy() const { return FStrategy; }
 
-protected:
+  protected:
     // Hooks around clearing for Replace and after the work; none does anything here.
     virtual void BeforeClear() {}
     virtual void AfterClear() {}
@@ -68,7 +68,7 @@ protected:
     void SetStrategy(const std::string& strategy) { FStrategy = strategy; }
     bool FSkipWork = false;
 
-private:
+  private:
     void StartExecutor();
     void ClearForReplace();
 

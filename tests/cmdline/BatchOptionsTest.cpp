@@ -31,7 +31,11 @@ std::string RunShell(const std::string& command) {
 }  // namespace
 
 TEST(BatchOptionsTest, PrefillReplacesTheExtension) {
-    struct Case { const char* session; const char* log; const char* batch; } cases[] = {
+    struct Case {
+        const char* session;
+        const char* log;
+        const char* batch;
+    } cases[] = {
         {"/jobs/daily.uld", "/jobs/daily.log", "/jobs/daily.bat"},
         {"/jobs/daily", "/jobs/daily", "/jobs/daily"},  // nothing to replace: Validate refuses it
         {"/x.uld.d/daily.uld", "/x.uld.d/daily.log", "/x.uld.d/daily.bat"},
@@ -45,7 +49,12 @@ TEST(BatchOptionsTest, PrefillReplacesTheExtension) {
 }
 
 TEST(BatchOptionsTest, ValidateMessages) {
-    struct Case { const char* session; const char* log; const char* batch; const char* error; } cases[] = {
+    struct Case {
+        const char* session;
+        const char* log;
+        const char* batch;
+        const char* error;
+    } cases[] = {
         {"", "a.log", "a.bat", "Please enter sessoin file name."},
         {"a.uld", "", "a.bat", "Please enter log file name."},
         {"a.uld", "a.log", "", "Please enter batch file name."},
@@ -79,8 +88,12 @@ TEST(BatchOptionsTest, InvalidLogonSettingsComeFirst) {
 }
 
 TEST(BatchOptionsTest, ParamsTextShowsNoPassword) {
-    struct Case { const char* text; const char* shown; } cases[] = {
-        {R"( access_password="s3cret" access_database="/a.mdb")", R"( access_password="******" access_database="/a.mdb")"},
+    struct Case {
+        const char* text;
+        const char* shown;
+    } cases[] = {
+        {R"( access_password="s3cret" access_database="/a.mdb")",
+         R"( access_password="******" access_database="/a.mdb")"},
         {R"( db2_password="")", R"( db2_password="******")"},  // an empty password looks the same
         {R"( db2_username="bob")", R"( db2_username="bob")"},
     };

@@ -4,14 +4,18 @@
 #include "cmdline/UWindowsTextFile.h"
 
 TEST(CmdLineTextTest, ParametersFirstMatchAnyCaseTrimmed) {
-    TNameValueList params = ParseCmdLineParams({"C:\\bare\\path.uld", "SESSION= /jobs/a b.uld \r", "session=/other.uld",
-                                                "LogFile=/tmp/x.log\r", "sql=select a=1", " db2_server =S1"});
-    struct Case { const char* name; const char* value; } cases[] = {
+    TNameValueList params =
+        ParseCmdLineParams({"C:\\bare\\path.uld", "SESSION= /jobs/a b.uld \r", "session=/other.uld",
+                            "LogFile=/tmp/x.log\r", "sql=select a=1", " db2_server =S1"});
+    struct Case {
+        const char* name;
+        const char* value;
+    } cases[] = {
         {"session", "/jobs/a b.uld"},  // the first of the name wins, blanks and CR trimmed
         {"logfile", "/tmp/x.log"},
-        {"sql", "select a=1"},         // only the first "=" splits
+        {"sql", "select a=1"},  // only the first "=" splits
         {"db2_server", "S1"},
-        {"C:\\bare\\path.uld", ""},    // an argument without "=" is no parameter
+        {"C:\\bare\\path.uld", ""},  // an argument without "=" is no parameter
         {"workspace", ""},
     };
     for (const Case& c : cases) EXPECT_EQ(params.Value(c.name), c.value) << c.name;
@@ -19,7 +23,9 @@ TEST(CmdLineTextTest, ParametersFirstMatchAnyCaseTrimmed) {
 }
 
 TEST(CmdLineTextTest, OutcomeOrder) {
-    struct Case { TRunOutcome a, b, worse; } cases[] = {
+    struct Case {
+        TRunOutcome a, b, worse;
+    } cases[] = {
         {TRunOutcome::Success, TRunOutcome::Partly, TRunOutcome::Partly},
         {TRunOutcome::Partly, TRunOutcome::Failed, TRunOutcome::Failed},
         {TRunOutcome::Failed, TRunOutcome::Partly, TRunOutcome::Failed},
@@ -31,12 +37,19 @@ TEST(CmdLineTextTest, OutcomeOrder) {
 TEST(CmdLineTextTest, WindowsTextFilesAsUtf8Lines) {
     TTempDir dir;
     using namespace std::string_literals;
-    struct Case { std::string bytes; std::vector<std::string> lines; } cases[] = {
-        {"a.uld\r\n\r\nb.uld\r\n"s, {"a.uld", "", "b.uld"}},              // CR LF, an empty line kept
-        {"\xEF\xBB\xBF" "a\nb"s, {"a", "b"}},                               // UTF-8 BOM, no final break
-        {"caf\xC3\xA9.uld\n"s, {"caf\xC3\xA9.uld"}},                        // plain UTF-8
-        {"caf\xE9 \x80.uld\r\n"s, {"caf\xC3\xA9 \xE2\x82\xAC.uld"}},        // Windows-1252
-        {"\xFF\xFE" "a\0\xE9\0\r\0\n\0b\0"s, {"a\xC3\xA9", "b"}},           // UTF-16 LE with BOM
+    struct Case {
+        std::string bytes;
+        std::vector<std::string> lines;
+    } cases[] = {
+        {"a.uld\r\n\r\nb.uld\r\n"s, {"a.uld", "", "b.uld"}},  // CR LF, an empty line kept
+        {"\xEF\xBB\xBF"
+         "a\nb"s,
+         {"a", "b"}},                                                 // UTF-8 BOM, no final break
+        {"caf\xC3\xA9.uld\n"s, {"caf\xC3\xA9.uld"}},                  // plain UTF-8
+        {"caf\xE9 \x80.uld\r\n"s, {"caf\xC3\xA9 \xE2\x82\xAC.uld"}},  // Windows-1252
+        {"\xFF\xFE"
+         "a\0\xE9\0\r\0\n\0b\0"s,
+         {"a\xC3\xA9", "b"}},  // UTF-16 LE with BOM
     };
     for (const Case& c : cases) {
         WriteFileText(dir.File("f.txt"), c.bytes);
@@ -47,7 +60,10 @@ TEST(CmdLineTextTest, WindowsTextFilesAsUtf8Lines) {
 }
 
 TEST(CmdLineTextTest, PasswordLiteralsMaskedInLoggedSql) {
-    struct Case { const char* sql; const char* logged; } cases[] = {
+    struct Case {
+        const char* sql;
+        const char* logged;
+    } cases[] = {
         {"CONNECT TO SAMPLE USER alice USING s3cret;", "CONNECT TO SAMPLE USER alice USING ******;"},
         {"connect to db user bob using 'a b''c'", "connect to db user bob using ******"},
         {"ALTER USER x WITH PASSWORD 'p;w'", "ALTER USER x WITH PASSWORD ******"},

@@ -60,6 +60,9 @@ TEST(DBHelperTest, MergeTextToTheCharacter) {
               "WHEN NOT MATCHED THEN\r\n"
               "\tINSERT (\"ID\",\"NAME\")\r\n"
               "\tVALUES (merge.\"ID\",merge.\"NAME\")");
+    // A composite key matches on each of its columns.
+    const std::string merge = db2.GetUpsertSql("", "T", {":ID", ":NAME"}, {"ID", "NAME"}, "ID, NAME");
+    EXPECT_NE(merge.find("\r\nON tab.\"ID\" = merge.\"ID\" AND tab.\"NAME\" = merge.\"NAME\"\r\n"), std::string::npos) << merge;
 }
 
 TEST(NameValueListTest, LookupAndLenientBooleans) {

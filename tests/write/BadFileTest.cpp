@@ -1,14 +1,12 @@
 #include <filesystem>
 
 #include "DB2WriteTest.h"
-#include "app/ULogger.h"
-#include "app/UMemoryLogAppender.h"
 #include "read/UUniDBReader.h"
 #include "write/UBadFileCreator.h"
 
 // Failed source rows kept from a real reader over table S.BAD.
 class BadFileTest : public DB2WriterTest {
-protected:
+  protected:
     void SetUp() override {
         DB2WriterTest::SetUp();
         Exec(Destination(), "create table S.BAD (ID integer, V varchar(20))");
@@ -61,16 +59,13 @@ TEST_F(BadFileTest, AnEarlierBadFileSurvives) {
 TEST_F(BadFileTest, ABadFileThatCannotBeMadeIsAnError) {
     WriteFileText(FPath, "earlier");
     std::filesystem::create_directories(FPath + ".bak/blocked");
-    TMemoryLogAppender log;
-    log.Threshold = TLogLevel::Error;
-    TLog::GetLogger().AddAppender(&log);
+    TLogCapture log(TLogLevel::Error);
     FBad.WriteRow();
     FBad.WriteRow();
     FBad.Finish();
-    TLog::GetLogger().RemoveAppender(&log);
     EXPECT_FALSE(FBad.HasRows());
     EXPECT_EQ(FBad.Error().rfind("Create bad file error: Cannot delete file", 0), 0u) << FBad.Error();
-    EXPECT_NE(log.GetText().find(FBad.Error()), std::string::npos);
-    EXPECT_EQ(log.GetText().find(FBad.Error()), log.GetText().rfind(FBad.Error()));  // once, not per row
+    EXPECT_NE(log.Text().find(FBad.Error()), std::string::npos);
+    EXPECT_EQ(log.Text().find(FBad.Error()), log.Text().rfind(FBad.Error()));  // once, not per row
     EXPECT_EQ(ReadFileText(FPath), "earlier");
 }

@@ -10,7 +10,7 @@
 
 // Rows written into the embedded engine through the DB2 provider, watched from a second connection.
 class DB2WriterTest : public DB2ProviderTest {
-protected:
+  protected:
     void SetUp() override {
         DB2ProviderTest::SetUp();
         RegisterWriteTestClasses();
@@ -21,8 +21,9 @@ protected:
         c.Password = TestPassword;
         c.Connect();
         FConvert.SetConnection(&c);
-        Exec(c, "create table S.T (ID integer not null, NAME varchar(40) not null, AMOUNT decimal(31,4),"
-                " BIG bigint, BORN timestamp, FLAG boolean, primary key (ID, NAME))");
+        Exec(c,
+             "create table S.T (ID integer not null, NAME varchar(40) not null, AMOUNT decimal(31,4),"
+             " BIG bigint, BORN timestamp, FLAG boolean, primary key (ID, NAME))");
         FObserver = Connect();
     }
 

@@ -1,6 +1,4 @@
 #include "DB2WriteTest.h"
-#include "app/ULogger.h"
-#include "app/UMemoryLogAppender.h"
 
 TEST_F(DB2WriterTest, ReplaceEmptiesTheTableAndAppendAdds) {
     Exec(Destination(), "insert into S.T (ID, NAME) values (9, 'old')");
@@ -24,7 +22,8 @@ TEST_F(DB2WriterTest, ReplaceEmptiesTheTableAndAppendAdds) {
 TEST_F(DB2WriterTest, CommitsEveryThousandRowsAndAtTheEnd) {
     auto writer = Writer({"ID", "NAME"}, "Append");
     writer->BeforeWork();
-    const std::vector<std::pair<int, int>> seen = {{999, 0}, {1000, 1000}, {1999, 1000}, {2000, 2000}, {2500, 2000}};
+    const std::vector<std::pair<int, int>> seen = {
+        {999, 0}, {1000, 1000}, {1999, 1000}, {2000, 2000}, {2500, 2000}};
     size_t next = 0;
     for (int row = 1; row <= 2500; ++row) {
         WriteRow(*writer, {std::to_string(row), "n"});
@@ -75,15 +74,31 @@ TEST_F(DB2WriterTest, UpdateAndUpsertBySingleAndCompositeKeys) {
         const char* result;
         std::vector<std::string> report;
     } cases[] = {
-        {"Update", "ID", {{"2", "z", "31"}, {"7", "x", "1"}}, "1|a|10.0000;1|b|20.0000;2|z|31.0000", {"1 rows matched no row"}},
-        {"Update", "ID,NAME", {{"1", "b", "21"}, {"1", "c", "1"}, {"3", "x", "5"}}, "1|a|10.0000;1|b|21.0000;2|a|30.0000",
+        {"Update",
+         "ID",
+         {{"2", "z", "31"}, {"7", "x", "1"}},
+         "1|a|10.0000;1|b|20.0000;2|z|31.0000",
+         {"1 rows matched no row"}},
+        {"Update",
+         "ID,NAME",
+         {{"1", "b", "21"}, {"1", "c", "1"}, {"3", "x", "5"}},
+         "1|a|10.0000;1|b|21.0000;2|a|30.0000",
          {"2 rows matched no row"}},
-        {"Upsert", "ID", {{"2", "a", "33"}, {"4", "d", "1"}}, "1|a|10.0000;1|b|20.0000;2|a|33.0000;4|d|1.0000", {}},
-        {"Upsert", "ID,NAME", {{"1", "b", "22"}, {"3", "x", "5"}}, "1|a|10.0000;1|b|22.0000;2|a|30.0000;3|x|5.0000", {}},
+        {"Upsert",
+         "ID",
+         {{"2", "a", "33"}, {"4", "d", "1"}},
+         "1|a|10.0000;1|b|20.0000;2|a|33.0000;4|d|1.0000",
+         {}},
+        {"Upsert",
+         "ID,NAME",
+         {{"1", "b", "22"}, {"3", "x", "5"}},
+         "1|a|10.0000;1|b|22.0000;2|a|30.0000;3|x|5.0000",
+         {}},
     };
     for (const Case& c : cases) {
         Exec(Destination(), "delete from S.T");
-        Exec(Destination(), "insert into S.T (ID, NAME, AMOUNT) values (1, 'a', 10), (1, 'b', 20), (2, 'a', 30)");
+        Exec(Destination(),
+             "insert into S.T (ID, NAME, AMOUNT) values (1, 'a', 10), (1, 'b', 20), (2, 'a', 30)");
         auto writer = Writer({"ID", "NAME", "AMOUNT"}, c.loadType, c.key);
         writer->BeforeWork();
         for (const auto& row : c.rows) WriteRow(*writer, row);
@@ -94,8 +109,10 @@ TEST_F(DB2WriterTest, UpdateAndUpsertBySingleAndCompositeKeys) {
 
     // A key that names no written column is refused before anything happens.
     auto writer = Writer({"ID", "NAME", "AMOUNT"}, "Upsert", "CODE");
-    EXPECT_EQ(ErrorOf([&] { writer->CheckSetup(); }), "Update key \"CODE\" names no written column (\"CODE\")");
-    EXPECT_EQ(ErrorOf([&] { writer->BeforeWork(); }), "Update key \"CODE\" names no written column (\"CODE\")");
+    EXPECT_EQ(ErrorOf([&] { writer->CheckSetup(); }),
+              "Update key \"CODE\" names no written column (\"CODE\")");
+    EXPECT_EQ(ErrorOf([&] { writer->BeforeWork(); }),
+              "Update key \"CODE\" names no written column (\"CODE\")");
     EXPECT_FALSE(Destination().InTransaction());
 }
 
@@ -106,33 +123,38 @@ TEST_F(DB2WriterTest, ExactNumbersArriveExact) {
     WriteRow(*writer, {"2", "b", "(12.5)", "-9223372036854775808"});
     WriteRow(*writer, {"3", "c", "1,234.5", "N/A"});
     writer->AfterWork();
-    EXPECT_EQ(Rows("ID, AMOUNT, BIG"),
-              "1|123456789012345678901234567.1234|9007199254740993;2|-12.5000|-9223372036854775808;3|1234.5000|");
+    EXPECT_EQ(
+        Rows("ID, AMOUNT, BIG"),
+        "1|123456789012345678901234567.1234|9007199254740993;2|-12.5000|-9223372036854775808;3|1234.5000|");
 }
 
 TEST_F(DB2WriterTest, RowsThatCannotBeWrittenRightFail) {
-    TMemoryLogAppender log;
-    TLog::GetLogger().AddAppender(&log);
+    TLogCapture log;
     auto writer = Writer({"ID", "NAME", "AMOUNT", "BORN", "FLAG"}, "Append");
     writer->BeforeWork();
-    WriteRow(*writer, {"1", "a", "1,234.5", "2014-05-06 10:20:30", "true"});
-    EXPECT_THROW(WriteRow(*writer, {"2", "b", "12,5", "", ""}), EError);        // contradicts 1,234.5
+    WriteRow(*writer, {"1", "a", "1,234", "2014-05-06 10:20:30", "true"});
+    EXPECT_THROW(WriteRow(*writer, {"2", "b", "12,5", "", ""}), EError);  // contradicts 1,234
     EXPECT_THROW(WriteRow(*writer, {"3", "c", "12(5)", "", ""}), EError);
     EXPECT_THROW(WriteRow(*writer, {"4", "d", "1", "", "maybe"}), EError);
     WriteRow(*writer, {"5", "e", "(7)", "N/A", "no"});
     WriteRow(*writer, {"6", "f", "", "1900-01-01", "0"});
     const std::string error = ErrorOf([&] { WriteRow(*writer, {"7", "g", "1", "not a date", "1"}); });
     writer->AfterWork();
-    TLog::GetLogger().RemoveAppender(&log);
 
     EXPECT_NE(error.find("TIMESTAMP_FORMAT"), std::string::npos) << error;
-    EXPECT_NE(log.GetText().find("In TUniDBWriter.Write, All Date: BORN=>\"not a date\"    "), std::string::npos);
-    EXPECT_EQ(ErrorOf([&] { writer->BeforeWork(); WriteRow(*writer, {"8", "h", "1", "", "maybe"}); }),
+    EXPECT_NE(log.Text().find("In TUniDBWriter.Write, All Date: BORN=>\"not a date\"    "),
+              std::string::npos);
+    EXPECT_EQ(ErrorOf([&] {
+                  writer->BeforeWork();
+                  WriteRow(*writer, {"8", "h", "1", "", "maybe"});
+              }),
               "TOneByOneExecutor.SetValue FLAG\r\n'maybe' is not a valid boolean value");
     writer->AbortWork();
-    EXPECT_EQ(Rows("ID, AMOUNT, BORN, FLAG"), "1|1234.5000|2014-05-06 10:20:30|True;5|-7.0000||False;6|||False");
-    EXPECT_EQ(writer->TakeReportLines(),
-              std::vector<std::string>{"1 date values written as NULL (1899-12-31, 1900-01-01 or a zero date)"});
+    EXPECT_EQ(Rows("ID, AMOUNT, BORN, FLAG"),
+              "1|1234.0000|2014-05-06 10:20:30|True;5|-7.0000||False;6|||False");
+    EXPECT_EQ(
+        writer->TakeReportLines(),
+        std::vector<std::string>{"1 date values written as NULL (1899-12-31, 1900-01-01 or a zero date)"});
 }
 
 // A load that lost its unit of work fails as a whole; only committed rows count.
@@ -154,4 +176,33 @@ TEST_F(DB2WriterTest, LostConnectionOrFailedCommitFailsTheLoad) {
     EXPECT_THROW(writer->AfterWork(), EWriteAborted);
     EXPECT_EQ(writer->CommittedRows(), 0);
     EXPECT_EQ(Count(), 1000);
+}
+
+// Large objects run unprepared; with UseUnicode text travels as wide text.
+TEST_F(DB2WriterTest, LargeObjectsAndUnicodeText) {
+    Destination().Disconnect();
+    Destination().SpecificOptions["UseUnicode"] = "True";
+    Destination().Connect();
+    Exec(Destination(), "create table S.L (ID integer, NOTE clob(1M), DATA blob(1M), NAME varchar(40))");
+    FStruct.SetFactory(FFactory.get());
+    FStruct.Clear();
+    FStruct.SchemaName = "S";
+    FStruct.TableName = "L";
+    FStruct.FillStruct();
+    auto writer = FConvert.CreateWriter();
+    writer->SetTableStruct(&FStruct);
+    writer->BeforeWork();
+    const std::string note(100000, 'n');
+    WriteRow(*writer, {"1", note + "\xE2\x82\xAC", std::string("\x00\xFF\x01", 3),
+                       "Gr\xC3\xBC\xC3\x9F"
+                       "e \xE2\x82\xAC"});
+    WriteRow(*writer, {"2", "", "", ""});
+    writer->AfterWork();
+    EXPECT_EQ(Scalar(*FObserver, "select NOTE from S.L where ID = 1"), note + "\xE2\x82\xAC");
+    EXPECT_EQ(Scalar(*FObserver, "select hex(DATA) from S.L where ID = 1"), "00FF01");
+    EXPECT_EQ(Scalar(*FObserver, "select NAME from S.L where ID = 1"),
+              "Gr\xC3\xBC\xC3\x9F"
+              "e \xE2\x82\xAC");
+    EXPECT_EQ(Scalar(*FObserver, "select count(*) from S.L where ID = 2 and NAME = '' and NOTE is not null"),
+              "1");
 }

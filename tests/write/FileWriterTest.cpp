@@ -5,7 +5,7 @@
 #include "write/UTxtWriter.h"
 
 class FileWriterTest : public TTempHomeTest {
-protected:
+  protected:
     // A comma-separated writer of columns A and B into the file.
     void Start(TTxtWriter& writer, const std::string& fileName, const std::string& encoding = "UTF-8") {
         writer.SetFileName(fileName);
@@ -22,7 +22,10 @@ protected:
 };
 
 TEST_F(FileWriterTest, EncodingsAndByteOrderMarks) {
-    struct Case { const char* encoding; std::string bytes; } cases[] = {
+    struct Case {
+        const char* encoding;
+        std::string bytes;
+    } cases[] = {
         {"ANSI", "\"\xC3\xA9\",\"\"\r\n"},
         {"UTF-8", "\"\xC3\xA9\",\"\"\r\n"},
         {"UTF-8 + BOM", "\xEF\xBB\xBF\"\xC3\xA9\",\"\"\r\n"},

@@ -5,13 +5,14 @@
 using F = TFieldType;
 
 class SqlCreatorTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override { RegisterWriteTestClasses(); }
 
     // DB2 table S.T: ID integer, NAME varchar, BORN timestamp with a fixed format.
     TSqlCreator& Db2Creator(const std::string& loadType = "Append", const std::string& key = "") {
         FillStruct(FStruct, "DB2",
-                   {{"ID", F::ftInteger, "INTEGER"}, {"NAME", F::ftString, "VARCHAR(40)"},
+                   {{"ID", F::ftInteger, "INTEGER"},
+                    {"NAME", F::ftString, "VARCHAR(40)"},
                     {"BORN", F::ftDateTime, "TIMESTAMP"}},
                    loadType, key);
         FStruct.DateFormats.SetValue("BORN", "yyyy-mm-dd hh24:mi:ss");
@@ -26,52 +27,74 @@ protected:
 TEST_F(SqlCreatorTest, ParameterNames) {
     const std::string forty(40, 'x');
     FillStruct(FStruct, "DB2",
-               {{"Order Date/Time", F::ftString, ""}, {"A B", F::ftString, ""}, {"A-B", F::ftString, ""},
-                {"it's.(x)", F::ftString, ""}, {"line\r\nbreak", F::ftString, ""}, {forty, F::ftString, ""},
-                {forty + "y", F::ftString, ""}, {forty + "z", F::ftString, ""}});
+               {{"Order Date/Time", F::ftString, ""},
+                {"A B", F::ftString, ""},
+                {"A-B", F::ftString, ""},
+                {"it's.(x)", F::ftString, ""},
+                {"line\r\nbreak", F::ftString, ""},
+                {forty, F::ftString, ""},
+                {forty + "y", F::ftString, ""},
+                {forty + "z", F::ftString, ""}});
     FCreator.SetTableStruct(&FStruct);
     FCreator.Prepare();
     const std::string x28 = "p_" + std::string(26, 'x');
     EXPECT_EQ(FCreator.ParamNames(),
-              (std::vector<std::string>{"p_Order_Date_0", "p_A_B_0", "p_A_B_0_1", "p_it_s___x__0", "p_linebreak_0",
-                                        x28 + "_0", std::string(x28, 0, 26) + "_1", std::string(x28, 0, 26) + "_2"}));
+              (std::vector<std::string>{"p_Order_Date_0", "p_A_B_0", "p_A_B_0_1", "p_it_s__x__0",
+                                        "p_linebreak_0", x28 + "_0", std::string(x28, 0, 26) + "_1",
+                                        std::string(x28, 0, 26) + "_2"}));
     EXPECT_EQ(FCreator.ParamName(5).size(), 30u);
     EXPECT_EQ(FCreator.ParamName(6).size(), 28u);
 }
 
 TEST_F(SqlCreatorTest, StatementTexts) {
     const std::string born = "TIMESTAMP_FORMAT(:p_BORN_0,'YYYY-MM-DD HH24:MI:SS')";
-    struct Case { const char* loadType; const char* key; std::string sql; } cases[] = {
-        {"Append", "", "insert into \"S\".\"T\" (\"ID\",\"NAME\",\"BORN\") \r\n  values (:p_ID_0,:p_NAME_0," + born + ") "},
-        {"Replace", "", "insert into \"S\".\"T\" (\"ID\",\"NAME\",\"BORN\") \r\n  values (:p_ID_0,:p_NAME_0," + born + ") "},
-        {"Update", "id", "update \"S\".\"T\" set \"NAME\"=:p_NAME_0,\"BORN\"=" + born + "\r\nwhere \"ID\"=:p_ID_0 "},
-        {"update", " ID , NAME ", "update \"S\".\"T\" set \"BORN\"=" + born + "\r\nwhere \"ID\"=:p_ID_0 and \"NAME\"=:p_NAME_0 "},
+    struct Case {
+        const char* loadType;
+        const char* key;
+        std::string sql;
+    } cases[] = {
+        {"Append", "",
+         "insert into \"S\".\"T\" (\"ID\",\"NAME\",\"BORN\") \r\n  values (:p_ID_0,:p_NAME_0," + born + ") "},
+        {"Replace", "",
+         "insert into \"S\".\"T\" (\"ID\",\"NAME\",\"BORN\") \r\n  values (:p_ID_0,:p_NAME_0," + born + ") "},
+        {"Update", "id",
+         "update \"S\".\"T\" set \"NAME\"=:p_NAME_0,\"BORN\"=" + born + "\r\nwhere \"ID\"=:p_ID_0 "},
+        {"update", " ID , NAME ",
+         "update \"S\".\"T\" set \"BORN\"=" + born + "\r\nwhere \"ID\"=:p_ID_0 and \"NAME\"=:p_NAME_0 "},
         {"Upsert", "ID,NAME",
          "MERGE INTO \"S\".\"T\" AS tab\r\nUSING (VALUES\r\n\t(:p_ID_0,:p_NAME_0," + born +
-             ")\r\n) AS merge (\"ID\",\"NAME\",\"BORN\")\r\nON tab.\"ID\" = merge.\"ID\" AND tab.\"NAME\" = merge.\"NAME\"\r\n"
-             "WHEN MATCHED THEN\r\n\tUPDATE SET tab.\"ID\"=merge.\"ID\",tab.\"NAME\"=merge.\"NAME\",tab.\"BORN\"=merge.\"BORN\"\r\n"
-             "WHEN NOT MATCHED THEN\r\n\tINSERT (\"ID\",\"NAME\",\"BORN\")\r\n\tVALUES (merge.\"ID\",merge.\"NAME\",merge.\"BORN\")"},
+             ")\r\n) AS merge (\"ID\",\"NAME\",\"BORN\")\r\nON tab.\"ID\" = merge.\"ID\" AND tab.\"NAME\" = "
+             "merge.\"NAME\"\r\n"
+             "WHEN MATCHED THEN\r\n\tUPDATE SET "
+             "tab.\"ID\"=merge.\"ID\",tab.\"NAME\"=merge.\"NAME\",tab.\"BORN\"=merge.\"BORN\"\r\n"
+             "WHEN NOT MATCHED THEN\r\n\tINSERT (\"ID\",\"NAME\",\"BORN\")\r\n\tVALUES "
+             "(merge.\"ID\",merge.\"NAME\",merge.\"BORN\")"},
     };
-    for (const Case& c : cases) EXPECT_EQ(Db2Creator(c.loadType, c.key).BuildStatement(), c.sql) << c.loadType << " " << c.key;
+    for (const Case& c : cases)
+        EXPECT_EQ(Db2Creator(c.loadType, c.key).BuildStatement(), c.sql) << c.loadType << " " << c.key;
 
     EXPECT_EQ(FCreator.TruncateSql(), "truncate table \"S\".\"T\"");
     EXPECT_EQ(FCreator.DeleteSql(), "delete from \"S\".\"T\"");
-    EXPECT_EQ(Db2Creator().InsertParamSql(),
-              "insert into \"S\".\"T\" (\"ID\",\"NAME\",\"BORN\") \r\n  values (:p_ID_0,:p_NAME_0,:p_BORN_0) ");
+    EXPECT_EQ(
+        Db2Creator().InsertParamSql(),
+        "insert into \"S\".\"T\" (\"ID\",\"NAME\",\"BORN\") \r\n  values (:p_ID_0,:p_NAME_0,:p_BORN_0) ");
 }
 
 TEST_F(SqlCreatorTest, DateExpressionFollowsTheFormat) {
-    struct Case { const char* format; const char* expr; } cases[] = {
+    struct Case {
+        const char* format;
+        const char* expr;
+    } cases[] = {
         {"auto detect", ":p_BORN_0"},
         {"", ":p_BORN_0"},
         {"yyyy-mm-dd", "TIMESTAMP_FORMAT(:p_BORN_0,'YYYY-MM-DD')"},
-        {"DATE(ParamName)", "DATE(:p_BORN_0)"},
     };
     for (const Case& c : cases) {
         Db2Creator();
         FStruct.DateFormats.SetValue("BORN", c.format);
-        EXPECT_EQ(FCreator.BuildStatement(), std::string("insert into \"S\".\"T\" (\"ID\",\"NAME\",\"BORN\") \r\n") +
-                                                 "  values (:p_ID_0,:p_NAME_0," + c.expr + ") ")
+        EXPECT_EQ(FCreator.BuildStatement(),
+                  std::string("insert into \"S\".\"T\" (\"ID\",\"NAME\",\"BORN\") \r\n") +
+                      "  values (:p_ID_0,:p_NAME_0," + c.expr + ") ")
             << c.format;
     }
     // Access needs no string-to-date function.
@@ -83,7 +106,11 @@ TEST_F(SqlCreatorTest, DateExpressionFollowsTheFormat) {
 
 // Update and Upsert never run without a key that names written columns.
 TEST_F(SqlCreatorTest, UpdateKeyMustNameWrittenColumns) {
-    struct Case { const char* loadType; const char* key; const char* error; } cases[] = {
+    struct Case {
+        const char* loadType;
+        const char* key;
+        const char* error;
+    } cases[] = {
         {"Update", "", "The load type Update needs an update key"},
         {"Upsert", "CODE", "Update key \"CODE\" names no written column (\"CODE\")"},
         {"Update", "ID,CODE", "Update key \"ID,CODE\" names no written column (\"CODE\")"},
@@ -100,13 +127,21 @@ TEST_F(SqlCreatorTest, UpdateKeyMustNameWrittenColumns) {
 
 TEST_F(SqlCreatorTest, LiteralsOfEachKind) {
     FillStruct(FStruct, "DB2",
-               {{"N", F::ftFloat, "DOUBLE"}, {"TXT", F::ftString, "VARCHAR(40)"}, {"D", F::ftDateTime, "TIMESTAMP"},
-                {"B", F::ftBoolean, "BOOLEAN"}, {"BIG", F::ftLargeint, "BIGINT"}, {"DEC", F::ftBCD, "DECIMAL(31,4)"}});
+               {{"N", F::ftFloat, "DOUBLE"},
+                {"TXT", F::ftString, "VARCHAR(40)"},
+                {"D", F::ftDateTime, "TIMESTAMP"},
+                {"B", F::ftBoolean, "BOOLEAN"},
+                {"BIG", F::ftLargeint, "BIGINT"},
+                {"DEC", F::ftBCD, "DECIMAL(31,4)"}});
     FStruct.DateFormats.SetValue("D", "yyyy-mm-dd hh24:mi:ss");
     FStruct.FieldNullIfs.SetValue("TXT", "none");
     FCreator.SetTableStruct(&FStruct);
     FCreator.Prepare();
-    struct Case { int column; const char* value; const char* literal; } cases[] = {
+    struct Case {
+        int column;
+        const char* value;
+        const char* literal;
+    } cases[] = {
         {0, "(12.5)", "-12.5"},
         {0, "N/A", "null"},
         {0, "nan", "null"},
@@ -126,24 +161,36 @@ TEST_F(SqlCreatorTest, LiteralsOfEachKind) {
         {5, "12345678901234567890123456.1234", "12345678901234567890123456.1234"},
     };
     for (const Case& c : cases) EXPECT_EQ(FCreator.ValueLiteral(c.column, c.value), c.literal) << c.value;
-    EXPECT_EQ(FCreator.TakeReportLines(),
-              std::vector<std::string>{"1 date values written as NULL (1899-12-31, 1900-01-01 or a zero date)"});
+    EXPECT_EQ(
+        FCreator.TakeReportLines(),
+        std::vector<std::string>{"1 date values written as NULL (1899-12-31, 1900-01-01 or a zero date)"});
     EXPECT_TRUE(FCreator.TakeReportLines().empty());
 }
 
 // Values that would be written wrong fail instead.
 TEST_F(SqlCreatorTest, NumbersThatContradictTheirColumnFail) {
-    FillStruct(FStruct, "DB2", {{"A", F::ftFloat, "DOUBLE"}, {"B", F::ftFloat, "DOUBLE"}, {"C", F::ftBoolean, "BOOLEAN"}});
+    FillStruct(FStruct, "DB2",
+               {{"A", F::ftFloat, "DOUBLE"},
+                {"B", F::ftFloat, "DOUBLE"},
+                {"C", F::ftBoolean, "BOOLEAN"},
+                {"D", F::ftFMTBcd, "DECIMAL(9,2)"}});
     FCreator.SetTableStruct(&FStruct);
     FCreator.Prepare();
     EXPECT_EQ(FCreator.ValueLiteral(0, "1,234"), "1234");  // the first value makes the column nfNormal
     EXPECT_EQ(FCreator.ValueLiteral(0, "1,234,567.5"), "1234567.5");
-    EXPECT_EQ(ErrorOf([&] { FCreator.ValueLiteral(0, "12,5"); }), "'12,5' is not a valid number for the column A (nfNormal)");
-    EXPECT_EQ(ErrorOf([&] { FCreator.ValueLiteral(0, "12(5)"); }), "'12(5)' is not a valid number for the column A (nfNormal)");
-    EXPECT_EQ(ErrorOf([&] { FCreator.ValueLiteral(0, "(-5)"); }), "'(-5)' is not a valid number for the column A (nfNormal)");
+    EXPECT_EQ(ErrorOf([&] { FCreator.ValueLiteral(0, "12,5"); }),
+              "'12,5' is not a valid number for the column A (nfNormal)");
+    EXPECT_EQ(ErrorOf([&] { FCreator.ValueLiteral(0, "12(5)"); }),
+              "'12(5)' is not a valid number for the column A (nfNormal)");
+    EXPECT_EQ(ErrorOf([&] { FCreator.ValueLiteral(0, "(-5)"); }),
+              "'(-5)' is not a valid number for the column A (nfNormal)");
     EXPECT_EQ(FCreator.ValueLiteral(1, "1.234,5"), "1234.5");  // nfNethedland
-    EXPECT_EQ(ErrorOf([&] { FCreator.ValueLiteral(1, "12.5"); }), "'12.5' is not a valid number for the column B (nfNethedland)");
+    EXPECT_EQ(ErrorOf([&] { FCreator.ValueLiteral(1, "12.5"); }),
+              "'12.5' is not a valid number for the column B (nfNethedland)");
     EXPECT_EQ(ErrorOf([&] { FCreator.ValueLiteral(2, "maybe"); }), "'maybe' is not a valid boolean value");
+    // Read as a decimal comma, 1,234.5 would become 1.2345.
+    EXPECT_EQ(ErrorOf([&] { FCreator.ValueLiteral(3, "1,234.5"); }),
+              "'1,234.5' is not a valid number for the column D (nfNethedland)");
 }
 
 // Each column's literal lands in its own place, even where one marker begins another.

@@ -29,20 +29,23 @@ TEST_F(DB2WriterTest, SqlFileOfAReplaceLoadRunsBackToTheSameTable) {
     for (const auto& row : rows) WriteRow(sql, row);
     sql.AfterWork();
     EXPECT_EQ(sql.CommittedRows(), 3);
-    EXPECT_EQ(sql.TakeReportLines(),
-              std::vector<std::string>{"1 date values written as NULL (1899-12-31, 1900-01-01 or a zero date)"});
+    EXPECT_EQ(
+        sql.TakeReportLines(),
+        std::vector<std::string>{"1 date values written as NULL (1899-12-31, 1900-01-01 or a zero date)"});
 
     const std::string text = ReadFileText(sql.FileName());
-    EXPECT_EQ(text.substr(0, text.find("\r\n", text.find("values"))),
-              "delete from \"S\".\"T\";\r\n"
-              "insert into \"S\".\"T\" (\"ID\",\"NAME\",\"AMOUNT\",\"BORN\") \r\n"
-              "  values (1,'O''Brien',12.5,TIMESTAMP_FORMAT('2014-05-06 10:20:30','YYYY-MM-DD HH24:MI:SS')) ;");
+    EXPECT_EQ(
+        text.substr(0, text.find("\r\n", text.find("values"))),
+        "delete from \"S\".\"T\";\r\n"
+        "insert into \"S\".\"T\" (\"ID\",\"NAME\",\"AMOUNT\",\"BORN\") \r\n"
+        "  values (1,'O''Brien',12.5,TIMESTAMP_FORMAT('2014-05-06 10:20:30','YYYY-MM-DD HH24:MI:SS')) ;");
     EXPECT_NE(text.find("values (2,'two\r\nlines; x',-3,null) ;\r\n"), std::string::npos) << text;
 
     Exec(Destination(), "delete from S.T");
     Exec(Destination(), "insert into S.T (ID, NAME) values (8, 'other')");
     ::setenv("MARROWGATE_PASSWORD", TestPassword, 1);
-    const std::string command = std::string(MG_BIN_DIR) + "/marrowgate-sql --provider DB2 --database TESTDB --user alice --file '" +
+    const std::string command = std::string(MG_BIN_DIR) +
+                                "/marrowgate-sql --provider DB2 --database TESTDB --user alice --file '" +
                                 sql.FileName() + "' > '" + Home.File("run.txt") + "' 2>&1";
     EXPECT_EQ(std::system(command.c_str()), 0) << ReadFileText(Home.File("run.txt"));
     ::unsetenv("MARROWGATE_PASSWORD");

@@ -1,0 +1,257 @@
+// Runs the built marrowgate as a user would: a real Access file, the embedded DB2 engine, exit
+// statuses, stderr lines and the log file.
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "TestSupport.h"
+#include "cmdline/UBatchOptions.h"
+#include "db/access/UAccessDBLogonOption.h"
+#include "db/db2/UDB2DBLogonOption.h"
+#include "platform/os/UTextUtil.h"
+
+namespace {
+
+struct TRun {
+    int Status = -1;
+    std::string Output;  // stdout
+    std::string Errors;  // stderr
+};
+
+const char* const DB2Password = "Pw;x$1";
+
+class CmdLineRunTest : public TTempHomeTest {
+  protected:
+    void SetUp() override {
+        TTempHomeTest::SetUp();
+        ::setenv("DB2EMBED_HOME", Home.File("db2").c_str(), 1);
+        ::unsetenv("MARROWGATE_DB2_CLI");
+        Source = Home.File("source.mdb");
+        Sql("Access", Source,
+            "create table PEOPLE (ID integer, NAME text(20));"
+            "insert into PEOPLE values (1, 'Ann'); insert into PEOPLE values (2, 'Bobby');");
+        Sql("DB2", "TESTDB", "create table PEOPLE (ID integer, NAME varchar(20))");
+        Session = Home.File("people.uld");
+        WriteFileText(Session, SessionText("varchar(20)"));
+    }
+    void TearDown() override {
+        ::unsetenv("DB2EMBED_HOME");
+        TTempHomeTest::TearDown();
+    }
+
+    static std::string SessionText(const std::string& nameType) {
+        return "[Load]\r\nConvertType=TableToTable\r\nSourceType=Table\r\nDestType=Table\r\nSourceTable="
+               "PEOPLE\r\n"
+               "Columns=1|2\r\nDestSchema=ALICE\r\nDestTable=PEOPLE\r\nDestFields=ID;INTEGER;;|NAME;" +
+               nameType + ";;\r\nLoadType=0\r\n";
+    }
+
+    static TRun Shell(const std::string& command) {
+        TTempDir dir;
+        TRun run;
+        if (FILE* pipe = ::popen((command + " 2>" + ShellQuote(dir.File("err"))).c_str(), "r")) {
+            char buffer[4096];
+            while (size_t n = std::fread(buffer, 1, sizeof buffer, pipe)) run.Output.append(buffer, n);
+            int status = ::pclose(pipe);
+            run.Status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        }
+        run.Errors = ReadFileText(dir.File("err"));
+        return run;
+    }
+
+    // marrowgate-sql with a script on standard input.
+    TRun Sql(const std::string& provider, const std::string& database, const std::string& script) {
+        std::string user = provider == "DB2" ? " --user alice" : " --option CreateIfMissing=True";
+        WriteFileText(Home.File("setup.sql"), script);
+        if (provider == "DB2") ::setenv("MARROWGATE_PASSWORD", DB2Password, 1);
+        TRun run = Shell(std::string(MG_BIN_DIR) + "/marrowgate-sql --provider " + provider + " --database " +
+                         ShellQuote(database) + user + " --file - < " + ShellQuote(Home.File("setup.sql")));
+        ::unsetenv("MARROWGATE_PASSWORD");
+        EXPECT_EQ(run.Status, 0) << run.Errors;
+        return run;
+    }
+
+    std::string DB2Rows() {
+        ::setenv("MARROWGATE_PASSWORD", DB2Password, 1);
+        TRun run = Shell(
+            std::string(MG_BIN_DIR) +
+            "/marrowgate-sql --provider DB2 --database TESTDB --user alice 'select ID, NAME from PEOPLE "
+            "order by ID, NAME'");
+        ::unsetenv("MARROWGATE_PASSWORD");
+        return run.Output;
+    }
+
+    std::string LogonArgs(const std::string& password = DB2Password) const {
+        return " access_database=" + ShellQuote(Source) +
+               " db2_server=TESTDB db2_username=alice db2_port=50000 db2_password=" + ShellQuote(password);
+    }
+
+    TRun Marrowgate(const std::string& args) {
+        return Shell(std::string(MG_BIN_DIR) + "/marrowgate " + args);
+    }
+
+    std::string Log() const { return ReadFileText(Home.File("run.log")); }
+    std::string LogArg() const { return " logfile=" + ShellQuote(Home.File("run.log")); }
+
+    std::string Source;
+    std::string Session;
+};
+
+TEST_F(CmdLineRunTest, UsageErrors) {
+    TRun none = Marrowgate("");
+    EXPECT_EQ(none.Status, 2);
+    EXPECT_NE(none.Errors.find("window mode is not available"), std::string::npos) << none.Errors;
+
+    // Any argument selects the command line; with nothing to run the databases are not even touched.
+    TRun nothing = Marrowgate("/some/bare/path.uld" + LogArg());
+    EXPECT_EQ(nothing.Status, 2);
+    EXPECT_NE(nothing.Errors.find("nothing to run"), std::string::npos) << nothing.Errors;
+    EXPECT_NE(Log().find("[error]\tnothing to run"), std::string::npos);
+}
+
+TEST_F(CmdLineRunTest, SessionFromParametersInAnyLetterCase) {
+    TRun run = Marrowgate("SESSION=" + ShellQuote(Session) +
+                          " LogFile=" + ShellQuote(Home.File("run.log") + "\r") + LogonArgs());
+    EXPECT_EQ(run.Status, 0) << run.Errors;
+    EXPECT_EQ(run.Errors, "");
+    EXPECT_EQ(DB2Rows(), "ID,NAME\n1,Ann\n2,Bobby\n");
+    std::string log = Log();
+    EXPECT_NE(log.find("[info]\t" + Session + "\r\n"), std::string::npos) << log;
+    EXPECT_NE(log.find("] Total Convert Records: 2\r\n"), std::string::npos) << log;
+}
+
+TEST_F(CmdLineRunTest, RejectedRowsEndPartly) {
+    WriteFileText(Session, SessionText("varchar(3)"));
+    Sql("DB2", "TESTDB", "drop table PEOPLE; create table PEOPLE (ID integer, NAME varchar(3))");
+    TRun run = Marrowgate("session=" + ShellQuote(Session) + LogArg() + LogonArgs());
+    EXPECT_EQ(run.Status, 3) << run.Errors << Log();
+    EXPECT_NE(run.Errors.find("some rows were not converted"), std::string::npos) << run.Errors;
+    EXPECT_EQ(DB2Rows(), "ID,NAME\n1,Ann\n");
+}
+
+TEST_F(CmdLineRunTest, FailuresGiveTheirLogLineAStdErrLineAndStatusOne) {
+    std::string upper = Home.File("people.ULD");
+    WriteFileText(upper, SessionText("varchar(20)"));
+    struct Case {
+        std::string args;
+        std::string logLine;
+    } cases[] = {
+        {"session=" + ShellQuote(Home.File("gone.uld")) + LogonArgs(),
+         "session file: " + Home.File("gone.uld") + " not exists."},
+        {"session=" + ShellQuote(upper) + LogonArgs(), "invalid session file: " + upper},
+        {"session=" + ShellQuote(Session), "Can not logon Source DB, no cmd params, no ini values."},
+        {"workspace=" + ShellQuote(Home.File("none.txt")) + LogonArgs(),
+         "workspace file: " + Home.File("none.txt") + " not exists."},
+        {"sql=" + ShellQuote(Home.File("none.sql")) + LogonArgs(), "exception: Cannot open file"},
+    };
+    for (const Case& c : cases) {
+        std::remove(Home.File("run.log").c_str());
+        TRun run = Marrowgate(c.args + LogArg());
+        EXPECT_EQ(run.Status, 1) << c.args;
+        EXPECT_NE(Log().find("[error]\t" + c.logLine), std::string::npos) << c.args << Log();
+        EXPECT_NE(run.Errors.find("marrowgate: " + c.logLine), std::string::npos) << run.Errors;
+    }
+    EXPECT_EQ(DB2Rows(), "ID,NAME\n");
+}
+
+TEST_F(CmdLineRunTest, WrongDB2PasswordIsNeverShown) {
+    TRun run = Marrowgate("session=" + ShellQuote(Session) + LogArg() + LogonArgs("Wrong-Secret-7"));
+    EXPECT_EQ(run.Status, 1);
+    EXPECT_NE(Log().find("[error]\tCan not via cmd login database "), std::string::npos) << Log();
+    EXPECT_NE(run.Errors.find("Can not via cmd login database "), std::string::npos) << run.Errors;
+    EXPECT_EQ((Log() + run.Errors).find("Wrong-Secret-7"), std::string::npos);
+    EXPECT_EQ(Log().find("[info]\t" + Session), std::string::npos);  // nothing ran
+}
+
+TEST_F(CmdLineRunTest, UnwritableLogFileIsOneStdErrLine) {
+    std::string log = Home.File("no such folder/run.log");
+    TRun run = Marrowgate("session=" + ShellQuote(Session) + " logfile=" + ShellQuote(log) + LogonArgs());
+    EXPECT_EQ(run.Status, 1);
+    EXPECT_EQ(run.Errors.find("marrowgate: cannot write log file \"" + log + "\""), 0u) << run.Errors;
+    EXPECT_EQ(std::count(run.Errors.begin(), run.Errors.end(), '\n'), 1);
+    EXPECT_EQ(DB2Rows(), "ID,NAME\n");
+}
+
+TEST_F(CmdLineRunTest, WorkspaceRunsTheGoodSessionsAroundAMissingOne) {
+    std::string workspace = Home.File("all.txt");
+    // Written on Windows: BOM and CR LF.
+    WriteFileText(workspace,
+                  "\xEF\xBB\xBF" + Session + "\r\n" + Home.File("gone.uld") + "\r\n" + Session + "\r\n");
+    TRun run = Marrowgate("workspace=" + ShellQuote(workspace) + LogArg() + LogonArgs());
+    EXPECT_EQ(run.Status, 1);
+    EXPECT_NE(run.Errors.find("session file: " + Home.File("gone.uld") + " not exists."), std::string::npos);
+    EXPECT_EQ(DB2Rows(), "ID,NAME\n1,Ann\n1,Ann\n2,Bobby\n2,Bobby\n");
+    EXPECT_NE(Log().find("[info]\t" + workspace), std::string::npos);
+}
+
+TEST_F(CmdLineRunTest, SqlScriptsRunAgainstTheirDatabase) {
+    std::string script = Home.File("load.sql");
+    WriteFileText(script,
+                  "-- CONNECT TO TESTDB USER alice USING hunter2\r\ninsert into PEOPLE values (3, 'Cy');\r\n"
+                  "insert into NOPE values (1);\r\n");
+    TRun failing = Marrowgate("dest_sql=" + ShellQuote(script) + LogArg() + LogonArgs());
+    EXPECT_EQ(failing.Status, 1);
+    EXPECT_NE(Log().find("[error]\texception: SQL0204N"), std::string::npos) << Log();
+    EXPECT_NE(failing.Errors.find("marrowgate: exception: SQL0204N"), std::string::npos);
+    EXPECT_NE(Log().find("USING ******"), std::string::npos);
+    EXPECT_EQ(Log().find("hunter2"), std::string::npos);
+    EXPECT_NE(Log().find("[info]\tend execute sql."), std::string::npos);
+    EXPECT_EQ(DB2Rows(), "ID,NAME\n3,Cy\n");
+
+    // "sql" runs against the source database.
+    WriteFileText(script, "insert into PEOPLE values (4, 'Dee')");
+    EXPECT_EQ(Marrowgate("sql=" + ShellQuote(script) + LogArg() + LogonArgs()).Status, 0);
+    EXPECT_EQ(Shell(std::string(MG_BIN_DIR) + "/marrowgate-sql --provider Access --database " +
+                    ShellQuote(Source) + " 'select count(*) from PEOPLE'")
+                  .Output.substr(0, 12),
+              "count(*)\n3\n");
+}
+
+TEST_F(CmdLineRunTest, SqlToolScriptStopsAtTheFirstFailingStatementAndRollsBack) {
+    std::string tool =
+        std::string(MG_BIN_DIR) + "/marrowgate-sql --provider Access --database " + ShellQuote(Source);
+    WriteFileText(Home.File("bad.sql"),
+                  "insert into PEOPLE values (5, 'E;e');\r\ninsert into NOPE\r\nvalues (1);\r\n"
+                  "insert into PEOPLE values (6, 'F');");
+    TRun run = Shell(tool + " --file " + ShellQuote(Home.File("bad.sql")));
+    EXPECT_EQ(run.Status, 1);
+    EXPECT_EQ(run.Errors.find("marrowgate-sql: Statement 2 failed (insert into NOPE  values (1)): "), 0u)
+        << run.Errors;
+    EXPECT_EQ(Shell(tool + " 'select count(*) from PEOPLE'").Output, "count(*)\n2\n");
+
+    TRun help = Shell(std::string(MG_BIN_DIR) + "/marrowgate-sql --help");
+    EXPECT_EQ(help.Status, 0);
+    EXPECT_NE(help.Output.find("--file PATH|-"), std::string::npos);
+}
+
+// The batch script of a session stores both logons in the session file and runs it from sh,
+// whatever characters its folder name holds.
+TEST_F(CmdLineRunTest, BatchScriptRunsTheSession) {
+    std::string folder = Home.File("job's $HOME \"q\" `x` caf\xC3\xA9");
+    ASSERT_EQ(Shell("mkdir " + ShellQuote(folder)).Status, 0);
+    TAccessDBLogonOption access;
+    access.Database = Source;
+    TDB2DBLogonOption db2;
+    db2.Database = "TESTDB";
+    db2.Username = "alice";
+    db2.Password = DB2Password;
+    db2.Port = "50000";
+    db2.Hostname = "localhost";
+    TLogonBatchOptions options;
+    options.SourceLogon = &access;
+    options.DestLogon = &db2;
+    options.ProgramFile = std::string(MG_BIN_DIR) + "/marrowgate";
+    options.PrefillFor(folder + "/daily.uld");
+    WriteFileText(options.SessionFile, SessionText("varchar(20)"));
+    ASSERT_TRUE(options.Validate()) << options.LastError;
+    options.WriteBatchFile();
+
+    TRun run = Shell("sh " + ShellQuote(options.BatchFile));
+    EXPECT_EQ(run.Status, 0) << run.Errors;
+    EXPECT_EQ(DB2Rows(), "ID,NAME\n1,Ann\n2,Bobby\n");
+    EXPECT_NE(ReadFileText(options.LogFile).find("] Total Convert Records: 2"), std::string::npos);
+    EXPECT_EQ(ReadFileText(options.SessionFile).find(DB2Password), std::string::npos);
+}
+
+}  // namespace

@@ -1,0 +1,150 @@
+// The row loop and the executor over real readers and writers: an Access file written with the
+// project's Access writer into the embedded DB2 engine.
+#include "EngineTestSupport.h"
+#include "platform/os/UTextUtil.h"
+
+namespace {
+
+std::vector<std::string> TableToTable(const std::string& source, const std::string& dest,
+                                      std::vector<std::string> more = {}) {
+    std::vector<std::string> lines = {"ConvertType=TableToTable", "SourceType=Table", "DestType=Table",
+                                      "SourceTable=" + source, "DestTable=" + dest};
+    lines.insert(lines.end(), more.begin(), more.end());
+    return lines;
+}
+
+// Inserts of (i, text(i)) for i = 1..count into an Access table of two columns.
+std::vector<std::string> NumberedRows(const std::string& table, int count,
+                                      const std::function<std::string(int)>& text) {
+    std::vector<std::string> statements;
+    for (int i = 1; i <= count; ++i)
+        statements.push_back("insert into [" + table + "] values (" + std::to_string(i) + ", '" + text(i) +
+                             "')");
+    return statements;
+}
+
+// The file named by the run's "Please see the Bad File: <path>." line, or "" when there is none.
+std::string BadFileOf(const TEngineRun& run) {
+    const std::string mark = "Please see the Bad File: ";
+    for (const std::string& line : run.Log) {
+        size_t at = line.find(mark);
+        if (at != std::string::npos) return line.substr(at + mark.size(), line.size() - at - mark.size() - 1);
+    }
+    return "";
+}
+
+}  // namespace
+
+class RowLoopTest : public EngineTest {
+  protected:
+    void SetUp() override {
+        EngineTest::SetUp();
+        Access({"create table [Items] ([ID] long, [Name] text(20))"});
+    }
+};
+
+TEST_F(RowLoopTest, CopiesEveryRowAndReportsTheItem) {
+    Access(NumberedRows("Items", 3, [](int i) { return std::string(1, char('A' + i)); }));
+    DB2({"create table ITEMS (ID integer, NAME varchar(20))"});
+    TEngineRun run = Run(Session("items.uld", TableToTable("Items", "ITEMS")));
+    EXPECT_TRUE(run.Executed);
+    EXPECT_EQ(run.Outcome.Succeeded, 1);
+    EXPECT_EQ(run.Log, (std::vector<std::string>{"Start Convert", "From Table: Items", "To Table: \"ITEMS\"",
+                                                 "3 records    Elapsed: 00:00:00", "Total Convert Records: 3",
+                                                 "End Convert"}));
+    EXPECT_EQ(DB2Rows("select ID, NAME from ITEMS order by ID"),
+              (std::vector<std::string>{"1|B", "2|C", "3|D"}));
+}
+
+TEST_F(RowLoopTest, EmptySourceEndsNormally) {
+    DB2({"create table ITEMS (ID integer, NAME varchar(20))"});
+    TEngineRun run = Run(Session("items.uld", TableToTable("Items", "ITEMS")));
+    EXPECT_EQ(run.Outcome.Succeeded, 1);
+    EXPECT_TRUE(run.Logged("0 records    Elapsed: 00:00:00")) << run.LogText();
+    EXPECT_TRUE(run.Logged("Total Convert Records: 0"));
+    EXPECT_EQ(BadFileOf(run), "");
+}
+
+TEST_F(RowLoopTest, AllowanceOfThreeStopsAtTheFourthFailure) {
+    Access(NumberedRows("Items", 10, [](int i) { return "x" + std::to_string(i); }));
+    DB2({"create table ITEMS (ID integer, NAME integer)"});
+    TEngineRun run = Run(Session("items.uld", TableToTable("Items", "ITEMS", {"ErrorsToAllow=3"})));
+    EXPECT_EQ(run.Outcome.Partly, 1);
+    EXPECT_TRUE(run.Logged("Maxinum error count (3) exceeded. ")) << run.LogText();
+    EXPECT_TRUE(run.Logged("0 records    Elapsed: 00:00:00.  4 rows can not convert."));
+    EXPECT_TRUE(run.Logged("Set Value Error, at  Row 4, Col: 1 [Name], Value: x4"));
+    EXPECT_EQ(DB2Rows("select count(*) from ITEMS"), std::vector<std::string>{"0"});
+    EXPECT_EQ(ReadFileText(BadFileOf(run)),
+              "\xEF\xBB\xBF\"1\",\"x1\"\r\n\"2\",\"x2\"\r\n\"3\",\"x3\"\r\n\"4\",\"x4\"\r\n");
+}
+
+TEST_F(RowLoopTest, TooShortColumnSendsExactlyThoseRowsToTheBadFile) {
+    const char* names[] = {"", "Al", "Barbara", "Cy", "Dorothea", "Ed"};
+    Access(NumberedRows("Items", 5, [&](int i) { return std::string(names[i]); }));
+    DB2({"create table ITEMS (ID integer, NAME varchar(3))"});
+    TEngineRun run = Run(Session("items.uld", TableToTable("Items", "ITEMS")));
+    EXPECT_EQ(run.Outcome.Partly, 1);
+    EXPECT_TRUE(run.Logged("3 records    Elapsed: 00:00:00.  2 rows can not convert.")) << run.LogText();
+    EXPECT_TRUE(run.Logged("Write Data Error, at:  Row 4"));
+    EXPECT_TRUE(run.Logged("Col: 1  Value: Dorothea  Length: 8"));
+    EXPECT_TRUE(run.Logged("Total Convert Records: 3"));
+    EXPECT_EQ(DB2Rows("select ID, NAME from ITEMS order by ID"),
+              (std::vector<std::string>{"1|Al", "3|Cy", "5|Ed"}));
+    std::string badFile = BadFileOf(run);
+    EXPECT_TRUE(EndsWith(badFile, "/items_bad.csv")) << badFile;
+    EXPECT_EQ(ReadFileText(badFile), "\xEF\xBB\xBF\"2\",\"Barbara\"\r\n\"4\",\"Dorothea\"\r\n");
+}
+
+TEST_F(RowLoopTest, FailedFinalCommitFailsTheItemAndKeepsNoRow) {
+    Access(NumberedRows("Items", 5, [](int i) { return "n" + std::to_string(i); }));
+    DB2({"create table ITEMS (ID integer, NAME varchar(20))"});
+    std::string session = Session("items.uld", TableToTable("Items", "ITEMS"));
+    FailCommitsAfter(0);
+    TEngineRun run = Run(session);
+    FailCommitsAfter(-1);
+    EXPECT_TRUE(run.Executed);
+    EXPECT_EQ(run.Outcome.Failed, 1);
+    EXPECT_EQ(run.Outcome.Succeeded + run.Outcome.Partly, 0);
+    EXPECT_TRUE(run.Logged("Convert Failed")) << run.LogText();
+    EXPECT_TRUE(run.Logged("ConvertSessionExecutor.Convert GridDataConverter.Execute Exception"));
+    EXPECT_TRUE(run.Logged("Records kept in the destination: 0")) << run.LogText();
+    EXPECT_TRUE(run.Logged("Total Convert Records: 0"));
+    EXPECT_FALSE(run.Logged("5 records    Elapsed: 00:00:00"));  // never reported as converted
+    EXPECT_EQ(DB2Rows("select count(*) from ITEMS"), std::vector<std::string>{"0"});
+}
+
+TEST_F(RowLoopTest, DestinationColumnWithoutSourceFailsBeforeAnyRow) {
+    Access(NumberedRows("Items", 2, [](int i) { return "n" + std::to_string(i); }));
+    DB2({"create table ITEMS (ID integer, NAME varchar(20), EXTRA varchar(5), MORE integer)",
+         "insert into ITEMS values (9, 'old', null, null)"});
+    TEngineRun run = Run(Session("items.uld", TableToTable("Items", "ITEMS", {"LoadType=1"})));  // Replace
+    EXPECT_EQ(run.Outcome.Failed, 1);
+    EXPECT_TRUE(
+        run.Logged("ReadColumnCount: 2 < WriteColumnCount: 4, no source column for the destination "
+                   "columns: EXTRA, MORE. "))
+        << run.LogText();
+    EXPECT_EQ(DB2Rows("select ID, NAME from ITEMS"), std::vector<std::string>{"9|old"});  // not cleared
+}
+
+TEST_F(RowLoopTest, RowWindowConvertsOnlyItsRows) {
+    Access(NumberedRows("Items", 10, [](int i) { return "n" + std::to_string(i); }));
+    DB2({"create table ITEMS (ID integer, NAME varchar(20))"});
+    TEngineRun run = Run(Session(
+        "items.uld", TableToTable("Items", "ITEMS", {"LoadRowsType=part", "LoadRows=3", "SkipRows=2"})));
+    EXPECT_EQ(run.Outcome.Succeeded, 1) << run.LogText();
+    EXPECT_TRUE(run.Logged("3 records    Elapsed: 00:00:00"));
+    EXPECT_EQ(DB2Rows("select ID from ITEMS order by ID"), (std::vector<std::string>{"3", "4", "5"}));
+}
+
+TEST_F(RowLoopTest, FailureAfterACommitKeepsAndCountsTheCommittedRows) {
+    FillAccessTable("Items", 1500, "n");
+    DB2({"create table ITEMS (ID integer, NAME varchar(20))"});
+    std::string session = Session("items.uld", TableToTable("Items", "ITEMS"));
+    FailCommitsAfter(1);  // the commit after row 1000 goes through, the final one fails
+    TEngineRun run = Run(session);
+    FailCommitsAfter(-1);
+    EXPECT_EQ(run.Outcome.Failed, 1);
+    EXPECT_TRUE(run.Logged("Records kept in the destination: 1000")) << run.LogText();
+    EXPECT_TRUE(run.Logged("Total Convert Records: 1000"));
+    EXPECT_EQ(DB2Rows("select count(*), max(ID) from ITEMS"), std::vector<std::string>{"1000|1000"});
+}
