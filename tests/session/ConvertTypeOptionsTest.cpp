@@ -35,7 +35,7 @@ TEST(ConvertTypeOptionsTest, CloneFillsMissingTypesFromTheKind) {
     auto copy = options.Clone();
     EXPECT_EQ(copy->SourceType, "TableSet");
     EXPECT_EQ(copy->DestType, "Other");
-    EXPECT_TRUE(copy->Equals(*TConvertTypeOptions::CreateFromKind("TableSetToTable")) == false);
+    EXPECT_FALSE(copy->Equals(*TConvertTypeOptions::CreateFromKind("TableSetToTable")));
 }
 
 TEST(ConvertTypeOptionsTest, TypesAreReadFromTheFirstKnownSection) {
