@@ -46,7 +46,8 @@ TRun RunChild(const std::vector<std::string>& argv) {
     wait4(pid, &status, 0, &usage);
     TRun run;
     run.Wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    run.Cpu = usage.ru_utime.tv_sec + usage.ru_utime.tv_usec / 1e6 + usage.ru_stime.tv_sec + usage.ru_stime.tv_usec / 1e6;
+    run.Cpu = usage.ru_utime.tv_sec + usage.ru_utime.tv_usec / 1e6 + usage.ru_stime.tv_sec +
+              usage.ru_stime.tv_usec / 1e6;
     run.RssMB = usage.ru_maxrss / 1024.0;
     run.Status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     return run;
@@ -67,8 +68,8 @@ void WriteAccessTable(const std::string& file, long rows) {
         for (long k = i; k < std::min(rows, i + 10000); ++k)
             db->Insert("Bench", columns,
                        {std::int64_t{k}, std::string("Customer ") + std::to_string(k), std::int64_t{k % 1000},
-                        (k % 100000) / 100.0, k * 0.001, 36526.0 + static_cast<double>(k % 3650) + 0.5, k % 2 == 0,
-                        std::string("note ") + std::to_string(k)});
+                        (k % 100000) / 100.0, k * 0.001, 36526.0 + static_cast<double>(k % 3650) + 0.5,
+                        k % 2 == 0, std::string("note ") + std::to_string(k)});
         db->Commit();
     }
 }
@@ -96,7 +97,9 @@ void Exec(TUniConnection& c, const std::string& sql) {
     q.Execute();
 }
 
-void WriteText(const std::string& file, const std::string& text) { std::ofstream(file, std::ios::binary) << text; }
+void WriteText(const std::string& file, const std::string& text) {
+    std::ofstream(file, std::ios::binary) << text;
+}
 
 // One row count: marrowgate, then the baseline; false when a run failed or lost rows.
 bool BenchRows(const fs::path& dir, const std::string& marrowgate, long rows) {
@@ -110,17 +113,19 @@ bool BenchRows(const fs::path& dir, const std::string& marrowgate, long rows) {
         } catch (const std::exception&) {
             // first round: no table yet
         }
-        Exec(*c, "create table BENCH (ID integer not null primary key, NAME varchar(50), QTY integer, "
-                 "PRICE decimal(19,4), RATIO double, STAMP timestamp, FLAG smallint, NOTE varchar(100))");
+        Exec(*c,
+             "create table BENCH (ID integer not null primary key, NAME varchar(50), QTY integer, "
+             "PRICE decimal(19,4), RATIO double, STAMP timestamp, FLAG smallint, NOTE varchar(100))");
     }
     std::string session = (dir / "bench.uld").string();
-    WriteText(session,
-              "[Load]\r\nConvertType=TableToTable\r\nSourceType=Table\r\nDestType=Table\r\nSourceTable=Bench\r\n"
-              "DestTable=BENCH\r\nLoadType=0\r\nErrorsToAllow=0\r\n");
+    WriteText(
+        session,
+        "[Load]\r\nConvertType=TableToTable\r\nSourceType=Table\r\nDestType=Table\r\nSourceTable=Bench\r\n"
+        "DestTable=BENCH\r\nLoadType=0\r\nErrorsToAllow=0\r\n");
     std::string log = (dir / "bench.log").string();
     fs::remove(log);
     TRun ours = RunChild({marrowgate, "session=" + session, "logfile=" + log, "access_database=" + mdb,
-                          "db2_server=BENCH", "db2_username=bench", std::string("db2_password=") + Password});
+                          "db2_server=BENCH", "db2_username=bench", "db2_port=50000", std::string("db2_password=") + Password});
     long loaded = std::atol(Scalar(*ConnectDB2(), "select count(*) from BENCH").c_str());
 
     std::string csv = (dir / "bench.csv").string(), sqlite = (dir / "bench.sqlite").string();
@@ -128,12 +133,13 @@ bool BenchRows(const fs::path& dir, const std::string& marrowgate, long rows) {
     TRun base = RunChild({"sh", "-c",
                           "mdb-export '" + mdb + "' Bench > '" + csv + "' && sqlite3 '" + sqlite +
                               "' 'BEGIN' '.import --csv " + csv + " Bench' 'COMMIT'"});
-    std::printf("%8ld rows: marrowgate %.2f s wall, %.2f s CPU, peak RSS %.1f MB, exit %d, %ld rows loaded\n", rows,
-                ours.Wall, ours.Cpu, ours.RssMB, ours.Status, loaded);
-    std::printf("%8ld rows: mdb-export + sqlite3 %.2f s wall, %.2f s CPU, peak RSS %.1f MB, exit %d\n", rows, base.Wall,
-                base.Cpu, base.RssMB, base.Status);
+    std::printf("%8ld rows: marrowgate %.2f s wall, %.2f s CPU, peak RSS %.1f MB, exit %d, %ld rows loaded\n",
+                rows, ours.Wall, ours.Cpu, ours.RssMB, ours.Status, loaded);
+    std::printf("%8ld rows: mdb-export + sqlite3 %.2f s wall, %.2f s CPU, peak RSS %.1f MB, exit %d\n", rows,
+                base.Wall, base.Cpu, base.RssMB, base.Status);
     std::printf("%8ld rows: ratio %.2f wall, %.2f CPU\n", rows, ours.Wall / base.Wall, ours.Cpu / base.Cpu);
-    if (ours.Status != 0) std::fputs(std::ifstream(log) ? "see the run log: bench.log\n" : "no run log\n", stdout);
+    if (ours.Status != 0)
+        std::fputs(std::ifstream(log) ? "see the run log: bench.log\n" : "no run log\n", stdout);
     for (const char* name : {"bench.csv", "bench.sqlite"}) fs::remove(dir / name);
     return ours.Status == 0 && base.Status == 0 && loaded == rows;
 }

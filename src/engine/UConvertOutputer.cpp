@@ -18,9 +18,13 @@ void TConvertOutputer::Attach() {
     FStatus->OnProgress = [this](TConvertStatus& s) { DoProgress(s); };
 }
 
-void TLogConvertOutputer::DoError(TConvertStatus& status) { WriteLine(status.ErrorText); }
+void TLogConvertOutputer::DoError(TConvertStatus& status) {
+    WriteLine(status.ErrorText);
+}
 
-void TLogConvertOutputer::DoMessage(TConvertStatus& status) { WriteLine(status.Message); }
+void TLogConvertOutputer::DoMessage(TConvertStatus& status) {
+    WriteLine(status.Message);
+}
 
 void TLogConvertOutputer::DoEnd(TConvertStatus& status) {
     std::string line =

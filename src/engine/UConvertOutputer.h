@@ -9,7 +9,7 @@
 class TConvertStatus;
 
 class TOutputer : public TObject {
-public:
+  public:
     virtual void Attach() = 0;
     virtual void Clear() {}
     // Appends the line to the log file when there is one; raises when the file cannot be written.
@@ -18,30 +18,30 @@ public:
     void SetLogFile(const std::string& name) { FLogFile = name; }
     const std::string& LogFile() const { return FLogFile; }
 
-private:
+  private:
     std::string FLogFile;
 };
 
 class TConvertOutputer : public TOutputer {
-public:
+  public:
     // Binds the status events to DoError, DoMessage, DoStart, DoEnd and DoProgress.
     void Attach() override;
     // The converter's status; not owned.
     void SetStatus(TConvertStatus* status) { FStatus = status; }
 
-protected:
+  protected:
     virtual void DoError(TConvertStatus& status) = 0;
     virtual void DoMessage(TConvertStatus& status) = 0;
     virtual void DoStart(TConvertStatus& status) = 0;
     virtual void DoEnd(TConvertStatus& status) = 0;
     virtual void DoProgress(TConvertStatus& status) = 0;
 
-private:
+  private:
     TConvertStatus* FStatus = nullptr;
 };
 
 class TLogConvertOutputer : public TConvertOutputer {
-protected:
+  protected:
     void DoError(TConvertStatus& status) override;
     void DoMessage(TConvertStatus& status) override;
     void DoStart(TConvertStatus&) override {}
@@ -51,7 +51,7 @@ protected:
 };
 
 class TBatchOutputer : public TObject {
-public:
+  public:
     virtual void BeginItem(const std::string& sourceName) = 0;
     virtual void SetItemStatus(const std::string& status) = 0;
     virtual void SetItemRows(int rows) = 0;

@@ -133,7 +133,8 @@ void TConvertSessionExecutor::ConvertItem(int index, std::vector<std::string>& f
             FConverter->Execute();
         } catch (const std::exception& e) {
             const std::string& step = FConverter->Step();
-            TLog::GetLogger().Debug(MaybeExceptReason(step.empty() ? e.what() : step, FConverter->LoopCount()));
+            TLog::GetLogger().Debug(
+                MaybeExceptReason(step.empty() ? e.what() : step, FConverter->LoopCount()));
             ReportItemFailure("GridDataConverter.Execute", e.what());
             ReportKeptRows();
             ReportItemLines();
@@ -156,11 +157,20 @@ void TConvertSessionExecutor::ConvertItem(int index, std::vector<std::string>& f
     UpdateBatchItem(partly ? "Partly" : "Success", converts ? status.Converted : 0);
 }
 
-// A failed item's rows that reached the destination before the failure still count.
+// A failed item's rows that reached the destination before the failure still count; a rollback
+// of a shared load may also take rows the earlier items had counted.
 void TConvertSessionExecutor::ReportKeptRows() {
-    int kept = FConverter->KeptRows();
-    Report("Records kept in the destination: " + (kept < 0 ? std::string("unknown") : std::to_string(kept)));
-    if (kept > 0) FTotalConverted += kept;
+    std::optional<int> kept = FConverter->KeptRows();
+    if (!kept) {
+        Report("Records kept in the destination: unknown");
+        return;
+    }
+    FTotalConverted += *kept;
+    if (*kept >= 0)
+        Report("Records kept in the destination: " + std::to_string(*kept));
+    else
+        Report("Records kept in the destination: 0; " + std::to_string(-*kept) +
+               " records of the earlier items of this load were rolled back with it");
 }
 
 // What the writer and the bad file have to say about the item.

@@ -18,13 +18,13 @@ class TGridDataConverter;
 // (any Failed: 1, else any Partly: 3, else 0).
 struct TSessionOutcome {
     int Succeeded = 0;
-    int Partly = 0;   // rows rejected, stopped at the error allowance, or stopped by the user
-    int Failed = 0;   // configuration, preparation or the row loop failed
-    int NotRun = 0;   // items not attempted because the run was stopped
+    int Partly = 0;  // rows rejected, stopped at the error allowance, or stopped by the user
+    int Failed = 0;  // configuration, preparation or the row loop failed
+    int NotRun = 0;  // items not attempted because the run was stopped
 };
 
 class TSessionExecutor : public TObject {
-public:
+  public:
     // Both only store the reference; neither is owned.
     virtual void SetSession(TTaskSession* session) { FSession = session; }
     void SetOutputer(TOutputer* outputer) { FOutputer = outputer; }
@@ -35,18 +35,18 @@ public:
     // How the items of the last Execute ended.
     const TSessionOutcome& Outcome() const { return FOutcome; }
 
-protected:
+  protected:
     TTaskSession* Session() const { return FSession; }
     TOutputer* Outputer() const { return FOutputer; }
     TSessionOutcome FOutcome;
 
-private:
+  private:
     TTaskSession* FSession = nullptr;
     TOutputer* FOutputer = nullptr;
 };
 
 class TConvertSessionExecutor : public TSessionExecutor {
-public:
+  public:
     TConvertSessionExecutor();
     ~TConvertSessionExecutor() override;
 
@@ -59,10 +59,10 @@ public:
 
     TGridDataConverter& Converter() { return *FConverter; }
 
-protected:
+  protected:
     virtual void Convert();
 
-private:
+  private:
     void Report(const std::string& line);
     void ReportItemFailure(const std::string& place, const std::string& message);
     void UpdateBatchItem(const std::string& status, int rows);

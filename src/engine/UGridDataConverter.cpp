@@ -12,7 +12,9 @@
 
 namespace {
 
-void Debug(const std::string& text) { TLog::GetLogger().Debug(text); }
+void Debug(const std::string& text) {
+    TLog::GetLogger().Debug(text);
+}
 
 // Characters, not bytes, of a UTF-8 text.
 size_t CharacterCount(const std::string& text) {
@@ -37,7 +39,9 @@ bool TGridDataConverter::StartsWork() const {
     return !FItem->ShareWriter() || FItem->IsFirstItem() || !FWorkOpen;
 }
 
-bool TGridDataConverter::EndsWork() const { return !FItem->ShareWriter() || FItem->IsLastItem(); }
+bool TGridDataConverter::EndsWork() const {
+    return !FItem->ShareWriter() || FItem->IsLastItem();
+}
 
 void TGridDataConverter::Init() {
     // Nothing of the previous item may be touched again: its reader may be gone.
@@ -58,7 +62,8 @@ void TGridDataConverter::Init() {
     FDataWriter = FItem->DataWriter();
     Debug("TGridDataConverter.Init BadFileCreator");
     FBadFileCreator = &FItem->BadFileCreator();
-    if (!FDataReader || !FDataWriter) throw EError("TGridDataConverter.Init: the item has no reader or writer.");
+    if (!FDataReader || !FDataWriter)
+        throw EError("TGridDataConverter.Init: the item has no reader or writer.");
     SetErrorsToAllow(FItem->ErrorsToAllow());
     Status().SourceDesc = FDataReader->Desc();
     Status().DestDesc = FDataWriter->Desc();
@@ -80,14 +85,14 @@ void TGridDataConverter::StartConvert() {
     TIterativeConverter::StartConvert();
     try {
         if (FItem->ShareWriter() && FSharedWorkLost)
-            throw EError("The load into the shared destination was lost with an earlier item: " + Status().DestDesc);
-        FCommittedAtStart = 0;
+            throw EError("The load into the shared destination was lost with an earlier item: " +
+                         Status().DestDesc);
         if (StartsWork()) {
             Debug("TGridDataConverter.StartConvert DataWriter.BeforeWork");
             FWorkOpen = true;  // a half-begun work is ended by AbortWork too
+            FLoadWritten = 0;
             FDataWriter->BeforeWork();
         }
-        FCommittedAtStart = std::max(0, FDataWriter->CommittedRows());
         Debug("TGridDataConverter.StartConvert DataReader.GotoIndex");
         FDataReader->GotoIndex(1);
         Debug("TGridDataConverter.StartConvert Done");
@@ -97,11 +102,17 @@ void TGridDataConverter::StartConvert() {
     }
 }
 
-bool TGridDataConverter::HasNext() { return FDataReader->HasNext(); }
+bool TGridDataConverter::HasNext() {
+    return FDataReader->HasNext();
+}
 
-void TGridDataConverter::Next() { FDataReader->Next(); }
+void TGridDataConverter::Next() {
+    FDataReader->Next();
+}
 
-int TGridDataConverter::RecordIndex() { return FDataReader ? FDataReader->RowIndex() : 0; }
+int TGridDataConverter::RecordIndex() {
+    return FDataReader ? FDataReader->RowIndex() : 0;
+}
 
 void TGridDataConverter::ConvertOneRecord() {
     FDataWriter->BeginRecord();
@@ -132,8 +143,8 @@ void TGridDataConverter::ConvertOneRecord() {
         // Detail for the first 20 failed rows only, so millions of bad rows do not flood the log.
         int errors = Status().Errors;
         if (errors < 20)
-            Debug("TGridDataConverter.ConvertOneRecord DataWriter.Write " + FDataReader->RowPositionText() + ": " +
-                  e.what());
+            Debug("TGridDataConverter.ConvertOneRecord DataWriter.Write " + FDataReader->RowPositionText() +
+                  ": " + e.what());
         else if (errors == 20)
             Debug("TGridDataConverter.ConvertOneRecord DataWriter.Write Error Count>20");
         HandleWriteFailure(e.what());
@@ -144,10 +155,12 @@ void TGridDataConverter::HandleReadFailure(const std::string& message) {
     ReportRowFailure("Read Data Error, at: " + FDataReader->RowPositionText(), message);
 }
 
-void TGridDataConverter::HandleSetValueFailure(int column, const std::string& value, const std::string& message) {
+void TGridDataConverter::HandleSetValueFailure(int column, const std::string& value,
+                                               const std::string& message) {
     FBadFileCreator->WriteRow();
-    ReportRowFailure("Set Value Error, at " + FDataReader->RowPositionText() + ", Col: " + std::to_string(column) +
-                         " [" + FDataReader->FieldName(column) + "]" + ", Value: " + value,
+    ReportRowFailure("Set Value Error, at " + FDataReader->RowPositionText() +
+                         ", Col: " + std::to_string(column) + " [" + FDataReader->FieldName(column) + "]" +
+                         ", Value: " + value,
                      message);
 }
 
@@ -156,8 +169,8 @@ void TGridDataConverter::HandleWriteFailure(const std::string& message) {
     std::string text = "Write Data Error, at: " + FDataReader->RowPositionText() + "\r\n";
     for (int i = 0; i < FFieldCount; ++i) {
         std::string value = Trim(FDataReader->Value(i));
-        text += "Col: " + std::to_string(i) + "  Value: " + value + "  Length: " +
-                std::to_string(CharacterCount(value)) + "\r\n";
+        text += "Col: " + std::to_string(i) + "  Value: " + value +
+                "  Length: " + std::to_string(CharacterCount(value)) + "\r\n";
     }
     ReportRowFailure(text, message);
 }
@@ -175,13 +188,10 @@ void TGridDataConverter::EndConvert() {
         FWorkOpen = false;
     }
     Debug("TGridDataConverter.EndConvert Done");
-    if (FBadFileCreator->HasRows()) ReportLoopFailure("Please see the Bad File: " + FBadFileCreator->Path() + ".");
+    if (FBadFileCreator->HasRows())
+        ReportLoopFailure("Please see the Bad File: " + FBadFileCreator->Path() + ".");
     TIterativeConverter::EndConvert();
-}
-
-int TGridDataConverter::CommittedSinceStart() const {
-    int committed = FDataWriter->CommittedRows();
-    return committed < 0 ? -1 : std::max(0, committed - FCommittedAtStart);
+    if (!EndsWork()) FLoadWritten += Status().Converted;
 }
 
 // Called while the item's failure is being handled.
@@ -197,17 +207,20 @@ void TGridDataConverter::AbortConvert() {
             FWorkOpen = false;
             return;
         } catch (const std::exception& e) {
-            TLog::GetLogger().Error(std::string("TGridDataConverter.AbortConvert DataWriter.AfterWork: ") + e.what());
+            TLog::GetLogger().Error(std::string("TGridDataConverter.AbortConvert DataWriter.AfterWork: ") +
+                                    e.what());
         }
     }
     try {
         FDataWriter->AbortWork();
     } catch (const std::exception& e) {
-        TLog::GetLogger().Error(std::string("TGridDataConverter.AbortConvert DataWriter.AbortWork: ") + e.what());
+        TLog::GetLogger().Error(std::string("TGridDataConverter.AbortConvert DataWriter.AbortWork: ") +
+                                e.what());
     }
     FWorkOpen = false;
     if (FItem->ShareWriter()) FSharedWorkLost = true;
-    FKeptRows = CommittedSinceStart();
+    int committed = FDataWriter->CommittedRows();
+    FKeptRows = committed < 0 ? std::nullopt : std::optional<int>(committed - FLoadWritten);
 }
 
 void TGridDataConverter::Finalize() {

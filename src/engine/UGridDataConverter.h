@@ -1,5 +1,6 @@
 #pragma once
 // TGridDataConverter: the row loop bound to a configured item's reader, writer and bad file.
+#include <optional>
 #include <string>
 
 #include "engine/UIterativeConverter.h"
@@ -10,15 +11,16 @@ class TDataWriter;
 class TBadFileCreator;
 
 class TGridDataConverter : public TIterativeConverter {
-public:
+  public:
     // The item is set by the executor before each run; not owned.
     void SetConvertItem(TConvertItem* item) { FItem = item; }
     TConvertItem* ConvertItem() const { return FItem; }
-    // After a failed item: its rows that are in the destination (committed before the failure,
-    // or kept in a shared load that later items commit); -1 when the writer cannot tell.
-    int KeptRows() const { return FKeptRows; }
+    // After a failed item: its rows that are in the destination (committed before the failure, or
+    // kept in a shared load that later items commit); nothing when the writer cannot tell. Negative
+    // when the rollback also took rows that earlier items of a shared load had written.
+    std::optional<int> KeptRows() const { return FKeptRows; }
 
-protected:
+  protected:
     void Init() override;
     void StartConvert() override;
     void EndConvert() override;
@@ -30,13 +32,12 @@ protected:
     void CalcTotalRows() override;
     int RecordIndex() override;
 
-private:
+  private:
     bool StartsWork() const;
     bool EndsWork() const;
     void HandleReadFailure(const std::string& message);
     void HandleSetValueFailure(int column, const std::string& value, const std::string& message);
     void HandleWriteFailure(const std::string& message);
-    int CommittedSinceStart() const;
 
     TConvertItem* FItem = nullptr;
     int FFieldCount = 0;
@@ -48,6 +49,6 @@ private:
     bool FWorkOpen = false;
     // A shared writer's work was lost by an item's failure; the later items cannot join it.
     bool FSharedWorkLost = false;
-    int FCommittedAtStart = 0;  // the writer's committed rows when this item started
-    int FKeptRows = 0;
+    int FLoadWritten = 0;  // rows the earlier items of the writer's current work wrote
+    std::optional<int> FKeptRows;
 };

@@ -32,7 +32,9 @@ void TConvertStatus::Finish() {
     Fire(OnEnd, *this);
 }
 
-int64_t TConvertStatus::Elapsed() const { return TickCount() - StartTime; }
+int64_t TConvertStatus::Elapsed() const {
+    return TickCount() - StartTime;
+}
 
 void TConvertStatus::FixTotal() {
     if (Converted != Total && Errors == 0) Total = Converted;
@@ -48,7 +50,9 @@ void TConvertStatus::SetMessage(const std::string& text) {
     Fire(OnMessage, *this);
 }
 
-void TConvertStatus::Progress() { Fire(OnProgress, *this); }
+void TConvertStatus::Progress() {
+    Fire(OnProgress, *this);
+}
 
 bool TIterativeConverter::Execute() {
     try {

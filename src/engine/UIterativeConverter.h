@@ -6,7 +6,7 @@
 #include <string>
 
 class TConvertStatus {
-public:
+  public:
     using TEvent = std::function<void(TConvertStatus&)>;
 
     TEvent OnStart, OnEnd, OnError, OnMessage, OnProgress;  // an empty event is skipped
@@ -34,7 +34,7 @@ public:
 };
 
 class TIterativeConverter {
-public:
+  public:
     TIterativeConverter() = default;
     virtual ~TIterativeConverter() = default;
     TIterativeConverter(const TIterativeConverter&) = delete;
@@ -53,7 +53,7 @@ public:
     // Rows passed through the loop during this item.
     int LoopCount() const { return FLoopCount; }
 
-protected:
+  protected:
     virtual void Init() {}
     virtual void StartConvert();
     virtual void EndConvert();
@@ -73,7 +73,7 @@ protected:
     // A failed row: counted, reported; at most 5 of them per item reach the error log.
     void ReportRowFailure(const std::string& text, const std::string& message);
 
-private:
+  private:
     void RunLoop();
     bool StopTest();
     void AfterRow();

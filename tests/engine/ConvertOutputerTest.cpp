@@ -1,20 +1,22 @@
-#include "TestSupport.h"
+#include "EngineTestSupport.h"
 #include "engine/UConvertOutputer.h"
 #include "engine/UIterativeConverter.h"
 #include "platform/os/UTextUtil.h"
 
 namespace {
 
-// The texts of a log file's lines, without their "[time stamp] " prefix.
-std::vector<std::string> LogTexts(const std::string& fileName) {
-    std::vector<std::string> texts;
-    for (std::string line : SplitString(ReplaceAll(ReadFileText(fileName), "\r\n", "\n"), '\n')) {
-        if (line.empty()) continue;
-        size_t end = line.find("] ");
-        texts.push_back(end == std::string::npos ? line : line.substr(end + 2));
+// A status whose events the command-line outputer writes to a log file.
+struct TLoggedStatus {
+    TTempDir Dir;
+    TConvertStatus Status;
+    TLogConvertOutputer Outputer;
+    TLoggedStatus() {
+        Outputer.SetLogFile(Dir.File("run.log"));
+        Outputer.SetStatus(&Status);
+        Outputer.Attach();
     }
-    return texts;
-}
+    std::vector<std::string> Lines() const { return LogTexts(Dir.File("run.log")); }
+};
 
 }  // namespace
 
@@ -25,19 +27,22 @@ TEST(ConvertOutputerTest, LogOutputerWritesTheStatusTextsAndTheItemLine) {
         const char* sourceDesc;
         std::vector<std::string> lines;
     } cases[] = {
-        {"clean item", 12, 0, "From Table: Orders",
+        {"clean item",
+         12,
+         0,
+         "From Table: Orders",
          {"From Table: Orders", "To Table: \"ORDERS\"", "12 records    Elapsed: 00:00:00"}},
-        {"rejected rows", 9, 3, "From Table: Orders",
-         {"From Table: Orders", "To Table: \"ORDERS\"", "9 records    Elapsed: 00:00:00.  3 rows can not convert."}},
+        {"rejected rows",
+         9,
+         3,
+         "From Table: Orders",
+         {"From Table: Orders", "To Table: \"ORDERS\"",
+          "9 records    Elapsed: 00:00:00.  3 rows can not convert."}},
         {"no descriptions without both", 0, 0, "", {"0 records    Elapsed: 00:00:00"}},
     };
     for (const Case& c : cases) {
-        TTempDir dir;
-        TConvertStatus status;
-        TLogConvertOutputer outputer;
-        outputer.SetLogFile(dir.File("run.log"));
-        outputer.SetStatus(&status);
-        outputer.Attach();
+        TLoggedStatus logged;
+        TConvertStatus& status = logged.Status;
         status.SourceDesc = c.sourceDesc;
         status.DestDesc = "To Table: \"ORDERS\"";
         status.Start();
@@ -45,20 +50,16 @@ TEST(ConvertOutputerTest, LogOutputerWritesTheStatusTextsAndTheItemLine) {
         status.Errors = c.errors;
         status.Progress();  // nothing per row in a log
         status.Finish();
-        EXPECT_EQ(LogTexts(dir.File("run.log")), c.lines) << c.name;
+        EXPECT_EQ(logged.Lines(), c.lines) << c.name;
     }
 }
 
 TEST(ConvertOutputerTest, ErrorsAndMessagesGoToTheLogAsTheyHappen) {
-    TTempDir dir;
-    TConvertStatus status;
-    TLogConvertOutputer outputer;
-    outputer.SetLogFile(dir.File("run.log"));
-    outputer.SetStatus(&status);
-    outputer.Attach();
+    TLoggedStatus logged;
+    TConvertStatus& status = logged.Status;
     status.SetErrorText("Set Value Error, at  Row 5, Col: 1 [Qty], Value: x\r\nnot a number");
     status.SetMessage("Maxinum error count (3) exceeded. ");
-    EXPECT_EQ(LogTexts(dir.File("run.log")),
+    EXPECT_EQ(logged.Lines(),
               (std::vector<std::string>{"Set Value Error, at  Row 5, Col: 1 [Qty], Value: x", "not a number",
                                         "Maxinum error count (3) exceeded. "}));
 

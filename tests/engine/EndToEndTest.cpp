@@ -6,25 +6,25 @@
 namespace {
 
 const std::vector<std::string> PeopleRows = {"1|Ann|12.5000|1890-05-01 00:00:00",
-                                             "2|Bob|-3.2500|2001-12-31 10:20:30",
-                                             "3|Zoë|0.0000|"};
+                                             "2|Bob|-3.2500|2001-12-31 10:20:30", "3|Zoë|0.0000|"};
 
 std::vector<std::string> PeopleSession(const std::string& loadType) {
-    return {"ConvertType=TableToTable", "SourceType=Table", "DestType=Table", "SourceTable=People",
-            "DestTable=PEOPLE", "LoadType=" + loadType, "UpdateKey=ID"};
+    return {"ConvertType=TableToTable", "SourceType=Table",     "DestType=Table", "SourceTable=People",
+            "DestTable=PEOPLE",         "LoadType=" + loadType, "UpdateKey=ID"};
 }
 
 }  // namespace
 
 class EndToEndTest : public EngineTest {
-protected:
+  protected:
     void SetUp() override {
         EngineTest::SetUp();
         Access({"create table [People] ([ID] long, [Name] text(30), [Amount] currency, [Born] datetime)",
                 "insert into [People] values (1, 'Ann', 12.5, #1890-05-01#)",
                 "insert into [People] values (2, 'Bob', -3.25, #2001-12-31 10:20:30#)",
                 "insert into [People] values (3, 'Zoë', 0, null)"});
-        DB2({"create table PEOPLE (ID integer not null, NAME varchar(30), AMOUNT decimal(19,4), "
+        DB2(
+            {"create table PEOPLE (ID integer not null, NAME varchar(30), AMOUNT decimal(19,4), "
              "BORN timestamp)"});
     }
     std::vector<std::string> People() { return DB2Rows("select * from PEOPLE order by ID"); }
@@ -42,7 +42,8 @@ TEST_F(EndToEndTest, EachLoadType) {
     EXPECT_EQ(replace.Status, 0) << replace.Run.LogText();
     EXPECT_EQ(People(), PeopleRows);
 
-    DB2({"update PEOPLE set NAME = 'changed', AMOUNT = 99, BORN = current timestamp", "delete from PEOPLE where ID = 3"});
+    DB2({"update PEOPLE set NAME = 'changed', AMOUNT = 99, BORN = current timestamp",
+         "delete from PEOPLE where ID = 3"});
     TProgramRun update = Marrowgate({"session=" + Session("update.uld", PeopleSession("2"))});
     EXPECT_EQ(update.Status, 0) << update.Run.LogText();
     EXPECT_TRUE(update.Run.Logged("1 rows matched no row")) << update.Run.LogText();
@@ -56,17 +57,20 @@ TEST_F(EndToEndTest, EachLoadType) {
 
 TEST_F(EndToEndTest, QueryToTableWithAMultiLineAccessQuery) {
     Access({"create table [Orders] ([ID] long, [PersonID] long, [Placed] datetime, [Total] currency)",
-            "insert into [Orders] values (1, 1, #2019-12-31#, 100)", "insert into [Orders] values (2, 1, #2020-01-02#, 5.5)",
-            "insert into [Orders] values (3, 1, #2020-03-01#, 4.5)", "insert into [Orders] values (4, 2, #2021-07-07#, 7)"});
+            "insert into [Orders] values (1, 1, #2019-12-31#, 100)",
+            "insert into [Orders] values (2, 1, #2020-01-02#, 5.5)",
+            "insert into [Orders] values (3, 1, #2020-03-01#, 4.5)",
+            "insert into [Orders] values (4, 2, #2021-07-07#, 7)"});
     DB2({"create table SPENDING (NAME varchar(30), ORDERS integer, TOTAL decimal(19,4))"});
     std::string query =
         "select p.[Name], count(*) as Orders, sum(o.[Total]) as Spent{<br>}"
         "from [People] p inner join [Orders] o on o.[PersonID] = p.[ID]{<br>}"
         "where o.[Placed] >= #2020-01-01#{<br>}"
         "group by p.[Name];";
-    TProgramRun run = Marrowgate({"session=" + Session("spending.ulq", {"ConvertType=QueryToTable", "SourceType=Query",
-                                                                       "DestType=Table", "Sql=" + query,
-                                                                       "DestTable=SPENDING", "LoadType=0"})});
+    TProgramRun run =
+        Marrowgate({"session=" +
+                    Session("spending.ulq", {"ConvertType=QueryToTable", "SourceType=Query", "DestType=Table",
+                                             "Sql=" + query, "DestTable=SPENDING", "LoadType=0"})});
     EXPECT_EQ(run.Status, 0) << run.Errors << run.Run.LogText();
     EXPECT_EQ(DB2Rows("select * from SPENDING order by NAME"),
               (std::vector<std::string>{"Ann|2|10.0000", "Bob|1|7.0000"}));
@@ -77,26 +81,37 @@ TEST_F(EndToEndTest, TablesToTablesCreatesTheMissingTablesOfAWholeDatabase) {
             "insert into [Orders] values (1, 'first', true)", "insert into [Orders] values (2, null, false)",
             "create table [Empty Table] ([Code] text(5))"});
     TProgramRun run = Marrowgate(
-        {"session=" + Session("all.ula", {"ConvertType=TableSetToTableSet", "SourceType=TableSet", "DestType=TableSet",
-                                          "SelectedItems=People,Orders,Empty Table", "LoadType=Append",
-                                          "TableMaps=-1;People;PEOPLE|-1;Orders;To Be Created|-1;Empty Table;To Be Created"})});
+        {"session=" +
+         Session("all.ula",
+                 {"ConvertType=TableSetToTableSet", "SourceType=TableSet", "DestType=TableSet",
+                  "SelectedItems=People,Orders,Empty Table", "LoadType=Append",
+                  "TableMaps=-1;People;PEOPLE|-1;Orders;To Be Created|-1;Empty Table;To Be Created"})});
     EXPECT_EQ(run.Status, 0) << run.Errors << run.Run.LogText();
-    for (const char* line : {"Total 3 tables", "Converted 3 tables", "Succeeded 3 tables", "Failed (partly) 0 tables",
-                             "Total Convert Records: 5"})
+    for (const char* line : {"Total 3 tables", "Converted 3 tables", "Succeeded 3 tables",
+                             "Failed (partly) 0 tables", "Total Convert Records: 5"})
         EXPECT_TRUE(run.Run.Logged(line)) << line << "\n" << run.Run.LogText();
     EXPECT_EQ(People(), PeopleRows);
-    EXPECT_EQ(DB2Rows("select * from \"Orders\" order by 1"), (std::vector<std::string>{"1|first|1", "2||0"}));
+    EXPECT_EQ(DB2Rows("select * from \"Orders\" order by 1"),
+              (std::vector<std::string>{"1|first|1", "2||0"}));
     EXPECT_EQ(DB2Rows("select count(*) from \"Empty Table\""), std::vector<std::string>{"0"});
 }
 
 TEST_F(EndToEndTest, WorkspaceWithTheLogonInTheSessionFile) {
-    Access({"create table [North] ([Shop] text(10), [Sales] double)", "insert into [North] values ('n1', 1.5)",
-            "create table [South] ([Shop] text(10), [Sales] double)", "insert into [South] values ('s1', 2.25)"});
+    Access({"create table [North] ([Shop] text(10), [Sales] double)",
+            "insert into [North] values ('n1', 1.5)",
+            "create table [South] ([Shop] text(10), [Sales] double)",
+            "insert into [South] values ('s1', 2.25)"});
     DB2({"create table SALES (SHOP varchar(10), SALES double)", "insert into SALES values ('old', 0)"});
-    std::vector<std::string> logon = {"[SourceDB]", "Database=" + AccessFile(), "[TargetDB]", "Database=TESTDB",
-                                      "Username=alice", "Port=50000", std::string("Password=") + DB2Password};
-    std::vector<std::string> similar = {"ConvertType=TableSetToTable", "SourceType=TableSet", "DestType=Table",
-                                        "SelectedItems=North,South", "DestTable=SALES", "LoadType=1"};
+    std::vector<std::string> logon = {"[SourceDB]",
+                                      "Database=" + AccessFile(),
+                                      "[TargetDB]",
+                                      "Database=TESTDB",
+                                      "Username=alice",
+                                      "Port=50000",
+                                      std::string("Password=") + DB2Password};
+    std::vector<std::string> similar = {
+        "ConvertType=TableSetToTable", "SourceType=TableSet", "DestType=Table",
+        "SelectedItems=North,South",   "DestTable=SALES",     "LoadType=1"};
     similar.insert(similar.end(), logon.begin(), logon.end());
     std::vector<std::string> people = PeopleSession("0");
     people.insert(people.end(), logon.begin(), logon.end());
@@ -104,7 +119,8 @@ TEST_F(EndToEndTest, WorkspaceWithTheLogonInTheSessionFile) {
     WriteFileText(Home.File("nightly.txt"), first + "\r\n" + second + "\r\n");
     TProgramRun run = Marrowgate({"workspace=" + Home.File("nightly.txt"), "session=" + first}, false);
     EXPECT_EQ(run.Status, 0) << run.Errors << run.Run.LogText();
-    EXPECT_EQ(DB2Rows("select SHOP, SALES from SALES order by SHOP"), (std::vector<std::string>{"n1|1.5", "s1|2.25"}));
+    EXPECT_EQ(DB2Rows("select SHOP, SALES from SALES order by SHOP"),
+              (std::vector<std::string>{"n1|1.5", "s1|2.25"}));
     EXPECT_EQ(People(), PeopleRows);
 }
 
@@ -117,9 +133,9 @@ TEST_F(EndToEndTest, ExitStatusSaysHowTheItemsEnded) {
     EXPECT_TRUE(partly.Run.Logged("2 records    Elapsed: 00:00:00.  1 rows can not convert."));
     EXPECT_EQ(DB2Rows("select NAME from SHORT order by ID"), (std::vector<std::string>{"Ann", "Bob"}));
 
-    ::setenv("MG_TEST_FAIL_COMMIT", "1", 1);
+    FailCommitsAfter(0);
     TProgramRun failed = Marrowgate({"session=" + Session("people.uld", PeopleSession("0"))});
-    ::unsetenv("MG_TEST_FAIL_COMMIT");
+    FailCommitsAfter(-1);
     EXPECT_EQ(failed.Status, 1) << failed.Run.LogText();
     EXPECT_TRUE(failed.Run.Logged("Convert Failed"));
     EXPECT_EQ(DB2Rows("select count(*) from PEOPLE"), std::vector<std::string>{"0"});
@@ -129,8 +145,9 @@ TEST_F(EndToEndTest, ExitStatusSaysHowTheItemsEnded) {
 }
 
 TEST_F(EndToEndTest, ValuesArriveAsTheAccessFileHoldsThem) {
-    Access({"create table [Vals] ([ID] long, [Old] datetime, [Money] currency, [Exact] decimal(18,4), "
-            "[Txt] text(50), [Long] memo, [Yes] yesno, [Bin] longbinary, [Dbl] double)"});
+    Access(
+        {"create table [Vals] ([ID] long, [Old] datetime, [Money] currency, [Exact] decimal(18,4), "
+         "[Txt] text(50), [Long] memo, [Yes] yesno, [Bin] longbinary, [Dbl] double)"});
     TUniQuery insert(&AccessConnection());
     insert.SetSQL("insert into [Vals] values (:id, :old, :money, :exact, :txt, :memo, :yes, :bin, :dbl)");
     insert.ParamByName("id").SetAsInteger(1);
@@ -143,19 +160,21 @@ TEST_F(EndToEndTest, ValuesArriveAsTheAccessFileHoldsThem) {
     insert.ParamByName("bin").SetAsBytes(std::string("\x0A\xFF\x00\x10", 4));
     insert.ParamByName("dbl").SetAsFloat(0.1);
     insert.Execute();
-    Access({"insert into [Vals] ([ID], [Old], [Money], [Exact], [Txt], [Yes], [Dbl]) "
-            "values (2, #1899-12-31 23:59:59#, -0.0001, 0.5, '', false, 1e-300)"});
+    Access(
+        {"insert into [Vals] ([ID], [Old], [Money], [Exact], [Txt], [Yes], [Dbl]) "
+         "values (2, #1899-12-31 23:59:59#, -0.0001, 0.5, '', false, 1e-300)"});
     TProgramRun run = Marrowgate(
-        {"session=" + Session("vals.ula", {"ConvertType=TableSetToTableSet", "SourceType=TableSet",
-                                           "DestType=TableSet", "SelectedItems=Vals", "LoadType=Append",
-                                           "TableMaps=-1;Vals;To Be Created"})});
+        {"session=" +
+         Session("vals.ula", {"ConvertType=TableSetToTableSet", "SourceType=TableSet", "DestType=TableSet",
+                              "SelectedItems=Vals", "LoadType=Append", "TableMaps=-1;Vals;To Be Created"})});
     EXPECT_EQ(run.Status, 0) << run.Errors << run.Run.LogText();
-    EXPECT_EQ(DB2Rows("select \"ID\", \"Old\", \"Money\", \"Exact\", \"Txt\", length(\"Long\"), substr(\"Long\", 2999), "
+    EXPECT_EQ(DB2Rows("select \"ID\", \"Old\", \"Money\", \"Exact\", \"Txt\", length(\"Long\"), "
+                      "substr(\"Long\", 2999), "
                       "\"Yes\", hex(\"Bin\"), \"Dbl\" from \"Vals\" order by 1"),
-              (std::vector<std::string>{
-                  "1|1850-03-04 05:06:07|922337203685477.5807|-12345678901234.5678|Zoë ✓ 日本 😀 \"q\"|3005|mm\r\nend|1|"
-                  "0AFF0010|0.1",
-                  "2|1899-12-31 23:59:59|-0.0001|0.5000||0||0||1e-300"}));
+              (std::vector<std::string>{"1|1850-03-04 05:06:07|922337203685477.5807|-12345678901234.5678|Zoë "
+                                        "✓ 日本 😀 \"q\"|3005|mm\r\nend|1|"
+                                        "0AFF0010|0.1",
+                                        "2|1899-12-31 23:59:59|-0.0001|0.5000||0||0||1e-300"}));
     // libmdb, read independently, agrees where it can (it misreads dates before 1900 and text
     // outside the Basic Multilingual Plane).
     std::string exported;
@@ -164,7 +183,7 @@ TEST_F(EndToEndTest, ValuesArriveAsTheAccessFileHoldsThem) {
         while (size_t n = std::fread(buffer, 1, sizeof buffer, pipe)) exported.append(buffer, n);
         ::pclose(pipe);
     }
-    for (const char* part : {",922337203685477.5807,-12345678901234.5678,\"Zoë ✓ 日本 ", "end\",1,\"0AFF0010\",0.1\n",
-                             ",-0.0001,0.5000,,,0,,1e-300\n"})
+    for (const char* part : {",922337203685477.5807,-12345678901234.5678,\"Zoë ✓ 日本 ",
+                             "end\",1,\"0AFF0010\",0.1\n", ",-0.0001,0.5000,,,0,,1e-300\n"})
         EXPECT_NE(exported.find(part), std::string::npos) << part << "\n" << exported;
 }

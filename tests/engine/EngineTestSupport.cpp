@@ -47,14 +47,15 @@ void Execute(TUniConnection& connection, const std::vector<std::string>& stateme
 
 // The command-line outputer, with a look at every row.
 class THookOutputer : public TLogConvertOutputer {
-public:
+  public:
     std::function<void(TConvertStatus&)> Hook;
 
-protected:
+  protected:
     void DoProgress(TConvertStatus& status) override { Hook(status); }
 };
 
-// The texts of a log file's lines without their "[time stamp] " prefix; continuation lines as they are.
+}  // namespace
+
 std::vector<std::string> LogTexts(const std::string& fileName) {
     std::vector<std::string> texts;
     for (const std::string& line : SplitString(ReplaceAll(ReadFileText(fileName), "\r\n", "\n"), '\n')) {
@@ -64,8 +65,6 @@ std::vector<std::string> LogTexts(const std::string& fileName) {
     }
     return texts;
 }
-
-}  // namespace
 
 bool TEngineRun::Logged(const std::string& text) const {
     for (const std::string& line : Log)
@@ -85,7 +84,7 @@ EngineTest::~EngineTest() = default;
 void EngineTest::SetUp() {
     TTempHomeTest::SetUp();
     ::setenv("DB2EMBED_HOME", Home.File("db2").c_str(), 1);
-    // The engine, with commits that fail on demand (FailCommits).
+    // The engine, with commits that fail on demand (FailCommitsAfter).
     ::setenv("MARROWGATE_DB2_CLI", MG_BIN_DIR "/libmg_failing_commit_cli.so", 1);
     RegisterAccessProvider();
     RegisterDB2DalProvider();
@@ -104,11 +103,26 @@ void EngineTest::TearDown() {
     FDB2.reset();
     ::unsetenv("DB2EMBED_HOME");
     ::unsetenv("MARROWGATE_DB2_CLI");
-    FailCommits(false);
+    FailCommitsAfter(-1);
     TTempHomeTest::TearDown();
 }
 
-void EngineTest::Access(const std::vector<std::string>& statements) { Execute(AccessConnection(), statements); }
+void EngineTest::Access(const std::vector<std::string>& statements) {
+    Execute(AccessConnection(), statements);
+}
+
+void EngineTest::FillAccessTable(const std::string& table, int count, const std::string& prefix) {
+    TUniConnection& connection = AccessConnection();
+    TUniQuery insert(&connection);
+    insert.SetSQL("insert into [" + table + "] values (:id, :text)");
+    connection.StartTransaction();
+    for (int i = 1; i <= count; ++i) {
+        insert.ParamByName("id").SetAsInteger(i);
+        insert.ParamByName("text").SetAsString(prefix + std::to_string(i));
+        insert.Execute();
+    }
+    connection.Commit();
+}
 
 TUniConnection& EngineTest::AccessConnection() {
     if (!FAccess) {
@@ -133,9 +147,9 @@ void EngineTest::DB2(const std::vector<std::string>& statements) {
     Execute(*FDB2, statements);
 }
 
-void EngineTest::FailCommits(bool on) {
-    if (on)
-        ::setenv("MG_TEST_FAIL_COMMIT", "1", 1);
+void EngineTest::FailCommitsAfter(int passing) {
+    if (passing >= 0)
+        ::setenv("MG_TEST_FAIL_COMMIT", (std::to_string(passing) + " " + std::to_string(++FRuns)).c_str(), 1);
     else
         ::unsetenv("MG_TEST_FAIL_COMMIT");
 }
@@ -143,11 +157,6 @@ void EngineTest::FailCommits(bool on) {
 std::vector<std::string> EngineTest::DB2Rows(const std::string& sql) {
     DB2({});
     return Rows(*FDB2, sql);
-}
-
-std::vector<std::string> EngineTest::AccessRows(const std::string& sql) {
-    Access({});
-    return Rows(*FAccess, sql);
 }
 
 std::string EngineTest::Session(const std::string& fileName, const std::vector<std::string>& lines) {
@@ -216,7 +225,8 @@ TProgramRun EngineTest::Marrowgate(const std::vector<std::string>& args, bool lo
     argv.insert(argv.end(), args.begin(), args.end());
     argv.push_back("logfile=" + logFile);
     if (logon) {
-        for (const char* arg : {"db2_server=TESTDB", "db2_username=alice", "db2_port=50000"}) argv.push_back(arg);
+        for (const char* arg : {"db2_server=TESTDB", "db2_username=alice", "db2_port=50000"})
+            argv.push_back(arg);
         argv.push_back(std::string("db2_password=") + DB2Password);
         argv.push_back("access_database=" + AccessFile());
     }

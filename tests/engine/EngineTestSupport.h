@@ -16,11 +16,14 @@ class TUniConnection;
 class TDBToDBSessionObjectFactory;
 class TConvertStatus;
 
+// The texts of a log file's lines without their "[time stamp] " prefix; continuation lines as they are.
+std::vector<std::string> LogTexts(const std::string& fileName);
+
 // What one run of a session gave.
 struct TEngineRun {
-    bool Executed = false;          // Execute's result
+    bool Executed = false;  // Execute's result
     TSessionOutcome Outcome;
-    std::vector<std::string> Log;   // the run log's texts, without time stamps
+    std::vector<std::string> Log;  // the run log's texts, without time stamps
     bool Logged(const std::string& text) const;
     std::string LogText() const;
 };
@@ -33,7 +36,7 @@ struct TProgramRun {
 };
 
 class EngineTest : public TTempHomeTest {
-protected:
+  protected:
     EngineTest();
     ~EngineTest() override;
     void SetUp() override;
@@ -41,13 +44,14 @@ protected:
 
     // Statements against the Access source (the file is made on first use).
     void Access(const std::vector<std::string>& statements);
+    // `count` rows (i, "<prefix><i>") for i = 1..count into an Access table of an integer and a text.
+    void FillAccessTable(const std::string& table, int count, const std::string& prefix);
     // The Access source's connection (the file is made on first use).
     TUniConnection& AccessConnection();
     // Statements against the DB2 destination (through a connection of its own).
     void DB2(const std::vector<std::string>& statements);
     // The rows of a DB2 query, each row's texts joined with "|".
     std::vector<std::string> DB2Rows(const std::string& sql);
-    std::vector<std::string> AccessRows(const std::string& sql);
 
     // Writes "[Load]" and the lines (CR LF) to a session file in the temporary home.
     std::string Session(const std::string& fileName, const std::vector<std::string>& lines);
@@ -55,8 +59,9 @@ protected:
     // when given, sees the status after every row (and may stop the executor).
     TEngineRun Run(const std::string& sessionFile,
                    const std::function<void(TConvertStatus&, TSessionExecutor&)>& onProgress = {});
-    // From now on every commit of the destination fails (the DB2 library of the tests).
-    void FailCommits(bool on);
+    // From now on the destination's commits fail after the first `passing` ones (the DB2 library of
+    // the tests); a negative count ends the failures.
+    void FailCommitsAfter(int passing);
 
     // Runs the built marrowgate with the arguments, a fresh log file and, unless `logon` is false,
     // the logon parameters of both databases; the Access file is closed first.
@@ -65,7 +70,7 @@ protected:
     std::string AccessFile() const { return Home.File("source.mdb"); }
     TDBObjectFactory& DestFactory() { return *FDest; }
 
-private:
+  private:
     void LogOn();
 
     std::unique_ptr<TUniConnection> FAccess;

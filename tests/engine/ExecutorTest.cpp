@@ -20,7 +20,7 @@ std::vector<std::string> ThreeRowTables(const std::vector<std::string>& tables) 
 std::vector<std::string> TablesToTables(const std::string& tables, const std::string& maps,
                                         const std::string& loadType = "Append") {
     return {"ConvertType=TableSetToTableSet", "SourceType=TableSet", "DestType=TableSet",
-            "SelectedItems=" + tables, "TableMaps=" + maps, "LoadType=" + loadType};
+            "SelectedItems=" + tables,        "TableMaps=" + maps,   "LoadType=" + loadType};
 }
 
 }  // namespace
@@ -31,19 +31,21 @@ TEST_F(ExecutorTest, BatchTotalsListTheItemThatWasOnlyPartlyConverted) {
     Access(ThreeRowTables({"A", "B", "C"}));
     Access({"update [B] set [Name] = 'far too long' where [ID] = 2"});
     DB2({"create table B (ID integer, NAME varchar(5))"});
-    TEngineRun run = Run(
-        Session("all.ula", TablesToTables("A,B,C", "-1;A;To Be Created|-1;B;B|-1;C;To Be Created")));
+    TEngineRun run =
+        Run(Session("all.ula", TablesToTables("A,B,C", "-1;A;To Be Created|-1;B;B|-1;C;To Be Created")));
     EXPECT_TRUE(run.Executed);
     EXPECT_EQ(run.Outcome.Succeeded, 2) << run.LogText();
     EXPECT_EQ(run.Outcome.Partly, 1);
     std::string database = "DB: " + AccessFile();
     std::vector<std::string> tail(run.Log.end() - 8, run.Log.end());
     EXPECT_EQ(tail, (std::vector<std::string>{"Total Convert Records: 8", "End Convert", "Total 3 tables",
-                                              "Converted 3 tables", "Succeeded 2 tables", "Failed (partly) 1 tables",
+                                              "Converted 3 tables", "Succeeded 2 tables",
+                                              "Failed (partly) 1 tables",
                                               "Failed (partly) tables:", database + ", Table: B"}))
         << run.LogText();
-    EXPECT_EQ(DB2Rows("select count(*) from A union all select count(*) from B union all select count(*) from C"),
-              (std::vector<std::string>{"3", "2", "3"}));
+    EXPECT_EQ(
+        DB2Rows("select count(*) from A union all select count(*) from B union all select count(*) from C"),
+        (std::vector<std::string>{"3", "2", "3"}));
 }
 
 TEST_F(ExecutorTest, StopDuringTheSecondItemEndsItPartlyAndStartsNoOther) {
@@ -66,18 +68,63 @@ TEST_F(ExecutorTest, StopDuringTheSecondItemEndsItPartlyAndStartsNoOther) {
     EXPECT_TRUE(run.Logged("Converted 2 tables"));
     EXPECT_TRUE(run.Logged("Failed (partly) 1 tables"));
     EXPECT_EQ(DB2Rows("select count(*) from T2"), std::vector<std::string>{"1"});
-    EXPECT_EQ(DB2Rows("select count(*) from syscat.tables where tabname = 'T3'"), std::vector<std::string>{"0"});
+    EXPECT_EQ(DB2Rows("select count(*) from syscat.tables where tabname = 'T3'"),
+              std::vector<std::string>{"0"});
 }
 
 TEST_F(ExecutorTest, SimilarTablesShareOneLoadThatReplaceClearsOnce) {
     Access(ThreeRowTables({"North", "South", "East"}));
     DB2({"create table REGIONS (ID integer, NAME varchar(20))", "insert into REGIONS values (0, 'old')"});
-    TEngineRun run = Run(Session("regions.uls", {"ConvertType=TableSetToTable", "SourceType=TableSet",
-                                                 "DestType=Table", "SelectedItems=North,South,East",
-                                                 "DestTable=REGIONS", "LoadType=1"}));
+    TEngineRun run =
+        Run(Session("regions.uls", {"ConvertType=TableSetToTable", "SourceType=TableSet", "DestType=Table",
+                                    "SelectedItems=North,South,East", "DestTable=REGIONS", "LoadType=1"}));
     EXPECT_EQ(run.Outcome.Succeeded, 3) << run.LogText();
     EXPECT_TRUE(run.Logged("Total Convert Records: 9"));
     EXPECT_EQ(DB2Rows("select NAME from REGIONS order by NAME"),
-              (std::vector<std::string>{"East1", "East2", "East3", "North1", "North2", "North3", "South1", "South2",
-                                        "South3"}));
+              (std::vector<std::string>{"East1", "East2", "East3", "North1", "North2", "North3", "South1",
+                                        "South2", "South3"}));
+}
+
+class SharedLoadFailureTest : public EngineTest {
+  protected:
+    void SetUp() override {
+        EngineTest::SetUp();
+        Access({"create table [North] ([ID] long, [Name] text(20))",
+                "create table [South] ([ID] long, [Name] text(20))",
+                "create table [East] ([ID] long, [Name] text(20))"});
+        FillAccessTable("North", 1500, "n");
+        FillAccessTable("South", 3, "s");
+        FillAccessTable("East", 3, "e");
+        DB2({"create table REGIONS (ID integer, NAME varchar(20))", "insert into REGIONS values (0, 'old')"});
+    }
+    TEngineRun RunRegions(const std::string& tables, int passingCommits) {
+        std::string session =
+            Session("regions.uls", {"ConvertType=TableSetToTable", "SourceType=TableSet", "DestType=Table",
+                                    "SelectedItems=" + tables, "DestTable=REGIONS", "LoadType=1"});
+        FailCommitsAfter(passingCommits);
+        TEngineRun run = Run(session);
+        FailCommitsAfter(-1);
+        return run;
+    }
+};
+
+TEST_F(SharedLoadFailureTest, ALostLoadFailsTheLaterItemsAndKeepsTheOldRows) {
+    TEngineRun run = RunRegions("North,South,East", 0);  // the commit after row 1000 fails
+    EXPECT_EQ(run.Outcome.Failed, 3) << run.LogText();
+    EXPECT_TRUE(run.Logged(
+        "The load into the shared destination was lost with an earlier item: To Table: \"REGIONS\""));
+    EXPECT_TRUE(run.Logged("Total Convert Records: 0"));
+    EXPECT_EQ(DB2Rows("select ID, NAME from REGIONS"),
+              std::vector<std::string>{"0|old"});  // the clearing rolled back
+}
+
+TEST_F(SharedLoadFailureTest, AFailedFinalCommitTakesBackTheEarlierItemsUncommittedRows) {
+    TEngineRun run = RunRegions("North,South", 1);  // the commit after row 1000 goes through
+    EXPECT_EQ(run.Outcome.Succeeded, 1) << run.LogText();
+    EXPECT_EQ(run.Outcome.Failed, 1);
+    EXPECT_TRUE(
+        run.Logged("Records kept in the destination: 0; 500 records of the earlier items of this load were "
+                   "rolled back with it"));
+    EXPECT_TRUE(run.Logged("Total Convert Records: 1000"));
+    EXPECT_EQ(DB2Rows("select count(*) from REGIONS"), std::vector<std::string>{"1000"});
 }

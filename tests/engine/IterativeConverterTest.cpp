@@ -12,7 +12,7 @@ namespace {
 // The generic loop over a list of rows, each succeeding or failing; the count it reports may be
 // wrong, as a reader's can be.
 class TListConverter : public TIterativeConverter {
-public:
+  public:
     TListConverter(std::vector<bool> rows, int countedRows, int errorsToAllow)
         : FRows(std::move(rows)), FCountedRows(countedRows) {
         SetErrorsToAllow(errorsToAllow);
@@ -21,7 +21,7 @@ public:
     int Aborted = 0;
     int FailNextAt = 0;  // Next of this row raises
 
-protected:
+  protected:
     void Init() override { FIndex = 1; }
     void Finalize() override { ++Finalized; }
     void AbortConvert() override { ++Aborted; }
@@ -31,12 +31,13 @@ protected:
         ++FIndex;
     }
     void ConvertOneRecord() override {
-        if (!FRows[FIndex - 1]) ReportRowFailure("Write Data Error, at:  Row " + std::to_string(FIndex), "bad value");
+        if (!FRows[FIndex - 1])
+            ReportRowFailure("Write Data Error, at:  Row " + std::to_string(FIndex), "bad value");
     }
     void CalcTotalRows() override { Status().Total = FCountedRows; }
     int RecordIndex() override { return FIndex; }
 
-private:
+  private:
     std::vector<bool> FRows;
     int FCountedRows;
     int FIndex = 1;
@@ -44,7 +45,7 @@ private:
 
 // The "Global" logger's lines of a test at and above a level.
 class TLogCapture {
-public:
+  public:
     explicit TLogCapture(TLogLevel threshold) {
         FLog.Threshold = threshold;
         TLog::GetLogger().AddAppender(&FLog);
@@ -57,11 +58,13 @@ public:
         return n;
     }
 
-private:
+  private:
     TMemoryLogAppender FLog;
 };
 
-std::vector<bool> Rows(int count, bool ok) { return std::vector<bool>(count, ok); }
+std::vector<bool> Rows(int count, bool ok) {
+    return std::vector<bool>(count, ok);
+}
 
 }  // namespace
 

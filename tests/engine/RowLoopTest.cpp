@@ -18,7 +18,8 @@ std::vector<std::string> NumberedRows(const std::string& table, int count,
                                       const std::function<std::string(int)>& text) {
     std::vector<std::string> statements;
     for (int i = 1; i <= count; ++i)
-        statements.push_back("insert into [" + table + "] values (" + std::to_string(i) + ", '" + text(i) + "')");
+        statements.push_back("insert into [" + table + "] values (" + std::to_string(i) + ", '" + text(i) +
+                             "')");
     return statements;
 }
 
@@ -35,7 +36,7 @@ std::string BadFileOf(const TEngineRun& run) {
 }  // namespace
 
 class RowLoopTest : public EngineTest {
-protected:
+  protected:
     void SetUp() override {
         EngineTest::SetUp();
         Access({"create table [Items] ([ID] long, [Name] text(20))"});
@@ -51,7 +52,8 @@ TEST_F(RowLoopTest, CopiesEveryRowAndReportsTheItem) {
     EXPECT_EQ(run.Log, (std::vector<std::string>{"Start Convert", "From Table: Items", "To Table: \"ITEMS\"",
                                                  "3 records    Elapsed: 00:00:00", "Total Convert Records: 3",
                                                  "End Convert"}));
-    EXPECT_EQ(DB2Rows("select ID, NAME from ITEMS order by ID"), (std::vector<std::string>{"1|B", "2|C", "3|D"}));
+    EXPECT_EQ(DB2Rows("select ID, NAME from ITEMS order by ID"),
+              (std::vector<std::string>{"1|B", "2|C", "3|D"}));
 }
 
 TEST_F(RowLoopTest, EmptySourceEndsNormally) {
@@ -86,7 +88,8 @@ TEST_F(RowLoopTest, TooShortColumnSendsExactlyThoseRowsToTheBadFile) {
     EXPECT_TRUE(run.Logged("Write Data Error, at:  Row 4"));
     EXPECT_TRUE(run.Logged("Col: 1  Value: Dorothea  Length: 8"));
     EXPECT_TRUE(run.Logged("Total Convert Records: 3"));
-    EXPECT_EQ(DB2Rows("select ID, NAME from ITEMS order by ID"), (std::vector<std::string>{"1|Al", "3|Cy", "5|Ed"}));
+    EXPECT_EQ(DB2Rows("select ID, NAME from ITEMS order by ID"),
+              (std::vector<std::string>{"1|Al", "3|Cy", "5|Ed"}));
     std::string badFile = BadFileOf(run);
     EXPECT_TRUE(EndsWith(badFile, "/items_bad.csv")) << badFile;
     EXPECT_EQ(ReadFileText(badFile), "\xEF\xBB\xBF\"2\",\"Barbara\"\r\n\"4\",\"Dorothea\"\r\n");
@@ -96,9 +99,9 @@ TEST_F(RowLoopTest, FailedFinalCommitFailsTheItemAndKeepsNoRow) {
     Access(NumberedRows("Items", 5, [](int i) { return "n" + std::to_string(i); }));
     DB2({"create table ITEMS (ID integer, NAME varchar(20))"});
     std::string session = Session("items.uld", TableToTable("Items", "ITEMS"));
-    FailCommits(true);
+    FailCommitsAfter(0);
     TEngineRun run = Run(session);
-    FailCommits(false);
+    FailCommitsAfter(-1);
     EXPECT_TRUE(run.Executed);
     EXPECT_EQ(run.Outcome.Failed, 1);
     EXPECT_EQ(run.Outcome.Succeeded + run.Outcome.Partly, 0);
@@ -116,8 +119,9 @@ TEST_F(RowLoopTest, DestinationColumnWithoutSourceFailsBeforeAnyRow) {
          "insert into ITEMS values (9, 'old', null, null)"});
     TEngineRun run = Run(Session("items.uld", TableToTable("Items", "ITEMS", {"LoadType=1"})));  // Replace
     EXPECT_EQ(run.Outcome.Failed, 1);
-    EXPECT_TRUE(run.Logged("ReadColumnCount: 2 < WriteColumnCount: 4, no source column for the destination "
-                           "columns: EXTRA, MORE. "))
+    EXPECT_TRUE(
+        run.Logged("ReadColumnCount: 2 < WriteColumnCount: 4, no source column for the destination "
+                   "columns: EXTRA, MORE. "))
         << run.LogText();
     EXPECT_EQ(DB2Rows("select ID, NAME from ITEMS"), std::vector<std::string>{"9|old"});  // not cleared
 }
@@ -130,4 +134,17 @@ TEST_F(RowLoopTest, RowWindowConvertsOnlyItsRows) {
     EXPECT_EQ(run.Outcome.Succeeded, 1) << run.LogText();
     EXPECT_TRUE(run.Logged("3 records    Elapsed: 00:00:00"));
     EXPECT_EQ(DB2Rows("select ID from ITEMS order by ID"), (std::vector<std::string>{"3", "4", "5"}));
+}
+
+TEST_F(RowLoopTest, FailureAfterACommitKeepsAndCountsTheCommittedRows) {
+    FillAccessTable("Items", 1500, "n");
+    DB2({"create table ITEMS (ID integer, NAME varchar(20))"});
+    std::string session = Session("items.uld", TableToTable("Items", "ITEMS"));
+    FailCommitsAfter(1);  // the commit after row 1000 goes through, the final one fails
+    TEngineRun run = Run(session);
+    FailCommitsAfter(-1);
+    EXPECT_EQ(run.Outcome.Failed, 1);
+    EXPECT_TRUE(run.Logged("Records kept in the destination: 1000")) << run.LogText();
+    EXPECT_TRUE(run.Logged("Total Convert Records: 1000"));
+    EXPECT_EQ(DB2Rows("select count(*), max(ID) from ITEMS"), std::vector<std::string>{"1000|1000"});
 }
