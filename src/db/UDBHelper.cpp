@@ -5,15 +5,21 @@
 
 namespace {
 
-// "[x]" or "\"a\"\"b\"": enclosed, with every inner closing character doubled.
+// "[x]", "\"a\"\"b\"" or "\"S\".\"T\"": one or more enclosed names joined by ".", with every inner
+// closing character doubled.
 bool IsQuotedIdentifier(const std::string& name, char open, char close) {
-    if (name.size() < 2 || name.front() != open || name.back() != close) return false;
-    for (size_t i = 1; i + 1 < name.size(); ++i) {
-        if (name[i] != close) continue;
-        if (i + 2 >= name.size() || name[i + 1] != close) return false;
-        ++i;
+    size_t i = 0;
+    while (i < name.size() && name[i] == open) {
+        // The part ends at a closing character that is not doubled.
+        size_t j = i + 1;
+        while (j < name.size() && !(name[j] == close && (j + 1 == name.size() || name[j + 1] != close)))
+            j += name[j] == close ? 2 : 1;
+        if (j >= name.size()) return false;
+        if (j + 1 == name.size()) return true;
+        if (name[j + 1] != '.') return false;
+        i = j + 2;
     }
-    return true;
+    return false;
 }
 
 }  // namespace

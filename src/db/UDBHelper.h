@@ -44,5 +44,5 @@ public:
 };
 
 // Quotes `name` between `open` and `close`, doubling `close` inside; a name that already is a
-// complete quoted name of that form stays as it is.
+// complete quoted name of that form, or several joined by "." (a qualified name), stays as it is.
 std::string QuoteIdentifier(const std::string& name, char open, char close);

@@ -11,7 +11,9 @@
 
 namespace {
 
-void Step(const std::string& name) { TLog::GetLogger("Global").Debug(name); }
+void Step(const std::string& name) {
+    TLog::GetLogger("Global").Debug(name);
+}
 
 }  // namespace
 
@@ -60,7 +62,8 @@ void TConvertItem::ConfigDataReaderWithConvertRowsSelectOptions() {
     int skip = FRowsOptions->SkipRows;
     int total = FSourceOptions->CountRows();
     if (total > 0 && total <= skip)
-        throw EError("Error: Skip rows (" + std::to_string(skip) + ") >= Total rows (" + std::to_string(total) + ")");
+        throw EError("Error: Skip rows (" + std::to_string(skip) + ") >= Total rows (" +
+                     std::to_string(total) + ")");
     FRowRange = std::make_unique<TPartRowDataReader>(*FDataReader, FRowsOptions->LoadRows, skip + 1);
     FDataReader = FRowRange.get();
 }
@@ -78,22 +81,34 @@ void TConvertItem::DoAfterDataReaderOpen() {
     int read = FDataReader->FieldCount();
     int write = static_cast<int>(FDataWriter->FieldNames().size());
     if (write < read)
-        throw EError("ReadColumnCount: " + std::to_string(read) + " > WriteColumnCount: " + std::to_string(write) +
-                     ", SourceOptions.SelectedColumnCount: " + std::to_string(FSourceOptions->SelectedColumnCount()) +
-                     ", SourceOptions.OriginColumnCount: " + std::to_string(FSourceOptions->OriginColumnCount()) +
-                     ". ");
+        throw EError(
+            "ReadColumnCount: " + std::to_string(read) + " > WriteColumnCount: " + std::to_string(write) +
+            ", SourceOptions.SelectedColumnCount: " + std::to_string(FSourceOptions->SelectedColumnCount()) +
+            ", SourceOptions.OriginColumnCount: " + std::to_string(FSourceOptions->OriginColumnCount()) +
+            ". ");
     // A destination column without a source column would get no value at all: refuse it too.
     if (write > read) {
         std::vector<std::string> names = FDataWriter->FieldNames();
         std::string unfed;
         for (int i = read; i < write; ++i) unfed += (unfed.empty() ? "" : ", ") + names[i];
-        throw EError("ReadColumnCount: " + std::to_string(read) + " < WriteColumnCount: " + std::to_string(write) +
+        throw EError("ReadColumnCount: " + std::to_string(read) +
+                     " < WriteColumnCount: " + std::to_string(write) +
                      ", no source column for the destination columns: " + unfed + ". ");
     }
 }
 
-int TConvertItem::ErrorsToAllow() const { return FMiscOptions->ErrorsToAllow; }
-bool TConvertItem::NeedConvert() const { return FDestOptions->ConvertsData(); }
-bool TConvertItem::ShareWriter() const { return FDestOptions->ShareWriter; }
-bool TConvertItem::IsFirstItem() const { return FDestOptions->IsFirstItem; }
-bool TConvertItem::IsLastItem() const { return FDestOptions->IsLastItem; }
+int TConvertItem::ErrorsToAllow() const {
+    return FMiscOptions->ErrorsToAllow;
+}
+bool TConvertItem::NeedConvert() const {
+    return FDestOptions->ConvertsData();
+}
+bool TConvertItem::ShareWriter() const {
+    return FDestOptions->ShareWriter;
+}
+bool TConvertItem::IsFirstItem() const {
+    return FDestOptions->IsFirstItem;
+}
+bool TConvertItem::IsLastItem() const {
+    return FDestOptions->IsLastItem;
+}

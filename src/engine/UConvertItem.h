@@ -12,7 +12,7 @@ class TConvertRowsSelectOptions;
 class TConvertMiscOptions;
 
 class TConvertItem {
-public:
+  public:
     TConvertItem();
     ~TConvertItem();
     TConvertItem(const TConvertItem&) = delete;
@@ -43,7 +43,7 @@ public:
     TSourceOptions* SourceOptions() const { return FSourceOptions; }
     TDestOptions* DestOptions() const { return FDestOptions; }
 
-private:
+  private:
     void ConfigDataReaderWithConvertRowsSelectOptions();
     void LogDescriptions() const;
 

@@ -21,7 +21,9 @@ namespace {
 
 constexpr int RecentListSize = 10;
 
-std::string RecentValueName(int i) { return "File" + std::to_string(i + 1); }
+std::string RecentValueName(int i) {
+    return "File" + std::to_string(i + 1);
+}
 
 // "Software\Korvane\Marrowgate\" + the kind's list key (the bare product key without one).
 std::string RecentListRegKey(const std::string& listKey) {
@@ -31,7 +33,7 @@ std::string RecentListRegKey(const std::string& listKey) {
 // Writes into a copy beside the file and renames it over the file, so a failure part-way
 // leaves the old settings whole.
 class TSessionFileWriter {
-public:
+  public:
     explicit TSessionFileWriter(const std::string& fileName)
         : FFileName(fileName), FTemp(fileName + ".saving" + std::to_string(::getpid())) {
         std::error_code error;
@@ -57,7 +59,7 @@ public:
         FDone = true;
     }
 
-private:
+  private:
     [[noreturn]] void Fail() const { throw EError("Unable to write to " + FFileName); }
 
     std::string FFileName;
@@ -69,7 +71,9 @@ private:
 
 // ---- TTaskSession
 
-void TTaskSession::SetFileSetting(const TSessionFileSetting& setting) { FFileSetting = setting; }
+void TTaskSession::SetFileSetting(const TSessionFileSetting& setting) {
+    FFileSetting = setting;
+}
 
 std::string TTaskSession::OptionSection() const {
     return FFileSetting.SectionName.empty() ? "Convert" : FFileSetting.SectionName;
@@ -120,7 +124,9 @@ bool TTaskSession::IsModified() {
     return !copy->Equals(*this);
 }
 
-std::string TTaskSession::Title() { return FFileName.empty() ? Description() : FFileName; }
+std::string TTaskSession::Title() {
+    return FFileName.empty() ? Description() : FFileName;
+}
 
 // ---- TConvertSession
 
@@ -135,7 +141,8 @@ TConvertSession::TConvertSession(std::unique_ptr<TConvertTypeOptions> typeOption
       FMisc(std::make_unique<TConvertMiscOptions>()) {
     FItemMap->SetSourceSet(FSourceSet.get());
     FItemMap->SetDestSet(FDestSet.get());
-    FModels = {FTypeOptions.get(), FSourceSet.get(), FDestSet.get(), FItemMap.get(), FRowsSelect.get(), FMisc.get()};
+    FModels = {FTypeOptions.get(), FSourceSet.get(),  FDestSet.get(),
+               FItemMap.get(),     FRowsSelect.get(), FMisc.get()};
 }
 
 TConvertSession::~TConvertSession() = default;
@@ -168,13 +175,17 @@ bool TConvertSession::IsBlank() {
     return FileName().empty() && (FDestSet->Description().empty() || GetItemCount() == 0);
 }
 
-std::unique_ptr<TTaskSession> TConvertSession::NewBlankCopy() { return FFactory.NewSession(FTypeOptions->Clone()); }
+std::unique_ptr<TTaskSession> TConvertSession::NewBlankCopy() {
+    return FFactory.NewSession(FTypeOptions->Clone());
+}
 
 std::string TConvertSession::Description() {
     return "From : " + FSourceSet->Description() + "\r\n" + "To : " + FDestSet->Description();
 }
 
-int TConvertSession::GetItemCount() { return FItemMap->ItemCount(); }
+int TConvertSession::GetItemCount() {
+    return FItemMap->ItemCount();
+}
 
 void TConvertSession::ConfigOne(int index) {
     FItemMap->ConfigOne(index);
@@ -183,14 +194,26 @@ void TConvertSession::ConfigOne(int index) {
     FItem.SetOptions(&FSourceSet->SourceOptions(), &FDestSet->DestOptions(), FRowsSelect.get(), FMisc.get());
 }
 
-bool TConvertSession::NeedConvert() { return FDestSet->DestOptions().ConvertsData(); }
-void TConvertSession::AfterConvertOne(int index) { FItemMap->AfterConvertOne(index); }
-std::string TConvertSession::SourceItemName() { return FSourceSet->SourceOptions().SourceName(); }
-std::string TConvertSession::DestItemName() { return FDestSet->DestOptions().DestName(); }
-std::string TConvertSession::CurrentSourceDescription() { return FSourceSet->SourceOptions().SourceDescription(); }
+bool TConvertSession::NeedConvert() {
+    return FDestSet->DestOptions().ConvertsData();
+}
+void TConvertSession::AfterConvertOne(int index) {
+    FItemMap->AfterConvertOne(index);
+}
+std::string TConvertSession::SourceItemName() {
+    return FSourceSet->SourceOptions().SourceName();
+}
+std::string TConvertSession::DestItemName() {
+    return FDestSet->DestOptions().DestName();
+}
+std::string TConvertSession::CurrentSourceDescription() {
+    return FSourceSet->SourceOptions().SourceDescription();
+}
 
 std::string TConvertSession::SetItemNoun() {
     return TConvertSessionObjectFactory::GetSetItemNoun(FTypeOptions->SourceType);
 }
 
-void TConvertSession::SetSucceededItems(const std::vector<std::string>& items) { FSourceSet->SetChoiceValue(items); }
+void TConvertSession::SetSucceededItems(const std::vector<std::string>& items) {
+    FSourceSet->SetChoiceValue(items);
+}

@@ -18,7 +18,7 @@ class TConvertMiscOptions;
 
 // Base of sessions: file name, the kind's file setting and its recent list.
 class TTaskSession {
-public:
+  public:
     virtual ~TTaskSession() = default;
 
     // Keeps a ".bak" copy of an existing file, adds the name to the recent list and writes every
@@ -46,12 +46,12 @@ public:
     // The file name when there is one, else the description.
     std::string Title();
 
-protected:
+  protected:
     virtual void LoadOptions(const std::string& fileName) = 0;
     // Called after loading: fills an empty kind from the file's extension.
     virtual void AfterLoad(const std::string& fileName) = 0;
 
-private:
+  private:
     void AddToRecentList(const std::string& fileName) const;
 
     TSessionFileSetting FFileSetting;
@@ -59,7 +59,7 @@ private:
 };
 
 class TConvertSession : public TTaskSession {
-public:
+  public:
     // Takes ownership of the type options; asks the factory for the set and item map options.
     TConvertSession(std::unique_ptr<TConvertTypeOptions> typeOptions, TConvertSessionObjectFactory& factory);
     ~TConvertSession() override;
@@ -94,11 +94,11 @@ public:
     // The six option objects in save, load and compare order.
     const std::vector<TDataConvertModel*>& Models() const { return FModels; }
 
-protected:
+  protected:
     void LoadOptions(const std::string& fileName) override;
     void AfterLoad(const std::string& fileName) override;
 
-private:
+  private:
     TConvertSessionObjectFactory& FFactory;
     std::unique_ptr<TConvertTypeOptions> FTypeOptions;
     std::unique_ptr<TSourceSetOptions> FSourceSet;

@@ -44,7 +44,20 @@ void TDB2DateFormatParser::NormalizeValue() {
     TranslateAmPm();
     TranslateMonthNames();
     UnwrapIsoDate();
-    StripTimeZone();
+    StripZoneBeforeYear();
     ReplaceTSeparator();
     DropTrailingZ();
+}
+
+// A zone is looked for at the end of the value; where the year follows the zone
+// ("Tue May 06 10:20:30 +0800 2014") the year is set aside meanwhile, or it would be taken for one.
+void TDB2DateFormatParser::StripZoneBeforeYear() {
+    std::string year;
+    size_t blank = FWorkValue.find_last_of(' ');
+    if (EndsWith(UpperCase(FEffectiveFormat), "TZR YYYY") && blank != std::string::npos) {
+        year = FWorkValue.substr(blank);
+        FWorkValue.resize(blank);
+    }
+    StripTimeZone();
+    FWorkValue += year;
 }

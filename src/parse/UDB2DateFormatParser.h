@@ -10,4 +10,7 @@ class TDB2DateFormatParser : public TDateFormatParser {
 
   protected:
     void NormalizeValue() override;
+
+  private:
+    void StripZoneBeforeYear();
 };

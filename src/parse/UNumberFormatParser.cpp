@@ -46,7 +46,7 @@ std::string AfterFirst(const std::string& text, const std::string& marker) {
     return pos == std::string::npos ? text : text.substr(pos + marker.size());
 }
 
-// NumberInt(7) -> 7
+// NumberInt(7) -> 7. Trimmed first, so that a blank after the ")" does not leave the ")" behind.
 std::string UnwrapCall(const std::string& text, const std::string& opening) {
     std::string inner = AfterFirst(Trim(text), opening);
     if (!inner.empty() && inner.back() == ')') inner.pop_back();

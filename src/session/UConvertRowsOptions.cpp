@@ -23,7 +23,9 @@ bool TConvertRowsSelectOptions::Equals(TDataConvertModel& other) {
     return LoadRowsType == o.LoadRowsType && LoadRows == o.LoadRows && SkipRows == o.SkipRows;
 }
 
-bool TConvertRowsSelectOptions::IsPart() const { return LowerCase(LoadRowsType) == "part"; }
+bool TConvertRowsSelectOptions::IsPart() const {
+    return LowerCase(LoadRowsType) == "part";
+}
 
 void TConvertRowsSelectOptions::CheckPart() const {
     if (!IsPart()) return;

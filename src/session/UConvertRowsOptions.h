@@ -6,7 +6,7 @@
 #include "session/UDataConvertModel.h"
 
 class TConvertRowsSelectOptions : public TDataConvertModel {
-public:
+  public:
     std::string LoadRowsType;  // "All" or "Part"; empty in a new session
     int LoadRows = 0;
     int SkipRows = 0;
@@ -22,7 +22,7 @@ public:
 };
 
 class TConvertMiscOptions : public TDataConvertModel {
-public:
+  public:
     int ErrorsToAllow = 50;  // 0: no limit
     std::string LogFile;
 

@@ -14,7 +14,9 @@
 
 namespace {
 
-std::string QualifiedName(const std::string& className) { return "U" + className + ".T" + className; }
+std::string QualifiedName(const std::string& className) {
+    return "U" + className + ".T" + className;
+}
 
 template <class B>
 std::unique_ptr<B> CreateByClassName(const std::string& className, const std::string& baseName) {
@@ -40,7 +42,8 @@ void TConvertSessionObjectFactory::AddExtension(const std::string& ext, const st
     FExtensions.emplace_back(ext, kind);
 }
 
-void TConvertSessionObjectFactory::AddSessionFileSetting(const std::string& kind, const TSessionFileSetting& setting) {
+void TConvertSessionObjectFactory::AddSessionFileSetting(const std::string& kind,
+                                                         const TSessionFileSetting& setting) {
     FFileSettings[kind] = setting;
 }
 
@@ -64,7 +67,8 @@ TSessionFileSetting TConvertSessionObjectFactory::GetSessionFileSetting(const st
 
 std::unique_ptr<TConvertSession> TConvertSessionObjectFactory::LoadSession(const std::string& fileName) {
     std::unique_ptr<TConvertTypeOptions> typeOptions = TConvertTypeOptions::CreateFromFile(fileName);
-    if (!typeOptions) typeOptions = TConvertTypeOptions::CreateFromKind(GetConvertTypeByExt(ExtensionOf(fileName)));
+    if (!typeOptions)
+        typeOptions = TConvertTypeOptions::CreateFromKind(GetConvertTypeByExt(ExtensionOf(fileName)));
     std::unique_ptr<TConvertSession> session = NewSession(std::move(typeOptions));
     session->LoadFromFile(fileName);
     return session;
@@ -77,7 +81,8 @@ std::unique_ptr<TSessionExecutor> TConvertSessionObjectFactory::NewSessionExecut
 
 std::unique_ptr<TOutputer> TConvertSessionObjectFactory::NewOutputer(const std::string& /*sessionFileName*/,
                                                                      const std::string& logFileName) {
-    auto outputer = TRttiUtil::CreateInstanceAs<TOutputer>("UConvertOutputer.TLogConvertOutputer", "TOutputer");
+    auto outputer =
+        TRttiUtil::CreateInstanceAs<TOutputer>("UConvertOutputer.TLogConvertOutputer", "TOutputer");
     outputer->SetLogFile(logFileName);
     return outputer;
 }
@@ -100,15 +105,18 @@ std::string TConvertSessionObjectFactory::TypeClass(const TClassTable& table, co
     if (roleTable == table.end()) throw EError(where + "TryGetValue False" + what);
     std::string key = SameText(type, "Csv") || SameText(type, "Tsv") ? "txt" : LowerCase(type);
     auto entry = roleTable->second.find(key);
-    if (entry == roleTable->second.end() || entry->second.empty()) throw EError(where + "Result Empty" + what);
+    if (entry == roleTable->second.end() || entry->second.empty())
+        throw EError(where + "Result Empty" + what);
     return entry->second;
 }
 
-std::string TConvertSessionObjectFactory::GetSourceTypeClass(const std::string& type, const std::string& role) const {
+std::string TConvertSessionObjectFactory::GetSourceTypeClass(const std::string& type,
+                                                             const std::string& role) const {
     return TypeClass(FSourceClasses, type, role, "Source");
 }
 
-std::string TConvertSessionObjectFactory::GetDestTypeClass(const std::string& type, const std::string& role) const {
+std::string TConvertSessionObjectFactory::GetDestTypeClass(const std::string& type,
+                                                           const std::string& role) const {
     return TypeClass(FDestClasses, type, role, "Dest");
 }
 
@@ -145,13 +153,15 @@ std::unique_ptr<TSourceSetOptions> TConvertSessionObjectFactory::NewSourceSetOpt
     throw EError(SetTypeError("NewSourceSetOptions", t));
 }
 
-std::unique_ptr<TDestSetOptions> TConvertSessionObjectFactory::NewDestSetOptions(const TConvertTypeOptions& t) {
+std::unique_ptr<TDestSetOptions> TConvertSessionObjectFactory::NewDestSetOptions(
+    const TConvertTypeOptions& t) {
     if (t.Is1To1() || t.IsNTo1()) return std::make_unique<T1ItemDestSetOptions>(t.DestType, *this);
     if (t.IsNToN()) return std::make_unique<TNItemDestSetOptions>(ItemTypeOf(t.DestType), *this);
     throw EError(SetTypeError("NewDestSetOptions", t));
 }
 
-std::unique_ptr<TItemMapOptions> TConvertSessionObjectFactory::NewItemMapOptions(const TConvertTypeOptions& t) {
+std::unique_ptr<TItemMapOptions> TConvertSessionObjectFactory::NewItemMapOptions(
+    const TConvertTypeOptions& t) {
     if (t.Is1To1()) return std::make_unique<T1To1ItemMapOptions>();
     if (t.IsNTo1()) return std::make_unique<TNTo1ItemMapOptions>();
     if (t.IsNToN()) return std::make_unique<TNToNItemMapOptions>(t, *this);
@@ -178,7 +188,9 @@ std::unique_ptr<TDestSetContainOptions> TConvertSessionObjectFactory::NewDestSet
                                                      "TDestSetContainOptions");
 }
 
-TDBToDBSessionObjectFactory::TDBToDBSessionObjectFactory() { Initialize(); }
+TDBToDBSessionObjectFactory::TDBToDBSessionObjectFactory() {
+    Initialize();
+}
 
 void TDBToDBSessionObjectFactory::RegisterExtensions() {
     AddExtension(".uld", "TableToTable");
@@ -194,13 +206,18 @@ void TDBToDBSessionObjectFactory::RegisterSessionFileSettings() {
                           {"QuerySessions", "Import From Query Session(*.ulq)|*.ulq", "ulq", "Load"});
     AddSessionFileSetting("TableSetToTableSet",
                           {"AllSessions", "Batch Table Import Session(*.ula)|*.ula", "ula", "Load"});
-    AddSessionFileSetting("TableSetToTable", {"SimilarTablesSessions",
-                                              "Similar Tables To 1 Table Import Session(*.uls)|*.uls", "uls",
-                                              "Load"});
+    AddSessionFileSetting(
+        "TableSetToTable",
+        {"SimilarTablesSessions", "Similar Tables To 1 Table Import Session(*.uls)|*.uls", "uls", "Load"});
 }
 
 void TDBToDBSessionObjectFactory::RegisterClasses() {
-    struct TRow { bool source; const char* type; const char* role; const char* className; };
+    struct TRow {
+        bool source;
+        const char* type;
+        const char* role;
+        const char* className;
+    };
     static const TRow Rows[] = {
         {true, "Table_Origin", "SourceUIPackage", "TableSourceUIPackage"},
         {true, "Table_Origin", "SourceOptions", "TableSourceOptions"},
@@ -236,7 +253,8 @@ void TDBToDBSessionObjectFactory::RegisterClasses() {
 std::unique_ptr<TItemMapSourceColumnOptions> TDBToDBSessionObjectFactory::NewItemMapSourceColumnOptions(
     const std::string& sourceType) {
     if (sourceType != "TableSet")
-        throw EError("TDBToDBSessionObjectFactory.NewItemMapSourceColumnOptions Error SourceType: " + sourceType);
+        throw EError("TDBToDBSessionObjectFactory.NewItemMapSourceColumnOptions Error SourceType: " +
+                     sourceType);
     return std::make_unique<TTableItemMapSourceColumnOptions>();
 }
 

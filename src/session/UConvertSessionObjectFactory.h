@@ -23,7 +23,7 @@ class TItemMapSourceColumnOptions;
 class TItemMapDestColumnOptions;
 
 class TSessionObjectFactory {
-public:
+  public:
     virtual ~TSessionObjectFactory() = default;
     virtual bool IsSessionFile(const std::string& fileName) = 0;
     virtual std::unique_ptr<TConvertSession> LoadSession(const std::string& fileName) = 0;
@@ -33,7 +33,7 @@ public:
 };
 
 class TConvertSessionObjectFactory : public TSessionObjectFactory {
-public:
+  public:
     ~TConvertSessionObjectFactory() override;
 
     // True when the extension, with its dot, is a registered one exactly (letter case counts).
@@ -67,11 +67,13 @@ public:
     std::unique_ptr<TDestOptions> NewDestOptions(const std::string& type);
     std::unique_ptr<TDestSetContainOptions> NewDestSetContainOptions(const std::string& itemType);
 
-    virtual std::unique_ptr<TItemMapSourceColumnOptions> NewItemMapSourceColumnOptions(const std::string& sourceType) = 0;
-    virtual std::unique_ptr<TItemMapDestColumnOptions> NewItemMapDestColumnOptions(const std::string& destType) = 0;
+    virtual std::unique_ptr<TItemMapSourceColumnOptions> NewItemMapSourceColumnOptions(
+        const std::string& sourceType) = 0;
+    virtual std::unique_ptr<TItemMapDestColumnOptions> NewItemMapDestColumnOptions(
+        const std::string& destType) = 0;
     virtual bool ShowNullIfColumn() { return true; }
 
-protected:
+  protected:
     // Fills the tables; the product's class calls it from its constructor.
     void Initialize();
     virtual void RegisterExtensions() = 0;
@@ -81,8 +83,9 @@ protected:
     void AddExtension(const std::string& ext, const std::string& kind);
     void AddSessionFileSetting(const std::string& kind, const TSessionFileSetting& setting);
 
-private:
-    using TClassTable = std::map<std::string, std::map<std::string, std::string>>;  // role -> lower type -> class
+  private:
+    using TClassTable =
+        std::map<std::string, std::map<std::string, std::string>>;  // role -> lower type -> class
     std::string TypeClass(const TClassTable& table, const std::string& type, const std::string& role,
                           const std::string& side) const;
     std::string SetTypeError(const std::string& operation, const TConvertTypeOptions& typeOptions) const;
@@ -94,14 +97,16 @@ private:
 };
 
 class TDBToDBSessionObjectFactory : public TConvertSessionObjectFactory {
-public:
+  public:
     TDBToDBSessionObjectFactory();
 
-    std::unique_ptr<TItemMapSourceColumnOptions> NewItemMapSourceColumnOptions(const std::string& sourceType) override;
-    std::unique_ptr<TItemMapDestColumnOptions> NewItemMapDestColumnOptions(const std::string& destType) override;
+    std::unique_ptr<TItemMapSourceColumnOptions> NewItemMapSourceColumnOptions(
+        const std::string& sourceType) override;
+    std::unique_ptr<TItemMapDestColumnOptions> NewItemMapDestColumnOptions(
+        const std::string& destType) override;
     bool ShowNullIfColumn() override { return false; }
 
-protected:
+  protected:
     void RegisterExtensions() override;
     void RegisterSessionFileSettings() override;
     void RegisterForms() override {}

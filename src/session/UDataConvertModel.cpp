@@ -8,7 +8,9 @@
 #include "platform/os/UMyIniFile.h"
 #include "platform/os/UTextUtil.h"
 
-std::string TDataConvertModel::Describe() { return "DataConvertModel class " + ClassName(); }
+std::string TDataConvertModel::Describe() {
+    return "DataConvertModel class " + ClassName();
+}
 
 std::string TDataConvertModel::ClassName() const {
     const char* mangled = typeid(*this).name();
@@ -19,9 +21,13 @@ std::string TDataConvertModel::ClassName() const {
     return name;
 }
 
-bool IsSetType(const std::string& type) { return type.find("Set") != std::string::npos; }
+bool IsSetType(const std::string& type) {
+    return type.find("Set") != std::string::npos;
+}
 
-std::string ItemTypeOf(const std::string& setType) { return setType.substr(0, setType.find("Set")); }
+std::string ItemTypeOf(const std::string& setType) {
+    return setType.substr(0, setType.find("Set"));
+}
 
 void TConvertTypeOptions::SaveToFile(const std::string& fileName, const std::string& section) {
     TMyIniFile ini(fileName);
@@ -82,9 +88,15 @@ std::string TConvertTypeOptions::ToText() const {
            ", SourceStoreType: " + SourceStoreType;
 }
 
-bool TConvertTypeOptions::Is1To1() const { return !IsSetType(SourceType) && !IsSetType(DestType); }
-bool TConvertTypeOptions::IsNTo1() const { return IsSetType(SourceType) && !IsSetType(DestType); }
-bool TConvertTypeOptions::IsNToN() const { return IsSetType(SourceType) && IsSetType(DestType); }
+bool TConvertTypeOptions::Is1To1() const {
+    return !IsSetType(SourceType) && !IsSetType(DestType);
+}
+bool TConvertTypeOptions::IsNTo1() const {
+    return IsSetType(SourceType) && !IsSetType(DestType);
+}
+bool TConvertTypeOptions::IsNToN() const {
+    return IsSetType(SourceType) && IsSetType(DestType);
+}
 
 std::string TConvertTypeOptions::SetType() const {
     if (Is1To1()) return "SetType1To1";

@@ -8,7 +8,7 @@
 #include "platform/os/UObject.h"
 
 class TDataConvertModel : public TObject {
-public:
+  public:
     virtual void SaveToFile(const std::string& fileName, const std::string& section) = 0;
     virtual void LoadFromFile(const std::string& fileName, const std::string& section) = 0;
     // Only ever called with an object of the same class.
@@ -29,7 +29,7 @@ struct TSessionFileSetting {
 };
 
 class TConvertTypeOptions : public TDataConvertModel {
-public:
+  public:
     std::string ConvertType;
     std::string SourceType;
     std::string DestType;

@@ -17,7 +17,9 @@
 
 namespace {
 
-TDBObjectFactory& DestFactory() { return *ConvertFactories().DestFactory; }
+TDBObjectFactory& DestFactory() {
+    return *ConvertFactories().DestFactory;
+}
 
 const char* const LoadTypeNumbers[] = {"Append", "Replace", "Update", "Upsert"};
 
@@ -51,8 +53,12 @@ void TDestOptions::AddFieldEntries(const TDestItemInfo& info, bool keepFormat) {
     if (info.IsKey) KeyFields.push_back(info.Name);
 }
 
-void TDestOptions::AddField(const TDestItemInfo& info) { AddFieldEntries(info, false); }
-void TDestOptions::AddFieldRaw(const TDestItemInfo& info) { AddFieldEntries(info, true); }
+void TDestOptions::AddField(const TDestItemInfo& info) {
+    AddFieldEntries(info, false);
+}
+void TDestOptions::AddFieldRaw(const TDestItemInfo& info) {
+    AddFieldEntries(info, true);
+}
 
 bool TDestOptions::IsKeyField(int i) const {
     return std::find(KeyFields.begin(), KeyFields.end(), FieldName(i)) != KeyFields.end();
@@ -137,7 +143,8 @@ std::string TTableDestOptions::DestFieldsValue() const {
     std::vector<std::string> entries;
     for (int i = 0; i < FieldCount(); ++i) {
         std::string name = FieldName(i);
-        for (const std::string& part : {name, FieldFormat(i), FieldNullIf(i)}) CheckMapName(part, "|;", "DestFields");
+        for (const std::string& part : {name, FieldFormat(i), FieldNullIf(i)})
+            CheckMapName(part, "|;", "DestFields");
         entries.push_back(name + ";" + FTableStruct->FieldDBTypes.Value(name) + ";" + FieldFormat(i) + ";" +
                           FieldNullIf(i));
     }
@@ -210,9 +217,13 @@ void TTableDestOptions::ChooseWriter() {
     }
 }
 
-bool TTableDestOptions::ConvertsData() { return GetLoadType() != "Struct Only"; }
+bool TTableDestOptions::ConvertsData() {
+    return GetLoadType() != "Struct Only";
+}
 
-std::string TTableDestOptions::DestName() { return Trim(GetTable()); }
+std::string TTableDestOptions::DestName() {
+    return Trim(GetTable());
+}
 
 std::string TTableDestOptions::Description() {
     std::string name = Trim(GetTable());
@@ -221,7 +232,8 @@ std::string TTableDestOptions::Description() {
 }
 
 std::string TTableDestOptions::Describe() {
-    return TDataConvertModel::Describe() + "\r\nDest Field Type:" + NameValueLines(FTableStruct->FieldTypeNames()) +
+    return TDataConvertModel::Describe() +
+           "\r\nDest Field Type:" + NameValueLines(FTableStruct->FieldTypeNames()) +
            "\r\nDest All Field DB Type:" + NameValueLines(FTableStruct->FieldDBTypes);
 }
 
@@ -240,8 +252,12 @@ bool TTableDestOptions::IsDateTimeField(const std::string& name) {
     return IsDateTimeType(it->second);
 }
 
-TNameValueList TTableDestOptions::FieldDBTypes() const { return FTableStruct->FieldDBTypes; }
-std::vector<std::string> TTableDestOptions::AllFieldNames() const { return FTableStruct->AllFieldNames; }
+TNameValueList TTableDestOptions::FieldDBTypes() const {
+    return FTableStruct->FieldDBTypes;
+}
+std::vector<std::string> TTableDestOptions::AllFieldNames() const {
+    return FTableStruct->AllFieldNames;
+}
 
 // ---- batch load type and the schema container
 
@@ -269,7 +285,9 @@ std::string TDestSetContainOptions::CleanItemName(const std::string& name) {
     return ReplaceAll(ReplaceAll(name, "\\", "_"), "/", "_");
 }
 
-TSchemaContainOptions::TSchemaContainOptions() { Refresh(); }
+TSchemaContainOptions::TSchemaContainOptions() {
+    Refresh();
+}
 
 void TSchemaContainOptions::SaveToFile(const std::string& fileName, const std::string& section) {
     FSchemaOptions.SaveToFile(fileName, section);
@@ -286,14 +304,17 @@ bool TSchemaContainOptions::Equals(TDataConvertModel& other) {
     return FSchemaOptions.Equals(o.FSchemaOptions) && FBatchOptions.Equals(o.FBatchOptions);
 }
 
-void TSchemaContainOptions::Refresh() { Tables = DestFactory().GetDictionary().GetTables(FSchemaOptions.Schema); }
+void TSchemaContainOptions::Refresh() {
+    Tables = DestFactory().GetDictionary().GetTables(FSchemaOptions.Schema);
+}
 
 bool TSchemaContainOptions::IsNewTable(const std::string& name) {
     return std::find(Tables.begin(), Tables.end(), name) == Tables.end();
 }
 
 std::string TSchemaContainOptions::Description() {
-    return FSchemaOptions.Schema.empty() ? DestFactory().GetDictionary().GetDatabase() : FSchemaOptions.Schema;
+    return FSchemaOptions.Schema.empty() ? DestFactory().GetDictionary().GetDatabase()
+                                         : FSchemaOptions.Schema;
 }
 
 void TSchemaContainOptions::PrepareItem(TDestOptions& options, const TReferableItems& items) {

@@ -24,7 +24,7 @@ struct TDestItemInfo {
 };
 
 class TDestOptions : public TDataConvertModel {
-public:
+  public:
     std::vector<std::string> DestFields;  // the destination field of each selected source column
     TNameValueList FieldFormats;
     TNameValueList FieldNullIfs;
@@ -56,7 +56,7 @@ public:
     std::string FieldNullIf(int i) const { return FieldNullIfs.Value(FieldName(i)); }
     bool IsKeyField(int i) const;
 
-protected:
+  protected:
     // Whether the destination field is of a date or time type; fails for an unknown field.
     virtual bool IsDateTimeField(const std::string& name) = 0;
     void AddFieldEntries(const TDestItemInfo& info, bool keepFormat);
@@ -65,7 +65,7 @@ protected:
 };
 
 class TDestSchemaOptions : public TDataConvertModel {
-public:
+  public:
     TDestSchemaOptions();
     std::string Schema;
 
@@ -75,7 +75,7 @@ public:
 };
 
 class TDestTableOptions : public TDataConvertModel {
-public:
+  public:
     std::string Schema;
     std::string Table;
     std::string LoadType;  // "Append", "Replace", "Update", "Upsert", "Struct Only"
@@ -91,7 +91,7 @@ public:
 };
 
 class TTableDestOptions : public TDestOptions {
-public:
+  public:
     TTableDestOptions();
     ~TTableDestOptions() override;
 
@@ -123,10 +123,10 @@ public:
     TDBTableStruct& TableStruct() { return *FTableStruct; }
     TDateFormatMatcher& DateFormatMatcher() { return *FDateFormatMatcher; }
 
-protected:
+  protected:
     bool IsDateTimeField(const std::string& name) override;
 
-private:
+  private:
     void LoadDestFields(const std::string& value);
     std::string DestFieldsValue() const;
 
@@ -140,7 +140,7 @@ private:
 
 // The load type of a "Tables To Tables" session: "Replace", "Append" or "Struct Only".
 class TDestBatchDBOptions : public TDataConvertModel {
-public:
+  public:
     std::string LoadType;
 
     void SaveToFile(const std::string& fileName, const std::string& section) override;
@@ -156,7 +156,7 @@ struct TReferableItems {
 };
 
 class TDestSetContainOptions : public TDataConvertModel {
-public:
+  public:
     virtual void PrepareItem(TDestOptions& options, const TReferableItems& items) = 0;
     virtual bool IsNewTable(const std::string&) { return false; }
     virtual std::string Description() = 0;
@@ -165,7 +165,7 @@ public:
 };
 
 class TSchemaContainOptions : public TDestSetContainOptions {
-public:
+  public:
     TSchemaContainOptions();
 
     std::vector<std::string> Tables;  // the destination schema's tables
@@ -182,13 +182,13 @@ public:
     TDestSchemaOptions& SchemaOptions() { return FSchemaOptions; }
     TDestBatchDBOptions& BatchOptions() { return FBatchOptions; }
 
-private:
+  private:
     TDestSchemaOptions FSchemaOptions;
     TDestBatchDBOptions FBatchOptions;
 };
 
 class TDestSetOptions : public TDataConvertModel {
-public:
+  public:
     TDestSetOptions(const std::string& itemType, TConvertSessionObjectFactory& factory);
     ~TDestSetOptions() override;
 
@@ -198,12 +198,12 @@ public:
     virtual void PrepareItem(const TReferableItems& items) = 0;
     virtual std::string Description() = 0;
 
-protected:
+  protected:
     std::unique_ptr<TDestOptions> FDestOptions;
 };
 
 class T1ItemDestSetOptions : public TDestSetOptions {
-public:
+  public:
     using TDestSetOptions::TDestSetOptions;
 
     void SaveToFile(const std::string& fileName, const std::string& section) override;
@@ -214,7 +214,7 @@ public:
 };
 
 class TNItemDestSetOptions : public TDestSetOptions {
-public:
+  public:
     TNItemDestSetOptions(const std::string& itemType, TConvertSessionObjectFactory& factory);
     ~TNItemDestSetOptions() override;
 
@@ -226,6 +226,6 @@ public:
     std::string Description() override { return FContainer->Description(); }
     TDestSetContainOptions& Container() { return *FContainer; }
 
-private:
+  private:
     std::unique_ptr<TDestSetContainOptions> FContainer;
 };

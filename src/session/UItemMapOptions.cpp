@@ -20,7 +20,9 @@ const char* const FieldsMapSeparators = ",\"|;=";
 
 }  // namespace
 
-int TItemMapOptions::ItemCount() { return FSourceSet->ItemCount(); }
+int TItemMapOptions::ItemCount() {
+    return FSourceSet->ItemCount();
+}
 
 void TNTo1ItemMapOptions::ConfigOne(int index) {
     FSourceSet->PrepareItem(index);
@@ -73,8 +75,8 @@ std::vector<TFieldMapEntry> TFieldsMapStringTranslator::Capture(TSourceOptions& 
 std::string TFieldsMapStringTranslator::Join(const std::vector<TFieldMapEntry>& entries) {
     std::vector<std::string> texts;
     for (const TFieldMapEntry& e : entries)
-        texts.push_back(std::string(MapBoolText(e.Selected)) + ";" + e.Source + ";" + e.Dest + ";" + e.Format + ";" +
-                        MapBoolText(e.IsKey));
+        texts.push_back(std::string(MapBoolText(e.Selected)) + ";" + e.Source + ";" + e.Dest + ";" +
+                        e.Format + ";" + MapBoolText(e.IsKey));
     return JoinText(texts, "|");
 }
 
@@ -112,7 +114,8 @@ void TTableItemMapDestColumnOptions::CheckSavable() const {
         CheckMapName(item.Source, "|;", "TableMaps");
         CheckMapName(item.Dest, "|;", "TableMaps");
     }
-    for (const auto& [table, map] : FieldsMaps.Entries()) CheckMapName(table, FieldsMapSeparators, "FieldsMaps");
+    for (const auto& [table, map] : FieldsMaps.Entries())
+        CheckMapName(table, FieldsMapSeparators, "FieldsMaps");
     for (const auto& [table, column] : FUnsavable)
         throw EError("Can not save \"FieldsMaps\": the column \"" + column + "\" of table \"" + table +
                      "\" holds one of the characters , \" | ; = that separate its parts");
@@ -146,7 +149,8 @@ void TTableItemMapDestColumnOptions::LoadFromFile(const std::string& fileName, c
 }
 
 bool TTableItemMapDestColumnOptions::Equals(TDataConvertModel& other) {
-    return NameValueLines(FieldsMaps) == NameValueLines(dynamic_cast<TTableItemMapDestColumnOptions&>(other).FieldsMaps);
+    return NameValueLines(FieldsMaps) ==
+           NameValueLines(dynamic_cast<TTableItemMapDestColumnOptions&>(other).FieldsMaps);
 }
 
 void TTableItemMapDestColumnOptions::ApplyFieldMap(const std::string& sourceName) {
@@ -279,4 +283,6 @@ void TNToNItemMapOptions::ConfigOne(int index) {
     FDestColumns->ApplyFieldMap(source);
 }
 
-void TNToNItemMapOptions::AfterConvertOne(int) { FDestColumns->AfterConvertItem(); }
+void TNToNItemMapOptions::AfterConvertOne(int) {
+    FDestColumns->AfterConvertItem();
+}

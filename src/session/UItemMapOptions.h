@@ -20,7 +20,7 @@ class TSchemaContainOptions;
 class TConvertSessionObjectFactory;
 
 class TItemMapOptions : public TDataConvertModel {
-public:
+  public:
     virtual void SetSourceSet(TSourceSetOptions* sourceSet) { FSourceSet = sourceSet; }
     virtual void SetDestSet(TDestSetOptions* destSet) { FDestSet = destSet; }
     virtual int ItemCount();
@@ -28,7 +28,7 @@ public:
     virtual void AfterConvertOne(int) {}
     std::vector<TItemMapItem>& Items() { return FItems; }
 
-protected:
+  protected:
     TSourceSetOptions* FSourceSet = nullptr;
     TDestSetOptions* FDestSet = nullptr;
     std::vector<TItemMapItem> FItems;
@@ -36,25 +36,25 @@ protected:
 
 // Kinds whose settings all live in the source and destination sets.
 class TKeylessItemMapOptions : public TItemMapOptions {
-public:
+  public:
     void SaveToFile(const std::string&, const std::string&) override {}
     void LoadFromFile(const std::string&, const std::string&) override {}
     bool Equals(TDataConvertModel&) override { return true; }
 };
 
 class T1To1ItemMapOptions : public TKeylessItemMapOptions {
-public:
+  public:
     void ConfigOne(int) override {}
 };
 
 // "Similar Tables To 1 Table": every chosen table through the one writer of the first item.
 class TNTo1ItemMapOptions : public TKeylessItemMapOptions {
-public:
+  public:
     void ConfigOne(int index) override;
 };
 
 class TItemMapSourceColumnOptions : public TDataConvertModel {
-public:
+  public:
     void SetShared(std::vector<TItemMapItem>* items, TSourceSetOptions* sourceSet);
     void SaveToFile(const std::string&, const std::string&) override {}
     void LoadFromFile(const std::string&, const std::string&) override {}
@@ -63,19 +63,19 @@ public:
     void SetItems(const std::vector<std::string>& names);
     std::vector<std::string> ItemNames() const;
 
-protected:
+  protected:
     std::vector<TItemMapItem>* FItems = nullptr;
     TSourceSetOptions* FSourceSet = nullptr;
 };
 
 class TTableItemMapSourceColumnOptions : public TItemMapSourceColumnOptions {
-public:
+  public:
     // "SelectedItems", else "SelectedTables", else "Tables".
     void LoadFromFile(const std::string& fileName, const std::string& section) override;
 };
 
 class TItemMapDestColumnOptions : public TDataConvertModel {
-public:
+  public:
     void SetShared(std::vector<TItemMapItem>* items, TSourceSetOptions* sourceSet, TDestSetOptions* destSet);
     void SaveToFile(const std::string&, const std::string&) override {}
     void LoadFromFile(const std::string&, const std::string&) override {}
@@ -84,7 +84,7 @@ public:
     virtual std::string ResolveDestName(const std::string& name) { return name; }
     virtual void AfterConvertItem() {}
 
-protected:
+  protected:
     std::vector<TItemMapItem>* FItems = nullptr;
     TSourceSetOptions* FSourceSet = nullptr;
     TDestSetOptions* FDestSet = nullptr;
@@ -101,7 +101,7 @@ struct TFieldMapEntry {
 
 // Turns the field selection of the current item into a field map string and back.
 class TFieldsMapStringTranslator {
-public:
+  public:
     // One entry per source column, from the source selection and the destination fields.
     static std::vector<TFieldMapEntry> Capture(TSourceOptions& source, TDestOptions& dest);
     static std::string Join(const std::vector<TFieldMapEntry>& entries);
@@ -110,7 +110,7 @@ public:
 };
 
 class TTableItemMapDestColumnOptions : public TItemMapDestColumnOptions {
-public:
+  public:
     TTableItemMapDestColumnOptions();
     ~TTableItemMapDestColumnOptions() override;
 
@@ -127,7 +127,7 @@ public:
     // The created table's index statements, after its rows.
     void AfterConvertItem() override;
 
-private:
+  private:
     TCreateDestTableCommand& Command();
     TSchemaContainOptions& Container() const;
     std::string CreateTable(const std::string& name);
@@ -139,7 +139,7 @@ private:
 };
 
 class TNToNItemMapOptions : public TItemMapOptions {
-public:
+  public:
     TNToNItemMapOptions(const TConvertTypeOptions& typeOptions, TConvertSessionObjectFactory& factory);
     ~TNToNItemMapOptions() override;
 
@@ -161,7 +161,7 @@ public:
     TItemMapSourceColumnOptions& SourceColumns() { return *FSourceColumns; }
     TItemMapDestColumnOptions& DestColumns() { return *FDestColumns; }
 
-private:
+  private:
     std::unique_ptr<TItemMapSourceColumnOptions> FSourceColumns;
     std::unique_ptr<TItemMapDestColumnOptions> FDestColumns;
 };

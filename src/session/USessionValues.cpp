@@ -51,7 +51,9 @@ std::vector<std::string> SplitDelimited(const std::string& text) {
     return items;
 }
 
-const char* MapBoolText(bool value) { return value ? "-1" : "0"; }
+const char* MapBoolText(bool value) {
+    return value ? "-1" : "0";
+}
 
 namespace {
 
@@ -85,7 +87,9 @@ std::string SqlToValue(const std::string& sql) {
     return ReplaceAll(text, "\n", "{<br>}");
 }
 
-std::string ValueToSql(const std::string& value) { return ReplaceAll(value, "{<br>}", "\r\n"); }
+std::string ValueToSql(const std::string& value) {
+    return ReplaceAll(value, "{<br>}", "\r\n");
+}
 
 std::string JoinText(const std::vector<std::string>& items, const std::string& separator) {
     std::string text;
@@ -128,8 +132,8 @@ void CheckMapName(const std::string& text, const std::string& separators, const 
     if (text.find_first_of(separators) == std::string::npos) return;
     std::string shown;
     for (char c : separators) shown += std::string(shown.empty() ? "" : " ") + c;
-    throw EError("Can not save \"" + key + "\": the name \"" + text + "\" holds one of the characters " + shown +
-                 " that separate its parts");
+    throw EError("Can not save \"" + key + "\": the name \"" + text + "\" holds one of the characters " +
+                 shown + " that separate its parts");
 }
 
 std::string NameValueLines(const TNameValueList& list) {

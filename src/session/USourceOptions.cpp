@@ -17,7 +17,9 @@
 
 namespace {
 
-TDBObjectFactory& SourceFactory() { return *ConvertFactories().SourceFactory; }
+TDBObjectFactory& SourceFactory() {
+    return *ConvertFactories().SourceFactory;
+}
 
 std::string SchemaQualified(const std::string& schema, const std::string& table) {
     std::string name = Trim(table);
@@ -200,9 +202,15 @@ TDBSourceOptions::TDBSourceOptions() {
 
 TDBSourceOptions::~TDBSourceOptions() = default;
 
-TUniDBReader& TDBSourceOptions::DBReader() { return static_cast<TUniDBReader&>(*FReader); }
-TDBTableStruct& TDBSourceOptions::DBTableStruct() { return static_cast<TDBTableStruct&>(*FTableStruct); }
-std::string TDBSourceOptions::SourceDBType() const { return SourceFactory().GetDBType(); }
+TUniDBReader& TDBSourceOptions::DBReader() {
+    return static_cast<TUniDBReader&>(*FReader);
+}
+TDBTableStruct& TDBSourceOptions::DBTableStruct() {
+    return static_cast<TDBTableStruct&>(*FTableStruct);
+}
+std::string TDBSourceOptions::SourceDBType() const {
+    return SourceFactory().GetDBType();
+}
 
 int TDBSourceOptions::CountRows() {
     try {
@@ -228,7 +236,9 @@ void TTableSourceOptions::SetSchema(const std::string& schema) {
     FTableOptions.Schema = schema;
 }
 
-std::string TTableSourceOptions::GetTable() const { return Trim(FTableOptions.Table); }
+std::string TTableSourceOptions::GetTable() const {
+    return Trim(FTableOptions.Table);
+}
 
 void TTableSourceOptions::SetTable(const std::string& table) {
     FTableOptions.Table = table;
@@ -275,14 +285,16 @@ void TTableSourceOptions::CheckSelectedColumns() {
     TSourceOptions::CheckSelectedColumns();
     // The file also named the selected columns: positions that now name other columns mean the
     // table changed under the session.
-    if (FSavedFieldNames.empty() || !SameText(FSavedFieldsTable, GetTable()) || SelectedColumns != FSavedSelection)
+    if (FSavedFieldNames.empty() || !SameText(FSavedFieldsTable, GetTable()) ||
+        SelectedColumns != FSavedSelection)
         return;
     std::vector<std::string> now = SelectedColumnNames();
     bool same = now.size() == FSavedFieldNames.size();
     for (size_t i = 0; same && i < now.size(); ++i) same = SameText(now[i], FSavedFieldNames[i]);
     if (same) return;
-    throw EError("The saved column selection no longer fits " + SourceDescription() + ": the session selects " +
-                 JoinDelimited(FSavedFieldNames) + ", the same positions now hold " + JoinDelimited(now));
+    throw EError("The saved column selection no longer fits " + SourceDescription() +
+                 ": the session selects " + JoinDelimited(FSavedFieldNames) +
+                 ", the same positions now hold " + JoinDelimited(now));
 }
 
 std::string TTableSourceOptions::QualifiedTable() const {
@@ -311,8 +323,12 @@ void TTableSourceOptions::ConfigReaderWith(const std::string& sql) {
     SuggestedSharedDestName = FTableOptions.Table;
 }
 
-void TTableSourceOptions::ConfigSampleReader() { ConfigReaderWith("select * from " + QualifiedTable()); }
-void TTableSourceOptions::ConfigReader() { ConfigReaderWith(SelectSql()); }
+void TTableSourceOptions::ConfigSampleReader() {
+    ConfigReaderWith("select * from " + QualifiedTable());
+}
+void TTableSourceOptions::ConfigReader() {
+    ConfigReaderWith(SelectSql());
+}
 
 void TTableSourceOptions::FillTableStruct() {
     TDBTableStruct& structure = DBTableStruct();
@@ -323,7 +339,9 @@ void TTableSourceOptions::FillTableStruct() {
     if (!ColumnNames.empty()) structure.SetFieldNames(StatementColumns());
 }
 
-TDataReader* TTableSourceOptions::DataReader() { return FReader.get(); }
+TDataReader* TTableSourceOptions::DataReader() {
+    return FReader.get();
+}
 
 std::string TTableSourceOptions::SourceDescription() {
     return "DB: " + SourceFactory().GetDictionary().GetDatabase() +
@@ -331,7 +349,8 @@ std::string TTableSourceOptions::SourceDescription() {
 }
 
 std::string TTableSourceOptions::Describe() {
-    return TSourceOptions::Describe() + "\r\nSource Field Type:" + NameValueLines(FTableStruct->FieldTypeNames()) +
+    return TSourceOptions::Describe() +
+           "\r\nSource Field Type:" + NameValueLines(FTableStruct->FieldTypeNames()) +
            "\r\nSource Field DB Type:" + NameValueLines(FTableStruct->FieldDBTypes);
 }
 
@@ -382,7 +401,8 @@ std::string TQuerySourceOptions::SourceDescription() {
 }
 
 std::string TQuerySourceOptions::Describe() {
-    return TSourceOptions::Describe() + "\r\nSource Field Type:" + NameValueLines(FTableStruct->FieldTypeNames());
+    return TSourceOptions::Describe() +
+           "\r\nSource Field Type:" + NameValueLines(FTableStruct->FieldTypeNames());
 }
 
 // ---- the choice of many tables
@@ -392,7 +412,8 @@ void TSourceItemsOptions::SaveToFile(const std::string& fileName, const std::str
 }
 
 void TSourceItemsOptions::LoadFromFile(const std::string& fileName, const std::string& section) {
-    SelectedItems = SplitDelimited(ReadFirstOf(fileName, section, {"SelectedItems", "Tables", "Collections"}));
+    SelectedItems =
+        SplitDelimited(ReadFirstOf(fileName, section, {"SelectedItems", "Tables", "Collections"}));
     if (!SelectedItems.empty()) return;
     std::string maps = TMyIniFile(fileName).ReadString(section, "TableMaps", "");
     if (maps.empty()) return;
@@ -439,7 +460,8 @@ int TSchemaChoiceOptions::IndexOfItem(const std::string& name) {
 }
 
 std::string TSchemaChoiceOptions::Description() {
-    return FSchemaOptions.Schema.empty() ? SourceFactory().GetDictionary().GetDatabase() : FSchemaOptions.Schema;
+    return FSchemaOptions.Schema.empty() ? SourceFactory().GetDictionary().GetDatabase()
+                                         : FSchemaOptions.Schema;
 }
 
 // ---- source sets
@@ -464,7 +486,9 @@ bool T1ItemSourceSetOptions::Equals(TDataConvertModel& other) {
 
 TNItemSourceSetOptions::TNItemSourceSetOptions(const std::string& itemType, const std::string& setType,
                                                TConvertSessionObjectFactory& factory)
-    : TSourceSetOptions(itemType, factory), SetType(setType), FChoice(factory.NewSourceSetChoiceOptions(itemType)) {
+    : TSourceSetOptions(itemType, factory),
+      SetType(setType),
+      FChoice(factory.NewSourceSetChoiceOptions(itemType)) {
     FSourceOptions->SetType = setType;
 }
 

@@ -19,7 +19,7 @@ class TConvertSessionObjectFactory;
 using TSourceSampleRows = std::vector<std::vector<std::string>>;
 
 class TSourceOptions : public TDataConvertModel {
-public:
+  public:
     TSourceOptions();
     ~TSourceOptions() override;
 
@@ -59,7 +59,7 @@ public:
     TTableStruct& TableStruct() { return *FTableStruct; }
     TDataReader& Reader() { return *FReader; }
 
-protected:
+  protected:
     virtual void ConfigReader() = 0;
     virtual void ConfigSampleReader() { ConfigReader(); }
     virtual void FillTableStruct() = 0;
@@ -71,12 +71,12 @@ protected:
     std::unique_ptr<TDataReader> FReader;
     std::unique_ptr<TTableStruct> FTableStruct;
 
-private:
+  private:
     TPartColumnDataReaderAdapter FColumnFilter;
 };
 
 class TSourceSchemaOptions : public TDataConvertModel {
-public:
+  public:
     TSourceSchemaOptions();
     std::string Schema;
     bool ShowViews = false;
@@ -90,7 +90,7 @@ public:
 };
 
 class TSourceTableOptions : public TDataConvertModel {
-public:
+  public:
     std::string Table;
     std::string Schema;
     bool ShowViews = false;
@@ -101,7 +101,7 @@ public:
 };
 
 class TSourceQueryOptions : public TDataConvertModel {
-public:
+  public:
     std::string Sql;
 
     void SaveToFile(const std::string& fileName, const std::string& section) override;
@@ -111,7 +111,7 @@ public:
 
 // Options whose reader and structure come from the source database.
 class TDBSourceOptions : public TSourceOptions {
-public:
+  public:
     TDBSourceOptions();
     ~TDBSourceOptions() override;
     TUniDBReader& DBReader();
@@ -123,7 +123,7 @@ public:
 };
 
 class TTableSourceOptions : public TDBSourceOptions {
-public:
+  public:
     TTableSourceOptions();
     ~TTableSourceOptions() override;
 
@@ -146,13 +146,13 @@ public:
     void SetTable(const std::string& table);
     TSourceSchemaOptions& SchemaOptions() { return FSchemaOptions; }
 
-protected:
+  protected:
     void ConfigReader() override;
     void ConfigSampleReader() override;
     void FillTableStruct() override;
     void CheckSelectedColumns() override;
 
-private:
+  private:
     std::string QualifiedTable() const;
     void ConfigReaderWith(const std::string& sql);
     std::vector<std::string> StatementColumns() const;
@@ -167,7 +167,7 @@ private:
 };
 
 class TQuerySourceOptions : public TDBSourceOptions {
-public:
+  public:
     TQuerySourceOptions();
 
     void SaveToFile(const std::string& fileName, const std::string& section) override;
@@ -180,11 +180,11 @@ public:
     std::string GetSql() const { return FQueryOptions.Sql; }
     void SetSql(const std::string& sql) { FQueryOptions.Sql = sql; }
 
-protected:
+  protected:
     void ConfigReader() override;
     void FillTableStruct() override;
 
-private:
+  private:
     // Trimmed, without one trailing ";".
     std::string Statement() const;
     TSourceQueryOptions FQueryOptions;
@@ -192,7 +192,7 @@ private:
 
 // The chosen table names of a set session.
 class TSourceItemsOptions : public TDataConvertModel {
-public:
+  public:
     std::vector<std::string> SelectedItems;
 
     void SaveToFile(const std::string& fileName, const std::string& section) override;
@@ -201,7 +201,7 @@ public:
 };
 
 class TSourceSetChoiceOptions : public TDataConvertModel {
-public:
+  public:
     virtual std::string ItemToText(const std::string& text) { return text; }
     virtual std::string TextToItem(const std::string& text) { return text; }
     virtual std::string FirstItem() = 0;
@@ -214,7 +214,7 @@ public:
 };
 
 class TSchemaChoiceOptions : public TSourceSetChoiceOptions {
-public:
+  public:
     void SaveToFile(const std::string& fileName, const std::string& section) override;
     void LoadFromFile(const std::string& fileName, const std::string& section) override;
     bool Equals(TDataConvertModel& other) override;
@@ -230,13 +230,13 @@ public:
     TSourceSchemaOptions& SchemaOptions() { return FSchemaOptions; }
     TSourceItemsOptions& ItemsOptions() { return FItemsOptions; }
 
-private:
+  private:
     TSourceSchemaOptions FSchemaOptions;
     TSourceItemsOptions FItemsOptions;
 };
 
 class TSourceSetOptions : public TDataConvertModel {
-public:
+  public:
     TSourceSetOptions(const std::string& itemType, TConvertSessionObjectFactory& factory);
     ~TSourceSetOptions() override;
 
@@ -248,12 +248,12 @@ public:
     virtual int ItemCount() = 0;
     virtual std::string Description() = 0;
 
-protected:
+  protected:
     std::unique_ptr<TSourceOptions> FSourceOptions;
 };
 
 class T1ItemSourceSetOptions : public TSourceSetOptions {
-public:
+  public:
     using TSourceSetOptions::TSourceSetOptions;
 
     void SaveToFile(const std::string& fileName, const std::string& section) override;
@@ -265,7 +265,7 @@ public:
 };
 
 class TNItemSourceSetOptions : public TSourceSetOptions {
-public:
+  public:
     TNItemSourceSetOptions(const std::string& itemType, const std::string& setType,
                            TConvertSessionObjectFactory& factory);
     ~TNItemSourceSetOptions() override;
@@ -282,9 +282,11 @@ public:
 
     int IndexOfItem(const std::string& name) { return FChoice->IndexOfItem(name); }
     std::vector<std::string> Items() { return FChoice->Items(); }
-    std::string DefaultDestName(const std::string& sourceName) { return FChoice->DefaultDestName(sourceName); }
+    std::string DefaultDestName(const std::string& sourceName) {
+        return FChoice->DefaultDestName(sourceName);
+    }
     TSourceSetChoiceOptions& Choice() { return *FChoice; }
 
-private:
+  private:
     std::unique_ptr<TSourceSetChoiceOptions> FChoice;
 };

@@ -11,10 +11,17 @@ TEST(DBHelperTest, QuotingAndQualifiedNames) {
         {&access, "[Order]", "[Order]"},
         {&access, "a]b", "[a]]b]"},             // a closing bracket cannot end the name early
         {&access, "[a] or 1=1 [b", "[[a]] or 1=1 [b]"},
+        {&access, "[S].[T]", "[S].[T]"},         // a complete quoted qualified name
+        {&access, "[S].T", "[[S]].T]"},
+        {&access, "[S].[T", "[[S]].[T]"},
         {&db2, "Order", "\"Order\""},
         {&db2, "\"Order\"", "\"Order\""},
         {&db2, "\"a\"\"b\"", "\"a\"\"b\""},
         {&db2, "x\" ; drop table t --", "\"x\"\" ; drop table t --\""},
+        {&db2, "\"S\".\"T\"", "\"S\".\"T\""},
+        {&db2, "\"S\".\"a\"\".b\"", "\"S\".\"a\"\".b\""},
+        {&db2, "\"S\" . \"T\"", "\"\"\"S\"\" . \"\"T\"\"\""},
+        {&db2, "\"S\".\"T\"; drop table x", "\"\"\"S\"\".\"\"T\"\"; drop table x\""},
     };
     for (const Case& c : cases) EXPECT_EQ(c.helper->QuoteName(c.name), c.quoted) << c.name;
 

@@ -46,6 +46,9 @@ TEST(DateFormatParserTest, DB2Values) {
                    {"06/May/2014:10:20:30 +0800", "dd/mon/yyyy:hh24:mi:ss TZR", "06/may/2014:10:20:30"},
                    {"Tue May 06 2014 10:20:30 GMT+0800", "dy mon dd yyyy hh24:mi:ss GMTTZR",
                     "Tue may 06 2014 10:20:30"},
+                   // The zone goes and the year after it stays.
+                   {"Tue May 06 10:20:30 +0800 2014", "dy mon dd hh24:mi:ss TZR yyyy", "Tue may 06 10:20:30 2014"},
+                   {"Tue May 06 10:20:30 -05:30 2014", "DY MON DD HH24:MI:SS TZR YYYY", "Tue may 06 10:20:30 2014"},
                    {"1", "Excel Date", "1899-12-31"},
                    {"41765", "Excel Date", "2014-05-06"},
                    {"1.5", "Excel DateTime", "1899-12-31 12:00:00"},

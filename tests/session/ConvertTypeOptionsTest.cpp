@@ -3,7 +3,12 @@
 #include "session/UDataConvertModel.h"
 
 TEST(ConvertTypeOptionsTest, KindsGiveTypesAndSetTests) {
-    struct Case { const char* kind; const char* source; const char* dest; const char* setType; } cases[] = {
+    struct Case {
+        const char* kind;
+        const char* source;
+        const char* dest;
+        const char* setType;
+    } cases[] = {
         {"TableToTable", "Table", "Table", "SetType1To1"},
         {"QueryToTable", "Query", "Table", "SetType1To1"},
         {"TableSetToTable", "TableSet", "Table", "SetTypeNTo1"},
@@ -30,16 +35,21 @@ TEST(ConvertTypeOptionsTest, CloneFillsMissingTypesFromTheKind) {
     auto copy = options.Clone();
     EXPECT_EQ(copy->SourceType, "TableSet");
     EXPECT_EQ(copy->DestType, "Other");
-    EXPECT_TRUE(copy->Equals(*TConvertTypeOptions::CreateFromKind("TableSetToTable")) == false);
+    EXPECT_FALSE(copy->Equals(*TConvertTypeOptions::CreateFromKind("TableSetToTable")));
 }
 
 TEST(ConvertTypeOptionsTest, TypesAreReadFromTheFirstKnownSection) {
     TTempDir dir;
-    struct Case { const char* text; const char* expected; } cases[] = {
+    struct Case {
+        const char* text;
+        const char* expected;
+    } cases[] = {
         {"[Unload]\r\nConvertType=QueryToTable\r\nSourceType=Query\r\nDestType=Table\r\n", "QueryToTable"},
         {"[Load]\r\nConvertType=TableToTable\r\nDestType=Table\r\n", "(none)"},  // no SourceType
         {"[Other]\r\nSourceType=Table\r\nDestType=Table\r\n", "(none)"},
-        {"[LOAD]\r\nConvertType=X\r\nSourceType=Table\r\nDestType=TableSet\r\n[Unload]\r\nSourceType=Query\r\n", "X"},
+        {"[LOAD]\r\nConvertType=X\r\nSourceType=Table\r\nDestType=TableSet\r\n[Unload]\r\nSourceType="
+         "Query\r\n",
+         "X"},
     };
     for (const Case& c : cases) {
         std::string file = dir.File("s.uld");

@@ -46,11 +46,17 @@ TEST(OptionObjectsTest, RowAndRunOptionsDefaultsAndRoundTrip) {
     EXPECT_TRUE(rows2.Equals(rows));
     EXPECT_TRUE(misc2.Equals(misc));
     EXPECT_EQ(ReadFileText(file),
-              "[Load]\r\nLoadRows=100\r\nLoadRowsType=Part\r\nSkipRows=10\r\nErrorsToAllow=0\r\nLogFile=run.log\r\n");
+              "[Load]\r\nLoadRows=100\r\nLoadRowsType=Part\r\nSkipRows=10\r\nErrorsToAllow=0\r\nLogFile=run."
+              "log\r\n");
 }
 
 TEST(OptionObjectsTest, APartThatCannotBeMeantIsRefused) {
-    struct Case { const char* type; int load; int skip; const char* error; } cases[] = {
+    struct Case {
+        const char* type;
+        int load;
+        int skip;
+        const char* error;
+    } cases[] = {
         {"Part", 100, 10, "(no error)"},
         {"PART", 0, 0, "Error: Load rows (0) < 1"},
         {"part", 5, -1, "Error: Skip rows (-1) < 0"},

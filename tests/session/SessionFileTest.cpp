@@ -13,7 +13,7 @@ std::string Lines(const std::vector<std::string>& lines) {
 }
 
 class SessionFileTest : public SessionDBTest {
-protected:
+  protected:
     void SetUp() override {
         SessionDBTest::SetUp();
         ExecDB2("create table PEOPLE (ID integer not null primary key, NAME varchar(50), BORN date)");
@@ -32,8 +32,9 @@ protected:
 
 TEST_F(SessionFileTest, HandWrittenSessionsOfEveryKindLoad) {
     // Older key names, "#" separators and a Windows-1252 byte, as files from earlier versions hold them.
-    auto table = LoadText("old.uld", Lines({"[Load]", "Table=Table1", "Columns=5|1", "DestSchema=TESTER",
-                                            "DestTable=PEOPLE", "Fields=ID#INTEGER##|NAME#VARCHAR##-", "LogFile=r\xE9sum\xE9.log"}));
+    auto table = LoadText(
+        "old.uld", Lines({"[Load]", "Table=Table1", "Columns=5|1", "DestSchema=TESTER", "DestTable=PEOPLE",
+                          "Fields=ID#INTEGER##|NAME#VARCHAR##-", "LogFile=r\xE9sum\xE9.log"}));
     EXPECT_EQ(table->TypeOptions().ConvertType, "TableToTable");  // from the extension
     EXPECT_EQ(TableSource(*table).GetTable(), "Table1");
     EXPECT_EQ(TableSource(*table).SelectedColumns, (std::vector<std::string>{"4", "0"}));
@@ -49,47 +50,74 @@ TEST_F(SessionFileTest, HandWrittenSessionsOfEveryKindLoad) {
     EXPECT_EQ(table->Description(),
               "From : DB: " + AccessFile + ", Table: Table1\r\nTo : DB: TESTDB, Table: TESTER.PEOPLE");
 
-    auto query = LoadText("q.ulq", Lines({"[Load]", "ConvertType=QueryToTable", "SourceType=Query", "DestType=Table",
-                                          "Sql=select A, D{<br>}from Table1;", "DestSchema=TESTER", "DestTable=PEOPLE",
-                                          "LoadType=3", "UpdateKey=ID", "DestFields=ID;;;|NAME;;;"}));
+    auto query =
+        LoadText("q.ulq", Lines({"[Load]", "ConvertType=QueryToTable", "SourceType=Query", "DestType=Table",
+                                 "Sql=select A, D{<br>}from Table1;", "DestSchema=TESTER", "DestTable=PEOPLE",
+                                 "LoadType=3", "UpdateKey=ID", "DestFields=ID;;;|NAME;;;"}));
     auto& querySource = dynamic_cast<TQuerySourceOptions&>(query->SourceSetOptions().SourceOptions());
     EXPECT_EQ(querySource.GetSql(), "select A, D\r\nfrom Table1;");
     EXPECT_EQ(querySource.ColumnNames, (std::vector<std::string>{"A", "D"}));
     EXPECT_EQ(TableDest(*query).GetLoadType(), "Upsert");
     EXPECT_EQ(TableDest(*query).GetUpdateKey(), "ID");
 
-    auto similar = LoadText("s.uls", Lines({"[Load]", "ConvertType=TableSetToTable", "SourceType=TableSet",
-                                            "DestType=Table", "Tables=Table3,Table1", "Columns=1", "DestSchema=TESTER",
-                                            "DestTable=T3EXIST", "LoadType=1", "DestFields=ID;;;"}));
+    auto similar =
+        LoadText("s.uls", Lines({"[Load]", "ConvertType=TableSetToTable", "SourceType=TableSet",
+                                 "DestType=Table", "Tables=Table3,Table1", "Columns=1", "DestSchema=TESTER",
+                                 "DestTable=T3EXIST", "LoadType=1", "DestFields=ID;;;"}));
     EXPECT_EQ(similar->GetItemCount(), 2);
     EXPECT_EQ(TableSource(*similar).GetTable(), "Table3");  // the first chosen table
     EXPECT_EQ(TableSource(*similar).SelectedColumns, (std::vector<std::string>{"0"}));
     EXPECT_EQ(TableDest(*similar).GetLoadType(), "Replace");
 
-    auto batch = LoadText("b.ula", Lines({"[Load]", "ConvertType=TableSetToTableSet", "SourceType=TableSet",
-                                          "DestType=TableSet", "DestSchema=TESTER", "LoadType=0",
-                                          "TableMaps=-1#Table1#To Be Created|0#Table4#Table4|-1#Table3#T3EXIST",
-                                          "FieldsMaps=Table3=-1#a#ID##-1|-1#b#NAME##0"}));
+    auto batch =
+        LoadText("b.ula", Lines({"[Load]", "ConvertType=TableSetToTableSet", "SourceType=TableSet",
+                                 "DestType=TableSet", "DestSchema=TESTER", "LoadType=0",
+                                 "TableMaps=-1#Table1#To Be Created|0#Table4#Table4|-1#Table3#T3EXIST",
+                                 "FieldsMaps=Table3=-1#a#ID##-1|-1#b#NAME##0"}));
     auto& items = dynamic_cast<TNToNItemMapOptions&>(batch->ItemMapOptions());
     EXPECT_EQ(batch->GetItemCount(), 2);
-    EXPECT_EQ(items.Items(), (std::vector<TItemMapItem>{{true, "Table1", "To Be Created"}, {true, "Table3", "T3EXIST"}}));
+    EXPECT_EQ(items.Items(),
+              (std::vector<TItemMapItem>{{true, "Table1", "To Be Created"}, {true, "Table3", "T3EXIST"}}));
     auto& choice = dynamic_cast<TNItemSourceSetOptions&>(batch->SourceSetOptions());
     EXPECT_EQ(choice.Items(), (std::vector<std::string>{"Table1", "Table3"}));  // taken from "TableMaps"
-    EXPECT_FALSE(choice.SourceOptions().MapColumns);                            // no "MapColumns=" in the file
+    EXPECT_FALSE(choice.SourceOptions().MapColumns);  // no "MapColumns=" in the file
     auto& maps = dynamic_cast<TTableItemMapDestColumnOptions&>(items.DestColumns());
     EXPECT_EQ(maps.FieldsMaps.Value("table3"), "-1;a;ID;;-1|-1;b;NAME;;0");
-    auto& container = dynamic_cast<TSchemaContainOptions&>(dynamic_cast<TNItemDestSetOptions&>(batch->DestSetOptions()).Container());
+    auto& container = dynamic_cast<TSchemaContainOptions&>(
+        dynamic_cast<TNItemDestSetOptions&>(batch->DestSetOptions()).Container());
     EXPECT_EQ(container.BatchOptions().LoadType, "Replace");
 }
 
 TEST_F(SessionFileTest, SavingALoadedSessionChangesNothing) {
-    const std::string text = Lines({
-        "[SourceDB]", "Database=elsewhere.mdb", "", "[Load]", "ConvertType=TableToTable", "SourceType=Table",
-        "DestType=Table", "SourceStoreType=", "Columns=2|1", "MapColumns=1", "SourceSchema=", "ShowViews=0",
-        "SourceTable=Table1", "SelectedFields=B,A", "DestSchema=TESTER", "DestTable=PEOPLE", "LoadType=0",
-        "UpdateKey=ID", "SaveToSqlFile=", "SqlToSqlEncoding=", "DestFields=NAME;varchar(50);;|ID;integer;;",
-        "LoadRowsType=Part", "LoadRows=5", "SkipRows=1", "ErrorsToAllow=3", "LogFile=\" padded \"", "",
-        "[TargetDB]", "Server=x"});
+    const std::string text = Lines({"[SourceDB]",
+                                    "Database=elsewhere.mdb",
+                                    "",
+                                    "[Load]",
+                                    "ConvertType=TableToTable",
+                                    "SourceType=Table",
+                                    "DestType=Table",
+                                    "SourceStoreType=",
+                                    "Columns=2|1",
+                                    "MapColumns=1",
+                                    "SourceSchema=",
+                                    "ShowViews=0",
+                                    "SourceTable=Table1",
+                                    "SelectedFields=B,A",
+                                    "DestSchema=TESTER",
+                                    "DestTable=PEOPLE",
+                                    "LoadType=0",
+                                    "UpdateKey=ID",
+                                    "SaveToSqlFile=",
+                                    "SqlToSqlEncoding=",
+                                    "DestFields=NAME;varchar(50);;|ID;integer;;",
+                                    "LoadRowsType=Part",
+                                    "LoadRows=5",
+                                    "SkipRows=1",
+                                    "ErrorsToAllow=3",
+                                    "LogFile=\" padded \"",
+                                    "",
+                                    "[TargetDB]",
+                                    "Server=x"});
     std::string file = Home.File("same.uld");
     WriteFileText(file, text);
     auto session = Factory.LoadSession(file);
@@ -101,13 +129,28 @@ TEST_F(SessionFileTest, SavingALoadedSessionChangesNothing) {
     TableDest(*session).SetLoadType("Upsert");
     EXPECT_TRUE(session->IsModified());
 
-    const std::string batchText = Lines({
-        "[Load]", "ConvertType=TableSetToTableSet", "SourceType=TableSet", "DestType=TableSet", "SourceStoreType=",
-        "SourceSchema=", "ShowViews=0", "SelectedItems=Table1,Table3", "Columns=", "MapColumns=0",
-        "SourceTable=Table1", "SelectedFields=", "DestSchema=TESTER", "LoadType=Append",
-        "TableMaps=-1;Table1;To Be Created|-1;Table3;T3EXIST",
-        "FieldsMaps=\"Table1=-1;A;A;;0|-1;G;G;auto detect;0\",Table3=-1;a;ID;;-1|0;b;;;0", "LoadRowsType=",
-        "LoadRows=0", "SkipRows=0", "ErrorsToAllow=50", "LogFile="});
+    const std::string batchText =
+        Lines({"[Load]",
+               "ConvertType=TableSetToTableSet",
+               "SourceType=TableSet",
+               "DestType=TableSet",
+               "SourceStoreType=",
+               "SourceSchema=",
+               "ShowViews=0",
+               "SelectedItems=Table1,Table3",
+               "Columns=",
+               "MapColumns=0",
+               "SourceTable=Table1",
+               "SelectedFields=",
+               "DestSchema=TESTER",
+               "LoadType=Append",
+               "TableMaps=-1;Table1;To Be Created|-1;Table3;T3EXIST",
+               "FieldsMaps=\"Table1=-1;A;A;;0|-1;G;G;auto detect;0\",Table3=-1;a;ID;;-1|0;b;;;0",
+               "LoadRowsType=",
+               "LoadRows=0",
+               "SkipRows=0",
+               "ErrorsToAllow=50",
+               "LogFile="});
     std::string batchFile = Home.File("same.ula");
     WriteFileText(batchFile, batchText);
     auto batch = Factory.LoadSession(batchFile);
@@ -118,9 +161,14 @@ TEST_F(SessionFileTest, SavingALoadedSessionChangesNothing) {
 TEST_F(SessionFileTest, LoadErrors) {
     const std::string head = "[Load]\r\nSourceTable=Table1\r\nDestSchema=TESTER\r\nDestTable=PEOPLE\r\n";
     const std::string batchHead = "[Load]\r\nSelectedItems=Table1\r\nDestSchema=TESTER\r\n";
-    struct Case { const char* file; std::string text; std::string error; } cases[] = {
+    struct Case {
+        const char* file;
+        std::string text;
+        std::string error;
+    } cases[] = {
         {"a.uld", head + "Columns=1|x\r\n", "'x' is not a valid integer value"},
-        {"b.uld", head + "DestFields=ID;INTEGER;;|NAME;VARCHAR\r\n", "TTableDestOptions.LoadFromFile, Parse Fields Error."},
+        {"b.uld", head + "DestFields=ID;INTEGER;;|NAME;VARCHAR\r\n",
+         "TTableDestOptions.LoadFromFile, Parse Fields Error."},
         {"c.uld", head + "LoadType=7\r\n", "TTableDestOptions.LoadFromFile, Unknown LoadType: 7"},
         {"d.ula", batchHead + "LoadType=5\r\nTableMaps=-1;Table1;X\r\n",
          "TDestBatchDBOptions.LoadFromFile, Unknown LoadType: 5"},
@@ -134,9 +182,10 @@ TEST_F(SessionFileTest, LoadErrors) {
 }
 
 TEST_F(SessionFileTest, TablesToTablesConfiguresEachItem) {
-    auto session = LoadText("run.ula", Lines({"[Load]", "DestSchema=TESTER", "LoadType=Replace",
-                                              "TableMaps=-1;Table1;To Be Created|0;Table4;Table4|-1;Table3;T3EXIST",
-                                              "FieldsMaps=Table3=-1;a;ID;;0|0;b;;;0"}));
+    auto session =
+        LoadText("run.ula", Lines({"[Load]", "DestSchema=TESTER", "LoadType=Replace",
+                                   "TableMaps=-1;Table1;To Be Created|0;Table4;Table4|-1;Table3;T3EXIST",
+                                   "FieldsMaps=Table3=-1;a;ID;;0|0;b;;;0"}));
     ASSERT_EQ(session->GetItemCount(), 2);
     auto& items = dynamic_cast<TNToNItemMapOptions&>(session->ItemMapOptions());
     auto& maps = dynamic_cast<TTableItemMapDestColumnOptions&>(items.DestColumns());
@@ -157,7 +206,8 @@ TEST_F(SessionFileTest, TablesToTablesConfiguresEachItem) {
     EXPECT_EQ(dest.FieldFormats.Value("G"), "auto detect");  // the date column only
     EXPECT_EQ(dest.FieldFormats.Count(), 1u);
     EXPECT_EQ(maps.FieldsMaps.Value("Table1"),
-              "-1;A;A;;0|-1;B;B;;0|-1;C;C;;0|-1;D;D;;0|-1;E;E;;0|-1;F;F;;0|-1;G;G;auto detect;0|-1;H;H;;0|-1;I;I;;0");
+              "-1;A;A;;0|-1;B;B;;0|-1;C;C;;0|-1;D;D;;0|-1;E;E;;0|-1;F;F;;0|-1;G;G;auto "
+              "detect;0|-1;H;H;;0|-1;I;I;;0");
     EXPECT_TRUE(session->NeedConvert());
     session->AfterConvertOne(0);
 
@@ -173,8 +223,9 @@ TEST_F(SessionFileTest, AFailingCreateFailsTheItem) {
     // A view holds the name, so CREATE TABLE fails; the item must fail with the database's message.
     ExecDB2("create view TESTER.\"Table1\" as select ID from PEOPLE");
     for (const char* loadType : {"Replace", "Struct Only"}) {
-        auto session = LoadText("fail.ula", Lines({"[Load]", "DestSchema=TESTER", std::string("LoadType=") + loadType,
-                                                   "TableMaps=-1;Table1;To Be Created"}));
+        auto session =
+            LoadText("fail.ula", Lines({"[Load]", "DestSchema=TESTER", std::string("LoadType=") + loadType,
+                                        "TableMaps=-1;Table1;To Be Created"}));
         std::string error = ErrorOf([&] { session->ConfigOne(0); });
         EXPECT_EQ(error.rfind("SQL0601N", 0), 0u) << loadType << ": " << error;
         EXPECT_NE(error.find("\"TESTER.Table1\""), std::string::npos) << error;
@@ -183,20 +234,32 @@ TEST_F(SessionFileTest, AFailingCreateFailsTheItem) {
 
 TEST_F(SessionFileTest, NamesTheFormatCannotKeepAreRefusedOnSave) {
     const std::string batch = Lines({"[Load]", "DestSchema=TESTER", "TableMaps=-1;Table3;T3EXIST"});
-    const std::string table = Lines({"[Load]", "SourceTable=Table1", "DestSchema=TESTER", "DestTable=PEOPLE"});
-    struct Case { const char* file; std::string text; std::function<void(TConvertSession&)> change; std::string error; };
+    const std::string table =
+        Lines({"[Load]", "SourceTable=Table1", "DestSchema=TESTER", "DestTable=PEOPLE"});
+    struct Case {
+        const char* file;
+        std::string text;
+        std::function<void(TConvertSession&)> change;
+        std::string error;
+    };
     Case cases[] = {
         {"a.ula", batch, [](TConvertSession& s) { s.ItemMapOptions().Items()[0].Dest = "T3;X"; },
-         "Can not save \"TableMaps\": the name \"T3;X\" holds one of the characters | ; that separate its parts"},
+         "Can not save \"TableMaps\": the name \"T3;X\" holds one of the characters | ; that separate its "
+         "parts"},
         {"b.ula", batch,
          [](TConvertSession& s) {
              auto& items = dynamic_cast<TNToNItemMapOptions&>(s.ItemMapOptions());
-             dynamic_cast<TTableItemMapDestColumnOptions&>(items.DestColumns()).FieldsMaps.SetValue("a=b", "");
+             dynamic_cast<TTableItemMapDestColumnOptions&>(items.DestColumns())
+                 .FieldsMaps.SetValue("a=b", "");
          },
-         "Can not save \"FieldsMaps\": the name \"a=b\" holds one of the characters , \" | ; = that separate its parts"},
+         "Can not save \"FieldsMaps\": the name \"a=b\" holds one of the characters , \" | ; = that separate "
+         "its parts"},
         {"c.uld", table,
-         [this](TConvertSession& s) { TableDest(s).AddFieldRaw({.Name = "NAME", .Format = "", .NullIf = "n/a|none", .IsKey = false}); },
-         "Can not save \"DestFields\": the name \"n/a|none\" holds one of the characters | ; that separate its parts"},
+         [this](TConvertSession& s) {
+             TableDest(s).AddFieldRaw({.Name = "NAME", .Format = "", .NullIf = "n/a|none", .IsKey = false});
+         },
+         "Can not save \"DestFields\": the name \"n/a|none\" holds one of the characters | ; that separate "
+         "its parts"},
     };
     for (const Case& c : cases) {
         auto session = LoadText(c.file, c.text);
@@ -206,9 +269,25 @@ TEST_F(SessionFileTest, NamesTheFormatCannotKeepAreRefusedOnSave) {
     }
 }
 
+TEST_F(SessionFileTest, AFieldMapOfColumnNamesTheFormatCannotKeepIsNotSaved) {
+    TUniQuery ddl(&Source->GetConnection());
+    ddl.SetSQL("create table [Odd] ([x;y] integer, [b] text(10))");
+    ddl.Execute();
+    std::string file = Home.File("odd.ula");
+    auto session =
+        LoadText("odd.ula", Lines({"[Load]", "DestSchema=TESTER", "TableMaps=-1;Odd;To Be Created"}));
+    std::string before = ReadFileText(file);
+    session->ConfigOne(0);  // creates the table and maps its columns
+    EXPECT_EQ(ErrorOf([&] { session->SaveToFile(file); }),
+              "Can not save \"FieldsMaps\": the column \"x;y\" of table \"Odd\" holds one of the characters "
+              ", \" | ; = "
+              "that separate its parts");
+    EXPECT_EQ(ReadFileText(file), before);
+}
+
 TEST_F(SessionFileTest, SimilarTablesShareTheFirstItemsWriter) {
-    auto session = LoadText("sim.uls", Lines({"[Load]", "Tables=Table1,Table3,Table1", "DestSchema=TESTER",
-                                              "DestTable=PEOPLE"}));
+    auto session = LoadText(
+        "sim.uls", Lines({"[Load]", "Tables=Table1,Table3,Table1", "DestSchema=TESTER", "DestTable=PEOPLE"}));
     TDestOptions& dest = session->DestSetOptions().DestOptions();
     for (int i = 0; i < 3; ++i) {
         session->ConfigOne(i);
@@ -220,10 +299,15 @@ TEST_F(SessionFileTest, SimilarTablesShareTheFirstItemsWriter) {
 
 TEST_F(SessionFileTest, ItemPreparationRefusesSelectionsThatNoLongerFit) {
     const std::string head = "[Load]\r\nSourceTable=Table1\r\nDestSchema=TESTER\r\nDestTable=PEOPLE\r\n";
-    struct Case { const char* file; std::string keys; std::string error; } cases[] = {
+    struct Case {
+        const char* file;
+        std::string keys;
+        std::string error;
+    } cases[] = {
         {"p1.uld", "LoadRowsType=Part\r\nLoadRows=0\r\n", "Error: Load rows (0) < 1"},
         {"p2.uld", "LoadRowsType=part\r\nLoadRows=5\r\nSkipRows=-2\r\n", "Error: Skip rows (-2) < 0"},
-        {"p3.uld", "LoadRowsType=Part\r\nLoadRows=5\r\nSkipRows=2\r\n", "Error: Skip rows (2) >= Total rows (2)"},
+        {"p3.uld", "LoadRowsType=Part\r\nLoadRows=5\r\nSkipRows=2\r\n",
+         "Error: Skip rows (2) >= Total rows (2)"},
         {"p4.uld", "LoadRowsType=Part\r\nLoadRows=5\r\nSkipRows=1\r\n", "(no error)"},
         {"p5.uld", "LoadRowsType=All\r\nLoadRows=0\r\nSkipRows=9\r\n", "(no error)"},
         {"c1.uld", "Columns=12|1\r\n",

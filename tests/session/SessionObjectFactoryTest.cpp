@@ -2,8 +2,8 @@
 
 #include "TestSupport.h"
 #include "db/URttiUtil.h"
-#include "session/UConvertSessionObjectFactory.h"
 #include "engine/UConvertSession.h"
+#include "session/UConvertSessionObjectFactory.h"
 #include "session/UDestOptions.h"
 #include "session/UItemMapOptions.h"
 #include "session/USourceOptions.h"
@@ -12,14 +12,14 @@ namespace {
 
 // An option class of the wrong base, to see the checked creation refuse it.
 class TNotSourceOptions : public TDataConvertModel {
-public:
+  public:
     void SaveToFile(const std::string&, const std::string&) override {}
     void LoadFromFile(const std::string&, const std::string&) override {}
     bool Equals(TDataConvertModel&) override { return true; }
 };
 
 class TTestFactory : public TDBToDBSessionObjectFactory {
-public:
+  public:
     TTestFactory() {
         RegisterSessionClasses();
         TRttiUtil::RegisterClass<TNotSourceOptions>("UNotSourceOptions.TNotSourceOptions");
@@ -33,21 +33,33 @@ public:
 
 TEST(SessionObjectFactoryTest, RecognisesSessionFilesAndKinds) {
     TDBToDBSessionObjectFactory factory;
-    struct Case { const char* file; bool isSession; const char* kind; } cases[] = {
-        {"/x/daily.uld", true, "TableToTable"},        {"q.ulq", true, "QueryToTable"},
-        {"s.uls", true, "TableSetToTable"},            {"a.ula", true, "TableSetToTableSet"},
-        {"A.ULA", false, "TableSetToTableSet"},        {"daily.ULD", false, "TableToTable"},
-        {"notes.txt", false, ""},                      {"noext", false, ""},
+    struct Case {
+        const char* file;
+        bool isSession;
+        const char* kind;
+    } cases[] = {
+        {"/x/daily.uld", true, "TableToTable"},
+        {"q.ulq", true, "QueryToTable"},
+        {"s.uls", true, "TableSetToTable"},
+        {"a.ula", true, "TableSetToTableSet"},
+        {"A.ULA", false, "TableSetToTableSet"},
+        {"daily.ULD", false, "TableToTable"},
+        {"notes.txt", false, ""},
+        {"noext", false, ""},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(factory.IsSessionFile(c.file), c.isSession) << c.file;
-        EXPECT_EQ(factory.GetConvertTypeByExt(std::filesystem::path(c.file).extension().string()), c.kind) << c.file;
+        EXPECT_EQ(factory.GetConvertTypeByExt(std::filesystem::path(c.file).extension().string()), c.kind)
+            << c.file;
     }
 }
 
 TEST(SessionObjectFactoryTest, FileSettingsOfTheFourKinds) {
     TDBToDBSessionObjectFactory factory;
-    struct Case { const char* kind; TSessionFileSetting expected; } cases[] = {
+    struct Case {
+        const char* kind;
+        TSessionFileSetting expected;
+    } cases[] = {
         {"TableToTable", {"TableSessions", "Import From Table Session(*.uld)|*.uld", "uld", "Load"}},
         {"QueryToTable", {"QuerySessions", "Import From Query Session(*.ulq)|*.ulq", "ulq", "Load"}},
         {"TableSetToTableSet", {"AllSessions", "Batch Table Import Session(*.ula)|*.ula", "ula", "Load"}},
@@ -66,7 +78,12 @@ TEST(SessionObjectFactoryTest, FileSettingsOfTheFourKinds) {
 
 TEST(SessionObjectFactoryTest, ClassLookupsAndTheirErrors) {
     TTestFactory factory;
-    struct Case { bool source; const char* type; const char* role; const char* expected; } cases[] = {
+    struct Case {
+        bool source;
+        const char* type;
+        const char* role;
+        const char* expected;
+    } cases[] = {
         {true, "Table", "SourceOptions", "TableSourceOptions"},
         {true, "table_origin", "SourceOptions", "TableSourceOptions"},
         {true, "Query", "SourceUIPackage", "ShowDataSourceUIPackage"},
@@ -75,11 +92,14 @@ TEST(SessionObjectFactoryTest, ClassLookupsAndTheirErrors) {
         {false, "Table", "DestSetContainOptions", "SchemaContainOptions"},
         {false, "table", "DestOptions", "Replaced"},
         {true, "Csv", "SourceOptions",
-         "TConvertSessionObjectFactory.GetSourceTypeClass Result Empty Error SourceType/ClassType: Csv/SourceOptions"},
+         "TConvertSessionObjectFactory.GetSourceTypeClass Result Empty Error SourceType/ClassType: "
+         "Csv/SourceOptions"},
         {true, "Table", "NoRole",
-         "TConvertSessionObjectFactory.GetSourceTypeClass TryGetValue False Error SourceType/ClassType: Table/NoRole"},
+         "TConvertSessionObjectFactory.GetSourceTypeClass TryGetValue False Error SourceType/ClassType: "
+         "Table/NoRole"},
         {false, "TableSet", "DestOptions",
-         "TConvertSessionObjectFactory.GetDestTypeClass Result Empty Error DestType/ClassType: TableSet/DestOptions"},
+         "TConvertSessionObjectFactory.GetDestTypeClass Result Empty Error DestType/ClassType: "
+         "TableSet/DestOptions"},
         {false, "Table", "FileExportOptions",
          "TConvertSessionObjectFactory.GetDestTypeClass TryGetValue False Error DestType/ClassType: "
          "Table/FileExportOptions"},
@@ -87,7 +107,8 @@ TEST(SessionObjectFactoryTest, ClassLookupsAndTheirErrors) {
     for (const Case& c : cases) {
         std::string result;
         std::string error = ErrorOf([&] {
-            result = c.source ? factory.GetSourceTypeClass(c.type, c.role) : factory.GetDestTypeClass(c.type, c.role);
+            result = c.source ? factory.GetSourceTypeClass(c.type, c.role)
+                              : factory.GetDestTypeClass(c.type, c.role);
         });
         EXPECT_EQ(error == "(no error)" ? result : error, c.expected) << c.type << "/" << c.role;
     }
@@ -97,7 +118,10 @@ TEST(SessionObjectFactoryTest, CreationErrors) {
     TTestFactory factory;
     auto nToOne = TConvertTypeOptions::CreateFromKind("TableToTableSet");
     std::string typeText = nToOne->ToText();
-    struct Case { std::function<void()> action; std::string expected; } cases[] = {
+    struct Case {
+        std::function<void()> action;
+        std::string expected;
+    } cases[] = {
         {[&] { factory.NewSourceSetOptions(*nToOne); },
          "TConvertSessionObjectFactory.NewSourceSetOptions Error ConvertTypeOptions: " + typeText},
         {[&] { factory.NewDestSetOptions(*nToOne); },
@@ -123,10 +147,12 @@ TEST(SessionObjectFactoryTest, CreationErrors) {
 
 TEST(SessionObjectFactoryTest, ItemMapPartsAndNouns) {
     TDBToDBSessionObjectFactory factory;
-    EXPECT_NE(dynamic_cast<TTableItemMapSourceColumnOptions*>(factory.NewItemMapSourceColumnOptions("TableSet").get()),
+    EXPECT_NE(dynamic_cast<TTableItemMapSourceColumnOptions*>(
+                  factory.NewItemMapSourceColumnOptions("TableSet").get()),
               nullptr);
-    EXPECT_NE(dynamic_cast<TTableItemMapDestColumnOptions*>(factory.NewItemMapDestColumnOptions("TableSet").get()),
-              nullptr);
+    EXPECT_NE(
+        dynamic_cast<TTableItemMapDestColumnOptions*>(factory.NewItemMapDestColumnOptions("TableSet").get()),
+        nullptr);
     EXPECT_FALSE(factory.ShowNullIfColumn());
     EXPECT_EQ(TConvertSessionObjectFactory::GetSetItemNoun("TableSet"), "tables");
     EXPECT_EQ(TConvertSessionObjectFactory::GetSetItemNoun("MongoCollectionSet"), "collections");

@@ -19,7 +19,7 @@
 #include "session/UConvertSessionObjectFactory.h"
 
 class SessionDBTest : public TTempHomeTest {
-protected:
+  protected:
     void SetUp() override {
         TTempHomeTest::SetUp();
         ::setenv("DB2EMBED_HOME", Home.File("db2").c_str(), 1);

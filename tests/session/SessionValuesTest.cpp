@@ -2,7 +2,10 @@
 #include "session/USessionValues.h"
 
 TEST(SessionValuesTest, DelimitedListsRoundTripAndQuoteWhatNeedsIt) {
-    struct Case { std::vector<std::string> items; const char* text; } cases[] = {
+    struct Case {
+        std::vector<std::string> items;
+        const char* text;
+    } cases[] = {
         {{}, ""},
         {{"Orders", "Items"}, "Orders,Items"},
         {{"Order Details", "a,b", "say \"hi\""}, "\"Order Details\",\"a,b\",\"say \"\"hi\"\"\""},
@@ -17,8 +20,10 @@ TEST(SessionValuesTest, DelimitedListsRoundTripAndQuoteWhatNeedsIt) {
 }
 
 TEST(SessionValuesTest, TruthValuesOfMapStrings) {
-    struct Case { const char* text; bool expected; } cases[] = {
-        {"-1", true}, {"0", false}, {"5", true}, {"TRUE", true}, {"false", false}, {" 0 ", false}};
+    struct Case {
+        const char* text;
+        bool expected;
+    } cases[] = {{"-1", true}, {"0", false}, {"5", true}, {"TRUE", true}, {"false", false}, {" 0 ", false}};
     for (const Case& c : cases) EXPECT_EQ(MapTextToBool(c.text), c.expected) << c.text;
     EXPECT_EQ(ErrorOf([] { MapTextToBool("yes"); }), "'yes' is not a valid boolean value");
     EXPECT_EQ(ErrorOf([] { MapTextToBool(""); }), "'' is not a valid boolean value");

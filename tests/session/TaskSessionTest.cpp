@@ -12,7 +12,7 @@ namespace {
 
 // A session of two keys; it can be told to fail after writing the first.
 class TTwoKeySession : public TTaskSession {
-public:
+  public:
     std::string First = "1", Second = "2";
     bool FailAfterFirst = false;
 
@@ -34,7 +34,7 @@ public:
     }
     std::string Description() override { return "two keys"; }
 
-protected:
+  protected:
     void LoadOptions(const std::string& fileName) override {
         TMyIniFile ini(fileName);
         First = ini.ReadString(OptionSection(), "First", "");
@@ -44,7 +44,7 @@ protected:
 };
 
 class TaskSessionTest : public TTempHomeTest {
-protected:
+  protected:
     void SetUp() override {
         TTempHomeTest::SetUp();
         Session.SetFileSetting({"TestSessions", "", "tst", ""});

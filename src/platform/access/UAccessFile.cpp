@@ -4,8 +4,10 @@
 #include <mdbtools.h>
 
 #include <cerrno>
+#include <charconv>
 #include <cmath>
 #include <cstring>
+#include <unordered_map>
 #include <fstream>
 #include <csignal>
 #include <fcntl.h>
@@ -349,12 +351,64 @@ TAccessTableDef TAccessFile::ReadTableDef(const std::string& name) {
             }
             def.Indexes.push_back(std::move(x));
         }
+        // Last: reading other tables moves the handle's page buffer, which libmdb reads the indexes from.
+        for (TAccessColumn& c : def.Columns)
+            if (c.MdbType == MDB_COMPLEX) FindComplexValues(entry->table_pg, c);
     } catch (...) {
         mdb_free_tabledef(table);
         throw;
     }
     mdb_free_tabledef(table);
     return def;
+}
+
+std::string TAccessFile::TableNameAt(unsigned long page) const {
+    MdbHandle* mdb = FHandle->Mdb;
+    for (unsigned i = 0; i < mdb->num_catalog; ++i) {
+        auto* e = static_cast<MdbCatalogEntry*>(g_ptr_array_index(mdb->catalog, i));
+        if (e->object_type == MDB_TABLE && e->table_pg == page) return e->object_name;
+    }
+    return "";
+}
+
+// MSysComplexColumns names the hidden table of each attachment and multi-valued column (by the
+// pages of the two tables). Its rows refer to the column's row by a key column named "_" and the
+// column's first name; an attachment's value is its file name. Kinds without such a value (the
+// version history of an append-only memo, unknown value types) stay the stored number.
+void TAccessFile::FindComplexValues(unsigned long tablePage, TAccessColumn& column) {
+    if (!FComplexColumns) {
+        FComplexColumns.emplace();
+        try {
+            auto reader = OpenTable("MSysComplexColumns");
+            TDalRow row;
+            while (reader->Next(row))
+                if (row[0].Kind == TDalValueKind::Text && row[2].Kind == TDalValueKind::Integer &&
+                    row[3].Kind == TDalValueKind::Integer)
+                    FComplexColumns->push_back({row[0].Data, static_cast<unsigned long>(row[3].Int & 0xFFFFFF),
+                                                static_cast<unsigned long>(row[2].Int & 0xFFFFFF)});
+        } catch (const EUniError&) {
+            // A file without the table (or with a damaged one) has no complex values to offer.
+        }
+    }
+    for (const TComplexColumn& complex : *FComplexColumns) {
+        if (complex.TablePage != tablePage || !SameText(complex.Column, column.Name)) continue;
+        std::string flat = TableNameAt(complex.FlatTablePage);
+        if (flat.empty()) return;
+        const TAccessTableDef& def = TableDef(flat);
+        std::string key, value;
+        for (const TAccessColumn& c : def.Columns) {
+            if (StartsWith(c.Name, "_") && c.MdbType == MDB_LONGINT) key = c.Name;
+            if (SameText(c.Name, "FileName") || (SameText(c.Name, "Value") && c.Desc.DataType != TFieldType::ftVarBytes))
+                value = c.Name;
+        }
+        if (key.empty() || value.empty()) return;
+        column.ComplexTable = flat;
+        column.ComplexKey = key;
+        column.ComplexValue = value;
+        column.TypeName = "longchar";
+        column.Desc.DataType = FUseUnicode ? TFieldType::ftWideMemo : TFieldType::ftMemo;
+        return;
+    }
 }
 
 std::unique_ptr<TAccessTableReader> TAccessFile::OpenTable(const std::string& name) {
@@ -371,6 +425,8 @@ struct TAccessTableReader::TImpl {
     std::vector<int> FieldOfColumn;  // index into Fields of each column of the current row
     std::unique_ptr<TCodePage> CodePage;
     std::string Scratch;
+    // Per attachment or multi-valued column: the joined values of each key, read on first use.
+    std::map<size_t, std::unordered_map<int64_t, std::string>> Complex;
     bool Started = false;
     bool Done = false;
     unsigned Row = 0;
@@ -539,8 +595,14 @@ void TAccessTableReader::Read(size_t colIndex, TDalValue& v) {
     switch (col.MdbType) {
         case MDB_BYTE: need(1); v.SetInteger(raw[0]); break;
         case MDB_INT: need(2); v.SetInteger(static_cast<int16_t>(raw[0] | raw[1] << 8)); break;
-        case MDB_LONGINT:
-        case MDB_COMPLEX: need(4); v.SetInteger(static_cast<int32_t>(Le32(raw))); break;
+        case MDB_LONGINT: need(4); v.SetInteger(static_cast<int32_t>(Le32(raw))); break;
+        case MDB_COMPLEX:
+            need(4);
+            if (col.ComplexTable.empty())
+                v.SetInteger(static_cast<int32_t>(Le32(raw)));
+            else
+                ReadComplex(colIndex, static_cast<int32_t>(Le32(raw)), v);
+            break;
         case MdbBigInt: {
             need(8);
             int64_t x;
@@ -567,8 +629,13 @@ void TAccessTableReader::Read(size_t colIndex, TDalValue& v) {
             double x;
             std::memcpy(&x, raw, 8);
             TDalDateTime dt;
-            if (!AccessDateToDateTime(x, dt)) Damaged(FFile, FDef, "a date out of range in column " + col.Name);
-            v.SetDateTime(dt);
+            if (AccessDateToDateTime(x, dt)) {
+                v.SetDateTime(dt);
+            } else {
+                // No date: the stored day number goes on as text, so that this value fails, not the table.
+                char text[32];
+                v.SetText(std::string(text, std::to_chars(text, text + sizeof text, x).ptr));
+            }
             break;
         }
         case MDB_MONEY: need(8); v.SetDecimal(MoneyToText(raw)); break;
@@ -580,8 +647,10 @@ void TAccessTableReader::Read(size_t colIndex, TDalValue& v) {
         case MDB_BOOL: need(1); v.SetInteger(raw[0] != 0); break;
         case MdbExtDate: {
             TDalDateTime dt;
-            if (!ExtendedDateToDateTime(raw, len, dt)) Damaged(FFile, FDef, "a date out of range in column " + col.Name);
-            v.SetDateTime(dt);
+            if (ExtendedDateToDateTime(raw, len, dt))
+                v.SetDateTime(dt);
+            else  // as above: the stored text goes on
+                v.SetText(std::string(reinterpret_cast<const char*>(raw), strnlen(reinterpret_cast<const char*>(raw), len)));
             break;
         }
         case MDB_REPID: need(16); v.SetText(GuidToText(raw)); break;
@@ -598,4 +667,34 @@ void TAccessTableReader::Read(size_t colIndex, TDalValue& v) {
             v.SetBytes(std::string(reinterpret_cast<const char*>(raw), len));
             break;
     }
+}
+
+// The values of the hidden table's rows with this key, joined with "; " in file order; null when none.
+void TAccessTableReader::ReadComplex(size_t colIndex, int64_t id, TDalValue& v) {
+    auto [joined, first] = FImpl->Complex.try_emplace(colIndex);
+    if (first) {
+        const TAccessColumn& col = FDef.Columns[colIndex];
+        auto reader = FFile.OpenTable(col.ComplexTable);
+        const std::vector<TAccessColumn>& columns = reader->Def().Columns;
+        auto indexOf = [&columns](const std::string& name) {
+            size_t i = 0;
+            while (i < columns.size() && columns[i].Name != name) ++i;
+            return i;
+        };
+        size_t keyColumn = indexOf(col.ComplexKey), valueColumn = indexOf(col.ComplexValue);
+        TDalValue key, value;
+        while (reader->Next()) {
+            reader->Read(keyColumn, key);
+            reader->Read(valueColumn, value);
+            if (key.Kind != TDalValueKind::Integer || value.Kind == TDalValueKind::Null) continue;
+            std::string& text = joined->second[key.Int];
+            if (!text.empty()) text += "; ";
+            text += DalValueText(value, columns[valueColumn].Desc.DataType);
+        }
+    }
+    auto it = joined->second.find(id);
+    if (it == joined->second.end())
+        v.SetNull();
+    else
+        v.SetText(it->second);
 }

@@ -3,6 +3,7 @@
 // its user tables, their column and index definitions, and row readers that stream a table.
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -12,7 +13,7 @@
 // One column as the file defines it.
 struct TAccessColumn {
     std::string Name;
-    int MdbType = 0;          // libmdb's type code (MDB_TEXT, ...); 0x13 is Large Number
+    int MdbType = 0;          // type code of the stored values (MDB_TEXT, ...; 0x13 Large Number, 0x14 Date/Time Extended)
     std::string TypeName;     // "varchar", "longchar", "integer", "counter", ...
     int Length = 0;           // characters of text, bytes of binary
     int Precision = 0, Scale = 0;
@@ -21,6 +22,9 @@ struct TAccessColumn {
     bool Calculated = false;  // values computed by Access from an expression; MdbType is the result's type
     bool UnknownKind = false; // a type code this reader does not know: read as its stored bytes
     std::string DefaultValue;
+    // An attachment or multi-valued column: its values are the rows of a hidden table whose key
+    // column holds the number stored in the row; ComplexValue is the file name or value column.
+    std::string ComplexTable, ComplexKey, ComplexValue;
     TDalFieldDesc Desc;       // name and TFieldType of the column as a result field
 };
 
@@ -69,6 +73,8 @@ private:
     void ReadDatabasePassword(const unsigned char* page0, bool jet3);
     void ReadCatalog();
     TAccessTableDef ReadTableDef(const std::string& name);
+    void FindComplexValues(unsigned long tablePage, TAccessColumn& column);
+    std::string TableNameAt(unsigned long page) const;
 
     std::string FPath;
     bool FUseUnicode;
@@ -79,6 +85,11 @@ private:
     std::unique_ptr<THandle> FHandle;
     std::vector<std::string> FTableNames;
     std::map<std::string, TAccessTableDef, TDalNameLess> FDefs;
+    struct TComplexColumn {
+        std::string Column;
+        unsigned long TablePage = 0, FlatTablePage = 0;
+    };
+    std::optional<std::vector<TComplexColumn>> FComplexColumns;  // read on first need
 };
 
 // Streams the rows of one table, decoded into typed values; memory stays that of one row.
@@ -99,6 +110,8 @@ public:
     bool Next(TDalRow& row);
 
 private:
+    void ReadComplex(size_t column, int64_t id, TDalValue& value);
+
     struct TImpl;
     std::unique_ptr<TImpl> FImpl;
     TAccessFile& FFile;

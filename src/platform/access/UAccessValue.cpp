@@ -4,30 +4,14 @@
 #include <cstdio>
 #include <cstring>
 
+#include "platform/os/UUtf16.h"
+
 namespace {
 
 // 1899-12-30 counted from 1970-01-01.
 constexpr int64_t AccessEpoch = -25569;
 
 uint32_t Le32(const unsigned char* p) { return p[0] | p[1] << 8 | p[2] << 16 | static_cast<uint32_t>(p[3]) << 24; }
-
-void AppendUtf8(uint32_t cp, std::string& out) {
-    if (cp < 0x80) {
-        out += static_cast<char>(cp);
-    } else if (cp < 0x800) {
-        out += static_cast<char>(0xC0 | cp >> 6);
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else if (cp < 0x10000) {
-        out += static_cast<char>(0xE0 | cp >> 12);
-        out += static_cast<char>(0x80 | (cp >> 6 & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | cp >> 18);
-        out += static_cast<char>(0x80 | (cp >> 12 & 0x3F));
-        out += static_cast<char>(0x80 | (cp >> 6 & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    }
-}
 
 // Digits of an unsigned 128-bit value with scale digits after the point.
 std::string ScaledText(unsigned __int128 magnitude, bool negative, int scale) {
@@ -69,8 +53,10 @@ void CivilFromDays(int64_t z, int& year, int& month, int& day) {
 }
 
 bool AccessDateToDateTime(double days, TDalDateTime& out) {
-    // Access itself keeps dates within the years 100 to 9999.
-    if (!std::isfinite(days) || days < -657434.0 || days > 2958466.0) return false;
+    // Access itself keeps dates within the years 100 to 9999, at any time of their first and last day
+    // (the time of a day before 1899-12-30 counts away from zero: 100-01-01 12:00 is -657434.5).
+    constexpr int64_t FirstDay = -657434, LastDay = 2958465;
+    if (!std::isfinite(days) || days <= FirstDay - 1.0 || days >= LastDay + 1.0) return false;
     double whole = std::trunc(days);
     auto day = static_cast<int64_t>(whole);
     auto seconds = static_cast<int64_t>(std::llround(std::fabs(days - whole) * 86400.0));
@@ -78,6 +64,7 @@ bool AccessDateToDateTime(double days, TDalDateTime& out) {
         seconds -= 86400;
         day += 1;
     }
+    if (day > LastDay) return false;
     out = {};
     CivilFromDays(day + AccessEpoch, out.Year, out.Month, out.Day);
     out.Hour = static_cast<int>(seconds / 3600);
@@ -156,12 +143,12 @@ void AppendUtf16ToUtf8(const unsigned char* raw, size_t units, std::string& out)
         if (u >= 0xD800 && u < 0xDC00 && i + 1 < units) {
             uint32_t lo = raw[2 * i + 2] | raw[2 * i + 3] << 8;
             if (lo >= 0xDC00 && lo < 0xE000) {
-                AppendUtf8(0x10000 + ((u - 0xD800) << 10) + (lo - 0xDC00), out);
+                AppendUtf8(out, 0x10000 + ((u - 0xD800) << 10) + (lo - 0xDC00));
                 ++i;
                 continue;
             }
         }
-        AppendUtf8(u >= 0xD800 && u < 0xE000 ? 0xFFFD : u, out);
+        AppendUtf8(out, u >= 0xD800 && u < 0xE000 ? 0xFFFD : u);
     }
 }
 
@@ -177,7 +164,7 @@ std::string JetUnicodeToUtf8(const unsigned char* raw, size_t len) {
                 compressed = !compressed;
                 ++i;
             } else if (compressed) {
-                AppendUtf8(raw[i++], out);
+                AppendUtf8(out, raw[i++]);
             } else if (i + 1 < len) {
                 size_t start = i;
                 while (i + 1 < len && raw[i] != 0) i += 2;

@@ -536,6 +536,11 @@ void CivilFromDays(int64_t z, int& y, int& m, int& d)
     y = static_cast<int>(yoe + era * 400 + (m <= 2));
 }
 
+// English, as DB2's default locale names them.
+const char* const DayNames[] = {"Sunday", "Monday", "Tuesday", "Wednesday", "Thursday", "Friday", "Saturday"};
+const char* const MonthNames[] = {"January", "February", "March",     "April",   "May",      "June",
+                                  "July",    "August",   "September", "October", "November", "December"};
+
 void FnDatePart(sqlite3_context* ctx, int, sqlite3_value** argv)
 {
     Guard(ctx, [&] {
@@ -543,9 +548,6 @@ void FnDatePart(sqlite3_context* ctx, int, sqlite3_value** argv)
         std::string part = ValueText(argv[0]);
         TDateParts p = Parts(ValueText(argv[1]));
         int64_t days = DaysFromCivil(p.Y, p.M, p.D);
-        static const char* const dayNames[] = {"Sunday", "Monday", "Tuesday", "Wednesday", "Thursday", "Friday", "Saturday"};
-        static const char* const monthNames[] = {"January", "February", "March", "April", "May", "June", "July",
-                                                 "August", "September", "October", "November", "December"};
         int dow = static_cast<int>(((days + 4) % 7 + 7) % 7); // 0 = Sunday
         int64_t result = 0;
         if (part == "YEAR") result = p.Y;
@@ -560,8 +562,8 @@ void FnDatePart(sqlite3_context* ctx, int, sqlite3_value** argv)
         else if (part == "DAYOFYEAR") result = days - DaysFromCivil(p.Y, 1, 1) + 1;
         else if (part == "QUARTER") result = (p.M - 1) / 3 + 1;
         else if (part == "WEEK") result = (days - DaysFromCivil(p.Y, 1, 1) + ((DaysFromCivil(p.Y, 1, 1) + 4) % 7 + 7) % 7) / 7 + 1;
-        else if (part == "DAYNAME") return sqlite3_result_text(ctx, dayNames[dow], -1, SQLITE_STATIC);
-        else if (part == "MONTHNAME") return sqlite3_result_text(ctx, monthNames[p.M - 1], -1, SQLITE_STATIC);
+        else if (part == "DAYNAME") return sqlite3_result_text(ctx, DayNames[dow], -1, SQLITE_STATIC);
+        else if (part == "MONTHNAME") return sqlite3_result_text(ctx, MonthNames[p.M - 1], -1, SQLITE_STATIC);
         sqlite3_result_int64(ctx, result);
     });
 }
@@ -943,9 +945,25 @@ std::string TimestampFormat(const std::string& text, const std::string& format, 
         if (n == 0) BadFormat(text, format);
         return value;
     };
+    // The index of the name in the text (full, or its first three letters when abbreviated), any case.
+    auto name = [&](const char* const* names, int count, bool abbreviated) {
+        std::string upper = Upper(text.substr(ti));
+        for (int i = 0; i < count; ++i) {
+            std::string wanted = Upper(names[i]).substr(0, abbreviated ? 3 : std::string::npos);
+            if (upper.rfind(wanted, 0) != 0) continue;
+            ti += wanted.size();
+            return i;
+        }
+        BadFormat(text, format);
+    };
     for (size_t fi = 0; fi < format.size();) {
         std::string rest = Upper(format.substr(fi));
         if (rest.rfind("YYYY", 0) == 0) { y = number(4); fi += 4; }
+        else if (rest.rfind("MONTH", 0) == 0) { mo = name(MonthNames, 12, false) + 1; fi += 5; }
+        else if (rest.rfind("MON", 0) == 0) { mo = name(MonthNames, 12, true) + 1; fi += 3; }
+        // Day names are read and passed over: the date comes from its other elements.
+        else if (rest.rfind("DAY", 0) == 0) { name(DayNames, 7, false); fi += 3; }
+        else if (rest.rfind("DY", 0) == 0) { name(DayNames, 7, true); fi += 2; }
         else if (rest.rfind("HH24", 0) == 0) { h = number(2); fi += 4; }
         else if (rest.rfind("HH12", 0) == 0) { h = number(2); hour12 = true; fi += 4; }
         else if (rest.rfind("HH", 0) == 0) { h = number(2); hour12 = true; fi += 2; }

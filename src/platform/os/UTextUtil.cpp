@@ -4,6 +4,8 @@
 #include <charconv>
 #include <cstdint>
 
+#include "platform/os/UUtf16.h"
+
 namespace {
 char Lower(char c) { return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c; }
 char Upper(char c) { return (c >= 'a' && c <= 'z') ? char(c - 'a' + 'A') : c; }
@@ -24,19 +26,6 @@ size_t Utf8CharAt(std::string_view s, size_t i) {
         (c == 0xF4 && second >= 0x90))
         return 0;
     return n;
-}
-
-void AppendUtf8(uint32_t cp, std::string& out) {
-    if (cp < 0x80) {
-        out += static_cast<char>(cp);
-    } else if (cp < 0x800) {
-        out += static_cast<char>(0xC0 | cp >> 6);
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else {
-        out += static_cast<char>(0xE0 | cp >> 12);
-        out += static_cast<char>(0x80 | (cp >> 6 & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    }
 }
 
 // Windows-1252 at 0x80-0x9F; the five unassigned bytes keep their C1 code points, as Windows maps them.
@@ -154,7 +143,7 @@ std::string WindowsTextToUtf8(std::string_view s) {
     out.reserve(s.size() + s.size() / 2);
     for (char ch : s) {
         auto c = static_cast<unsigned char>(ch);
-        AppendUtf8(c >= 0x80 && c < 0xA0 ? Cp1252High[c - 0x80] : c, out);
+        AppendUtf8(out, c >= 0x80 && c < 0xA0 ? Cp1252High[c - 0x80] : c);
     }
     return out;
 }

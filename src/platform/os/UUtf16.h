@@ -8,3 +8,5 @@ std::u16string Utf8ToUtf16(const std::string& text);
 std::string Utf16ToUtf8(const std::u16string& units);
 // UTF-16 code units in native byte order, as a driver wrote them.
 std::string Utf16BytesToUtf8(const std::string& bytes);
+// One code point as UTF-8, appended.
+void AppendUtf8(std::string& out, char32_t codePoint);

@@ -61,7 +61,15 @@ TEST(AccessFixtures, ValuesReadBackExactly) {
          {"Wayne, Bruce|12|83333.3333|True|Wayne, Bruce=Wayne, Bruce|19230.7692307692|2583.2092|56505085819.424791296572280180",
           "Simpson, Bart|13|-0.0833|False|Simpson, Bart=Simpson, Bart|-0.0192307692307692|0.0035889593|"
           "-0.0784734499180612994241100748"}},
-        // Column kinds this reader does not know come as their stored bytes.
+        // Multi-valued and attachment columns: values and file names from their hidden tables.
+        {"access-made/V2010/complexDataTestV2010.accdb",
+         "select [id], [multi-value-data], [attach-data] from [Table1] order by [id]", {ftString, ftMemo, ftMemo},
+         {"row1||", "row2|value1; value4|test_data.txt; test_data2.txt", "row3|value1; value2; value3; value4|",
+          "row4||test_data2.txt"}},
+        {"V2016/attachments.accdb", "select [ID], [Attachments] from [Table1]", {ftAutoInc, ftMemo},
+         {"1|", "2|attachment1.txt", "3|attachment1.txt; attachment2.txt; attachment3.txt"}},
+        // Column kinds this reader does not know come as their stored bytes (a multi-valued column of
+        // such values as its stored number).
         {"access-made/V2007/unsupportedFieldsTestV2007.accdb", "select * from [Test] order by [ID]",
          {ftAutoInc, ftVarBytes, ftVarBytes, ftInteger},
          {"1|FFFE736F6D6564617461|37000000|1", "2|FFFE6F746865722064617461|F3FFFFFF|2", "3||02000000|3"}},
@@ -139,6 +147,45 @@ TEST(AccessFixtures, EveryFileOpensOrFailsCleanly) {
         }
     }
     EXPECT_EQ(opened, 42);
+}
+
+// Characters past U+FFFF (UTF-16 surrogate pairs): each row holds "a", the character of its key, "a".
+TEST(AccessFixtures, CharactersBeyondTheBasicPlane) {
+    TUniConnection c;
+    ConnectAccess(c, "access-made/V2010/testEmoticonsV2010.accdb");
+    TUniQuery q(&c);
+    q.SetSQL("select [key], [data] from [data]");
+    int rows = 0;
+    for (q.Open(); !q.Eof(); q.Next(), ++rows) {
+        auto cp = static_cast<uint32_t>(q.Fields(0).AsInteger());
+        ASSERT_GE(cp, 0x10000u);
+        std::string expected = {'a', static_cast<char>(0xF0 | cp >> 18), static_cast<char>(0x80 | (cp >> 12 & 0x3F)),
+                                static_cast<char>(0x80 | (cp >> 6 & 0x3F)), static_cast<char>(0x80 | (cp & 0x3F)), 'a'};
+        EXPECT_EQ(q.Fields(1).AsString(), expected) << cp;
+    }
+    EXPECT_EQ(rows, 80);
+}
+
+// A stored date outside what Access allows fails that value only: it reads as its day number.
+TEST(AccessFixtures, ADateOutOfRangeFailsOneValueNotTheTable) {
+    TTempDir dir;
+    std::string file = ReadFileText(FixturePath("access/access-made/V2007/oldDatesV2007.accdb"));
+    auto patch = [&file](double stored, double wanted) {
+        std::string from(reinterpret_cast<const char*>(&stored), 8), to(reinterpret_cast<const char*>(&wanted), 8);
+        size_t at = file.find(from);
+        ASSERT_NE(at, std::string::npos);
+        file.replace(at, 8, to);
+    };
+    patch(-115858.0, 1e7);          // row 1, 1582-10-15: now past the year 9999
+    patch(-115859.0, -657434.5);    // row 2, 1582-10-14: now 100-01-01 at noon, the first day Access allows
+    WriteFileText(dir.File("dates.accdb"), file);
+    RegisterAccessProvider();
+    TUniConnection c;
+    c.ProviderName = "Access";
+    c.Database = dir.File("dates.accdb");
+    c.Connect();
+    EXPECT_EQ(QueryRows(c, "select * from [Table1] order by [ID]"),
+              (Rows{"1|1e+07", "2|0100-01-01 12:00:00", "3|1492-01-10 00:00:00", "4|1392-01-10 00:00:00"}));
 }
 
 TEST(AccessFixtures, BadFilesFailWithTheFileName) {

@@ -19,6 +19,7 @@ TEST(AccessDate, DecodesTheRawDayCountIncludingDatesBefore1900) {
         {-657434.0, "0100-01-01 00:00:00"},    {2958465.99998843, "9999-12-31 23:59:59"},
         {1.9999999999, "1900-01-01 00:00:00"}, {-1.9999999999, "1899-12-30 00:00:00"},
         {0.000011574, "1899-12-30 00:00:01"},
+        {-657434.5, "0100-01-01 12:00:00"},    {-657434.99999, "0100-01-01 23:59:59"},
     };
     for (const auto& c : cases) {
         TDalDateTime dt;
@@ -27,6 +28,9 @@ TEST(AccessDate, DecodesTheRawDayCountIncludingDatesBefore1900) {
     }
     TDalDateTime dt;
     EXPECT_FALSE(AccessDateToDateTime(3e6, dt));
+    EXPECT_FALSE(AccessDateToDateTime(-657435.0, dt));   // 99-12-31
+    EXPECT_FALSE(AccessDateToDateTime(2958466.0, dt));   // 10000-01-01
+    EXPECT_FALSE(AccessDateToDateTime(2958465.999999999, dt));  // rounds into 10000
     EXPECT_FALSE(AccessDateToDateTime(-1e9, dt));
     EXPECT_FALSE(AccessDateToDateTime(std::numeric_limits<double>::quiet_NaN(), dt));
 }

@@ -97,6 +97,30 @@ TEST_F(DB2ProviderTest, PreparedInsertOfEveryTypeAndNullsReadsBack) {
     EXPECT_TRUE(select.Eof());
 }
 
+// Access's Date/Time Extended values (100 ns steps, years from 1) keep every digit in TIMESTAMP(9).
+TEST_F(DB2ProviderTest, NanosecondTimestampsKeepEveryDigit) {
+    auto connection = Connect();
+    Exec(*connection, "create table T9 (ID integer, TS timestamp(9))");
+    TUniQuery insert(connection.get());
+    insert.SetSQL("insert into T9 values (:id, :ts)");
+    const TDalDateTime values[] = {{1, 1, 1, 0, 0, 0, 0}, {100, 6, 14, 12, 45, 0, 123456700},
+                                   {9999, 12, 31, 23, 59, 59, 999999900}};
+    for (int id = 0; id < 3; ++id) {
+        insert.ParamByName("id").SetAsInteger(id);
+        insert.ParamByName("ts").DataType = F::ftTimeStamp;
+        insert.ParamByName("ts").SetAsDateTime(values[id]);
+        insert.Execute();
+    }
+    TUniQuery select(connection.get());
+    select.SetSQL("select TS from T9 order by ID");
+    select.Open();
+    for (const TDalDateTime& value : values) {
+        ASSERT_FALSE(select.Eof());
+        EXPECT_EQ(select.Fields(0).AsDateTime(), value) << DalTimeStampText(value);
+        select.Next();
+    }
+}
+
 TEST_F(DB2ProviderTest, NumbersBoundAsTextAreConvertedAndRangeChecked) {
     auto connection = Connect();
     Exec(*connection, "create table N (I integer, B bigint, D decimal(9,2))");
