@@ -201,7 +201,10 @@ void TGridDataConverter::AbortConvert() {
     if (FItem->ShareWriter() && !lost) {
         // Earlier items' rows are in this load too: keep it, with this item's rows written so far.
         FKeptRows = Status().Converted;
-        if (!EndsWork()) return;
+        if (!EndsWork()) {
+            FLoadWritten += Status().Converted;
+            return;
+        }
         try {
             FDataWriter->AfterWork();
             FWorkOpen = false;
