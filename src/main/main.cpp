@@ -7,8 +7,8 @@
 
 int main(int argc, char** argv) {
     SetProcessArguments(argc, argv);
-    RunStartupModules();
     try {
+        RunStartupModules();  // may fail to create the application data folder
         return TMarrowgate::Instance().Run();
     } catch (const EAbort&) {
         return 1;  // the reason was shown where it happened

@@ -173,6 +173,14 @@ TEST_F(CmdLineRunTest, UnwritableLogFileIsOneStdErrLine) {
     EXPECT_EQ(DB2Rows(), "ID,NAME\n");
 }
 
+TEST_F(CmdLineRunTest, UncreatableApplicationDataFolderIsOneStdErrLine) {
+    WriteFileText(Home.File("blocker"), "");
+    TRun run = Shell("XDG_DATA_HOME=" + ShellQuote(Home.File("blocker/data")) + " " + std::string(MG_BIN_DIR) +
+                     "/marrowgate session=" + ShellQuote(Session) + LogArg() + LogonArgs());
+    EXPECT_EQ(run.Status, 1);
+    EXPECT_EQ(run.Errors, "marrowgate: Cannot create \"" + Home.File("blocker/data") + "/Marrowgate\"\n");
+}
+
 TEST_F(CmdLineRunTest, WorkspaceRunsTheGoodSessionsAroundAMissingOne) {
     std::string workspace = Home.File("all.txt");
     // Written on Windows: BOM and CR LF.
