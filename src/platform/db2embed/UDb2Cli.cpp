@@ -481,6 +481,21 @@ int64_t RunToEnd(sqlite3* db, sqlite3_stmt* q)
     return sqlite3_changes64(db);
 }
 
+// The statements to run, with the names of system-generated indexes filled in once this connection
+// holds the write lock (a write that changes nothing takes it): no other connection can choose them then.
+std::vector<std::string> NamedStatements(TStmt* s)
+{
+    const TTranslation& t = s->Tr;
+    std::vector<std::string> statements = t.Statements;
+    if (t.GeneratedNames.empty()) return statements;
+    ExecSql(s->Conn->Db, "UPDATE db2_indexes SET indname = indname WHERE 0");
+    std::vector<std::string> names;
+    for (int i = 0; i < t.GeneratedNameCount; ++i) names.push_back(s->Conn->Catalog->FreeSystemIndexName(names));
+    for (const auto& slot : t.GeneratedNames)
+        statements[slot.Statement].replace(slot.Offset, GeneratedIndexPlaceholder.size(), names[slot.Name]);
+    return statements;
+}
+
 // Runs several SQLite statements as one DB2 statement: all or nothing.
 int64_t RunUnit(TStmt* s)
 {
@@ -488,6 +503,7 @@ int64_t RunUnit(TStmt* s)
     ExecSql(db, "SAVEPOINT db2stmt");
     int64_t changes = 0;
     try {
+        std::vector<std::string> statements = NamedStatements(s);
         if (!s->Unit.empty()) {
             for (sqlite3_stmt* q : s->Unit) {
                 sqlite3_reset(q);
@@ -496,9 +512,9 @@ int64_t RunUnit(TStmt* s)
                 sqlite3_reset(q);
             }
         }
-        for (size_t i = 0; s->Unit.empty() && i < s->Tr.Statements.size(); ++i) {
+        for (size_t i = 0; s->Unit.empty() && i < statements.size(); ++i) {
             sqlite3_stmt* q = nullptr;
-            if (sqlite3_prepare_v2(db, s->Tr.Statements[i].c_str(), -1, &q, nullptr) != SQLITE_OK)
+            if (sqlite3_prepare_v2(db, statements[i].c_str(), -1, &q, nullptr) != SQLITE_OK)
                 ThrowSqlite(db, SQLITE_ERROR);
             std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt*)> guard(q, sqlite3_finalize);
             BindAll(s, q);
@@ -544,6 +560,7 @@ SQLRETURN ExecuteTranslated(TStmt* s)
     default: break;
     }
     BeginIfManual(c);
+    c->Session.StatementTime = std::chrono::system_clock::now();
     if (!s->Query) {
         s->RowCount = RunUnit(s);
         if (s->Tr.Kind == EStmtKind::Ddl) s->RowCount = -1;

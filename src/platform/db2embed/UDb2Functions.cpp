@@ -148,7 +148,8 @@ void AssignValue(sqlite3_context* ctx, sqlite3_value* v, const TDb2Type& type, c
             if (exact) value = *exact;
             else {
                 double d = vt == SQLITE_FLOAT ? sqlite3_value_double(v) : ParseNumber(ValueText(v));
-                if (!(d > -9.3e18 && d < 9.3e18)) Overflow();
+                // The bounds are exact doubles: -2^63 fits, 2^63 does not.
+                if (!(d >= -9223372036854775808.0 && d < 9223372036854775808.0)) Overflow();
                 value = static_cast<int64_t>(std::trunc(d));
             }
         }
@@ -168,7 +169,7 @@ void AssignValue(sqlite3_context* ctx, sqlite3_value* v, const TDb2Type& type, c
     case EDb2Kind::DecFloat: {
         if (vt == SQLITE_BLOB) Incompatible(column);
         double d = vt == SQLITE_TEXT ? ParseNumber(ValueText(v)) : sqlite3_value_double(v);
-        if (type.Kind == EDb2Kind::Real && std::fabs(d) > 3.4028234663852886e38) Overflow();
+        if (!std::isfinite(d) || (type.Kind == EDb2Kind::Real && std::fabs(d) > 3.4028234663852886e38)) Overflow();
         if (vt == SQLITE_INTEGER && type.Kind == EDb2Kind::DecFloat) sqlite3_result_int64(ctx, sqlite3_value_int64(v));
         else sqlite3_result_double(ctx, d);
         return;
@@ -335,9 +336,8 @@ void FnRegister(sqlite3_context* ctx, int, sqlite3_value** argv)
     sqlite3_result_text(ctx, value.c_str(), -1, SQLITE_TRANSIENT);
 }
 
-std::string NowText(const std::string& kind)
+std::string NowText(const std::string& kind, std::chrono::system_clock::time_point now)
 {
-    auto now = std::chrono::system_clock::now();
     std::time_t t = std::chrono::system_clock::to_time_t(now);
     long micros = static_cast<long>(
         std::chrono::duration_cast<std::chrono::microseconds>(now.time_since_epoch()).count() % 1000000);
@@ -356,7 +356,10 @@ std::string NowText(const std::string& kind)
 
 void FnNow(sqlite3_context* ctx, int, sqlite3_value** argv)
 {
-    std::string v = NowText(ValueText(argv[0]));
+    TDb2Session* s = Session(ctx);
+    auto now = s->StatementTime == std::chrono::system_clock::time_point() ? std::chrono::system_clock::now()
+                                                                           : s->StatementTime;
+    std::string v = NowText(ValueText(argv[0]), now);
     sqlite3_result_text(ctx, v.c_str(), -1, SQLITE_TRANSIENT);
 }
 
@@ -707,8 +710,14 @@ void FnDiv(sqlite3_context* ctx, int, sqlite3_value** argv)
                                                                             "arithmetic exception occurred."));
         return sqlite3_result_int64(ctx, a / b);
     }
-    sqlite3_result_double(ctx, sqlite3_value_double(argv[0]) / sqlite3_value_double(argv[1]));
+    double r = sqlite3_value_double(argv[0]) / sqlite3_value_double(argv[1]);
+    if (!std::isfinite(r))
+        return Fail(ctx, TDb2Error("22003", -802, "Arithmetic overflow or other arithmetic exception occurred."));
+    sqlite3_result_double(ctx, r);
 }
+
+// No decimal has more digits than this, so no result of decimal arithmetic has more integer digits.
+constexpr int MaxDecimalPrecision = 31;
 
 [[noreturn]] void ArithmeticOverflow()
 {
@@ -730,6 +739,7 @@ TDecimal DecimalOf(sqlite3_value* v)
 // round trip, else its text, so that comparisons with numbers keep working wherever a double would do.
 void ResultDecimal(sqlite3_context* ctx, const TDecimal& d)
 {
+    if (static_cast<int>(d.Digits.size()) - d.Scale > MaxDecimalPrecision) ArithmeticOverflow();
     std::string text = d.Text();
     std::string fraction = d.Scale > 0 ? text.substr(text.size() - d.Scale) : "";
     if (fraction.find_first_not_of('0') == std::string::npos) {
@@ -763,7 +773,9 @@ void Arithmetic(sqlite3_context* ctx, sqlite3_value** argv, EArith op)
         }
         if ((ta == SQLITE_FLOAT || tb == SQLITE_FLOAT) && ta != SQLITE_TEXT && tb != SQLITE_TEXT) {
             double a = sqlite3_value_double(argv[0]), b = sqlite3_value_double(argv[1]);
-            return sqlite3_result_double(ctx, op == EArith::Add ? a + b : op == EArith::Subtract ? a - b : a * b);
+            double r = op == EArith::Add ? a + b : op == EArith::Subtract ? a - b : a * b;
+            if (!std::isfinite(r)) ArithmeticOverflow();
+            return sqlite3_result_double(ctx, r);
         }
         TDecimal a = DecimalOf(argv[0]), b = DecimalOf(argv[1]);
         ResultDecimal(ctx, op == EArith::Add        ? DecimalAdd(a, b)

@@ -1,6 +1,7 @@
 #pragma once
 // The SQL functions the translated statements call: DB2 assignment typing (db2_assign, db2_convert),
 // identity values, special registers, date/time and string functions with DB2 semantics.
+#include <chrono>
 #include <cstdint>
 #include <string>
 
@@ -11,6 +12,8 @@ struct TDb2Session {
     std::string User, Schema, Server;
     int64_t LastIdentity = 0;
     bool HasIdentity = false;
+    // CURRENT DATE/TIME/TIMESTAMP: read once when a statement starts running, the same for all its rows.
+    std::chrono::system_clock::time_point StatementTime;
 };
 
 void RegisterDb2Functions(sqlite3* db, TDb2Session* session);

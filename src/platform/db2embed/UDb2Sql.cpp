@@ -1,6 +1,8 @@
 #include "UDb2Sql.h"
 
 #include <cctype>
+#include <cmath>
+#include <cstdlib>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -9,6 +11,8 @@
 #include <set>
 
 #include "UDb2Error.h"
+
+const std::string GeneratedIndexPlaceholder = "SQL###############";
 
 namespace {
 
@@ -128,17 +132,12 @@ const std::set<std::string>& Reserved()
     return words;
 }
 
-std::string IndexTimestampName()
+// Deeper nesting than SQLite's own parser stack takes would fail there anyway.
+constexpr int MaxNesting = 90;
+
+TDb2Error StatementTooComplex()
 {
-    static int sequence = 0;
-    auto now = std::chrono::system_clock::now();
-    std::time_t t = std::chrono::system_clock::to_time_t(now);
-    std::tm tm{};
-    gmtime_r(&t, &tm);
-    char buf[40];
-    std::snprintf(buf, sizeof buf, "SQL%02d%02d%02d%02d%02d%02d%03d", tm.tm_year % 100, tm.tm_mon + 1, tm.tm_mday,
-                  tm.tm_hour, tm.tm_min, tm.tm_sec, (sequence++) % 1000);
-    return buf;
+    return TDb2Error("54001", -101, "The statement is too long or too complex.");
 }
 
 bool IsNameTok(const TToken& t)
@@ -198,6 +197,22 @@ private:
     std::vector<TToken> FTokens;
     size_t FPos = 0;
     int FParams = 0;
+    // Nesting of subqueries, parentheses and prefix operators: bounded so that deep input ends in an
+    // error instead of exhausting the stack.
+    int FDepth = 0;
+    struct TNesting {
+        explicit TNesting(TParser& parser) : Parser(parser)
+        {
+            if (++Parser.FDepth > MaxNesting) {
+                --Parser.FDepth;
+                throw StatementTooComplex();
+            }
+        }
+        ~TNesting() { --Parser.FDepth; }
+        TNesting(const TNesting&) = delete;
+        TNesting& operator=(const TNesting&) = delete;
+        TParser& Parser;
+    };
     int FAliasSeq = 0;
     std::map<int, TColumnInfo> FParamTargets;
     // Names this statement can see (columns of its tables, aliases) and the column names it refers to:
@@ -555,6 +570,7 @@ std::string TParser::WithClause()
 
 std::string TParser::FullSelect()
 {
+    TNesting nesting(*this);
     std::string out;
     if (AcceptKw("WITH")) out = WithClause();
     out += SelectTerm();
@@ -741,6 +757,7 @@ std::string TParser::FromClause()
 
 std::string TParser::TableRef()
 {
+    TNesting nesting(*this);
     std::string out = TablePrimary();
     while (true) {
         std::string join;
@@ -821,6 +838,7 @@ std::string TParser::ExprList()
 
 std::string TParser::Expr()
 {
+    TNesting nesting(*this);
     std::string out = AndExpr();
     while (AcceptKw("OR")) out += " OR " + AndExpr();
     return out;
@@ -835,7 +853,10 @@ std::string TParser::AndExpr()
 
 std::string TParser::NotExpr()
 {
-    if (AcceptKw("NOT")) return "NOT " + NotExpr();
+    if (AcceptKw("NOT")) {
+        TNesting nesting(*this);
+        return "NOT " + NotExpr();
+    }
     return Predicate();
 }
 
@@ -929,42 +950,67 @@ std::string TParser::Predicate()
     return left;
 }
 
+// A left-associative chain written out in one pass: each step wraps what came before in a prefix and
+// a suffix, so rebuilding the whole text at every operator (quadratic in its length) is avoided.
+class TChain {
+public:
+    explicit TChain(std::string first) : FFirst(std::move(first)) {}
+    void Wrap(std::string prefix, std::string suffix)
+    {
+        FPrefixes.push_back(std::move(prefix));
+        FSuffix += suffix;
+    }
+    std::string Text() const
+    {
+        std::string out;
+        for (auto it = FPrefixes.rbegin(); it != FPrefixes.rend(); ++it) out += *it;
+        return out + FFirst + FSuffix;
+    }
+
+private:
+    std::string FFirst, FSuffix;
+    std::vector<std::string> FPrefixes;
+};
+
 std::string TParser::Additive()
 {
-    TOperand left = Multiplicative();
+    TOperand first = Multiplicative();
+    TChain chain(std::move(first.Sql));
     while (true) {
         std::string op;
         if (IsOp("+") || IsOp("-") || IsOp("||")) op = FTokens[FPos++].Text;
         else if (AcceptKw("CONCAT")) op = "||";
         else break;
         TOperand right = Multiplicative();
-        if (!right.Duration.empty() && op != "||") {
-            left.Sql = "db2_addtime(" + left.Sql + ", " + (op == "-" ? "-" : "") + "(" + right.Sql + "), '" +
-                       right.Duration + "')";
-        } else {
-            left.Sql = op == "||" ? left.Sql + " || " + right.Sql
-                                  : (op == "+" ? "db2_add(" : "db2_sub(") + left.Sql + ", " + right.Sql + ")";
-        }
+        if (!right.Duration.empty() && op != "||")
+            chain.Wrap("db2_addtime(", ", " + std::string(op == "-" ? "-" : "") + "(" + right.Sql + "), '" +
+                                           right.Duration + "')");
+        else if (op == "||") chain.Wrap("", " || " + right.Sql);
+        else chain.Wrap(op == "+" ? "db2_add(" : "db2_sub(", ", " + right.Sql + ")");
     }
-    if (!left.Duration.empty()) Fail("+");
-    return left.Sql;
+    if (!first.Duration.empty()) Fail("+");
+    return chain.Text();
 }
 
 TParser::TOperand TParser::Multiplicative()
 {
     TOperand left = Unary();
+    if (!IsOp("*") && !IsOp("/")) return left;
+    TChain chain(std::move(left.Sql));
     while (IsOp("*") || IsOp("/")) {
         std::string op = FTokens[FPos++].Text;
-        std::string right = Unary().Sql;
         // Division by zero is an error in DB2, not NULL.
-        left.Sql = (op == "/" ? "db2_div(" : "db2_mul(") + left.Sql + ", " + right + ")";
+        chain.Wrap(op == "/" ? "db2_div(" : "db2_mul(", ", " + Unary().Sql + ")");
     }
-    return left;
+    return {chain.Text(), left.Duration};
 }
 
 TParser::TOperand TParser::Unary()
 {
-    if (AcceptOp("-")) {
+    if (IsOp("-") || IsOp("+")) {
+        TNesting nesting(*this);
+        if (AcceptOp("+")) return Unary();
+        ++FPos;
         bool literal = Peek().Type == ETok::Number;
         TOperand o = Unary();
         // A long constant travels as text: its sign goes inside the quotes.
@@ -972,7 +1018,6 @@ TParser::TOperand TParser::Unary()
         else o.Sql = literal ? "-" + o.Sql : "db2_sub(0, " + o.Sql + ")";
         return o;
     }
-    if (AcceptOp("+")) return Unary();
     TOperand o = Primary();
     // Labeled durations: 3 DAYS, 1 MONTH, ...
     static const char* const units[] = {"YEAR", "YEARS", "MONTH", "MONTHS", "DAY", "DAYS", "HOUR", "HOURS",
@@ -997,6 +1042,9 @@ TParser::TOperand TParser::Primary()
         ++FPos;
         // Decimal constants longer than a double holds travel as text so that their digits stay exact.
         size_t digits = std::count_if(t.Text.begin(), t.Text.end(), [](char c) { return std::isdigit(static_cast<unsigned char>(c)); });
+        if (t.Text.find_first_of("eE") != std::string::npos && std::isinf(std::strtod(t.Text.c_str(), nullptr)))
+            throw TDb2Error("42820", -405, "The numeric literal \"" + t.Text +
+                                               "\" is not valid because its value is out of range.");
         if (digits > 15 && t.Text.find_first_of("eE") == std::string::npos &&
             (t.Text.find('.') != std::string::npos || digits > 18))
             return {SqlQuote(t.Text), ""};
@@ -1078,8 +1126,12 @@ TParser::TOperand TParser::Primary()
         std::string reg = word == "CURRENT" ? Identifier() : word.substr(8);
         if (reg == "DATE" || reg == "TIME" || reg == "TIMESTAMP") {
             if (reg == "TIMESTAMP" && AcceptOp("(")) {
-                Integer();
+                TDb2Type type;
+                type.Kind = EDb2Kind::Timestamp;
+                type.Length = Integer();
+                if (type.Length < 0 || type.Length > 12) Fail("<integer>");
                 ExpectOp(")");
+                return {"db2_convert(db2_now('TIMESTAMP')," + KindArgs(type) + ")", ""};
             }
             return {"db2_now('" + reg + "')", ""};
         }
@@ -1889,24 +1941,30 @@ std::string TParser::CatalogColumnRow(const TName& name, const TColumnInfo& c, s
 void TParser::RecordKeys(TTranslation& t, const TName& name, const std::vector<TKey>& keys, bool withIndex)
 {
     for (const auto& key : keys) {
-        std::string indSchema = key.Name.empty() ? "SYSIBM" : name.Schema;
-        std::string indName = key.Name.empty() ? IndexTimestampName() : key.Name;
-        if (FCatalog.IndexExists(indSchema, indName))
+        bool generated = key.Name.empty();
+        std::string indSchema = generated ? "SYSIBM" : name.Schema;
+        std::string indName = generated ? GeneratedIndexPlaceholder : key.Name;
+        if (!generated && FCatalog.IndexExists(indSchema, indName))
             throw TDb2Error("42710", -601, "The name of the object to be created is identical to the existing name "
                                            "\"" + indSchema + "." + indName + "\" of type \"INDEX\".");
+        int nameNo = generated ? t.GeneratedNameCount++ : -1;
+        auto push = [&](std::string sql) {
+            // The name comes before any column name, which might hold the placeholder's text too.
+            if (generated) t.GeneratedNames.push_back({t.Statements.size(), sql.find(GeneratedIndexPlaceholder), nameNo});
+            t.Statements.push_back(std::move(sql));
+        };
         if (withIndex) {
             std::string cols;
             for (const auto& c : key.Columns) cols += (cols.empty() ? "" : ", ") + SqlIdent(c);
-            t.Statements.push_back("CREATE UNIQUE INDEX " + SqlIdent(SqliteIndexName(indSchema, indName)) + " ON " +
-                                   name.Sqlite() + " (" + cols + ")");
+            push("CREATE UNIQUE INDEX " + SqlIdent(SqliteIndexName(indSchema, indName)) + " ON " + name.Sqlite() +
+                 " (" + cols + ")");
         }
-        t.Statements.push_back("INSERT INTO db2_indexes VALUES (" + SqlQuote(indSchema) + ", " + SqlQuote(indName) +
-                               ", " + SqlQuote(name.Schema) + ", " + SqlQuote(name.Name) + ", '" + key.Rule + "', " +
-                               SqlQuote(Upper(FUser)) + ", db2_now('TIMESTAMP'))");
+        push("INSERT INTO db2_indexes VALUES (" + SqlQuote(indSchema) + ", " + SqlQuote(indName) + ", " +
+             SqlQuote(name.Schema) + ", " + SqlQuote(name.Name) + ", '" + key.Rule + "', " + SqlQuote(Upper(FUser)) +
+             ", db2_now('TIMESTAMP'))");
         for (size_t i = 0; i < key.Columns.size(); ++i)
-            t.Statements.push_back("INSERT INTO db2_indexcols VALUES (" + SqlQuote(indSchema) + ", " +
-                                   SqlQuote(indName) + ", " + SqlQuote(key.Columns[i]) + ", " +
-                                   std::to_string(i + 1) + ", 'A')");
+            push("INSERT INTO db2_indexcols VALUES (" + SqlQuote(indSchema) + ", " + SqlQuote(indName) + ", " +
+                 SqlQuote(key.Columns[i]) + ", " + std::to_string(i + 1) + ", 'A')");
     }
 }
 
