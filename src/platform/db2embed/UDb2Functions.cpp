@@ -144,10 +144,17 @@ void AssignValue(sqlite3_context* ctx, sqlite3_value* v, const TDb2Type& type, c
         if (vt == SQLITE_INTEGER) {
             value = sqlite3_value_int64(v);
         } else {
-            std::optional<int64_t> exact = vt == SQLITE_TEXT ? ParseInteger(ValueText(v)) : std::nullopt;
+            std::string text = vt == SQLITE_TEXT ? ValueText(v) : std::string();
+            std::optional<int64_t> exact = vt == SQLITE_TEXT ? ParseInteger(text) : std::nullopt;
             if (exact) value = *exact;
             else {
-                double d = vt == SQLITE_FLOAT ? sqlite3_value_double(v) : ParseNumber(ValueText(v));
+                double d = vt == SQLITE_FLOAT ? sqlite3_value_double(v) : ParseNumber(text);
+                // Next to the bounds a double cannot tell the text's digits apart: compare them exactly.
+                static const std::string below = "-9223372036854775809", above = "9223372036854775808";
+                if (vt == SQLITE_TEXT &&
+                    (CompareDecimalText(text.data(), text.size(), below.data(), below.size()) <= 0 ||
+                     CompareDecimalText(text.data(), text.size(), above.data(), above.size()) >= 0))
+                    Overflow();
                 // The bounds are exact doubles: -2^63 fits, 2^63 does not.
                 if (!(d >= -9223372036854775808.0 && d < 9223372036854775808.0)) Overflow();
                 value = static_cast<int64_t>(std::trunc(d));
