@@ -73,4 +73,18 @@ TEST_F(ClpTest, ErrorsShowTheirSqlStateAndFailTheRun)
     EXPECT_EQ(2, Run("").Status);
 }
 
+// Names of the indexes behind PRIMARY KEY and UNIQUE are chosen in the database, not per process: runs
+// that follow each other within one second must not pick the same ones.
+TEST_F(ClpTest, ConstraintIndexNamesStayUniqueAcrossRuns)
+{
+    for (int i = 0; i < 3; ++i) {
+        std::string n = std::to_string(i);
+        TResult r = Run("-u dev SHELLDB \"CREATE TABLE t" + n + " (id INT NOT NULL PRIMARY KEY, code INT NOT NULL UNIQUE)\"");
+        ASSERT_EQ(0, r.Status) << r.Out;
+    }
+    TResult names = Run("-u dev -c SHELLDB \"SELECT COUNT(DISTINCT indname), MIN(LENGTH(indname)), MAX(LENGTH(indname)) "
+                        "FROM syscat.indexes WHERE indschema = 'SYSIBM' AND tabschema = 'DEV'\"");
+    EXPECT_EQ("1,2,3\n6,18,18\n", names.Out);
+}
+
 } // namespace
