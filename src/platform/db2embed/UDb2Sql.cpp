@@ -140,6 +140,12 @@ TDb2Error StatementTooComplex()
     return TDb2Error("54001", -101, "The statement is too long or too complex.");
 }
 
+// The companion of a unique index that keeps keys with NULLs unique; no index name maps to it.
+std::string NullKeysIndexName(const std::string& sqliteIndexName)
+{
+    return sqliteIndexName + "~!nulls";
+}
+
 bool IsNameTok(const TToken& t)
 {
     return t.Type == ETok::Ident || t.Type == ETok::QIdent;
@@ -2092,6 +2098,25 @@ TTranslation TParser::AlterTable(TTranslation& t)
     return t;
 }
 
+// A unique index of DB2 holds one key with NULLs as it holds any other (SQLite's holds any number): a second
+// index over the rows that have a NULL in the key compares each column as (is null, value), so that NULL
+// equals NULL there.
+std::string NullKeysIndex(const TName& index, const TName& tableName, const TTableInfo& table,
+                          const std::vector<std::pair<std::string, char>>& cols)
+{
+    std::string keys, anyNull;
+    for (const auto& col : cols) {
+        std::string decl = table.Find(col.first)->Type.SqliteDecl();
+        auto collate = decl.find(" COLLATE ");
+        std::string ref = SqlIdent(col.first);
+        keys += (keys.empty() ? "" : ", ") + ref + " IS NULL, ifnull(" + ref + ", 0)" +
+                (collate == std::string::npos ? "" : decl.substr(collate));
+        anyNull += (anyNull.empty() ? "" : " OR ") + ref + " IS NULL";
+    }
+    return "CREATE UNIQUE INDEX " + SqlIdent(NullKeysIndexName(SqliteIndexName(index.Schema, index.Name))) + " ON " +
+           tableName.Sqlite() + " (" + keys + ") WHERE " + anyNull;
+}
+
 TTranslation TParser::CreateIndex(TTranslation& t, bool unique)
 {
     TName index = QualifiedName();
@@ -2109,8 +2134,13 @@ TTranslation TParser::CreateIndex(TTranslation& t, bool unique)
         cols.push_back({col, order});
     } while (AcceptOp(","));
     ExpectOp(")");
+    bool excludeNullKeys = false;
     while (Peek().Type != ETok::End) {
-        if (AcceptKw("INCLUDE")) {
+        if (AcceptKw("EXCLUDE")) {
+            ExpectKw("NULL");
+            ExpectKw("KEYS");
+            excludeNullKeys = true;
+        } else if (AcceptKw("INCLUDE")) {
             ExpectOp("(");
             do Identifier(); while (AcceptOp(","));
             ExpectOp(")");
@@ -2129,6 +2159,7 @@ TTranslation TParser::CreateIndex(TTranslation& t, bool unique)
     for (size_t i = 0; i < cols.size(); ++i)
         sql += (i ? ", " : "") + SqlIdent(cols[i].first) + (cols[i].second == 'D' ? " DESC" : " ASC");
     t.Statements.push_back(sql + ")");
+    if (unique && !excludeNullKeys) t.Statements.push_back(NullKeysIndex(index, tableName, table, cols));
     t.Statements.push_back("INSERT INTO db2_indexes VALUES (" + SqlQuote(index.Schema) + ", " + SqlQuote(index.Name) +
                            ", " + SqlQuote(tableName.Schema) + ", " + SqlQuote(tableName.Name) + ", '" +
                            (unique ? "U" : "D") + "', " + SqlQuote(Upper(FUser)) + ", db2_now('TIMESTAMP'))");
@@ -2195,6 +2226,7 @@ TTranslation TParser::Drop()
         if (sqliteName.empty())
             throw TDb2Error("42917", -669, "A system required index cannot be dropped explicitly.");
         t.Statements.push_back("DROP INDEX " + SqlIdent(sqliteName));
+        t.Statements.push_back("DROP INDEX IF EXISTS " + SqlIdent(NullKeysIndexName(sqliteName)));
         std::string where = " WHERE indschema = " + SqlQuote(name.Schema) + " AND indname = " + SqlQuote(name.Name);
         t.Statements.push_back("DELETE FROM db2_indexcols" + where);
         t.Statements.push_back("DELETE FROM db2_indexes" + where);

@@ -73,8 +73,11 @@ std::string TDb2Type::SqliteDecl() const
     }
     if (Kind == EDb2Kind::Boolean) return "INT";
     if (IsBinary()) return "BLOB";
-    // Fixed-length strings are stored padded and compared without trailing blanks, as DB2 compares.
-    if (Kind == EDb2Kind::Char || Kind == EDb2Kind::Graphic) return "TEXT COLLATE RTRIM";
+    // DB2 compares strings as if the shorter were padded with blanks, for varying lengths too (fixed-length
+    // ones are stored padded): trailing blanks do not count in comparisons, keys, DISTINCT and GROUP BY.
+    if (Kind == EDb2Kind::Char || Kind == EDb2Kind::Graphic || Kind == EDb2Kind::VarChar ||
+        Kind == EDb2Kind::VarGraphic)
+        return "TEXT COLLATE RTRIM";
     return "TEXT";
 }
 
