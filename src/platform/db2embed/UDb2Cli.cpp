@@ -463,9 +463,25 @@ void BeginIfManual(TConn* c)
     if (!c->AutoCommit && sqlite3_get_autocommit(c->Db)) ExecSql(c->Db, "BEGIN");
 }
 
+// After a rollback: identity counters go back to where this connection had taken them, as DB2 never
+// gives a generated value out twice.
+void KeepIdentitiesReached(TConn* c)
+{
+    for (const auto& [column, reached] : c->Session.IdentitiesReached) {
+        const auto& [schema, table, name] = column;
+        ExecSql(c->Db, "UPDATE db2_identity SET nextval = " + std::to_string(reached.first) +
+                           " WHERE tabschema = " + SqlQuote(schema) + " AND tabname = " + SqlQuote(table) +
+                           " AND colname = " + SqlQuote(name) + " AND nextval " + (reached.second > 0 ? "<" : ">") +
+                           " " + std::to_string(reached.first));
+    }
+    if (sqlite3_get_autocommit(c->Db)) c->Session.IdentitiesReached.clear();
+}
+
 void EndTransaction(TConn* c, bool commit)
 {
     if (!sqlite3_get_autocommit(c->Db)) ExecSql(c->Db, commit ? "COMMIT" : "ROLLBACK");
+    if (commit) c->Session.IdentitiesReached.clear();
+    else KeepIdentitiesReached(c);
 }
 
 int64_t RunToEnd(sqlite3* db, sqlite3_stmt* q)
@@ -533,8 +549,15 @@ SQLRETURN ExecuteTranslated(TStmt* s);
 SQLRETURN Execute(TStmt* s)
 {
     try {
-        return ExecuteTranslated(s);
+        SQLRETURN rc = ExecuteTranslated(s);
+        if (sqlite3_get_autocommit(s->Conn->Db)) s->Conn->Session.IdentitiesReached.clear();
+        return rc;
     } catch (const TDb2Error& e) {
+        try {
+            KeepIdentitiesReached(s->Conn);
+        } catch (const TDb2Error&) {
+            // The statement's own error is the one to report.
+        }
         // SQLite reports both sides of a foreign key alike; a DELETE can only hit the parent side.
         if (e.SqlState() == "23503" && s->Tr.Kind == EStmtKind::Delete)
             throw TDb2Error("23504", -532, "The parent row cannot be deleted because the relationship restricts "

@@ -299,7 +299,7 @@ void FnNextVal(sqlite3_context* ctx, int, sqlite3_value** argv)
         sqlite3* db = sqlite3_context_db_handle(ctx);
         sqlite3_stmt* s = nullptr;
         const char* sql = "UPDATE db2_identity SET nextval = nextval + increment WHERE tabschema = ?1 AND "
-                          "tabname = ?2 AND colname = ?3 RETURNING nextval - increment";
+                          "tabname = ?2 AND colname = ?3 RETURNING nextval - increment, increment";
         if (sqlite3_prepare_v2(db, sql, -1, &s, nullptr) != SQLITE_OK)
             throw Db2ErrorFromSqlite(sqlite3_extended_errcode(db), sqlite3_errmsg(db));
         for (int i = 0; i < 3; ++i) sqlite3_bind_value(s, i + 1, argv[i]);
@@ -309,10 +309,12 @@ void FnNextVal(sqlite3_context* ctx, int, sqlite3_value** argv)
             sqlite3_finalize(s);
             throw Db2ErrorFromSqlite(rc, msg);
         }
-        int64_t value = sqlite3_column_int64(s, 0);
+        int64_t value = sqlite3_column_int64(s, 0), increment = sqlite3_column_int64(s, 1);
         while (sqlite3_step(s) == SQLITE_ROW) {
         }
         sqlite3_finalize(s);
+        Session(ctx)->IdentitiesReached[{ValueText(argv[0]), ValueText(argv[1]), ValueText(argv[2])}] = {
+            value + increment, increment};
         Session(ctx)->LastIdentity = value;
         Session(ctx)->HasIdentity = true;
         sqlite3_result_int64(ctx, value);

@@ -373,6 +373,7 @@ private:
     };
     TTranslation CreateTable(TTranslation& t);
     TTranslation AlterTable(TTranslation& t);
+    void RestartIdentity(TTranslation& t, const TName& name, const TTableInfo& table);
     std::vector<std::string> KeyColumns();
     void References(TTableDef& def, const std::vector<std::string>& cols);
     void TableConstraint(TTableDef& def, const std::string& constraintName);
@@ -2042,6 +2043,24 @@ TTranslation TParser::CreateTable(TTranslation& t)
     return t;
 }
 
+// ALTER COLUMN c RESTART [WITH n]: the identity's next value, its start value without n.
+void TParser::RestartIdentity(TTranslation& t, const TName& name, const TTableInfo& table)
+{
+    AcceptKw("COLUMN");
+    const TColumnInfo& column = RequireColumn(table, Identifier());
+    ExpectKw("RESTART");
+    std::string next = "start";
+    if (AcceptKw("WITH")) {
+        bool negative = AcceptOp("-");
+        next = std::to_string(negative ? -Integer() : Integer());
+    }
+    if (column.Identity == ' ')
+        throw TDb2Error("42837", -190, "ALTER TABLE \"" + name.Text() + "\" specified attributes for column \"" +
+                                           column.Name + "\" that are not compatible with the existing column.");
+    t.Statements.push_back("UPDATE db2_identity SET nextval = " + next + " WHERE tabschema = " + SqlQuote(name.Schema) +
+                           " AND tabname = " + SqlQuote(name.Name) + " AND colname = " + SqlQuote(column.Name));
+}
+
 TTranslation TParser::AlterTable(TTranslation& t)
 {
     TName name = QualifiedName();
@@ -2050,6 +2069,10 @@ TTranslation TParser::AlterTable(TTranslation& t)
                                                               "\" which identifies a \"VIEW\" rather than a \"TABLE\".");
     std::vector<TColumnInfo> columns = table.Columns;
     bool hasPrimary = std::any_of(columns.begin(), columns.end(), [](const TColumnInfo& c) { return c.KeySeq > 0; });
+    if (AcceptKw("ALTER")) {
+        RestartIdentity(t, name, table);
+        return t;
+    }
     ExpectKw("ADD");
     do {
         TTableDef def;
