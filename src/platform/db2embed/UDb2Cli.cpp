@@ -494,7 +494,8 @@ int64_t RunToEnd(sqlite3* db, sqlite3_stmt* q)
         sqlite3_reset(q);
         throw e;
     }
-    return sqlite3_changes64(db);
+    // A check that reads only leaves the count of the last write as it was.
+    return sqlite3_stmt_readonly(q) ? 0 : sqlite3_changes64(db);
 }
 
 // The statements to run, with the names of system-generated indexes filled in once this connection

@@ -1697,6 +1697,15 @@ TTranslation TParser::Merge()
     }
     if (AcceptKw("ELSE")) ExpectKw("IGNORE");
     if (t.Statements.empty()) Fail("WHEN");
+    // A target row that more than one source row would update or delete fails the statement, first.
+    if (!earlierMatched.empty()) {
+        std::string targetAlias = SqlIdent(alias.empty() ? name.Name : alias);
+        t.Statements.insert(t.Statements.begin(),
+                            "SELECT db2_raise('21506', -788, 'The same row of target table \"" + name.Text() +
+                                "\" was identified more than once for an update, delete or insert operation of "
+                                "the MERGE statement.') FROM " + target + ", " + source + " WHERE (" + on + ") AND (" +
+                                earlierMatched + ") GROUP BY " + targetAlias + ".rowid HAVING count(*) > 1 LIMIT 1");
+    }
     return t;
 }
 
