@@ -463,6 +463,25 @@ void BeginIfManual(TConn* c)
     if (!c->AutoCommit && sqlite3_get_autocommit(c->Db)) ExecSql(c->Db, "BEGIN");
 }
 
+bool CursorOpen(sqlite3* db)
+{
+    for (sqlite3_stmt* q = sqlite3_next_stmt(db, nullptr); q; q = sqlite3_next_stmt(db, q))
+        if (sqlite3_stmt_busy(q)) return true;
+    return false;
+}
+
+// A unit of work that has only read sees the database as it was at its first read; a write on that view
+// fails once another connection has committed. Reads keep no locks under cursor stability, so the first
+// write starts from the latest committed state instead (unless a cursor still reads the old view).
+void RefreshBeforeFirstWrite(TConn* c, EStmtKind kind)
+{
+    if (kind == EStmtKind::Query || c->AutoCommit || sqlite3_txn_state(c->Db, nullptr) != SQLITE_TXN_READ ||
+        CursorOpen(c->Db))
+        return;
+    ExecSql(c->Db, "COMMIT");
+    ExecSql(c->Db, "BEGIN");
+}
+
 // After a rollback: identity counters go back to where this connection had taken them, as DB2 never
 // gives a generated value out twice.
 void KeepIdentitiesReached(TConn* c)
@@ -584,6 +603,7 @@ SQLRETURN ExecuteTranslated(TStmt* s)
     default: break;
     }
     BeginIfManual(c);
+    RefreshBeforeFirstWrite(c, s->Tr.Kind);
     c->Session.StatementTime = std::chrono::system_clock::now();
     if (!s->Query) {
         s->RowCount = RunUnit(s);

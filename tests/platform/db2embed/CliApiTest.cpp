@@ -399,6 +399,15 @@ TEST_F(CliApiTest, ManualCommitRollbackAndStatementAtomicity)
     a.Ok("INSERT INTO tx VALUES (6)");
     a.Ok("COMMIT WORK");
     EXPECT_EQ((std::vector<std::string>{"1", "2", "4", "6"}), b.Rows("SELECT k FROM tx ORDER BY k"));
+
+    // A unit of work that read, then writes after another connection committed: the write succeeds, as
+    // under DB2's cursor stability, and sees the other connection's row.
+    EXPECT_EQ(std::vector<std::string>{"4"}, a.Rows("SELECT count(*) FROM tx"));
+    b.Ok("INSERT INTO tx VALUES (7)");
+    a.Ok("INSERT INTO tx VALUES (8)");
+    EXPECT_EQ("23505", a.ErrorState("INSERT INTO tx VALUES (7)"));
+    a.Ok("COMMIT");
+    EXPECT_EQ((std::vector<std::string>{"1", "2", "4", "6", "7", "8"}), b.Rows("SELECT k FROM tx ORDER BY k"));
 }
 
 TEST_F(CliApiTest, OpenCursorSurvivesCommitsOnTheSameConnection)
