@@ -220,7 +220,7 @@ void AssignValue(sqlite3_context* ctx, sqlite3_value* v, const TDb2Type& type, c
                                                       "column \"" + std::string(column) + "\".");
             bytes.resize(max);
         }
-        if (type.Kind == EDb2Kind::Binary) bytes.resize(max, ' ');
+        if (type.Kind == EDb2Kind::Binary) bytes.resize(max, type.IsBitData() ? ' ' : '\0');
         sqlite3_result_blob64(ctx, bytes.data(), bytes.size(), SQLITE_TRANSIENT);
         return;
     }
@@ -933,7 +933,7 @@ void FnRecordView(sqlite3_context* ctx, int, sqlite3_value** argv)
                                  SqlQuote(sqlite3_column_name(view, i)) + ", " + std::to_string(i) + ", " +
                                  SqlQuote(type.TypeName()) + ", " + std::to_string(type.CatalogLength()) + ", " +
                                  std::to_string(type.CatalogScale()) + ", " +
-                                 (type.Kind == EDb2Kind::Binary || type.Kind == EDb2Kind::VarBinary ? "1" : "0") +
+                                 (type.IsBitData() ? "1" : "0") +
                                  ", 'Y', NULL, NULL, ' ', 0)";
             char* error = nullptr;
             if (sqlite3_exec(db, insert.c_str(), nullptr, nullptr, &error) != SQLITE_OK) {

@@ -1375,7 +1375,7 @@ TDb2Type TParser::DataType()
             type.Kind = EDb2Kind::VarChar;
             type.Length = lengthArg(true, 0);
             tooLong(32672);
-            if (forBitData()) type.Kind = EDb2Kind::VarBinary;
+            if (forBitData()) type.Kind = EDb2Kind::VarBinary, type.Scale = BitDataScale;
         } else if (AcceptKw("LARGE")) {
             ExpectKw("OBJECT");
             type.Kind = EDb2Kind::Clob;
@@ -1385,18 +1385,19 @@ TDb2Type TParser::DataType()
             type.Kind = EDb2Kind::Char;
             type.Length = lengthArg(false, 1);
             tooLong(255);
-            if (forBitData()) type.Kind = EDb2Kind::Binary;
+            if (forBitData()) type.Kind = EDb2Kind::Binary, type.Scale = BitDataScale;
         }
     } else if (word == "VARCHAR") {
         type.Kind = EDb2Kind::VarChar;
         type.Length = lengthArg(true, 0);
         tooLong(32672);
-        if (forBitData()) type.Kind = EDb2Kind::VarBinary;
+        if (forBitData()) type.Kind = EDb2Kind::VarBinary, type.Scale = BitDataScale;
     } else if (word == "LONG") {
         if (AcceptKw("VARGRAPHIC")) type.Kind = EDb2Kind::LongVarGraphic;
         else {
             ExpectKw("VARCHAR");
-            type.Kind = forBitData() ? EDb2Kind::VarBinary : EDb2Kind::LongVarChar;
+            if (forBitData()) type.Kind = EDb2Kind::VarBinary, type.Scale = BitDataScale;
+            else type.Kind = EDb2Kind::LongVarChar;
             if (type.Kind == EDb2Kind::VarBinary) type.Length = 32700;
         }
     } else if (word == "CLOB") {
@@ -1942,7 +1943,7 @@ void TParser::CheckKeys(const TName& name, std::vector<TColumnInfo>& columns, co
 
 std::string TParser::CatalogColumnRow(const TName& name, const TColumnInfo& c, size_t colno)
 {
-    bool bit = c.Type.Kind == EDb2Kind::Binary || c.Type.Kind == EDb2Kind::VarBinary;
+    bool bit = c.Type.IsBitData();
     return "INSERT INTO db2_columns VALUES (" + SqlQuote(name.Schema) + ", " + SqlQuote(name.Name) + ", " +
            SqlQuote(c.Name) + ", " + std::to_string(colno) + ", " + SqlQuote(c.Type.TypeName()) + ", " +
            std::to_string(c.Type.CatalogLength()) + ", " + std::to_string(c.Type.CatalogScale()) + ", " +
