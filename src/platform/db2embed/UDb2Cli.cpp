@@ -182,6 +182,19 @@ std::string OsUser()
     return "DB2INST1";
 }
 
+// A file that holds tables but not the engine's catalog belongs to someone else: it is never taken over.
+void RefuseForeignDatabase(sqlite3* db, const std::string& path)
+{
+    sqlite3_stmt* q = nullptr;
+    if (sqlite3_prepare_v2(db, "SELECT count(*), count(CASE WHEN name = 'db2_auth' THEN 1 END) FROM sqlite_master",
+                           -1, &q, nullptr) != SQLITE_OK)
+        throw Db2ErrorFromSqlite(sqlite3_extended_errcode(db), sqlite3_errmsg(db));
+    std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt*)> guard(q, sqlite3_finalize);
+    if (sqlite3_step(q) != SQLITE_ROW) throw Db2ErrorFromSqlite(sqlite3_extended_errcode(db), sqlite3_errmsg(db));
+    if (sqlite3_column_int64(q, 0) > 0 && sqlite3_column_int64(q, 1) == 0)
+        throw TDb2Error("58031", -1036, "\"" + path + "\" is not a database of this engine.");
+}
+
 void Connect(TConn* c, const std::string& database, std::string user, const std::string& password)
 {
     if (c->Db) throw TDb2Error("08002", CliNative, "Connection name in use.");
@@ -215,9 +228,9 @@ void Connect(TConn* c, const std::string& database, std::string user, const std:
     bool initialised = sqlite3_step(probe) == SQLITE_ROW;
     sqlite3_finalize(probe);
     if (!initialised) {
-        ExecSql(db, "PRAGMA journal_mode = WAL");
         ExecSql(db, "BEGIN IMMEDIATE");
         try {
+            RefuseForeignDatabase(db, path);
             catalog->Bootstrap();
             created = catalog->RecordOwner(Upper(user), password);
             ExecSql(db, "COMMIT");
@@ -225,6 +238,7 @@ void Connect(TConn* c, const std::string& database, std::string user, const std:
             sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
             throw;
         }
+        ExecSql(db, "PRAGMA journal_mode = WAL");
     }
     if (!created && !catalog->CheckLogin(user, password))
         throw TDb2Error("08001", -30082, "Security processing failed with reason \"24\" (\"USERNAME AND/OR "
