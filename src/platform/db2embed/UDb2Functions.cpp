@@ -707,7 +707,7 @@ void FnVarcharFormat(sqlite3_context* ctx, int argc, sqlite3_value** argv)
     });
 }
 
-void FnDiv(sqlite3_context* ctx, int, sqlite3_value** argv)
+void FnDiv(sqlite3_context* ctx, int argc, sqlite3_value** argv)
 {
     int ta = sqlite3_value_numeric_type(argv[0]), tb = sqlite3_value_numeric_type(argv[1]);
     if (ta == SQLITE_NULL || tb == SQLITE_NULL) return sqlite3_result_null(ctx);
@@ -715,7 +715,7 @@ void FnDiv(sqlite3_context* ctx, int, sqlite3_value** argv)
         return Fail(ctx, TDb2Error("22012", -801, "Division by zero was attempted."));
     if (ta == SQLITE_INTEGER && tb == SQLITE_INTEGER) {
         int64_t a = sqlite3_value_int64(argv[0]), b = sqlite3_value_int64(argv[1]);
-        if (a == INT64_MIN && b == -1) return Fail(ctx, TDb2Error("22003", -802, "Arithmetic overflow or other "
+        if ((a == INT64_MIN || (argc > 2 && a == INT32_MIN)) && b == -1) return Fail(ctx, TDb2Error("22003", -802, "Arithmetic overflow or other "
                                                                             "arithmetic exception occurred."));
         return sqlite3_result_int64(ctx, a / b);
     }
@@ -767,7 +767,8 @@ enum class EArith { Add, Subtract, Multiply };
 // + - * with DB2 types: integers stay integers (overflow is an error); with a decimal (text) operand the
 // result is exact, a double operand taking part with its 15 significant digits (decimal constants reach
 // here as doubles); doubles and integers alone give a double.
-void Arithmetic(sqlite3_context* ctx, sqlite3_value** argv, EArith op)
+// A third argument of 32 says both operands are SMALLINT or INTEGER: the result must fit an INTEGER.
+void Arithmetic(sqlite3_context* ctx, int argc, sqlite3_value** argv, EArith op)
 {
     Guard(ctx, [&] {
         int ta = sqlite3_value_type(argv[0]), tb = sqlite3_value_type(argv[1]);
@@ -777,7 +778,7 @@ void Arithmetic(sqlite3_context* ctx, sqlite3_value** argv, EArith op)
             bool overflow = op == EArith::Add ? __builtin_add_overflow(a, b, &r)
                             : op == EArith::Subtract ? __builtin_sub_overflow(a, b, &r)
                                                      : __builtin_mul_overflow(a, b, &r);
-            if (overflow) ArithmeticOverflow();
+            if (overflow || (argc > 2 && (r < INT32_MIN || r > INT32_MAX))) ArithmeticOverflow();
             return sqlite3_result_int64(ctx, r);
         }
         if ((ta == SQLITE_FLOAT || tb == SQLITE_FLOAT) && ta != SQLITE_TEXT && tb != SQLITE_TEXT) {
@@ -793,19 +794,19 @@ void Arithmetic(sqlite3_context* ctx, sqlite3_value** argv, EArith op)
     });
 }
 
-void FnAdd(sqlite3_context* ctx, int, sqlite3_value** argv)
+void FnAdd(sqlite3_context* ctx, int argc, sqlite3_value** argv)
 {
-    Arithmetic(ctx, argv, EArith::Add);
+    Arithmetic(ctx, argc, argv, EArith::Add);
 }
 
-void FnSubtract(sqlite3_context* ctx, int, sqlite3_value** argv)
+void FnSubtract(sqlite3_context* ctx, int argc, sqlite3_value** argv)
 {
-    Arithmetic(ctx, argv, EArith::Subtract);
+    Arithmetic(ctx, argc, argv, EArith::Subtract);
 }
 
-void FnMultiply(sqlite3_context* ctx, int, sqlite3_value** argv)
+void FnMultiply(sqlite3_context* ctx, int argc, sqlite3_value** argv)
 {
-    Arithmetic(ctx, argv, EArith::Multiply);
+    Arithmetic(ctx, argc, argv, EArith::Multiply);
 }
 
 // SUM and AVG that add decimals exactly: integers in an int64 until it overflows, decimal text and the
@@ -1067,7 +1068,9 @@ void RegisterDb2Functions(sqlite3* db, TDb2Session* session)
         {"db2_varchar_format", 2, FnVarcharFormat, true},
         {"db2_raise", 3, FnRaise, false},          {"db2_div", 2, FnDiv, true},
         {"db2_add", 2, FnAdd, true},               {"db2_sub", 2, FnSubtract, true},
-        {"db2_mul", 2, FnMultiply, true},          {"db2_record_view", 2, FnRecordView, false},
+        {"db2_mul", 2, FnMultiply, true},          {"db2_add", 3, FnAdd, true},
+        {"db2_sub", 3, FnSubtract, true},          {"db2_mul", 3, FnMultiply, true},
+        {"db2_div", 3, FnDiv, true},          {"db2_record_view", 2, FnRecordView, false},
     };
     for (const auto& f : functions)
         sqlite3_create_function_v2(db, f.Name, f.Args, SQLITE_UTF8 | (f.Deterministic ? SQLITE_DETERMINISTIC : 0),

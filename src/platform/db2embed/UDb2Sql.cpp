@@ -146,6 +146,17 @@ std::string NullKeysIndexName(const std::string& sqliteIndexName)
     return sqliteIndexName + "~!nulls";
 }
 
+bool IsInt32Kind(EDb2Kind kind)
+{
+    return kind == EDb2Kind::SmallInt || kind == EDb2Kind::Integer;
+}
+
+// The extra argument of the arithmetic functions that keeps an INTEGER result in range.
+std::string Int32Arg(bool int32)
+{
+    return int32 ? ", 32" : "";
+}
+
 bool IsNameTok(const TToken& t)
 {
     return t.Type == ETok::Ident || t.Type == ETok::QIdent;
@@ -235,9 +246,19 @@ private:
     // whose left side lacks the decimal collation takes it from a decimal column on its right.
     std::map<std::string, TDb2Type> FDecimalRefs;
     std::set<std::string> FOtherColumns;
+    // Column references (as emitted) of SMALLINT and INTEGER columns, and names of other columns.
+    std::set<std::string> FInt32Refs, FOtherThanInt32;
+    bool IsInt32Ref(const std::string& sql) const { return FInt32Refs.count(sql) && !FOtherThanInt32.count(sql); }
     void NoteDecimalColumns(const TTableInfo& table, const std::string& alias)
     {
         for (const auto& c : table.Columns) {
+            bool int32 = c.Type.Kind == EDb2Kind::SmallInt || c.Type.Kind == EDb2Kind::Integer;
+            if (int32) {
+                FInt32Refs.insert(SqlIdent(alias) + "." + SqlIdent(c.Name));
+                FInt32Refs.insert(SqlIdent(c.Name));
+            } else {
+                FOtherThanInt32.insert(SqlIdent(c.Name));
+            }
             if (c.Type.Kind != EDb2Kind::Decimal) {
                 FOtherColumns.insert(SqlIdent(c.Name));
                 continue;
@@ -405,6 +426,7 @@ private:
     struct TOperand {
         std::string Sql;
         std::string Duration;
+        bool Int32 = false; // known to be SMALLINT or INTEGER: arithmetic on two such stays in 32 bits
     };
     std::string Expr();
     std::string AndExpr();
@@ -983,6 +1005,7 @@ std::string TParser::Additive()
 {
     TOperand first = Multiplicative();
     TChain chain(std::move(first.Sql));
+    bool int32 = first.Int32;
     while (true) {
         std::string op;
         if (IsOp("+") || IsOp("-") || IsOp("||")) op = FTokens[FPos++].Text;
@@ -993,7 +1016,11 @@ std::string TParser::Additive()
             chain.Wrap("db2_addtime(", ", " + std::string(op == "-" ? "-" : "") + "(" + right.Sql + "), '" +
                                            right.Duration + "')");
         else if (op == "||") chain.Wrap("", " || " + right.Sql);
-        else chain.Wrap(op == "+" ? "db2_add(" : "db2_sub(", ", " + right.Sql + ")");
+        else {
+            int32 = int32 && right.Int32;
+            chain.Wrap(op == "+" ? "db2_add(" : "db2_sub(", ", " + right.Sql + Int32Arg(int32) + ")");
+        }
+        if (op == "||" || !right.Duration.empty()) int32 = false;
     }
     if (!first.Duration.empty()) Fail("+");
     return chain.Text();
@@ -1004,12 +1031,15 @@ TParser::TOperand TParser::Multiplicative()
     TOperand left = Unary();
     if (!IsOp("*") && !IsOp("/")) return left;
     TChain chain(std::move(left.Sql));
+    bool int32 = left.Int32;
     while (IsOp("*") || IsOp("/")) {
         std::string op = FTokens[FPos++].Text;
+        TOperand right = Unary();
+        int32 = int32 && right.Int32;
         // Division by zero is an error in DB2, not NULL.
-        chain.Wrap(op == "/" ? "db2_div(" : "db2_mul(", ", " + Unary().Sql + ")");
+        chain.Wrap(op == "/" ? "db2_div(" : "db2_mul(", ", " + right.Sql + Int32Arg(int32) + ")");
     }
-    return {chain.Text(), left.Duration};
+    return {chain.Text(), left.Duration, int32};
 }
 
 TParser::TOperand TParser::Unary()
@@ -1055,7 +1085,8 @@ TParser::TOperand TParser::Primary()
         if (digits > 15 && t.Text.find_first_of("eE") == std::string::npos &&
             (t.Text.find('.') != std::string::npos || digits > 18))
             return {SqlQuote(t.Text), ""};
-        return {t.Text, ""};
+        auto value = t.Text.find_first_of(".eE") == std::string::npos ? ParseInteger(t.Text) : std::nullopt;
+        return {t.Text, "", value && *value >= INT32_MIN && *value <= INT32_MAX};
     }
     case ETok::String:
         ++FPos;
@@ -1082,9 +1113,11 @@ TParser::TOperand TParser::Primary()
         Fail("<expression>");
     case ETok::End:
         Fail("<expression>");
-    case ETok::QIdent:
+    case ETok::QIdent: {
         ++FPos;
-        return {ColumnRef(t.Text), ""};
+        std::string ref = ColumnRef(t.Text);
+        return {ref, "", IsInt32Ref(ref)};
+    }
     case ETok::Ident:
         break;
     }
@@ -1119,7 +1152,7 @@ TParser::TOperand TParser::Primary()
         ExpectOp(")");
         NoteParamTarget(value, target);
         FCast = {wordPos, FPos, target.Type};
-        return {"db2_convert(" + value + "," + KindArgs(target.Type) + ")", ""};
+        return {"db2_convert(" + value + "," + KindArgs(target.Type) + ")", "", IsInt32Kind(target.Type.Kind)};
     }
     if ((word == "DATE" || word == "TIME" || word == "TIMESTAMP") && Peek().Type == ETok::String) {
         std::string literal = SqlQuote(FTokens[FPos++].Text);
@@ -1155,9 +1188,10 @@ TParser::TOperand TParser::Primary()
     if (IsOp("(")) {
         std::string call = FunctionCall(word, wordPos);
         if (AcceptKw("OVER")) call += " " + WindowSpec();
-        return {call, ""};
+        return {call, "", word == "INTEGER" || word == "INT" || word == "SMALLINT"};
     }
-    return {ColumnRef(word), ""};
+    std::string ref = ColumnRef(word);
+    return {ref, "", IsInt32Ref(ref)};
 }
 
 std::string TParser::ColumnRef(const std::string& first)
