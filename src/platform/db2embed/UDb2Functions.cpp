@@ -733,10 +733,9 @@ constexpr int MaxDecimalPrecision = 31;
     throw TDb2Error("22003", -802, "Arithmetic overflow or other arithmetic exception occurred.");
 }
 
-TDecimal DecimalOf(sqlite3_value* v)
+TDecimal DecimalOf(const std::string& text)
 {
     TDecimal d;
-    std::string text = NumberText(v);
     if (!ParseDecimal(text.data(), text.size(), d)) {
         ParseNumber(text); // 22018 when it is not a number at all
         Overflow();        // infinity
@@ -744,53 +743,128 @@ TDecimal DecimalOf(sqlite3_value* v)
     return d;
 }
 
+TDecimal DecimalOf(sqlite3_value* v)
+{
+    return DecimalOf(NumberText(v));
+}
+
+// An operand or result of arithmetic as SQLite holds it: NULL, integer, double or (decimal) text.
+struct TNumber {
+    int Type = SQLITE_NULL;
+    int64_t Int = 0;
+    double Real = 0;
+    std::string Text;
+
+    std::string AsText() const
+    {
+        return Type == SQLITE_INTEGER ? std::to_string(Int) : Type == SQLITE_FLOAT ? DoubleText(Real) : Text;
+    }
+};
+
+TNumber NumberOf(sqlite3_value* v)
+{
+    TNumber n;
+    n.Type = sqlite3_value_type(v);
+    if (n.Type == SQLITE_INTEGER) n.Int = sqlite3_value_int64(v);
+    else if (n.Type == SQLITE_FLOAT) n.Real = sqlite3_value_double(v);
+    else if (n.Type != SQLITE_NULL) n.Type = SQLITE_TEXT, n.Text = ValueText(v);
+    return n;
+}
+
 // An exact result: an integer when it is whole and fits, a double when its digits (at most 15) survive the
 // round trip, else its text, so that comparisons with numbers keep working wherever a double would do.
-void ResultDecimal(sqlite3_context* ctx, const TDecimal& d)
+TNumber NumberOf(const TDecimal& d)
 {
     if (static_cast<int>(d.Digits.size()) - d.Scale > MaxDecimalPrecision) ArithmeticOverflow();
+    TNumber n;
     std::string text = d.Text();
     std::string fraction = d.Scale > 0 ? text.substr(text.size() - d.Scale) : "";
     if (fraction.find_first_not_of('0') == std::string::npos) {
         std::string whole = d.Scale > 0 ? text.substr(0, text.size() - d.Scale - 1) : text;
-        if (auto i = ParseInteger(whole)) return sqlite3_result_int64(ctx, *i);
+        if (auto i = ParseInteger(whole)) {
+            n.Type = SQLITE_INTEGER;
+            n.Int = *i;
+            return n;
+        }
     }
     size_t digits = d.Digits.size();
     while (digits > 0 && d.Digits[digits - 1] == '0' && d.Scale - static_cast<int>(d.Digits.size() - digits) > 0)
         --digits;
-    if (digits <= 15) return sqlite3_result_double(ctx, std::strtod(text.c_str(), nullptr));
-    ResultStored(ctx, text);
+    if (digits <= 15) {
+        n.Type = SQLITE_FLOAT;
+        n.Real = std::strtod(text.c_str(), nullptr);
+        return n;
+    }
+    n.Type = SQLITE_TEXT;
+    n.Text = text;
+    return n;
+}
+
+void ResultNumber(sqlite3_context* ctx, const TNumber& n)
+{
+    switch (n.Type) {
+    case SQLITE_NULL: return sqlite3_result_null(ctx);
+    case SQLITE_INTEGER: return sqlite3_result_int64(ctx, n.Int);
+    case SQLITE_FLOAT: return sqlite3_result_double(ctx, n.Real);
+    default: return ResultStored(ctx, n.Text);
+    }
+}
+
+void ResultDecimal(sqlite3_context* ctx, const TDecimal& d)
+{
+    ResultNumber(ctx, NumberOf(d));
 }
 
 enum class EArith { Add, Subtract, Multiply };
 
-// + - * with DB2 types: integers stay integers (overflow is an error); with a decimal (text) operand the
-// result is exact, a double operand taking part with its 15 significant digits (decimal constants reach
-// here as doubles); doubles and integers alone give a double.
-// A third argument of 32 says both operands are SMALLINT or INTEGER: the result must fit an INTEGER.
+// + - * with DB2 types: integers stay integers (overflow is an error; `int32` when both operands are
+// SMALLINT or INTEGER, whose result must fit an INTEGER); with a decimal (text) operand the result is
+// exact, a double operand taking part with its 15 significant digits (decimal constants reach here as
+// doubles); doubles and integers alone give a double.
+TNumber Arithmetic(const TNumber& a, const TNumber& b, EArith op, bool int32)
+{
+    if (a.Type == SQLITE_NULL || b.Type == SQLITE_NULL) return {};
+    TNumber r;
+    if (a.Type == SQLITE_INTEGER && b.Type == SQLITE_INTEGER) {
+        r.Type = SQLITE_INTEGER;
+        bool overflow = op == EArith::Add        ? __builtin_add_overflow(a.Int, b.Int, &r.Int)
+                        : op == EArith::Subtract ? __builtin_sub_overflow(a.Int, b.Int, &r.Int)
+                                                 : __builtin_mul_overflow(a.Int, b.Int, &r.Int);
+        if (overflow || (int32 && (r.Int < INT32_MIN || r.Int > INT32_MAX))) ArithmeticOverflow();
+        return r;
+    }
+    if ((a.Type == SQLITE_FLOAT || b.Type == SQLITE_FLOAT) && a.Type != SQLITE_TEXT && b.Type != SQLITE_TEXT) {
+        double x = a.Type == SQLITE_FLOAT ? a.Real : static_cast<double>(a.Int);
+        double y = b.Type == SQLITE_FLOAT ? b.Real : static_cast<double>(b.Int);
+        r.Type = SQLITE_FLOAT;
+        r.Real = op == EArith::Add ? x + y : op == EArith::Subtract ? x - y : x * y;
+        if (!std::isfinite(r.Real)) ArithmeticOverflow();
+        return r;
+    }
+    TDecimal x = DecimalOf(a.AsText()), y = DecimalOf(b.AsText());
+    return NumberOf(op == EArith::Add        ? DecimalAdd(x, y)
+                    : op == EArith::Subtract ? DecimalAdd(x, DecimalNegate(y))
+                                             : DecimalMultiply(x, y));
+}
+
+// db2_add, db2_sub, db2_mul: a third argument of 32 says both operands are SMALLINT or INTEGER.
 void Arithmetic(sqlite3_context* ctx, int argc, sqlite3_value** argv, EArith op)
 {
+    Guard(ctx, [&] { ResultNumber(ctx, Arithmetic(NumberOf(argv[0]), NumberOf(argv[1]), op, argc > 2)); });
+}
+
+// db2_sum(a, op, b, op, c, ...): a long chain of + and - in one call, worked out from the left. Each
+// operator is "+" or "-", followed by "i" when the step's operands are SMALLINT or INTEGER.
+void FnSumChain(sqlite3_context* ctx, int argc, sqlite3_value** argv)
+{
     Guard(ctx, [&] {
-        int ta = sqlite3_value_type(argv[0]), tb = sqlite3_value_type(argv[1]);
-        if (ta == SQLITE_NULL || tb == SQLITE_NULL) return sqlite3_result_null(ctx);
-        if (ta == SQLITE_INTEGER && tb == SQLITE_INTEGER) {
-            int64_t a = sqlite3_value_int64(argv[0]), b = sqlite3_value_int64(argv[1]), r;
-            bool overflow = op == EArith::Add ? __builtin_add_overflow(a, b, &r)
-                            : op == EArith::Subtract ? __builtin_sub_overflow(a, b, &r)
-                                                     : __builtin_mul_overflow(a, b, &r);
-            if (overflow || (argc > 2 && (r < INT32_MIN || r > INT32_MAX))) ArithmeticOverflow();
-            return sqlite3_result_int64(ctx, r);
+        TNumber total = NumberOf(argv[0]);
+        for (int i = 1; i + 1 < argc; i += 2) {
+            std::string op = ValueText(argv[i]);
+            total = Arithmetic(total, NumberOf(argv[i + 1]), op[0] == '-' ? EArith::Subtract : EArith::Add,
+                               op.size() > 1);
         }
-        if ((ta == SQLITE_FLOAT || tb == SQLITE_FLOAT) && ta != SQLITE_TEXT && tb != SQLITE_TEXT) {
-            double a = sqlite3_value_double(argv[0]), b = sqlite3_value_double(argv[1]);
-            double r = op == EArith::Add ? a + b : op == EArith::Subtract ? a - b : a * b;
-            if (!std::isfinite(r)) ArithmeticOverflow();
-            return sqlite3_result_double(ctx, r);
-        }
-        TDecimal a = DecimalOf(argv[0]), b = DecimalOf(argv[1]);
-        ResultDecimal(ctx, op == EArith::Add        ? DecimalAdd(a, b)
-                           : op == EArith::Subtract ? DecimalAdd(a, DecimalNegate(b))
-                                                    : DecimalMultiply(a, b));
+        ResultNumber(ctx, total);
     });
 }
 
@@ -1070,7 +1144,7 @@ void RegisterDb2Functions(sqlite3* db, TDb2Session* session)
         {"db2_add", 2, FnAdd, true},               {"db2_sub", 2, FnSubtract, true},
         {"db2_mul", 2, FnMultiply, true},          {"db2_add", 3, FnAdd, true},
         {"db2_sub", 3, FnSubtract, true},          {"db2_mul", 3, FnMultiply, true},
-        {"db2_div", 3, FnDiv, true},          {"db2_record_view", 2, FnRecordView, false},
+        {"db2_div", 3, FnDiv, true},               {"db2_sum", -1, FnSumChain, true},          {"db2_record_view", 2, FnRecordView, false},
     };
     for (const auto& f : functions)
         sqlite3_create_function_v2(db, f.Name, f.Args, SQLITE_UTF8 | (f.Deterministic ? SQLITE_DETERMINISTIC : 0),

@@ -146,6 +146,10 @@ std::string NullKeysIndexName(const std::string& sqliteIndexName)
     return sqliteIndexName + "~!nulls";
 }
 
+// Chains of + and - this long become db2_sum calls of at most FlatSumOperands steps each (SQLite takes at
+// most 127 arguments to a function).
+constexpr size_t FlatSumFrom = 8, FlatSumOperands = 60;
+
 bool IsInt32Kind(EDb2Kind kind)
 {
     return kind == EDb2Kind::SmallInt || kind == EDb2Kind::Integer;
@@ -165,7 +169,7 @@ bool IsNameTok(const TToken& t)
 // True when sql is one call of an exact arithmetic function or SUM: a value that may be decimal text.
 bool IsExactArithmetic(const std::string& sql)
 {
-    static const char* const calls[] = {"db2_add(", "db2_sub(", "db2_mul(", "SUM("};
+    static const char* const calls[] = {"db2_add(", "db2_sub(", "db2_mul(", "db2_sum(", "SUM("};
     size_t open = 0;
     for (const char* call : calls)
         if (sql.rfind(call, 0) == 0) open = std::strlen(call) - 1;
@@ -434,6 +438,7 @@ private:
     std::string Predicate();
     std::string Additive();
     TOperand Multiplicative();
+    std::string FlatSum(const std::string& first, const std::vector<std::pair<std::string, std::string>>& sums);
     TOperand Unary();
     TOperand Primary();
     std::string FunctionCall(const std::string& name, size_t namePos);
@@ -1004,8 +1009,9 @@ private:
 std::string TParser::Additive()
 {
     TOperand first = Multiplicative();
-    TChain chain(std::move(first.Sql));
-    bool int32 = first.Int32;
+    TChain chain(first.Sql);
+    bool int32 = first.Int32, onlySums = true;
+    std::vector<std::pair<std::string, std::string>> sums; // (operator, operand) of a chain of + and -
     while (true) {
         std::string op;
         if (IsOp("+") || IsOp("-") || IsOp("||")) op = FTokens[FPos++].Text;
@@ -1019,10 +1025,25 @@ std::string TParser::Additive()
         else {
             int32 = int32 && right.Int32;
             chain.Wrap(op == "+" ? "db2_add(" : "db2_sub(", ", " + right.Sql + Int32Arg(int32) + ")");
+            sums.emplace_back(op + (int32 ? "i" : ""), right.Sql);
         }
-        if (op == "||" || !right.Duration.empty()) int32 = false;
+        if (op == "||" || !right.Duration.empty()) int32 = onlySums = false;
     }
     if (!first.Duration.empty()) Fail("+");
+    return onlySums && sums.size() >= FlatSumFrom ? FlatSum(first.Sql, sums) : chain.Text();
+}
+
+// A long chain of + and - as calls of db2_sum that take many operands each: nested two-operand calls
+// would soon exceed what SQLite's parser can nest.
+std::string TParser::FlatSum(const std::string& first, const std::vector<std::pair<std::string, std::string>>& sums)
+{
+    TChain chain(first);
+    for (size_t from = 0; from < sums.size(); from += FlatSumOperands) {
+        std::string rest;
+        for (size_t i = from; i < std::min(sums.size(), from + FlatSumOperands); ++i)
+            rest += ", '" + sums[i].first + "', " + sums[i].second;
+        chain.Wrap("db2_sum(", rest + ")");
+    }
     return chain.Text();
 }
 
@@ -1627,6 +1648,7 @@ TTranslation TParser::Update()
     TName name = QualifiedName();
     TTableInfo table = RequireTable(name);
     std::string alias = OptionalAlias(false);
+    NoteDecimalColumns(table, alias.empty() ? name.Name : alias);
     std::string out = "UPDATE " + name.Sqlite() + " AS " + SqlIdent(alias.empty() ? name.Name : alias) + " SET ";
     ExpectKw("SET");
     bool first = true;
@@ -1665,8 +1687,9 @@ TTranslation TParser::Delete()
     t.NoDataWhenNoRows = true;
     ExpectKw("FROM");
     TName name = QualifiedName();
-    RequireTable(name);
+    TTableInfo table = RequireTable(name);
     std::string alias = OptionalAlias(false);
+    NoteDecimalColumns(table, alias.empty() ? name.Name : alias);
     std::string out = "DELETE FROM " + name.Sqlite() + " AS " + SqlIdent(alias.empty() ? name.Name : alias);
     if (AcceptKw("WHERE")) out += " WHERE " + Expr();
     t.Statements.push_back(out);

@@ -72,8 +72,10 @@ TEST_F(RobustnessTest, DeepNestingAndHugeExpressionsFailWith54001)
             EXPECT_EQ(SQL_SUCCESS, rc) << Db.LastDiag().Message;
         }
     }
-    // The connection stays usable.
+    // The connection stays usable, and sums as long as DB2 takes them add up.
     EXPECT_EQ(std::vector<std::string>{"2"}, Db.Rows("SELECT COUNT(*) FROM t"));
+    EXPECT_EQ(std::vector<std::string>{"1500"}, Db.Rows("VALUES " + Joined("2", " + ", 1000) + " - " +
+                                                        Joined("1", " - ", 500)));
 }
 
 // Mutations of valid statements: bytes dropped, repeated or replaced, nesting and long literals spliced
