@@ -1,9 +1,11 @@
 // db2embed: a small command line processor for the embedded engine.
-//   db2embed [-u USER] [-c] DATABASE [SQL ...]
-// Runs each SQL argument, or the ";"-ended statements of a script on stdin, and prints result sets as
-// aligned text (or CSV with -c). The password comes from DB2EMBED_PASSWORD or a prompt, never argv.
+//   db2embed [-u USER] [-c] [-t] [+c] [-f FILE] DATABASE [SQL ...]
+// Runs each SQL argument, or the ";"-ended statements of a script (FILE or stdin), and prints result sets
+// as aligned text (or CSV with -c). +c runs everything as one unit of work that COMMIT and ROLLBACK
+// statements end. The password comes from DB2EMBED_PASSWORD or a prompt, never argv.
 #include <cstdio>
 #include <cstring>
+#include <fstream>
 #include <iostream>
 #include <sstream>
 #include <string>
@@ -18,8 +20,10 @@ namespace {
 
 void Usage()
 {
-    std::cerr << "usage: db2embed [-u USER] [-c] DATABASE [SQL ...]\n"
-                 "  Statements come from the arguments or, without any, from stdin (ended by \";\").\n"
+    std::cerr << "usage: db2embed [-u USER] [-c] [-t] [+c] [-f FILE] DATABASE [SQL ...]\n"
+                 "  Statements come from the arguments or, without any, from FILE or stdin (ended by \";\",\n"
+                 "  which -t states explicitly). -c prints CSV. +c turns autocommit off: COMMIT and ROLLBACK\n"
+                 "  end the unit of work, which is committed at the end of the run.\n"
                  "  The password is read from DB2EMBED_PASSWORD or prompted for when -u is given.\n";
 }
 
@@ -162,13 +166,15 @@ bool RunStatement(SQLHDBC dbc, const std::string& sql, bool csv)
 
 int main(int argc, char** argv)
 {
-    std::string user;
-    bool csv = false;
+    std::string user, scriptFile;
+    bool csv = false, autoCommit = true;
     int i = 1;
-    for (; i < argc && argv[i][0] == '-'; ++i) {
+    for (; i < argc && (argv[i][0] == '-' || argv[i][0] == '+'); ++i) {
         if (!std::strcmp(argv[i], "-u") && i + 1 < argc) user = argv[++i];
+        else if (!std::strcmp(argv[i], "-f") && i + 1 < argc) scriptFile = argv[++i];
         else if (!std::strcmp(argv[i], "-c")) csv = true;
-        else {
+        else if (!std::strcmp(argv[i], "+c")) autoCommit = false;
+        else if (std::strcmp(argv[i], "-t") != 0) {
             Usage();
             return 2;
         }
@@ -193,12 +199,23 @@ int main(int argc, char** argv)
         PrintDiag(SQL_HANDLE_DBC, dbc);
         return 8;
     }
+    if (!autoCommit)
+        SQLSetConnectAttr(dbc, SQL_ATTR_AUTOCOMMIT, reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_OFF), 0);
     std::vector<std::string> statements;
     if (i < argc) {
         for (; i < argc; ++i) statements.push_back(argv[i]);
     } else {
+        std::ifstream file;
+        if (!scriptFile.empty()) {
+            file.open(scriptFile);
+            if (!file) {
+                std::cerr << "DB21004E  You cannot specify an input file \"" << scriptFile
+                          << "\" that cannot be read.\n";
+                return 8;
+            }
+        }
         std::stringstream script;
-        script << std::cin.rdbuf();
+        script << (scriptFile.empty() ? std::cin.rdbuf() : file.rdbuf());
         statements = SplitStatements(script.str());
     }
     bool ok = true;

@@ -1,5 +1,9 @@
 #include "UDb2Catalog.h"
 
+#include <algorithm>
+#include <cstdio>
+#include <ctime>
+
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -224,6 +228,21 @@ bool TDb2Catalog::IndexExists(const std::string& schema, const std::string& name
     if (sqlite3_step(s.S) != SQLITE_ROW) return false;
     if (uniqueRule) *uniqueRule = s.Text(0).empty() ? 'D' : s.Text(0)[0];
     return true;
+}
+
+std::string TDb2Catalog::FreeSystemIndexName(const std::vector<std::string>& taken)
+{
+    for (std::time_t t = std::time(nullptr);; ++t) {
+        std::tm tm{};
+        gmtime_r(&t, &tm);
+        for (int n = 0; n < 1000; ++n) {
+            char buf[40];
+            std::snprintf(buf, sizeof buf, "SQL%02d%02d%02d%02d%02d%02d%03d", tm.tm_year % 100, tm.tm_mon + 1,
+                          tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec, n);
+            if (std::find(taken.begin(), taken.end(), buf) == taken.end() && !IndexExists("SYSIBM", buf))
+                return buf;
+        }
+    }
 }
 
 std::string TDb2Catalog::StandaloneIndex(const std::string& schema, const std::string& name)

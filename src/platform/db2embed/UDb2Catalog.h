@@ -36,6 +36,9 @@ public:
     std::optional<TTableInfo> FindTable(const std::string& schema, const std::string& name);
     bool SchemaExists(const std::string& schema);
     bool IndexExists(const std::string& schema, const std::string& name, char* uniqueRule = nullptr);
+    // A name of the form SQLyymmddhhmmssnnn that no index in SYSIBM has and `taken` does not hold. Unique
+    // among connections only while the caller holds the write lock.
+    std::string FreeSystemIndexName(const std::vector<std::string>& taken);
     // The SQLite name of an index of its own; empty for one that a table constraint carries.
     std::string StandaloneIndex(const std::string& schema, const std::string& name);
 

@@ -182,6 +182,19 @@ std::string OsUser()
     return "DB2INST1";
 }
 
+// A file that holds tables but not the engine's catalog belongs to someone else: it is never taken over.
+void RefuseForeignDatabase(sqlite3* db, const std::string& path)
+{
+    sqlite3_stmt* q = nullptr;
+    if (sqlite3_prepare_v2(db, "SELECT count(*), count(CASE WHEN name = 'db2_auth' THEN 1 END) FROM sqlite_master",
+                           -1, &q, nullptr) != SQLITE_OK)
+        throw Db2ErrorFromSqlite(sqlite3_extended_errcode(db), sqlite3_errmsg(db));
+    std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt*)> guard(q, sqlite3_finalize);
+    if (sqlite3_step(q) != SQLITE_ROW) throw Db2ErrorFromSqlite(sqlite3_extended_errcode(db), sqlite3_errmsg(db));
+    if (sqlite3_column_int64(q, 0) > 0 && sqlite3_column_int64(q, 1) == 0)
+        throw TDb2Error("58031", -1036, "\"" + path + "\" is not a database of this engine.");
+}
+
 void Connect(TConn* c, const std::string& database, std::string user, const std::string& password)
 {
     if (c->Db) throw TDb2Error("08002", CliNative, "Connection name in use.");
@@ -215,9 +228,9 @@ void Connect(TConn* c, const std::string& database, std::string user, const std:
     bool initialised = sqlite3_step(probe) == SQLITE_ROW;
     sqlite3_finalize(probe);
     if (!initialised) {
-        ExecSql(db, "PRAGMA journal_mode = WAL");
         ExecSql(db, "BEGIN IMMEDIATE");
         try {
+            RefuseForeignDatabase(db, path);
             catalog->Bootstrap();
             created = catalog->RecordOwner(Upper(user), password);
             ExecSql(db, "COMMIT");
@@ -225,6 +238,7 @@ void Connect(TConn* c, const std::string& database, std::string user, const std:
             sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
             throw;
         }
+        ExecSql(db, "PRAGMA journal_mode = WAL");
     }
     if (!created && !catalog->CheckLogin(user, password))
         throw TDb2Error("08001", -30082, "Security processing failed with reason \"24\" (\"USERNAME AND/OR "
@@ -463,9 +477,44 @@ void BeginIfManual(TConn* c)
     if (!c->AutoCommit && sqlite3_get_autocommit(c->Db)) ExecSql(c->Db, "BEGIN");
 }
 
+bool CursorOpen(sqlite3* db)
+{
+    for (sqlite3_stmt* q = sqlite3_next_stmt(db, nullptr); q; q = sqlite3_next_stmt(db, q))
+        if (sqlite3_stmt_busy(q)) return true;
+    return false;
+}
+
+// A unit of work that has only read sees the database as it was at its first read; a write on that view
+// fails once another connection has committed. Reads keep no locks under cursor stability, so the first
+// write starts from the latest committed state instead (unless a cursor still reads the old view).
+void RefreshBeforeFirstWrite(TConn* c, EStmtKind kind)
+{
+    if (kind == EStmtKind::Query || c->AutoCommit || sqlite3_txn_state(c->Db, nullptr) != SQLITE_TXN_READ ||
+        CursorOpen(c->Db))
+        return;
+    ExecSql(c->Db, "COMMIT");
+    ExecSql(c->Db, "BEGIN");
+}
+
+// After a rollback: identity counters go back to where this connection had taken them, as DB2 never
+// gives a generated value out twice.
+void KeepIdentitiesReached(TConn* c)
+{
+    for (const auto& [column, reached] : c->Session.IdentitiesReached) {
+        const auto& [schema, table, name] = column;
+        ExecSql(c->Db, "UPDATE db2_identity SET nextval = " + std::to_string(reached.first) +
+                           " WHERE tabschema = " + SqlQuote(schema) + " AND tabname = " + SqlQuote(table) +
+                           " AND colname = " + SqlQuote(name) + " AND nextval " + (reached.second > 0 ? "<" : ">") +
+                           " " + std::to_string(reached.first));
+    }
+    if (sqlite3_get_autocommit(c->Db)) c->Session.IdentitiesReached.clear();
+}
+
 void EndTransaction(TConn* c, bool commit)
 {
     if (!sqlite3_get_autocommit(c->Db)) ExecSql(c->Db, commit ? "COMMIT" : "ROLLBACK");
+    if (commit) c->Session.IdentitiesReached.clear();
+    else KeepIdentitiesReached(c);
 }
 
 int64_t RunToEnd(sqlite3* db, sqlite3_stmt* q)
@@ -478,7 +527,23 @@ int64_t RunToEnd(sqlite3* db, sqlite3_stmt* q)
         sqlite3_reset(q);
         throw e;
     }
-    return sqlite3_changes64(db);
+    // A check that reads only leaves the count of the last write as it was.
+    return sqlite3_stmt_readonly(q) ? 0 : sqlite3_changes64(db);
+}
+
+// The statements to run, with the names of system-generated indexes filled in once this connection
+// holds the write lock (a write that changes nothing takes it): no other connection can choose them then.
+std::vector<std::string> NamedStatements(TStmt* s)
+{
+    const TTranslation& t = s->Tr;
+    std::vector<std::string> statements = t.Statements;
+    if (t.GeneratedNames.empty()) return statements;
+    ExecSql(s->Conn->Db, "UPDATE db2_indexes SET indname = indname WHERE 0");
+    std::vector<std::string> names;
+    for (int i = 0; i < t.GeneratedNameCount; ++i) names.push_back(s->Conn->Catalog->FreeSystemIndexName(names));
+    for (const auto& slot : t.GeneratedNames)
+        statements[slot.Statement].replace(slot.Offset, GeneratedIndexPlaceholder.size(), names[slot.Name]);
+    return statements;
 }
 
 // Runs several SQLite statements as one DB2 statement: all or nothing.
@@ -488,6 +553,7 @@ int64_t RunUnit(TStmt* s)
     ExecSql(db, "SAVEPOINT db2stmt");
     int64_t changes = 0;
     try {
+        std::vector<std::string> statements = NamedStatements(s);
         if (!s->Unit.empty()) {
             for (sqlite3_stmt* q : s->Unit) {
                 sqlite3_reset(q);
@@ -496,9 +562,9 @@ int64_t RunUnit(TStmt* s)
                 sqlite3_reset(q);
             }
         }
-        for (size_t i = 0; s->Unit.empty() && i < s->Tr.Statements.size(); ++i) {
+        for (size_t i = 0; s->Unit.empty() && i < statements.size(); ++i) {
             sqlite3_stmt* q = nullptr;
-            if (sqlite3_prepare_v2(db, s->Tr.Statements[i].c_str(), -1, &q, nullptr) != SQLITE_OK)
+            if (sqlite3_prepare_v2(db, statements[i].c_str(), -1, &q, nullptr) != SQLITE_OK)
                 ThrowSqlite(db, SQLITE_ERROR);
             std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt*)> guard(q, sqlite3_finalize);
             BindAll(s, q);
@@ -517,8 +583,15 @@ SQLRETURN ExecuteTranslated(TStmt* s);
 SQLRETURN Execute(TStmt* s)
 {
     try {
-        return ExecuteTranslated(s);
+        SQLRETURN rc = ExecuteTranslated(s);
+        if (sqlite3_get_autocommit(s->Conn->Db)) s->Conn->Session.IdentitiesReached.clear();
+        return rc;
     } catch (const TDb2Error& e) {
+        try {
+            KeepIdentitiesReached(s->Conn);
+        } catch (const TDb2Error&) {
+            // The statement's own error is the one to report.
+        }
         // SQLite reports both sides of a foreign key alike; a DELETE can only hit the parent side.
         if (e.SqlState() == "23503" && s->Tr.Kind == EStmtKind::Delete)
             throw TDb2Error("23504", -532, "The parent row cannot be deleted because the relationship restricts "
@@ -544,6 +617,8 @@ SQLRETURN ExecuteTranslated(TStmt* s)
     default: break;
     }
     BeginIfManual(c);
+    RefreshBeforeFirstWrite(c, s->Tr.Kind);
+    c->Session.StatementTime = std::chrono::system_clock::now();
     if (!s->Query) {
         s->RowCount = RunUnit(s);
         if (s->Tr.Kind == EStmtKind::Ddl) s->RowCount = -1;

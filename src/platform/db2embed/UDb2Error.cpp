@@ -88,6 +88,12 @@ TDb2Error Db2ErrorFromSqlite(int rc, const std::string& message)
     if (primary == SQLITE_CONSTRAINT)
         return TDb2Error("23513", -545, "The requested operation is not allowed because a row does not satisfy "
                                         "the check constraint \"" + After(message, "failed: ") + "\".");
+    // Limits of SQLite's parser and code generator met by a statement that is valid but large.
+    if (primary == SQLITE_TOOBIG || message.find("parser stack overflow") != std::string::npos ||
+        message.find("Expression tree is too large") != std::string::npos ||
+        message.find("too many terms in compound SELECT") != std::string::npos ||
+        message.find("too many arguments on function") != std::string::npos)
+        return TDb2Error("54001", -101, "The statement is too long or too complex.");
     if (message.find("syntax error") != std::string::npos || message.find("near \"") != std::string::npos)
         return TDb2Error("42601", -104, "An unexpected token was found: " + message + ".");
     if (primary == SQLITE_CANTOPEN || primary == SQLITE_NOTADB || primary == SQLITE_IOERR ||

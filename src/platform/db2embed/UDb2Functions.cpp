@@ -144,11 +144,19 @@ void AssignValue(sqlite3_context* ctx, sqlite3_value* v, const TDb2Type& type, c
         if (vt == SQLITE_INTEGER) {
             value = sqlite3_value_int64(v);
         } else {
-            std::optional<int64_t> exact = vt == SQLITE_TEXT ? ParseInteger(ValueText(v)) : std::nullopt;
+            std::string text = vt == SQLITE_TEXT ? ValueText(v) : std::string();
+            std::optional<int64_t> exact = vt == SQLITE_TEXT ? ParseInteger(text) : std::nullopt;
             if (exact) value = *exact;
             else {
-                double d = vt == SQLITE_FLOAT ? sqlite3_value_double(v) : ParseNumber(ValueText(v));
-                if (!(d > -9.3e18 && d < 9.3e18)) Overflow();
+                double d = vt == SQLITE_FLOAT ? sqlite3_value_double(v) : ParseNumber(text);
+                // Next to the bounds a double cannot tell the text's digits apart: compare them exactly.
+                static const std::string below = "-9223372036854775809", above = "9223372036854775808";
+                if (vt == SQLITE_TEXT &&
+                    (CompareDecimalText(text.data(), text.size(), below.data(), below.size()) <= 0 ||
+                     CompareDecimalText(text.data(), text.size(), above.data(), above.size()) >= 0))
+                    Overflow();
+                // The bounds are exact doubles: -2^63 fits, 2^63 does not.
+                if (!(d >= -9223372036854775808.0 && d < 9223372036854775808.0)) Overflow();
                 value = static_cast<int64_t>(std::trunc(d));
             }
         }
@@ -168,7 +176,7 @@ void AssignValue(sqlite3_context* ctx, sqlite3_value* v, const TDb2Type& type, c
     case EDb2Kind::DecFloat: {
         if (vt == SQLITE_BLOB) Incompatible(column);
         double d = vt == SQLITE_TEXT ? ParseNumber(ValueText(v)) : sqlite3_value_double(v);
-        if (type.Kind == EDb2Kind::Real && std::fabs(d) > 3.4028234663852886e38) Overflow();
+        if (!std::isfinite(d) || (type.Kind == EDb2Kind::Real && std::fabs(d) > 3.4028234663852886e38)) Overflow();
         if (vt == SQLITE_INTEGER && type.Kind == EDb2Kind::DecFloat) sqlite3_result_int64(ctx, sqlite3_value_int64(v));
         else sqlite3_result_double(ctx, d);
         return;
@@ -212,7 +220,7 @@ void AssignValue(sqlite3_context* ctx, sqlite3_value* v, const TDb2Type& type, c
                                                       "column \"" + std::string(column) + "\".");
             bytes.resize(max);
         }
-        if (type.Kind == EDb2Kind::Binary) bytes.resize(max, ' ');
+        if (type.Kind == EDb2Kind::Binary) bytes.resize(max, type.IsBitData() ? ' ' : '\0');
         sqlite3_result_blob64(ctx, bytes.data(), bytes.size(), SQLITE_TRANSIENT);
         return;
     }
@@ -291,7 +299,7 @@ void FnNextVal(sqlite3_context* ctx, int, sqlite3_value** argv)
         sqlite3* db = sqlite3_context_db_handle(ctx);
         sqlite3_stmt* s = nullptr;
         const char* sql = "UPDATE db2_identity SET nextval = nextval + increment WHERE tabschema = ?1 AND "
-                          "tabname = ?2 AND colname = ?3 RETURNING nextval - increment";
+                          "tabname = ?2 AND colname = ?3 RETURNING nextval - increment, increment";
         if (sqlite3_prepare_v2(db, sql, -1, &s, nullptr) != SQLITE_OK)
             throw Db2ErrorFromSqlite(sqlite3_extended_errcode(db), sqlite3_errmsg(db));
         for (int i = 0; i < 3; ++i) sqlite3_bind_value(s, i + 1, argv[i]);
@@ -301,10 +309,12 @@ void FnNextVal(sqlite3_context* ctx, int, sqlite3_value** argv)
             sqlite3_finalize(s);
             throw Db2ErrorFromSqlite(rc, msg);
         }
-        int64_t value = sqlite3_column_int64(s, 0);
+        int64_t value = sqlite3_column_int64(s, 0), increment = sqlite3_column_int64(s, 1);
         while (sqlite3_step(s) == SQLITE_ROW) {
         }
         sqlite3_finalize(s);
+        Session(ctx)->IdentitiesReached[{ValueText(argv[0]), ValueText(argv[1]), ValueText(argv[2])}] = {
+            value + increment, increment};
         Session(ctx)->LastIdentity = value;
         Session(ctx)->HasIdentity = true;
         sqlite3_result_int64(ctx, value);
@@ -335,9 +345,8 @@ void FnRegister(sqlite3_context* ctx, int, sqlite3_value** argv)
     sqlite3_result_text(ctx, value.c_str(), -1, SQLITE_TRANSIENT);
 }
 
-std::string NowText(const std::string& kind)
+std::string NowText(const std::string& kind, std::chrono::system_clock::time_point now)
 {
-    auto now = std::chrono::system_clock::now();
     std::time_t t = std::chrono::system_clock::to_time_t(now);
     long micros = static_cast<long>(
         std::chrono::duration_cast<std::chrono::microseconds>(now.time_since_epoch()).count() % 1000000);
@@ -356,7 +365,10 @@ std::string NowText(const std::string& kind)
 
 void FnNow(sqlite3_context* ctx, int, sqlite3_value** argv)
 {
-    std::string v = NowText(ValueText(argv[0]));
+    TDb2Session* s = Session(ctx);
+    auto now = s->StatementTime == std::chrono::system_clock::time_point() ? std::chrono::system_clock::now()
+                                                                           : s->StatementTime;
+    std::string v = NowText(ValueText(argv[0]), now);
     sqlite3_result_text(ctx, v.c_str(), -1, SQLITE_TRANSIENT);
 }
 
@@ -695,7 +707,7 @@ void FnVarcharFormat(sqlite3_context* ctx, int argc, sqlite3_value** argv)
     });
 }
 
-void FnDiv(sqlite3_context* ctx, int, sqlite3_value** argv)
+void FnDiv(sqlite3_context* ctx, int argc, sqlite3_value** argv)
 {
     int ta = sqlite3_value_numeric_type(argv[0]), tb = sqlite3_value_numeric_type(argv[1]);
     if (ta == SQLITE_NULL || tb == SQLITE_NULL) return sqlite3_result_null(ctx);
@@ -703,22 +715,27 @@ void FnDiv(sqlite3_context* ctx, int, sqlite3_value** argv)
         return Fail(ctx, TDb2Error("22012", -801, "Division by zero was attempted."));
     if (ta == SQLITE_INTEGER && tb == SQLITE_INTEGER) {
         int64_t a = sqlite3_value_int64(argv[0]), b = sqlite3_value_int64(argv[1]);
-        if (a == INT64_MIN && b == -1) return Fail(ctx, TDb2Error("22003", -802, "Arithmetic overflow or other "
+        if ((a == INT64_MIN || (argc > 2 && a == INT32_MIN)) && b == -1) return Fail(ctx, TDb2Error("22003", -802, "Arithmetic overflow or other "
                                                                             "arithmetic exception occurred."));
         return sqlite3_result_int64(ctx, a / b);
     }
-    sqlite3_result_double(ctx, sqlite3_value_double(argv[0]) / sqlite3_value_double(argv[1]));
+    double r = sqlite3_value_double(argv[0]) / sqlite3_value_double(argv[1]);
+    if (!std::isfinite(r))
+        return Fail(ctx, TDb2Error("22003", -802, "Arithmetic overflow or other arithmetic exception occurred."));
+    sqlite3_result_double(ctx, r);
 }
+
+// No decimal has more digits than this, so no result of decimal arithmetic has more integer digits.
+constexpr int MaxDecimalPrecision = 31;
 
 [[noreturn]] void ArithmeticOverflow()
 {
     throw TDb2Error("22003", -802, "Arithmetic overflow or other arithmetic exception occurred.");
 }
 
-TDecimal DecimalOf(sqlite3_value* v)
+TDecimal DecimalOf(const std::string& text)
 {
     TDecimal d;
-    std::string text = NumberText(v);
     if (!ParseDecimal(text.data(), text.size(), d)) {
         ParseNumber(text); // 22018 when it is not a number at all
         Overflow();        // infinity
@@ -726,65 +743,144 @@ TDecimal DecimalOf(sqlite3_value* v)
     return d;
 }
 
+TDecimal DecimalOf(sqlite3_value* v)
+{
+    return DecimalOf(NumberText(v));
+}
+
+// An operand or result of arithmetic as SQLite holds it: NULL, integer, double or (decimal) text.
+struct TNumber {
+    int Type = SQLITE_NULL;
+    int64_t Int = 0;
+    double Real = 0;
+    std::string Text;
+
+    std::string AsText() const
+    {
+        return Type == SQLITE_INTEGER ? std::to_string(Int) : Type == SQLITE_FLOAT ? DoubleText(Real) : Text;
+    }
+};
+
+TNumber NumberOf(sqlite3_value* v)
+{
+    TNumber n;
+    n.Type = sqlite3_value_type(v);
+    if (n.Type == SQLITE_INTEGER) n.Int = sqlite3_value_int64(v);
+    else if (n.Type == SQLITE_FLOAT) n.Real = sqlite3_value_double(v);
+    else if (n.Type != SQLITE_NULL) n.Type = SQLITE_TEXT, n.Text = ValueText(v);
+    return n;
+}
+
 // An exact result: an integer when it is whole and fits, a double when its digits (at most 15) survive the
 // round trip, else its text, so that comparisons with numbers keep working wherever a double would do.
-void ResultDecimal(sqlite3_context* ctx, const TDecimal& d)
+TNumber NumberOf(const TDecimal& d)
 {
+    if (static_cast<int>(d.Digits.size()) - d.Scale > MaxDecimalPrecision) ArithmeticOverflow();
+    TNumber n;
     std::string text = d.Text();
     std::string fraction = d.Scale > 0 ? text.substr(text.size() - d.Scale) : "";
     if (fraction.find_first_not_of('0') == std::string::npos) {
         std::string whole = d.Scale > 0 ? text.substr(0, text.size() - d.Scale - 1) : text;
-        if (auto i = ParseInteger(whole)) return sqlite3_result_int64(ctx, *i);
+        if (auto i = ParseInteger(whole)) {
+            n.Type = SQLITE_INTEGER;
+            n.Int = *i;
+            return n;
+        }
     }
     size_t digits = d.Digits.size();
     while (digits > 0 && d.Digits[digits - 1] == '0' && d.Scale - static_cast<int>(d.Digits.size() - digits) > 0)
         --digits;
-    if (digits <= 15) return sqlite3_result_double(ctx, std::strtod(text.c_str(), nullptr));
-    ResultStored(ctx, text);
+    if (digits <= 15) {
+        n.Type = SQLITE_FLOAT;
+        n.Real = std::strtod(text.c_str(), nullptr);
+        return n;
+    }
+    n.Type = SQLITE_TEXT;
+    n.Text = text;
+    return n;
+}
+
+void ResultNumber(sqlite3_context* ctx, const TNumber& n)
+{
+    switch (n.Type) {
+    case SQLITE_NULL: return sqlite3_result_null(ctx);
+    case SQLITE_INTEGER: return sqlite3_result_int64(ctx, n.Int);
+    case SQLITE_FLOAT: return sqlite3_result_double(ctx, n.Real);
+    default: return ResultStored(ctx, n.Text);
+    }
+}
+
+void ResultDecimal(sqlite3_context* ctx, const TDecimal& d)
+{
+    ResultNumber(ctx, NumberOf(d));
 }
 
 enum class EArith { Add, Subtract, Multiply };
 
-// + - * with DB2 types: integers stay integers (overflow is an error); with a decimal (text) operand the
-// result is exact, a double operand taking part with its 15 significant digits (decimal constants reach
-// here as doubles); doubles and integers alone give a double.
-void Arithmetic(sqlite3_context* ctx, sqlite3_value** argv, EArith op)
+// + - * with DB2 types: integers stay integers (overflow is an error; `int32` when both operands are
+// SMALLINT or INTEGER, whose result must fit an INTEGER); with a decimal (text) operand the result is
+// exact, a double operand taking part with its 15 significant digits (decimal constants reach here as
+// doubles); doubles and integers alone give a double.
+TNumber Arithmetic(const TNumber& a, const TNumber& b, EArith op, bool int32)
+{
+    if (a.Type == SQLITE_NULL || b.Type == SQLITE_NULL) return {};
+    TNumber r;
+    if (a.Type == SQLITE_INTEGER && b.Type == SQLITE_INTEGER) {
+        r.Type = SQLITE_INTEGER;
+        bool overflow = op == EArith::Add        ? __builtin_add_overflow(a.Int, b.Int, &r.Int)
+                        : op == EArith::Subtract ? __builtin_sub_overflow(a.Int, b.Int, &r.Int)
+                                                 : __builtin_mul_overflow(a.Int, b.Int, &r.Int);
+        if (overflow || (int32 && (r.Int < INT32_MIN || r.Int > INT32_MAX))) ArithmeticOverflow();
+        return r;
+    }
+    if ((a.Type == SQLITE_FLOAT || b.Type == SQLITE_FLOAT) && a.Type != SQLITE_TEXT && b.Type != SQLITE_TEXT) {
+        double x = a.Type == SQLITE_FLOAT ? a.Real : static_cast<double>(a.Int);
+        double y = b.Type == SQLITE_FLOAT ? b.Real : static_cast<double>(b.Int);
+        r.Type = SQLITE_FLOAT;
+        r.Real = op == EArith::Add ? x + y : op == EArith::Subtract ? x - y : x * y;
+        if (!std::isfinite(r.Real)) ArithmeticOverflow();
+        return r;
+    }
+    TDecimal x = DecimalOf(a.AsText()), y = DecimalOf(b.AsText());
+    return NumberOf(op == EArith::Add        ? DecimalAdd(x, y)
+                    : op == EArith::Subtract ? DecimalAdd(x, DecimalNegate(y))
+                                             : DecimalMultiply(x, y));
+}
+
+// db2_add, db2_sub, db2_mul: a third argument of 32 says both operands are SMALLINT or INTEGER.
+void Arithmetic(sqlite3_context* ctx, int argc, sqlite3_value** argv, EArith op)
+{
+    Guard(ctx, [&] { ResultNumber(ctx, Arithmetic(NumberOf(argv[0]), NumberOf(argv[1]), op, argc > 2)); });
+}
+
+// db2_sum(a, op, b, op, c, ...): a long chain of + and - in one call, worked out from the left. Each
+// operator is "+" or "-", followed by "i" when the step's operands are SMALLINT or INTEGER.
+void FnSumChain(sqlite3_context* ctx, int argc, sqlite3_value** argv)
 {
     Guard(ctx, [&] {
-        int ta = sqlite3_value_type(argv[0]), tb = sqlite3_value_type(argv[1]);
-        if (ta == SQLITE_NULL || tb == SQLITE_NULL) return sqlite3_result_null(ctx);
-        if (ta == SQLITE_INTEGER && tb == SQLITE_INTEGER) {
-            int64_t a = sqlite3_value_int64(argv[0]), b = sqlite3_value_int64(argv[1]), r;
-            bool overflow = op == EArith::Add ? __builtin_add_overflow(a, b, &r)
-                            : op == EArith::Subtract ? __builtin_sub_overflow(a, b, &r)
-                                                     : __builtin_mul_overflow(a, b, &r);
-            if (overflow) ArithmeticOverflow();
-            return sqlite3_result_int64(ctx, r);
+        TNumber total = NumberOf(argv[0]);
+        for (int i = 1; i + 1 < argc; i += 2) {
+            std::string op = ValueText(argv[i]);
+            total = Arithmetic(total, NumberOf(argv[i + 1]), op[0] == '-' ? EArith::Subtract : EArith::Add,
+                               op.size() > 1);
         }
-        if ((ta == SQLITE_FLOAT || tb == SQLITE_FLOAT) && ta != SQLITE_TEXT && tb != SQLITE_TEXT) {
-            double a = sqlite3_value_double(argv[0]), b = sqlite3_value_double(argv[1]);
-            return sqlite3_result_double(ctx, op == EArith::Add ? a + b : op == EArith::Subtract ? a - b : a * b);
-        }
-        TDecimal a = DecimalOf(argv[0]), b = DecimalOf(argv[1]);
-        ResultDecimal(ctx, op == EArith::Add        ? DecimalAdd(a, b)
-                           : op == EArith::Subtract ? DecimalAdd(a, DecimalNegate(b))
-                                                    : DecimalMultiply(a, b));
+        ResultNumber(ctx, total);
     });
 }
 
-void FnAdd(sqlite3_context* ctx, int, sqlite3_value** argv)
+void FnAdd(sqlite3_context* ctx, int argc, sqlite3_value** argv)
 {
-    Arithmetic(ctx, argv, EArith::Add);
+    Arithmetic(ctx, argc, argv, EArith::Add);
 }
 
-void FnSubtract(sqlite3_context* ctx, int, sqlite3_value** argv)
+void FnSubtract(sqlite3_context* ctx, int argc, sqlite3_value** argv)
 {
-    Arithmetic(ctx, argv, EArith::Subtract);
+    Arithmetic(ctx, argc, argv, EArith::Subtract);
 }
 
-void FnMultiply(sqlite3_context* ctx, int, sqlite3_value** argv)
+void FnMultiply(sqlite3_context* ctx, int argc, sqlite3_value** argv)
 {
-    Arithmetic(ctx, argv, EArith::Multiply);
+    Arithmetic(ctx, argc, argv, EArith::Multiply);
 }
 
 // SUM and AVG that add decimals exactly: integers in an int64 until it overflows, decimal text and the
@@ -912,7 +1008,7 @@ void FnRecordView(sqlite3_context* ctx, int, sqlite3_value** argv)
                                  SqlQuote(sqlite3_column_name(view, i)) + ", " + std::to_string(i) + ", " +
                                  SqlQuote(type.TypeName()) + ", " + std::to_string(type.CatalogLength()) + ", " +
                                  std::to_string(type.CatalogScale()) + ", " +
-                                 (type.Kind == EDb2Kind::Binary || type.Kind == EDb2Kind::VarBinary ? "1" : "0") +
+                                 (type.IsBitData() ? "1" : "0") +
                                  ", 'Y', NULL, NULL, ' ', 0)";
             char* error = nullptr;
             if (sqlite3_exec(db, insert.c_str(), nullptr, nullptr, &error) != SQLITE_OK) {
@@ -1046,7 +1142,9 @@ void RegisterDb2Functions(sqlite3* db, TDb2Session* session)
         {"db2_varchar_format", 2, FnVarcharFormat, true},
         {"db2_raise", 3, FnRaise, false},          {"db2_div", 2, FnDiv, true},
         {"db2_add", 2, FnAdd, true},               {"db2_sub", 2, FnSubtract, true},
-        {"db2_mul", 2, FnMultiply, true},          {"db2_record_view", 2, FnRecordView, false},
+        {"db2_mul", 2, FnMultiply, true},          {"db2_add", 3, FnAdd, true},
+        {"db2_sub", 3, FnSubtract, true},          {"db2_mul", 3, FnMultiply, true},
+        {"db2_div", 3, FnDiv, true},               {"db2_sum", -1, FnSumChain, true},          {"db2_record_view", 2, FnRecordView, false},
     };
     for (const auto& f : functions)
         sqlite3_create_function_v2(db, f.Name, f.Args, SQLITE_UTF8 | (f.Deterministic ? SQLITE_DETERMINISTIC : 0),

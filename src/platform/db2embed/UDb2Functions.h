@@ -1,8 +1,11 @@
 #pragma once
 // The SQL functions the translated statements call: DB2 assignment typing (db2_assign, db2_convert),
 // identity values, special registers, date/time and string functions with DB2 semantics.
+#include <chrono>
 #include <cstdint>
+#include <map>
 #include <string>
+#include <tuple>
 
 #include <sqlite3.h>
 
@@ -11,6 +14,11 @@ struct TDb2Session {
     std::string User, Schema, Server;
     int64_t LastIdentity = 0;
     bool HasIdentity = false;
+    // Identity counters this connection advanced since its last commit: (schema, table, column) to the
+    // counter reached and its increment. A rollback must not give generated values out again.
+    std::map<std::tuple<std::string, std::string, std::string>, std::pair<int64_t, int64_t>> IdentitiesReached;
+    // CURRENT DATE/TIME/TIMESTAMP: read once when a statement starts running, the same for all its rows.
+    std::chrono::system_clock::time_point StatementTime;
 };
 
 void RegisterDb2Functions(sqlite3* db, TDb2Session* session);

@@ -1,6 +1,8 @@
 #include "UDb2Sql.h"
 
 #include <cctype>
+#include <cmath>
+#include <cstdlib>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -9,6 +11,8 @@
 #include <set>
 
 #include "UDb2Error.h"
+
+const std::string GeneratedIndexPlaceholder = "SQL###############";
 
 namespace {
 
@@ -128,17 +132,33 @@ const std::set<std::string>& Reserved()
     return words;
 }
 
-std::string IndexTimestampName()
+// Deeper nesting than SQLite's own parser stack takes would fail there anyway.
+constexpr int MaxNesting = 90;
+
+TDb2Error StatementTooComplex()
 {
-    static int sequence = 0;
-    auto now = std::chrono::system_clock::now();
-    std::time_t t = std::chrono::system_clock::to_time_t(now);
-    std::tm tm{};
-    gmtime_r(&t, &tm);
-    char buf[40];
-    std::snprintf(buf, sizeof buf, "SQL%02d%02d%02d%02d%02d%02d%03d", tm.tm_year % 100, tm.tm_mon + 1, tm.tm_mday,
-                  tm.tm_hour, tm.tm_min, tm.tm_sec, (sequence++) % 1000);
-    return buf;
+    return TDb2Error("54001", -101, "The statement is too long or too complex.");
+}
+
+// The companion of a unique index that keeps keys with NULLs unique; no index name maps to it.
+std::string NullKeysIndexName(const std::string& sqliteIndexName)
+{
+    return sqliteIndexName + "~!nulls";
+}
+
+// Chains of + and - this long become db2_sum calls of at most FlatSumOperands steps each (SQLite takes at
+// most 127 arguments to a function).
+constexpr size_t FlatSumFrom = 8, FlatSumOperands = 60;
+
+bool IsInt32Kind(EDb2Kind kind)
+{
+    return kind == EDb2Kind::SmallInt || kind == EDb2Kind::Integer;
+}
+
+// The extra argument of the arithmetic functions that keeps an INTEGER result in range.
+std::string Int32Arg(bool int32)
+{
+    return int32 ? ", 32" : "";
 }
 
 bool IsNameTok(const TToken& t)
@@ -149,7 +169,7 @@ bool IsNameTok(const TToken& t)
 // True when sql is one call of an exact arithmetic function or SUM: a value that may be decimal text.
 bool IsExactArithmetic(const std::string& sql)
 {
-    static const char* const calls[] = {"db2_add(", "db2_sub(", "db2_mul(", "SUM("};
+    static const char* const calls[] = {"db2_add(", "db2_sub(", "db2_mul(", "db2_sum(", "SUM("};
     size_t open = 0;
     for (const char* call : calls)
         if (sql.rfind(call, 0) == 0) open = std::strlen(call) - 1;
@@ -198,6 +218,22 @@ private:
     std::vector<TToken> FTokens;
     size_t FPos = 0;
     int FParams = 0;
+    // Nesting of subqueries, parentheses and prefix operators: bounded so that deep input ends in an
+    // error instead of exhausting the stack.
+    int FDepth = 0;
+    struct TNesting {
+        explicit TNesting(TParser& parser) : Parser(parser)
+        {
+            if (++Parser.FDepth > MaxNesting) {
+                --Parser.FDepth;
+                throw StatementTooComplex();
+            }
+        }
+        ~TNesting() { --Parser.FDepth; }
+        TNesting(const TNesting&) = delete;
+        TNesting& operator=(const TNesting&) = delete;
+        TParser& Parser;
+    };
     int FAliasSeq = 0;
     std::map<int, TColumnInfo> FParamTargets;
     // Names this statement can see (columns of its tables, aliases) and the column names it refers to:
@@ -214,9 +250,19 @@ private:
     // whose left side lacks the decimal collation takes it from a decimal column on its right.
     std::map<std::string, TDb2Type> FDecimalRefs;
     std::set<std::string> FOtherColumns;
+    // Column references (as emitted) of SMALLINT and INTEGER columns, and names of other columns.
+    std::set<std::string> FInt32Refs, FOtherThanInt32;
+    bool IsInt32Ref(const std::string& sql) const { return FInt32Refs.count(sql) && !FOtherThanInt32.count(sql); }
     void NoteDecimalColumns(const TTableInfo& table, const std::string& alias)
     {
         for (const auto& c : table.Columns) {
+            bool int32 = c.Type.Kind == EDb2Kind::SmallInt || c.Type.Kind == EDb2Kind::Integer;
+            if (int32) {
+                FInt32Refs.insert(SqlIdent(alias) + "." + SqlIdent(c.Name));
+                FInt32Refs.insert(SqlIdent(c.Name));
+            } else {
+                FOtherThanInt32.insert(SqlIdent(c.Name));
+            }
             if (c.Type.Kind != EDb2Kind::Decimal) {
                 FOtherColumns.insert(SqlIdent(c.Name));
                 continue;
@@ -352,6 +398,7 @@ private:
     };
     TTranslation CreateTable(TTranslation& t);
     TTranslation AlterTable(TTranslation& t);
+    void RestartIdentity(TTranslation& t, const TName& name, const TTableInfo& table);
     std::vector<std::string> KeyColumns();
     void References(TTableDef& def, const std::vector<std::string>& cols);
     void TableConstraint(TTableDef& def, const std::string& constraintName);
@@ -383,6 +430,7 @@ private:
     struct TOperand {
         std::string Sql;
         std::string Duration;
+        bool Int32 = false; // known to be SMALLINT or INTEGER: arithmetic on two such stays in 32 bits
     };
     std::string Expr();
     std::string AndExpr();
@@ -390,6 +438,7 @@ private:
     std::string Predicate();
     std::string Additive();
     TOperand Multiplicative();
+    std::string FlatSum(const std::string& first, const std::vector<std::pair<std::string, std::string>>& sums);
     TOperand Unary();
     TOperand Primary();
     std::string FunctionCall(const std::string& name, size_t namePos);
@@ -555,6 +604,7 @@ std::string TParser::WithClause()
 
 std::string TParser::FullSelect()
 {
+    TNesting nesting(*this);
     std::string out;
     if (AcceptKw("WITH")) out = WithClause();
     out += SelectTerm();
@@ -741,6 +791,7 @@ std::string TParser::FromClause()
 
 std::string TParser::TableRef()
 {
+    TNesting nesting(*this);
     std::string out = TablePrimary();
     while (true) {
         std::string join;
@@ -821,6 +872,7 @@ std::string TParser::ExprList()
 
 std::string TParser::Expr()
 {
+    TNesting nesting(*this);
     std::string out = AndExpr();
     while (AcceptKw("OR")) out += " OR " + AndExpr();
     return out;
@@ -835,7 +887,10 @@ std::string TParser::AndExpr()
 
 std::string TParser::NotExpr()
 {
-    if (AcceptKw("NOT")) return "NOT " + NotExpr();
+    if (AcceptKw("NOT")) {
+        TNesting nesting(*this);
+        return "NOT " + NotExpr();
+    }
     return Predicate();
 }
 
@@ -929,42 +984,91 @@ std::string TParser::Predicate()
     return left;
 }
 
+// A left-associative chain written out in one pass: each step wraps what came before in a prefix and
+// a suffix, so rebuilding the whole text at every operator (quadratic in its length) is avoided.
+class TChain {
+public:
+    explicit TChain(std::string first) : FFirst(std::move(first)) {}
+    void Wrap(std::string prefix, std::string suffix)
+    {
+        FPrefixes.push_back(std::move(prefix));
+        FSuffix += suffix;
+    }
+    std::string Text() const
+    {
+        std::string out;
+        for (auto it = FPrefixes.rbegin(); it != FPrefixes.rend(); ++it) out += *it;
+        return out + FFirst + FSuffix;
+    }
+
+private:
+    std::string FFirst, FSuffix;
+    std::vector<std::string> FPrefixes;
+};
+
 std::string TParser::Additive()
 {
-    TOperand left = Multiplicative();
+    TOperand first = Multiplicative();
+    TChain chain(first.Sql);
+    bool int32 = first.Int32, onlySums = true;
+    std::vector<std::pair<std::string, std::string>> sums; // (operator, operand) of a chain of + and -
     while (true) {
         std::string op;
         if (IsOp("+") || IsOp("-") || IsOp("||")) op = FTokens[FPos++].Text;
         else if (AcceptKw("CONCAT")) op = "||";
         else break;
         TOperand right = Multiplicative();
-        if (!right.Duration.empty() && op != "||") {
-            left.Sql = "db2_addtime(" + left.Sql + ", " + (op == "-" ? "-" : "") + "(" + right.Sql + "), '" +
-                       right.Duration + "')";
-        } else {
-            left.Sql = op == "||" ? left.Sql + " || " + right.Sql
-                                  : (op == "+" ? "db2_add(" : "db2_sub(") + left.Sql + ", " + right.Sql + ")";
+        if (!right.Duration.empty() && op != "||")
+            chain.Wrap("db2_addtime(", ", " + std::string(op == "-" ? "-" : "") + "(" + right.Sql + "), '" +
+                                           right.Duration + "')");
+        else if (op == "||") chain.Wrap("", " || " + right.Sql);
+        else {
+            int32 = int32 && right.Int32;
+            chain.Wrap(op == "+" ? "db2_add(" : "db2_sub(", ", " + right.Sql + Int32Arg(int32) + ")");
+            sums.emplace_back(op + (int32 ? "i" : ""), right.Sql);
         }
+        if (op == "||" || !right.Duration.empty()) int32 = onlySums = false;
     }
-    if (!left.Duration.empty()) Fail("+");
-    return left.Sql;
+    if (!first.Duration.empty()) Fail("+");
+    return onlySums && sums.size() >= FlatSumFrom ? FlatSum(first.Sql, sums) : chain.Text();
+}
+
+// A long chain of + and - as calls of db2_sum that take many operands each: nested two-operand calls
+// would soon exceed what SQLite's parser can nest.
+std::string TParser::FlatSum(const std::string& first, const std::vector<std::pair<std::string, std::string>>& sums)
+{
+    TChain chain(first);
+    for (size_t from = 0; from < sums.size(); from += FlatSumOperands) {
+        std::string rest;
+        for (size_t i = from; i < std::min(sums.size(), from + FlatSumOperands); ++i)
+            rest += ", '" + sums[i].first + "', " + sums[i].second;
+        chain.Wrap("db2_sum(", rest + ")");
+    }
+    return chain.Text();
 }
 
 TParser::TOperand TParser::Multiplicative()
 {
     TOperand left = Unary();
+    if (!IsOp("*") && !IsOp("/")) return left;
+    TChain chain(std::move(left.Sql));
+    bool int32 = left.Int32;
     while (IsOp("*") || IsOp("/")) {
         std::string op = FTokens[FPos++].Text;
-        std::string right = Unary().Sql;
+        TOperand right = Unary();
+        int32 = int32 && right.Int32;
         // Division by zero is an error in DB2, not NULL.
-        left.Sql = (op == "/" ? "db2_div(" : "db2_mul(") + left.Sql + ", " + right + ")";
+        chain.Wrap(op == "/" ? "db2_div(" : "db2_mul(", ", " + right.Sql + Int32Arg(int32) + ")");
     }
-    return left;
+    return {chain.Text(), left.Duration, int32};
 }
 
 TParser::TOperand TParser::Unary()
 {
-    if (AcceptOp("-")) {
+    if (IsOp("-") || IsOp("+")) {
+        TNesting nesting(*this);
+        if (AcceptOp("+")) return Unary();
+        ++FPos;
         bool literal = Peek().Type == ETok::Number;
         TOperand o = Unary();
         // A long constant travels as text: its sign goes inside the quotes.
@@ -972,7 +1076,6 @@ TParser::TOperand TParser::Unary()
         else o.Sql = literal ? "-" + o.Sql : "db2_sub(0, " + o.Sql + ")";
         return o;
     }
-    if (AcceptOp("+")) return Unary();
     TOperand o = Primary();
     // Labeled durations: 3 DAYS, 1 MONTH, ...
     static const char* const units[] = {"YEAR", "YEARS", "MONTH", "MONTHS", "DAY", "DAYS", "HOUR", "HOURS",
@@ -997,10 +1100,14 @@ TParser::TOperand TParser::Primary()
         ++FPos;
         // Decimal constants longer than a double holds travel as text so that their digits stay exact.
         size_t digits = std::count_if(t.Text.begin(), t.Text.end(), [](char c) { return std::isdigit(static_cast<unsigned char>(c)); });
+        if (t.Text.find_first_of("eE") != std::string::npos && std::isinf(std::strtod(t.Text.c_str(), nullptr)))
+            throw TDb2Error("42820", -405, "The numeric literal \"" + t.Text +
+                                               "\" is not valid because its value is out of range.");
         if (digits > 15 && t.Text.find_first_of("eE") == std::string::npos &&
             (t.Text.find('.') != std::string::npos || digits > 18))
             return {SqlQuote(t.Text), ""};
-        return {t.Text, ""};
+        auto value = t.Text.find_first_of(".eE") == std::string::npos ? ParseInteger(t.Text) : std::nullopt;
+        return {t.Text, "", value && *value >= INT32_MIN && *value <= INT32_MAX};
     }
     case ETok::String:
         ++FPos;
@@ -1027,9 +1134,11 @@ TParser::TOperand TParser::Primary()
         Fail("<expression>");
     case ETok::End:
         Fail("<expression>");
-    case ETok::QIdent:
+    case ETok::QIdent: {
         ++FPos;
-        return {ColumnRef(t.Text), ""};
+        std::string ref = ColumnRef(t.Text);
+        return {ref, "", IsInt32Ref(ref)};
+    }
     case ETok::Ident:
         break;
     }
@@ -1064,7 +1173,7 @@ TParser::TOperand TParser::Primary()
         ExpectOp(")");
         NoteParamTarget(value, target);
         FCast = {wordPos, FPos, target.Type};
-        return {"db2_convert(" + value + "," + KindArgs(target.Type) + ")", ""};
+        return {"db2_convert(" + value + "," + KindArgs(target.Type) + ")", "", IsInt32Kind(target.Type.Kind)};
     }
     if ((word == "DATE" || word == "TIME" || word == "TIMESTAMP") && Peek().Type == ETok::String) {
         std::string literal = SqlQuote(FTokens[FPos++].Text);
@@ -1078,8 +1187,12 @@ TParser::TOperand TParser::Primary()
         std::string reg = word == "CURRENT" ? Identifier() : word.substr(8);
         if (reg == "DATE" || reg == "TIME" || reg == "TIMESTAMP") {
             if (reg == "TIMESTAMP" && AcceptOp("(")) {
-                Integer();
+                TDb2Type type;
+                type.Kind = EDb2Kind::Timestamp;
+                type.Length = Integer();
+                if (type.Length < 0 || type.Length > 12) Fail("<integer>");
                 ExpectOp(")");
+                return {"db2_convert(db2_now('TIMESTAMP')," + KindArgs(type) + ")", ""};
             }
             return {"db2_now('" + reg + "')", ""};
         }
@@ -1096,9 +1209,10 @@ TParser::TOperand TParser::Primary()
     if (IsOp("(")) {
         std::string call = FunctionCall(word, wordPos);
         if (AcceptKw("OVER")) call += " " + WindowSpec();
-        return {call, ""};
+        return {call, "", word == "INTEGER" || word == "INT" || word == "SMALLINT"};
     }
-    return {ColumnRef(word), ""};
+    std::string ref = ColumnRef(word);
+    return {ref, "", IsInt32Ref(ref)};
 }
 
 std::string TParser::ColumnRef(const std::string& first)
@@ -1316,7 +1430,7 @@ TDb2Type TParser::DataType()
             type.Kind = EDb2Kind::VarChar;
             type.Length = lengthArg(true, 0);
             tooLong(32672);
-            if (forBitData()) type.Kind = EDb2Kind::VarBinary;
+            if (forBitData()) type.Kind = EDb2Kind::VarBinary, type.Scale = BitDataScale;
         } else if (AcceptKw("LARGE")) {
             ExpectKw("OBJECT");
             type.Kind = EDb2Kind::Clob;
@@ -1326,18 +1440,19 @@ TDb2Type TParser::DataType()
             type.Kind = EDb2Kind::Char;
             type.Length = lengthArg(false, 1);
             tooLong(255);
-            if (forBitData()) type.Kind = EDb2Kind::Binary;
+            if (forBitData()) type.Kind = EDb2Kind::Binary, type.Scale = BitDataScale;
         }
     } else if (word == "VARCHAR") {
         type.Kind = EDb2Kind::VarChar;
         type.Length = lengthArg(true, 0);
         tooLong(32672);
-        if (forBitData()) type.Kind = EDb2Kind::VarBinary;
+        if (forBitData()) type.Kind = EDb2Kind::VarBinary, type.Scale = BitDataScale;
     } else if (word == "LONG") {
         if (AcceptKw("VARGRAPHIC")) type.Kind = EDb2Kind::LongVarGraphic;
         else {
             ExpectKw("VARCHAR");
-            type.Kind = forBitData() ? EDb2Kind::VarBinary : EDb2Kind::LongVarChar;
+            if (forBitData()) type.Kind = EDb2Kind::VarBinary, type.Scale = BitDataScale;
+            else type.Kind = EDb2Kind::LongVarChar;
             if (type.Kind == EDb2Kind::VarBinary) type.Length = 32700;
         }
     } else if (word == "CLOB") {
@@ -1533,6 +1648,7 @@ TTranslation TParser::Update()
     TName name = QualifiedName();
     TTableInfo table = RequireTable(name);
     std::string alias = OptionalAlias(false);
+    NoteDecimalColumns(table, alias.empty() ? name.Name : alias);
     std::string out = "UPDATE " + name.Sqlite() + " AS " + SqlIdent(alias.empty() ? name.Name : alias) + " SET ";
     ExpectKw("SET");
     bool first = true;
@@ -1571,8 +1687,9 @@ TTranslation TParser::Delete()
     t.NoDataWhenNoRows = true;
     ExpectKw("FROM");
     TName name = QualifiedName();
-    RequireTable(name);
+    TTableInfo table = RequireTable(name);
     std::string alias = OptionalAlias(false);
+    NoteDecimalColumns(table, alias.empty() ? name.Name : alias);
     std::string out = "DELETE FROM " + name.Sqlite() + " AS " + SqlIdent(alias.empty() ? name.Name : alias);
     if (AcceptKw("WHERE")) out += " WHERE " + Expr();
     t.Statements.push_back(out);
@@ -1638,6 +1755,15 @@ TTranslation TParser::Merge()
     }
     if (AcceptKw("ELSE")) ExpectKw("IGNORE");
     if (t.Statements.empty()) Fail("WHEN");
+    // A target row that more than one source row would update or delete fails the statement, first.
+    if (!earlierMatched.empty()) {
+        std::string targetAlias = SqlIdent(alias.empty() ? name.Name : alias);
+        t.Statements.insert(t.Statements.begin(),
+                            "SELECT db2_raise('21506', -788, 'The same row of target table \"" + name.Text() +
+                                "\" was identified more than once for an update, delete or insert operation of "
+                                "the MERGE statement.') FROM " + target + ", " + source + " WHERE (" + on + ") AND (" +
+                                earlierMatched + ") GROUP BY " + targetAlias + ".rowid HAVING count(*) > 1 LIMIT 1");
+    }
     return t;
 }
 
@@ -1874,7 +2000,7 @@ void TParser::CheckKeys(const TName& name, std::vector<TColumnInfo>& columns, co
 
 std::string TParser::CatalogColumnRow(const TName& name, const TColumnInfo& c, size_t colno)
 {
-    bool bit = c.Type.Kind == EDb2Kind::Binary || c.Type.Kind == EDb2Kind::VarBinary;
+    bool bit = c.Type.IsBitData();
     return "INSERT INTO db2_columns VALUES (" + SqlQuote(name.Schema) + ", " + SqlQuote(name.Name) + ", " +
            SqlQuote(c.Name) + ", " + std::to_string(colno) + ", " + SqlQuote(c.Type.TypeName()) + ", " +
            std::to_string(c.Type.CatalogLength()) + ", " + std::to_string(c.Type.CatalogScale()) + ", " +
@@ -1889,24 +2015,30 @@ std::string TParser::CatalogColumnRow(const TName& name, const TColumnInfo& c, s
 void TParser::RecordKeys(TTranslation& t, const TName& name, const std::vector<TKey>& keys, bool withIndex)
 {
     for (const auto& key : keys) {
-        std::string indSchema = key.Name.empty() ? "SYSIBM" : name.Schema;
-        std::string indName = key.Name.empty() ? IndexTimestampName() : key.Name;
-        if (FCatalog.IndexExists(indSchema, indName))
+        bool generated = key.Name.empty();
+        std::string indSchema = generated ? "SYSIBM" : name.Schema;
+        std::string indName = generated ? GeneratedIndexPlaceholder : key.Name;
+        if (!generated && FCatalog.IndexExists(indSchema, indName))
             throw TDb2Error("42710", -601, "The name of the object to be created is identical to the existing name "
                                            "\"" + indSchema + "." + indName + "\" of type \"INDEX\".");
+        int nameNo = generated ? t.GeneratedNameCount++ : -1;
+        auto push = [&](std::string sql) {
+            // The name comes before any column name, which might hold the placeholder's text too.
+            if (generated) t.GeneratedNames.push_back({t.Statements.size(), sql.find(GeneratedIndexPlaceholder), nameNo});
+            t.Statements.push_back(std::move(sql));
+        };
         if (withIndex) {
             std::string cols;
             for (const auto& c : key.Columns) cols += (cols.empty() ? "" : ", ") + SqlIdent(c);
-            t.Statements.push_back("CREATE UNIQUE INDEX " + SqlIdent(SqliteIndexName(indSchema, indName)) + " ON " +
-                                   name.Sqlite() + " (" + cols + ")");
+            push("CREATE UNIQUE INDEX " + SqlIdent(SqliteIndexName(indSchema, indName)) + " ON " + name.Sqlite() +
+                 " (" + cols + ")");
         }
-        t.Statements.push_back("INSERT INTO db2_indexes VALUES (" + SqlQuote(indSchema) + ", " + SqlQuote(indName) +
-                               ", " + SqlQuote(name.Schema) + ", " + SqlQuote(name.Name) + ", '" + key.Rule + "', " +
-                               SqlQuote(Upper(FUser)) + ", db2_now('TIMESTAMP'))");
+        push("INSERT INTO db2_indexes VALUES (" + SqlQuote(indSchema) + ", " + SqlQuote(indName) + ", " +
+             SqlQuote(name.Schema) + ", " + SqlQuote(name.Name) + ", '" + key.Rule + "', " + SqlQuote(Upper(FUser)) +
+             ", db2_now('TIMESTAMP'))");
         for (size_t i = 0; i < key.Columns.size(); ++i)
-            t.Statements.push_back("INSERT INTO db2_indexcols VALUES (" + SqlQuote(indSchema) + ", " +
-                                   SqlQuote(indName) + ", " + SqlQuote(key.Columns[i]) + ", " +
-                                   std::to_string(i + 1) + ", 'A')");
+            push("INSERT INTO db2_indexcols VALUES (" + SqlQuote(indSchema) + ", " + SqlQuote(indName) + ", " +
+                 SqlQuote(key.Columns[i]) + ", " + std::to_string(i + 1) + ", 'A')");
     }
 }
 
@@ -1978,6 +2110,24 @@ TTranslation TParser::CreateTable(TTranslation& t)
     return t;
 }
 
+// ALTER COLUMN c RESTART [WITH n]: the identity's next value, its start value without n.
+void TParser::RestartIdentity(TTranslation& t, const TName& name, const TTableInfo& table)
+{
+    AcceptKw("COLUMN");
+    const TColumnInfo& column = RequireColumn(table, Identifier());
+    ExpectKw("RESTART");
+    std::string next = "start";
+    if (AcceptKw("WITH")) {
+        bool negative = AcceptOp("-");
+        next = std::to_string(negative ? -Integer() : Integer());
+    }
+    if (column.Identity == ' ')
+        throw TDb2Error("42837", -190, "ALTER TABLE \"" + name.Text() + "\" specified attributes for column \"" +
+                                           column.Name + "\" that are not compatible with the existing column.");
+    t.Statements.push_back("UPDATE db2_identity SET nextval = " + next + " WHERE tabschema = " + SqlQuote(name.Schema) +
+                           " AND tabname = " + SqlQuote(name.Name) + " AND colname = " + SqlQuote(column.Name));
+}
+
 TTranslation TParser::AlterTable(TTranslation& t)
 {
     TName name = QualifiedName();
@@ -1986,6 +2136,10 @@ TTranslation TParser::AlterTable(TTranslation& t)
                                                               "\" which identifies a \"VIEW\" rather than a \"TABLE\".");
     std::vector<TColumnInfo> columns = table.Columns;
     bool hasPrimary = std::any_of(columns.begin(), columns.end(), [](const TColumnInfo& c) { return c.KeySeq > 0; });
+    if (AcceptKw("ALTER")) {
+        RestartIdentity(t, name, table);
+        return t;
+    }
     ExpectKw("ADD");
     do {
         TTableDef def;
@@ -2034,6 +2188,25 @@ TTranslation TParser::AlterTable(TTranslation& t)
     return t;
 }
 
+// A unique index of DB2 holds one key with NULLs as it holds any other (SQLite's holds any number): a second
+// index over the rows that have a NULL in the key compares each column as (is null, value), so that NULL
+// equals NULL there.
+std::string NullKeysIndex(const TName& index, const TName& tableName, const TTableInfo& table,
+                          const std::vector<std::pair<std::string, char>>& cols)
+{
+    std::string keys, anyNull;
+    for (const auto& col : cols) {
+        std::string decl = table.Find(col.first)->Type.SqliteDecl();
+        auto collate = decl.find(" COLLATE ");
+        std::string ref = SqlIdent(col.first);
+        keys += (keys.empty() ? "" : ", ") + ref + " IS NULL, ifnull(" + ref + ", 0)" +
+                (collate == std::string::npos ? "" : decl.substr(collate));
+        anyNull += (anyNull.empty() ? "" : " OR ") + ref + " IS NULL";
+    }
+    return "CREATE UNIQUE INDEX " + SqlIdent(NullKeysIndexName(SqliteIndexName(index.Schema, index.Name))) + " ON " +
+           tableName.Sqlite() + " (" + keys + ") WHERE " + anyNull;
+}
+
 TTranslation TParser::CreateIndex(TTranslation& t, bool unique)
 {
     TName index = QualifiedName();
@@ -2051,8 +2224,13 @@ TTranslation TParser::CreateIndex(TTranslation& t, bool unique)
         cols.push_back({col, order});
     } while (AcceptOp(","));
     ExpectOp(")");
+    bool excludeNullKeys = false;
     while (Peek().Type != ETok::End) {
-        if (AcceptKw("INCLUDE")) {
+        if (AcceptKw("EXCLUDE")) {
+            ExpectKw("NULL");
+            ExpectKw("KEYS");
+            excludeNullKeys = true;
+        } else if (AcceptKw("INCLUDE")) {
             ExpectOp("(");
             do Identifier(); while (AcceptOp(","));
             ExpectOp(")");
@@ -2071,6 +2249,7 @@ TTranslation TParser::CreateIndex(TTranslation& t, bool unique)
     for (size_t i = 0; i < cols.size(); ++i)
         sql += (i ? ", " : "") + SqlIdent(cols[i].first) + (cols[i].second == 'D' ? " DESC" : " ASC");
     t.Statements.push_back(sql + ")");
+    if (unique && !excludeNullKeys) t.Statements.push_back(NullKeysIndex(index, tableName, table, cols));
     t.Statements.push_back("INSERT INTO db2_indexes VALUES (" + SqlQuote(index.Schema) + ", " + SqlQuote(index.Name) +
                            ", " + SqlQuote(tableName.Schema) + ", " + SqlQuote(tableName.Name) + ", '" +
                            (unique ? "U" : "D") + "', " + SqlQuote(Upper(FUser)) + ", db2_now('TIMESTAMP'))");
@@ -2137,6 +2316,7 @@ TTranslation TParser::Drop()
         if (sqliteName.empty())
             throw TDb2Error("42917", -669, "A system required index cannot be dropped explicitly.");
         t.Statements.push_back("DROP INDEX " + SqlIdent(sqliteName));
+        t.Statements.push_back("DROP INDEX IF EXISTS " + SqlIdent(NullKeysIndexName(sqliteName)));
         std::string where = " WHERE indschema = " + SqlQuote(name.Schema) + " AND indname = " + SqlQuote(name.Name);
         t.Statements.push_back("DELETE FROM db2_indexcols" + where);
         t.Statements.push_back("DELETE FROM db2_indexes" + where);

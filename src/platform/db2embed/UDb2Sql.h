@@ -19,7 +19,19 @@ struct TTranslation {
     bool NoDataWhenNoRows = false;       // searched UPDATE/DELETE, MERGE, INSERT from a fullselect
     std::map<int, TColumnInfo> ParamTargets; // markers assigned to a column or cast to a type, by number
     std::map<int, TDb2Type> ResultTypes;     // result columns (from 0) that are a CAST or a conversion function
+    // Where the names of system-generated indexes go (statement, offset of the placeholder of the same
+    // length), the k-th name being GeneratedNames[k]: they are chosen when the statement runs, under the
+    // write lock, so that no other connection can take the same one.
+    struct TNameSlot {
+        size_t Statement, Offset;
+        int Name;
+    };
+    std::vector<TNameSlot> GeneratedNames;
+    int GeneratedNameCount = 0;
 };
+
+// The placeholder of a system-generated index name in a translation, as long as the name.
+extern const std::string GeneratedIndexPlaceholder;
 
 class TDb2Translator {
 public:

@@ -22,8 +22,10 @@ std::string TDb2Type::TypeName() const
     case EDb2Kind::Real: return "REAL";
     case EDb2Kind::Double: return "DOUBLE";
     case EDb2Kind::DecFloat: return "DECFLOAT";
-    case EDb2Kind::Char: case EDb2Kind::Binary: return "CHARACTER";
-    case EDb2Kind::VarChar: case EDb2Kind::VarBinary: return "VARCHAR";
+    case EDb2Kind::Char: return "CHARACTER";
+    case EDb2Kind::VarChar: return "VARCHAR";
+    case EDb2Kind::Binary: return IsBitData() ? "CHARACTER" : "BINARY";
+    case EDb2Kind::VarBinary: return IsBitData() ? "VARCHAR" : "VARBINARY";
     case EDb2Kind::LongVarChar: return "LONG VARCHAR";
     case EDb2Kind::Clob: return "CLOB";
     case EDb2Kind::Graphic: return "GRAPHIC";
@@ -73,8 +75,11 @@ std::string TDb2Type::SqliteDecl() const
     }
     if (Kind == EDb2Kind::Boolean) return "INT";
     if (IsBinary()) return "BLOB";
-    // Fixed-length strings are stored padded and compared without trailing blanks, as DB2 compares.
-    if (Kind == EDb2Kind::Char || Kind == EDb2Kind::Graphic) return "TEXT COLLATE RTRIM";
+    // DB2 compares strings as if the shorter were padded with blanks, for varying lengths too (fixed-length
+    // ones are stored padded): trailing blanks do not count in comparisons, keys, DISTINCT and GROUP BY.
+    if (Kind == EDb2Kind::Char || Kind == EDb2Kind::Graphic || Kind == EDb2Kind::VarChar ||
+        Kind == EDb2Kind::VarGraphic)
+        return "TEXT COLLATE RTRIM";
     return "TEXT";
 }
 
@@ -141,6 +146,11 @@ bool TDb2Type::IsGraphic() const
     return Kind >= EDb2Kind::Graphic && Kind <= EDb2Kind::DbClob;
 }
 
+bool TDb2Type::IsBitData() const
+{
+    return (Kind == EDb2Kind::Binary || Kind == EDb2Kind::VarBinary) && Scale == BitDataScale;
+}
+
 bool TDb2Type::IsBinary() const
 {
     return Kind == EDb2Kind::Blob || Kind == EDb2Kind::Binary || Kind == EDb2Kind::VarBinary;
@@ -170,7 +180,8 @@ TDb2Type TypeFromCatalog(const std::string& typeName, int64_t length, int scale,
         {"LONG VARCHAR", EDb2Kind::LongVarChar}, {"CLOB", EDb2Kind::Clob}, {"GRAPHIC", EDb2Kind::Graphic},
         {"VARGRAPHIC", EDb2Kind::VarGraphic}, {"LONG VARGRAPHIC", EDb2Kind::LongVarGraphic},
         {"DBCLOB", EDb2Kind::DbClob}, {"BLOB", EDb2Kind::Blob}, {"DATE", EDb2Kind::Date},
-        {"TIME", EDb2Kind::Time}, {"TIMESTAMP", EDb2Kind::Timestamp}, {"BOOLEAN", EDb2Kind::Boolean}};
+        {"TIME", EDb2Kind::Time}, {"TIMESTAMP", EDb2Kind::Timestamp}, {"BOOLEAN", EDb2Kind::Boolean},
+        {"BINARY", EDb2Kind::Binary}, {"VARBINARY", EDb2Kind::VarBinary}};
     TDb2Type type;
     for (const auto& n : names)
         if (typeName == n.Name) type.Kind = n.Kind;
@@ -179,6 +190,7 @@ TDb2Type TypeFromCatalog(const std::string& typeName, int64_t length, int scale,
     if (type.Kind == EDb2Kind::Timestamp) type.Length = scale;
     if (forBitData && type.Kind == EDb2Kind::Char) type.Kind = EDb2Kind::Binary;
     if (forBitData && type.Kind == EDb2Kind::VarChar) type.Kind = EDb2Kind::VarBinary;
+    if (forBitData) type.Scale = BitDataScale;
     return type;
 }
 

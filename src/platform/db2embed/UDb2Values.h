@@ -11,10 +11,12 @@ enum class EDb2Kind {
     Blob, Binary, VarBinary, Date, Time, Timestamp, Boolean
 };
 
+constexpr int BitDataScale = 1;
+
 struct TDb2Type {
     EDb2Kind Kind = EDb2Kind::VarChar;
     int64_t Length = 0; // precision for DECIMAL, characters/bytes for strings, fraction digits for TIMESTAMP
-    int Scale = 0;
+    int Scale = 0;      // for BINARY and VARBINARY: BitDataScale when they are CHAR/VARCHAR FOR BIT DATA
 
     std::string TypeName() const;       // SYSCAT.COLUMNS.TYPENAME
     int64_t CatalogLength() const;      // SYSCAT.COLUMNS.LENGTH
@@ -26,6 +28,7 @@ struct TDb2Type {
     bool IsString() const;
     bool IsGraphic() const;
     bool IsBinary() const;
+    bool IsBitData() const; // CHAR or VARCHAR FOR BIT DATA: binary, but padded with blanks and named as strings
     bool IsNumeric() const;
     bool IsDateTime() const;
     bool IsLob() const;
@@ -51,7 +54,7 @@ std::string FormatDecimal(const std::string& stored, int scale);
 struct TDecimal {
     bool Negative = false;
     std::string Digits;
-    int Scale = 0;
+    int Scale = 0;      // for BINARY and VARBINARY: BitDataScale when they are CHAR/VARCHAR FOR BIT DATA
 
     std::string Text() const; // "-12.50": at least one integer digit, Scale fraction digits
 };

@@ -5,6 +5,8 @@
 
 #include <cstring>
 
+#include <sqlite3.h>
+
 #include "Db2Client.h"
 #include "platform/db2embed/Db2Embed.h"
 #include "support/TestSupport.h"
@@ -70,6 +72,18 @@ TEST_F(CliApiTest, DriverConnectTakesCliKeywordsAndPaths)
     ASSERT_EQ(SQL_SUCCESS, c.DriverConnect("DATABASE=" + path + ";UID=carl;PWD=x")) << c.LastDiag().Message;
     struct stat st {};
     EXPECT_EQ(0, stat(path.c_str(), &st));
+
+    // A database of some other program at that path is refused and left as it was.
+    std::string foreign = Home.File("sub/other.sqlite");
+    sqlite3* raw = nullptr;
+    ASSERT_EQ(SQLITE_OK, sqlite3_open(foreign.c_str(), &raw));
+    ASSERT_EQ(SQLITE_OK, sqlite3_exec(raw, "CREATE TABLE notes (n TEXT)", nullptr, nullptr, nullptr));
+    sqlite3_close(raw);
+    std::string before = ReadFileText(foreign);
+    TDb2Client d;
+    EXPECT_EQ(SQL_ERROR, d.DriverConnect("DATABASE=" + foreign + ";UID=carl;PWD=x"));
+    EXPECT_EQ("58031", d.LastDiag().State) << d.LastDiag().Message;
+    EXPECT_TRUE(before == ReadFileText(foreign));
 
     // "}}" inside braces is one '}': the password here is "a}b;c".
     TDb2Client braced;
@@ -399,6 +413,15 @@ TEST_F(CliApiTest, ManualCommitRollbackAndStatementAtomicity)
     a.Ok("INSERT INTO tx VALUES (6)");
     a.Ok("COMMIT WORK");
     EXPECT_EQ((std::vector<std::string>{"1", "2", "4", "6"}), b.Rows("SELECT k FROM tx ORDER BY k"));
+
+    // A unit of work that read, then writes after another connection committed: the write succeeds, as
+    // under DB2's cursor stability, and sees the other connection's row.
+    EXPECT_EQ(std::vector<std::string>{"4"}, a.Rows("SELECT count(*) FROM tx"));
+    b.Ok("INSERT INTO tx VALUES (7)");
+    a.Ok("INSERT INTO tx VALUES (8)");
+    EXPECT_EQ("23505", a.ErrorState("INSERT INTO tx VALUES (7)"));
+    a.Ok("COMMIT");
+    EXPECT_EQ((std::vector<std::string>{"1", "2", "4", "6", "7", "8"}), b.Rows("SELECT k FROM tx ORDER BY k"));
 }
 
 TEST_F(CliApiTest, OpenCursorSurvivesCommitsOnTheSameConnection)

@@ -73,4 +73,32 @@ TEST_F(ClpTest, ErrorsShowTheirSqlStateAndFailTheRun)
     EXPECT_EQ(2, Run("").Status);
 }
 
+// Names of the indexes behind PRIMARY KEY and UNIQUE are chosen in the database, not per process: runs
+// that follow each other within one second must not pick the same ones.
+TEST_F(ClpTest, ConstraintIndexNamesStayUniqueAcrossRuns)
+{
+    for (int i = 0; i < 3; ++i) {
+        std::string n = std::to_string(i);
+        TResult r = Run("-u dev SHELLDB \"CREATE TABLE t" + n + " (id INT NOT NULL PRIMARY KEY, code INT NOT NULL UNIQUE)\"");
+        ASSERT_EQ(0, r.Status) << r.Out;
+    }
+    TResult names = Run("-u dev -c SHELLDB \"SELECT COUNT(DISTINCT indname), MIN(LENGTH(indname)), MAX(LENGTH(indname)) "
+                        "FROM syscat.indexes WHERE indschema = 'SYSIBM' AND tabschema = 'DEV'\"");
+    EXPECT_EQ("1,2,3\n6,18,18\n", names.Out);
+}
+
+TEST_F(ClpTest, ScriptFileWithoutAutocommitIsOneUnitOfWork)
+{
+    WriteFileText(Home.File("unit.sql"), "CREATE TABLE u (n INT);\nCOMMIT;\nINSERT INTO u VALUES (1);\n"
+                                         "INSERT INTO u VALUES (2);\nROLLBACK;\nINSERT INTO u\n VALUES (3);\n");
+    TResult r = Run("-u dev +c -t -f '" + Home.File("unit.sql") + "' SHELLDB");
+    EXPECT_EQ(0, r.Status) << r.Out;
+    TResult rows = Run("-u dev -c SHELLDB \"SELECT n FROM u ORDER BY n\"");
+    EXPECT_EQ("N\n3\n", rows.Out);
+
+    TResult missing = Run("-u dev -f '" + Home.File("none.sql") + "' SHELLDB");
+    EXPECT_NE(0, missing.Status);
+    EXPECT_NE(std::string::npos, missing.Out.find("none.sql")) << missing.Out;
+}
+
 } // namespace
