@@ -3,16 +3,25 @@
 #include "engine/UConvertOutputer.h"
 #include "engine/UConvertSession.h"
 #include "engine/UConvertSessionExecutor.h"
+#include "engine/UTerminalProgressOutputer.h"
 #include "session/UConvertSessionObjectFactory.h"
 
 bool TConvertSessionCmdHandler::IsSessionFile(const std::string& fileName) const {
     return FFactory->IsSessionFile(fileName);
 }
 
+std::unique_ptr<TOutputer> TConvertSessionCmdHandler::NewOutputer(const std::string& sessionFileName,
+                                                                  const std::string& logFileName) {
+    if (!FProgressOut) return FFactory->NewOutputer(sessionFileName, logFileName);
+    auto outputer = std::make_unique<TTerminalProgressOutputer>(*FProgressOut, FProgressWidth);
+    outputer->SetLogFile(logFileName);
+    return outputer;
+}
+
 TRunOutcome TConvertSessionCmdHandler::Run(const std::string& sessionFileName,
                                            const std::string& logFileName) {
     std::unique_ptr<TConvertSession> session = FFactory->LoadSession(sessionFileName);
-    std::unique_ptr<TOutputer> outputer = FFactory->NewOutputer(sessionFileName, logFileName);
+    std::unique_ptr<TOutputer> outputer = NewOutputer(sessionFileName, logFileName);
     std::unique_ptr<TSessionExecutor> executor = FFactory->NewSessionExecutor();
     executor->SetSession(session.get());
     executor->SetOutputer(outputer.get());

@@ -1,10 +1,13 @@
 #pragma once
 // TConvertSessionCmdHandler: runs one session file with the executor and log outputer of the
-// session object factory, and tells how its items ended.
+// session object factory (or the terminal progress outputer), and tells how its items ended.
+#include <memory>
+#include <ostream>
 #include <string>
 
 #include "cmdline/UCmdLineProcessor.h"
 
+class TOutputer;
 class TSessionObjectFactory;
 
 class TConvertSessionCmdHandler {
@@ -12,9 +15,19 @@ class TConvertSessionCmdHandler {
     explicit TConvertSessionCmdHandler(TSessionObjectFactory* factory) : FFactory(factory) {}
     // The factory's test of the file name's extension.
     bool IsSessionFile(const std::string& fileName) const;
+    // Items also draw their progress on out (a terminal of width columns, 0 unknown); not owned.
+    void SetProgressOutput(std::ostream* out, int width) {
+        FProgressOut = out;
+        FProgressWidth = width;
+    }
     // Loading or running errors are not caught: they end the command-line run.
     TRunOutcome Run(const std::string& sessionFileName, const std::string& logFileName);
 
   private:
+    std::unique_ptr<TOutputer> NewOutputer(const std::string& sessionFileName,
+                                           const std::string& logFileName);
+
     TSessionObjectFactory* FFactory;  // not owned
+    std::ostream* FProgressOut = nullptr;
+    int FProgressWidth = 0;
 };

@@ -1,5 +1,7 @@
 #include "cmdline/UDBConvertCmdLineProcessor.h"
 
+#include <unistd.h>
+
 #include <filesystem>
 #include <iostream>
 
@@ -8,6 +10,7 @@
 #include "cmdline/USqlPasswordMask.h"
 #include "cmdline/UWindowsTextFile.h"
 #include "db/UDBObjectFactory.h"
+#include "engine/UTerminalProgressOutputer.h"
 #include "platform/os/UErrors.h"
 #include "platform/os/UMyIniFile.h"
 #include "platform/os/UTextUtil.h"
@@ -17,6 +20,12 @@ namespace {
 bool FileExists(const std::string& name) {
     std::error_code ec;
     return !name.empty() && std::filesystem::is_regular_file(name, ec);
+}
+
+// "quiet" set to anything but 0, false or no.
+bool IsQuiet(const std::string& value) {
+    std::string v = LowerCase(value);
+    return !v.empty() && v != "0" && v != "false" && v != "no";
 }
 
 }  // namespace
@@ -121,6 +130,9 @@ void TDBConvertCmdLineProcessor::RunSession() {
     }
     Logger.Info(FSessionFileName);
     TConvertSessionCmdHandler handler(FSessionObjectFactory);
+    // Progress is for a person watching: never into pipes, files or cron mail.
+    if (!IsQuiet(ParamValue("quiet")) && isatty(STDERR_FILENO))
+        handler.SetProgressOutput(&std::cerr, TerminalWidth(STDERR_FILENO));
     if (!handler.IsSessionFile(FSessionFileName)) {
         LogError("invalid session file: " + FSessionFileName);
         return;

@@ -1,11 +1,35 @@
 // marrowgate: copies data from Access databases into DB2.
 #include <iostream>
+#include <string>
 
 #include "app/UMarrowgate.h"
 #include "main/UStartup.h"
 #include "platform/os/UErrors.h"
 
+namespace {
+
+const char* const Usage =
+    "usage: marrowgate session=FILE logfile=FILE [LOGON...] [quiet=1]\n"
+    "       marrowgate workspace=FILE logfile=FILE [LOGON...] [quiet=1]\n"
+    "       marrowgate source_sql=FILE|dest_sql=FILE|sql=FILE logfile=FILE [LOGON...]\n"
+    "LOGON: access_database=FILE access_username=USER access_password=PW\n"
+    "       db2_server=DATABASE db2_username=USER db2_password=PW db2_hostname=HOST db2_port=N\n"
+    "Without LOGON parameters the session's SourceDB and TargetDB sections are used.\n"
+    "Progress is drawn on stderr when it is a terminal; quiet=1 turns it off.\n"
+    "Exit status: 0 success, 1 failure, 2 usage error, 3 rows rejected. See marrowgate(1).\n";
+
+}  // namespace
+
 int main(int argc, char** argv) {
+    // Alone, --help and --version answer at once; runs take name=value parameters only.
+    if (argc == 2 && (std::string(argv[1]) == "--help" || std::string(argv[1]) == "-h")) {
+        std::cout << Usage;
+        return 0;
+    }
+    if (argc == 2 && std::string(argv[1]) == "--version") {
+        std::cout << "marrowgate " MG_VERSION "\n";
+        return 0;
+    }
     SetProcessArguments(argc, argv);
     try {
         RunStartupModules();  // may fail to create the application data folder

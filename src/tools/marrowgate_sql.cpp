@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
+#include <string>
 
 #include "platform/access/UAccessUniProvider.h"
 #include "platform/db2cli/UDB2UniProvider.h"
@@ -37,6 +38,10 @@ std::string PromptPassword() {
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (argc == 2 && std::string(argv[1]) == "--version") {
+        std::cout << "marrowgate-sql " MG_VERSION "\n";
+        return 0;
+    }
     RegisterAccessProvider();
     RegisterDB2DalProvider();
     try {

@@ -121,6 +121,34 @@ TEST_F(CmdLineRunTest, SessionFromParametersInAnyLetterCase) {
     EXPECT_NE(log.find("] Total Convert Records: 2\r\n"), std::string::npos) << log;
 }
 
+TEST_F(CmdLineRunTest, ProgressIsDrawnOnATerminalOnly) {
+    std::string command =
+        std::string(MG_BIN_DIR) + "/marrowgate session=" + ShellQuote(Session) + LogArg() + LogonArgs();
+    // script gives the program a pseudo-terminal and copies what it draws to our pipe.
+    auto onTerminal = [&](const std::string& extra) {
+        return Shell("script -qec " + ShellQuote(command + extra) + " /dev/null");
+    };
+    const std::string summary =
+        "From Table: PEOPLE -> To Table: \"ALICE\".\"PEOPLE\": 2 rows in 00:00:00 (2 rows/s), 0 rejected";
+
+    TRun drawn = onTerminal("");
+    EXPECT_EQ(drawn.Status, 0) << drawn.Errors;
+    EXPECT_NE(drawn.Output.find("\r0%  0 / 2 rows  0 rows/s"), std::string::npos) << drawn.Output;
+    EXPECT_NE(drawn.Output.find("\r" + summary + "\x1b[K"), std::string::npos) << drawn.Output;
+    std::string log = Log();
+    EXPECT_EQ(log.find("rows/s"), std::string::npos) << log;
+    EXPECT_EQ(log.find('\x1b'), std::string::npos) << log;
+    EXPECT_NE(log.find("2 records    Elapsed: 00:00:00"), std::string::npos) << log;
+
+    TRun quiet = onTerminal(" quiet=1");
+    EXPECT_EQ(quiet.Status, 0) << quiet.Errors;
+    EXPECT_EQ(quiet.Output.find("rows/s"), std::string::npos) << quiet.Output;
+
+    TRun piped = Marrowgate("session=" + ShellQuote(Session) + LogArg() + LogonArgs());
+    EXPECT_EQ(piped.Status, 0) << piped.Errors;
+    EXPECT_EQ(piped.Errors, "");
+}
+
 TEST_F(CmdLineRunTest, RejectedRowsEndPartly) {
     WriteFileText(Session, SessionText("varchar(3)"));
     Sql("DB2", "TESTDB", "drop table PEOPLE; create table PEOPLE (ID integer, NAME varchar(3))");

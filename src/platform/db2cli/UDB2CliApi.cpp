@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <map>
 #include <mutex>
 
@@ -63,5 +64,13 @@ std::string DB2CliLibraryPath() {
     std::string folder = Trim(RegReadString(DB2CliDriver::SettingsKey, DB2CliDriver::FolderValueName));
     while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
     if (!folder.empty()) return folder + DB2CliDriver::LibraryInDriverFolder;
-    return ExecutableFolder() + "/libdb2embed.so";
+    return EmbeddedEngineLibraryPath(ExecutableFolder());
+}
+
+std::string EmbeddedEngineLibraryPath(const std::string& executableFolder) {
+    // A build tree keeps it beside the executable; an installed prefix under lib/marrowgate.
+    std::string beside = executableFolder + "/libdb2embed.so";
+    std::string installed = executableFolder + "/../lib/marrowgate/libdb2embed.so";
+    if (!std::filesystem::exists(beside) && std::filesystem::exists(installed)) return installed;
+    return beside;
 }

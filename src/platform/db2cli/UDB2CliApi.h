@@ -60,7 +60,9 @@ private:
 };
 
 // The library to load: $MARROWGATE_DB2_CLI when set, else the client driver of the "CLIDriverFolder"
-// setting when it names a folder, else the embedded engine beside the executable.
+// setting when it names a folder, else the embedded engine of the executable's folder.
 std::string DB2CliLibraryPath();
+// The embedded engine in that folder, else in ../lib/marrowgate (the installed layout).
+std::string EmbeddedEngineLibraryPath(const std::string& executableFolder);
 // The folder of the running executable, without a trailing separator.
 std::string ExecutableFolder();

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 
 #include "TestSupport.h"
 #include "platform/db2cli/UDB2CliApi.h"
@@ -53,6 +54,19 @@ TEST_F(DB2CliLibraryPathTest, ChoosesEnvironmentThenDriverFolderThenEmbeddedEngi
 
     setenv("MARROWGATE_DB2_CLI", "/tmp/libother.so", 1);
     EXPECT_EQ(DB2CliLibraryPath(), "/tmp/libother.so");
+}
+
+TEST(EmbeddedEngineLibraryPathTest, BesideTheExecutableElseTheInstalledLibFolder) {
+    TTempDir root;
+    std::string bin = root.File("bin");
+    std::filesystem::create_directories(bin);
+    std::filesystem::create_directories(root.File("lib/marrowgate"));
+    // Neither present: the build-tree place, so the load error names it.
+    EXPECT_EQ(EmbeddedEngineLibraryPath(bin), bin + "/libdb2embed.so");
+    WriteFileText(root.File("lib/marrowgate/libdb2embed.so"), "");
+    EXPECT_EQ(EmbeddedEngineLibraryPath(bin), bin + "/../lib/marrowgate/libdb2embed.so");
+    WriteFileText(bin + "/libdb2embed.so", "");
+    EXPECT_EQ(EmbeddedEngineLibraryPath(bin), bin + "/libdb2embed.so");
 }
 
 }  // namespace
