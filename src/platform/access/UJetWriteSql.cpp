@@ -213,21 +213,31 @@ void BindJet(sqlite3_stmt* stmt, int index, const TJetValue& v, TJetType column)
     }
 }
 
-// A scratch SQLite database with the Jet functions, and the one statement that evaluates a write
-// statement's expressions.
+// The scratch SQLite database with the Jet functions in which write statements evaluate their
+// expressions: opened once per process, since opening it and registering the functions costs more
+// than a one-row INSERT. SQLite serialises its use across threads.
+sqlite3* ScratchDb() {
+    struct THolder {
+        sqlite3* Db = nullptr;
+        THolder() {
+            if (sqlite3_open_v2(":memory:", &Db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_FULLMUTEX, nullptr) !=
+                SQLITE_OK) {
+                sqlite3_close(Db);
+                throw EUniError("Cannot start the SQL engine for an Access write");
+            }
+            RegisterJetFunctions(Db);
+        }
+        ~THolder() { sqlite3_close_v2(Db); }  // waits for statements still alive at exit
+    };
+    static THolder holder;
+    return holder.Db;
+}
+
+// The one statement that evaluates a write statement's expressions.
 class TEvaluator {
 public:
-    TEvaluator() {
-        if (sqlite3_open_v2(":memory:", &FDb, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
-            sqlite3_close(FDb);
-            throw EUniError("Cannot start the SQL engine for an Access write");
-        }
-        RegisterJetFunctions(FDb);
-    }
-    ~TEvaluator() {
-        sqlite3_finalize(FStmt);
-        sqlite3_close(FDb);
-    }
+    TEvaluator() = default;
+    ~TEvaluator() { sqlite3_finalize(FStmt); }
     TEvaluator(const TEvaluator&) = delete;
     TEvaluator& operator=(const TEvaluator&) = delete;
 
@@ -236,6 +246,7 @@ public:
         sqlite3_finalize(FStmt);
         FStmt = nullptr;
         std::string sql = RewriteJetSql(jetSelect, fileName);
+        FDb = ScratchDb();
         if (sqlite3_prepare_v2(FDb, sql.c_str(), -1, &FStmt, nullptr) != SQLITE_OK)
             throw EUniError(std::string(sqlite3_errmsg(FDb)) + " in: " + statement);
     }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <thread>
 
 #include "jet/JetReaders.h"
 #include "platform/dal/DalTestSupport.h"
@@ -247,6 +248,39 @@ TEST_F(AccessWrite, FailingStatementsReportTheCauseAndChangeNothing) {
     for (const auto& c : cases) ExpectFailure(c.Sql, c.Message);
     EXPECT_EQ(QueryRows(Conn, "select * from [T]"), Rows{"1|abc|1|1|"});
     EXPECT_EQ(MdbTables(Dir.File("fail.mdb")), Rows{"T"});
+}
+
+// Write statements of every connection evaluate their expressions in one scratch engine: statements
+// alive side by side, and connections used from two threads at once, must not disturb each other.
+TEST_F(AccessWrite, ExpressionStatementsOfSeveralConnectionsAndThreads) {
+    const int rows = 100;
+    TUniConnection other;
+    Connect(Conn, "one.mdb");
+    Connect(other, "two.mdb");
+    auto fill = [&](TUniConnection& c, const std::string& prefix) {
+        TUniQuery create(&c);
+        create.SetSQL("create table [T] ([Id] long primary key, [Name] text(20))");
+        create.Execute();
+        TUniQuery insert(&c), literal(&c);
+        insert.SetSQL("insert into [T] values (:id * 2, UCase(:n) & Len(:n))");
+        insert.Prepare();
+        for (int n = 1; n <= rows; ++n) {
+            insert.ParamByName("id").SetAsInteger(n);
+            insert.ParamByName("n").SetAsString(prefix + std::to_string(n));
+            insert.Execute();
+            literal.SetSQL("insert into [T] values (" + std::to_string(n * 2 + 1) + ", LCase('" + prefix + "X'))");
+            literal.Execute();
+        }
+    };
+    std::thread second([&] { fill(other, "b"); });
+    fill(Conn, "a");
+    second.join();
+    for (auto [c, prefix] : {std::pair{&Conn, "A"}, std::pair{&other, "B"}}) {
+        EXPECT_EQ(QueryRows(*c, "select count(*) from [T]"), Rows{std::to_string(rows * 2)});
+        std::string lower(1, static_cast<char>(std::tolower(prefix[0])));
+        EXPECT_EQ(QueryRows(*c, "select [Name] from [T] where [Id] in (2, 3, 200) order by [Id]"),
+                  (Rows{std::string(prefix) + "12", lower + "x", std::string(prefix) + "1004"}));
+    }
 }
 
 TEST_F(AccessWrite, UpdateAndDeleteByWhereThenMoreInserts) {
