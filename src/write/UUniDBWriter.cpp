@@ -2,6 +2,8 @@
 
 #include "db/UDBObjectFactory.h"
 #include "db/URttiUtil.h"
+#include "platform/dal/UDalTypes.h"
+#include "platform/dal/UFieldType.h"
 #include "platform/dal/UUniQuery.h"
 #include "platform/os/UTextUtil.h"
 #include "read/UTableStruct.h"
@@ -14,6 +16,21 @@ TDBWriter::~TDBWriter() = default;
 void TDBWriter::SetTableStruct(TDBTableStruct* tableStruct) {
     FTableStruct = tableStruct;
     FCreator->SetTableStruct(tableStruct);
+}
+
+void TDBWriter::InitBySourceTableStruct(TTableStruct& source) {
+    FHexColumns.clear();
+    for (const std::string& name : source.FieldNames) {
+        const TFieldType type = source.FieldType(name);
+        FHexColumns.push_back(type == TFieldType::ftBytes || type == TFieldType::ftVarBytes);
+    }
+}
+
+std::string TDBWriter::ColumnValue(int index, const std::string& text) const {
+    if (index >= static_cast<int>(FHexColumns.size()) || !FHexColumns[index]) return text;
+    const TFieldType type = FCreator->FieldType(index);
+    if (type != TFieldType::ftBytes && !IsBinaryLobType(type)) return text;
+    return HexToBytes(text);
 }
 
 std::vector<std::string> TDBWriter::FieldNames() const {
@@ -116,7 +133,7 @@ void TUniDBWriter::AfterWork() {
 
 void TUniDBWriter::SetValue(int index, const std::string& text) {
     if (!FExecutor) throw EError("TUniDBWriter.SetValue: the work has not begun");
-    FExecutor->SetValue(FRowCount, index, text);
+    FExecutor->SetValue(FRowCount, index, ColumnValue(index, text));
 }
 
 void TUniDBWriter::Write() {

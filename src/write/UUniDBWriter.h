@@ -25,15 +25,22 @@ class TDBWriter : public TDataWriter {
     TSqlCreator& Creator() { return *FCreator; }
 
     std::vector<std::string> FieldNames() const override;
-    bool NeedsSourceStruct() const override { return false; }
+    // The source structure tells which values come as hexadecimal text (binary source columns).
+    void InitBySourceTableStruct(TTableStruct& source) override;
     // True when a column's date format is "auto detect".
     bool NeedsSourceSample() const override;
     void ReadSourceSample(const TSampleRows& rows) override;
     std::string LoadType() const;
 
   protected:
+    // The value a binary destination column stores: the bytes of a binary source column's hex text.
+    std::string ColumnValue(int index, const std::string& text) const;
+
     TDBTableStruct* FTableStruct = nullptr;
     std::unique_ptr<TSqlCreator> FCreator;
+
+  private:
+    std::vector<bool> FHexColumns;  // by column position
 };
 
 class TUniDBWriter : public TDBWriter {

@@ -147,9 +147,9 @@ TEST_F(EndToEndTest, ExitStatusSaysHowTheItemsEnded) {
 TEST_F(EndToEndTest, ValuesArriveAsTheAccessFileHoldsThem) {
     Access(
         {"create table [Vals] ([ID] long, [Old] datetime, [Money] currency, [Exact] decimal(18,4), "
-         "[Txt] text(50), [Long] memo, [Yes] yesno, [Bin] longbinary, [Dbl] double)"});
+         "[Txt] text(50), [Long] memo, [Yes] yesno, [Bin] longbinary, [Dbl] double, [Raw] binary(8))"});
     TUniQuery insert(&AccessConnection());
-    insert.SetSQL("insert into [Vals] values (:id, :old, :money, :exact, :txt, :memo, :yes, :bin, :dbl)");
+    insert.SetSQL("insert into [Vals] values (:id, :old, :money, :exact, :txt, :memo, :yes, :bin, :dbl, :raw)");
     insert.ParamByName("id").SetAsInteger(1);
     insert.ParamByName("old").SetAsDateTime({1850, 3, 4, 5, 6, 7});
     insert.ParamByName("money").SetAsDecimal("922337203685477.5807");
@@ -159,6 +159,8 @@ TEST_F(EndToEndTest, ValuesArriveAsTheAccessFileHoldsThem) {
     insert.ParamByName("yes").SetAsInteger(1);
     insert.ParamByName("bin").SetAsBytes(std::string("\x0A\xFF\x00\x10", 4));
     insert.ParamByName("dbl").SetAsFloat(0.1);
+    // A fixed binary column reads as hexadecimal text; the destination must get the bytes back.
+    insert.ParamByName("raw").SetAsBytes(std::string("\x61\x00\xFE", 3));
     insert.Execute();
     Access(
         {"insert into [Vals] ([ID], [Old], [Money], [Exact], [Txt], [Yes], [Dbl]) "
@@ -170,13 +172,13 @@ TEST_F(EndToEndTest, ValuesArriveAsTheAccessFileHoldsThem) {
     EXPECT_EQ(run.Status, 0) << run.Errors << run.Run.LogText();
     EXPECT_EQ(DB2Rows("select \"ID\", \"Old\", \"Money\", \"Exact\", \"Txt\", length(\"Long\"), "
                       "substr(\"Long\", 2999), "
-                      "\"Yes\", hex(\"Bin\"), \"Dbl\" from \"Vals\" order by 1"),
+                      "\"Yes\", hex(\"Bin\"), \"Dbl\", hex(\"Raw\") from \"Vals\" order by 1"),
               (std::vector<std::string>{"1|1850-03-04 05:06:07|922337203685477.5807|-12345678901234.5678|Zoë "
                                         "✓ 日本 😀 \"q\"|3005|mm\r\nend|1|"
-                                        "0AFF0010|0.1",
-                                        "2|1899-12-31 23:59:59|-0.0001|0.5000||0||0||1e-300"}));
-    // libmdb, read independently, agrees where it can (it misreads dates before 1900 and text
-    // outside the Basic Multilingual Plane).
+                                        "0AFF0010|0.1|6100FE",
+                                        "2|1899-12-31 23:59:59|-0.0001|0.5000||0||0||1e-300|"}));
+    // libmdb, read independently, agrees where it can (it misreads dates before 1900, text
+    // outside the Basic Multilingual Plane and binary values past a zero byte).
     std::string exported;
     if (FILE* pipe = ::popen(("mdb-export -b hex '" + AccessFile() + "' Vals").c_str(), "r")) {
         char buffer[4096];
@@ -184,6 +186,6 @@ TEST_F(EndToEndTest, ValuesArriveAsTheAccessFileHoldsThem) {
         ::pclose(pipe);
     }
     for (const char* part : {",922337203685477.5807,-12345678901234.5678,\"Zoë ✓ 日本 ",
-                             "end\",1,\"0AFF0010\",0.1\n", ",-0.0001,0.5000,,,0,,1e-300\n"})
+                             "end\",1,\"0AFF0010\",0.1,", ",-0.0001,0.5000,,,0,,1e-300,\n"})
         EXPECT_NE(exported.find(part), std::string::npos) << part << "\n" << exported;
 }

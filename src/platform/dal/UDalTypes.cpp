@@ -3,6 +3,8 @@
 #include <charconv>
 #include <cstdio>
 
+#include "platform/os/UErrors.h"
+
 namespace {
 
 std::string FloatText(double v, TFieldType type) {
@@ -51,6 +53,23 @@ std::string BytesToHex(const std::string& bytes) {
         out += Digits[c & 15];
     }
     return out;
+}
+
+std::string HexToBytes(const std::string& hex) {
+    const auto fail = [&]() -> int {
+        throw EError("Not hexadecimal bytes: '" + hex.substr(0, 40) + (hex.size() > 40 ? "...'" : "'"));
+    };
+    const auto digit = [&](char c) {
+        if (c >= '0' && c <= '9') return c - '0';
+        if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+        if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+        return fail();
+    };
+    if (hex.size() % 2 != 0) fail();
+    std::string bytes(hex.size() / 2, '\0');
+    for (size_t i = 0; i < bytes.size(); ++i)
+        bytes[i] = static_cast<char>(digit(hex[2 * i]) * 16 + digit(hex[2 * i + 1]));
+    return bytes;
 }
 
 std::string DalValueText(const TDalValue& value, TFieldType type, char decimalSeparator) {

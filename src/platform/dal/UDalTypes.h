@@ -76,3 +76,5 @@ std::string DalDateTimeText(const TDalDateTime& value);
 std::string DalTimeStampText(const TDalDateTime& value);
 // Two upper-case hexadecimal digits per byte.
 std::string BytesToHex(const std::string& bytes);
+// The bytes of a BytesToHex text (either letter case); fails on an odd length or a non-hex digit.
+std::string HexToBytes(const std::string& hex);
