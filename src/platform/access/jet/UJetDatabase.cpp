@@ -238,14 +238,7 @@ void TJetDatabase::ForgetTables() { FTables.clear(); }
 
 void TJetDatabase::UpdateGlobalMap() {
     // Bit set: page free or beyond the end of the file.
-    const TJetPage& current = FFile->Read(GlobalMapPage);
-    auto bounds = DataPageRow(current, 0);
-    if (!bounds) return;
-    std::vector<std::uint8_t> row = EmptyUsageMap(0);
-    for (std::uint32_t i = 0; i < (JetUsageMapRowSize - 5) * 8; ++i)
-        if (i >= FFile->PageCount()) row[5 + i / 8] |= static_cast<std::uint8_t>(1u << (i % 8));
-    if (std::equal(row.begin(), row.end(), current.begin() + static_cast<std::ptrdiff_t>(bounds->first))) return;
-    std::copy(row.begin(), row.end(), FFile->Write(GlobalMapPage).begin() + static_cast<std::ptrdiff_t>(bounds->first));
+    if (DataPageRow(FFile->Read(GlobalMapPage), 0)) UsageMapMarkFreeFrom(*FFile, RowPointer(GlobalMapPage, 0), FFile->PageCount());
 }
 
 // ---- table definitions
@@ -519,6 +512,7 @@ void TJetDatabase::CreateIndex(const std::string& table, const TJetIndexDef& ind
         TJetLogicalIndex l;
         l.Name = index.Name;
         l.Number = l.RealIndex = static_cast<std::uint32_t>(t.Def.RealIndexes.size());
+        MakeRoomForLogicalIndex(t, l.Number);
         l.Primary = index.Primary;
         t.Def.RealIndexes.push_back(r);
         t.Def.Indexes.push_back(l);
@@ -526,6 +520,30 @@ void TJetDatabase::CreateIndex(const std::string& table, const TJetIndexDef& ind
         BuildIndex(t, t.Def.RealIndexes.size() - 1);
         return 0;
     });
+}
+
+// Readers pair a real index with the logical index of the same number; relationship indexes
+// take the numbers after them. A new real index takes its number from the first relationship
+// index, which moves up by one, and so does every index number the related tables keep of it.
+void TJetDatabase::MakeRoomForLogicalIndex(TTableState& t, std::uint32_t number) {
+    std::map<std::int32_t, std::int32_t> moved;
+    std::set<std::uint32_t> related;
+    for (TJetLogicalIndex& l : t.Def.Indexes) {
+        if (l.Number < number) continue;
+        moved[static_cast<std::int32_t>(l.Number)] = static_cast<std::int32_t>(l.Number + 1);
+        ++l.Number;
+        if (l.RelatedTable) related.insert(l.RelatedTable);
+    }
+    for (std::uint32_t page : related) {
+        TTableState& other = LoadTable(page);
+        for (TJetLogicalIndex& o : other.Def.Indexes) {
+            auto it = moved.find(o.RelatedIndex);
+            if (o.RelatedTable != t.Def.TdefPage || it == moved.end()) continue;
+            o.RelatedIndex = it->second;
+            other.DefDirty = true;
+        }
+    }
+    t.DefDirty = true;
 }
 
 // ---- rows
