@@ -214,6 +214,26 @@ TEST_F(AccessWrite, LiteralsDefaultsAndJetExpressionsInValues) {
               (Rows{"1|ABC-3|2001-01-31 22:20:00|41|True", "2|none|2024-02-29 00:00:00|5|False"}));
 }
 
+// Number literals for exact columns keep every digit; dates that do not exist fail instead of
+// moving to the next month; the largest Single as printed goes back in.
+TEST_F(AccessWrite, ExactLiteralsAndDatesWithoutRollover) {
+    Connect(Conn, "exact.mdb");
+    Exec("create table [T] ([Id] long, [M] currency, [D] decimal(28,0), [E] decimal(18,4), [S] single, [W] datetime)");
+    Exec("insert into [T] values (1, 92233720368547.7581, 12345678901234567890, 12345678901234.5678, 3.4028235e38, "
+         "#2024-02-29#)");
+    Exec("insert into [T] ([Id], [M], [D]) values (2, -922337203685477.5808, -9999999999999999999999999999)");
+    EXPECT_EQ(Exec("update [T] set [E] = -99999999999999.9999 where [Id] = 2"), 1);
+    EXPECT_EQ(QueryRows(Conn, "select [Id], [M], [D], [E], [W] from [T] order by [Id]"),
+              (Rows{"1|92233720368547.7581|12345678901234567890|12345678901234.5678|2024-02-29 00:00:00",
+                    "2|-922337203685477.5808|-9999999999999999999999999999|-99999999999999.9999|"}));
+    EXPECT_EQ(QueryRows(Conn, "select [S] from [T] where [Id] = 1"), Rows{"3.4028235e+38"});
+    ExpectFailure("insert into [T] ([S]) values (3.41e38)", "out of range");
+    ExpectFailure("insert into [T] ([E]) values (123456789012345.1)", "more digits than the precision allows");
+    for (const char* date : {"#2024-02-30#", "#2/29/1900#", "#4/31/2023#", "#2023-02-29 10:00#"})
+        ExpectFailure(std::string("insert into [T] ([W]) values (") + date + ")", date);
+    EXPECT_EQ(Count("T"), "2");
+}
+
 TEST_F(AccessWrite, FailingStatementsReportTheCauseAndChangeNothing) {
     Connect(Conn, "fail.mdb");
     Exec("create table [T] ([K] long primary key, [S] text(3), [B] byte, [N] long not null, [G] guid)");
