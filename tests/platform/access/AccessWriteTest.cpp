@@ -181,9 +181,7 @@ TEST_F(AccessWrite, CreateTableMapsTypeNamesSizesAndConstraints) {
     Exec("CREATE TABLE [M] ([Id] counter, [A] varchar(3) not null, [B] char(7) default 'x', [C] int default 5,"
          " [D] money, [E] numeric(9,2), [F] bit, [G] longbinary, [H] binary(6), [I] guid, [J] real, [K] float,"
          " [L] longtext, [N] date, [O] tinyint, [P] smallint unique, constraint [PK] primary key ([Id], [A]));");
-    // Metadata shows a descending column of a written index as ascending (libmdb's reading); the
-    // descending order itself is checked by the index walk in ScriptRunsDdlAndDml.
-    Exec("create index [ByJ] on [M] ([J], [K] asc) with ignore null");
+    Exec("create index [ByJ] on [M] ([J] desc, [K] asc) with ignore null");
     TUniMetaData meta(&Conn);
     meta.MetaDataKind = "Columns";
     meta.Restrictions["TABLE_NAME"] = "M";
@@ -196,7 +194,7 @@ TEST_F(AccessWrite, CreateTableMapsTypeNamesSizesAndConstraints) {
     meta.Close();
     meta.MetaDataKind = "IndexColumns";
     meta.Open();
-    EXPECT_EQ(RowsOf(meta), (Rows{"|M|P|P|1|ASC", "|M|PK|Id|1|ASC", "|M|PK|A|2|ASC", "|M|ByJ|J|1|ASC", "|M|ByJ|K|2|ASC"}));
+    EXPECT_EQ(RowsOf(meta), (Rows{"|M|P|P|1|ASC", "|M|PK|Id|1|ASC", "|M|PK|A|2|ASC", "|M|ByJ|J|1|DESC", "|M|ByJ|K|2|ASC"}));
 }
 
 TEST_F(AccessWrite, LiteralsDefaultsAndJetExpressionsInValues) {
@@ -234,6 +232,21 @@ TEST_F(AccessWrite, ExactLiteralsAndDatesWithoutRollover) {
     EXPECT_EQ(Count("T"), "2");
 }
 
+// Readers take a long value's length from three bytes: one byte less than 16 MB is the most.
+TEST_F(AccessWrite, LongValuesUpToTheFormatLimit) {
+    Connect(Conn, "long.accdb");
+    Exec("create table [T] ([Id] long, [O] longbinary)");
+    TUniQuery q(&Conn);
+    q.SetSQL("insert into [T] values (:id, :o)");
+    q.ParamByName("id").SetAsInteger(1);
+    q.ParamByName("o").SetAsBytes(std::string((16 << 20) - 1, 'x'));
+    q.Execute();
+    q.ParamByName("id").SetAsInteger(2);
+    q.ParamByName("o").SetAsBytes(std::string(16 << 20, 'x'));
+    EXPECT_NE(ErrorOf([&] { q.Execute(); }).find("at most 16 MB less one byte"), std::string::npos);
+    EXPECT_EQ(QueryRows(Conn, "select [Id] from [T]"), Rows{"1"});
+}
+
 TEST_F(AccessWrite, FailingStatementsReportTheCauseAndChangeNothing) {
     Connect(Conn, "fail.mdb");
     Exec("create table [T] ([K] long primary key, [S] text(3), [B] byte, [N] long not null, [G] guid)");
@@ -259,6 +272,11 @@ TEST_F(AccessWrite, FailingStatementsReportTheCauseAndChangeNothing) {
         {"create table [T] ([A] long)", "Table 'T' already exists"},
         {"create table [U] ([A] varchar2(5))", "Unknown column type varchar2"},
         {"create table [U] ([A] text(300))", "must be 1 to 255"},
+        {"create table [U.V] ([A] long)", "Invalid table name: 'U.V'"},
+        {"create table [U!] ([A] long)", "Invalid table name"},
+        {"create table [ U] ([A] long)", "Invalid table name"},
+        {"create table [U] ([A`B] long)", "Invalid column name"},
+        {"create index [X.Y] on [T] ([K])", "Invalid index name"},
         {"create unique index [X] on [T] ([Missing])", "unknown column Missing"},
         {"drop table [Nope]", "cannot find the input table or query 'Nope'"},
         {"alter table [T] add [C] long", "Cannot run ALTER on Access database"},

@@ -65,12 +65,24 @@ TJetValue EvaluateDefault(const std::string& expression) {
     return e;
 }
 
+// Access's rules for the names of tables, columns and indexes: 1 to 64 characters, no leading
+// space, no control character and none of . ! ` [ ]
+void CheckName(const char* kind, const std::string& name) {
+    std::size_t characters = 0;
+    bool valid = !name.empty() && name[0] != ' ' && !Trim(name).empty();
+    for (unsigned char ch : name) {
+        if ((ch & 0xC0) != 0x80) ++characters;
+        if (ch < 0x20 || ch == '.' || ch == '!' || ch == '`' || ch == '[' || ch == ']') valid = false;
+    }
+    if (!valid || characters > 64) throw EError(std::string("Invalid ") + kind + " name: '" + name + "'");
+}
+
 void ValidateDef(const TJetTableDef& def) {
-    if (Trim(def.Name).empty() || def.Name.size() > 64) throw EError("Invalid table name: " + def.Name);
+    CheckName("table", def.Name);
     if (def.Columns.empty() || def.Columns.size() > 255) throw EError("A table needs 1 to 255 columns");
     std::set<std::string> names;
     for (const TJetColumnDef& c : def.Columns) {
-        if (Trim(c.Name).empty() || c.Name.size() > 64) throw EError("Invalid column name: " + c.Name);
+        CheckName("column", c.Name);
         if (!names.insert(LowerCase(c.Name)).second) throw EError("Duplicate column name: " + c.Name);
         if ((c.Type == TJetType::Text || c.Type == TJetType::Binary) && (c.Size < 1 || c.Size > 255))
             throw EError("Size of column " + c.Name + " must be 1 to 255");
@@ -81,6 +93,7 @@ void ValidateDef(const TJetTableDef& def) {
     }
     int primaries = 0;
     for (const TJetIndexDef& i : def.Indexes) {
+        CheckName("index", i.Name);
         if (i.Columns.empty() || i.Columns.size() > 10) throw EError("An index needs 1 to 10 columns: " + i.Name);
         for (const TJetIndexColumn& k : i.Columns)
             if (!names.count(LowerCase(k.Name))) throw EError("Index " + i.Name + " names an unknown column " + k.Name);

@@ -178,7 +178,8 @@ std::vector<std::uint8_t> EncodeTableDef(const TJetTable& t) {
         for (std::size_t k = 0; k < 10; ++k) {
             bool used = k < r.Columns.size();
             Put16(e + 4 + 3 * k, used ? r.Columns[k].Column : 0xFFFF);
-            e[6 + 3 * k] = used ? (r.Columns[k].Ascending ? 0x01 : 0x02) : 0x00;
+            // Access marks a descending column 0x00, an ascending one 0x01.
+            e[6 + 3 * k] = used && r.Columns[k].Ascending ? 0x01 : 0x00;
         }
         Put32(e + 34, r.UsedMap);
         Put32(e + 38, r.FirstPage);
@@ -254,7 +255,7 @@ TJetTable DecodeTableDef(const std::vector<std::uint8_t>& block) {
         ri.Stored.assign(e, e + RealIndexEntrySize);
         for (std::size_t k = 0; k < 10; ++k) {
             std::uint16_t col = Get16(e + 4 + 3 * k);
-            if (col != 0xFFFF) ri.Columns.push_back({col, e[6 + 3 * k] != 0x02});
+            if (col != 0xFFFF) ri.Columns.push_back({col, e[6 + 3 * k] != 0x00});
         }
         ri.UsedMap = Get32(e + 34);
         ri.FirstPage = Get32(e + 38);
