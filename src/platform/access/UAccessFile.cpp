@@ -379,6 +379,7 @@ TAccessTableDef TAccessFile::ReadTableDef(const std::string& name) {
         if (e->object_type == MDB_TABLE && SameText(e->object_name, name)) entry = e;
     }
     if (!entry) throw EUniError("Table not found: " + name);
+    CheckPageInFile(*this, TAccessTableDef{entry->object_name, {}, {}}, static_cast<uint32_t>(entry->table_pg));
     MdbTableDef* table = mdb_read_table(entry);
     if (!table) throw EUniError("Cannot read table " + name + " of Access database " + FPath + ": the file is damaged");
     TAccessTableDef def;

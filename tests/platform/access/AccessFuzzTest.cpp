@@ -76,9 +76,9 @@ TEST(AccessFuzz, DamagedCopiesFailCleanly) {
     RegisterAccessProvider();
     TTempDir dir;
     std::mt19937 random(20261213);
-    for (const char* fixture : {"V1997/test.mdb", "V2000/numeric.mdb", "access-made/V2000/indexTestV2000.mdb",
-                                "V2010/test.accdb", "V2016/longtext.accdb",
-                                "access-made/V2010/complexDataTestV2010.accdb"}) {
+    for (const char* fixture :
+         {"V1997/test.mdb", "V2000/numeric.mdb", "access-made/V2000/indexTestV2000.mdb", "V2010/test.accdb",
+          "V2016/longtext.accdb", "access-made/V2010/complexDataTestV2010.accdb"}) {
         const std::string original = ReadFileText(FixturePath(std::string("access/") + fixture));
         const std::string path = dir.File("copy.mdb");
         WriteFileText(path, original);
@@ -86,8 +86,8 @@ TEST(AccessFuzz, DamagedCopiesFailCleanly) {
         ASSERT_FALSE(rows.empty()) << fixture;
         const size_t page = std::string(fixture).starts_with("V1997") ? 2048 : 4096;
         const size_t pages = original.size() / page;
-        for (size_t cut : {size_t{100}, page, 3 * page, pages / 2 * page, (pages - 1) * page, pages * 3 / 4 * page,
-                           original.size() / 2 + 7, original.size() - 1}) {
+        for (size_t cut : {size_t{100}, page, 3 * page, pages / 2 * page, (pages - 1) * page,
+                           pages * 3 / 4 * page, original.size() / 2 + 7, original.size() - 1}) {
             SCOPED_TRACE(std::string(fixture) + " cut at " + std::to_string(cut));
             WriteFileText(path, original.substr(0, cut));
             ReadMutant(path, &rows);
@@ -97,7 +97,8 @@ TEST(AccessFuzz, DamagedCopiesFailCleanly) {
             int flips = 1 + static_cast<int>(random() % 8);
             // Half the rounds flip bits in the first pages, where the catalog and table definitions live.
             size_t span = round % 2 ? damaged.size() : std::min<size_t>(damaged.size(), 16 * page);
-            for (int f = 0; f < flips; ++f) damaged[random() % span] ^= static_cast<char>(1 << (random() % 8));
+            for (int f = 0; f < flips; ++f)
+                damaged[random() % span] ^= static_cast<char>(1 << (random() % 8));
             SCOPED_TRACE(std::string(fixture) + " round " + std::to_string(round));
             WriteFileText(path, damaged);
             ReadMutant(path, nullptr);

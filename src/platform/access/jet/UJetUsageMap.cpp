@@ -21,7 +21,8 @@ struct TMapRow {
 };
 
 TMapRow MapRow(TJetPageFile& file, std::uint32_t map, bool forWrite) {
-    TJetPage& page = forWrite ? file.Write(PointerPage(map)) : const_cast<TJetPage&>(file.Read(PointerPage(map)));
+    TJetPage& page =
+        forWrite ? file.Write(PointerPage(map)) : const_cast<TJetPage&>(file.Read(PointerPage(map)));
     auto bounds = DataPageRow(page, static_cast<std::uint16_t>(PointerRow(map)));
     if (!bounds || bounds->second - bounds->first < 5) throw EError("Damaged page usage map");
     TMapRow row{&page[bounds->first], bounds->second - bounds->first};
@@ -34,7 +35,9 @@ void SetBit(std::uint8_t* bits, std::uint32_t n, bool on) {
     bits[n / 8] = static_cast<std::uint8_t>(on ? bits[n / 8] | mask : bits[n / 8] & ~mask);
 }
 
-bool GetBit(const std::uint8_t* bits, std::uint32_t n) { return (bits[n / 8] & (1u << (n % 8))) != 0; }
+bool GetBit(const std::uint8_t* bits, std::uint32_t n) {
+    return (bits[n / 8] & (1u << (n % 8))) != 0;
+}
 
 }  // namespace
 
@@ -96,7 +99,8 @@ void UsageMapAdd(TJetPageFile& file, std::uint32_t map, std::uint32_t page) {
 
 void UsageMapMarkFreeFrom(TJetPageFile& file, std::uint32_t map, std::uint32_t firstFree) {
     // Only changed bytes are written, so that an unchanged map leaves its page clean.
-    auto mark = [&](std::uint32_t pageOfMap, std::size_t offset, std::uint32_t firstPage, std::uint32_t bits) {
+    auto mark = [&](std::uint32_t pageOfMap, std::size_t offset, std::uint32_t firstPage,
+                    std::uint32_t bits) {
         for (std::uint32_t i = 0; i < bits; ++i) {
             bool freeBit = firstPage + i >= firstFree;
             const std::uint8_t* now = &file.Read(pageOfMap)[offset];

@@ -48,12 +48,13 @@ struct TAccessMadeCase {
 };
 
 class JetAccessMadeFile : public ::testing::TestWithParam<TAccessMadeCase> {
-protected:
+  protected:
     static constexpr int ExtraTables = 40;
     void SetUp() override {
         File = Dir.File(std::filesystem::path(GetParam().Fixture).filename().string());
         std::filesystem::copy_file(FixturePath(std::string("access/") + GetParam().Fixture), File);
-        std::filesystem::permissions(File, std::filesystem::perms::owner_write, std::filesystem::perm_options::add);
+        std::filesystem::permissions(File, std::filesystem::perms::owner_write,
+                                     std::filesystem::perm_options::add);
     }
     TTempDir Dir;
     std::string File;
@@ -73,13 +74,23 @@ TEST_P(JetAccessMadeFile, NewTableAndIndexKeepEverythingElse) {
         auto db = TJetDatabase::Open(File);
         // Enough tables that the catalogue takes new pages (past page 512 in the larger files).
         for (int k = 0; k < ExtraTables; ++k)
-            db->CreateTable({"Extra table with a long name " + std::to_string(k), {JetColumn("Id", T::Long)}, {}});
-        db->CreateTable({"Added", {JetColumn("Id", T::Long), JetColumn("Name", T::Text, 50)}, {JetIndex("ById", "Id", true)}});
+            db->CreateTable(
+                {"Extra table with a long name " + std::to_string(k), {JetColumn("Id", T::Long)}, {}});
+        db->CreateTable({"Added",
+                         {JetColumn("Id", T::Long), JetColumn("Name", T::Text, 50)},
+                         {JetIndex("ById", "Id", true)}});
         db->BeginTransaction();
-        for (std::int64_t i = 0; i < 300; ++i) db->Insert("Added", {"Id", "Name"}, {i, "name " + std::to_string(i)});
+        for (std::int64_t i = 0; i < 300; ++i)
+            db->Insert("Added", {"Id", "Name"}, {i, "name " + std::to_string(i)});
         db->Commit();
-        EXPECT_EQ(db->Update("Added", [](TJetRow& row) { return std::get<std::int64_t>(row[0]) < 100 && (row[1] = "changed", true); }), 100u);
-        EXPECT_EQ(db->Delete("Added", [](const TJetRow& row) { return std::get<std::int64_t>(row[0]) >= 200; }), 100u);
+        EXPECT_EQ(db->Update("Added",
+                             [](TJetRow& row) {
+                                 return std::get<std::int64_t>(row[0]) < 100 && (row[1] = "changed", true);
+                             }),
+                  100u);
+        EXPECT_EQ(
+            db->Delete("Added", [](const TJetRow& row) { return std::get<std::int64_t>(row[0]) >= 200; }),
+            100u);
         indexesBefore = IndexSummary(db->Describe(indexed));
         TJetIndexDef added = JetIndex("AddedIndex", column);
         added.Columns[0].Ascending = false;
@@ -91,7 +102,8 @@ TEST_P(JetAccessMadeFile, NewTableAndIndexKeepEverythingElse) {
     const TSnapshot after = Snapshot(File);
     std::vector<std::string> tables = before.Tables;
     tables.push_back("Added");
-    for (int k = 0; k < ExtraTables; ++k) tables.push_back("Extra table with a long name " + std::to_string(k));
+    for (int k = 0; k < ExtraTables; ++k)
+        tables.push_back("Extra table with a long name " + std::to_string(k));
     std::vector<std::string> afterTables = after.Tables;
     std::sort(tables.begin(), tables.end());
     std::sort(afterTables.begin(), afterTables.end());
@@ -116,8 +128,9 @@ TEST_P(JetAccessMadeFile, NewTableAndIndexKeepEverythingElse) {
 }
 
 // Table2 of the index tests is the far side of two relationships of Table1.
-INSTANTIATE_TEST_SUITE_P(Files, JetAccessMadeFile,
-                         ::testing::Values(TAccessMadeCase{"access-made/V2000/testV2000.mdb", "Table1", "E"},
-                                           TAccessMadeCase{"access-made/V2000/indexTestV2000.mdb", "Table2", "id"},
-                                           TAccessMadeCase{"V2007/test.accdb", "Table1", "E"}),
-                         [](const auto& info) { return std::filesystem::path(info.param.Fixture).stem().string(); });
+INSTANTIATE_TEST_SUITE_P(
+    Files, JetAccessMadeFile,
+    ::testing::Values(TAccessMadeCase{"access-made/V2000/testV2000.mdb", "Table1", "E"},
+                      TAccessMadeCase{"access-made/V2000/indexTestV2000.mdb", "Table2", "id"},
+                      TAccessMadeCase{"V2007/test.accdb", "Table1", "E"}),
+    [](const auto& info) { return std::filesystem::path(info.param.Fixture).stem().string(); });
