@@ -120,6 +120,22 @@ std::int64_t IntOf(const TJetValue& v) {
     return i ? *i : 0;
 }
 
+// Enforced relationships are not checked by this writer: a statement that could break one is
+// refused instead of leaving rows that point nowhere.
+[[noreturn]] void RefuseForRelationship(const std::string& table, const std::string& what) {
+    throw EError("Cannot " + what + " table '" + table +
+                 "': it takes part in an enforced relationship, which only Access can keep");
+}
+
+// Column numbers of the table's relationship keys: on the referencing side or the referenced side.
+std::set<std::uint16_t> RelationshipColumns(const TJetTable& t, bool referencing) {
+    std::set<std::uint16_t> columns;
+    for (const TJetLogicalIndex& l : t.Indexes)
+        if (l.RelatedTable && l.Referencing == referencing && l.RealIndex < t.RealIndexes.size())
+            for (const TJetIndexKeyColumn& k : t.RealIndexes[l.RealIndex].Columns) columns.insert(k.Column);
+    return columns;
+}
+
 }  // namespace
 
 struct TJetDatabase::TTableState {
@@ -488,6 +504,8 @@ void TJetDatabase::DropTable(const std::string& name) {
     Statement([&] {
         TTableState& t = Table(name);
         if (t.Def.System) throw EError("Cannot drop the system table " + name);
+        for (const TJetLogicalIndex& l : t.Def.Indexes)
+            if (l.RelatedTable) RefuseForRelationship(name, "drop");
         std::uint32_t page = t.Def.TdefPage;
         TTableState& catalog = LoadTable(CatalogPage, "MSysObjects");
         ForEachRow(catalog, [&](std::uint32_t pointer, const TRawRow& raw) {
@@ -741,6 +759,9 @@ std::int64_t TJetDatabase::Insert(const std::string& table, const std::vector<st
             t.DefDirty = true;
         }
         CheckRequired(t, row);
+        for (std::uint16_t column : RelationshipColumns(t.Def, true))
+            for (std::size_t i = 0; i < t.Def.Columns.size(); ++i)
+                if (t.Def.Columns[i].Number == column && !IsNull(row[i])) RefuseForRelationship(table, "insert a foreign key into");
         InsertRow(t, EncodeRowValues(t, row));
         return autoNumber;
     });
@@ -753,11 +774,16 @@ std::size_t TJetDatabase::Update(const std::string& table, const std::function<b
         t.InsertPageKnown = true;
         t.InsertPage = 0;
         std::size_t count = 0;
+        std::set<std::uint16_t> keys = RelationshipColumns(t.Def, true), referenced = RelationshipColumns(t.Def, false);
+        keys.insert(referenced.begin(), referenced.end());
         ForEachRow(t, [&](std::uint32_t pointer, const TRawRow& oldRaw) {
             TJetRow before = DecodeRowValues(t, oldRaw);
             TJetRow after = before;
             if (!change(after)) return;
             if (after.size() != before.size()) throw EError("An update must keep the row's columns");
+            for (std::size_t i = 0; i < t.Def.Columns.size(); ++i)
+                if (keys.count(t.Def.Columns[i].Number) && !(after[i] == before[i]))
+                    RefuseForRelationship(table, "change a relationship key of");
             CheckRequired(t, after);
             TRawRow raw = oldRaw;
             for (std::size_t i = 0; i < t.Def.Columns.size(); ++i) {
@@ -791,8 +817,10 @@ std::size_t TJetDatabase::Delete(const std::string& table, const std::function<b
     return Statement([&] {
         TTableState& t = Table(table);
         std::size_t count = 0;
+        bool referenced = !RelationshipColumns(t.Def, false).empty();
         ForEachRow(t, [&](std::uint32_t pointer, const TRawRow& raw) {
             if (!predicate(DecodeRowValues(t, raw))) return;
+            if (referenced) RefuseForRelationship(table, "delete rows of");
             for (std::size_t i = 0; i < t.Def.Columns.size(); ++i)
                 if (t.Def.Columns[i].IsLong() && raw[i]) FreeLongValue(*FFile, *raw[i]);
             RemoveRow(t, pointer, raw);

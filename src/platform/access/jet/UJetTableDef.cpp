@@ -269,6 +269,7 @@ TJetTable DecodeTableDef(const std::vector<std::uint8_t>& block) {
         l.RealIndex = Get32(e + 8);
         l.RelatedIndex = static_cast<std::int32_t>(Get32(e + 13));
         if (l.RelatedIndex >= 0) l.RelatedTable = Get32(e + 17);
+        l.Referencing = e[12] == 0x02;
         l.Primary = e[23] == 0x01;
     }
     for (TJetLogicalIndex& l : t.Indexes) l.Name = r.Name();

@@ -54,6 +54,7 @@ struct TJetLogicalIndex {
     // One side of a relationship: the other table's definition page and its logical index number.
     std::uint32_t RelatedTable = 0;
     std::int32_t RelatedIndex = -1;
+    bool Referencing = false;  // this table's side holds the foreign key
     std::vector<std::uint8_t> Stored;  // relationship fields (cascades, kind) included
 };
 

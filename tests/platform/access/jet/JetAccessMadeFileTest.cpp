@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <map>
 
 #include "JetReaders.h"
@@ -134,3 +135,41 @@ INSTANTIATE_TEST_SUITE_P(
                       TAccessMadeCase{"access-made/V2000/indexTestV2000.mdb", "Table2", "id"},
                       TAccessMadeCase{"V2007/test.accdb", "Table1", "E"}),
     [](const auto& info) { return std::filesystem::path(info.param.Fixture).stem().string(); });
+
+// Table1 refers to Table2 and Table3 (by otherfk1 and otherfk2) through enforced relationships. Statements that could
+// leave a row pointing nowhere are refused and change nothing; the others run.
+TEST(JetAccessMadeRelationships, StatementsThatCouldBreakOneAreRefused) {
+    TTempDir dir;
+    const std::string file = dir.File("index.mdb");
+    std::filesystem::copy_file(FixturePath("access/access-made/V2000/indexTestV2000.mdb"), file);
+    std::filesystem::permissions(file, std::filesystem::perms::owner_write, std::filesystem::perm_options::add);
+    const TSnapshot before = Snapshot(file);
+    auto db = TJetDatabase::Open(file);
+    auto all = [](const TJetRow&) { return true; };
+    struct TCase {
+        const char* What;
+        std::function<void()> Run;
+    };
+    const TCase refused[] = {
+        {"drop Table2", [&] { db->DropTable("Table2"); }},
+        {"drop Table1", [&] { db->DropTable("Table1"); }},
+        {"delete from Table2", [&] { db->Delete("Table2", all); }},
+        {"insert a foreign key", [&] { db->Insert("Table1", {"id", "otherfk1", "otherfk2"}, {std::int64_t{1000}, std::int64_t{1}, TJetValue{}}); }},
+        {"change a referenced key", [&] { db->Update("Table2", [](TJetRow& r) { return r[0] = std::int64_t{77}, true; }); }},
+        {"change a foreign key", [&] { db->Update("Table1", [](TJetRow& r) { return r[1] = std::int64_t{77}, true; }); }},
+    };
+    for (const TCase& c : refused) {
+        std::string error = ErrorOf(c.Run);
+        EXPECT_NE(error.find("takes part in an enforced relationship"), std::string::npos) << c.What << ": " << error;
+    }
+    db.reset();
+    EXPECT_EQ(Snapshot(file).Rows, before.Rows);
+
+    db = TJetDatabase::Open(file);
+    // Access gives number columns the default 0: the foreign keys are set to NULL.
+    db->Insert("Table1", {"id", "otherfk1", "otherfk2"}, {std::int64_t{1000}, TJetValue{}, TJetValue{}});
+    EXPECT_EQ(db->Delete("Table1", all), before.Rows.at("Table1").size() + 1);
+    db.reset();
+    EXPECT_TRUE(MdbExport(file, "Table1").empty());
+    EXPECT_EQ(MdbExport(file, "Table2"), before.Rows.at("Table2"));
+}
