@@ -48,6 +48,8 @@ struct TAccessMadeCase {
     const char* Column;
 };
 
+void PrintTo(const TAccessMadeCase& c, std::ostream* out) { *out << c.Fixture; }
+
 class JetAccessMadeFile : public ::testing::TestWithParam<TAccessMadeCase> {
   protected:
     static constexpr int ExtraTables = 40;
