@@ -269,8 +269,9 @@ void TAccessFile::CheckHeader() {
     if (!S_ISREG(st.st_mode)) Fail("not a file");
     FFileSize = st.st_size;
     std::ifstream in(FPath, std::ios::binary);
+    if (!in) Fail(std::string("cannot read the file: ") + std::strerror(errno));
     unsigned char head[0x98] = {};
-    if (!in || !in.read(reinterpret_cast<char*>(head), sizeof head)) Fail("the file is not an Access database");
+    if (!in.read(reinterpret_cast<char*>(head), sizeof head)) Fail("the file is not an Access database");
     bool jet = std::memcmp(head + 4, "Standard Jet DB", 15) == 0;
     bool ace = std::memcmp(head + 4, "Standard ACE DB", 15) == 0;
     if (head[0] != 0 || (!jet && !ace)) Fail("the file is not an Access database");
@@ -287,9 +288,65 @@ void TAccessFile::CheckHeader() {
     if (type != MDB_PAGE_TABLE) Fail(ace ? "the file is encrypted or damaged" : "the file is damaged");
 }
 
+namespace {
+
+[[noreturn]] void Damaged(const TAccessFile& file, const TAccessTableDef& def, const std::string& what) {
+    throw EUniError("Cannot read table " + def.Name + " of Access database " + file.Path() + ": " + what);
+}
+
+void CheckPageInFile(const TAccessFile& file, const TAccessTableDef& def, uint32_t page) {
+    if (page >= file.PageCount())
+        Damaged(file, def, "page " + std::to_string(page) + " is beyond the end of the file; the file is truncated or damaged");
+}
+
+// libmdb ends a scan quietly at a page it cannot read, so a truncated file would give part of
+// the table: every page the table's usage map names must lie inside the file.
+void CheckTablePages(const TAccessFile& file, const TAccessTableDef& def, const MdbTableDef* table) {
+    const unsigned char* map = table->usage_map;
+    size_t size = table->map_sz;
+    if (!map || size < 5) return;
+    if (map[0] == 0) {
+        uint32_t start = Le32(map + 1);
+        for (uint32_t i = 0; i < (size - 5) * 8; ++i)
+            if (map[5 + i / 8] & (1u << (i % 8))) CheckPageInFile(file, def, start + i);
+        return;
+    }
+    if (map[0] != 1) Damaged(file, def, "a damaged page usage map");
+    const auto pageSize = static_cast<uint32_t>(file.PageSize());
+    const uint32_t bitsPerPage = (pageSize - 4) * 8;
+    std::ifstream in(file.Path(), std::ios::binary);
+    std::vector<unsigned char> bits(pageSize);
+    for (uint32_t slot = 0; slot < (size - 1) / 4; ++slot) {
+        uint32_t mapPage = Le32(map + 1 + 4 * slot);
+        if (!mapPage) continue;
+        CheckPageInFile(file, def, mapPage);
+        in.seekg(static_cast<std::streamoff>(mapPage) * pageSize);
+        if (!in.read(reinterpret_cast<char*>(bits.data()), pageSize)) Damaged(file, def, "an unreadable page usage map");
+        for (uint32_t i = 0; i < bitsPerPage; ++i)
+            if (bits[4 + i / 8] & (1u << (i % 8))) CheckPageInFile(file, def, slot * bitsPerPage + i);
+    }
+}
+
+}  // namespace
+
 void TAccessFile::ReadCatalog() {
     MdbHandle* mdb = FHandle->Mdb;
     if (!mdb_read_catalog(mdb, MDB_TABLE)) Fail("cannot read the table catalog; the file is damaged");
+    // The catalog is a table too: a cut file must not lose tables from it without a word.
+    MdbCatalogEntry catalog{};
+    catalog.mdb = mdb;
+    std::strcpy(catalog.object_name, "MSysObjects");
+    catalog.object_type = MDB_TABLE;
+    catalog.table_pg = 2;
+    if (MdbTableDef* table = mdb_read_table(&catalog)) {
+        try {
+            CheckTablePages(*this, TAccessTableDef{catalog.object_name, {}, {}}, table);
+        } catch (const EUniError&) {
+            mdb_free_tabledef(table);
+            Fail("the table catalog names pages beyond the end of the file; the file is truncated or damaged");
+        }
+        mdb_free_tabledef(table);
+    }
     for (unsigned i = 0; i < mdb->num_catalog; ++i) {
         auto* entry = static_cast<MdbCatalogEntry*>(g_ptr_array_index(mdb->catalog, i));
         if (entry->object_type == MDB_TABLE && mdb_is_user_table(entry)) FTableNames.emplace_back(entry->object_name);
@@ -322,6 +379,7 @@ TAccessTableDef TAccessFile::ReadTableDef(const std::string& name) {
         if (e->object_type == MDB_TABLE && SameText(e->object_name, name)) entry = e;
     }
     if (!entry) throw EUniError("Table not found: " + name);
+    CheckPageInFile(*this, TAccessTableDef{entry->object_name, {}, {}}, static_cast<uint32_t>(entry->table_pg));
     MdbTableDef* table = mdb_read_table(entry);
     if (!table) throw EUniError("Cannot read table " + name + " of Access database " + FPath + ": the file is damaged");
     TAccessTableDef def;
@@ -452,6 +510,7 @@ TAccessTableReader::TAccessTableReader(TAccessFile& file, const TAccessTableDef&
     m.Table = mdb_read_table(&m.Entry);
     if (!m.Table || !mdb_read_columns(m.Table) || m.Table->num_cols != def.Columns.size())
         throw EUniError("Cannot read table " + def.Name + " of Access database " + file.Path() + ": the file is damaged");
+    CheckTablePages(file, def, m.Table);
     m.Fields.resize(m.Table->num_cols);
     m.FieldOfColumn.resize(m.Table->num_cols);
     if (IsJet3(m.Mdb)) m.CodePage = std::make_unique<TCodePage>(m.Mdb->f->code_page);
@@ -460,10 +519,6 @@ TAccessTableReader::TAccessTableReader(TAccessFile& file, const TAccessTableDef&
 TAccessTableReader::~TAccessTableReader() = default;
 
 namespace {
-
-[[noreturn]] void Damaged(const TAccessFile& file, const TAccessTableDef& def, const std::string& what) {
-    throw EUniError("Cannot read table " + def.Name + " of Access database " + file.Path() + ": " + what);
-}
 
 // The bytes of a Memo or OLE value: inline, on one page, or in a chain of pages.
 bool ReadLongValue(MdbHandle* mdb, const unsigned char* field, size_t len, std::string& out) {

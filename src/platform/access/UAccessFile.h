@@ -1,6 +1,7 @@
 #pragma once
 // TAccessFile: one open Access database file (.mdb/.accdb; Jet3, Jet4, ACE) read through libmdb:
 // its user tables, their column and index definitions, and row readers that stream a table.
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <optional>
@@ -55,6 +56,8 @@ public:
     TAccessFile& operator=(const TAccessFile&) = delete;
 
     const std::string& Path() const { return FPath; }
+    int PageSize() const { return FPageSize; }
+    uint32_t PageCount() const { return static_cast<uint32_t>(FFileSize / FPageSize); }
     // Fails with "... not a valid password" when the file has a database password and this is not it.
     void CheckPassword(const std::string& password) const;
     // "Jet3", "Jet4", "ACE12", ...: the engine that wrote the file.

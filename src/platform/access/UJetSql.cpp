@@ -5,6 +5,7 @@
 #include <map>
 #include <vector>
 
+#include "platform/access/jet/UJetValueCodec.h"
 #include "platform/dal/UDalTypes.h"
 #include "platform/os/UTextUtil.h"
 
@@ -252,7 +253,7 @@ bool ParseJetDateLiteral(const std::string& raw, std::string& isoOut) {
         if (!ReadInt(s, pos, b, 2) || pos >= s.size() || s[pos++] != sep || !ReadInt(s, pos, c, 4)) return false;
         if (sep == '-' && a > 31) dt.Year = a, dt.Month = b, dt.Day = c;  // yyyy-mm-dd
         else dt.Month = a, dt.Day = b, dt.Year = c < 100 ? (c < 30 ? 2000 + c : 1900 + c) : c;  // m/d/yyyy
-        if (dt.Month < 1 || dt.Month > 12 || dt.Day < 1 || dt.Day > 31) return false;
+        if (dt.Month < 1 || dt.Month > 12 || dt.Day < 1 || dt.Day > JetDaysInMonth(dt.Year, dt.Month)) return false;
         while (pos < s.size() && s[pos] == ' ') ++pos;
     }
     if (pos < s.size() && !ParseTime(s, pos, dt)) return false;

@@ -550,6 +550,26 @@ struct TJetWriteStatement::TImpl {
         throw EUniError("Unknown field name " + name + " in table " + Table + " of Access database " + File);
     }
 
+    // A plain number ("-92233720368547.7581"): Currency and Decimal columns take its text as
+    // it is, since the evaluator would pass it through a double.
+    static bool IsNumberLiteral(const std::string& expr) {
+        std::string s = Trim(expr);
+        size_t i = s.size() > 1 && (s[0] == '-' || s[0] == '+') ? 1 : 0;
+        bool digits = false, point = false;
+        for (; i < s.size(); ++i) {
+            if (std::isdigit(static_cast<unsigned char>(s[i]))) digits = true;
+            else if (s[i] == '.' && !point) point = true;
+            else return false;
+        }
+        return digits;
+    }
+    // The exact text of expression k when it is a number literal for an exact column, else empty.
+    std::string ExactLiteral(size_t k) const {
+        TJetType type = Described[Target[k]].Type;
+        bool exact = type == TJetType::Currency || type == TJetType::Decimal;
+        return exact && IsNumberLiteral(Exprs[k]) ? Trim(Exprs[k]) : std::string();
+    }
+
     static int BareParam(const std::string& expr) {
         if (expr.size() < 2 || expr[0] != '?') return -1;
         for (size_t i = 1; i < expr.size(); ++i)
@@ -603,6 +623,7 @@ struct TJetWriteStatement::TImpl {
         for (size_t k = 0; k < Exprs.size(); ++k) {
             TJetType type = Described[Target[k]].Type;
             if (DirectParam[k] >= 0) values[k] = ParamToJet(*params.at(static_cast<size_t>(DirectParam[k])), type);
+            else if (std::string exact = ExactLiteral(k); !exact.empty()) values[k] = exact;
             else values[k] = SqliteToJet(Eval.Stmt(), EvalColumn[k], type);
         }
         if (Eval.Stmt()) Eval.Reset();
@@ -622,8 +643,11 @@ struct TJetWriteStatement::TImpl {
         return static_cast<int64_t>(db.Update(Table, [&](TJetRow& row) {
             bool match = Matches(row);
             if (match)
-                for (size_t k = 0; k < Target.size(); ++k)
-                    row[Target[k]] = SqliteToJet(Eval.Stmt(), static_cast<int>(k) + 1, Described[Target[k]].Type);
+                for (size_t k = 0; k < Target.size(); ++k) {
+                    std::string exact = ExactLiteral(k);
+                    row[Target[k]] = exact.empty() ? SqliteToJet(Eval.Stmt(), static_cast<int>(k) + 1, Described[Target[k]].Type)
+                                                   : TJetValue(exact);
+                }
             Eval.Reset();
             return match;
         }));

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <filesystem>
 
 #include "platform/dal/DalTestSupport.h"
@@ -199,10 +202,16 @@ TEST(AccessFixtures, BadFilesFailWithTheFileName) {
         std::string Path;
         std::string Reason;
     };
-    const Case cases[] = {{dir.File("missing.mdb"), "file not found"},
-                          {dir.File("text.mdb"), "the file is not an Access database"},
-                          {dir.File("short.mdb"), "the file is truncated or damaged"},
-                          {dir.Path(), "not a file"}};
+    std::vector<Case> cases = {{dir.File("missing.mdb"), "file not found"},
+                               {dir.File("text.mdb"), "the file is not an Access database"},
+                               {dir.File("short.mdb"), "the file is truncated or damaged"},
+                               {dir.Path(), "not a file"}};
+    // Permissions do not hold back root.
+    if (geteuid() != 0) {
+        WriteFileText(dir.File("locked.mdb"), jet);
+        chmod(dir.File("locked.mdb").c_str(), 0);
+        cases.push_back({dir.File("locked.mdb"), "cannot read the file: Permission denied"});
+    }
     RegisterAccessProvider();
     for (const auto& k : cases) {
         TUniConnection c;
@@ -215,6 +224,30 @@ TEST(AccessFixtures, BadFilesFailWithTheFileName) {
             EXPECT_EQ(std::string(e.what()), "Cannot open Access database " + k.Path + ": " + k.Reason);
         }
     }
+}
+
+// A file cut at a page boundary: a table whose pages were cut off fails with its name, never
+// giving the rows that are left.
+TEST(AccessFixtures, CutFileFailsTheTablesItCut) {
+    TTempDir dir;
+    const std::string original = ReadFileText(FixturePath("access/V2000/test.mdb"));
+    WriteFileText(dir.File("cut.mdb"), original.substr(0, original.size() / 4096 / 2 * 4096));
+    RegisterAccessProvider();
+    TUniConnection c;
+    c.ProviderName = "Access";
+    c.Database = dir.File("cut.mdb");
+    c.Connect();
+    // Table1 and Table2 lie before the cut; Table3's definition and Table4's page usage map lie past it.
+    std::string errors;
+    for (const std::string& table : {"Table1", "Table2", "Table3", "Table4"}) {
+        std::string error = ErrorOf([&] { QueryRows(c, "select * from [" + table + "]"); });
+        if (error == "(no error)") continue;
+        EXPECT_TRUE(error.starts_with("Cannot read table " + table + " of Access database " + dir.File("cut.mdb") + ": "))
+            << error;
+        errors += table + ": " + error.substr(error.rfind(": ") + 2) + "\n";
+    }
+    EXPECT_EQ(errors, "Table3: page 736 is beyond the end of the file; the file is truncated or damaged\n"
+                      "Table4: the file is damaged\n");
 }
 
 TEST(AccessFixtures, InterleavedCursorsOnTwoTablesAndASelfJoin) {

@@ -182,9 +182,7 @@ TEST_F(AccessWrite, CreateTableMapsTypeNamesSizesAndConstraints) {
     Exec("CREATE TABLE [M] ([Id] counter, [A] varchar(3) not null, [B] char(7) default 'x', [C] int default 5,"
          " [D] money, [E] numeric(9,2), [F] bit, [G] longbinary, [H] binary(6), [I] guid, [J] real, [K] float,"
          " [L] longtext, [N] date, [O] tinyint, [P] smallint unique, constraint [PK] primary key ([Id], [A]));");
-    // Metadata shows a descending column of a written index as ascending (libmdb's reading); the
-    // descending order itself is checked by the index walk in ScriptRunsDdlAndDml.
-    Exec("create index [ByJ] on [M] ([J], [K] asc) with ignore null");
+    Exec("create index [ByJ] on [M] ([J] desc, [K] asc) with ignore null");
     TUniMetaData meta(&Conn);
     meta.MetaDataKind = "Columns";
     meta.Restrictions["TABLE_NAME"] = "M";
@@ -197,7 +195,7 @@ TEST_F(AccessWrite, CreateTableMapsTypeNamesSizesAndConstraints) {
     meta.Close();
     meta.MetaDataKind = "IndexColumns";
     meta.Open();
-    EXPECT_EQ(RowsOf(meta), (Rows{"|M|P|P|1|ASC", "|M|PK|Id|1|ASC", "|M|PK|A|2|ASC", "|M|ByJ|J|1|ASC", "|M|ByJ|K|2|ASC"}));
+    EXPECT_EQ(RowsOf(meta), (Rows{"|M|P|P|1|ASC", "|M|PK|Id|1|ASC", "|M|PK|A|2|ASC", "|M|ByJ|J|1|DESC", "|M|ByJ|K|2|ASC"}));
 }
 
 TEST_F(AccessWrite, LiteralsDefaultsAndJetExpressionsInValues) {
@@ -213,6 +211,41 @@ TEST_F(AccessWrite, LiteralsDefaultsAndJetExpressionsInValues) {
     Exec("insert into [T] ([When]) values (DateSerial(2024, 2, 29))");
     EXPECT_EQ(QueryRows(Conn, "select * from [T] order by [Id]"),
               (Rows{"1|ABC-3|2001-01-31 22:20:00|41|True", "2|none|2024-02-29 00:00:00|5|False"}));
+}
+
+// Number literals for exact columns keep every digit; dates that do not exist fail instead of
+// moving to the next month; the largest Single as printed goes back in.
+TEST_F(AccessWrite, ExactLiteralsAndDatesWithoutRollover) {
+    Connect(Conn, "exact.mdb");
+    Exec("create table [T] ([Id] long, [M] currency, [D] decimal(28,0), [E] decimal(18,4), [S] single, [W] datetime)");
+    Exec("insert into [T] values (1, 92233720368547.7581, 12345678901234567890, 12345678901234.5678, 3.4028235e38, "
+         "#2024-02-29#)");
+    Exec("insert into [T] ([Id], [M], [D]) values (2, -922337203685477.5808, -9999999999999999999999999999)");
+    EXPECT_EQ(Exec("update [T] set [E] = -99999999999999.9999 where [Id] = 2"), 1);
+    EXPECT_EQ(QueryRows(Conn, "select [Id], [M], [D], [E], [W] from [T] order by [Id]"),
+              (Rows{"1|92233720368547.7581|12345678901234567890|12345678901234.5678|2024-02-29 00:00:00",
+                    "2|-922337203685477.5808|-9999999999999999999999999999|-99999999999999.9999|"}));
+    EXPECT_EQ(QueryRows(Conn, "select [S] from [T] where [Id] = 1"), Rows{"3.4028235e+38"});
+    ExpectFailure("insert into [T] ([S]) values (3.41e38)", "out of range");
+    ExpectFailure("insert into [T] ([E]) values (123456789012345.1)", "more digits than the precision allows");
+    for (const char* date : {"#2024-02-30#", "#2/29/1900#", "#4/31/2023#", "#2023-02-29 10:00#"})
+        ExpectFailure(std::string("insert into [T] ([W]) values (") + date + ")", date);
+    EXPECT_EQ(Count("T"), "2");
+}
+
+// Readers take a long value's length from three bytes: one byte less than 16 MB is the most.
+TEST_F(AccessWrite, LongValuesUpToTheFormatLimit) {
+    Connect(Conn, "long.accdb");
+    Exec("create table [T] ([Id] long, [O] longbinary)");
+    TUniQuery q(&Conn);
+    q.SetSQL("insert into [T] values (:id, :o)");
+    q.ParamByName("id").SetAsInteger(1);
+    q.ParamByName("o").SetAsBytes(std::string((16 << 20) - 1, 'x'));
+    q.Execute();
+    q.ParamByName("id").SetAsInteger(2);
+    q.ParamByName("o").SetAsBytes(std::string(16 << 20, 'x'));
+    EXPECT_NE(ErrorOf([&] { q.Execute(); }).find("at most 16 MB less one byte"), std::string::npos);
+    EXPECT_EQ(QueryRows(Conn, "select [Id] from [T]"), Rows{"1"});
 }
 
 TEST_F(AccessWrite, FailingStatementsReportTheCauseAndChangeNothing) {
@@ -240,6 +273,11 @@ TEST_F(AccessWrite, FailingStatementsReportTheCauseAndChangeNothing) {
         {"create table [T] ([A] long)", "Table 'T' already exists"},
         {"create table [U] ([A] varchar2(5))", "Unknown column type varchar2"},
         {"create table [U] ([A] text(300))", "must be 1 to 255"},
+        {"create table [U.V] ([A] long)", "Invalid table name: 'U.V'"},
+        {"create table [U!] ([A] long)", "Invalid table name"},
+        {"create table [ U] ([A] long)", "Invalid table name"},
+        {"create table [U] ([A`B] long)", "Invalid column name"},
+        {"create index [X.Y] on [T] ([K])", "Invalid index name"},
         {"create unique index [X] on [T] ([Missing])", "unknown column Missing"},
         {"drop table [Nope]", "cannot find the input table or query 'Nope'"},
         {"alter table [T] add [C] long", "Cannot run ALTER on Access database"},

@@ -65,12 +65,24 @@ TJetValue EvaluateDefault(const std::string& expression) {
     return e;
 }
 
+// Access's rules for the names of tables, columns and indexes: 1 to 64 characters, no leading
+// space, no control character and none of . ! ` [ ]
+void CheckName(const char* kind, const std::string& name) {
+    std::size_t characters = 0;
+    bool valid = !name.empty() && name[0] != ' ' && !Trim(name).empty();
+    for (unsigned char ch : name) {
+        if ((ch & 0xC0) != 0x80) ++characters;
+        if (ch < 0x20 || ch == '.' || ch == '!' || ch == '`' || ch == '[' || ch == ']') valid = false;
+    }
+    if (!valid || characters > 64) throw EError(std::string("Invalid ") + kind + " name: '" + name + "'");
+}
+
 void ValidateDef(const TJetTableDef& def) {
-    if (Trim(def.Name).empty() || def.Name.size() > 64) throw EError("Invalid table name: " + def.Name);
+    CheckName("table", def.Name);
     if (def.Columns.empty() || def.Columns.size() > 255) throw EError("A table needs 1 to 255 columns");
     std::set<std::string> names;
     for (const TJetColumnDef& c : def.Columns) {
-        if (Trim(c.Name).empty() || c.Name.size() > 64) throw EError("Invalid column name: " + c.Name);
+        CheckName("column", c.Name);
         if (!names.insert(LowerCase(c.Name)).second) throw EError("Duplicate column name: " + c.Name);
         if ((c.Type == TJetType::Text || c.Type == TJetType::Binary) && (c.Size < 1 || c.Size > 255))
             throw EError("Size of column " + c.Name + " must be 1 to 255");
@@ -81,6 +93,7 @@ void ValidateDef(const TJetTableDef& def) {
     }
     int primaries = 0;
     for (const TJetIndexDef& i : def.Indexes) {
+        CheckName("index", i.Name);
         if (i.Columns.empty() || i.Columns.size() > 10) throw EError("An index needs 1 to 10 columns: " + i.Name);
         for (const TJetIndexColumn& k : i.Columns)
             if (!names.count(LowerCase(k.Name))) throw EError("Index " + i.Name + " names an unknown column " + k.Name);
@@ -105,6 +118,22 @@ std::ptrdiff_t CountKey(const std::set<std::string>& entries, const std::string&
 std::int64_t IntOf(const TJetValue& v) {
     const std::int64_t* i = std::get_if<std::int64_t>(&v);
     return i ? *i : 0;
+}
+
+// Enforced relationships are not checked by this writer: a statement that could break one is
+// refused instead of leaving rows that point nowhere.
+[[noreturn]] void RefuseForRelationship(const std::string& table, const std::string& what) {
+    throw EError("Cannot " + what + " table '" + table +
+                 "': it takes part in an enforced relationship, which only Access can keep");
+}
+
+// Column numbers of the table's relationship keys: on the referencing side or the referenced side.
+std::set<std::uint16_t> RelationshipColumns(const TJetTable& t, bool referencing) {
+    std::set<std::uint16_t> columns;
+    for (const TJetLogicalIndex& l : t.Indexes)
+        if (l.RelatedTable && l.Referencing == referencing && l.RealIndex < t.RealIndexes.size())
+            for (const TJetIndexKeyColumn& k : t.RealIndexes[l.RealIndex].Columns) columns.insert(k.Column);
+    return columns;
 }
 
 }  // namespace
@@ -238,14 +267,7 @@ void TJetDatabase::ForgetTables() { FTables.clear(); }
 
 void TJetDatabase::UpdateGlobalMap() {
     // Bit set: page free or beyond the end of the file.
-    const TJetPage& current = FFile->Read(GlobalMapPage);
-    auto bounds = DataPageRow(current, 0);
-    if (!bounds) return;
-    std::vector<std::uint8_t> row = EmptyUsageMap(0);
-    for (std::uint32_t i = 0; i < (JetUsageMapRowSize - 5) * 8; ++i)
-        if (i >= FFile->PageCount()) row[5 + i / 8] |= static_cast<std::uint8_t>(1u << (i % 8));
-    if (std::equal(row.begin(), row.end(), current.begin() + static_cast<std::ptrdiff_t>(bounds->first))) return;
-    std::copy(row.begin(), row.end(), FFile->Write(GlobalMapPage).begin() + static_cast<std::ptrdiff_t>(bounds->first));
+    if (DataPageRow(FFile->Read(GlobalMapPage), 0)) UsageMapMarkFreeFrom(*FFile, RowPointer(GlobalMapPage, 0), FFile->PageCount());
 }
 
 // ---- table definitions
@@ -482,6 +504,8 @@ void TJetDatabase::DropTable(const std::string& name) {
     Statement([&] {
         TTableState& t = Table(name);
         if (t.Def.System) throw EError("Cannot drop the system table " + name);
+        for (const TJetLogicalIndex& l : t.Def.Indexes)
+            if (l.RelatedTable) RefuseForRelationship(name, "drop");
         std::uint32_t page = t.Def.TdefPage;
         TTableState& catalog = LoadTable(CatalogPage, "MSysObjects");
         ForEachRow(catalog, [&](std::uint32_t pointer, const TRawRow& raw) {
@@ -519,6 +543,7 @@ void TJetDatabase::CreateIndex(const std::string& table, const TJetIndexDef& ind
         TJetLogicalIndex l;
         l.Name = index.Name;
         l.Number = l.RealIndex = static_cast<std::uint32_t>(t.Def.RealIndexes.size());
+        MakeRoomForLogicalIndex(t, l.Number);
         l.Primary = index.Primary;
         t.Def.RealIndexes.push_back(r);
         t.Def.Indexes.push_back(l);
@@ -526,6 +551,30 @@ void TJetDatabase::CreateIndex(const std::string& table, const TJetIndexDef& ind
         BuildIndex(t, t.Def.RealIndexes.size() - 1);
         return 0;
     });
+}
+
+// Readers pair a real index with the logical index of the same number; relationship indexes
+// take the numbers after them. A new real index takes its number from the first relationship
+// index, which moves up by one, and so does every index number the related tables keep of it.
+void TJetDatabase::MakeRoomForLogicalIndex(TTableState& t, std::uint32_t number) {
+    std::map<std::int32_t, std::int32_t> moved;
+    std::set<std::uint32_t> related;
+    for (TJetLogicalIndex& l : t.Def.Indexes) {
+        if (l.Number < number) continue;
+        moved[static_cast<std::int32_t>(l.Number)] = static_cast<std::int32_t>(l.Number + 1);
+        ++l.Number;
+        if (l.RelatedTable) related.insert(l.RelatedTable);
+    }
+    for (std::uint32_t page : related) {
+        TTableState& other = LoadTable(page);
+        for (TJetLogicalIndex& o : other.Def.Indexes) {
+            auto it = moved.find(o.RelatedIndex);
+            if (o.RelatedTable != t.Def.TdefPage || it == moved.end()) continue;
+            o.RelatedIndex = it->second;
+            other.DefDirty = true;
+        }
+    }
+    t.DefDirty = true;
 }
 
 // ---- rows
@@ -710,6 +759,9 @@ std::int64_t TJetDatabase::Insert(const std::string& table, const std::vector<st
             t.DefDirty = true;
         }
         CheckRequired(t, row);
+        for (std::uint16_t column : RelationshipColumns(t.Def, true))
+            for (std::size_t i = 0; i < t.Def.Columns.size(); ++i)
+                if (t.Def.Columns[i].Number == column && !IsNull(row[i])) RefuseForRelationship(table, "insert a foreign key into");
         InsertRow(t, EncodeRowValues(t, row));
         return autoNumber;
     });
@@ -722,11 +774,16 @@ std::size_t TJetDatabase::Update(const std::string& table, const std::function<b
         t.InsertPageKnown = true;
         t.InsertPage = 0;
         std::size_t count = 0;
+        std::set<std::uint16_t> keys = RelationshipColumns(t.Def, true), referenced = RelationshipColumns(t.Def, false);
+        keys.insert(referenced.begin(), referenced.end());
         ForEachRow(t, [&](std::uint32_t pointer, const TRawRow& oldRaw) {
             TJetRow before = DecodeRowValues(t, oldRaw);
             TJetRow after = before;
             if (!change(after)) return;
             if (after.size() != before.size()) throw EError("An update must keep the row's columns");
+            for (std::size_t i = 0; i < t.Def.Columns.size(); ++i)
+                if (keys.count(t.Def.Columns[i].Number) && !(after[i] == before[i]))
+                    RefuseForRelationship(table, "change a relationship key of");
             CheckRequired(t, after);
             TRawRow raw = oldRaw;
             for (std::size_t i = 0; i < t.Def.Columns.size(); ++i) {
@@ -760,8 +817,10 @@ std::size_t TJetDatabase::Delete(const std::string& table, const std::function<b
     return Statement([&] {
         TTableState& t = Table(table);
         std::size_t count = 0;
+        bool referenced = !RelationshipColumns(t.Def, false).empty();
         ForEachRow(t, [&](std::uint32_t pointer, const TRawRow& raw) {
             if (!predicate(DecodeRowValues(t, raw))) return;
+            if (referenced) RefuseForRelationship(table, "delete rows of");
             for (std::size_t i = 0; i < t.Def.Columns.size(); ++i)
                 if (t.Def.Columns[i].IsLong() && raw[i]) FreeLongValue(*FFile, *raw[i]);
             RemoveRow(t, pointer, raw);

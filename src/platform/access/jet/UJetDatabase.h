@@ -65,6 +65,7 @@ private:
     void WriteTableDef(TJetTable& table);
     void WriteDirtyTables();
     void BuildIndex(TTableState& t, std::size_t index);
+    void MakeRoomForLogicalIndex(TTableState& t, std::uint32_t number);
     void CheckUnique(TTableState& t, const TRawRow& raw);
     void ChangeIndexes(TTableState& t, std::uint32_t pointer, const TRawRow& raw, bool add);
     void KeepStatementIndexChanges();

@@ -7,6 +7,7 @@
 
 namespace {
 
+constexpr std::size_t MaxLongValue = 0xFFFFFF;
 constexpr std::uint32_t InlineFlag = 0x80000000u, SinglePageFlag = 0x40000000u, LengthMask = 0x3FFFFFFFu;
 constexpr std::size_t HeaderSize = 12;
 constexpr std::size_t MaxInline = 64;
@@ -35,7 +36,9 @@ std::pair<const std::uint8_t*, std::size_t> RowAt(TJetPageFile& file, std::uint3
 
 TJetBytes StoreLongValue(TJetPageFile& file, const TJetColumn& column, std::uint32_t& fillPage,
                          const TJetBytes& value) {
-    if (value.size() > LengthMask) throw EError("Value of column " + column.Name + " is larger than 1 GB");
+    // Readers take the length from three bytes and the fourth as flags.
+    if (value.size() > MaxLongValue)
+        throw EError("Value of column " + column.Name + " is too large: an Access file holds at most 16 MB less one byte per value");
     TJetBytes stored(HeaderSize, 0);
     auto length = static_cast<std::uint32_t>(value.size());
     if (value.size() <= MaxInline) {

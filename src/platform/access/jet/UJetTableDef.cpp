@@ -13,7 +13,7 @@ namespace {
 constexpr std::uint32_t DefStamp = 0x0659;
 constexpr std::uint32_t RealIndexStamp = 0x0783;
 constexpr std::uint16_t GeneralSortOrder = 0x0409;
-constexpr std::size_t ColumnEntrySize = 25, RealIndexEntrySize = 52, LogicalIndexEntrySize = 28;
+constexpr std::size_t HeaderSize = 63, ColumnEntrySize = 25, RealIndexEntrySize = 52, LogicalIndexEntrySize = 28;
 constexpr std::uint8_t FlagFixed = 0x01, FlagNullable = 0x02, FlagAutoLong = 0x04;
 
 struct TTypeInfo {
@@ -43,6 +43,11 @@ void AppendName(std::vector<std::uint8_t>& b, const std::string& name) {
     std::vector<std::uint8_t> u = Utf8ToUcs2(name);
     Append16(b, static_cast<std::uint32_t>(u.size()));
     b.insert(b.end(), u.begin(), u.end());
+}
+
+// A definition entry to write: the stored one when the table was read, else zeros.
+std::vector<std::uint8_t> Entry(const std::vector<std::uint8_t>& stored, std::size_t size) {
+    return stored.size() == size ? stored : std::vector<std::uint8_t>(size, 0);
 }
 
 class TReader {
@@ -120,14 +125,16 @@ void LayOutColumns(TJetTable& table) {
 }
 
 std::vector<std::uint8_t> EncodeTableDef(const TJetTable& t) {
-    std::vector<std::uint8_t> b(63, 0);
-    b[0] = 0x02;
-    b[1] = 0x01;
-    Put32(&b[12], DefStamp);
+    std::vector<std::uint8_t> b = Entry(t.StoredHeader, HeaderSize);
+    if (t.StoredHeader.empty()) {
+        b[0] = 0x02;
+        b[1] = 0x01;
+        Put32(&b[12], DefStamp);
+        b[24] = 0x01;  // autonumbers enabled
+        b[40] = t.System ? 0x53 : 0x4E;
+    }
     Put32(&b[16], t.RowCount);
     Put32(&b[20], t.LastAutoNumber);
-    b[24] = 0x01;  // autonumbers enabled
-    b[40] = t.System ? 0x53 : 0x4E;
     Put16(&b[41], t.MaxColumns);
     Put16(&b[43], t.VarColumnCount());
     Put16(&b[45], static_cast<std::uint32_t>(t.Columns.size()));
@@ -142,34 +149,37 @@ std::vector<std::uint8_t> EncodeTableDef(const TJetTable& t) {
     }
     for (const TJetColumn& c : t.Columns) {
         std::size_t at = b.size();
-        b.resize(at + ColumnEntrySize, 0);
+        AppendBytes(b, Entry(c.Stored, ColumnEntrySize));
         std::uint8_t* e = &b[at];
         e[0] = JetTypeCode(c.Type);
-        Put32(e + 1, DefStamp);
         Put16(e + 5, c.Number);
         Put16(e + 7, c.VarIndex);
-        Put16(e + 9, c.Number);
+        if (c.Stored.empty()) {
+            Put32(e + 1, DefStamp);
+            Put16(e + 9, c.Number);
+            if (c.Type != TJetType::Decimal) Put16(e + 11, GeneralSortOrder);
+        }
         if (c.Type == TJetType::Decimal) {
             e[11] = c.Precision;
             e[12] = c.Scale;
-        } else {
-            Put16(e + 11, GeneralSortOrder);
         }
-        e[15] = static_cast<std::uint8_t>((c.IsFixed() ? FlagFixed : 0) | (c.Nullable ? FlagNullable : 0) |
-                                          (c.AutoIncrement ? FlagAutoLong : 0));
+        constexpr std::uint8_t known = FlagFixed | FlagNullable | FlagAutoLong;
+        e[15] = static_cast<std::uint8_t>((e[15] & ~known) | (c.IsFixed() ? FlagFixed : 0) |
+                                          (c.Nullable ? FlagNullable : 0) | (c.AutoIncrement ? FlagAutoLong : 0));
         Put16(e + 21, c.FixedOffset);
         Put16(e + 23, c.Length);
     }
     for (const TJetColumn& c : t.Columns) AppendName(b, c.Name);
     for (const TJetRealIndex& r : t.RealIndexes) {
         std::size_t at = b.size();
-        b.resize(at + RealIndexEntrySize, 0);
+        AppendBytes(b, Entry(r.Stored, RealIndexEntrySize));
         std::uint8_t* e = &b[at];
-        Put32(e, RealIndexStamp);
+        if (r.Stored.empty()) Put32(e, RealIndexStamp);
         for (std::size_t k = 0; k < 10; ++k) {
             bool used = k < r.Columns.size();
             Put16(e + 4 + 3 * k, used ? r.Columns[k].Column : 0xFFFF);
-            e[6 + 3 * k] = used ? (r.Columns[k].Ascending ? 0x01 : 0x02) : 0x00;
+            // Access marks a descending column 0x00, an ascending one 0x01.
+            e[6 + 3 * k] = used && r.Columns[k].Ascending ? 0x01 : 0x00;
         }
         Put32(e + 34, r.UsedMap);
         Put32(e + 38, r.FirstPage);
@@ -177,15 +187,18 @@ std::vector<std::uint8_t> EncodeTableDef(const TJetTable& t) {
     }
     for (const TJetLogicalIndex& l : t.Indexes) {
         std::size_t at = b.size();
-        b.resize(at + LogicalIndexEntrySize, 0);
+        AppendBytes(b, Entry(l.Stored, LogicalIndexEntrySize));
         std::uint8_t* e = &b[at];
-        Put32(e, DefStamp);
         Put32(e + 4, l.Number);
         Put32(e + 8, l.RealIndex);
-        Put32(e + 13, 0xFFFFFFFFu);  // not a foreign key
-        e[21] = 0x04;
-        e[22] = 0x04;
-        e[23] = l.Primary ? 0x01 : 0x00;
+        if (l.RelatedTable) Put32(e + 13, static_cast<std::uint32_t>(l.RelatedIndex));
+        if (l.Stored.empty()) {
+            Put32(e, DefStamp);
+            Put32(e + 13, 0xFFFFFFFFu);  // not a foreign key
+            e[21] = 0x04;
+            e[22] = 0x04;
+            e[23] = l.Primary ? 0x01 : 0x00;
+        }
     }
     for (const TJetLogicalIndex& l : t.Indexes) AppendName(b, l.Name);
     for (const TJetColumn& c : t.Columns)
@@ -195,14 +208,16 @@ std::vector<std::uint8_t> EncodeTableDef(const TJetTable& t) {
             Append32(b, c.LvFreeMap);
         }
     Append16(b, 0xFFFF);
+    AppendBytes(b, t.StoredTail);
     Put32(&b[8], static_cast<std::uint32_t>(b.size()));
     return b;
 }
 
 TJetTable DecodeTableDef(const std::vector<std::uint8_t>& block) {
     TReader r(block);
-    r.Need(63);
+    r.Need(HeaderSize);
     TJetTable t;
+    t.StoredHeader.assign(block.begin(), block.begin() + HeaderSize);
     t.RowCount = Get32(&block[16]);
     t.LastAutoNumber = Get32(&block[20]);
     t.System = block[40] == 0x53;
@@ -212,7 +227,7 @@ TJetTable DecodeTableDef(const std::vector<std::uint8_t>& block) {
     t.UsedMap = Get32(&block[55]);
     t.FreeMap = Get32(&block[59]);
     if (numIdx > 1000 || numReal > 1000) throw EError("Damaged table definition");
-    r.Seek(63);
+    r.Seek(HeaderSize);
     t.RealIndexes.resize(numReal);
     for (TJetRealIndex& ri : t.RealIndexes) {
         r.U32();
@@ -222,6 +237,7 @@ TJetTable DecodeTableDef(const std::vector<std::uint8_t>& block) {
     for (std::uint16_t i = 0; i < numCols; ++i) {
         const std::uint8_t* e = r.Skip(ColumnEntrySize);
         TJetColumn c;
+        c.Stored.assign(e, e + ColumnEntrySize);
         c.Type = JetTypeFromCode(e[0]);
         c.Number = Get16(e + 5);
         c.VarIndex = Get16(e + 7);
@@ -236,9 +252,10 @@ TJetTable DecodeTableDef(const std::vector<std::uint8_t>& block) {
     for (TJetColumn& c : t.Columns) c.Name = r.Name();
     for (TJetRealIndex& ri : t.RealIndexes) {
         const std::uint8_t* e = r.Skip(RealIndexEntrySize);
+        ri.Stored.assign(e, e + RealIndexEntrySize);
         for (std::size_t k = 0; k < 10; ++k) {
             std::uint16_t col = Get16(e + 4 + 3 * k);
-            if (col != 0xFFFF) ri.Columns.push_back({col, e[6 + 3 * k] != 0x02});
+            if (col != 0xFFFF) ri.Columns.push_back({col, e[6 + 3 * k] != 0x00});
         }
         ri.UsedMap = Get32(e + 34);
         ri.FirstPage = Get32(e + 38);
@@ -247,8 +264,12 @@ TJetTable DecodeTableDef(const std::vector<std::uint8_t>& block) {
     t.Indexes.resize(numIdx);
     for (TJetLogicalIndex& l : t.Indexes) {
         const std::uint8_t* e = r.Skip(LogicalIndexEntrySize);
+        l.Stored.assign(e, e + LogicalIndexEntrySize);
         l.Number = Get32(e + 4);
         l.RealIndex = Get32(e + 8);
+        l.RelatedIndex = static_cast<std::int32_t>(Get32(e + 13));
+        if (l.RelatedIndex >= 0) l.RelatedTable = Get32(e + 17);
+        l.Referencing = e[12] == 0x02;
         l.Primary = e[23] == 0x01;
     }
     for (TJetLogicalIndex& l : t.Indexes) l.Name = r.Name();
@@ -262,6 +283,8 @@ TJetTable DecodeTableDef(const std::vector<std::uint8_t>& block) {
                 c.LvFreeMap = free;
             }
     }
+    std::uint32_t length = Get32(&block[8]);
+    if (length > r.Pos() && length <= block.size()) t.StoredTail.assign(block.begin() + static_cast<std::ptrdiff_t>(r.Pos()), block.begin() + length);
     std::sort(t.Columns.begin(), t.Columns.end(),
               [](const TJetColumn& a, const TJetColumn& b) { return a.Number < b.Number; });
     return t;

@@ -26,6 +26,7 @@ struct TJetColumn {
     bool AutoIncrement = false;
     std::string DefaultValue;
     std::uint32_t LvUsedMap = 0, LvFreeMap = 0;  // usage maps of Memo/OLE columns
+    std::vector<std::uint8_t> Stored;  // the entry as read: fields this writer does not know stay as they were
 
     bool IsFixed() const;
     bool IsLong() const { return Type == TJetType::Memo || Type == TJetType::OleObject; }
@@ -42,6 +43,7 @@ struct TJetRealIndex {
     std::uint32_t FirstPage = 0;  // root page
     std::uint8_t Flags = 0;       // 0x01 unique, 0x08 required (primary key)
     std::uint32_t RowCount = 0;
+    std::vector<std::uint8_t> Stored;
 };
 
 struct TJetLogicalIndex {
@@ -49,6 +51,11 @@ struct TJetLogicalIndex {
     std::uint32_t Number = 0;
     std::uint32_t RealIndex = 0;
     bool Primary = false;
+    // One side of a relationship: the other table's definition page and its logical index number.
+    std::uint32_t RelatedTable = 0;
+    std::int32_t RelatedIndex = -1;
+    bool Referencing = false;  // this table's side holds the foreign key
+    std::vector<std::uint8_t> Stored;  // relationship fields (cascades, kind) included
 };
 
 struct TJetTable {
@@ -62,6 +69,7 @@ struct TJetTable {
     std::vector<TJetRealIndex> RealIndexes;
     std::vector<TJetLogicalIndex> Indexes;
     std::uint32_t UsedMap = 0, FreeMap = 0;
+    std::vector<std::uint8_t> StoredHeader, StoredTail;  // as read: header fields and bytes after the long value maps
 
     int FindColumn(const std::string& name) const;  // -1 when absent
     std::uint16_t FixedAreaSize() const;

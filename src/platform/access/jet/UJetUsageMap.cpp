@@ -8,18 +8,36 @@
 
 namespace {
 
-constexpr std::uint32_t InlineBits = (JetUsageMapRowSize - 5) * 8;
 constexpr std::uint32_t BitsPerMapPage = (JetPageSize - 4) * 8;
-constexpr std::uint32_t MapPageSlots = (JetUsageMapRowSize - 1) / 4;
+constexpr std::uint8_t InlineMap = 0x00, ReferenceMap = 0x01;
 
-std::uint8_t* MapRow(TJetPageFile& file, std::uint32_t map, bool forWrite) {
-    TJetPage& page = forWrite ? file.Write(PointerPage(map)) : const_cast<TJetPage&>(file.Read(PointerPage(map)));
+// A map row as stored: Access writes rows of other lengths than ours (inline bitmaps of 105
+// bytes and more), so the window and the number of bitmap pages come from the row's length.
+struct TMapRow {
+    std::uint8_t* Data;
+    std::size_t Size;
+    std::uint32_t InlineBits() const { return static_cast<std::uint32_t>((Size - 5) * 8); }
+    std::uint32_t Slots() const { return static_cast<std::uint32_t>((Size - 1) / 4); }
+};
+
+TMapRow MapRow(TJetPageFile& file, std::uint32_t map, bool forWrite) {
+    TJetPage& page =
+        forWrite ? file.Write(PointerPage(map)) : const_cast<TJetPage&>(file.Read(PointerPage(map)));
     auto bounds = DataPageRow(page, static_cast<std::uint16_t>(PointerRow(map)));
-    if (!bounds || bounds->second - bounds->first < JetUsageMapRowSize) throw EError("Damaged page usage map");
-    return &page[bounds->first];
+    if (!bounds || bounds->second - bounds->first < 5) throw EError("Damaged page usage map");
+    TMapRow row{&page[bounds->first], bounds->second - bounds->first};
+    if (row.Data[0] != InlineMap && row.Data[0] != ReferenceMap) throw EError("Damaged page usage map");
+    return row;
 }
 
-void SetBit(std::uint8_t* bits, std::uint32_t n) { bits[n / 8] |= static_cast<std::uint8_t>(1u << (n % 8)); }
+void SetBit(std::uint8_t* bits, std::uint32_t n, bool on) {
+    auto mask = static_cast<std::uint8_t>(1u << (n % 8));
+    bits[n / 8] = static_cast<std::uint8_t>(on ? bits[n / 8] | mask : bits[n / 8] & ~mask);
+}
+
+bool GetBit(const std::uint8_t* bits, std::uint32_t n) {
+    return (bits[n / 8] & (1u << (n % 8))) != 0;
+}
 
 }  // namespace
 
@@ -30,50 +48,73 @@ std::vector<std::uint8_t> EmptyUsageMap(std::uint32_t start) {
 }
 
 std::vector<std::uint32_t> UsageMapPages(TJetPageFile& file, std::uint32_t map) {
-    std::uint8_t row[JetUsageMapRowSize];
-    std::memcpy(row, MapRow(file, map, false), sizeof row);
+    TMapRow at = MapRow(file, map, false);
+    std::vector<std::uint8_t> row(at.Data, at.Data + at.Size);
+    TMapRow copy{row.data(), row.size()};
     std::vector<std::uint32_t> pages;
-    if (row[0] == 0) {
-        std::uint32_t start = Get32(row + 1);
-        for (std::uint32_t i = 0; i < InlineBits; ++i)
-            if (row[5 + i / 8] & (1u << (i % 8))) pages.push_back(start + i);
+    if (row[0] == InlineMap) {
+        std::uint32_t start = Get32(&row[1]);
+        for (std::uint32_t i = 0; i < copy.InlineBits(); ++i)
+            if (GetBit(&row[5], i)) pages.push_back(start + i);
         return pages;
     }
-    for (std::uint32_t slot = 0; slot < MapPageSlots; ++slot) {
-        std::uint32_t mapPage = Get32(row + 1 + 4 * slot);
+    for (std::uint32_t slot = 0; slot < copy.Slots(); ++slot) {
+        std::uint32_t mapPage = Get32(&row[1 + 4 * slot]);
         if (!mapPage) continue;
         const TJetPage& bits = file.Read(mapPage);
         for (std::uint32_t i = 0; i < BitsPerMapPage; ++i)
-            if (bits[4 + i / 8] & (1u << (i % 8))) pages.push_back(slot * BitsPerMapPage + i);
+            if (GetBit(&bits[4], i)) pages.push_back(slot * BitsPerMapPage + i);
     }
     return pages;
 }
 
 void UsageMapAdd(TJetPageFile& file, std::uint32_t map, std::uint32_t page) {
-    std::uint8_t* row = MapRow(file, map, true);
-    if (row[0] == 0) {
-        std::uint32_t start = Get32(row + 1);
-        if (page >= start && page - start < InlineBits) {
-            SetBit(row + 5, page - start);
+    TMapRow row = MapRow(file, map, true);
+    if (row.Data[0] == InlineMap) {
+        std::uint32_t start = Get32(row.Data + 1);
+        if (page >= start && page - start < row.InlineBits()) {
+            SetBit(row.Data + 5, page - start, true);
             return;
         }
-        // The window is too small: move to bitmap pages.
+        // The window is too small: move to bitmap pages, every bit of the old row included.
         std::vector<std::uint32_t> pages = UsageMapPages(file, map);
         row = MapRow(file, map, true);
-        std::memset(row, 0, JetUsageMapRowSize);
-        row[0] = 0x01;
+        std::memset(row.Data, 0, row.Size);
+        row.Data[0] = ReferenceMap;
         for (std::uint32_t p : pages) UsageMapAdd(file, map, p);
         row = MapRow(file, map, true);
     }
     std::uint32_t slot = page / BitsPerMapPage;
-    if (slot >= MapPageSlots) throw EError("Page beyond the reach of a usage map");
-    std::uint32_t mapPage = Get32(row + 1 + 4 * slot);
+    if (slot >= row.Slots()) throw EError("Page beyond the reach of a usage map");
+    std::uint32_t mapPage = Get32(row.Data + 1 + 4 * slot);
     if (!mapPage) {
         mapPage = file.Allocate();
         TJetPage& fresh = file.Write(mapPage);
         fresh[0] = 0x05;
         fresh[1] = 0x01;
-        Put32(MapRow(file, map, true) + 1 + 4 * slot, mapPage);
+        Put32(MapRow(file, map, true).Data + 1 + 4 * slot, mapPage);
     }
-    SetBit(&file.Write(mapPage)[4], page % BitsPerMapPage);
+    SetBit(&file.Write(mapPage)[4], page % BitsPerMapPage, true);
+}
+
+void UsageMapMarkFreeFrom(TJetPageFile& file, std::uint32_t map, std::uint32_t firstFree) {
+    // Only changed bytes are written, so that an unchanged map leaves its page clean.
+    auto mark = [&](std::uint32_t pageOfMap, std::size_t offset, std::uint32_t firstPage,
+                    std::uint32_t bits) {
+        for (std::uint32_t i = 0; i < bits; ++i) {
+            bool freeBit = firstPage + i >= firstFree;
+            const std::uint8_t* now = &file.Read(pageOfMap)[offset];
+            if (GetBit(now, i) != freeBit) SetBit(&file.Write(pageOfMap)[offset], i, freeBit);
+        }
+    };
+    TMapRow row = MapRow(file, map, false);
+    std::size_t rowOffset = static_cast<std::size_t>(row.Data - file.Read(PointerPage(map)).data());
+    if (row.Data[0] == InlineMap) {
+        mark(PointerPage(map), rowOffset + 5, Get32(row.Data + 1), row.InlineBits());
+        return;
+    }
+    for (std::uint32_t slot = 0; slot < row.Slots(); ++slot) {
+        std::uint32_t mapPage = Get32(file.Read(PointerPage(map)).data() + rowOffset + 1 + 4 * slot);
+        if (mapPage && mapPage < file.PageCount()) mark(mapPage, 4, slot * BitsPerMapPage, BitsPerMapPage);
+    }
 }

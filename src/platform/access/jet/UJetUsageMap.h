@@ -7,6 +7,7 @@
 
 #include "platform/access/jet/UJetPageFile.h"
 
+// The length of the map rows this writer adds; rows Access wrote may be longer.
 constexpr std::size_t JetUsageMapRowSize = 69;
 
 // A map row that owns no page yet, its window starting at `start`.
@@ -14,3 +15,5 @@ std::vector<std::uint8_t> EmptyUsageMap(std::uint32_t start);
 // `map` is the row pointer of the map row.
 void UsageMapAdd(TJetPageFile& file, std::uint32_t map, std::uint32_t page);
 std::vector<std::uint32_t> UsageMapPages(TJetPageFile& file, std::uint32_t map);
+// The map of free pages: every page it can name is free from `firstFree` on, used before it.
+void UsageMapMarkFreeFrom(TJetPageFile& file, std::uint32_t map, std::uint32_t firstFree);

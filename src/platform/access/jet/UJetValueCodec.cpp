@@ -242,7 +242,9 @@ std::optional<TJetBytes> EncodeValue(const TJetColumn& c, const TJetValue& v) {
         }
         case TJetType::Single: {
             double d = ToDouble(c, v);
-            if (std::isfinite(d) && std::fabs(d) > std::numeric_limits<float>::max()) BadValue(c, "out of range");
+            // Up to half a unit past the largest Single rounds to it (the reader prints it rounded up).
+            const double limit = std::ldexp(2.0 - std::ldexp(1.0, -24), 127);
+            if (std::isfinite(d) && std::fabs(d) >= limit) BadValue(c, "out of range");
             return RawBytes(static_cast<float>(d));
         }
         case TJetType::Double:
@@ -344,6 +346,12 @@ void CivilFromDays(std::int64_t days, int& y, int& m, int& d) {
 
 }  // namespace
 
+int JetDaysInMonth(int year, int month) {
+    static const int days[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+    return month == 2 && leap ? 29 : days[(month - 1) % 12];
+}
+
 double JetDateFromText(const std::string& text) {
     std::string s = Trim(text);
     int y = 1899, mo = 12, d = 30, h = 0, mi = 0, se = 0;
@@ -355,7 +363,8 @@ double JetDateFromText(const std::string& text) {
     } else if (std::sscanf(s.c_str(), "%d:%d:%d", &h, &mi, &se) == 3) {
         ok = true;
     }
-    if (!ok || mo < 1 || mo > 12 || d < 1 || d > 31 || h > 23 || mi > 59 || se > 59 || y < 100 || y > 9999)
+    if (!ok || mo < 1 || mo > 12 || d < 1 || y < 100 || y > 9999 || d > JetDaysInMonth(y, mo) || h < 0 || h > 23 ||
+        mi < 0 || mi > 59 || se < 0 || se > 59)
         throw EError("Invalid date: " + text);
     std::int64_t days = DaysFromCivil(y, mo, d);
     double fraction = (h * 3600 + mi * 60 + se) / 86400.0;

@@ -15,4 +15,6 @@ bool ParseDouble(const std::string& text, double& value);
 
 // Access day numbers: days since 1899-12-30, the time as the fraction (towards zero before 1900).
 double JetDateFromText(const std::string& text);
+// Days of the month in the proleptic Gregorian calendar; a day past them is no date (no rollover).
+int JetDaysInMonth(int year, int month);
 std::string JetDateToText(double days);
