@@ -127,7 +127,6 @@ public:
         char stop = 1;
         (void)!::write(FWake[1], &stop, 1);
         FThread.join();
-        for (auto& link : FLinks) Close(link);
         ::close(FListener);
         ::close(FWake[0]);
         ::close(FWake[1]);
@@ -159,6 +158,9 @@ private:
             }
             if (fds[1].revents & POLLIN) Accept();
         }
+        // Stopped, or the session dropped: local clients must not wait on a dead tunnel.
+        for (auto& link : FLinks) Close(link);
+        FLinks.clear();
     }
 
     void Accept() {

@@ -23,6 +23,8 @@ std::string RandomBytes(size_t size, unsigned seed) {
 // Holds a loopback port busy while it lives.
 struct TBusyPort {
     explicit TBusyPort(int port) : Fd(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0)) {
+        int on = 1;  // as the tunnel binds: closed connections in TIME_WAIT do not count as busy
+        ::setsockopt(Fd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
         sockaddr_in address{};
         address.sin_family = AF_INET;
         address.sin_port = htons(static_cast<uint16_t>(port));
