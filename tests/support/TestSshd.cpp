@@ -93,7 +93,9 @@ TTestSshd::TTestSshd() {
     if (FUnavailable.empty()) Start();
 }
 
-TTestSshd::~TTestSshd() { Stop(); }
+TTestSshd::~TTestSshd() {
+    Stop();
+}
 
 void TTestSshd::Prepare() {
     std::string hash = Trimmed(Run(std::string("openssl passwd -6 ") + Password));
@@ -102,32 +104,35 @@ void TTestSshd::Prepare() {
         FUnavailable = "cannot make the password hash or the host key";
         return;
     }
-    WriteFileText(FDir.File("passwd"), ReadFileText("/etc/passwd") + User + ":x:64999:65534::" + FDir.Path() +
-                                           ":/bin/sh\n");
+    WriteFileText(FDir.File("passwd"),
+                  ReadFileText("/etc/passwd") + User + ":x:64999:65534::" + FDir.Path() + ":/bin/sh\n");
     WriteFileText(FDir.File("shadow"), ReadFileText("/etc/shadow") + User + ":" + hash + ":::::::\n");
     ::chmod(FDir.File("shadow").c_str(), 0600);
     FPort = FreeLoopbackPort();
     WriteFileText(FDir.File("sshd_config"), "Port " + std::to_string(FPort) +
-                                                "\nListenAddress 127.0.0.1\nHostKey " + FDir.File("host_key") +
+                                                "\nListenAddress 127.0.0.1\nHostKey " +
+                                                FDir.File("host_key") +
                                                 "\nPidFile none\nUsePAM no\nPasswordAuthentication yes\n"
                                                 "KbdInteractiveAuthentication no\nPubkeyAuthentication no\n"
                                                 "AuthorizedKeysFile none\nPermitRootLogin no\nAllowUsers " +
-                                                User + "\nAllowTcpForwarding yes\nStrictModes no\nLogLevel ERROR\n"
+                                                User +
+                                                "\nAllowTcpForwarding yes\nStrictModes no\nLogLevel ERROR\n"
                                                 "MaxStartups 50\n");
 }
 
 void TTestSshd::Start() {
-    std::string script = "mount --bind " + FDir.File("passwd") + " /etc/passwd && mount --bind " + FDir.File("shadow") +
-                         " /etc/shadow && mount -t tmpfs -o mode=755 tmpfs /run && mkdir -m 755 /run/sshd && exec " +
-                         Sshd + " -D -e -f " + FDir.File("sshd_config");
+    std::string script =
+        "mount --bind " + FDir.File("passwd") + " /etc/passwd && mount --bind " + FDir.File("shadow") +
+        " /etc/shadow && mount -t tmpfs -o mode=755 tmpfs /run && mkdir -m 755 /run/sshd && exec " + Sshd +
+        " -D -e -f " + FDir.File("sshd_config");
     std::string log = FDir.File("sshd.log");
     FPid = ::fork();
     if (FPid == 0) {
         int fd = ::open(log.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
         ::dup2(fd, 1);
         ::dup2(fd, 2);
-        ::execl("/usr/bin/unshare", "unshare", "-m", "--propagation", "private", "/bin/sh", "-c", script.c_str(),
-                static_cast<char*>(nullptr));
+        ::execl("/usr/bin/unshare", "unshare", "-m", "--propagation", "private", "/bin/sh", "-c",
+                script.c_str(), static_cast<char*>(nullptr));
         ::_exit(127);
     }
     auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);

@@ -20,7 +20,9 @@ constexpr int PortsToTry = 20;
 constexpr long ConnectTimeoutSeconds = 15;
 constexpr const char* Loopback = "127.0.0.1";
 
-std::string Endpoint(const std::string& host, int port) { return host + ":" + std::to_string(port); }
+std::string Endpoint(const std::string& host, int port) {
+    return host + ":" + std::to_string(port);
+}
 
 // Bytes of a base64 text; characters outside the alphabet are skipped.
 std::string Base64Decode(const std::string& text) {
@@ -67,17 +69,17 @@ int RsaBits(ssh_key key) {
 
 int KeyBits(ssh_key key) {
     switch (ssh_key_type(key)) {
-    case SSH_KEYTYPE_ED25519:
-    case SSH_KEYTYPE_ECDSA_P256:
-        return 256;
-    case SSH_KEYTYPE_ECDSA_P384:
-        return 384;
-    case SSH_KEYTYPE_ECDSA_P521:
-        return 521;
-    case SSH_KEYTYPE_RSA:
-        return RsaBits(key);
-    default:
-        return 0;
+        case SSH_KEYTYPE_ED25519:
+        case SSH_KEYTYPE_ECDSA_P256:
+            return 256;
+        case SSH_KEYTYPE_ECDSA_P384:
+            return 384;
+        case SSH_KEYTYPE_ECDSA_P521:
+            return 521;
+        case SSH_KEYTYPE_RSA:
+            return RsaBits(key);
+        default:
+            return 0;
     }
 }
 
@@ -114,7 +116,10 @@ struct TForwardedLink {
 class TSSHForwarder {
 public:
     TSSHForwarder(ssh_session session, int listener, std::string destHost, int destPort, int localPort)
-        : FSession(session), FListener(listener), FDestHost(std::move(destHost)), FDestPort(destPort),
+        : FSession(session),
+          FListener(listener),
+          FDestHost(std::move(destHost)),
+          FDestPort(destPort),
           FLocalPort(localPort) {
         if (::pipe2(FWake, O_CLOEXEC) != 0) {
             ::close(FListener);
@@ -136,7 +141,8 @@ private:
     void Run() {
         bool progress = false;
         while (ssh_is_connected(FSession)) {
-            std::vector<pollfd> fds = {{FWake[0], POLLIN, 0}, {FListener, POLLIN, 0}, {ssh_get_fd(FSession), POLLIN, 0}};
+            std::vector<pollfd> fds = {
+                {FWake[0], POLLIN, 0}, {FListener, POLLIN, 0}, {ssh_get_fd(FSession), POLLIN, 0}};
             for (auto& link : FLinks) {
                 short events = 0;
                 if (!link.SocketEof && ssh_channel_window_size(link.Channel) > 0) events |= POLLIN;
@@ -167,7 +173,8 @@ private:
         int socket = ::accept4(FListener, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
         if (socket < 0) return;
         ssh_channel channel = ssh_channel_new(FSession);
-        if (channel == nullptr || ssh_channel_open_forward(channel, FDestHost.c_str(), FDestPort, Loopback, FLocalPort) != SSH_OK) {
+        if (channel == nullptr ||
+            ssh_channel_open_forward(channel, FDestHost.c_str(), FDestPort, Loopback, FLocalPort) != SSH_OK) {
             // The client sees its connection closed: the server refused or could not reach the port.
             if (channel != nullptr) ssh_channel_free(channel);
             ::close(socket);
@@ -243,9 +250,13 @@ private:
 
 TSSHConnection::TSSHConnection() = default;
 
-TSSHConnection::~TSSHConnection() { Disconnect(); }
+TSSHConnection::~TSSHConnection() {
+    Disconnect();
+}
 
-bool TSSHConnection::Connected() const { return FForwarder != nullptr; }
+bool TSSHConnection::Connected() const {
+    return FForwarder != nullptr;
+}
 
 void TSSHConnection::Connect() {
     Disconnect();
@@ -262,10 +273,12 @@ void TSSHConnection::Connect() {
         ssh_options_set(FSession, SSH_OPTIONS_TIMEOUT, &timeout);
         ssh_options_set(FSession, SSH_OPTIONS_KNOWNHOSTS, KnownHostsFile.c_str());
         if (ssh_connect(FSession) != SSH_OK)
-            throw EError("Can not connect to SSH server " + Endpoint(SSHHost, SSHPort) + ": " + ssh_get_error(FSession));
+            throw EError("Can not connect to SSH server " + Endpoint(SSHHost, SSHPort) + ": " +
+                         ssh_get_error(FSession));
         CheckHostKey();
         if (ssh_userauth_password(FSession, nullptr, SSHPassword.c_str()) != SSH_AUTH_SUCCESS)
-            throw EError("SSH authentication failed for user " + SSHUserName + " on " + Endpoint(SSHHost, SSHPort) + ".");
+            throw EError("SSH authentication failed for user " + SSHUserName + " on " +
+                         Endpoint(SSHHost, SSHPort) + ".");
         int listener = BindListener();
         FForwarder = std::make_unique<TSSHForwarder>(FSession, listener, SSHHost, DestPort, LocalListenPort);
     } catch (...) {
@@ -292,17 +305,20 @@ void TSSHConnection::CheckHostKey() {
     ServerKeyInfo(FSession, fingerprint, bits);
     std::string server = Endpoint(SSHHost, SSHPort);
     if (state == SSH_KNOWN_HOSTS_CHANGED || state == SSH_KNOWN_HOSTS_OTHER)
-        throw EError("The host key of SSH server " + server + " (fingerprint " + fingerprint +
-                     ") does not match the key stored in " + KnownHostsFile +
-                     ". The connection is refused; remove the old key from that file only if the server's key was "
-                     "really replaced.");
+        throw EError(
+            "The host key of SSH server " + server + " (fingerprint " + fingerprint +
+            ") does not match the key stored in " + KnownHostsFile +
+            ". The connection is refused; remove the old key from that file only if the server's key was "
+            "really replaced.");
     if (!OnConfirmHostKey)
-        throw EError("The authenticity of SSH server " + server + " can not be verified (key fingerprint " + fingerprint +
-                     "). To trust it, add its key to " + KnownHostsFile + ", for example with: ssh-keyscan -p " +
-                     std::to_string(SSHPort) + " " + SSHHost + " >> " + KnownHostsFile);
-    std::string question = "The authenticity of server can not be verified.\r\nFingerprint for the key received from server: " +
-                           fingerprint + ".\r\n" + "Key length: " + std::to_string(bits) + " bits.\r\n" +
-                           "Are you sure you want to continue connecting?";
+        throw EError("The authenticity of SSH server " + server + " can not be verified (key fingerprint " +
+                     fingerprint + "). To trust it, add its key to " + KnownHostsFile +
+                     ", for example with: ssh-keyscan -p " + std::to_string(SSHPort) + " " + SSHHost +
+                     " >> " + KnownHostsFile);
+    std::string question =
+        "The authenticity of server can not be verified.\r\nFingerprint for the key received from server: " +
+        fingerprint + ".\r\n" + "Key length: " + std::to_string(bits) + " bits.\r\n" +
+        "Are you sure you want to continue connecting?";
     if (!OnConfirmHostKey(question)) throw EError("The host key of SSH server " + server + " was refused.");
     if (ssh_session_update_known_hosts(FSession) != SSH_OK) throw EError(ssh_get_error(FSession));
 }
@@ -318,7 +334,8 @@ int TSSHConnection::BindListener() {
         address.sin_family = AF_INET;
         address.sin_port = htons(static_cast<uint16_t>(port));
         address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);  // never reachable from other machines
-        if (::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 && ::listen(fd, SOMAXCONN) == 0) {
+        if (::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
+            ::listen(fd, SOMAXCONN) == 0) {
             LocalListenPort = port;
             return fd;
         }

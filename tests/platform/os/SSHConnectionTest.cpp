@@ -29,7 +29,8 @@ struct TBusyPort {
         address.sin_family = AF_INET;
         address.sin_port = htons(static_cast<uint16_t>(port));
         address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        Bound = ::bind(Fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 && ::listen(Fd, 1) == 0;
+        Bound =
+            ::bind(Fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 && ::listen(Fd, 1) == 0;
     }
     ~TBusyPort() { ::close(Fd); }
     int Fd;
@@ -96,7 +97,8 @@ TEST_F(SSHConnectionTest, SeveralConnectionsCarryLargeTransfersBothWays) {
     std::vector<std::string> data;
     std::vector<std::future<std::string>> echoes;
     for (unsigned i = 0; i < 3; ++i) data.push_back(RandomBytes(3u << 20, i));
-    for (const auto& d : data) echoes.push_back(std::async(std::launch::async, [port, &d] { return EchoThrough(port, d); }));
+    for (const auto& d : data)
+        echoes.push_back(std::async(std::launch::async, [port, &d] { return EchoThrough(port, d); }));
     for (size_t i = 0; i < data.size(); ++i) EXPECT_TRUE(echoes[i].get() == data[i]) << "connection " << i;
 
     tunnel->Disconnect();
@@ -128,9 +130,12 @@ TEST_F(SSHConnectionTest, FailuresGiveTheirMessage) {
         std::function<void(TSSHConnection&)> arrange;
         const char* message;
     } cases[] = {
-        {"wrong password", [](TSSHConnection& t) { t.SSHPassword = "wrong"; }, "SSH authentication failed for user mgtunnel"},
-        {"unreachable host", [](TSSHConnection& t) { t.SSHPort = FreeLoopbackPort(); }, "Can not connect to SSH server 127.0.0.1:"},
-        {"20 ports busy", [&](TSSHConnection& t) { t.LocalListenPort = busyStart; }, "Can not use SSH tunneling: bing listen port error."},
+        {"wrong password", [](TSSHConnection& t) { t.SSHPassword = "wrong"; },
+         "SSH authentication failed for user mgtunnel"},
+        {"unreachable host", [](TSSHConnection& t) { t.SSHPort = FreeLoopbackPort(); },
+         "Can not connect to SSH server 127.0.0.1:"},
+        {"20 ports busy", [&](TSSHConnection& t) { t.LocalListenPort = busyStart; },
+         "Can not use SSH tunneling: bing listen port error."},
     };
     for (const auto& c : cases) {
         auto tunnel = Tunnel();
@@ -151,7 +156,8 @@ TEST_F(SSHConnectionTest, HostKeysAreCheckedAgainstTheKnownHostsFile) {
     std::string error = ErrorOf([&] { tunnel->Connect(); });
     EXPECT_NE(error.find("can not be verified"), std::string::npos) << error;
     EXPECT_NE(error.find("SHA256:"), std::string::npos) << error;
-    EXPECT_NE(error.find("ssh-keyscan -p " + std::to_string(Sshd->Port()) + " 127.0.0.1 >> " + file), std::string::npos)
+    EXPECT_NE(error.find("ssh-keyscan -p " + std::to_string(Sshd->Port()) + " 127.0.0.1 >> " + file),
+              std::string::npos)
         << error;
 
     // The user declines: refused, nothing stored.
@@ -161,8 +167,10 @@ TEST_F(SSHConnectionTest, HostKeysAreCheckedAgainstTheKnownHostsFile) {
         return false;
     };
     EXPECT_NE(ErrorOf([&] { tunnel->Connect(); }).find("was refused"), std::string::npos);
-    EXPECT_EQ(question.rfind("The authenticity of server can not be verified.\r\nFingerprint for the key received from "
-                             "server: SHA256:", 0),
+    EXPECT_EQ(question.rfind(
+                  "The authenticity of server can not be verified.\r\nFingerprint for the key received from "
+                  "server: SHA256:",
+                  0),
               0u)
         << question;
     EXPECT_NE(question.find(".\r\nKey length: 256 bits.\r\nAre you sure you want to continue connecting?"),
