@@ -5,16 +5,19 @@
 #include "db/URttiUtil.h"
 #include "platform/dal/UUniProvider.h"
 #include "platform/dal/UUniQuery.h"
+#include "platform/os/UFolders.h"
 
 TDBLogon::TDBLogon(const std::string& dbType) : FDBType(dbType) {
     FProvider = TRttiUtil::CreateInstanceAs<TUniProvider>(GetProviderClassName(dbType), "TUniProvider");
     FConnection = TDBObjectFactory::CreateConnection(dbType);
+    FSSHConnection = std::make_unique<TSSHConnection>();
     FLogonOption = TDBObjectFactory::CreateDBLogonOption(dbType);
     FLogonOption->InitConnection(*FConnection);
 }
 
 TDBLogon::~TDBLogon() {
     FLogonOption.reset();
+    FSSHConnection.reset();
     FProvider.reset();
 }
 
@@ -26,9 +29,33 @@ void TDBLogon::ConnectOrRaise(const std::string& prefix) {
     }
 }
 
+void TDBLogon::AssignTo() {
+    const TSSHConnectionOption& option = *FLogonOption->SSH;
+    FSSHConnection->SSHHost = option.SSHHost;
+    FSSHConnection->SSHPort = option.SSHPort;
+    FSSHConnection->SSHUserName = option.SSHUserName;
+    FSSHConnection->SSHPassword = option.SSHPassword;
+    FLogonOption->AssignToConnection(*FConnection);
+}
+
+void TDBLogon::OpenTunnel() {
+    FSSHConnection->KnownHostsFile = GetAppDataFolder("Marrowgate") + "known_hosts";
+    FSSHConnection->DestPort = FConnection->Port;
+    FSSHConnection->Connect();
+    FConnection->Server = "127.0.0.1";
+    FConnection->Port = FSSHConnection->LocalListenPort;
+}
+
 bool TDBLogon::LogonByIni(const std::string& fileName, const std::string& section) {
     FLogonOption->LoadFromIni(fileName, section);
-    FLogonOption->AssignToConnection(*FConnection);
+    AssignTo();
+    if (FLogonOption->UseSSH) {
+        try {
+            OpenTunnel();
+        } catch (const EError& e) {
+            throw EError("Can not via ini login database " + FConnection->Database + ". At SSH connect: " + e.what());
+        }
+    }
     ConnectOrRaise("Can not via ini login database ");
     FLogonOption->AfterConnect(*FConnection);
     return FConnection->Connected();
@@ -36,7 +63,7 @@ bool TDBLogon::LogonByIni(const std::string& fileName, const std::string& sectio
 
 bool TDBLogon::LogonByParams(const TNameValueList& params) {
     FLogonOption->LoadFromParams(params);
-    FLogonOption->AssignToConnection(*FConnection);
+    AssignTo();
     ConnectOrRaise("Can not via cmd login database ");
     FLogonOption->AfterConnect(*FConnection);
     return FConnection->Connected();
@@ -70,6 +97,9 @@ bool TDBLogon::CheckConnection() {
 
 std::string TDBLogon::GetConnectionName() const { return FLogonOption->GetConnectionName(*FConnection); }
 
-void TDBLogon::Disconnect() { FConnection->Disconnect(); }
+void TDBLogon::Disconnect() {
+    FConnection->Disconnect();
+    FSSHConnection->Disconnect();
+}
 
 bool TDBLogon::IsConnected() const { return FConnection->Connected(); }

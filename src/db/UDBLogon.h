@@ -1,12 +1,13 @@
 #pragma once
-// TDBLogon: owns the connection of one database and opens it from an ini section or from
-// command-line parameters; checks it before a conversion runs.
+// TDBLogon: owns the connection of one database (and its SSH tunnel) and opens it from an ini
+// section or from command-line parameters; checks it before a conversion runs.
 #include <functional>
 #include <memory>
 #include <string>
 
 #include "db/UDBLogonOption.h"
 #include "platform/os/UObject.h"
+#include "platform/os/USSHConnection.h"
 
 class TUniConnection;
 class TUniProvider;
@@ -19,15 +20,18 @@ public:
     const std::string& GetDBType() const { return FDBType; }
     TDBLogonOption& GetLogonOption() { return *FLogonOption; }
     TUniConnection& GetConnection() { return *FConnection; }
+    TSSHConnection& GetSSHConnection() { return *FSSHConnection; }
 
     // Unattended logons: fail with "Can not via ini login database ..." / "Can not via cmd login
-    // database ..." and the database's error; return the connected state.
+    // database ..." and the database's error; return the connected state. The ini path opens the
+    // SSH tunnel when UseSSH is on and connects through it.
     bool LogonByIni(const std::string& fileName, const std::string& section);
     bool LogonByParams(const TNameValueList& params);
     // Tests the connection with the dialect's test statement and reopens it when needed; an error
     // goes to OnShowError (a message box in window mode). Returns the connected state.
     bool CheckConnection();
     std::string GetConnectionName() const;
+    // Closes the connection, then the tunnel.
     void Disconnect();
     bool IsConnected() const;
 
@@ -36,9 +40,14 @@ public:
 
 private:
     void ConnectOrRaise(const std::string& prefix);
+    // The logon settings to the connection and the tunnel.
+    void AssignTo();
+    // Opens the tunnel to the connection's port and points the connection at its local end.
+    void OpenTunnel();
 
     std::string FDBType;
     std::unique_ptr<TUniConnection> FConnection;  // freed last
     std::unique_ptr<TUniProvider> FProvider;
+    std::unique_ptr<TSSHConnection> FSSHConnection;  // closed before the connection is freed
     std::unique_ptr<TDBLogonOption> FLogonOption;
 };

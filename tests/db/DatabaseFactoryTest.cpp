@@ -1,4 +1,5 @@
 // Logons, dictionaries and statement execution against a real Access file and the embedded DB2 engine.
+#include "TestSshd.h"
 #include "TestSupport.h"
 #include "db/UDBObjectFactory.h"
 #include "db/db2/UDB2RecordCounter.h"
@@ -107,6 +108,46 @@ TEST_F(DatabaseFactoryTest, LogonFailuresNameTheDatabase) {
     EXPECT_NE(error.find("SQL30082N"), std::string::npos) << error;
     EXPECT_EQ(error.find("wrong"), std::string::npos) << "the password must not show: " << error;
     EXPECT_FALSE(db2.GetLogon().IsConnected());
+}
+
+TEST_F(DatabaseFactoryTest, Db2LogonThroughSSHTunnel) {
+    TTestSshd sshd;
+    if (!sshd.Unavailable().empty()) GTEST_SKIP() << "no test sshd: " << sshd.Unavailable();
+    TEchoServer databasePort;  // stands in for the server's database port behind the SSH host
+    std::string file = Db2Section("pw");
+    {
+        TMyIniFile ini(file);
+        ini.WriteString("TargetDB", "Hostname", "db.internal");
+        ini.WriteString("TargetDB", "Port", std::to_string(databasePort.Port()));
+        ini.WriteString("TargetDB", "UseSSH", "1");
+        ini.WriteString("TargetDB", "SSHHost", "127.0.0.1");
+        ini.WriteString("TargetDB", "SSHPort", std::to_string(sshd.Port()));
+        ini.WriteString("TargetDB", "SSHUserName", TTestSshd::User);
+        ini.WriteString("TargetDB", "SSHPasswordEncrypted", "1");
+        ini.WriteString("TargetDB", "SSHPassword", EncryptPassword(TTestSshd::Password));
+    }
+
+    // Command-line mode has nobody to ask about an unknown key: the logon fails before connecting.
+    TDBObjectFactory refused("DB2");
+    std::string error = ErrorOf([&] { refused.GetLogon().LogonByIni(file, "TargetDB"); });
+    EXPECT_EQ(error.rfind("Can not via ini login database TESTDB. At SSH connect: The authenticity of SSH server "
+                          "127.0.0.1:" + std::to_string(sshd.Port()), 0),
+              0u)
+        << error;
+    EXPECT_FALSE(refused.GetLogon().IsConnected());
+
+    TDBObjectFactory db2("DB2");
+    TDBLogon& logon = db2.GetLogon();
+    logon.GetSSHConnection().OnConfirmHostKey = [](const std::string&) { return true; };
+    ASSERT_TRUE(logon.LogonByIni(file, "TargetDB"));
+    int localPort = logon.GetSSHConnection().LocalListenPort;
+    EXPECT_EQ(logon.GetConnection().Server, "127.0.0.1");
+    EXPECT_EQ(logon.GetConnection().Port, localPort);
+    EXPECT_EQ(EchoThrough(localPort, "through the tunnel"), "through the tunnel");
+
+    logon.Disconnect();
+    EXPECT_FALSE(logon.IsConnected());
+    EXPECT_FALSE(logon.GetSSHConnection().Connected());
 }
 
 TEST_F(DatabaseFactoryTest, DB2Dictionary) {

@@ -1,0 +1,207 @@
+#include "TestSshd.h"
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <signal.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <stdexcept>
+
+namespace {
+
+const char* const Sshd = "/usr/sbin/sshd";
+
+// The command's standard output; empty when it fails.
+std::string Run(const std::string& command) {
+    std::string out;
+    FILE* pipe = ::popen((command + " 2>/dev/null").c_str(), "r");
+    if (pipe == nullptr) return out;
+    char buffer[4096];
+    size_t n;
+    while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) out.append(buffer, n);
+    return ::pclose(pipe) == 0 ? out : std::string();
+}
+
+sockaddr_in LoopbackAddress(int port) {
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(static_cast<uint16_t>(port));
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    return address;
+}
+
+int ConnectTo(int port) {
+    int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address = LoopbackAddress(port);
+    if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+std::string Trimmed(std::string text) {
+    while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
+    return text;
+}
+
+}  // namespace
+
+int FreeLoopbackPort() {
+    int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address = LoopbackAddress(0);
+    ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
+    socklen_t length = sizeof address;
+    ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
+    ::close(fd);
+    return ntohs(address.sin_port);
+}
+
+std::string EchoThrough(int port, const std::string& data) {
+    int fd = ConnectTo(port);
+    if (fd < 0) throw std::runtime_error("cannot connect to port " + std::to_string(port));
+    std::thread writer([&] {
+        size_t sent = 0;
+        while (sent < data.size()) {
+            ssize_t n = ::send(fd, data.data() + sent, data.size() - sent, MSG_NOSIGNAL);
+            if (n <= 0) break;
+            sent += static_cast<size_t>(n);
+        }
+        ::shutdown(fd, SHUT_WR);
+    });
+    std::string received;
+    char buffer[65536];
+    ssize_t n;
+    while ((n = ::recv(fd, buffer, sizeof buffer, 0)) > 0) received.append(buffer, static_cast<size_t>(n));
+    writer.join();
+    ::close(fd);
+    return received;
+}
+
+TTestSshd::TTestSshd() {
+    if (::access(Sshd, X_OK) != 0 || Run("command -v ssh-keygen unshare openssl").empty()) {
+        FUnavailable = "sshd, ssh-keygen, unshare or openssl missing (scripts/install-deps installs them)";
+        return;
+    }
+    Prepare();
+    if (FUnavailable.empty()) Start();
+}
+
+TTestSshd::~TTestSshd() {
+    Stop();
+}
+
+void TTestSshd::Prepare() {
+    std::string hash = Trimmed(Run(std::string("openssl passwd -6 ") + Password));
+    Run("ssh-keygen -q -t ed25519 -N '' -f " + FDir.File("host_key"));
+    if (hash.empty() || !std::filesystem::exists(FDir.File("host_key"))) {
+        FUnavailable = "cannot make the password hash or the host key";
+        return;
+    }
+    WriteFileText(FDir.File("passwd"),
+                  ReadFileText("/etc/passwd") + User + ":x:64999:65534::" + FDir.Path() + ":/bin/sh\n");
+    WriteFileText(FDir.File("shadow"), ReadFileText("/etc/shadow") + User + ":" + hash + ":::::::\n");
+    ::chmod(FDir.File("shadow").c_str(), 0600);
+    FPort = FreeLoopbackPort();
+    WriteFileText(FDir.File("sshd_config"), "Port " + std::to_string(FPort) +
+                                                "\nListenAddress 127.0.0.1\nHostKey " +
+                                                FDir.File("host_key") +
+                                                "\nPidFile none\nUsePAM no\nPasswordAuthentication yes\n"
+                                                "KbdInteractiveAuthentication no\nPubkeyAuthentication no\n"
+                                                "AuthorizedKeysFile none\nPermitRootLogin no\nAllowUsers " +
+                                                User +
+                                                "\nAllowTcpForwarding yes\nStrictModes no\nLogLevel ERROR\n"
+                                                "MaxStartups 50\n");
+}
+
+void TTestSshd::Start() {
+    std::string script =
+        "mount --bind " + FDir.File("passwd") + " /etc/passwd && mount --bind " + FDir.File("shadow") +
+        " /etc/shadow && mount -t tmpfs -o mode=755 tmpfs /run && mkdir -m 755 /run/sshd && exec " + Sshd +
+        " -D -e -f " + FDir.File("sshd_config");
+    std::string log = FDir.File("sshd.log");
+    FPid = ::fork();
+    if (FPid == 0) {
+        int fd = ::open(log.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
+        ::dup2(fd, 1);
+        ::dup2(fd, 2);
+        ::execl("/usr/bin/unshare", "unshare", "-m", "--propagation", "private", "/bin/sh", "-c",
+                script.c_str(), static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (std::chrono::steady_clock::now() < deadline) {
+        int status = 0;
+        if (::waitpid(FPid, &status, WNOHANG) == FPid) {
+            FPid = -1;
+            FUnavailable = "sshd stopped at start: " + ReadFileText(log);
+            return;
+        }
+        int fd = ConnectTo(FPort);
+        if (fd >= 0) {
+            ::close(fd);
+            return;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    FUnavailable = "sshd did not listen within 10 s: " + ReadFileText(log);
+}
+
+void TTestSshd::Stop() {
+    if (FPid <= 0) return;
+    ::kill(FPid, SIGTERM);
+    ::waitpid(FPid, nullptr, 0);
+    FPid = -1;
+}
+
+std::string TTestSshd::ForeignKnownHostsLine() {
+    std::string key = FDir.File("foreign_key");
+    if (!std::filesystem::exists(key)) Run("ssh-keygen -q -t ed25519 -N '' -f " + key);
+    std::string publicKey = Trimmed(ReadFileText(key + ".pub"));
+    publicKey = publicKey.substr(0, publicKey.rfind(' '));  // drop the comment
+    return "[127.0.0.1]:" + std::to_string(FPort) + " " + publicKey + "\n";
+}
+
+TEchoServer::TEchoServer() {
+    FListener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address = LoopbackAddress(0);
+    ::bind(FListener, reinterpret_cast<sockaddr*>(&address), sizeof address);
+    ::listen(FListener, 16);
+    socklen_t length = sizeof address;
+    ::getsockname(FListener, reinterpret_cast<sockaddr*>(&address), &length);
+    FPort = ntohs(address.sin_port);
+    FAcceptThread = std::thread([this] { AcceptLoop(); });
+}
+
+TEchoServer::~TEchoServer() {
+    ::shutdown(FListener, SHUT_RDWR);
+    FAcceptThread.join();
+    ::close(FListener);
+    for (auto& client : FClients) client.join();
+}
+
+void TEchoServer::AcceptLoop() {
+    for (;;) {
+        int fd = ::accept4(FListener, nullptr, nullptr, SOCK_CLOEXEC);
+        if (fd < 0) return;
+        FClients.emplace_back([fd] {
+            char buffer[65536];
+            ssize_t n;
+            while ((n = ::recv(fd, buffer, sizeof buffer, 0)) > 0) {
+                for (ssize_t sent = 0; sent < n;) {
+                    ssize_t m = ::send(fd, buffer + sent, static_cast<size_t>(n - sent), MSG_NOSIGNAL);
+                    if (m <= 0) break;
+                    sent += m;
+                }
+            }
+            ::shutdown(fd, SHUT_WR);
+            ::close(fd);
+        });
+    }
+}
