@@ -18,9 +18,9 @@
 
 namespace {
 
-void Usage()
+void Usage(std::ostream& out = std::cerr)
 {
-    std::cerr << "usage: db2embed [-u USER] [-c] [-t] [+c] [-f FILE] DATABASE [SQL ...]\n"
+    out << "usage: db2embed [-u USER] [-c] [-t] [+c] [-f FILE] DATABASE [SQL ...]\n"
                  "  Statements come from the arguments or, without any, from FILE or stdin (ended by \";\",\n"
                  "  which -t states explicitly). -c prints CSV. +c turns autocommit off: COMMIT and ROLLBACK\n"
                  "  end the unit of work, which is committed at the end of the run.\n"
@@ -166,6 +166,14 @@ bool RunStatement(SQLHDBC dbc, const std::string& sql, bool csv)
 
 int main(int argc, char** argv)
 {
+    if (argc == 2 && (!std::strcmp(argv[1], "--help") || !std::strcmp(argv[1], "-h"))) {
+        Usage(std::cout);
+        return 0;
+    }
+    if (argc == 2 && !std::strcmp(argv[1], "--version")) {
+        std::cout << "db2embed " MG_VERSION "\n";
+        return 0;
+    }
     std::string user, scriptFile;
     bool csv = false, autoCommit = true;
     int i = 1;
