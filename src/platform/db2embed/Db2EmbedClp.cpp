@@ -72,6 +72,14 @@ std::string CsvField(const std::string& v)
 }
 
 // Prints the open result set row by row; returns the row count.
+// Pads to a width counted in characters, so columns stay aligned under non-ASCII text.
+void PadTo(std::string& text, size_t width)
+{
+    size_t characters = 0;
+    for (unsigned char c : text) characters += (c & 0xC0) != 0x80;
+    if (characters < width) text.append(width - characters, ' ');
+}
+
 long PrintRows(SQLHSTMT stmt, bool csv)
 {
     SQLSMALLINT cols = 0;
@@ -96,7 +104,7 @@ long PrintRows(SQLHSTMT stmt, bool csv)
             line += CsvField(names[i]);
         } else {
             std::string n = names[i];
-            n.resize(widths[i], ' ');
+            PadTo(n, widths[i]);
             line += n;
             rule.append(widths[i], '-');
         }
@@ -126,7 +134,7 @@ long PrintRows(SQLHSTMT stmt, bool csv)
                 if (!isNull) line += CsvField(value);
             } else {
                 if (isNull) value.assign(1, '-');
-                if (value.size() < widths[i - 1]) value.resize(widths[i - 1], ' ');
+                PadTo(value, widths[i - 1]);
                 if (i > 1) line += ' ';
                 line += value;
             }

@@ -41,7 +41,8 @@ protected:
 TEST_F(ClpTest, RunsArgumentsAndScriptsAndPrintsAlignedOrCsvResults)
 {
     TResult create = Run("-u dev SHELLDB \"CREATE TABLE t (id INT, name VARCHAR(10))\" "
-                         "\"INSERT INTO t VALUES (1, 'a,b'), (2, NULL)\"");
+                         "\"INSERT INTO t VALUES (1, 'a,b'), (2, NULL)\" "
+                         "\"CREATE TABLE city (name VARCHAR(6), id INT)\" \"INSERT INTO city VALUES ('Köln', 7)\"");
     EXPECT_EQ(0, create.Status) << create.Out;
     EXPECT_NE(std::string::npos, create.Out.find("DB20000I"));
 
@@ -50,6 +51,9 @@ TEST_F(ClpTest, RunsArgumentsAndScriptsAndPrintsAlignedOrCsvResults)
     EXPECT_NE(std::string::npos, text.Out.find("ID         NAME")) << text.Out;
     EXPECT_NE(std::string::npos, text.Out.find("2          -")) << text.Out;
     EXPECT_NE(std::string::npos, text.Out.find("2 record(s) selected.")) << text.Out;
+    // Columns are padded by characters, not bytes.
+    TResult city = Run("-u dev SHELLDB \"SELECT name, id FROM city\"");
+    EXPECT_NE(std::string::npos, city.Out.find("NAME   ID        \n------ ----------\nKöln   7\n")) << city.Out;
 
     TResult csv = Run("-u dev -c SHELLDB", "pw", "-- a script\nINSERT INTO t VALUES (3, 'say \"hi\"');\n"
                                                  "SELECT * FROM t ORDER BY id;\n");
