@@ -7,9 +7,10 @@ function(mg_layer name)
   target_link_libraries(${name} PUBLIC ${L_DEPS})
 endfunction()
 
-# mg_test(NAME [DEPS ...]): one GoogleTest binary of every .cpp file in the current folder.
+# mg_test(NAME [DEPS ...] [ENV VAR=VALUE ...]): one GoogleTest binary of every .cpp file in the
+# current folder.
 function(mg_test name)
-  cmake_parse_arguments(T "" "" "DEPS" ${ARGN})
+  cmake_parse_arguments(T "" "" "DEPS;ENV" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   add_executable(${name} ${sources})
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR}/tests ${CMAKE_SOURCE_DIR}/src)
@@ -17,6 +18,12 @@ function(mg_test name)
   target_compile_definitions(${name} PRIVATE
     MG_FIXTURES="${CMAKE_SOURCE_DIR}/../shared/fixtures"
     MG_BIN_DIR="${CMAKE_BINARY_DIR}/bin")
-  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60
-    PROPERTIES ENVIRONMENT "ASAN_OPTIONS=detect_leaks=1")
+  set(env "ASAN_OPTIONS=detect_leaks=1" ${T_ENV})
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES ENVIRONMENT "${env}")
+endfunction()
+
+# mg_ui_test(NAME [DEPS ...]): a widget test binary; widgets run on Qt's offscreen platform.
+function(mg_ui_test name)
+  cmake_parse_arguments(T "" "" "DEPS" ${ARGN})
+  mg_test(${name} DEPS ${T_DEPS} Qt6::Widgets Qt6::Test ENV QT_QPA_PLATFORM=offscreen)
 endfunction()
