@@ -1,5 +1,6 @@
 # Install layout: the programs in bin, the embedded engine in lib/marrowgate (the DB2 provider looks
-# there from bin), manuals, the demo and the README in share. A Debian package through CPack.
+# there from bin), manuals, the demo, the README, the desktop entry and its icon in share. A Debian
+# package through CPack.
 include(GNUInstallDirs)
 install(TARGETS marrowgate marrowgate-sql db2embed_clp RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(TARGETS db2embed LIBRARY DESTINATION lib/marrowgate)
@@ -7,6 +8,9 @@ install(FILES doc/man/marrowgate.1 doc/man/marrowgate-sql.1 doc/man/db2embed.1
         DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 install(PROGRAMS scripts/demo-session DESTINATION ${CMAKE_INSTALL_DATADIR}/marrowgate RENAME marrowgate-demo)
 install(FILES README.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
+# The window mode in the desktop's application menu.
+install(FILES doc/desktop/marrowgate.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+install(FILES doc/desktop/marrowgate.svg DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
 
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME marrowgate)
