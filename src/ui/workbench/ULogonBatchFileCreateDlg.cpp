@@ -133,6 +133,7 @@ void TLogonBatchFileCreateDlg::ShowLogons(const TLogonBatchFileCreator& creator)
     FSourceParams->setText(Q(creator.ParamsText(creator.SourceLogonOption())));
     FDestKind->setText(Q(creator.KindText(creator.DestLogonOption(), "Target")));
     FDestParams->setText(Q(creator.ParamsText(creator.DestLogonOption())));
+    for (QLabel* label : {FSourceKind, FSourceParams, FDestKind, FDestParams}) label->setHidden(label->text().isEmpty());
 }
 
 QString TLogonBatchFileCreateDlg::BrowseFile(QLineEdit* box, const QString& filter, const QString& suffix,

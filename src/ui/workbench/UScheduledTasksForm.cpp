@@ -61,6 +61,8 @@ void TScheduledTasksForm::BuildControls() {
     FTasks->setSelectionMode(QAbstractItemView::SingleSelection);
     FTasks->setEditTriggers(QAbstractItemView::NoEditTriggers);
     FTasks->verticalHeader()->hide();
+    FTasks->setWordWrap(false);
+    FTasks->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
     FTasks->horizontalHeader()->setSectionResizeMode(colScript, QHeaderView::Stretch);
     layout->addWidget(FTasks, 1);
 
@@ -120,6 +122,8 @@ void TScheduledTasksForm::BuildControls() {
     FExpression = new QLineEdit("0 2 * * *", this);
     FExpression->setObjectName("edtCronExpression");
     FExpression->setToolTip("minute hour day-of-month month day-of-week, or @daily, @weekly, @monthly, @hourly");
+    for (QWidget* field : std::initializer_list<QWidget*>{FKind, FTime, FWeekDay, FMonthDay})
+        field->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     form->addRow("Time", FTime);
     form->addRow("Day of Week", FWeekDay);
     form->addRow("Day of Month", FMonthDay);
@@ -211,8 +215,6 @@ bool TScheduledTasksForm::Reload() {
                               task.Enabled ? "Enabled" : "Disabled", NextRunText(task)};
             for (int c = 0; c < colCount; ++c) FTasks->setItem(row, c, new QTableWidgetItem(cells[c]));
         }
-        FTasks->resizeColumnToContents(colName);
-        FTasks->resizeColumnToContents(colSchedule);
         FNotice->hide();
         return true;
     } catch (const std::exception& e) {
