@@ -43,6 +43,7 @@ class LogonBatchFileCreateDlgTest : public TTempHomeTest {
         DB2.Port = "50000";
         Creator.SetLogonOptions(&Access, &DB2);
         Opened.clear();
+        SavedOpen = TLogonBatchFileCreateDlg::OpenScript;
         TLogonBatchFileCreateDlg::OpenScript = [this](const QString& file) { Opened.push_back(file.toStdString()); };
         SavedSchedule = TLogonBatchFileCreateDlg::ScheduleScript;
         TLogonBatchFileCreateDlg::ScheduleScript = [this](const QString& file, QWidget*) {
@@ -50,7 +51,9 @@ class LogonBatchFileCreateDlgTest : public TTempHomeTest {
         };
     }
     void TearDown() override {
+        TLogonBatchFileCreateDlg::OpenScript = SavedOpen;
         TLogonBatchFileCreateDlg::ScheduleScript = SavedSchedule;
+        TLogonBatchFileCreator::SetDialogRunner({});
         ::unsetenv("DB2EMBED_HOME");
         TTempHomeTest::TearDown();
     }
@@ -93,6 +96,7 @@ class LogonBatchFileCreateDlgTest : public TTempHomeTest {
     TLogonBatchFileCreator Creator;
     std::vector<std::string> Opened;
     std::vector<std::string> Scheduled;
+    std::function<void(const QString&)> SavedOpen;
     std::function<void(const QString&, QWidget*)> SavedSchedule;
 };
 
@@ -228,6 +232,47 @@ TEST_F(LogonBatchFileCreateDlgTest, CreateAndScheduleHandsTheScriptToTheTasksWin
     TShellRun run = RunShell("cd / && sh -c " + ShellQuote(tasks[0].Command));
     EXPECT_EQ(run.Status, 0) << run.Output;
     EXPECT_EQ(Db2Sql("select count(*) from T1").Output, "1\n2\n");
+}
+
+// The script is handed to xdg-open as one argument, whatever its name holds.
+TEST_F(LogonBatchFileCreateDlgTest, ScriptOpensWithXdgOpen) {
+    const std::string savedPath = std::getenv("PATH");
+    std::string bin = Home.File("bin");
+    std::filesystem::create_directory(bin);
+    std::string script = Home.File("it's $(x) a b.sh");
+    TRecordedMessages messages;
+
+    ::setenv("PATH", bin.c_str(), 1);  // no xdg-open there yet
+    SavedOpen(QString::fromStdString(script));
+    EXPECT_EQ(messages.Texts,
+              std::vector<std::string>{"Cannot open \"" + script + "\": xdg-open could not be started."});
+
+    WriteFileText(bin + "/xdg-open", "#!/bin/sh\nprintf '%s|' \"$#\" \"$@\" > \"$0.args\"\n");
+    std::filesystem::permissions(bin + "/xdg-open", std::filesystem::perms::owner_all);
+    SavedOpen(QString::fromStdString(script));
+    ::setenv("PATH", savedPath.c_str(), 1);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return std::filesystem::exists(bin + "/xdg-open.args"); }, 5000));
+    QTest::qWait(100);
+    EXPECT_EQ(ReadFileText(bin + "/xdg-open.args"), "1|" + script + "|");
+    EXPECT_EQ(messages.Texts.size(), 1u);
+}
+
+// How the main window and the save dialog open the dialog: through the creator, once registered.
+TEST_F(LogonBatchFileCreateDlgTest, CreatorShowsTheRegisteredDialog) {
+    EXPECT_EQ(ErrorOf([&] { Creator.ShowDialog(); }), "The batch file dialog needs the window mode.");
+    RegisterLogonBatchFileCreateDlg();
+    QString prefilled;
+    QTimer::singleShot(0, [&] {
+        QWidget* dialog = QApplication::activeModalWidget();
+        if (!dialog) {
+            ADD_FAILURE() << "no dialog";
+            return;
+        }
+        prefilled = dialog->findChild<QLineEdit*>("edtBatchFile")->text();
+        QTest::mouseClick(dialog->findChild<QPushButton*>("btnCancel"), Qt::LeftButton);
+    });
+    EXPECT_FALSE(Creator.ShowDialogFor("/jobs/daily.uld"));
+    EXPECT_EQ(prefilled, "/jobs/daily.sh");
 }
 
 }  // namespace
