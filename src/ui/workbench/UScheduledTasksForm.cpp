@@ -1,6 +1,7 @@
 #include "ui/workbench/UScheduledTasksForm.h"
 
 #include <QComboBox>
+#include <QDir>
 #include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -11,6 +12,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QProcess>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QStackedWidget>
@@ -80,6 +82,8 @@ void TScheduledTasksForm::BuildControls() {
             [this] { SetSelectedEnabled(false); });
     connect(button("Delete", "btnDelete", taskButtons), &QPushButton::clicked, this,
             &TScheduledTasksForm::DeleteSelected);
+    connect(button("Run Now", "btnRunNow", taskButtons), &QPushButton::clicked, this,
+            &TScheduledTasksForm::RunSelected);
     taskButtons->addStretch();
     connect(button("Refresh", "btnRefresh", taskButtons), &QPushButton::clicked, this, &TScheduledTasksForm::Reload);
     layout->addLayout(taskButtons);
@@ -214,6 +218,7 @@ bool TScheduledTasksForm::Reload() {
             QStringList cells{Q(task.Name), Q(task.Schedule), Q(script.empty() ? task.Command : script),
                               task.Enabled ? "Enabled" : "Disabled", NextRunText(task)};
             for (int c = 0; c < colCount; ++c) FTasks->setItem(row, c, new QTableWidgetItem(cells[c]));
+            FTasks->item(row, colScript)->setData(Qt::UserRole, Q(script));
         }
         FNotice->hide();
         return true;
@@ -281,6 +286,26 @@ bool TScheduledTasksForm::DeleteSelected() {
     if (!ShowTaskMessage(this, TTaskMessageKind::Question, "Delete the scheduled task \"" + name + "\"?"))
         return false;
     return ChangeCrontab([&](TCronTable& table) { table.Remove(name.toStdString()); });
+}
+
+bool TScheduledTasksForm::RunSelected() {
+    QString name = SelectedName();
+    if (name.isEmpty()) {
+        ShowTaskMessage(this, TTaskMessageKind::Error, "Please select a task.");
+        return false;
+    }
+    QString script = FTasks->item(FTasks->currentRow(), colScript)->data(Qt::UserRole).toString();
+    if (script.isEmpty()) {
+        ShowTaskMessage(this, TTaskMessageKind::Error, "The task \"" + name + "\" does not run a script.");
+        return false;
+    }
+    // The script runs as cron would start it: on its own, from the home folder.
+    if (!QProcess::startDetached("/bin/sh", {script}, QDir::homePath())) {
+        ShowTaskMessage(this, TTaskMessageKind::Error, "Cannot start \"" + script + "\".");
+        return false;
+    }
+    ShowTaskMessage(this, TTaskMessageKind::Information, "Task \"" + name + "\" started.");
+    return true;
 }
 
 void TScheduledTasksForm::ShowModal(const QString& scriptFile, QWidget* parent) {

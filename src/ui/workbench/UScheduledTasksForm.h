@@ -1,6 +1,7 @@
 #pragma once
 // TScheduledTasksForm: the user's scheduled Marrowgate runs in the crontab: lists them, adds one
-// (daily, weekly, monthly or a cron expression, with its next run times), enables, disables, deletes.
+// (daily, weekly, monthly or a cron expression, with its next run times), enables, disables,
+// deletes and runs one now.
 #include <QDialog>
 #include <functional>
 
@@ -30,6 +31,8 @@ class TScheduledTasksForm : public QDialog {
     bool AddTask();
     bool SetSelectedEnabled(bool enabled);
     bool DeleteSelected();
+    // Starts the selected task's script now, detached, as cron would.
+    bool RunSelected();
 
   private:
     void BuildControls();

@@ -232,4 +232,21 @@ TEST_F(ScheduledTasksFormTest, SaysSoWhenCrontabIsMissingOrFails) {
     EXPECT_FALSE(Control<QLabel>("lblNotice")->isVisibleTo(&Form));
 }
 
+TEST_F(ScheduledTasksFormTest, RunNowStartsTheScriptFromTheHomeFolder) {
+    WriteFileText(Script, "#!/bin/sh\npwd > ran.txt\n");
+    Crontab.SetText("# Marrowgate task: job\n0 0 * * * " + TCronTable::CommandFor(Script) +
+                    "\n# Marrowgate task: other\n0 0 * * * /usr/bin/true\n");
+    TRecordedMessages messages;
+    Form.Reload();
+    Select(0);
+    Click("btnRunNow");
+    EXPECT_EQ(messages.Last(), "Task \"job\" started.");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return ReadFileText(Home.File("ran.txt")).size() > 0; }, 5000));
+    EXPECT_EQ(ReadFileText(Home.File("ran.txt")), Home.Path() + "\n");
+
+    Select(1);
+    Click("btnRunNow");
+    EXPECT_EQ(messages.Last(), "The task \"other\" does not run a script.");
+}
+
 }  // namespace
