@@ -20,7 +20,8 @@ struct TField {
 const TField kMinute{"minute", 0, 59, {}};
 const TField kHour{"hour", 0, 23, {}};
 const TField kMonthDay{"day of month", 1, 31, {}};
-const TField kMonth{"month", 1, 12, {"jan", "feb", "mar", "apr", "may", "jun", "jul", "aug", "sep", "oct", "nov", "dec"}};
+const TField kMonth{
+    "month", 1, 12, {"jan", "feb", "mar", "apr", "may", "jun", "jul", "aug", "sep", "oct", "nov", "dec"}};
 // 7 is Sunday as well.
 const TField kWeekDay{"day of week", 0, 7, {"sun", "mon", "tue", "wed", "thu", "fri", "sat"}};
 
@@ -123,9 +124,12 @@ TCronExpression::TCronExpression(const std::string& text) {
 std::string TCronExpression::For(TScheduleKind kind, int hour, int minute, int day) {
     std::string time = std::to_string(minute) + " " + std::to_string(hour);
     switch (kind) {
-        case TScheduleKind::Daily: return time + " * * *";
-        case TScheduleKind::Weekly: return time + " * * " + std::to_string(day);
-        case TScheduleKind::Monthly: return time + " " + std::to_string(day) + " * *";
+        case TScheduleKind::Daily:
+            return time + " * * *";
+        case TScheduleKind::Weekly:
+            return time + " * * " + std::to_string(day);
+        case TScheduleKind::Monthly:
+            return time + " " + std::to_string(day) + " * *";
     }
     return time + " * * *";
 }
@@ -148,7 +152,8 @@ bool TCronExpression::DayMatches(int y, int m, int d) const {
 }
 
 bool TCronExpression::Matches(const TCronTime& t) const {
-    return !FAtStartup && FMinutes[size_t(t.Minute)] && FHours[size_t(t.Hour)] && DayMatches(t.Year, t.Month, t.Day);
+    return !FAtStartup && FMinutes[size_t(t.Minute)] && FHours[size_t(t.Hour)] &&
+           DayMatches(t.Year, t.Month, t.Day);
 }
 
 std::vector<TCronTime> TCronExpression::NextRuns(const TCronTime& after, int count) const {

@@ -48,9 +48,11 @@ TEST(CronTableTest, EditsTouchOnlyTheTasksLines) {
         std::string expected;
     } cases[] = {
         {"disable", [](TCronTable& t) { t.SetEnabled("nightly", false); },
-         kOthers1 + "# Marrowgate task: nightly\n#30 2 * * * '/home/u/jobs/nightly.sh'\n" + kOthers2 + kWeekly + kOthers3},
+         kOthers1 + "# Marrowgate task: nightly\n#30 2 * * * '/home/u/jobs/nightly.sh'\n" + kOthers2 +
+             kWeekly + kOthers3},
         {"enable", [](TCronTable& t) { t.SetEnabled("weekly report", true); },
-         kOthers1 + kNightly + kOthers2 + "# Marrowgate task: weekly report\n@weekly '/home/u/it'\\''s 100\\%.sh'\n" + kOthers3},
+         kOthers1 + kNightly + kOthers2 +
+             "# Marrowgate task: weekly report\n@weekly '/home/u/it'\\''s 100\\%.sh'\n" + kOthers3},
         {"enable an enabled one", [](TCronTable& t) { t.SetEnabled("nightly", true); }, kCrontab},
         {"remove", [](TCronTable& t) { t.Remove("nightly"); }, kOthers1 + kOthers2 + kWeekly + kOthers3},
         {"add after a last line without line end",
@@ -80,7 +82,8 @@ TEST(CronTableTest, RefusesBadTasks) {
         {"  ", "0 2 * * *", "/j/a.sh", "Please enter a task name."},
         {"a", "0 2 * * *", "", "Please enter the script file."},
         {"nightly", "0 2 * * *", "/j/a.sh", "A task named \"nightly\" exists already."},
-        {"two\nlines", "0 2 * * *", "/j/a.sh", "Task names, schedules and file names must not hold line breaks."},
+        {"two\nlines", "0 2 * * *", "/j/a.sh",
+         "Task names, schedules and file names must not hold line breaks."},
         {"a", "0 2 * * *", "/j/a\n.sh", "Task names, schedules and file names must not hold line breaks."},
         {"a", "0 25 * * *", "/j/a.sh", "Invalid hour in the schedule: \"25\"."},
     };

@@ -15,16 +15,19 @@ class TFakeCrontab {
     TFakeCrontab() {
         WriteFileText(Script(),
                       "#!/bin/sh\n"
-                      "spool='" + Spool() + "'\n"
-                      "case \"$1\" in\n"
-                      "  -l) [ -f \"$spool\" ] || { echo \"no crontab for tester\" >&2; exit 1; }\n"
-                      "      exec cat \"$spool\" ;;\n"
-                      "  -*) echo \"crontab: invalid option -- '$1'\" >&2; exit 1 ;;\n"
-                      "  *) if grep -q '^bad' \"$1\"; then\n"
-                      "       echo \"\\\"$1\\\":1: bad minute\" >&2; echo 'errors in crontab file, can not install.' >&2; exit 1\n"
-                      "     fi\n"
-                      "     cat \"$1\" > \"$spool\" ;;\n"
-                      "esac\n");
+                      "spool='" +
+                          Spool() +
+                          "'\n"
+                          "case \"$1\" in\n"
+                          "  -l) [ -f \"$spool\" ] || { echo \"no crontab for tester\" >&2; exit 1; }\n"
+                          "      exec cat \"$spool\" ;;\n"
+                          "  -*) echo \"crontab: invalid option -- '$1'\" >&2; exit 1 ;;\n"
+                          "  *) if grep -q '^bad' \"$1\"; then\n"
+                          "       echo \"\\\"$1\\\":1: bad minute\" >&2; echo 'errors in crontab file, can "
+                          "not install.' >&2; exit 1\n"
+                          "     fi\n"
+                          "     cat \"$1\" > \"$spool\" ;;\n"
+                          "esac\n");
         ::chmod(Script().c_str(), 0755);
         ::setenv("MARROWGATE_CRONTAB", Script().c_str(), 1);
     }

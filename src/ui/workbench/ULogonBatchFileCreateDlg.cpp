@@ -110,7 +110,8 @@ void TLogonBatchFileCreateDlg::BuildControls() {
         if (FLogFile->text().isEmpty()) FLogFile->setText(Q(suggested.LogFile));
         if (FBatchFile->text().isEmpty()) FBatchFile->setText(Q(suggested.BatchFile));
     });
-    connect(logBrowse, &QToolButton::clicked, this, [this] { BrowseFile(FLogFile, "Log files (*.log)", "log", true); });
+    connect(logBrowse, &QToolButton::clicked, this,
+            [this] { BrowseFile(FLogFile, "Log files (*.log)", "log", true); });
     connect(batchBrowse, &QToolButton::clicked, this,
             [this] { BrowseFile(FBatchFile, "Batch files (*.sh)", "sh", true); });
 
@@ -133,7 +134,8 @@ void TLogonBatchFileCreateDlg::ShowLogons(const TLogonBatchFileCreator& creator)
     FSourceParams->setText(Q(creator.ParamsText(creator.SourceLogonOption())));
     FDestKind->setText(Q(creator.KindText(creator.DestLogonOption(), "Target")));
     FDestParams->setText(Q(creator.ParamsText(creator.DestLogonOption())));
-    for (QLabel* label : {FSourceKind, FSourceParams, FDestKind, FDestParams}) label->setHidden(label->text().isEmpty());
+    for (QLabel* label : {FSourceKind, FSourceParams, FDestKind, FDestParams})
+        label->setHidden(label->text().isEmpty());
 }
 
 QString TLogonBatchFileCreateDlg::BrowseFile(QLineEdit* box, const QString& filter, const QString& suffix,
@@ -196,7 +198,9 @@ bool TLogonBatchFileCreateDlg::ShowFor(const TLogonBatchFileCreator& creator, co
 }
 
 void RegisterLogonBatchFileCreateDlg() {
-    TLogonBatchFileCreator::SetDialogRunner([](const TLogonBatchFileCreator& creator, const std::string& file) {
-        return TLogonBatchFileCreateDlg::ShowFor(creator, QString::fromStdString(file), QApplication::activeWindow());
-    });
+    TLogonBatchFileCreator::SetDialogRunner(
+        [](const TLogonBatchFileCreator& creator, const std::string& file) {
+            return TLogonBatchFileCreateDlg::ShowFor(creator, QString::fromStdString(file),
+                                                     QApplication::activeWindow());
+        });
 }

@@ -27,8 +27,8 @@ class TLogonBatchFileCreateDlg : public QDialog {
                         QWidget* parent = nullptr);
 
     // The buttons' work without the modal loop (also what the buttons call).
-    bool CreateFile();           // "OK"
-    bool CreateAndSchedule();    // "Create && Schedule Task"
+    bool CreateFile();         // "OK"
+    bool CreateAndSchedule();  // "Create && Schedule Task"
 
     TLogonBatchOptions& Options() { return *FOptions; }
     bool Done() const { return FDone; }

@@ -1,8 +1,8 @@
 #include "ui/workbench/UScheduledTasksForm.h"
 
 #include <QComboBox>
-#include <QDir>
 #include <QDialogButtonBox>
+#include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFormLayout>
@@ -85,7 +85,8 @@ void TScheduledTasksForm::BuildControls() {
     connect(button("Run Now", "btnRunNow", taskButtons), &QPushButton::clicked, this,
             &TScheduledTasksForm::RunSelected);
     taskButtons->addStretch();
-    connect(button("Refresh", "btnRefresh", taskButtons), &QPushButton::clicked, this, &TScheduledTasksForm::Reload);
+    connect(button("Refresh", "btnRefresh", taskButtons), &QPushButton::clicked, this,
+            &TScheduledTasksForm::Reload);
     layout->addLayout(taskButtons);
 
     auto* group = new QGroupBox("New Task", this);
@@ -125,7 +126,8 @@ void TScheduledTasksForm::BuildControls() {
     FMonthDay->setRange(1, 31);
     FExpression = new QLineEdit("0 2 * * *", this);
     FExpression->setObjectName("edtCronExpression");
-    FExpression->setToolTip("minute hour day-of-month month day-of-week, or @daily, @weekly, @monthly, @hourly");
+    FExpression->setToolTip(
+        "minute hour day-of-month month day-of-week, or @daily, @weekly, @monthly, @hourly");
     for (QWidget* field : std::initializer_list<QWidget*>{FKind, FTime, FWeekDay, FMonthDay})
         field->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     form->addRow("Time", FTime);
@@ -178,12 +180,16 @@ void TScheduledTasksForm::BuildControls() {
 QString TScheduledTasksForm::ScheduleExpression() const {
     QTime time = FTime->time();
     switch (FKind->currentIndex()) {
-        case kindDaily: return Q(TCronExpression::For(TScheduleKind::Daily, time.hour(), time.minute()));
+        case kindDaily:
+            return Q(TCronExpression::For(TScheduleKind::Daily, time.hour(), time.minute()));
         case kindWeekly:
-            return Q(TCronExpression::For(TScheduleKind::Weekly, time.hour(), time.minute(), FWeekDay->currentIndex()));
+            return Q(TCronExpression::For(TScheduleKind::Weekly, time.hour(), time.minute(),
+                                          FWeekDay->currentIndex()));
         case kindMonthly:
-            return Q(TCronExpression::For(TScheduleKind::Monthly, time.hour(), time.minute(), FMonthDay->value()));
-        default: return FExpression->text().trimmed();
+            return Q(
+                TCronExpression::For(TScheduleKind::Monthly, time.hour(), time.minute(), FMonthDay->value()));
+        default:
+            return FExpression->text().trimmed();
     }
 }
 
@@ -250,7 +256,8 @@ bool TScheduledTasksForm::AddTask() {
     if (!script.isEmpty()) {
         QFileInfo info(script);
         if (!info.isFile()) {
-            ShowTaskMessage(this, TTaskMessageKind::Error, "The script file \"" + script + "\" does not exist.");
+            ShowTaskMessage(this, TTaskMessageKind::Error,
+                            "The script file \"" + script + "\" does not exist.");
             return false;
         }
         // cron starts in the home folder.

@@ -13,8 +13,12 @@ TTaskMessageHandler& Handler() {
 bool ShowMessageBox(QWidget* parent, TTaskMessageKind kind, const QString& text) {
     const QString title = QApplication::applicationDisplayName();
     switch (kind) {
-        case TTaskMessageKind::Information: QMessageBox::information(parent, title, text); return true;
-        case TTaskMessageKind::Error: QMessageBox::critical(parent, title, text); return true;
+        case TTaskMessageKind::Information:
+            QMessageBox::information(parent, title, text);
+            return true;
+        case TTaskMessageKind::Error:
+            QMessageBox::critical(parent, title, text);
+            return true;
         case TTaskMessageKind::Question:
             return QMessageBox::question(parent, title, text) == QMessageBox::Yes;
     }

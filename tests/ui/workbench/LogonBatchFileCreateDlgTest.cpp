@@ -44,7 +44,9 @@ class LogonBatchFileCreateDlgTest : public TTempHomeTest {
         Creator.SetLogonOptions(&Access, &DB2);
         Opened.clear();
         SavedOpen = TLogonBatchFileCreateDlg::OpenScript;
-        TLogonBatchFileCreateDlg::OpenScript = [this](const QString& file) { Opened.push_back(file.toStdString()); };
+        TLogonBatchFileCreateDlg::OpenScript = [this](const QString& file) {
+            Opened.push_back(file.toStdString());
+        };
         SavedSchedule = TLogonBatchFileCreateDlg::ScheduleScript;
         TLogonBatchFileCreateDlg::ScheduleScript = [this](const QString& file, QWidget*) {
             Scheduled.push_back(file.toStdString());
@@ -71,8 +73,9 @@ class LogonBatchFileCreateDlgTest : public TTempHomeTest {
 
     static TShellRun Db2Sql(const std::string& sql) {
         ::setenv("MARROWGATE_PASSWORD", DB2Password, 1);
-        TShellRun run = RunShell(std::string(MG_BIN_DIR) + "/marrowgate-sql --provider DB2 --database TESTDB " +
-                                 "--user alice " + ShellQuote(sql));
+        TShellRun run =
+            RunShell(std::string(MG_BIN_DIR) + "/marrowgate-sql --provider DB2 --database TESTDB " +
+                     "--user alice " + ShellQuote(sql));
         ::unsetenv("MARROWGATE_PASSWORD");
         return run;
     }
@@ -108,7 +111,8 @@ TEST_F(LogonBatchFileCreateDlgTest, ShowsBothLogonsWithoutThePassword) {
     QString params = Control<QLabel>(dialog, "lblTargetParams")->text();
     EXPECT_TRUE(params.contains("db2_password=\"******\"")) << params.toStdString();
     EXPECT_FALSE(params.contains("Pw;x")) << params.toStdString();
-    EXPECT_TRUE(Control<QLabel>(dialog, "lblSourceParams")->text().contains(QString::fromStdString(Access.Database)));
+    EXPECT_TRUE(
+        Control<QLabel>(dialog, "lblSourceParams")->text().contains(QString::fromStdString(Access.Database)));
     EXPECT_EQ(Control<QLineEdit>(dialog, "edtSessionFile")->text(), "/jobs/daily.uld");
     EXPECT_EQ(Control<QLineEdit>(dialog, "edtLogFile")->text(), "/jobs/daily.log");
     EXPECT_EQ(Control<QLineEdit>(dialog, "edtBatchFile")->text(), "/jobs/daily.sh");
@@ -121,7 +125,8 @@ TEST_F(LogonBatchFileCreateDlgTest, TaskModeAndAbsentLogons) {
     TLogonBatchFileCreateDlg dialog(creator);
     EXPECT_EQ(dialog.Options().ParamName, "task");
     bool taskLabel = false;
-    for (QLabel* label : dialog.findChildren<QLabel*>()) taskLabel = taskLabel || label->text() == "Task File";
+    for (QLabel* label : dialog.findChildren<QLabel*>())
+        taskLabel = taskLabel || label->text() == "Task File";
     EXPECT_TRUE(taskLabel);
     for (const char* name : {"lblSourceDBType", "lblSourceParams", "lblTargetDBType", "lblTargetParams"})
         EXPECT_EQ(Control<QLabel>(dialog, name)->text(), "") << name;

@@ -125,7 +125,8 @@ TEST_F(ScheduledTasksFormTest, PreviewShowsTheNextRuns) {
     Control<QTimeEdit>("tmeTime")->setTime(QTime(2, 30));
     std::vector<std::string> runs = Preview();
     ASSERT_EQ(runs.size(), 5u);
-    for (const std::string& run : runs) EXPECT_TRUE(run.starts_with("Mon ") && run.ends_with(" 02:30")) << run;
+    for (const std::string& run : runs)
+        EXPECT_TRUE(run.starts_with("Mon ") && run.ends_with(" 02:30")) << run;
     EXPECT_LT(runs[0], runs[1]);
 
     Control<QComboBox>("cboSchedule")->setCurrentIndex(3);
@@ -148,7 +149,8 @@ TEST_F(ScheduledTasksFormTest, RefusedTasksLeaveTheCrontabAlone) {
         {"nightly", Script, "@daily", "A task named \"nightly\" exists already."},
         {"", Script, "@daily", "Please enter a task name."},
         {"x", "", "@daily", "Please enter the script file."},
-        {"x", Home.File("gone.sh"), "@daily", "The script file \"" + Home.File("gone.sh") + "\" does not exist."},
+        {"x", Home.File("gone.sh"), "@daily",
+         "The script file \"" + Home.File("gone.sh") + "\" does not exist."},
         {"x", Script, "61 * * * *", "Invalid minute in the schedule: \"61\"."},
     };
     for (const Case& c : cases) {
@@ -171,7 +173,8 @@ TEST_F(ScheduledTasksFormTest, EnablesDisablesAndDeletesTheSelectedTask) {
 
     Select(1);
     Click("btnDisable");
-    EXPECT_EQ(Crontab.Text(), kOthers + kNightly + "# Marrowgate task: weekly\n#0 6 * * 1 '/jobs/weekly.sh'\n" + kTail);
+    EXPECT_EQ(Crontab.Text(),
+              kOthers + kNightly + "# Marrowgate task: weekly\n#0 6 * * 1 '/jobs/weekly.sh'\n" + kTail);
     EXPECT_EQ(Cell(1, 3), "Disabled");
     Select(1);
     Click("btnEnable");
@@ -207,7 +210,8 @@ TEST_F(ScheduledTasksFormTest, KeepsChangesMadeWhileItWasOpen) {
     Crontab.SetText(kNightly + "0 1 * * * /usr/bin/other\n");
     Select(0);
     Click("btnDisable");
-    EXPECT_EQ(Crontab.Text(), "# Marrowgate task: nightly\n#30 2 * * * '/jobs/nightly.sh'\n0 1 * * * /usr/bin/other\n");
+    EXPECT_EQ(Crontab.Text(),
+              "# Marrowgate task: nightly\n#30 2 * * * '/jobs/nightly.sh'\n0 1 * * * /usr/bin/other\n");
 }
 
 TEST_F(ScheduledTasksFormTest, SaysSoWhenCrontabIsMissingOrFails) {
@@ -216,7 +220,8 @@ TEST_F(ScheduledTasksFormTest, SaysSoWhenCrontabIsMissingOrFails) {
         TRecordedMessages messages;
         EXPECT_FALSE(Form.Reload());
         std::string expected =
-            "The crontab command \"marrowgate-no-such-crontab\" was not found. Install cron to schedule tasks.";
+            "The crontab command \"marrowgate-no-such-crontab\" was not found. Install cron to schedule "
+            "tasks.";
         EXPECT_EQ(messages.Texts, std::vector<std::string>{expected});
         EXPECT_EQ(Control<QLabel>("lblNotice")->text().toStdString(), expected);
         EXPECT_TRUE(Control<QLabel>("lblNotice")->isVisibleTo(&Form));
@@ -226,7 +231,8 @@ TEST_F(ScheduledTasksFormTest, SaysSoWhenCrontabIsMissingOrFails) {
     TRecordedMessages messages;
     Form.SetScriptFile(QString::fromStdString(Script));
     EXPECT_FALSE(Form.AddTask());
-    EXPECT_NE(messages.Texts.front().find("Cannot install the crontab:"), std::string::npos) << messages.Last();
+    EXPECT_NE(messages.Texts.front().find("Cannot install the crontab:"), std::string::npos)
+        << messages.Last();
     EXPECT_EQ(Crontab.Text(), "bad entry someone left\n");
     EXPECT_TRUE(Form.Reload());
     EXPECT_FALSE(Control<QLabel>("lblNotice")->isVisibleTo(&Form));
