@@ -168,6 +168,23 @@ TEST_F(LogonBatchFileCreateDlgTest, RefusedInputKeepsTheDialogOpenAndWritesNothi
     }
 }
 
+// A failed write is shown in the dialog, which stays open for another name.
+TEST_F(LogonBatchFileCreateDlgTest, WriteFailureIsShownAndTheDialogStays) {
+    std::string session = Home.File("daily.uld");
+    WriteFileText(session, "[Load]\r\n");
+    std::string script = Home.File("no such folder/daily.sh");
+    TRecordedMessages messages;
+    TLogonBatchFileCreateDlg dialog(Creator, QString::fromStdString(session));
+    dialog.show();
+    SetBoxes(dialog, session, Home.File("daily.log"), script);
+    QTest::mouseClick(Control<QPushButton>(dialog, "btnOK"), Qt::LeftButton);
+    EXPECT_EQ(messages.Texts, std::vector<std::string>{"Cannot write file \"" + script + "\"."});
+    EXPECT_EQ(messages.Kinds, std::vector<TTaskMessageKind>{TTaskMessageKind::Error});
+    EXPECT_TRUE(dialog.isVisible());
+    EXPECT_FALSE(dialog.Done());
+    EXPECT_TRUE(Opened.empty());
+}
+
 TEST_F(LogonBatchFileCreateDlgTest, OkWritesAScriptThatRunsTheSessionFromSh) {
     std::string folder = Home.File("night jobs 'q' $x");
     std::filesystem::create_directory(folder);
