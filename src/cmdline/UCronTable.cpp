@@ -32,6 +32,12 @@ bool SplitEntry(const std::string& entry, TCronTask& task) {
     return TCronExpression::Check(task.Schedule).empty();
 }
 
+// Also refuses line breaks: they make no valid field.
+void CheckSchedule(const std::string& schedule) {
+    std::string error = TCronExpression::Check(schedule);
+    if (!error.empty()) throw EError(error);
+}
+
 }  // namespace
 
 std::string TCronTask::ScriptFile() const {
@@ -90,7 +96,7 @@ TCronTable::TFound TCronTable::Find(const std::string& name) const {
 }
 
 std::string TCronTable::EntryLine(const TCronTask& task) const {
-    return (task.Enabled ? "" : "#") + task.Schedule + " " + task.Command + "\n";
+    return (task.Enabled ? "" : "#") + task.Schedule + " " + task.Command;
 }
 
 void TCronTable::Add(const std::string& name, const std::string& schedule, const std::string& scriptFile) {
@@ -101,14 +107,13 @@ void TCronTable::Add(const std::string& name, const std::string& schedule, const
         throw EError("Task names, schedules and file names must not hold line breaks.");
     for (const TFound& f : Scan())
         if (f.Task.Name == trimmedName) throw EError("A task named \"" + trimmedName + "\" exists already.");
-    std::string error = TCronExpression::Check(schedule);
-    if (!error.empty()) throw EError(error);
+    CheckSchedule(schedule);
 
     TCronTask task{trimmedName, Trim(schedule), CommandFor(scriptFile), true};
     // cron needs the last line ended before another one follows.
     if (!FLines.empty() && !EndsWith(FLines.back(), "\n")) FLines.back() += "\n";
     FLines.push_back(kMarker + task.Name + "\n");
-    FLines.push_back(EntryLine(task));
+    FLines.push_back(EntryLine(task) + "\n");
 }
 
 void TCronTable::SetEnabled(const std::string& name, bool enabled) {
@@ -116,6 +121,14 @@ void TCronTable::SetEnabled(const std::string& name, bool enabled) {
     if (found.Task.Enabled == enabled) return;
     std::string& entry = FLines[found.Line + 1];
     entry = enabled ? entry.substr(1) : "#" + entry;
+}
+
+void TCronTable::SetSchedule(const std::string& name, const std::string& schedule) {
+    TFound found = Find(name);
+    CheckSchedule(schedule);
+    found.Task.Schedule = Trim(schedule);
+    std::string& entry = FLines[found.Line + 1];
+    entry = EntryLine(found.Task) + entry.substr(WithoutLineEnd(entry).size());
 }
 
 void TCronTable::Remove(const std::string& name) {

@@ -27,6 +27,8 @@ class TCronTable {
     void Add(const std::string& name, const std::string& schedule, const std::string& scriptFile);
     // Raise EError when no task has that name.
     void SetEnabled(const std::string& name, bool enabled);
+    // Also raises EError for an invalid schedule.
+    void SetSchedule(const std::string& name, const std::string& schedule);
     void Remove(const std::string& name);
 
     // The command that runs the script: one single-quoted word, with cron's "%" escaped.
@@ -39,6 +41,7 @@ class TCronTable {
     };
     std::vector<TFound> Scan() const;
     TFound Find(const std::string& name) const;
+    // The task's entry without its line end.
     std::string EntryLine(const TCronTask& task) const;
 
     std::vector<std::string> FLines;  // each with its own line end, if it has one

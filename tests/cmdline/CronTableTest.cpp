@@ -55,6 +55,10 @@ TEST(CronTableTest, EditsTouchOnlyTheTasksLines) {
              "# Marrowgate task: weekly report\n@weekly '/home/u/it'\\''s 100\\%.sh'\n" + kOthers3},
         {"enable an enabled one", [](TCronTable& t) { t.SetEnabled("nightly", true); }, kCrontab},
         {"remove", [](TCronTable& t) { t.Remove("nightly"); }, kOthers1 + kOthers2 + kWeekly + kOthers3},
+        {"new schedule for a disabled task",
+         [](TCronTable& t) { t.SetSchedule("weekly report", " 0 7 * * sun "); },
+         kOthers1 + kNightly + kOthers2 +
+             "# Marrowgate task: weekly report\n#0 7 * * sun '/home/u/it'\\''s 100\\%.sh'\n" + kOthers3},
         {"add after a last line without line end",
          [](TCronTable& t) { t.Add(" monthly ", "0 3 1 * *", "/data/a b.sh"); },
          kCrontab + "\n# Marrowgate task: monthly\n0 3 1 * * '/data/a b.sh'\n"},
@@ -96,6 +100,9 @@ TEST(CronTableTest, RefusesBadTasks) {
     // A stray marker is no task.
     EXPECT_EQ(ErrorOf([&] { table.Remove("stray"); }), "There is no scheduled task \"stray\".");
     EXPECT_EQ(ErrorOf([&] { table.SetEnabled("nobody", true); }), "There is no scheduled task \"nobody\".");
+    EXPECT_EQ(ErrorOf([&] { table.SetSchedule("nightly", "0 2 * *\n0 3 * * * /bin/evil"); }),
+              "A schedule has five fields: minute, hour, day of month, month and day of week.");
+    EXPECT_EQ(table.Text(), kCrontab);
 }
 
 TEST(CronTableTest, ScriptFileIsEmptyForCommandsItDidNotWrite) {

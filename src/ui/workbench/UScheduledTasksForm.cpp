@@ -89,7 +89,7 @@ void TScheduledTasksForm::BuildControls() {
             &TScheduledTasksForm::Reload);
     layout->addLayout(taskButtons);
 
-    auto* group = new QGroupBox("New Task", this);
+    auto* group = new QGroupBox("Task", this);
     group->setObjectName("grpNewTask");
     auto* form = new QFormLayout;
     FName = new QLineEdit(this);
@@ -143,8 +143,16 @@ void TScheduledTasksForm::BuildControls() {
     auto* add = new QPushButton("Add Task", this);
     add->setObjectName("btnAddTask");
     add->setAutoDefault(false);
-    form->addRow(QString(), add);
+    auto* change = new QPushButton("Change Schedule", this);
+    change->setObjectName("btnChangeSchedule");
+    change->setAutoDefault(false);
+    change->setToolTip("Gives the selected task the schedule above.");
+    auto* groupButtons = new QHBoxLayout;
+    groupButtons->addWidget(add);
+    groupButtons->addWidget(change);
+    form->addRow(QString(), groupButtons);
     connect(add, &QPushButton::clicked, this, &TScheduledTasksForm::AddTask);
+    connect(change, &QPushButton::clicked, this, &TScheduledTasksForm::SetSelectedSchedule);
     group->setLayout(form);
     layout->addWidget(group);
 
@@ -270,26 +278,30 @@ bool TScheduledTasksForm::AddTask() {
     return added;
 }
 
-QString TScheduledTasksForm::SelectedName() const {
+QString TScheduledTasksForm::SelectedName() {
     int row = FTasks->currentRow();
-    return row < 0 || !FTasks->item(row, colName) ? QString() : FTasks->item(row, colName)->text();
+    QTableWidgetItem* item = row < 0 ? nullptr : FTasks->item(row, colName);
+    if (!item) ShowTaskMessage(this, TTaskMessageKind::Error, "Please select a task.");
+    return item ? item->text() : QString();
 }
 
 bool TScheduledTasksForm::SetSelectedEnabled(bool enabled) {
     QString name = SelectedName();
-    if (name.isEmpty()) {
-        ShowTaskMessage(this, TTaskMessageKind::Error, "Please select a task.");
-        return false;
-    }
+    if (name.isEmpty()) return false;
     return ChangeCrontab([&](TCronTable& table) { table.SetEnabled(name.toStdString(), enabled); });
+}
+
+bool TScheduledTasksForm::SetSelectedSchedule() {
+    QString name = SelectedName();
+    if (name.isEmpty()) return false;
+    return ChangeCrontab([&](TCronTable& table) {
+        table.SetSchedule(name.toStdString(), ScheduleExpression().toStdString());
+    });
 }
 
 bool TScheduledTasksForm::DeleteSelected() {
     QString name = SelectedName();
-    if (name.isEmpty()) {
-        ShowTaskMessage(this, TTaskMessageKind::Error, "Please select a task.");
-        return false;
-    }
+    if (name.isEmpty()) return false;
     if (!ShowTaskMessage(this, TTaskMessageKind::Question, "Delete the scheduled task \"" + name + "\"?"))
         return false;
     return ChangeCrontab([&](TCronTable& table) { table.Remove(name.toStdString()); });
@@ -297,10 +309,7 @@ bool TScheduledTasksForm::DeleteSelected() {
 
 bool TScheduledTasksForm::RunSelected() {
     QString name = SelectedName();
-    if (name.isEmpty()) {
-        ShowTaskMessage(this, TTaskMessageKind::Error, "Please select a task.");
-        return false;
-    }
+    if (name.isEmpty()) return false;
     QString script = FTasks->item(FTasks->currentRow(), colScript)->data(Qt::UserRole).toString();
     if (script.isEmpty()) {
         ShowTaskMessage(this, TTaskMessageKind::Error, "The task \"" + name + "\" does not run a script.");

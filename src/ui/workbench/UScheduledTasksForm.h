@@ -1,7 +1,7 @@
 #pragma once
 // TScheduledTasksForm: the user's scheduled Marrowgate runs in the crontab: lists them, adds one
-// (daily, weekly, monthly or a cron expression, with its next run times), enables, disables,
-// deletes and runs one now.
+// (daily, weekly, monthly or a cron expression, with its next run times), and enables, disables,
+// reschedules, deletes or runs the selected one.
 #include <QDialog>
 #include <functional>
 
@@ -30,6 +30,8 @@ class TScheduledTasksForm : public QDialog {
     // The buttons' work; each rereads the crontab, changes it and writes it back.
     bool AddTask();
     bool SetSelectedEnabled(bool enabled);
+    // Gives the selected task the schedule of the schedule fields.
+    bool SetSelectedSchedule();
     bool DeleteSelected();
     // Starts the selected task's script now, detached, as cron would.
     bool RunSelected();
@@ -38,7 +40,8 @@ class TScheduledTasksForm : public QDialog {
     void BuildControls();
     void UpdatePreview();
     QString ScheduleExpression() const;
-    QString SelectedName() const;
+    // The selected task's name; empty, after saying so, when none is selected.
+    QString SelectedName();
     // Rereads the crontab, applies the change, installs it and reloads; false (message shown) on failure.
     bool ChangeCrontab(const std::function<void(TCronTable&)>& change);
 

@@ -180,6 +180,17 @@ TEST_F(ScheduledTasksFormTest, EnablesDisablesAndDeletesTheSelectedTask) {
     Click("btnEnable");
     EXPECT_EQ(Crontab.Text(), kOthers + kNightly + weekly + kTail);
 
+    Select(1);
+    Control<QComboBox>("cboSchedule")->setCurrentIndex(2);
+    Control<QSpinBox>("spnMonthDay")->setValue(15);
+    Control<QTimeEdit>("tmeTime")->setTime(QTime(4, 0));
+    Click("btnChangeSchedule");
+    const std::string monthly = "# Marrowgate task: weekly\n0 4 15 * * '/jobs/weekly.sh'\n";
+    EXPECT_EQ(Crontab.Text(), kOthers + kNightly + monthly + kTail);
+    EXPECT_EQ(Cell(1, 1), "0 4 15 * *");
+    Crontab.SetText(kOthers + kNightly + weekly + kTail);
+    Form.Reload();
+
     Select(0);
     messages.Answer = false;
     Click("btnDelete");
