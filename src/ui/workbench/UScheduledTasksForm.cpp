@@ -89,6 +89,24 @@ void TScheduledTasksForm::BuildControls() {
             &TScheduledTasksForm::Reload);
     layout->addLayout(taskButtons);
 
+    layout->addWidget(BuildTaskGroup());
+
+    FNotice = new QLabel(this);
+    FNotice->setObjectName("lblNotice");
+    FNotice->setWordWrap(true);
+    FNotice->setStyleSheet("color: #b00020");
+    FNotice->hide();
+    layout->addWidget(FNotice);
+
+    auto* close = new QDialogButtonBox(QDialogButtonBox::Close, this);
+    close->button(QDialogButtonBox::Close)->setObjectName("btnClose");
+    connect(close, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    layout->addWidget(close);
+    resize(760, 560);
+}
+
+// The new task's name, script and schedule, with the preview of its next runs.
+QGroupBox* TScheduledTasksForm::BuildTaskGroup() {
     auto* group = new QGroupBox("Task", this);
     group->setObjectName("grpNewTask");
     auto* form = new QFormLayout;
@@ -154,7 +172,6 @@ void TScheduledTasksForm::BuildControls() {
     connect(add, &QPushButton::clicked, this, &TScheduledTasksForm::AddTask);
     connect(change, &QPushButton::clicked, this, &TScheduledTasksForm::SetSelectedSchedule);
     group->setLayout(form);
-    layout->addWidget(group);
 
     auto showFields = [this, form] {
         int kind = FKind->currentIndex();
@@ -170,19 +187,7 @@ void TScheduledTasksForm::BuildControls() {
     connect(FMonthDay, &QSpinBox::valueChanged, this, &TScheduledTasksForm::UpdatePreview);
     connect(FExpression, &QLineEdit::textChanged, this, &TScheduledTasksForm::UpdatePreview);
     showFields();
-
-    FNotice = new QLabel(this);
-    FNotice->setObjectName("lblNotice");
-    FNotice->setWordWrap(true);
-    FNotice->setStyleSheet("color: #b00020");
-    FNotice->hide();
-    layout->addWidget(FNotice);
-
-    auto* close = new QDialogButtonBox(QDialogButtonBox::Close, this);
-    close->button(QDialogButtonBox::Close)->setObjectName("btnClose");
-    connect(close, &QDialogButtonBox::rejected, this, &QDialog::reject);
-    layout->addWidget(close);
-    resize(760, 560);
+    return group;
 }
 
 QString TScheduledTasksForm::ScheduleExpression() const {

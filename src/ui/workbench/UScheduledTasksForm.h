@@ -6,6 +6,7 @@
 #include <functional>
 
 class QComboBox;
+class QGroupBox;
 class QLabel;
 class QLineEdit;
 class QListWidget;
@@ -38,6 +39,7 @@ class TScheduledTasksForm : public QDialog {
 
   private:
     void BuildControls();
+    QGroupBox* BuildTaskGroup();
     void UpdatePreview();
     QString ScheduleExpression() const;
     // The selected task's name; empty, after saying so, when none is selected.
