@@ -105,10 +105,10 @@ void TScheduledTasksForm::BuildControls() {
     resize(760, 560);
 }
 
-// The new task's name, script and schedule, with the preview of its next runs.
+// The task fields: name, script and schedule, with the preview of the next runs.
 QGroupBox* TScheduledTasksForm::BuildTaskGroup() {
     auto* group = new QGroupBox("Task", this);
-    group->setObjectName("grpNewTask");
+    group->setObjectName("grpTask");
     auto* form = new QFormLayout;
     FName = new QLineEdit(this);
     FName->setObjectName("edtTaskName");
