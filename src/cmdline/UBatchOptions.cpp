@@ -51,7 +51,7 @@ void TBatchOptions::PrefillFor(const std::string& sessionFile) {
         return ext.empty() ? sessionFile : sessionFile.substr(0, sessionFile.size() - ext.size()) + newExt;
     };
     LogFile = replaced(".log");
-    BatchFile = replaced(".bat");
+    BatchFile = replaced(".sh");
 }
 
 bool TBatchOptions::Validate() {

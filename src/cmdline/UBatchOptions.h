@@ -13,7 +13,7 @@ class TBatchOptions {
     virtual bool Validate();
     // Writes the script as a POSIX shell script (mode 0755); raises on write errors.
     virtual void WriteBatchFile() = 0;
-    // The session file, and the same name with its extension replaced by ".log" and ".bat".
+    // The session file, and the same name with its extension replaced by ".log" and ".sh".
     void PrefillFor(const std::string& sessionFile);
 
     std::string ParamName = "session";

@@ -36,9 +36,9 @@ TEST(BatchOptionsTest, PrefillReplacesTheExtension) {
         const char* log;
         const char* batch;
     } cases[] = {
-        {"/jobs/daily.uld", "/jobs/daily.log", "/jobs/daily.bat"},
+        {"/jobs/daily.uld", "/jobs/daily.log", "/jobs/daily.sh"},
         {"/jobs/daily", "/jobs/daily", "/jobs/daily"},  // nothing to replace: Validate refuses it
-        {"/x.uld.d/daily.uld", "/x.uld.d/daily.log", "/x.uld.d/daily.bat"},
+        {"/x.uld.d/daily.uld", "/x.uld.d/daily.log", "/x.uld.d/daily.sh"},
     };
     for (const Case& c : cases) {
         TLogonBatchOptions options;

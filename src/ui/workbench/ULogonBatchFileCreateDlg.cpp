@@ -1,0 +1,206 @@
+#include "ui/workbench/ULogonBatchFileCreateDlg.h"
+
+#include <QApplication>
+#include <QDialogButtonBox>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QGridLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProcess>
+#include <QPushButton>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <stdexcept>
+
+#include "cmdline/ULogonBatchFileCreator.h"
+#include "platform/os/UTextUtil.h"
+#include "ui/workbench/UScheduledTasksForm.h"
+#include "ui/workbench/UTaskMessageBox.h"
+
+namespace {
+
+QString Q(const std::string& text) {
+    return QString::fromStdString(text);
+}
+
+void OpenWithDesktop(const QString& file) {
+    if (!QProcess::startDetached("xdg-open", {file}))
+        ShowTaskMessage(nullptr, TTaskMessageKind::Error,
+                        "Cannot open \"" + file + "\": xdg-open could not be started.");
+}
+
+}  // namespace
+
+std::function<void(const QString&)> TLogonBatchFileCreateDlg::OpenScript = OpenWithDesktop;
+std::function<void(const QString&, QWidget*)> TLogonBatchFileCreateDlg::ScheduleScript =
+    [](const QString& scriptFile, QWidget* parent) { TScheduledTasksForm::ShowModal(scriptFile, parent); };
+
+TLogonBatchFileCreateDlg::TLogonBatchFileCreateDlg(const TLogonBatchFileCreator& creator,
+                                                   const QString& sessionFile, QWidget* parent)
+    : QDialog(parent), FOptions(creator.NewOptions(sessionFile.toStdString())) {
+    setObjectName("LogonBatchFileCreateDlg");
+    setWindowTitle("Create Batch File");
+    BuildControls();
+    if (SameText(creator.Mode, "task")) FSessionLabel->setText("Task File");
+    FSessionFile->setText(Q(FOptions->SessionFile));
+    FLogFile->setText(Q(FOptions->LogFile));
+    FBatchFile->setText(Q(FOptions->BatchFile));
+    ShowLogons(creator);
+}
+
+TLogonBatchFileCreateDlg::~TLogonBatchFileCreateDlg() = default;
+
+void TLogonBatchFileCreateDlg::BuildControls() {
+    auto* layout = new QVBoxLayout(this);
+    auto* logons = new QGridLayout;
+    auto label = [&](const char* name, bool wrap) {
+        auto* l = new QLabel(this);
+        l->setObjectName(name);
+        l->setWordWrap(wrap);
+        l->setTextInteractionFlags(Qt::TextSelectableByMouse);
+        return l;
+    };
+    FSourceKind = label("lblSourceDBType", false);
+    FSourceParams = label("lblSourceParams", true);
+    FDestKind = label("lblTargetDBType", false);
+    FDestParams = label("lblTargetParams", true);
+    QFont bold = FSourceKind->font();
+    bold.setBold(true);
+    FSourceKind->setFont(bold);
+    FDestKind->setFont(bold);
+    logons->addWidget(FSourceKind, 0, 0);
+    logons->addWidget(FSourceParams, 1, 0);
+    logons->addWidget(FDestKind, 2, 0);
+    logons->addWidget(FDestParams, 3, 0);
+    layout->addLayout(logons);
+
+    auto* files = new QGridLayout;
+    int row = 0;
+    auto fileRow = [&](const char* caption, const char* name, QLabel** captionLabel) {
+        auto* l = new QLabel(caption, this);
+        auto* box = new QLineEdit(this);
+        box->setObjectName(name);
+        box->setMinimumWidth(380);
+        l->setBuddy(box);
+        auto* browse = new QToolButton(this);
+        browse->setObjectName(QString(name).replace("edt", "btn"));
+        browse->setText("...");
+        files->addWidget(l, row, 0);
+        files->addWidget(box, row, 1);
+        files->addWidget(browse, row, 2);
+        ++row;
+        if (captionLabel) *captionLabel = l;
+        return std::pair{box, browse};
+    };
+    auto [session, sessionBrowse] = fileRow("Session File", "edtSessionFile", &FSessionLabel);
+    auto [log, logBrowse] = fileRow("Log File", "edtLogFile", nullptr);
+    auto [batch, batchBrowse] = fileRow("Batch File", "edtBatchFile", nullptr);
+    FSessionFile = session;
+    FLogFile = log;
+    FBatchFile = batch;
+    layout->addLayout(files);
+
+    connect(sessionBrowse, &QToolButton::clicked, this, [this] {
+        QString file = BrowseFile(FSessionFile, "Session files (*.uld *.ulq *.ula *.uls)", "", false);
+        if (file.isEmpty()) return;
+        // A newly chosen session suggests its log and script beside it.
+        TLogonBatchOptions suggested;
+        suggested.PrefillFor(file.toStdString());
+        if (FLogFile->text().isEmpty()) FLogFile->setText(Q(suggested.LogFile));
+        if (FBatchFile->text().isEmpty()) FBatchFile->setText(Q(suggested.BatchFile));
+    });
+    connect(logBrowse, &QToolButton::clicked, this,
+            [this] { BrowseFile(FLogFile, "Log files (*.log)", "log", true); });
+    connect(batchBrowse, &QToolButton::clicked, this,
+            [this] { BrowseFile(FBatchFile, "Batch files (*.sh)", "sh", true); });
+
+    auto* buttons = new QDialogButtonBox(this);
+    auto* ok = buttons->addButton("OK", QDialogButtonBox::AcceptRole);
+    ok->setObjectName("btnOK");
+    ok->setDefault(true);
+    auto* schedule = buttons->addButton("Create && Schedule Task", QDialogButtonBox::ActionRole);
+    schedule->setObjectName("btnCreateSchedule");
+    auto* cancel = buttons->addButton("Cancel", QDialogButtonBox::RejectRole);
+    cancel->setObjectName("btnCancel");
+    connect(ok, &QPushButton::clicked, this, &TLogonBatchFileCreateDlg::CreateFile);
+    connect(schedule, &QPushButton::clicked, this, &TLogonBatchFileCreateDlg::CreateAndSchedule);
+    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    layout->addWidget(buttons);
+}
+
+void TLogonBatchFileCreateDlg::ShowLogons(const TLogonBatchFileCreator& creator) {
+    FSourceKind->setText(Q(creator.KindText(creator.SourceLogonOption(), "Source")));
+    FSourceParams->setText(Q(creator.ParamsText(creator.SourceLogonOption())));
+    FDestKind->setText(Q(creator.KindText(creator.DestLogonOption(), "Target")));
+    FDestParams->setText(Q(creator.ParamsText(creator.DestLogonOption())));
+    for (QLabel* label : {FSourceKind, FSourceParams, FDestKind, FDestParams})
+        label->setHidden(label->text().isEmpty());
+}
+
+QString TLogonBatchFileCreateDlg::BrowseFile(QLineEdit* box, const QString& filter, const QString& suffix,
+                                             bool save) {
+    QFileDialog dialog(this, QString(), box->text(), filter);
+    dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+    dialog.setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+    dialog.setDefaultSuffix(suffix);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
+    box->setText(dialog.selectedFiles().first());
+    return box->text();
+}
+
+bool TLogonBatchFileCreateDlg::Apply() {
+    FOptions->SessionFile = FSessionFile->text().toStdString();
+    FOptions->LogFile = FLogFile->text().toStdString();
+    FOptions->BatchFile = FBatchFile->text().toStdString();
+    if (!FOptions->Validate()) {
+        ShowTaskMessage(this, TTaskMessageKind::Error, Q(FOptions->LastError));
+        return false;
+    }
+    // Errors may not cross Qt's event loop: a failed write is shown here and the dialog stays.
+    try {
+        FOptions->WriteBatchFile();
+    } catch (const std::exception& e) {
+        ShowTaskMessage(this, TTaskMessageKind::Error, QString::fromUtf8(e.what()));
+        return false;
+    }
+    return true;
+}
+
+bool TLogonBatchFileCreateDlg::CreateFile() {
+    if (!Apply()) return false;
+    QString batchFile = Q(FOptions->BatchFile);
+    ShowTaskMessage(this, TTaskMessageKind::Information, "File " + batchFile + " Created.");
+    OpenScript(batchFile);
+    FDone = true;
+    accept();
+    return true;
+}
+
+bool TLogonBatchFileCreateDlg::CreateAndSchedule() {
+    if (!Apply()) return false;
+    // cron starts in the home folder: the task needs the full path.
+    ScheduleScript(QFileInfo(Q(FOptions->BatchFile)).absoluteFilePath(), this);
+    FDone = true;
+    accept();
+    return true;
+}
+
+bool TLogonBatchFileCreateDlg::Execute() {
+    exec();
+    return FDone;
+}
+
+bool TLogonBatchFileCreateDlg::ShowFor(const TLogonBatchFileCreator& creator, const QString& sessionFile,
+                                       QWidget* parent) {
+    TLogonBatchFileCreateDlg dialog(creator, sessionFile, parent);
+    return dialog.Execute();
+}
+
+void RegisterLogonBatchFileCreateDlg() {
+    TLogonBatchFileCreator::SetDialogRunner(
+        [](const TLogonBatchFileCreator& creator, const std::string& file) {
+            return TLogonBatchFileCreateDlg::ShowFor(creator, QString::fromStdString(file),
+                                                     QApplication::activeWindow());
+        });
+}

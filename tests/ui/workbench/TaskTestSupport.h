@@ -1,0 +1,45 @@
+#pragma once
+// Helpers of the batch file and scheduled tasks window tests: recorded message boxes and shell runs.
+#include <sys/wait.h>
+
+#include <QString>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "ui/workbench/UTaskMessageBox.h"
+
+// Records every message box instead of showing it; questions get Answer.
+class TRecordedMessages {
+  public:
+    TRecordedMessages() {
+        SetTaskMessageHandler([this](QWidget*, TTaskMessageKind kind, const QString& text) {
+            Kinds.push_back(kind);
+            Texts.push_back(text.toStdString());
+            return Answer;
+        });
+    }
+    ~TRecordedMessages() { SetTaskMessageHandler({}); }
+    std::string Last() const { return Texts.empty() ? "(none)" : Texts.back(); }
+
+    bool Answer = true;
+    std::vector<TTaskMessageKind> Kinds;
+    std::vector<std::string> Texts;
+};
+
+struct TShellRun {
+    int Status = -1;
+    std::string Output;
+};
+
+// sh -c command, standard output collected, standard error with it.
+inline TShellRun RunShell(const std::string& command) {
+    TShellRun run;
+    if (FILE* pipe = ::popen((command + " 2>&1").c_str(), "r")) {
+        char buffer[4096];
+        while (size_t n = std::fread(buffer, 1, sizeof buffer, pipe)) run.Output.append(buffer, n);
+        int status = ::pclose(pipe);
+        run.Status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+    return run;
+}
