@@ -9,13 +9,14 @@
 #include <cstring>
 #include <unordered_map>
 #include <fstream>
-#include <csignal>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include "platform/access/UAccessValue.h"
+#include "platform/os/UFolders.h"
 #include "platform/os/UTextUtil.h"
 
 namespace {
@@ -177,40 +178,31 @@ void TAccessFile::Fail(const std::string& reason) const {
 }
 
 // libmdb loops for ever or crashes on some damaged catalogs and table definitions (seen with
-// flipped bits in property blocks). A child process reads them first; if it dies or stalls, the
-// file is refused here instead of taking the program down.
+// flipped bits in property blocks). A separate program reads them first; if it dies or stalls, the
+// file is refused here instead of taking the program down. A program, not a fork: other threads
+// may hold locks a forked child would wait on for ever.
 void TAccessFile::ProbeInChild() {
     // A large catalog takes longer; a stall is measured in seconds per megabyte.
-    auto probeSeconds = static_cast<unsigned>(10 + FFileSize / (1 << 20));
-    pid_t pid = fork();
-    if (pid < 0) return;
-    if (pid == 0) {
-        int devNull = open("/dev/null", O_WRONLY);
-        if (devNull >= 0) {
-            dup2(devNull, STDOUT_FILENO);
-            dup2(devNull, STDERR_FILENO);
-        }
-        std::signal(SIGALRM, SIG_DFL);
-        alarm(probeSeconds);
-        try {
-            TAccessFile file(FPath, FUseUnicode, false);
-            for (const auto& table : file.TableNames()) {
-                try {
-                    file.TableDef(table);
-                } catch (const EUniError&) {
-                    // Reported for that table when it is used.
-                }
-            }
-        } catch (...) {
-            _exit(3);
-        }
-        _exit(0);
-    }
+    std::string seconds = std::to_string(10 + FFileSize / (1 << 20));
+    std::string program = AccessProbeProgram(), unicode = FUseUnicode ? "1" : "0";
+    char* args[] = {program.data(), FPath.data(), unicode.data(), seconds.data(), nullptr};
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+    pid_t pid = 0;
+    int spawned = posix_spawn(&pid, program.c_str(), &actions, nullptr, args, environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (spawned != 0) Fail("cannot run " + program + ": " + std::strerror(spawned));
     int status = 0;
     while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
     }
-    if (WIFSIGNALED(status)) Fail("the file is damaged");
+    // 3: the probe could not open the file; opening it here gives the reason.
+    bool readable = WIFEXITED(status) && (WEXITSTATUS(status) == 0 || WEXITSTATUS(status) == 3);
+    if (!readable) Fail("the file is damaged");
 }
+
+std::string AccessProbeProgram() { return ExecutableFolder() + "/marrowgate-access-probe"; }
 
 namespace {
 

@@ -45,11 +45,14 @@ struct TAccessTableDef {
 
 class TAccessTableReader;
 
+// The program that reads a file's catalogue before this process does: beside the executable.
+std::string AccessProbeProgram();
+
 class TAccessFile {
 public:
     // Opens and checks the file; fails with an EUniError naming the file when it is missing, not an
     // Access database, damaged or encrypted. Text columns come out as wide types with useUnicode.
-    // probe: read the catalog and table definitions in a child process first (see ProbeInChild).
+    // probe: read the catalog and table definitions in the probe program first (see ProbeInChild).
     TAccessFile(const std::string& path, bool useUnicode, bool probe = true);
     ~TAccessFile();
     TAccessFile(const TAccessFile&) = delete;
