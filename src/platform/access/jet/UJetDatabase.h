@@ -72,6 +72,22 @@ private:
     std::uint32_t InsertRow(TTableState& t, const TRawRow& raw);
     void RemoveRow(TTableState& t, std::uint32_t pointer, const TRawRow& raw);
     void CheckRequired(TTableState& t, const TJetRow& row);
+    std::ptrdiff_t KeyCount(TTableState& t, std::size_t index, const std::string& key);
+    void MoveRowsPastScan(TTableState& t);
+    void RewriteRow(TTableState& t, std::uint32_t pointer, const TRawRow& oldRaw, const TJetRow& before,
+                    const TJetRow& after);
+    void DeleteRow(TTableState& t, std::uint32_t pointer, const TRawRow& raw);
+
+    // Enforced relationships, kept as Access keeps them: restrict, cascade update, cascade delete.
+    struct TRelation;
+    std::vector<TRelation> Relations(TTableState& t, bool asChild);
+    std::optional<std::string> RelatedKey(TTableState& from, std::size_t fromIndex, const TRawRow& raw,
+                                          TTableState& to, std::size_t toIndex);
+    void CheckParentsExist(TTableState& t, const TRawRow& raw, const TRawRow* old);
+    void ForEachChildRow(const TRelation& r, const std::string& childKey,
+                         const std::function<void(std::uint32_t, const TRawRow&)>& visit);
+    void CascadeKeyChange(const TRelation& r, const TRawRow& oldRaw, const TRawRow& raw);
+    const std::string& NameOf(TTableState& t);
 
     std::uint32_t InsertRaw(TTableState& t, const TRawRow& raw);
     TRawRow EncodeRowValues(TTableState& t, const TJetRow& row);
