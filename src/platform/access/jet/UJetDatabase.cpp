@@ -32,6 +32,9 @@ enum { CatId, CatParentId, CatName, CatType, CatDateCreate, CatDateUpdate, CatFl
 constexpr std::uint8_t IndexUnique = 0x01, IndexIgnoreNulls = 0x02, IndexRequired = 0x08;
 // Every index Access writes has this bit set.
 constexpr std::uint8_t IndexAlways = 0x80;
+// Index entries one statement keeps in memory per index before they go into the tree, per
+// page of the page cache.
+constexpr std::size_t IndexEntriesPerCachePage = 10;
 
 const std::string DuplicateKeyMessage =
     "The changes you requested to the table were not successful because they would create duplicate values in "
@@ -151,7 +154,9 @@ struct TJetDatabase::TRelation {
 };
 
 TJetDatabase::TJetDatabase(std::unique_ptr<TJetPageFile> file, TJetFormat format)
-    : FFile(std::move(file)), FFormat(format) {}
+    : FFile(std::move(file)), FFormat(format) {
+    SetCachePages(JetDefaultCachePages);
+}
 
 TJetDatabase::~TJetDatabase() {
     if (FInTransaction) FFile->Rollback();
@@ -254,17 +259,36 @@ void TJetDatabase::Rollback() {
 // Index pages change once per commit, by the entries the transaction added and removed.
 void TJetDatabase::CommitFile() {
     KeepStatementIndexChanges();
-    for (auto& [where, changes] : FPendingIndex) {
-        TTableState& t = LoadTable(where.first);
-        TJetRealIndex& r = t.Def.RealIndexes.at(where.second);
-        r.FirstPage = UpdateIndexTree(*FFile, t.Def.TdefPage, r, changes.Added, changes.Removed);
-        r.RowCount = static_cast<std::uint32_t>(r.RowCount + changes.Added.size() - changes.Removed.size());
-        t.DefDirty = true;
-    }
+    for (auto& [where, changes] : FPendingIndex) ApplyIndexChanges(where, changes);
     FPendingIndex.clear();
     WriteDirtyTables();
     UpdateGlobalMap();
     FFile->Commit();
+}
+
+void TJetDatabase::ApplyIndexChanges(const TIndexChangeMap::key_type& where, const TIndexChanges& changes) {
+    TTableState& t = LoadTable(where.first);
+    TJetRealIndex& r = t.Def.RealIndexes.at(where.second);
+    r.FirstPage = UpdateIndexTree(*FFile, t.Def.TdefPage, r, changes.Added, changes.Removed);
+    r.RowCount = static_cast<std::uint32_t>(r.RowCount + changes.Added.size() - changes.Removed.size());
+    t.DefDirty = true;
+}
+
+// A statement that changes many index entries puts them into the trees as it goes, so that its
+// memory stays bounded; an index with entries of earlier statements of the transaction waits
+// for the commit, which applies them in order.
+void TJetDatabase::SpillStatementIndex() {
+    for (auto& [where, changes] : FStatementIndex) {
+        if (changes.Added.size() + changes.Removed.size() < FIndexSpillEntries || FPendingIndex.count(where)) continue;
+        ApplyIndexChanges(where, changes);
+        changes.Added.clear();
+        changes.Removed.clear();
+    }
+}
+
+void TJetDatabase::SetCachePages(std::size_t pages) {
+    FFile->SetCacheLimit(pages);
+    FIndexSpillEntries = pages * IndexEntriesPerCachePage;
 }
 
 void TJetDatabase::ForgetTables() { FTables.clear(); }
@@ -587,6 +611,7 @@ void TJetDatabase::ForEachRow(
     TTableState& t, const std::function<void(std::uint32_t, const TRawRow&)>& visit) {
     std::vector<std::uint32_t> pages = UsageMapPages(*FFile, t.Def.UsedMap);
     for (std::uint32_t page : pages) {
+        SpillStatementIndex();
         FFile->ReleaseMemory();
         if (page >= FFile->PageCount()) continue;
         std::uint16_t rows;
@@ -796,7 +821,7 @@ void TJetDatabase::MoveRowsPastScan(TTableState& t) {
     t.InsertPage = 0;
 }
 
-// A changed row goes back in place when its new bytes have the old length, else it moves.
+// A changed row stays in its place when its page has room for it, else it moves.
 void TJetDatabase::RewriteRow(TTableState& t, std::uint32_t pointer, const TRawRow& oldRaw, const TJetRow& before,
                               const TJetRow& after) {
     CheckRequired(t, after);
@@ -812,12 +837,10 @@ void TJetDatabase::RewriteRow(TTableState& t, std::uint32_t pointer, const TRawR
     CheckUnique(t, raw);
     TJetBytes bytes = EncodeRow(t.Def, raw);
     TJetPage& page = FFile->Write(PointerPage(pointer));
-    auto bounds = DataPageRow(page, static_cast<std::uint16_t>(PointerRow(pointer)));
+    auto row = static_cast<std::uint16_t>(PointerRow(pointer));
     std::uint32_t now = pointer;
-    if (bounds && bounds->second - bounds->first == bytes.size()) {
-        std::copy(bytes.begin(), bytes.end(), page.begin() + static_cast<std::ptrdiff_t>(bounds->first));
-    } else {
-        DataPageDeleteRow(page, static_cast<std::uint16_t>(PointerRow(pointer)));
+    if (!DataPageReplaceRow(page, row, bytes.data(), bytes.size())) {
+        DataPageDeleteRow(page, row);
         t.Def.RowCount--;
         now = InsertRaw(t, raw);
     }

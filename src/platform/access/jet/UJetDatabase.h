@@ -48,6 +48,10 @@ public:
     void Rollback();
     bool InTransaction() const { return FInTransaction; }
 
+    // Pages kept in memory (JetDefaultCachePages unless set); past them, changed pages go to the file early, their
+    // originals to the journal first, so a statement of any size runs in bounded memory.
+    void SetCachePages(std::size_t pages);
+
 private:
     struct TTableState;
     using TRawRow = std::vector<std::optional<TJetBytes>>;  // stored bytes of each column
@@ -110,4 +114,7 @@ private:
     using TIndexChangeMap = std::map<std::pair<std::uint32_t, std::size_t>, TIndexChanges>;
     TIndexChangeMap FPendingIndex;    // of the transaction's finished statements
     TIndexChangeMap FStatementIndex;  // of the running statement
+    void ApplyIndexChanges(const TIndexChangeMap::key_type& where, const TIndexChanges& changes);
+    void SpillStatementIndex();
+    std::size_t FIndexSpillEntries = 0;
 };
