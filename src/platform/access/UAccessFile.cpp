@@ -7,6 +7,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstring>
+#include <filesystem>
 #include <unordered_map>
 #include <fstream>
 #include <fcntl.h>
@@ -16,6 +17,8 @@
 #include <unistd.h>
 
 #include "platform/access/UAccessValue.h"
+#include "platform/access/jet/UJetPageFile.h"
+#include "platform/os/UErrors.h"
 #include "platform/os/UFolders.h"
 #include "platform/os/UTextUtil.h"
 
@@ -164,6 +167,7 @@ struct TAccessFile::THandle {
 
 TAccessFile::TAccessFile(const std::string& path, bool useUnicode, bool probe)
     : FPath(path), FUseUnicode(useUnicode), FHandle(std::make_unique<THandle>()) {
+    RollBackUnfinishedWrite();
     CheckHeader();
     if (probe) ProbeInChild();
     FHandle->Mdb = mdb_open(path.c_str(), MDB_NOFLAGS);
@@ -175,6 +179,17 @@ TAccessFile::~TAccessFile() = default;
 
 void TAccessFile::Fail(const std::string& reason) const {
     throw EUniError("Cannot open Access database " + FPath + ": " + reason);
+}
+
+// A journal beside the file: a writer of ours died in the middle of a commit, or is writing
+// now. Its changes are not committed; the first is undone here, the second refused.
+void TAccessFile::RollBackUnfinishedWrite() {
+    if (!std::filesystem::exists(TJetPageFile::JournalName(FPath))) return;
+    try {
+        TJetPageFile undo(FPath, false);
+    } catch (const EError& e) {
+        Fail(std::string("a write to the file is unfinished (") + e.what() + ")");
+    }
 }
 
 // libmdb loops for ever or crashes on some damaged catalogs and table definitions (seen with

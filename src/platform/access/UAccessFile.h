@@ -75,6 +75,7 @@ private:
     friend class TAccessTableReader;
     [[noreturn]] void Fail(const std::string& reason) const;
     void CheckHeader();
+    void RollBackUnfinishedWrite();
     void ProbeInChild();
     void ReadDatabasePassword(const unsigned char* page0, bool jet3);
     void ReadCatalog();
