@@ -467,6 +467,7 @@ void TAccessFile::FindComplexValues(unsigned long tablePage, TAccessColumn& colu
                 value = c.Name;
         }
         if (key.empty() || value.empty()) return;
+        column.Attachment = SameText(value, "FileName");
         column.ComplexTable = flat;
         column.ComplexKey = key;
         column.ComplexValue = value;
@@ -759,4 +760,37 @@ void TAccessTableReader::ReadComplex(size_t colIndex, int64_t id, TDalValue& v) 
         v.SetNull();
     else
         v.SetText(it->second);
+}
+
+// The hidden table is read again for each call: contents can be large, and only callers that
+// ask for them pay for them.
+std::vector<TAccessAttachment> TAccessTableReader::ReadAttachments(size_t colIndex) {
+    const TAccessColumn& col = FDef.Columns.at(colIndex);
+    if (!col.Attachment) throw EUniError("Column " + col.Name + " of table " + FDef.Name + " is not an attachment column");
+    TImpl& m = *FImpl;
+    if (colIndex >= m.FieldOfColumn.size() || m.FieldOfColumn[colIndex] < 0) Damaged(FFile, FDef, "a damaged row");
+    const MdbField& f = m.Fields[static_cast<size_t>(m.FieldOfColumn[colIndex])];
+    std::vector<TAccessAttachment> files;
+    if (f.is_null) return files;
+    if (f.start < 0 || f.siz < 4 || f.start + f.siz > m.Mdb->fmt->pg_size)
+        Damaged(FFile, FDef, "a damaged value in column " + col.Name);
+    // The row holds the key of the column's rows in the hidden table.
+    auto wanted = static_cast<int32_t>(Le32(m.Mdb->pg_buf + f.start));
+    auto reader = FFile.OpenTable(col.ComplexTable);
+    const std::vector<TAccessColumn>& columns = reader->Def().Columns;
+    auto indexOf = [&](const std::string& name) {
+        for (size_t i = 0; i < columns.size(); ++i)
+            if (SameText(columns[i].Name, name)) return i;
+        throw EUniError("The attachments of column " + col.Name + " of table " + FDef.Name + " lack " + name);
+    };
+    size_t keyColumn = indexOf(col.ComplexKey), nameColumn = indexOf("FileName"), dataColumn = indexOf("FileData");
+    TDalValue key, name, data;
+    while (reader->Next()) {
+        reader->Read(keyColumn, key);
+        if (key.Kind != TDalValueKind::Integer || key.Int != wanted) continue;
+        reader->Read(nameColumn, name);
+        reader->Read(dataColumn, data);
+        files.push_back({name.Data, data.IsNull() ? std::string() : AttachmentFileContents(data.Data)});
+    }
+    return files;
 }

@@ -26,6 +26,7 @@ struct TAccessColumn {
     // An attachment or multi-valued column: its values are the rows of a hidden table whose key
     // column holds the number stored in the row; ComplexValue is the file name or value column.
     std::string ComplexTable, ComplexKey, ComplexValue;
+    bool Attachment = false;  // ComplexTable holds files (FileName, FileType, FileData)
     TDalFieldDesc Desc;       // name and TFieldType of the column as a result field
 };
 
@@ -35,6 +36,12 @@ struct TAccessIndex {
     bool PrimaryKey = false;
     std::vector<std::string> Columns;
     std::vector<bool> Descending;
+};
+
+// One file of an attachment column.
+struct TAccessAttachment {
+    std::string FileName;
+    std::string Contents;
 };
 
 struct TAccessTableDef {
@@ -115,6 +122,9 @@ public:
     void Read(size_t column, TDalValue& value);
     // Next, then every column into row.
     bool Next(TDalRow& row);
+    // The files of an attachment column in the current row, in file order; the column reads as
+    // their names. Fails for a column that is not an attachment column.
+    std::vector<TAccessAttachment> ReadAttachments(size_t column);
 
 private:
     void ReadComplex(size_t column, int64_t id, TDalValue& value);
