@@ -300,6 +300,15 @@ void TJetDatabase::UpdateGlobalMap() {
 
 // ---- table definitions
 
+// A table the writer cannot handle is refused by name.
+TJetDatabase::TTableState& TJetDatabase::LoadNamedTable(std::uint32_t tdefPage, const std::string& name) {
+    try {
+        return LoadTable(tdefPage, name);
+    } catch (const EError& e) {
+        throw EError("Cannot write table '" + name + "': " + e.what());
+    }
+}
+
 TJetDatabase::TTableState& TJetDatabase::LoadTable(std::uint32_t tdefPage, const std::string& name) {
     auto it = FTables.find(tdefPage);
     if (it != FTables.end()) {
@@ -466,7 +475,7 @@ TJetDatabase::TTableState& TJetDatabase::Table(const std::string& name) {
     TJetBytes properties;
     std::uint32_t page = FindTablePage(name, &properties);
     if (!page) throw EError("The Microsoft Jet database engine cannot find the input table or query '" + name + "'.");
-    TTableState& t = LoadTable(page, name);
+    TTableState& t = LoadNamedTable(page, name);
     for (const auto& [column, expression] : DecodeDefaultValues(properties)) {
         int i = t.Def.FindColumn(column);
         if (i >= 0) t.Def.Columns[static_cast<std::size_t>(i)].DefaultValue = expression;

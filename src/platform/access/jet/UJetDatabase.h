@@ -63,6 +63,7 @@ private:
 
     TTableState& Table(const std::string& name);
     TTableState& LoadTable(std::uint32_t tdefPage, const std::string& name = "");
+    TTableState& LoadNamedTable(std::uint32_t tdefPage, const std::string& name);
     std::uint32_t FindTablePage(const std::string& name, TJetBytes* properties = nullptr);
     void CreateTableAt(const TJetTableDef& def, std::uint32_t tdefPage, std::int32_t catalogFlags);
     std::uint32_t AddMapRow(std::uint32_t& mapPage, std::uint32_t windowStart);

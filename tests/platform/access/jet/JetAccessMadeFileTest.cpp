@@ -244,3 +244,61 @@ TEST(JetAccessMadeRelationships, AreEnforcedAsAccessDoes) {
         }
     }
 }
+
+// Attachment and multi-valued columns keep their values in hidden tables the writer does not
+// maintain: tables with them are refused by name, and new tables beside them leave every table,
+// hidden ones included, as it was.
+TEST(JetAccessMadeComplexData, TablesWithComplexColumnsAreRefusedAndTheRestIsWritable) {
+    TTempDir dir;
+    const std::string file = dir.File("complex.accdb");
+    std::filesystem::copy_file(FixturePath("access/access-made/V2007/complexDataTestV2007.accdb"), file);
+    std::filesystem::permissions(file, std::filesystem::perms::owner_write, std::filesystem::perm_options::add);
+    const TSnapshot before = Snapshot(file);
+    std::vector<std::string> hidden;
+    for (const std::string& t : MdbTables(file, true))
+        if (t.rfind("f_", 0) == 0) hidden.push_back(t);
+    ASSERT_EQ(hidden.size(), 4u);
+    std::map<std::string, std::vector<std::vector<std::string>>> hiddenBefore;
+    for (const std::string& t : hidden) hiddenBefore[t] = MdbExport(file, t);
+    {
+        auto db = TJetDatabase::Open(file);
+        const std::function<void()> refused[] = {
+            [&] { db->Insert("Table1", {"id"}, {std::string("row5")}); },
+            [&] { db->Update("Table1", [](TJetRow&) { return true; }); },
+            [&] { db->Delete("Table1", [](const TJetRow&) { return true; }); },
+            [&] { db->CreateIndex("Table1", JetIndex("ById", "id")); },
+            [&] { db->DropTable("Table1"); },
+        };
+        for (const auto& run : refused)
+            EXPECT_EQ(ErrorOf(run), "Cannot write table 'Table1': it has attachment or multi-valued columns, which this "
+                                    "writer cannot write");
+        db->CreateTable({"Added", {JetColumn("Id", T::Long), JetColumn("Name", T::Text, 50)}, {JetIndex("ById", "Id", true)}});
+        for (std::int64_t i = 0; i < 50; ++i) db->Insert("Added", {"Id", "Name"}, {i, "name " + std::to_string(i)});
+    }
+    const TSnapshot after = Snapshot(file);
+    for (const std::string& t : before.Tables) EXPECT_EQ(after.Rows.at(t), before.Rows.at(t)) << t;
+    for (const std::string& t : hidden) EXPECT_EQ(MdbExport(file, t), hiddenBefore.at(t)) << t;
+    EXPECT_EQ(after.Rows.at("Added").size(), 50u);
+    if (NodeAvailable()) {
+        for (const auto& [name, table] : before.Dump.Tables) EXPECT_EQ(after.Dump.Tables.at(name).Rows, table.Rows) << name;
+        EXPECT_EQ(after.Dump.Tables.at("Added").Rows.size(), 50u);
+    }
+}
+
+// Files of Access 2010 and later carry format changes the writer does not know: refused whole,
+// left as they were.
+TEST(JetAccessMadeComplexData, FilesOfLaterAccessVersionsAreRefused) {
+    for (const char* fixture : {"V2010/test.accdb", "access-made/V2010/complexDataTestV2010.accdb",
+                                "access-made/V2019/extDateTestV2019.accdb", "V2016/bigint.accdb"}) {
+        TTempDir dir;
+        const std::string file = dir.File("later.accdb");
+        std::filesystem::copy_file(FixturePath(std::string("access/") + fixture), file);
+        std::filesystem::permissions(file, std::filesystem::perms::owner_write, std::filesystem::perm_options::add);
+        const auto size = std::filesystem::file_size(file);
+        EXPECT_EQ(ErrorOf([&] { TJetDatabase::Open(file); }),
+                  "Only Access 2000-2003 (.mdb) and Access 2007 (.accdb) files can be written")
+            << fixture;
+        EXPECT_EQ(std::filesystem::file_size(file), size);
+        EXPECT_FALSE(std::filesystem::exists(file + "-journal"));
+    }
+}
