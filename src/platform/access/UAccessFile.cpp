@@ -7,15 +7,19 @@
 #include <charconv>
 #include <cmath>
 #include <cstring>
+#include <filesystem>
 #include <unordered_map>
 #include <fstream>
-#include <csignal>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include "platform/access/UAccessValue.h"
+#include "platform/access/jet/UJetPageFile.h"
+#include "platform/os/UErrors.h"
+#include "platform/os/UFolders.h"
 #include "platform/os/UTextUtil.h"
 
 namespace {
@@ -163,6 +167,7 @@ struct TAccessFile::THandle {
 
 TAccessFile::TAccessFile(const std::string& path, bool useUnicode, bool probe)
     : FPath(path), FUseUnicode(useUnicode), FHandle(std::make_unique<THandle>()) {
+    RollBackUnfinishedWrite();
     CheckHeader();
     if (probe) ProbeInChild();
     FHandle->Mdb = mdb_open(path.c_str(), MDB_NOFLAGS);
@@ -176,41 +181,43 @@ void TAccessFile::Fail(const std::string& reason) const {
     throw EUniError("Cannot open Access database " + FPath + ": " + reason);
 }
 
+// A journal beside the file: a writer of ours died in the middle of a commit, or is writing
+// now. Its changes are not committed; the first is undone here, the second refused.
+void TAccessFile::RollBackUnfinishedWrite() {
+    if (!std::filesystem::exists(TJetPageFile::JournalName(FPath))) return;
+    try {
+        TJetPageFile undo(FPath, false);
+    } catch (const EError& e) {
+        Fail(std::string("a write to the file is unfinished (") + e.what() + ")");
+    }
+}
+
 // libmdb loops for ever or crashes on some damaged catalogs and table definitions (seen with
-// flipped bits in property blocks). A child process reads them first; if it dies or stalls, the
-// file is refused here instead of taking the program down.
+// flipped bits in property blocks). A separate program reads them first; if it dies or stalls, the
+// file is refused here instead of taking the program down. A program, not a fork: other threads
+// may hold locks a forked child would wait on for ever.
 void TAccessFile::ProbeInChild() {
     // A large catalog takes longer; a stall is measured in seconds per megabyte.
-    auto probeSeconds = static_cast<unsigned>(10 + FFileSize / (1 << 20));
-    pid_t pid = fork();
-    if (pid < 0) return;
-    if (pid == 0) {
-        int devNull = open("/dev/null", O_WRONLY);
-        if (devNull >= 0) {
-            dup2(devNull, STDOUT_FILENO);
-            dup2(devNull, STDERR_FILENO);
-        }
-        std::signal(SIGALRM, SIG_DFL);
-        alarm(probeSeconds);
-        try {
-            TAccessFile file(FPath, FUseUnicode, false);
-            for (const auto& table : file.TableNames()) {
-                try {
-                    file.TableDef(table);
-                } catch (const EUniError&) {
-                    // Reported for that table when it is used.
-                }
-            }
-        } catch (...) {
-            _exit(3);
-        }
-        _exit(0);
-    }
+    std::string seconds = std::to_string(10 + FFileSize / (1 << 20));
+    std::string program = AccessProbeProgram(), unicode = FUseUnicode ? "1" : "0";
+    char* args[] = {program.data(), FPath.data(), unicode.data(), seconds.data(), nullptr};
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+    pid_t pid = 0;
+    int spawned = posix_spawn(&pid, program.c_str(), &actions, nullptr, args, environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (spawned != 0) Fail("cannot run " + program + ": " + std::strerror(spawned));
     int status = 0;
     while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
     }
-    if (WIFSIGNALED(status)) Fail("the file is damaged");
+    // 3: the probe could not open the file; opening it here gives the reason.
+    bool readable = WIFEXITED(status) && (WEXITSTATUS(status) == 0 || WEXITSTATUS(status) == 3);
+    if (!readable) Fail("the file is damaged");
 }
+
+std::string AccessProbeProgram() { return ExecutableFolder() + "/marrowgate-access-probe"; }
 
 namespace {
 
@@ -460,6 +467,7 @@ void TAccessFile::FindComplexValues(unsigned long tablePage, TAccessColumn& colu
                 value = c.Name;
         }
         if (key.empty() || value.empty()) return;
+        column.Attachment = SameText(value, "FileName");
         column.ComplexTable = flat;
         column.ComplexKey = key;
         column.ComplexValue = value;
@@ -752,4 +760,37 @@ void TAccessTableReader::ReadComplex(size_t colIndex, int64_t id, TDalValue& v) 
         v.SetNull();
     else
         v.SetText(it->second);
+}
+
+// The hidden table is read again for each call: contents can be large, and only callers that
+// ask for them pay for them.
+std::vector<TAccessAttachment> TAccessTableReader::ReadAttachments(size_t colIndex) {
+    const TAccessColumn& col = FDef.Columns.at(colIndex);
+    if (!col.Attachment) throw EUniError("Column " + col.Name + " of table " + FDef.Name + " is not an attachment column");
+    TImpl& m = *FImpl;
+    if (colIndex >= m.FieldOfColumn.size() || m.FieldOfColumn[colIndex] < 0) Damaged(FFile, FDef, "a damaged row");
+    const MdbField& f = m.Fields[static_cast<size_t>(m.FieldOfColumn[colIndex])];
+    std::vector<TAccessAttachment> files;
+    if (f.is_null) return files;
+    if (f.start < 0 || f.siz < 4 || f.start + f.siz > m.Mdb->fmt->pg_size)
+        Damaged(FFile, FDef, "a damaged value in column " + col.Name);
+    // The row holds the key of the column's rows in the hidden table.
+    auto wanted = static_cast<int32_t>(Le32(m.Mdb->pg_buf + f.start));
+    auto reader = FFile.OpenTable(col.ComplexTable);
+    const std::vector<TAccessColumn>& columns = reader->Def().Columns;
+    auto indexOf = [&](const std::string& name) {
+        for (size_t i = 0; i < columns.size(); ++i)
+            if (SameText(columns[i].Name, name)) return i;
+        throw EUniError("The attachments of column " + col.Name + " of table " + FDef.Name + " lack " + name);
+    };
+    size_t keyColumn = indexOf(col.ComplexKey), nameColumn = indexOf("FileName"), dataColumn = indexOf("FileData");
+    TDalValue key, name, data;
+    while (reader->Next()) {
+        reader->Read(keyColumn, key);
+        if (key.Kind != TDalValueKind::Integer || key.Int != wanted) continue;
+        reader->Read(nameColumn, name);
+        reader->Read(dataColumn, data);
+        files.push_back({name.Data, data.IsNull() ? std::string() : AttachmentFileContents(data.Data)});
+    }
+    return files;
 }

@@ -26,6 +26,7 @@ struct TAccessColumn {
     // An attachment or multi-valued column: its values are the rows of a hidden table whose key
     // column holds the number stored in the row; ComplexValue is the file name or value column.
     std::string ComplexTable, ComplexKey, ComplexValue;
+    bool Attachment = false;  // ComplexTable holds files (FileName, FileType, FileData)
     TDalFieldDesc Desc;       // name and TFieldType of the column as a result field
 };
 
@@ -37,6 +38,12 @@ struct TAccessIndex {
     std::vector<bool> Descending;
 };
 
+// One file of an attachment column.
+struct TAccessAttachment {
+    std::string FileName;
+    std::string Contents;
+};
+
 struct TAccessTableDef {
     std::string Name;
     std::vector<TAccessColumn> Columns;
@@ -45,11 +52,14 @@ struct TAccessTableDef {
 
 class TAccessTableReader;
 
+// The program that reads a file's catalogue before this process does: beside the executable.
+std::string AccessProbeProgram();
+
 class TAccessFile {
 public:
     // Opens and checks the file; fails with an EUniError naming the file when it is missing, not an
     // Access database, damaged or encrypted. Text columns come out as wide types with useUnicode.
-    // probe: read the catalog and table definitions in a child process first (see ProbeInChild).
+    // probe: read the catalog and table definitions in the probe program first (see ProbeInChild).
     TAccessFile(const std::string& path, bool useUnicode, bool probe = true);
     ~TAccessFile();
     TAccessFile(const TAccessFile&) = delete;
@@ -72,6 +82,7 @@ private:
     friend class TAccessTableReader;
     [[noreturn]] void Fail(const std::string& reason) const;
     void CheckHeader();
+    void RollBackUnfinishedWrite();
     void ProbeInChild();
     void ReadDatabasePassword(const unsigned char* page0, bool jet3);
     void ReadCatalog();
@@ -111,6 +122,9 @@ public:
     void Read(size_t column, TDalValue& value);
     // Next, then every column into row.
     bool Next(TDalRow& row);
+    // The files of an attachment column in the current row, in file order; the column reads as
+    // their names. Fails for a column that is not an attachment column.
+    std::vector<TAccessAttachment> ReadAttachments(size_t column);
 
 private:
     void ReadComplex(size_t column, int64_t id, TDalValue& value);

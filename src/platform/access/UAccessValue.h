@@ -34,3 +34,8 @@ std::string GuidToText(const unsigned char* raw);
 std::string JetUnicodeToUtf8(const unsigned char* raw, size_t len);
 // UTF-16LE code units to UTF-8; lone surrogates become U+FFFD.
 void AppendUtf16ToUtf8(const unsigned char* raw, size_t units, std::string& out);
+
+// The file inside an attachment's stored data: a flag (1: deflated), the length of what follows
+// unpacked, then a header (its length, a version, the extension's length and the extension in
+// UTF-16) before the file's bytes. Fails with an EUniError when the data is not of this form.
+std::string AttachmentFileContents(const std::string& stored);

@@ -10,6 +10,7 @@
 
 #include "platform/db2cli/UDB2CliDriver.h"
 #include "platform/os/UErrors.h"
+#include "platform/os/UFolders.h"
 #include "platform/os/URegistry.h"
 #include "platform/os/UTextUtil.h"
 
@@ -48,15 +49,6 @@ std::shared_ptr<const TDB2CliLibrary> TDB2CliLibrary::Load(const std::string& pa
     std::shared_ptr<const TDB2CliLibrary> library(new TDB2CliLibrary(path, api));
     loaded.emplace(path, library);
     return library;
-}
-
-std::string ExecutableFolder() {
-    std::string buffer(4096, '\0');
-    ssize_t length = readlink("/proc/self/exe", buffer.data(), buffer.size() - 1);
-    if (length <= 0) return ".";
-    buffer.resize(static_cast<size_t>(length));
-    auto slash = buffer.rfind('/');
-    return slash == std::string::npos || slash == 0 ? buffer.substr(0, slash + 1) : buffer.substr(0, slash);
 }
 
 std::string DB2CliLibraryPath() {

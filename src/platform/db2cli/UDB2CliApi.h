@@ -64,5 +64,3 @@ private:
 std::string DB2CliLibraryPath();
 // The embedded engine in that folder, else in ../lib/marrowgate (the installed layout).
 std::string EmbeddedEngineLibraryPath(const std::string& executableFolder);
-// The folder of the running executable, without a trailing separator.
-std::string ExecutableFolder();

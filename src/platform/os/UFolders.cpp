@@ -63,3 +63,12 @@ std::string GetDocumentsFolder() {
 }
 
 std::string GetConfigFolder() { return XdgFolder("XDG_CONFIG_HOME", ".config"); }
+
+std::string ExecutableFolder() {
+    std::string buffer(4096, '\0');
+    ssize_t length = readlink("/proc/self/exe", buffer.data(), buffer.size() - 1);
+    if (length <= 0) return ".";
+    buffer.resize(static_cast<size_t>(length));
+    auto slash = buffer.rfind('/');
+    return slash == std::string::npos || slash == 0 ? buffer.substr(0, slash + 1) : buffer.substr(0, slash);
+}

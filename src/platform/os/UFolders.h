@@ -11,3 +11,5 @@ std::string GetDocumentsFolder();
 std::string GetConfigFolder();
 // Creates the folder and its parents with the given mode; true when it exists afterwards.
 bool ForceDirectories(const std::string& path, unsigned mode = 0755);
+// The folder of the running executable, without a trailing separator ("." when unknown).
+std::string ExecutableFolder();

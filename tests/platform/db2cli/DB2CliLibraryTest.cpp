@@ -5,6 +5,7 @@
 
 #include "TestSupport.h"
 #include "platform/db2cli/UDB2CliApi.h"
+#include "platform/os/UFolders.h"
 #include "platform/os/URegistry.h"
 
 namespace {

@@ -59,3 +59,32 @@ std::optional<std::uint16_t> DataPageAddRow(TJetPage& page, const std::uint8_t* 
 void DataPageDeleteRow(TJetPage& page, std::uint16_t row) {
     Put16(&page[14 + 2 * row], RowEntry(page, row) | DeletedFlags);
 }
+
+// Rows are laid out again from the end of the page in row order; deleted rows keep their entry
+// and flags with no bytes, so every other row keeps its number (and its index entries).
+bool DataPageReplaceRow(TJetPage& page, std::uint16_t row, const std::uint8_t* data, std::size_t size) {
+    auto old = DataPageRow(page, row);
+    if (!old) return false;
+    std::size_t oldSize = old->second - old->first;
+    if (size > oldSize && DataPageFree(page) < size - oldSize) return false;
+    TJetPage laidOut = page;
+    std::uint16_t rows = DataPageRowCount(page);
+    std::size_t end = JetPageSize;
+    for (std::uint16_t r = 0; r < rows; ++r) {
+        std::uint16_t entry = RowEntry(page, r);
+        std::size_t start = entry & OffsetMask;
+        std::size_t previousEnd = r == 0 ? JetPageSize : (RowEntry(page, r - 1) & OffsetMask);
+        std::size_t length = (entry & 0x4000) || start > previousEnd ? 0 : previousEnd - start;
+        const std::uint8_t* bytes = &page[start];
+        if (r == row) {
+            bytes = data;
+            length = size;
+        }
+        end -= length;
+        std::memcpy(&laidOut[end], bytes, length);
+        Put16(&laidOut[14 + 2 * r], static_cast<std::uint32_t>((entry & ~OffsetMask) | end));
+    }
+    Put16(&laidOut[2], static_cast<std::uint32_t>(end - JetDataHeaderSize - 2 * rows));
+    page = std::move(laidOut);
+    return true;
+}

@@ -21,3 +21,6 @@ std::optional<std::pair<std::size_t, std::size_t>> DataPageRow(const TJetPage& p
 // Adds a row; no value when it does not fit.
 std::optional<std::uint16_t> DataPageAddRow(TJetPage& page, const std::uint8_t* data, std::size_t size);
 void DataPageDeleteRow(TJetPage& page, std::uint16_t row);
+// Puts new bytes in the place of a live row, moving the page's other rows when the length
+// changes; false (page unchanged) when the page has no room for them.
+bool DataPageReplaceRow(TJetPage& page, std::uint16_t row, const std::uint8_t* data, std::size_t size);

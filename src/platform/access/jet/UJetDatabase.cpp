@@ -1,5 +1,6 @@
 #include "platform/access/jet/UJetDatabase.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <ctime>
 #include <set>
@@ -31,6 +32,9 @@ enum { CatId, CatParentId, CatName, CatType, CatDateCreate, CatDateUpdate, CatFl
 constexpr std::uint8_t IndexUnique = 0x01, IndexIgnoreNulls = 0x02, IndexRequired = 0x08;
 // Every index Access writes has this bit set.
 constexpr std::uint8_t IndexAlways = 0x80;
+// Index entries one statement keeps in memory per index before they go into the tree, per
+// page of the page cache.
+constexpr std::size_t IndexEntriesPerCachePage = 10;
 
 const std::string DuplicateKeyMessage =
     "The changes you requested to the table were not successful because they would create duplicate values in "
@@ -120,20 +124,14 @@ std::int64_t IntOf(const TJetValue& v) {
     return i ? *i : 0;
 }
 
-// Enforced relationships are not checked by this writer: a statement that could break one is
-// refused instead of leaving rows that point nowhere.
-[[noreturn]] void RefuseForRelationship(const std::string& table, const std::string& what) {
-    throw EError("Cannot " + what + " table '" + table +
-                 "': it takes part in an enforced relationship, which only Access can keep");
+std::string RelatedRecordsMessage(const std::string& child) {
+    return "The record cannot be deleted or changed because table '" + child + "' includes related records.";
 }
 
-// Column numbers of the table's relationship keys: on the referencing side or the referenced side.
-std::set<std::uint16_t> RelationshipColumns(const TJetTable& t, bool referencing) {
-    std::set<std::uint16_t> columns;
-    for (const TJetLogicalIndex& l : t.Indexes)
-        if (l.RelatedTable && l.Referencing == referencing && l.RealIndex < t.RealIndexes.size())
-            for (const TJetIndexKeyColumn& k : t.RealIndexes[l.RealIndex].Columns) columns.insert(k.Column);
-    return columns;
+std::size_t ColumnPosition(const TJetTable& t, std::uint16_t number) {
+    for (std::size_t i = 0; i < t.Columns.size(); ++i)
+        if (t.Columns[i].Number == number) return i;
+    throw EError("Damaged table definition of " + t.Name);
 }
 
 }  // namespace
@@ -146,8 +144,19 @@ struct TJetDatabase::TTableState {
     bool DefDirty = false;
 };
 
+// One enforced relationship: the parent's key and the child's foreign key, as real index numbers.
+struct TJetDatabase::TRelation {
+    TTableState* Parent = nullptr;
+    std::size_t ParentIndex = 0;
+    TTableState* Child = nullptr;
+    std::size_t ChildIndex = 0;
+    bool CascadeUpdate = false, CascadeDelete = false;
+};
+
 TJetDatabase::TJetDatabase(std::unique_ptr<TJetPageFile> file, TJetFormat format)
-    : FFile(std::move(file)), FFormat(format) {}
+    : FFile(std::move(file)), FFormat(format) {
+    SetCachePages(JetDefaultCachePages);
+}
 
 TJetDatabase::~TJetDatabase() {
     if (FInTransaction) FFile->Rollback();
@@ -250,17 +259,36 @@ void TJetDatabase::Rollback() {
 // Index pages change once per commit, by the entries the transaction added and removed.
 void TJetDatabase::CommitFile() {
     KeepStatementIndexChanges();
-    for (auto& [where, changes] : FPendingIndex) {
-        TTableState& t = LoadTable(where.first);
-        TJetRealIndex& r = t.Def.RealIndexes.at(where.second);
-        r.FirstPage = UpdateIndexTree(*FFile, t.Def.TdefPage, r, changes.Added, changes.Removed);
-        r.RowCount = static_cast<std::uint32_t>(r.RowCount + changes.Added.size() - changes.Removed.size());
-        t.DefDirty = true;
-    }
+    for (auto& [where, changes] : FPendingIndex) ApplyIndexChanges(where, changes);
     FPendingIndex.clear();
     WriteDirtyTables();
     UpdateGlobalMap();
     FFile->Commit();
+}
+
+void TJetDatabase::ApplyIndexChanges(const TIndexChangeMap::key_type& where, const TIndexChanges& changes) {
+    TTableState& t = LoadTable(where.first);
+    TJetRealIndex& r = t.Def.RealIndexes.at(where.second);
+    r.FirstPage = UpdateIndexTree(*FFile, t.Def.TdefPage, r, changes.Added, changes.Removed);
+    r.RowCount = static_cast<std::uint32_t>(r.RowCount + changes.Added.size() - changes.Removed.size());
+    t.DefDirty = true;
+}
+
+// A statement that changes many index entries puts them into the trees as it goes, so that its
+// memory stays bounded; an index with entries of earlier statements of the transaction waits
+// for the commit, which applies them in order.
+void TJetDatabase::SpillStatementIndex() {
+    for (auto& [where, changes] : FStatementIndex) {
+        if (changes.Added.size() + changes.Removed.size() < FIndexSpillEntries || FPendingIndex.count(where)) continue;
+        ApplyIndexChanges(where, changes);
+        changes.Added.clear();
+        changes.Removed.clear();
+    }
+}
+
+void TJetDatabase::SetCachePages(std::size_t pages) {
+    FFile->SetCacheLimit(pages);
+    FIndexSpillEntries = pages * IndexEntriesPerCachePage;
 }
 
 void TJetDatabase::ForgetTables() { FTables.clear(); }
@@ -271,6 +299,15 @@ void TJetDatabase::UpdateGlobalMap() {
 }
 
 // ---- table definitions
+
+// A table the writer cannot handle is refused by name.
+TJetDatabase::TTableState& TJetDatabase::LoadNamedTable(std::uint32_t tdefPage, const std::string& name) {
+    try {
+        return LoadTable(tdefPage, name);
+    } catch (const EError& e) {
+        throw EError("Cannot write table '" + name + "': " + e.what());
+    }
+}
 
 TJetDatabase::TTableState& TJetDatabase::LoadTable(std::uint32_t tdefPage, const std::string& name) {
     auto it = FTables.find(tdefPage);
@@ -438,7 +475,7 @@ TJetDatabase::TTableState& TJetDatabase::Table(const std::string& name) {
     TJetBytes properties;
     std::uint32_t page = FindTablePage(name, &properties);
     if (!page) throw EError("The Microsoft Jet database engine cannot find the input table or query '" + name + "'.");
-    TTableState& t = LoadTable(page, name);
+    TTableState& t = LoadNamedTable(page, name);
     for (const auto& [column, expression] : DecodeDefaultValues(properties)) {
         int i = t.Def.FindColumn(column);
         if (i >= 0) t.Def.Columns[static_cast<std::size_t>(i)].DefaultValue = expression;
@@ -505,7 +542,7 @@ void TJetDatabase::DropTable(const std::string& name) {
         TTableState& t = Table(name);
         if (t.Def.System) throw EError("Cannot drop the system table " + name);
         for (const TJetLogicalIndex& l : t.Def.Indexes)
-            if (l.RelatedTable) RefuseForRelationship(name, "drop");
+            if (l.RelatedTable) throw EError("Cannot drop table '" + name + "': it takes part in one or more relationships");
         std::uint32_t page = t.Def.TdefPage;
         TTableState& catalog = LoadTable(CatalogPage, "MSysObjects");
         ForEachRow(catalog, [&](std::uint32_t pointer, const TRawRow& raw) {
@@ -583,6 +620,7 @@ void TJetDatabase::ForEachRow(
     TTableState& t, const std::function<void(std::uint32_t, const TRawRow&)>& visit) {
     std::vector<std::uint32_t> pages = UsageMapPages(*FFile, t.Def.UsedMap);
     for (std::uint32_t page : pages) {
+        SpillStatementIndex();
         FFile->ReleaseMemory();
         if (page >= FFile->PageCount()) continue;
         std::uint16_t rows;
@@ -669,22 +707,25 @@ void TJetDatabase::KeepStatementIndexChanges() {
     FStatementIndex.clear();
 }
 
-// A key is taken when the committed tree, the transaction and the statement together hold it.
 void TJetDatabase::CheckUnique(TTableState& t, const TRawRow& raw) {
     for (std::size_t k = 0; k < t.Def.RealIndexes.size(); ++k) {
         const TJetRealIndex& r = t.Def.RealIndexes[k];
         bool hasNull = IndexKeyHasNull(t.Def, r, raw);
         if ((r.Flags & IndexRequired) && hasNull) throw EError("Index or primary key cannot contain a Null value.");
         if (!(r.Flags & IndexUnique) || hasNull) continue;
-        std::string key = IndexKey(t.Def, r, raw);
-        auto count = static_cast<std::ptrdiff_t>(IndexKeyCount(*FFile, r, key));
-        for (const auto* changes : {&FPendingIndex, &FStatementIndex}) {
-            auto it = changes->find({t.Def.TdefPage, k});
-            if (it == changes->end()) continue;
-            count += CountKey(it->second.Added, key) - CountKey(it->second.Removed, key);
-        }
-        if (count > 0) throw EError(DuplicateKeyMessage);
+        if (KeyCount(t, k, IndexKey(t.Def, r, raw)) > 0) throw EError(DuplicateKeyMessage);
     }
+}
+
+// Entries of an index with this key: the committed tree, the transaction and the statement together.
+std::ptrdiff_t TJetDatabase::KeyCount(TTableState& t, std::size_t index, const std::string& key) {
+    auto count = static_cast<std::ptrdiff_t>(IndexKeyCount(*FFile, t.Def.RealIndexes[index], key));
+    for (const auto* changes : {&FPendingIndex, &FStatementIndex}) {
+        auto it = changes->find({t.Def.TdefPage, index});
+        if (it == changes->end()) continue;
+        count += CountKey(it->second.Added, key) - CountKey(it->second.Removed, key);
+    }
+    return count;
 }
 
 void TJetDatabase::BuildIndex(TTableState& t, std::size_t index) {
@@ -759,10 +800,9 @@ std::int64_t TJetDatabase::Insert(const std::string& table, const std::vector<st
             t.DefDirty = true;
         }
         CheckRequired(t, row);
-        for (std::uint16_t column : RelationshipColumns(t.Def, true))
-            for (std::size_t i = 0; i < t.Def.Columns.size(); ++i)
-                if (t.Def.Columns[i].Number == column && !IsNull(row[i])) RefuseForRelationship(table, "insert a foreign key into");
-        InsertRow(t, EncodeRowValues(t, row));
+        TRawRow raw = EncodeRowValues(t, row);
+        CheckParentsExist(t, raw, nullptr);
+        InsertRow(t, raw);
         return autoNumber;
     });
 }
@@ -770,60 +810,176 @@ std::int64_t TJetDatabase::Insert(const std::string& table, const std::vector<st
 std::size_t TJetDatabase::Update(const std::string& table, const std::function<bool(TJetRow&)>& change) {
     return Statement([&] {
         TTableState& t = Table(table);
-        // Rows that move go to fresh pages, beyond the ones this scan visits.
-        t.InsertPageKnown = true;
-        t.InsertPage = 0;
         std::size_t count = 0;
-        std::set<std::uint16_t> keys = RelationshipColumns(t.Def, true), referenced = RelationshipColumns(t.Def, false);
-        keys.insert(referenced.begin(), referenced.end());
+        MoveRowsPastScan(t);
         ForEachRow(t, [&](std::uint32_t pointer, const TRawRow& oldRaw) {
             TJetRow before = DecodeRowValues(t, oldRaw);
             TJetRow after = before;
             if (!change(after)) return;
             if (after.size() != before.size()) throw EError("An update must keep the row's columns");
-            for (std::size_t i = 0; i < t.Def.Columns.size(); ++i)
-                if (keys.count(t.Def.Columns[i].Number) && !(after[i] == before[i]))
-                    RefuseForRelationship(table, "change a relationship key of");
-            CheckRequired(t, after);
-            TRawRow raw = oldRaw;
-            for (std::size_t i = 0; i < t.Def.Columns.size(); ++i) {
-                if (after[i] == before[i]) continue;
-                const TJetColumn& c = t.Def.Columns[i];
-                if (c.IsLong() && oldRaw[i]) FreeLongValue(*FFile, *oldRaw[i]);
-                raw[i] = EncodeValue(c, after[i]);
-                if (c.IsLong() && raw[i]) raw[i] = StoreLongValue(*FFile, c, t.LvalPages[c.Number], *raw[i]);
-            }
-            ChangeIndexes(t, pointer, oldRaw, false);
-            CheckUnique(t, raw);
-            TJetBytes bytes = EncodeRow(t.Def, raw);
-            TJetPage& page = FFile->Write(PointerPage(pointer));
-            auto bounds = DataPageRow(page, static_cast<std::uint16_t>(PointerRow(pointer)));
-            std::uint32_t now = pointer;
-            if (bounds && bounds->second - bounds->first == bytes.size()) {
-                std::copy(bytes.begin(), bytes.end(), page.begin() + static_cast<std::ptrdiff_t>(bounds->first));
-            } else {
-                DataPageDeleteRow(page, static_cast<std::uint16_t>(PointerRow(pointer)));
-                t.Def.RowCount--;
-                now = InsertRaw(t, raw);
-            }
-            ChangeIndexes(t, now, raw, true);
+            RewriteRow(t, pointer, oldRaw, before, after);
             ++count;
         });
         return count;
     });
 }
 
+// Rows that move go to fresh pages, beyond the ones a running scan visits.
+void TJetDatabase::MoveRowsPastScan(TTableState& t) {
+    t.InsertPageKnown = true;
+    t.InsertPage = 0;
+}
+
+// A changed row stays in its place when its page has room for it, else it moves.
+void TJetDatabase::RewriteRow(TTableState& t, std::uint32_t pointer, const TRawRow& oldRaw, const TJetRow& before,
+                              const TJetRow& after) {
+    CheckRequired(t, after);
+    TRawRow raw = oldRaw;
+    for (std::size_t i = 0; i < t.Def.Columns.size(); ++i) {
+        if (after[i] == before[i]) continue;
+        const TJetColumn& c = t.Def.Columns[i];
+        if (c.IsLong() && oldRaw[i]) FreeLongValue(*FFile, *oldRaw[i]);
+        raw[i] = EncodeValue(c, after[i]);
+        if (c.IsLong() && raw[i]) raw[i] = StoreLongValue(*FFile, c, t.LvalPages[c.Number], *raw[i]);
+    }
+    ChangeIndexes(t, pointer, oldRaw, false);
+    CheckUnique(t, raw);
+    TJetBytes bytes = EncodeRow(t.Def, raw);
+    TJetPage& page = FFile->Write(PointerPage(pointer));
+    auto row = static_cast<std::uint16_t>(PointerRow(pointer));
+    std::uint32_t now = pointer;
+    if (!DataPageReplaceRow(page, row, bytes.data(), bytes.size())) {
+        DataPageDeleteRow(page, row);
+        t.Def.RowCount--;
+        now = InsertRaw(t, raw);
+    }
+    ChangeIndexes(t, now, raw, true);
+    CheckParentsExist(t, raw, &oldRaw);
+    for (const TRelation& r : Relations(t, false)) CascadeKeyChange(r, oldRaw, raw);
+}
+
+// ---- relationships
+
+std::vector<TJetDatabase::TRelation> TJetDatabase::Relations(TTableState& t, bool asChild) {
+    std::vector<TRelation> relations;
+    for (std::size_t k = 0; k < t.Def.Indexes.size(); ++k) {
+        const TJetLogicalIndex& l = t.Def.Indexes[k];
+        if (!l.RelatedTable || l.Referencing != asChild) continue;
+        TRelation r;
+        bool cascadeUpdate = l.Stored.size() > 22 && l.Stored[21] == 0x01;
+        bool cascadeDelete = l.Stored.size() > 22 && l.Stored[22] == 0x01;
+        std::size_t own = l.RealIndex;
+        std::int32_t relatedIndex = l.RelatedIndex;
+        TTableState& other = LoadTable(l.RelatedTable);
+        auto o = std::find_if(other.Def.Indexes.begin(), other.Def.Indexes.end(), [&](const TJetLogicalIndex& i) {
+            return static_cast<std::int32_t>(i.Number) == relatedIndex;
+        });
+        if (o == other.Def.Indexes.end() || o->RealIndex >= other.Def.RealIndexes.size() ||
+            own >= t.Def.RealIndexes.size())
+            throw EError("Damaged relationship of table '" + NameOf(t) + "'");
+        r.Parent = asChild ? &other : &t;
+        r.Child = asChild ? &t : &other;
+        r.ParentIndex = asChild ? o->RealIndex : own;
+        r.ChildIndex = asChild ? own : o->RealIndex;
+        r.CascadeUpdate = cascadeUpdate;
+        r.CascadeDelete = cascadeDelete;
+        relations.push_back(r);
+    }
+    return relations;
+}
+
+// The key of `to`'s index that holds the values of `from`'s index columns in this row; none
+// when one of them is NULL (a NULL foreign key refers to nothing).
+std::optional<std::string> TJetDatabase::RelatedKey(TTableState& from, std::size_t fromIndex, const TRawRow& raw,
+                                                    TTableState& to, std::size_t toIndex) {
+    const TJetRealIndex& fi = from.Def.RealIndexes[fromIndex];
+    const TJetRealIndex& ti = to.Def.RealIndexes[toIndex];
+    if (fi.Columns.size() != ti.Columns.size()) throw EError("Damaged relationship of table '" + NameOf(from) + "'");
+    TRawRow target(to.Def.Columns.size());
+    for (std::size_t k = 0; k < fi.Columns.size(); ++k) {
+        std::size_t own = ColumnPosition(from.Def, fi.Columns[k].Column);
+        std::size_t at = ColumnPosition(to.Def, ti.Columns[k].Column);
+        if (!raw[own]) return std::nullopt;
+        target[at] = EncodeValue(to.Def.Columns[at], DecodeValue(from.Def.Columns[own], raw[own]));
+    }
+    return IndexKey(to.Def, ti, target);
+}
+
+// A new or changed foreign key must name a row of the parent (old: the row before an update,
+// whose unchanged keys need no check).
+void TJetDatabase::CheckParentsExist(TTableState& t, const TRawRow& raw, const TRawRow* old) {
+    for (const TRelation& r : Relations(t, true)) {
+        const TJetRealIndex& own = t.Def.RealIndexes[r.ChildIndex];
+        if (old && IndexKey(t.Def, own, *old) == IndexKey(t.Def, own, raw)) continue;
+        std::optional<std::string> key = RelatedKey(t, r.ChildIndex, raw, *r.Parent, r.ParentIndex);
+        if (key && KeyCount(*r.Parent, r.ParentIndex, *key) == 0)
+            throw EError("You cannot add or change a record because a related record is required in table '" +
+                         NameOf(*r.Parent) + "'.");
+    }
+}
+
+// Calls visit for every row of the child that refers to this key of the parent.
+void TJetDatabase::ForEachChildRow(const TRelation& r, const std::string& childKey,
+                                   const std::function<void(std::uint32_t, const TRawRow&)>& visit) {
+    TTableState& child = *r.Child;
+    const TJetRealIndex& index = child.Def.RealIndexes[r.ChildIndex];
+    ForEachRow(child, [&](std::uint32_t pointer, const TRawRow& raw) {
+        if (!IndexKeyHasNull(child.Def, index, raw) && IndexKey(child.Def, index, raw) == childKey) visit(pointer, raw);
+    });
+}
+
+// A parent key that changes takes its child rows along (cascade update) or is refused.
+void TJetDatabase::CascadeKeyChange(const TRelation& r, const TRawRow& oldRaw, const TRawRow& raw) {
+    TTableState& parent = *r.Parent;
+    const TJetRealIndex& key = parent.Def.RealIndexes[r.ParentIndex];
+    if (IndexKey(parent.Def, key, oldRaw) == IndexKey(parent.Def, key, raw)) return;
+    std::optional<std::string> oldKey = RelatedKey(parent, r.ParentIndex, oldRaw, *r.Child, r.ChildIndex);
+    if (!oldKey || KeyCount(*r.Child, r.ChildIndex, *oldKey) == 0) return;
+    if (!r.CascadeUpdate) throw EError(RelatedRecordsMessage(NameOf(*r.Child)));
+    TTableState& child = *r.Child;
+    const TJetRealIndex& foreign = child.Def.RealIndexes[r.ChildIndex];
+    TJetRow newValues = DecodeRowValues(parent, raw);
+    MoveRowsPastScan(child);
+    ForEachChildRow(r, *oldKey, [&](std::uint32_t pointer, const TRawRow& childRaw) {
+        TJetRow before = DecodeRowValues(child, childRaw), after = before;
+        for (std::size_t k = 0; k < foreign.Columns.size(); ++k)
+            after[ColumnPosition(child.Def, foreign.Columns[k].Column)] =
+                newValues[ColumnPosition(parent.Def, key.Columns[k].Column)];
+        RewriteRow(child, pointer, childRaw, before, after);
+    });
+}
+
+// Removes a row; the rows that refer to it go too (cascade delete) or the delete is refused.
+void TJetDatabase::DeleteRow(TTableState& t, std::uint32_t pointer, const TRawRow& raw) {
+    for (std::size_t i = 0; i < t.Def.Columns.size(); ++i)
+        if (t.Def.Columns[i].IsLong() && raw[i]) FreeLongValue(*FFile, *raw[i]);
+    RemoveRow(t, pointer, raw);
+    for (const TRelation& r : Relations(t, false)) {
+        std::optional<std::string> key = RelatedKey(t, r.ParentIndex, raw, *r.Child, r.ChildIndex);
+        if (!key || KeyCount(*r.Child, r.ChildIndex, *key) == 0) continue;
+        if (!r.CascadeDelete) throw EError(RelatedRecordsMessage(NameOf(*r.Child)));
+        ForEachChildRow(r, *key, [&](std::uint32_t p, const TRawRow& childRaw) { DeleteRow(*r.Child, p, childRaw); });
+    }
+}
+
+const std::string& TJetDatabase::NameOf(TTableState& t) {
+    if (!t.Def.Name.empty()) return t.Def.Name;
+    TTableState& catalog = LoadTable(CatalogPage, "MSysObjects");
+    ForEachRow(catalog, [&](std::uint32_t, const TRawRow& raw) {
+        TJetRow row = DecodeRowValues(catalog, raw);
+        if (IntOf(row[CatParentId]) == TablesContainer && (static_cast<std::uint32_t>(IntOf(row[CatId])) & 0xFFFFFF) == t.Def.TdefPage)
+            t.Def.Name = std::get<std::string>(row[CatName]);
+    });
+    return t.Def.Name;
+}
+
 std::size_t TJetDatabase::Delete(const std::string& table, const std::function<bool(const TJetRow&)>& predicate) {
     return Statement([&] {
         TTableState& t = Table(table);
         std::size_t count = 0;
-        bool referenced = !RelationshipColumns(t.Def, false).empty();
         ForEachRow(t, [&](std::uint32_t pointer, const TRawRow& raw) {
             if (!predicate(DecodeRowValues(t, raw))) return;
-            if (referenced) RefuseForRelationship(table, "delete rows of");
-            for (std::size_t i = 0; i < t.Def.Columns.size(); ++i)
-                if (t.Def.Columns[i].IsLong() && raw[i]) FreeLongValue(*FFile, *raw[i]);
-            RemoveRow(t, pointer, raw);
+            DeleteRow(t, pointer, raw);
             ++count;
         });
         return count;

@@ -48,6 +48,10 @@ public:
     void Rollback();
     bool InTransaction() const { return FInTransaction; }
 
+    // Pages kept in memory (JetDefaultCachePages unless set); past them, changed pages go to the file early, their
+    // originals to the journal first, so a statement of any size runs in bounded memory.
+    void SetCachePages(std::size_t pages);
+
 private:
     struct TTableState;
     using TRawRow = std::vector<std::optional<TJetBytes>>;  // stored bytes of each column
@@ -59,6 +63,7 @@ private:
 
     TTableState& Table(const std::string& name);
     TTableState& LoadTable(std::uint32_t tdefPage, const std::string& name = "");
+    TTableState& LoadNamedTable(std::uint32_t tdefPage, const std::string& name);
     std::uint32_t FindTablePage(const std::string& name, TJetBytes* properties = nullptr);
     void CreateTableAt(const TJetTableDef& def, std::uint32_t tdefPage, std::int32_t catalogFlags);
     std::uint32_t AddMapRow(std::uint32_t& mapPage, std::uint32_t windowStart);
@@ -72,6 +77,22 @@ private:
     std::uint32_t InsertRow(TTableState& t, const TRawRow& raw);
     void RemoveRow(TTableState& t, std::uint32_t pointer, const TRawRow& raw);
     void CheckRequired(TTableState& t, const TJetRow& row);
+    std::ptrdiff_t KeyCount(TTableState& t, std::size_t index, const std::string& key);
+    void MoveRowsPastScan(TTableState& t);
+    void RewriteRow(TTableState& t, std::uint32_t pointer, const TRawRow& oldRaw, const TJetRow& before,
+                    const TJetRow& after);
+    void DeleteRow(TTableState& t, std::uint32_t pointer, const TRawRow& raw);
+
+    // Enforced relationships, kept as Access keeps them: restrict, cascade update, cascade delete.
+    struct TRelation;
+    std::vector<TRelation> Relations(TTableState& t, bool asChild);
+    std::optional<std::string> RelatedKey(TTableState& from, std::size_t fromIndex, const TRawRow& raw,
+                                          TTableState& to, std::size_t toIndex);
+    void CheckParentsExist(TTableState& t, const TRawRow& raw, const TRawRow* old);
+    void ForEachChildRow(const TRelation& r, const std::string& childKey,
+                         const std::function<void(std::uint32_t, const TRawRow&)>& visit);
+    void CascadeKeyChange(const TRelation& r, const TRawRow& oldRaw, const TRawRow& raw);
+    const std::string& NameOf(TTableState& t);
 
     std::uint32_t InsertRaw(TTableState& t, const TRawRow& raw);
     TRawRow EncodeRowValues(TTableState& t, const TJetRow& row);
@@ -94,4 +115,7 @@ private:
     using TIndexChangeMap = std::map<std::pair<std::uint32_t, std::size_t>, TIndexChanges>;
     TIndexChangeMap FPendingIndex;    // of the transaction's finished statements
     TIndexChangeMap FStatementIndex;  // of the running statement
+    void ApplyIndexChanges(const TIndexChangeMap::key_type& where, const TIndexChanges& changes);
+    void SpillStatementIndex();
+    std::size_t FIndexSpillEntries = 0;
 };

@@ -9,8 +9,18 @@
 
 namespace {
 
-constexpr char JournalMagic[8] = {'M', 'G', 'J', 'R', 'N', 'L', '0', '1'};
-constexpr std::size_t MaxCachedPages = 2048;
+// A journal: the magic, the page count at the last commit, then records of a page number, the
+// page's original bytes and a checksum of both. A record cut short by a crash fails its checksum;
+// its page had not been written yet (the journal reaches the disk before any page it covers).
+constexpr char JournalMagic[8] = {'M', 'G', 'J', 'R', 'N', 'L', '0', '2'};
+
+std::uint32_t Checksum(std::uint32_t page, const TJetPage& data) {
+    std::uint32_t h = 2166136261u;
+    auto mix = [&h](std::uint8_t b) { h = (h ^ b) * 16777619u; };
+    for (int k = 0; k < 4; ++k) mix(static_cast<std::uint8_t>(page >> (8 * k)));
+    for (std::uint8_t b : data) mix(b);
+    return h;
+}
 
 void Check(bool ok, const std::string& what, const std::string& fileName) {
     if (!ok) throw EError(what + " " + fileName + ": " + std::strerror(errno));
@@ -22,7 +32,8 @@ void SyncFile(std::FILE* f, const std::string& name) {
 
 }  // namespace
 
-TJetPageFile::TJetPageFile(const std::string& fileName, bool create) : FFileName(fileName) {
+TJetPageFile::TJetPageFile(const std::string& fileName, bool create)
+    : FFileName(fileName), FCacheLimit(JetDefaultCachePages) {
     if (create) {
         if (std::FILE* existing = std::fopen(fileName.c_str(), "rb")) {
             std::fclose(existing);
@@ -56,7 +67,7 @@ TJetPageFile::~TJetPageFile() {
     }
 }
 
-std::string TJetPageFile::JournalName() const { return FFileName + "-journal"; }
+std::string TJetPageFile::JournalName(const std::string& fileName) { return fileName + "-journal"; }
 
 TJetPageFile::TCached& TJetPageFile::Load(std::uint32_t page) {
     auto it = FCache.find(page);
@@ -106,51 +117,66 @@ void TJetPageFile::FlushNewPages() {
 }
 
 void TJetPageFile::ReleaseMemory() {
-    if (FCache.size() < MaxCachedPages) return;
+    if (FCache.size() < FCacheLimit) return;
     FlushNewPages();
+    JournalChangedPages();
+    WriteChangedPages();
     for (auto it = FCache.begin(); it != FCache.end();)
         it = it->second.Dirty ? std::next(it) : FCache.erase(it);
 }
 
-// Order of a commit: originals of the changed old pages go to the journal and reach the disk;
-// then the new and changed pages are written and synced; removing the journal is the commit.
-void TJetPageFile::Commit() {
-    std::vector<std::uint32_t> changedOld;
+// Originals of the changed old pages not journaled yet go to the journal, which reaches the disk.
+void TJetPageFile::JournalChangedPages() {
+    std::vector<std::uint32_t> fresh;
     for (auto& [page, c] : FCache)
-        if (c.Dirty && page < FCommittedCount) changedOld.push_back(page);
-    bool journaled = !changedOld.empty();
-    if (journaled) {
-        std::FILE* j = std::fopen(JournalName().c_str(), "wb");
-        Check(j != nullptr, "Cannot write", JournalName());
-        std::fwrite(JournalMagic, 1, sizeof JournalMagic, j);
-        std::fwrite(&FCommittedCount, 4, 1, j);
-        TJetPage original(JetPageSize);
-        for (std::uint32_t page : changedOld) {
-            Check(std::fseek(FFile, static_cast<long>(page) * JetPageSize, SEEK_SET) == 0 &&
-                      std::fread(original.data(), 1, JetPageSize, FFile) == JetPageSize,
-                  "Cannot read", FFileName);
-            std::fwrite(&page, 4, 1, j);
-            std::fwrite(original.data(), 1, JetPageSize, j);
+        if (c.Dirty && page < FCommittedCount && !FJournaled.count(page)) fresh.push_back(page);
+    if (fresh.empty()) return;
+    const std::string name = JournalName(FFileName);
+    if (!FJournal) {
+        FJournal = std::fopen(name.c_str(), "w+b");
+        Check(FJournal != nullptr, "Cannot write", name);
+        std::fwrite(JournalMagic, 1, sizeof JournalMagic, FJournal);
+        std::fwrite(&FCommittedCount, 4, 1, FJournal);
+    }
+    TJetPage original(JetPageSize);
+    for (std::uint32_t page : fresh) {
+        Check(std::fseek(FFile, static_cast<long>(page) * JetPageSize, SEEK_SET) == 0 &&
+                  std::fread(original.data(), 1, JetPageSize, FFile) == JetPageSize,
+              "Cannot read", FFileName);
+        std::uint32_t sum = Checksum(page, original);
+        Check(std::fseek(FJournal, 0, SEEK_END) == 0 && std::fwrite(&page, 4, 1, FJournal) == 1 &&
+                  std::fwrite(original.data(), 1, JetPageSize, FJournal) == JetPageSize &&
+                  std::fwrite(&sum, 4, 1, FJournal) == 1,
+              "Cannot write", name);
+        FJournaled.insert(page);
+    }
+    SyncFile(FJournal, name);
+}
+
+// Only after JournalChangedPages: every changed old page has its original in the journal.
+void TJetPageFile::WriteChangedPages() {
+    for (auto& [page, c] : FCache)
+        if (c.Dirty) {
+            WritePageAt(page, c.Data);
+            c.Dirty = false;
         }
-        // The end mark tells a complete journal from one cut short by a crash.
-        std::uint32_t endMark = 0xFFFFFFFFu;
-        std::fwrite(&endMark, 4, 1, j);
-        SyncFile(j, JournalName());
-        std::fclose(j);
-    }
-    // New pages first: until the old ones change, nothing points at them, and a reader of a
-    // file whose writer died here sees the last commit.
-    FlushNewPages();
-    for (std::uint32_t page : changedOld) {
-        TCached& c = FCache.at(page);
-        WritePageAt(page, c.Data);
-        c.Dirty = false;
-    }
+}
+
+// Order of a commit: originals of the changed old pages reach the disk in the journal; then the
+// new and changed pages are written and synced; removing the journal is the commit.
+void TJetPageFile::Commit() {
+    JournalChangedPages();
+    WriteChangedPages();
     // Pages written early by a statement that was undone lie past the end.
     std::fflush(FFile);
     Check(ftruncate(fileno(FFile), static_cast<off_t>(FPageCount) * JetPageSize) == 0, "Cannot write", FFileName);
     SyncFile(FFile, FFileName);
-    if (journaled) std::remove(JournalName().c_str());
+    if (FJournal) {
+        std::fclose(FJournal);
+        FJournal = nullptr;
+        std::remove(JournalName(FFileName).c_str());
+        FJournaled.clear();
+    }
     FCommittedCount = FPageCount;
     EndStatement();
 }
@@ -182,6 +208,15 @@ void TJetPageFile::Rollback() {
     EndStatement();
     for (auto it = FCache.begin(); it != FCache.end();)
         it = (it->second.Dirty || it->first >= FCommittedCount) ? FCache.erase(it) : std::next(it);
+    if (FJournal) {
+        // Pages written early: their originals come back from the journal.
+        FCache.clear();
+        PlayBackJournal(FJournal);
+        std::fclose(FJournal);
+        FJournal = nullptr;
+        std::remove(JournalName(FFileName).c_str());
+        FJournaled.clear();
+    }
     if (FPageCount != FCommittedCount) {
         std::fflush(FFile);
         Check(ftruncate(fileno(FFile), static_cast<off_t>(FCommittedCount) * JetPageSize) == 0, "Cannot write",
@@ -190,34 +225,34 @@ void TJetPageFile::Rollback() {
     }
 }
 
-// A journal left by a crash: a complete one puts the originals back and cuts the file to its
-// old length; an incomplete one was written before any page of the file changed.
-void TJetPageFile::RecoverJournal() {
-    std::FILE* j = std::fopen(JournalName().c_str(), "rb");
-    if (!j) return;
-    const long entry = 4 + JetPageSize;
+// Puts back the original of every intact record and cuts the file to its committed length.
+void TJetPageFile::PlayBackJournal(std::FILE* j) {
     char magic[8] = {};
-    std::uint32_t oldCount = 0, endMark = 0;
-    std::fseek(j, 0, SEEK_END);
-    long size = std::ftell(j);
-    bool complete = size >= 16 && (size - 16) % entry == 0 && std::fseek(j, size - 4, SEEK_SET) == 0 &&
-                    std::fread(&endMark, 4, 1, j) == 1 && endMark == 0xFFFFFFFFu && std::fseek(j, 0, SEEK_SET) == 0 &&
-                    std::fread(magic, 1, 8, j) == 8 && std::memcmp(magic, JournalMagic, 8) == 0 &&
-                    std::fread(&oldCount, 4, 1, j) == 1;
-    if (complete) {
-        TJetPage data(JetPageSize);
-        for (long k = 0; k < (size - 16) / entry; ++k) {
-            std::uint32_t page = 0;
-            if (std::fread(&page, 4, 1, j) != 1 || std::fread(data.data(), 1, JetPageSize, j) != JetPageSize) {
-                std::fclose(j);
-                throw EError("Cannot read " + JournalName());
-            }
-            WritePageAt(page, data);
-        }
-        std::fflush(FFile);
-        Check(ftruncate(fileno(FFile), static_cast<off_t>(oldCount) * JetPageSize) == 0, "Cannot write", FFileName);
-        SyncFile(FFile, FFileName);
+    std::uint32_t oldCount = 0;
+    if (std::fseek(j, 0, SEEK_SET) != 0 || std::fread(magic, 1, 8, j) != 8 ||
+        std::memcmp(magic, JournalMagic, 8) != 0 || std::fread(&oldCount, 4, 1, j) != 1)
+        return;  // cut before its header: no page of the file had changed
+    TJetPage data(JetPageSize);
+    std::uint32_t page = 0, sum = 0;
+    while (std::fread(&page, 4, 1, j) == 1 && std::fread(data.data(), 1, JetPageSize, j) == JetPageSize &&
+           std::fread(&sum, 4, 1, j) == 1 && sum == Checksum(page, data))
+        WritePageAt(page, data);
+    std::fflush(FFile);
+    Check(ftruncate(fileno(FFile), static_cast<off_t>(oldCount) * JetPageSize) == 0, "Cannot write", FFileName);
+    SyncFile(FFile, FFileName);
+}
+
+// A journal left by a writer that died: its originals make the file what it was at its last commit.
+void TJetPageFile::RecoverJournal() {
+    const std::string name = JournalName(FFileName);
+    std::FILE* j = std::fopen(name.c_str(), "rb");
+    if (!j) return;
+    try {
+        PlayBackJournal(j);
+    } catch (...) {
+        std::fclose(j);
+        throw;
     }
     std::fclose(j);
-    std::remove(JournalName().c_str());
+    std::remove(name.c_str());
 }

@@ -1,17 +1,22 @@
 #pragma once
 // The pages of one Jet file with all-or-nothing commits: a rollback journal keeps the original
 // of every page a transaction changes, so a failed statement or a crash leaves the file as it
-// was at the last commit. Internal to the Jet writer.
+// was at the last commit (once the journal is played back by the next open). Changed pages go
+// to the file early when more than the cache limit are in memory. Internal to the Jet writer.
 #include <cstdint>
 #include <cstdio>
 #include <memory>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 constexpr std::uint32_t JetPageSize = 4096;
 // 2 GB, the size limit of the Jet4 and ACE formats.
 constexpr std::uint32_t JetMaxPages = 0x80000000u / JetPageSize;
+
+// Pages one writer keeps in memory unless told otherwise (8 MB).
+constexpr std::size_t JetDefaultCachePages = 2048;
 
 using TJetPage = std::vector<std::uint8_t>;
 
@@ -22,6 +27,11 @@ public:
     ~TJetPageFile();
     TJetPageFile(const TJetPageFile&) = delete;
     TJetPageFile& operator=(const TJetPageFile&) = delete;
+
+    // The journal beside a file: while it exists, the file holds changes that are not committed.
+    static std::string JournalName(const std::string& fileName);
+    // Pages held in memory before changed ones are written early (their originals journaled first).
+    void SetCacheLimit(std::size_t pages) { FCacheLimit = pages; }
 
     std::uint32_t PageCount() const { return FPageCount; }
     const TJetPage& Read(std::uint32_t page);
@@ -46,7 +56,9 @@ private:
     TCached& Load(std::uint32_t page);
     void WritePageAt(std::uint32_t page, const TJetPage& data);
     void FlushNewPages();
-    std::string JournalName() const;
+    void JournalChangedPages();
+    void WriteChangedPages();
+    void PlayBackJournal(std::FILE* journal);
     void RecoverJournal();
 
     std::string FFileName;
@@ -57,4 +69,7 @@ private:
     bool FInStatement = false;
     std::uint32_t FStatementCount = 0;  // pages when the statement began
     std::unordered_map<std::uint32_t, TJetPage> FUndo;
+    std::size_t FCacheLimit;
+    std::FILE* FJournal = nullptr;                 // open while the transaction has journaled pages
+    std::unordered_set<std::uint32_t> FJournaled;  // pages whose originals it holds
 };

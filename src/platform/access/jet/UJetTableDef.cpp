@@ -80,7 +80,8 @@ std::uint8_t JetTypeCode(TJetType type) { return InfoOf(type).Code; }
 TJetType JetTypeFromCode(std::uint8_t code) {
     for (const TTypeInfo& t : TypeTable)
         if (t.Code == code) return t.Type;
-    throw EError("Unsupported Access column type code " + std::to_string(code));
+    if (code == 0x12) throw EError("it has attachment or multi-valued columns, which this writer cannot write");
+    throw EError("it has a column of type code " + std::to_string(code) + ", which this writer cannot write");
 }
 
 bool TJetColumn::IsFixed() const { return InfoOf(Type).Fixed; }

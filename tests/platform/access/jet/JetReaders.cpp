@@ -33,8 +33,11 @@ console.log("PASSWORD\t" + (reader.getPassword() ?? ""));
 for (const name of reader.getTableNames()) {
   const table = reader.getTable(name);
   console.log("TABLE\t" + name);
-  console.log("COLUMNS\t" + table.getColumns().map(c => c.name + ":" + c.type).join("\t"));
-  for (const row of table.getData()) console.log("ROW\t" + Object.values(row).map(show).join("\t"));
+  // It cannot read every kind of complex column (attachments, multiple values): left out.
+  const columns = table.getColumns().filter(c => c.type !== "complex");
+  console.log("COLUMNS\t" + columns.map(c => c.name + ":" + c.type).join("\t"));
+  for (const row of table.getData({ columns: columns.map(c => c.name) }))
+    console.log("ROW\t" + Object.values(row).map(show).join("\t"));
 }
 )";
 

@@ -278,12 +278,13 @@ TEST_F(JetTableWrite, WritesIntoAFileAccessMade) {
         }), 1u);
         EXPECT_THROW(db->Insert("Table1", {"A"}, {std::string("abcdefg")}), EError);
     }
-    // The numeric columns get the default 0 that Access keeps in the column properties.
+    // The numeric columns get the default 0 that Access keeps in the column properties; the longer
+    // row stays in its page, which has room for it.
     EXPECT_EQ(MdbExport(File, "Table1"),
               (std::vector<std::vector<std::string>>{
                   {"abcdefg", "hijklmnop", "2", "222", "333333333", "444.555", "1974-09-21 00:00:00", "3.5000", "1"},
-                  {"new", "row", "0", "0", "0", "0", "NULL", "0.0000", "1"},
-                  {"a", "longer than before", "0", "0", "0", "0", "1981-12-12 00:00:00", "0.0000", "0"}}));
+                  {"a", "longer than before", "0", "0", "0", "0", "1981-12-12 00:00:00", "0.0000", "0"},
+                  {"new", "row", "0", "0", "0", "0", "NULL", "0.0000", "1"}}));
     EXPECT_EQ(IndexOrder(File, "Table1", "PrimaryKey", "A"), (std::vector<std::string>{"a", "abcdefg", "new"}));
     EXPECT_EQ(IndexOrder(File, "Table1", "B", "B"),
               (std::vector<std::string>{"hijklmnop", "longer than before", "row"}));
