@@ -3,11 +3,11 @@
 // executor and window outputer; the batch class adds the per-item output (grid or second bar).
 #include <memory>
 
+#include "engine/UConvertOutputer.h"
 #include "ui/wizard/UDataConvertController.h"
 
 class TConvertSessionExecutor;
 class TProgressConvertOutputer;
-class TBatchOutputer;
 
 class TConvertSessionExecuteController : public TDataConvertController {
   public:

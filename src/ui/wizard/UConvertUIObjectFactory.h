@@ -21,7 +21,12 @@ class TFieldMapController;
 class TPreviewController;
 class TConvertSessionExecuteController;
 
+class TConvertSessionObjectFactory;
+
 namespace UIFactory {
+
+// The published session object factory (registers the window-mode classes on first use).
+TConvertSessionObjectFactory& SessionFactory();
 
 // A page of the wizards; fails with "Error ItemType/DlgType: <item type>/<dialog type>".
 std::unique_ptr<TWizardDlg> NewDialog(const std::string& itemType, const std::string& dialogType);

@@ -14,6 +14,7 @@ class TConvertSessionViewConfiguration;
 class TWizardDlg;
 class TSummaryDlg;
 class TConvertDlg;
+class QEventLoop;
 
 class TConvertWizard {
   public:
@@ -63,9 +64,11 @@ class TConvertWizard {
     void GoBack(TWizardDlg* page);
     void CloseAll(TWizardDlg* page);
     void StartRun(TWizardDlg* page);
+    void AfterRun();
     TWizardDlg* NextPage(TWizardDlg* page) const;
 
     TConvertTypeOptions& TypeOptions() const { return *FTypeOptions; }
+    void RunModal();
 
     std::unique_ptr<TConvertTypeOptions> FPendingTypeOptions;  // until the session takes them
     TConvertTypeOptions* FTypeOptions = nullptr;               // owned by the session
@@ -80,6 +83,7 @@ class TConvertWizard {
     TConvertDlg* FRunPage = nullptr;
     TWizardDlg* FModalPage = nullptr;
     bool FClosing = false;
+    QEventLoop* FLoop = nullptr;
 };
 
 class T1To1Wizard : public TConvertWizard {

@@ -68,14 +68,25 @@ void TTableFieldMapController::ShowMap() {
     QTableWidget* grid = package->grdFields;
     View()->SuspendEvents();
     const std::vector<std::string>& columns = FSourceOptions->ColumnNames;
+    // No selection and no field list mean every column into the destination's columns in order.
+    bool byPosition = FSourceOptions->SelectedColumnCount() == 0;
+    std::vector<std::string> destFields;
+    if (auto* table = dynamic_cast<TTableDestOptions*>(FDestOptions); table && FDestOptions->FieldCount() == 0)
+        destFields = table->AllFieldNames();
     grid->setRowCount(static_cast<int>(columns.size()));
     for (int row = 0; row < static_cast<int>(columns.size()); ++row) {
-        int index = FSourceOptions->IndexOfSelected(row);
-        bool mapped = index >= 0 && index < FDestOptions->FieldCount();
+        int index = byPosition ? row : FSourceOptions->IndexOfSelected(row);
+        std::string field, format;
+        if (index >= 0 && index < FDestOptions->FieldCount()) {
+            field = FDestOptions->FieldName(index);
+            format = FDestOptions->FieldFormat(index);
+        } else if (index >= 0 && index < static_cast<int>(destFields.size())) {
+            field = destFields[index];
+        }
         grid->setItem(row, 0, CheckItem(index >= 0));
         grid->setItem(row, 1, ReadOnlyItem(columns[row]));
-        grid->setItem(row, 2, new QTableWidgetItem(Q(mapped ? FDestOptions->FieldName(index) : "")));
-        grid->setItem(row, 3, new QTableWidgetItem(Q(mapped ? FDestOptions->FieldFormat(index) : "")));
+        grid->setItem(row, 2, new QTableWidgetItem(Q(field)));
+        grid->setItem(row, 3, new QTableWidgetItem(Q(format)));
     }
     if (package->cbMapColumns) package->cbMapColumns->setChecked(FSourceOptions->MapColumns);
     View()->ResumeEvents();
