@@ -42,6 +42,34 @@ void CheckAll(QTableWidget* grid, Qt::CheckState state) {
         if (QTableWidgetItem* item = grid->item(row, 0)) item->setCheckState(state);
 }
 
+struct TColumnMapping {
+    int Position;
+    std::string Field;
+    std::string Format;
+};
+
+// The source columns that take part with their destination fields. No selection and no field
+// list mean every column into the destination's columns in order, as the run does it.
+std::vector<TColumnMapping> ColumnMappings(TSourceOptions& source, TDestOptions& dest) {
+    std::vector<TColumnMapping> mappings;
+    bool byPosition = source.SelectedColumnCount() == 0;
+    std::vector<std::string> destFields;
+    if (auto* table = dynamic_cast<TTableDestOptions*>(&dest); table && dest.FieldCount() == 0)
+        destFields = table->AllFieldNames();
+    int count = byPosition ? source.OriginColumnCount() : source.SelectedColumnCount();
+    for (int i = 0; i < count; ++i) {
+        TColumnMapping mapping{byPosition ? i : std::stoi(source.SelectedColumns[i]), "", ""};
+        if (i < dest.FieldCount()) {
+            mapping.Field = dest.FieldName(i);
+            mapping.Format = dest.FieldFormat(i);
+        } else if (i < static_cast<int>(destFields.size())) {
+            mapping.Field = destFields[i];
+        }
+        mappings.push_back(mapping);
+    }
+    return mappings;
+}
+
 }  // namespace
 
 // Field map --------------------------------------------------------------------------------------
@@ -68,25 +96,16 @@ void TTableFieldMapController::ShowMap() {
     QTableWidget* grid = package->grdFields;
     View()->SuspendEvents();
     const std::vector<std::string>& columns = FSourceOptions->ColumnNames;
-    // No selection and no field list mean every column into the destination's columns in order.
-    bool byPosition = FSourceOptions->SelectedColumnCount() == 0;
-    std::vector<std::string> destFields;
-    if (auto* table = dynamic_cast<TTableDestOptions*>(FDestOptions); table && FDestOptions->FieldCount() == 0)
-        destFields = table->AllFieldNames();
+    std::vector<TColumnMapping> mappings = ColumnMappings(*FSourceOptions, *FDestOptions);
     grid->setRowCount(static_cast<int>(columns.size()));
     for (int row = 0; row < static_cast<int>(columns.size()); ++row) {
-        int index = byPosition ? row : FSourceOptions->IndexOfSelected(row);
-        std::string field, format;
-        if (index >= 0 && index < FDestOptions->FieldCount()) {
-            field = FDestOptions->FieldName(index);
-            format = FDestOptions->FieldFormat(index);
-        } else if (index >= 0 && index < static_cast<int>(destFields.size())) {
-            field = destFields[index];
-        }
-        grid->setItem(row, 0, CheckItem(index >= 0));
+        auto mapping = std::find_if(mappings.begin(), mappings.end(),
+                                    [row](const TColumnMapping& m) { return m.Position == row; });
+        bool mapped = mapping != mappings.end();
+        grid->setItem(row, 0, CheckItem(mapped));
         grid->setItem(row, 1, ReadOnlyItem(columns[row]));
-        grid->setItem(row, 2, new QTableWidgetItem(Q(field)));
-        grid->setItem(row, 3, new QTableWidgetItem(Q(format)));
+        grid->setItem(row, 2, new QTableWidgetItem(Q(mapped ? mapping->Field : "")));
+        grid->setItem(row, 3, new QTableWidgetItem(Q(mapped ? mapping->Format : "")));
     }
     if (package->cbMapColumns) package->cbMapColumns->setChecked(FSourceOptions->MapColumns);
     View()->ResumeEvents();
@@ -251,18 +270,16 @@ void TGridPreviewController::ShowPreview() {
     auto* package = dynamic_cast<TGridPreviewUIPackage*>(UIPackage());
     if (!package || !FSourceOptions || !FDestOptions) return;
     QTableWidget* grid = package->grdPreview;
-    std::vector<int> positions;
+    std::vector<TColumnMapping> mappings = ColumnMappings(*FSourceOptions, *FDestOptions);
     QStringList headers;
-    for (int i = 0; i < FSourceOptions->SelectedColumnCount() && i < FDestOptions->FieldCount(); ++i) {
-        positions.push_back(std::stoi(FSourceOptions->SelectedColumns[i]));
-        headers << Q(FDestOptions->FieldName(i));
-    }
+    for (const TColumnMapping& mapping : mappings) headers << Q(mapping.Field);
     const TSourceSampleRows& rows = FSourceOptions->SampleRows;
     grid->clear();
-    grid->setColumnCount(static_cast<int>(positions.size()));
+    grid->setColumnCount(static_cast<int>(mappings.size()));
     grid->setHorizontalHeaderLabels(headers);
     grid->setRowCount(static_cast<int>(rows.size()));
     for (int r = 0; r < static_cast<int>(rows.size()); ++r)
-        for (int c = 0; c < static_cast<int>(positions.size()); ++c)
-            if (positions[c] < static_cast<int>(rows[r].size())) grid->setItem(r, c, ReadOnlyItem(rows[r][positions[c]]));
+        for (int c = 0; c < static_cast<int>(mappings.size()); ++c)
+            if (mappings[c].Position < static_cast<int>(rows[r].size()))
+                grid->setItem(r, c, ReadOnlyItem(rows[r][mappings[c].Position]));
 }

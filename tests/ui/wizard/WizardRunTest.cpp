@@ -69,11 +69,22 @@ class WizardRunTest : public EngineTest {
         return wizard;
     }
 
+    // With MG_WIZARD_SHOTS set, every page of the wizard as a PNG in that folder, for a look.
+    void Screenshots(TConvertWizard& wizard, const std::string& prefix) {
+        const char* folder = std::getenv("MG_WIZARD_SHOTS");
+        if (!folder) return;
+        for (size_t i = 0; i < wizard.Pages().size(); ++i)
+            wizard.Pages()[i]->grab().save(QString::fromStdString(std::string(folder) + "/" + prefix + "-" +
+                                                                  std::to_string(i) + ".png"));
+    }
+
     // The run page's "Save Session" with the save dialog answered with `file`.
     void SaveFromRunPage(TConvertWizard& wizard, const std::string& file) {
         QTimer::singleShot(0, [file] {
             auto* dialog = qobject_cast<TSessionSaveDlg*>(QApplication::activeModalWidget());
             ASSERT_NE(dialog, nullptr);
+            if (const char* folder = std::getenv("MG_WIZARD_SHOTS"))
+                dialog->grab().save(QString(folder) + "/save-dialog.png");
             dialog->findChild<QLineEdit*>("edtSessionFile")->setText(QString::fromStdString(file));
             Click(dialog, "btnOK");
         });
@@ -84,6 +95,7 @@ class WizardRunTest : public EngineTest {
     // runs it with the same outcome.
     void ExpectSavedSessionRunsTheSame(TConvertWizard& wizard, const std::string& file, const std::string& check,
                                        const std::vector<std::string>& rows) {
+        Screenshots(wizard, std::filesystem::path(file).extension().string().substr(1));
         SaveFromRunPage(wizard, file);
         ASSERT_TRUE(std::filesystem::exists(file));
         std::unique_ptr<TConvertSession> loaded = UIFactory::SessionFactory().LoadSession(file);
