@@ -223,3 +223,49 @@ TEST_F(WizardRunTest, TablesToTablesCreatesTablesAndShowsTheirNames) {
 
     ExpectSavedSessionRunsTheSame(*wizard, Home.File("saved.ula"), "select count(*) from \"Table1\"", {"2"});
 }
+
+TEST_F(WizardRunTest, AnInvalidFieldMapKeepsTheDestinationPage) {
+    std::unique_ptr<TConvertWizard> wizard =
+        Open(Session("big.uld", {"ConvertType=TableToTable", "SourceType=Table", "DestType=Table",
+                                 "SourceTable=Big", "DestTable=BIG", "LoadType=1"}));
+    Click(&wizard->SummaryPage(), "btnBack");
+    wizard->SummaryPage().SummaryMemo()->setPlainText("before");
+    Click(&wizard->DestPage(), "btnSelectNone");
+    Click(&wizard->DestPage(), "btnNext");
+    EXPECT_EQ(wizard->CurrentPage(), &wizard->DestPage());
+    EXPECT_EQ(Prompts, std::vector<std::string>{"please select table fields."});
+    EXPECT_EQ(wizard->SummaryPage().SummaryMemo()->toPlainText(), "before");
+}
+
+TEST_F(WizardRunTest, ClosingAChangedSessionAsksAndNoClosesWithoutSaving) {
+    std::string file = Session("big.uld", {"ConvertType=TableToTable", "SourceType=Table", "DestType=Table",
+                                           "SourceTable=Big", "DestTable=BIG", "LoadType=1"});
+    std::string before = ReadFileText(file);
+    std::unique_ptr<TConvertWizard> wizard = Open(file);
+    Click(&wizard->SummaryPage(), "btnBack");
+    wizard->DestPage().findChild<QComboBox*>("cbbLoadType")->setCurrentText("Append");
+    Click(&wizard->DestPage(), "btnNext");
+    Click(&wizard->SummaryPage(), "btnNext");
+
+    Answer = false;
+    Click(&wizard->RunPage(), "btnClose");
+    EXPECT_EQ(Prompts, std::vector<std::string>{"Save changed session now?\r\n" + file});
+    EXPECT_EQ(wizard->CurrentPage(), nullptr);  // every page closed
+    EXPECT_EQ(ReadFileText(file), before);
+}
+
+TEST_F(WizardRunTest, ANewWizardStartsOnItsSourcePageAndCancelClosesIt) {
+    std::unique_ptr<TConvertWizard> wizard = NewConvertWizard("QueryToTable");
+    QTimer::singleShot(0, [&] {
+        TWizardDlg* first = wizard->CurrentPage();
+        ASSERT_EQ(first, wizard->Pages().front().get());
+        EXPECT_FALSE(first->BackButton()->isVisible());
+        EXPECT_EQ(first->windowTitle(), "Source");
+        Click(first, "btnNext");  // no query yet
+        EXPECT_EQ(wizard->CurrentPage(), first);
+        Click(first, "btnCancel");
+    });
+    wizard->Start();  // returns once the pages are closed
+    EXPECT_EQ(Prompts, std::vector<std::string>{"Please input query."});
+    EXPECT_EQ(wizard->CurrentPage(), nullptr);
+}
