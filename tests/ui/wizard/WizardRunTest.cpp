@@ -269,3 +269,24 @@ TEST_F(WizardRunTest, ANewWizardStartsOnItsSourcePageAndCancelClosesIt) {
     EXPECT_EQ(Prompts, std::vector<std::string>{"Please input query."});
     EXPECT_EQ(wizard->CurrentPage(), nullptr);
 }
+
+TEST_F(WizardRunTest, ChoosingAnotherSourceTableRefreshesTheLaterPages) {
+    std::unique_ptr<TConvertWizard> wizard =
+        Open(Session("big.uld", {"ConvertType=TableToTable", "SourceType=Table", "DestType=Table",
+                                 "SourceTable=Big2", "DestTable=BIG", "LoadType=1"}));
+    TWizardDlg* source = wizard->Pages().front().get();
+    QTableWidget* fields = wizard->DestPage().findChild<QTableWidget*>("grdFields");
+    QTableWidget* preview = wizard->SummaryPage().findChild<QTableWidget*>("grdPreview");
+    ASSERT_EQ(preview->rowCount(), 10);
+    EXPECT_EQ(preview->item(0, 1)->text(), "c1");
+
+    source->findChild<QComboBox*>("cbbSourceTable")->setCurrentText("Big");
+    EXPECT_EQ(source->findChild<QTableWidget*>("grdData")->item(0, 1)->text(), "b1");
+    EXPECT_EQ(fields->rowCount(), 2);
+    EXPECT_EQ(fields->item(1, 2)->text(), "NAME");  // matched by name again
+    EXPECT_EQ(preview->item(0, 1)->text(), "b1");
+
+    source->findChild<QComboBox*>("cbbSourceTable")->setCurrentText("Table1");
+    EXPECT_EQ(fields->rowCount(), 9);
+    EXPECT_EQ(wizard->DestPage().findChild<QComboBox*>("cbbDestTable")->currentText(), "BIG");
+}
