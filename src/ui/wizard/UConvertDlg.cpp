@@ -22,8 +22,8 @@ QPushButton* AddBottomButton(QWidget* bottom, const char* name, const QString& c
 }
 
 // A progress bar with its percent label, a message label and a notice label.
-void AddProgress(QVBoxLayout* layout, QWidget* parent, const char* bar, const char* percent, const char* message,
-                 const char* notify) {
+void AddProgress(QVBoxLayout* layout, QWidget* parent, const char* bar, const char* percent,
+                 const char* message, const char* notify) {
     layout->addWidget(Named(new QLabel(parent), notify));
     auto* row = new QHBoxLayout;
     auto* progress = Named(new QProgressBar(parent), bar);

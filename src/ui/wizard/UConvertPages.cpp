@@ -100,8 +100,9 @@ TSetTableDlg::TSetTableDlg(QWidget* parent) : TWizardDlg(parent) {
     table->addWidget(new QLabel("Table", work), 1, 0);
     table->addWidget(List(work, "cbbDestTable", true), 1, 1);
     auto* buttons = new QHBoxLayout;
-    for (auto [name, caption] : {std::pair{"btnNewTable", "New"}, std::pair{"btnRefreshTables", "Refresh"},
-                                 std::pair{"btnShowTableData", "Data"}, std::pair{"btnShowTableCount", "Count"}}) {
+    for (auto [name, caption] :
+         {std::pair{"btnNewTable", "New"}, std::pair{"btnRefreshTables", "Refresh"},
+          std::pair{"btnShowTableData", "Data"}, std::pair{"btnShowTableCount", "Count"}}) {
         auto* button = Named(new QToolButton(work), name);
         button->setText(caption);
         buttons->addWidget(button);
@@ -135,7 +136,8 @@ TSelectDestDBSchemaDlg::TSelectDestDBSchemaDlg(QWidget* parent) : TWizardDlg(par
     WorkLayout()->addWidget(Grid(work, "grdTableList"), 1);
     auto* importType = Named(new QGroupBox("Import Type", work), "rgConvertType");
     auto* choices = new QHBoxLayout(importType);
-    for (const char* type : {"Replace", "Append", "Struct Only"}) choices->addWidget(new QRadioButton(type, importType));
+    for (const char* type : {"Replace", "Append", "Struct Only"})
+        choices->addWidget(new QRadioButton(type, importType));
     choices->addStretch(1);
     WorkLayout()->addWidget(importType);
 }

@@ -19,15 +19,17 @@ namespace {
 class TRowsSelectView : public TDataConvertView {
   public:
     explicit TRowsSelectView(TConvertRowsSelectUIPackage& package) : FPackage(package) {
-        QObject::connect(package.cbbConvertRows, &QComboBox::currentIndexChanged, Context(), [this] { ShowPart(); });
+        QObject::connect(package.cbbConvertRows, &QComboBox::currentIndexChanged, Context(),
+                         [this] { ShowPart(); });
         RegisterEvent(package.cbbConvertRows, "OnChange");
         ShowPart();
     }
     // The numbers only matter for "Part".
     void ShowPart() {
         bool part = FPackage.cbbConvertRows->currentText() == "Part";
-        for (QWidget* widget : {static_cast<QWidget*>(FPackage.edtConvertRows), static_cast<QWidget*>(FPackage.edtSkipRows),
-                                static_cast<QWidget*>(FPackage.lblSkipRows)})
+        for (QWidget* widget :
+             {static_cast<QWidget*>(FPackage.edtConvertRows), static_cast<QWidget*>(FPackage.edtSkipRows),
+              static_cast<QWidget*>(FPackage.lblSkipRows)})
             widget->setVisible(part);
     }
 
@@ -92,8 +94,8 @@ void TConvertMiscController::CreateView() {
     package->edtLogFile->setText(QString::fromStdString(DefaultRunLogFile()));
     if (auto* browse = package->edtLogFile->findChild<QAction*>("actBrowseLogFile"))
         QObject::connect(browse, &QAction::triggered, package->edtLogFile, [this, package] {
-            QString name = QFileDialog::getSaveFileName(package->edtLogFile, "Log File", package->edtLogFile->text(),
-                                                        "Log File (*.log)");
+            QString name = QFileDialog::getSaveFileName(package->edtLogFile, "Log File",
+                                                        package->edtLogFile->text(), "Log File (*.log)");
             if (name.isEmpty()) return;
             package->edtLogFile->setText(name);
             LogFileChanged();

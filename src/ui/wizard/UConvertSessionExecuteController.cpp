@@ -21,14 +21,17 @@ namespace {
 bool ConnectionAvailable(TDBObjectFactory* factory) {
     if (!factory) return true;
     TDBLogon& logon = factory->GetLogon();
-    logon.OnShowError = [](const std::string& message) { ShowWizardMessage(QString::fromStdString(message)); };
+    logon.OnShowError = [](const std::string& message) {
+        ShowWizardMessage(QString::fromStdString(message));
+    };
     return logon.CheckConnection();
 }
 
 }  // namespace
 
 TConvertSessionExecuteController::TConvertSessionExecuteController()
-    : FExecutor(std::make_unique<TConvertSessionExecutor>()), FOutputer(std::make_unique<TProgressConvertOutputer>()) {
+    : FExecutor(std::make_unique<TConvertSessionExecutor>()),
+      FOutputer(std::make_unique<TProgressConvertOutputer>()) {
     FExecutor->SetOutputer(FOutputer.get());
 }
 
@@ -38,7 +41,8 @@ void TConvertSessionExecuteController::CreateView() {
     auto* package = dynamic_cast<TConvertExecuteUIPackage*>(UIPackage());
     if (!package) return;
     TOutputUIPackage& output = package->Output;
-    FOutputer->SetControls(output.pbConvert, output.lblMessage, output.memOutput, output.lblPercent, output.lblNotify);
+    FOutputer->SetControls(output.pbConvert, output.lblMessage, output.memOutput, output.lblPercent,
+                           output.lblNotify);
 }
 
 void TConvertSessionExecuteController::SetSession(TConvertSession* session) {
@@ -49,7 +53,8 @@ void TConvertSessionExecuteController::SetSession(TConvertSession* session) {
 
 void TConvertSessionExecuteController::Run() {
     if (!FSession) return;
-    if (!ConnectionAvailable(AppObjects().SourceFactory) || !ConnectionAvailable(AppObjects().DestFactory)) return;
+    if (!ConnectionAvailable(AppObjects().SourceFactory) || !ConnectionAvailable(AppObjects().DestFactory))
+        return;
     FOutputer->SetLogFile(FSession->MiscOptions().LogFile);
     FOutputer->Clear();
     FOutputer->WriteLine("Converting...");
@@ -75,7 +80,8 @@ TNItemConvertSessionExecuteController::~TNItemConvertSessionExecuteController() 
 void TNItemConvertSessionExecuteController::CreateView() {
     auto* package = dynamic_cast<TNItemConvertExecuteUIPackage*>(UIPackage());
     if (package && package->GridBatch) {
-        TItemMapColumnConfig columns = package->GridBatch->Columns ? *package->GridBatch->Columns : TItemMapColumnConfig{};
+        TItemMapColumnConfig columns =
+            package->GridBatch->Columns ? *package->GridBatch->Columns : TItemMapColumnConfig{};
         auto grid = std::make_unique<TGridBatchOutputer>(columns.SourceColumn, columns.StatusColumn,
                                                          columns.RowsColumn, columns.DestColumn);
         grid->SetGrid(package->GridBatch->grdTables);

@@ -1,10 +1,10 @@
 #include "ui/wizard/UConvertSessionViewConfiguration.h"
 
 #include "engine/UConvertSession.h"
-#include "session/USourceOptions.h"
-#include "session/UDestOptions.h"
 #include "session/UConvertRowsOptions.h"
+#include "session/UDestOptions.h"
 #include "session/UItemMapOptions.h"
+#include "session/USourceOptions.h"
 #include "ui/wizard/UConvertRunOptionControllers.h"
 #include "ui/wizard/UConvertSessionExecuteController.h"
 #include "ui/wizard/UConvertSessionSaveLoadAgent.h"
@@ -34,7 +34,8 @@ T* TConvertSessionViewConfiguration::Keep(std::unique_ptr<T> controller) {
     return kept;
 }
 
-TConvertSessionViewConfiguration::TConvertSessionViewConfiguration(TConvertSession& session, TConvertUIPackage& package)
+TConvertSessionViewConfiguration::TConvertSessionViewConfiguration(TConvertSession& session,
+                                                                   TConvertUIPackage& package)
     : FSession(session), FPackage(package), FMapper(std::make_unique<TConvertSessionFormMapper>()) {
     FAgent = std::make_unique<TConvertSessionSaveLoadAgent>(*FMapper);
     const TConvertTypeOptions& type = session.TypeOptions();

@@ -72,7 +72,8 @@ TConvertSessionObjectFactory& SessionFactory() {
 std::unique_ptr<TWizardDlg> NewDialog(const std::string& itemType, const std::string& dialogType) {
     if (dialogType == "Source" && itemType == "Table") return std::make_unique<TOpenTableDlg>();
     if (dialogType == "Source" && itemType == "Query") return std::make_unique<TOpenQueryDlg>();
-    if (dialogType == "SourceSet" && itemType == "TableSet") return std::make_unique<TSelectSourceDBSchemaDlg>();
+    if (dialogType == "SourceSet" && itemType == "TableSet")
+        return std::make_unique<TSelectSourceDBSchemaDlg>();
     if (dialogType == "Dest" && itemType == "Table") return std::make_unique<TSetTableDlg>();
     if (dialogType == "DestSet" && itemType == "TableSet") return std::make_unique<TSelectDestDBSchemaDlg>();
     if (dialogType == "Summary") {
@@ -133,7 +134,8 @@ std::unique_ptr<TUIPackage> NewExecuteUIPackage(const TConvertTypeOptions& type)
 
 std::unique_ptr<TUIPackage> NewSourceUIPackage(const std::string& type) {
     std::string name = Sessions().GetSourceTypeClass(type, "SourceUIPackage");
-    if (name == "ShowDataSourceUIPackage") return std::make_unique<TShowDataSourceUIPackage>(type + "_Origin");
+    if (name == "ShowDataSourceUIPackage")
+        return std::make_unique<TShowDataSourceUIPackage>(type + "_Origin");
     return ByName<TSourceUIPackage>(name, "TSourceUIPackage");
 }
 
@@ -189,13 +191,14 @@ std::unique_ptr<TConvertSessionExecuteController> NewExcuteController(const TCon
 
 std::unique_ptr<TSourceController> NewSourceController(const std::string& type) {
     std::string name = Sessions().GetSourceTypeClass(type, "SourceController");
-    if (name == "ShowDataSourceController") return std::make_unique<TShowDataSourceController>(type + "_Origin");
+    if (name == "ShowDataSourceController")
+        return std::make_unique<TShowDataSourceController>(type + "_Origin");
     return ByName<TSourceController>(name, "TSourceController");
 }
 
 std::unique_ptr<TDataConvertController> NewSourceSetChoiceController(const std::string& itemType) {
-    return ByName<TDataConvertController>(Sessions().GetSourceTypeClass(itemType, "SourceSetChoiceController"),
-                                          "TDataConvertController");
+    return ByName<TDataConvertController>(
+        Sessions().GetSourceTypeClass(itemType, "SourceSetChoiceController"), "TDataConvertController");
 }
 
 std::unique_ptr<TDestController> NewDestController(const std::string& type) {

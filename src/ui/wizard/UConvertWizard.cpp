@@ -143,7 +143,8 @@ void TConvertWizard::ShowSummaryFrom(TWizardDlg* page) {
 }
 
 void TConvertWizard::DestPageNext(TWizardDlg* page) {
-    if (!FViewConfiguration->DestSet().ValidateTree() || !FViewConfiguration->FieldMap().ValidateTree()) return;
+    if (!FViewConfiguration->DestSet().ValidateTree() || !FViewConfiguration->FieldMap().ValidateTree())
+        return;
     FViewConfiguration->FieldMap().SaveAndNotify();
     ShowSummaryFrom(page);
 }
@@ -187,7 +188,8 @@ void TConvertWizard::AfterRun() {
 
 // One to one ---------------------------------------------------------------------------------------
 
-T1To1Wizard::T1To1Wizard(std::unique_ptr<TConvertTypeOptions> typeOptions) : TConvertWizard(std::move(typeOptions)) {}
+T1To1Wizard::T1To1Wizard(std::unique_ptr<TConvertTypeOptions> typeOptions)
+    : TConvertWizard(std::move(typeOptions)) {}
 
 void T1To1Wizard::CreateSourcePages() {
     FSourcePage = &AddPage(UIFactory::NewDialog(TypeOptions().SourceType, "Source"));
@@ -195,7 +197,10 @@ void T1To1Wizard::CreateSourcePages() {
 }
 
 void T1To1Wizard::SetStepNames() {
-    FSteps = {{"Source", "Open Source"}, {"Target", "Set Target"}, {"Summary", "Summary"}, {"Convert", "Convert Data"}};
+    FSteps = {{"Source", "Open Source"},
+              {"Target", "Set Target"},
+              {"Summary", "Summary"},
+              {"Convert", "Convert Data"}};
 }
 
 void T1To1Wizard::BindPages() {
@@ -203,7 +208,8 @@ void T1To1Wizard::BindPages() {
     ui.SourceArea().BindControls(FSourcePage);
     ui.DestArea().BindControls(FDestPage);
     ui.FieldMap().BindControls(FDestPage);
-    for (TUIPackage* package : {&ui.Rows(), &ui.RunOptions(), &ui.Preview()}) package->BindControls(FSummaryPage);
+    for (TUIPackage* package : {&ui.Rows(), &ui.RunOptions(), &ui.Preview()})
+        package->BindControls(FSummaryPage);
     ui.Execute().BindControls(FRunPage);
 }
 
@@ -213,7 +219,8 @@ void T1To1Wizard::SourcePageNext(TWizardDlg* page) {
 
 // Similar tables to one table ----------------------------------------------------------------------
 
-TNTo1Wizard::TNTo1Wizard(std::unique_ptr<TConvertTypeOptions> typeOptions) : TConvertWizard(std::move(typeOptions)) {}
+TNTo1Wizard::TNTo1Wizard(std::unique_ptr<TConvertTypeOptions> typeOptions)
+    : TConvertWizard(std::move(typeOptions)) {}
 
 void TNTo1Wizard::CreateSourcePages() {
     FSourcePage = &AddPage(UIFactory::NewDialog(TypeOptions().SourceType, "SourceSet"));
@@ -221,7 +228,9 @@ void TNTo1Wizard::CreateSourcePages() {
 }
 
 void TNTo1Wizard::SetStepNames() {
-    FSteps = {{"Open Source", "Open Source Set"}, {"Target", "Set Target"}, {"Summary", "Summary"},
+    FSteps = {{"Open Source", "Open Source Set"},
+              {"Target", "Set Target"},
+              {"Summary", "Summary"},
               {"Convert", "Convert Data"}};
 }
 
@@ -230,7 +239,8 @@ void TNTo1Wizard::BindPages() {
     ui.SourceArea().BindControls(FSourcePage);
     ui.DestArea().BindControls(FDestPage);
     ui.FieldMap().BindControls(FDestPage);
-    for (TUIPackage* package : {&ui.Rows(), &ui.RunOptions(), &ui.Preview()}) package->BindControls(FSummaryPage);
+    for (TUIPackage* package : {&ui.Rows(), &ui.RunOptions(), &ui.Preview()})
+        package->BindControls(FSummaryPage);
     ui.Execute().BindControls(FRunPage);
 }
 
@@ -250,7 +260,8 @@ void TNTo1Wizard::SourceSetPageNext(TWizardDlg* page) {
 
 // Tables to tables ---------------------------------------------------------------------------------
 
-TNToNWizard::TNToNWizard(std::unique_ptr<TConvertTypeOptions> typeOptions) : TNTo1Wizard(std::move(typeOptions)) {}
+TNToNWizard::TNToNWizard(std::unique_ptr<TConvertTypeOptions> typeOptions)
+    : TNTo1Wizard(std::move(typeOptions)) {}
 
 void TNToNWizard::CreateMapPages() {
     FItemMapPage = &AddPage(std::make_unique<TItemMapDlg>());
@@ -258,8 +269,11 @@ void TNToNWizard::CreateMapPages() {
 }
 
 void TNToNWizard::SetStepNames() {
-    FSteps = {{"Open Source", "Open Source Set"}, {"Target", "Set Target Set"}, {"Map", "Map Items"},
-              {"Summary", "Summary"}, {"Convert", "Convert Data"}};
+    FSteps = {{"Open Source", "Open Source Set"},
+              {"Target", "Set Target Set"},
+              {"Map", "Map Items"},
+              {"Summary", "Summary"},
+              {"Convert", "Convert Data"}};
 }
 
 void TNToNWizard::BindPages() {
@@ -277,7 +291,8 @@ void TNToNWizard::AfterBindPages() {
 }
 
 void TNToNWizard::DestPageNext(TWizardDlg* page) {
-    if (!FViewConfiguration->DestSet().ValidateTree() || !FViewConfiguration->FieldMap().ValidateTree()) return;
+    if (!FViewConfiguration->DestSet().ValidateTree() || !FViewConfiguration->FieldMap().ValidateTree())
+        return;
     FViewConfiguration->FieldMap().SaveAndNotify();
     ShowPage(page, FItemMapPage);
 }
@@ -307,6 +322,7 @@ std::unique_ptr<TConvertWizard> NewConvertWizardForFile(const std::string& fileN
     std::unique_ptr<TConvertTypeOptions> type = TConvertTypeOptions::CreateFromFile(fileName);
     std::string kind = type && !type->ConvertType.empty()
                            ? type->ConvertType
-                           : UIFactory::SessionFactory().GetConvertTypeByExt(std::filesystem::path(fileName).extension().string());
+                           : UIFactory::SessionFactory().GetConvertTypeByExt(
+                                 std::filesystem::path(fileName).extension().string());
     return NewConvertWizard(kind);
 }

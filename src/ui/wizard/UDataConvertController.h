@@ -53,7 +53,9 @@ class TDataConvertController : public TObject {
     TUIPackage* UIPackage() const { return FUIPackage; }
     TDataConvertModel* Model() const { return FModel; }
     TDataConvertView* View() const { return FView.get(); }
-    const std::vector<std::unique_ptr<TDataConvertController>>& SubControllers() const { return FSubControllers; }
+    const std::vector<std::unique_ptr<TDataConvertController>>& SubControllers() const {
+        return FSubControllers;
+    }
 
   protected:
     void SetView(std::unique_ptr<TDataConvertView> view) { FView = std::move(view); }

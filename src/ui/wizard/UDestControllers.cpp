@@ -71,19 +71,21 @@ void TTableDestController::CreateView() {
     QObject::connect(package->Table.cbbLoadType, &QComboBox::currentTextChanged, view->Context(),
                      [this] { ShowUpdateKey(); });
     view->RegisterEvent(package->Table.cbbLoadType, "OnChange");
-    QObject::connect(package->Table.btnRefreshTables, &QAbstractButton::clicked, view->Context(), [this, package] {
-        std::string table = package->Table.cbbDestTable->currentText().toStdString();
-        View()->SuspendEvents();
-        FillTables();
-        SetComboText(package->Table.cbbDestTable, table);
-        View()->ResumeEvents();
-    });
+    QObject::connect(package->Table.btnRefreshTables, &QAbstractButton::clicked, view->Context(),
+                     [this, package] {
+                         std::string table = package->Table.cbbDestTable->currentText().toStdString();
+                         View()->SuspendEvents();
+                         FillTables();
+                         SetComboText(package->Table.cbbDestTable, table);
+                         View()->ResumeEvents();
+                     });
     SetView(std::move(view));
 }
 
 void TTableDestController::FillTables() {
     auto* package = dynamic_cast<TTableDestUIPackage*>(UIPackage());
-    FillCombo(package->Table.cbbDestTable, DestTables(package->Schema.cbbDestSchema->currentText().toStdString()));
+    FillCombo(package->Table.cbbDestTable,
+              DestTables(package->Schema.cbbDestSchema->currentText().toStdString()));
 }
 
 void TTableDestController::FillUpdateKeys() {
@@ -109,7 +111,8 @@ void TTableDestController::LoadOptions() {
     FillCombo(package->Schema.cbbDestSchema, {options->GetSchema()});
     FillTables();
     SetComboText(package->Table.cbbDestTable, options->GetTable());
-    SetComboText(package->Table.cbbLoadType, options->GetLoadType().empty() ? "Append" : options->GetLoadType());
+    SetComboText(package->Table.cbbLoadType,
+                 options->GetLoadType().empty() ? "Append" : options->GetLoadType());
     FillUpdateKeys();
     SetComboText(package->Table.cbbUpdateKey, options->GetUpdateKey());
     ShowUpdateKey();
@@ -145,7 +148,8 @@ void TTableDestController::OnSourceChanged() {
 void TTableDestController::ViewResult() {
     auto* options = dynamic_cast<TTableDestOptions*>(Model());
     if (!options || !QueryWindow()) return;
-    QueryWindow()(*ConvertFactories().DestFactory, DestDictionary().GetSelectAllSql(options->GetSchema(), options->GetTable()));
+    QueryWindow()(*ConvertFactories().DestFactory,
+                  DestDictionary().GetSelectAllSql(options->GetSchema(), options->GetTable()));
 }
 
 // Schema container -------------------------------------------------------------------------------
@@ -168,7 +172,8 @@ void TSchemaContainController::LoadOptions() {
         for (int row = 0; row < static_cast<int>(tables.size()); ++row)
             grid->setItem(row, 0, new QTableWidgetItem(Q(tables[row])));
     }
-    QString loadType = Q(options->BatchOptions().LoadType.empty() ? "Replace" : options->BatchOptions().LoadType);
+    QString loadType =
+        Q(options->BatchOptions().LoadType.empty() ? "Replace" : options->BatchOptions().LoadType);
     for (QRadioButton* button : package->Batch.rgConvertType->findChildren<QRadioButton*>())
         button->setChecked(button->text() == loadType);
     View()->ResumeEvents();
@@ -219,5 +224,6 @@ void TNItemDestSetController::SetModel(TDataConvertModel* model) {
 }
 
 void TNItemDestSetController::InitUIForSubControllers() {
-    if (auto* package = dynamic_cast<TNItemDestSetUIPackage*>(UIPackage())) FContainer->InitUI(&package->Container());
+    if (auto* package = dynamic_cast<TNItemDestSetUIPackage*>(UIPackage()))
+        FContainer->InitUI(&package->Container());
 }

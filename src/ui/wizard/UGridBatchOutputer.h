@@ -10,7 +10,10 @@ class QTableWidget;
 class TGridBatchOutputer : public TBatchOutputer {
   public:
     TGridBatchOutputer(int sourceColumn, int statusColumn, int rowsColumn, int destColumn)
-        : FSourceColumn(sourceColumn), FStatusColumn(statusColumn), FRowsColumn(rowsColumn), FDestColumn(destColumn) {}
+        : FSourceColumn(sourceColumn),
+          FStatusColumn(statusColumn),
+          FRowsColumn(rowsColumn),
+          FDestColumn(destColumn) {}
 
     void SetGrid(QTableWidget* grid) { FGrid = grid; }
     // The row whose source cell is `name` exactly, else ignoring letter case; else unchanged.

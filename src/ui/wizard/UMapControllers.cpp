@@ -85,8 +85,10 @@ void TTableFieldMapController::CreateView() {
     view->Listen(grid, &QTableWidget::itemChanged, "OnEditChange");
     QObject::connect(grid, &QTableWidget::itemChanged, view->Context(), [this] { FEdited = true; });
     view->RegisterEvent(grid, "OnCellChange");
-    for (auto [button, state] : {std::pair{package->btnSelectAll, Qt::Checked}, std::pair{package->btnSelectNone, Qt::Unchecked}})
-        QObject::connect(button, &QAbstractButton::clicked, view->Context(), [grid, state] { CheckAll(grid, state); });
+    for (auto [button, state] :
+         {std::pair{package->btnSelectAll, Qt::Checked}, std::pair{package->btnSelectNone, Qt::Unchecked}})
+        QObject::connect(button, &QAbstractButton::clicked, view->Context(),
+                         [grid, state] { CheckAll(grid, state); });
     SetView(std::move(view));
 }
 
@@ -158,7 +160,8 @@ void TTableFieldMapController::DefaultMap() {
     FSourceOptions->ClearSelection();
     for (int i = 0; i < static_cast<int>(FSourceOptions->ColumnNames.size()); ++i) {
         std::string name = Trim(FSourceOptions->ColumnNames[i]);
-        auto match = std::find_if(fields.begin(), fields.end(), [&](const std::string& f) { return SameText(f, name); });
+        auto match = std::find_if(fields.begin(), fields.end(),
+                                  [&](const std::string& f) { return SameText(f, name); });
         if (match == fields.end()) continue;
         FSourceOptions->SelectColumn(i);
         TDestItemInfo info;
@@ -190,8 +193,10 @@ void TNToNItemMapController::CreateView() {
     grid->setColumnCount(5);
     grid->setHorizontalHeaderLabels({"Include", "Source", "Destination", "Status", "Rows"});
     grid->horizontalHeader()->setStretchLastSection(true);
-    for (auto [button, state] : {std::pair{package->btnSelectAll, Qt::Checked}, std::pair{package->btnSelectNone, Qt::Unchecked}})
-        QObject::connect(button, &QAbstractButton::clicked, view->Context(), [grid, state] { CheckAll(grid, state); });
+    for (auto [button, state] :
+         {std::pair{package->btnSelectAll, Qt::Checked}, std::pair{package->btnSelectNone, Qt::Unchecked}})
+        QObject::connect(button, &QAbstractButton::clicked, view->Context(),
+                         [grid, state] { CheckAll(grid, state); });
     SetView(std::move(view));
 }
 
@@ -247,7 +252,8 @@ void TNToNItemMapController::OnSourceChanged() {
     if (!sourceSet) return;
     std::vector<TItemMapItem>& items = options->Items();
     for (const std::string& table : sourceSet->Items()) {
-        auto known = std::find_if(items.begin(), items.end(), [&](const TItemMapItem& item) { return item.Source == table; });
+        auto known = std::find_if(items.begin(), items.end(),
+                                  [&](const TItemMapItem& item) { return item.Source == table; });
         if (known == items.end()) items.push_back({true, table, "To Be Created"});
     }
     ShowItems();
@@ -260,7 +266,8 @@ void TNToNItemMapController::AfterRun() {
     QTableWidget* grid = package->grdTables;
     int destColumn = package->Columns()->DestColumn;
     for (int row = 0; row < grid->rowCount() && row < static_cast<int>(options->Items().size()); ++row)
-        if (grid->item(row, 0)->checkState() == Qt::Checked && CellText(grid, row, destColumn) == "To Be Created")
+        if (grid->item(row, 0)->checkState() == Qt::Checked &&
+            CellText(grid, row, destColumn) == "To Be Created")
             grid->item(row, destColumn)->setText(Q(options->ItemDest(row)));
 }
 

@@ -8,7 +8,8 @@
 
 class TProgressBatchOutputer : public TBatchOutputer {
   public:
-    void SetControls(QProgressBar* bar, QLabel* status, const std::string& unit, QLabel* percent, QLabel* notify);
+    void SetControls(QProgressBar* bar, QLabel* status, const std::string& unit, QLabel* percent,
+                     QLabel* notify);
     void Reset() override;
     void SetItemCount(int count) override;
     void BeginItem(const std::string& sourceName) override;

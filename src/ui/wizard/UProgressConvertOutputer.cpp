@@ -7,7 +7,8 @@
 #include "parse/UDateFormatParser.h"
 
 std::string ItemEndLine(const TConvertStatus& status) {
-    std::string line = std::to_string(status.Converted) + " records" + ",    Elapsed: " + FormatDuration(status.Elapsed());
+    std::string line =
+        std::to_string(status.Converted) + " records" + ",    Elapsed: " + FormatDuration(status.Elapsed());
     if (!status.SourceDesc.empty() && !status.DestDesc.empty())
         line += ".    " + status.SourceDesc + ",    " + status.DestDesc;
     line += ".    ";
@@ -15,8 +16,8 @@ std::string ItemEndLine(const TConvertStatus& status) {
     return line;
 }
 
-void TProgressConvertOutputer::SetControls(QProgressBar* bar, QLabel* status, QPlainTextEdit* output, QLabel* percent,
-                                           QLabel* notify) {
+void TProgressConvertOutputer::SetControls(QProgressBar* bar, QLabel* status, QPlainTextEdit* output,
+                                           QLabel* percent, QLabel* notify) {
     FMonitor.SetControls(bar, status, percent, notify);
     FOutput = output;
 }

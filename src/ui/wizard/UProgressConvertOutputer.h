@@ -9,7 +9,8 @@ class QPlainTextEdit;
 
 class TProgressConvertOutputer : public TConvertOutputer {
   public:
-    void SetControls(QProgressBar* bar, QLabel* status, QPlainTextEdit* output, QLabel* percent, QLabel* notify);
+    void SetControls(QProgressBar* bar, QLabel* status, QPlainTextEdit* output, QLabel* percent,
+                     QLabel* notify);
     void Clear() override;
     void WriteLine(const std::string& text) override;
     TGUIProgressMonitor& Monitor() { return FMonitor; }

@@ -64,8 +64,8 @@ void TGUIProgressMonitor::Progress(int n) {
     std::string total = FTotal > 0 ? std::to_string(FTotal) : "> " + std::to_string(n);
     int64_t elapsed = TickCount() - FStartTime;
     int64_t remaining = FTotal > 0 ? EstimateRemaining(n, FTotal, elapsed) : 0;
-    SetStatus(std::to_string(n) + " " + FUnit + " / " + total + " " + FUnit + "    Elapsed: " +
-              FormatDuration(elapsed) + "    Remaining: " + FormatDuration(remaining));
+    SetStatus(std::to_string(n) + " " + FUnit + " / " + total + " " + FUnit +
+              "    Elapsed: " + FormatDuration(elapsed) + "    Remaining: " + FormatDuration(remaining));
 }
 
 void TGUIProgressMonitor::Finish(int n) {

@@ -49,8 +49,8 @@ TSessionSaveDlg::TSessionSaveDlg(QWidget* parent) : QDialog(parent) {
     connect(FCancel, &QPushButton::clicked, this, &QDialog::reject);
 }
 
-void TSessionSaveDlg::SetSession(const std::string& title, const std::string& fileName, const std::string& fileFilter,
-                                 const std::string& defaultExt) {
+void TSessionSaveDlg::SetSession(const std::string& title, const std::string& fileName,
+                                 const std::string& fileFilter, const std::string& defaultExt) {
     FDescription->setText(QString::fromStdString("Save Session (" + ReplaceAll(title, "\r\n", "  ") + ")"));
     FFileName->setText(QString::fromStdString(fileName));
     FFileFilter = fileFilter;
@@ -86,8 +86,8 @@ bool TSessionSaveDlg::ValidateFileName() {
     if (std::filesystem::exists(name)) return true;
     std::ofstream file(name, std::ios::binary);
     if (file << "\r\n" && file.flush()) return true;
-    ShowWizardMessage(QString::fromStdString("Can not create Session file \"" + name + "\": " + std::strerror(errno) +
-                                             ", please select another file."));
+    ShowWizardMessage(QString::fromStdString("Can not create Session file \"" + name + "\": " +
+                                             std::strerror(errno) + ", please select another file."));
     FFileName->setFocus();
     return false;
 }

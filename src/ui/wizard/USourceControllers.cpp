@@ -56,13 +56,15 @@ void TTableSourceController::CreateView() {
     if (!package) return;
     auto view = std::make_unique<TDataConvertView>();
     QComboBox* table = package->Table.cbbSourceTable;
-    QObject::connect(table, &QComboBox::currentTextChanged, view->Context(), [this, table] { OnTableChanged(table); });
+    QObject::connect(table, &QComboBox::currentTextChanged, view->Context(),
+                     [this, table] { OnTableChanged(table); });
     view->RegisterEvent(table, "OnChange");
     QCheckBox* views = package->Schema.chkShowViews;
     QObject::connect(views, &QCheckBox::toggled, view->Context(), [this, table] {
         auto* options = dynamic_cast<TTableSourceOptions*>(Model());
         if (!options) return;
-        options->SchemaOptions().ShowViews = static_cast<TTableSourceUIPackage*>(UIPackage())->Schema.chkShowViews->isChecked();
+        options->SchemaOptions().ShowViews =
+            static_cast<TTableSourceUIPackage*>(UIPackage())->Schema.chkShowViews->isChecked();
         std::string current = table->currentText().toStdString();
         View()->SuspendEvents();
         FillTables();
@@ -186,7 +188,8 @@ void TShowDataSourceController::SetSetType(const std::string& setType) {
 }
 
 void TShowDataSourceController::InitUIForSubControllers() {
-    if (auto* package = dynamic_cast<TShowDataSourceUIPackage*>(UIPackage())) FOrigin->InitUI(&package->Origin());
+    if (auto* package = dynamic_cast<TShowDataSourceUIPackage*>(UIPackage()))
+        FOrigin->InitUI(&package->Origin());
 }
 
 void TShowDataSourceController::LoadOptions() {
@@ -196,7 +199,8 @@ void TShowDataSourceController::LoadOptions() {
 void TShowDataSourceController::ShowData() {
     auto* package = dynamic_cast<TShowDataSourceUIPackage*>(UIPackage());
     auto* options = dynamic_cast<TSourceOptions*>(Model());
-    if (package && package->grdData && options) ShowRows(package->grdData, options->ColumnNames, options->SampleRows);
+    if (package && package->grdData && options)
+        ShowRows(package->grdData, options->ColumnNames, options->SampleRows);
 }
 
 // Source sets ------------------------------------------------------------------------------------
@@ -232,7 +236,8 @@ void TNItemSourceSetController::SetModel(TDataConvertModel* model) {
 }
 
 void TNItemSourceSetController::InitUIForSubControllers() {
-    if (auto* package = dynamic_cast<TNItemSourceSetUIPackage*>(UIPackage())) FChoice->InitUI(&package->Choice());
+    if (auto* package = dynamic_cast<TNItemSourceSetUIPackage*>(UIPackage()))
+        FChoice->InitUI(&package->Choice());
 }
 
 // Schema choice ----------------------------------------------------------------------------------
@@ -296,7 +301,8 @@ void TSchemaChoiceController::SaveOptions() {
     options->SchemaOptions().ShowViews = package->Schema.chkShowViews->isChecked();
     std::vector<std::string> checked;
     for (int row = 0; row < grid->rowCount(); ++row)
-        if (grid->item(row, 0)->checkState() == Qt::Checked) checked.push_back(grid->item(row, 1)->text().toStdString());
+        if (grid->item(row, 0)->checkState() == Qt::Checked)
+            checked.push_back(grid->item(row, 1)->text().toStdString());
     std::vector<std::string> chosen;
     for (const std::string& item : options->ItemsOptions().SelectedItems)
         if (std::find(checked.begin(), checked.end(), item) != checked.end()) chosen.push_back(item);

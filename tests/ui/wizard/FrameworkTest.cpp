@@ -1,29 +1,30 @@
 // The view-controller framework: control lookup, event suspension, the controller tree.
+#include <gtest/gtest.h>
 #include <QCheckBox>
 #include <QDialog>
-#include <gtest/gtest.h>
 
 #include "QtTestSupport.h"
 #include "TestSupport.h"
+#include "app/ULogger.h"
+#include "app/UMemoryLogAppender.h"
+#include "platform/os/UErrors.h"
+#include "ui/wizard/UConvertDlg.h"
 #include "ui/wizard/UConvertSessionSaveLoadAgent.h"
 #include "ui/wizard/UConvertSessionViewConfiguration.h"
 #include "ui/wizard/UConvertUIObjectFactory.h"
 #include "ui/wizard/UConvertUIPackage.h"
 #include "ui/wizard/UConvertWizard.h"
-#include "ui/wizard/UConvertDlg.h"
-#include "ui/wizard/USummaryDlg.h"
-#include "ui/wizard/USessionManager.h"
 #include "ui/wizard/UDataConvertController.h"
+#include "ui/wizard/USessionManager.h"
+#include "ui/wizard/USummaryDlg.h"
 #include "ui/wizard/UUIPackage.h"
-#include "app/ULogger.h"
-#include "app/UMemoryLogAppender.h"
-#include "platform/os/UErrors.h"
 
 // A controller whose steps can fail, recording what ran (named, not anonymous: its name is in
 // the messages).
 class TProbeController : public TDataConvertController {
   public:
-    TProbeController(std::vector<std::string>& trace, std::string name) : FTrace(trace), FName(std::move(name)) {}
+    TProbeController(std::vector<std::string>& trace, std::string name)
+        : FTrace(trace), FName(std::move(name)) {}
     TProbeController& Add(std::unique_ptr<TProbeController> sub) {
         return static_cast<TProbeController&>(AddSubController(std::move(sub)));
     }
@@ -52,7 +53,8 @@ TEST(UIPackageTest, MissingRequiredControlNamesItAndTheForm) {
     box->setObjectName("cbMapColumns");
     EXPECT_EQ(FindControlAs<QCheckBox>(&form, "cbMapColumns"), box);
     EXPECT_EQ(FindControl(&form, "btnShowTableData", false), nullptr);
-    EXPECT_EQ(ErrorOf([&] { FindControl(&form, "grdFields", true); }), "Can not find 'grdFields' in 'SetTableDlg'");
+    EXPECT_EQ(ErrorOf([&] { FindControl(&form, "grdFields", true); }),
+              "Can not find 'grdFields' in 'SetTableDlg'");
 }
 
 TEST(ViewTest, SuspendedEventsDoNotReachTheController) {
@@ -81,8 +83,8 @@ TEST(ControllerTest, LoadSaveAndValidateWalkTheTreeInOrder) {
     root.Add(std::make_unique<TProbeController>(trace, "second"));
     root.LoadSessionOptions();
     root.SaveSessionOptions();
-    EXPECT_EQ(trace, (std::vector<std::string>{"root.Load", "first.Load", "second.Load", "first.Save", "second.Save",
-                                               "root.Save"}));
+    EXPECT_EQ(trace, (std::vector<std::string>{"root.Load", "first.Load", "second.Load", "first.Save",
+                                               "second.Save", "root.Save"}));
     trace.clear();
     first.Valid = false;  // the checks after the first failure do not run
     EXPECT_FALSE(root.ValidateTree());
@@ -99,8 +101,11 @@ TEST(ControllerTest, ALoadFailureIsLoggedOncePerLevelAndReplaced) {
     TLog::GetLogger().RemoveAppender(&log);
     EXPECT_EQ(error, "Can not load session");
     std::string text = log.GetText();
-    EXPECT_NE(text.find("Class: TProbeController.LoadSessionOptions, no such table"), std::string::npos) << text;
-    EXPECT_NE(text.find("Class: TProbeController.LoadSessionOptions, Can not load session"), std::string::npos) << text;
+    EXPECT_NE(text.find("Class: TProbeController.LoadSessionOptions, no such table"), std::string::npos)
+        << text;
+    EXPECT_NE(text.find("Class: TProbeController.LoadSessionOptions, Can not load session"),
+              std::string::npos)
+        << text;
 }
 
 TEST(ControllerTest, SubControllersWithoutTheirUIAreRefused) {

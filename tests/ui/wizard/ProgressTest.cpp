@@ -1,9 +1,9 @@
 // The progress displays of a run page: the redraw step, the texts of known and unknown totals,
 // and the batch grid's item rows.
+#include <gtest/gtest.h>
 #include <QLabel>
 #include <QProgressBar>
 #include <QTableWidget>
-#include <gtest/gtest.h>
 
 #include "QtTestSupport.h"
 #include "ui/wizard/UGridBatchOutputer.h"
@@ -42,7 +42,8 @@ TEST_F(MonitorTest, UnknownTotalShowsTheCountWithoutPercentOrRemainingTime) {
     Monitor.SetTotal(-1);
     Monitor.Progress(40);
     EXPECT_EQ(Percent.text(), "");
-    EXPECT_TRUE(Status.text().startsWith("40 records / > 40 records    Elapsed: ")) << Status.text().toStdString();
+    EXPECT_TRUE(Status.text().startsWith("40 records / > 40 records    Elapsed: "))
+        << Status.text().toStdString();
     EXPECT_TRUE(Status.text().endsWith("Remaining: 00:00:00"));
     EXPECT_EQ(Bar.maximum(), 41);
     Monitor.Finish(45);

@@ -1,7 +1,7 @@
 // The save dialog's file name rules.
+#include <gtest/gtest.h>
 #include <QLineEdit>
 #include <filesystem>
-#include <gtest/gtest.h>
 
 #include "QtTestSupport.h"
 #include "TestSupport.h"
@@ -58,7 +58,8 @@ TEST_F(SessionSaveDlgTest, RefusesAnEmptyNameAndAFileThatCannotBeCreated) {
     std::string blocked = Home.File("missing/folder/s.ulq");
     EXPECT_FALSE(Validate(blocked));
     ASSERT_EQ(Messages.size(), 2u);
-    EXPECT_EQ(Messages[1], "Can not create Session file \"" + blocked + "\": No such file or directory, please select another file.");
+    EXPECT_EQ(Messages[1], "Can not create Session file \"" + blocked +
+                               "\": No such file or directory, please select another file.");
 }
 
 TEST(SessionFileNameTest, CompletesNamesAsTheDialogDoes) {

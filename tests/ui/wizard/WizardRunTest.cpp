@@ -47,11 +47,14 @@ class WizardRunTest : public EngineTest {
         EngineTest::SetUp();
         TestApplication();
         std::filesystem::copy_file(MG_FIXTURES "/access/V2000/test.mdb", AccessFile());
-        std::filesystem::permissions(AccessFile(), std::filesystem::perms::owner_write, std::filesystem::perm_options::add);
-        Access({"create table [Big] ([ID] long, [Name] text(30))", "create table [Big2] ([ID] long, [Name] text(30))"});
+        std::filesystem::permissions(AccessFile(), std::filesystem::perms::owner_write,
+                                     std::filesystem::perm_options::add);
+        Access({"create table [Big] ([ID] long, [Name] text(30))",
+                "create table [Big2] ([ID] long, [Name] text(30))"});
         FillAccessTable("Big", 300, "b");
         FillAccessTable("Big2", 20, "c");
-        DB2({"create table BIG (ID integer, NAME varchar(30))", "create table QUERIED (A varchar(50), E integer)"});
+        DB2({"create table BIG (ID integer, NAME varchar(30))",
+             "create table QUERIED (A varchar(50), E integer)"});
         LogOn();
         FPrevious = SetWizardPromptHandler([this](const TWizardPrompt& prompt) {
             Prompts.push_back(prompt.Text.toStdString());
@@ -93,8 +96,8 @@ class WizardRunTest : public EngineTest {
 
     // Saved from the wizard, the file loads into a session equal to the wizard's and the program
     // runs it with the same outcome.
-    void ExpectSavedSessionRunsTheSame(TConvertWizard& wizard, const std::string& file, const std::string& check,
-                                       const std::vector<std::string>& rows) {
+    void ExpectSavedSessionRunsTheSame(TConvertWizard& wizard, const std::string& file,
+                                       const std::string& check, const std::vector<std::string>& rows) {
         Screenshots(wizard, std::filesystem::path(file).extension().string().substr(1));
         SaveFromRunPage(wizard, file);
         ASSERT_TRUE(std::filesystem::exists(file));
@@ -118,7 +121,8 @@ TEST_F(WizardRunTest, TableToTableOpensOnTheSummaryRunsAndSavesARunnableSession)
                                            "SourceTable=Big", "DestTable=BIG", "LoadType=1"});
     std::unique_ptr<TConvertWizard> wizard = Open(file);
     ASSERT_EQ(wizard->CurrentPage(), &wizard->SummaryPage());
-    EXPECT_NE(wizard->SummaryPage().SummaryMemo()->toPlainText().toStdString().find("From : "), std::string::npos);
+    EXPECT_NE(wizard->SummaryPage().SummaryMemo()->toPlainText().toStdString().find("From : "),
+              std::string::npos);
 
     Click(&wizard->SummaryPage(), "btnBack");
     ASSERT_EQ(wizard->CurrentPage(), &wizard->DestPage());
@@ -171,8 +175,9 @@ TEST_F(WizardRunTest, StopDuringARunEndsItAfterTheCurrentRow) {
 }
 
 TEST_F(WizardRunTest, QueryToTableRunsTheQueryOfTheFixture) {
-    std::string file = Session("q.ulq", {"ConvertType=QueryToTable", "SourceType=Query", "DestType=Table",
-                                         "Sql=select [A], [E]{<br>}from [Table1]", "DestTable=QUERIED", "LoadType=1"});
+    std::string file =
+        Session("q.ulq", {"ConvertType=QueryToTable", "SourceType=Query", "DestType=Table",
+                          "Sql=select [A], [E]{<br>}from [Table1]", "DestTable=QUERIED", "LoadType=1"});
     std::unique_ptr<TConvertWizard> wizard = Open(file);
     Click(&wizard->SummaryPage(), "btnBack");
     Click(&wizard->DestPage(), "btnBack");
@@ -187,26 +192,30 @@ TEST_F(WizardRunTest, QueryToTableRunsTheQueryOfTheFixture) {
     ASSERT_EQ(expected.size(), 2u) << Output(*wizard);
 
     DB2({"delete from QUERIED"});
-    ExpectSavedSessionRunsTheSame(*wizard, Home.File("saved.ulq"), "select A, E from QUERIED order by A", expected);
+    ExpectSavedSessionRunsTheSame(*wizard, Home.File("saved.ulq"), "select A, E from QUERIED order by A",
+                                  expected);
 }
 
 TEST_F(WizardRunTest, SimilarTablesGoIntoOneTableWithTheBatchProgress) {
-    std::string file = Session("two.uls", {"ConvertType=TableSetToTable", "SourceType=TableSet", "DestType=Table",
-                                           "SelectedItems=Big,Big2", "DestTable=BIG", "LoadType=1"});
+    std::string file =
+        Session("two.uls", {"ConvertType=TableSetToTable", "SourceType=TableSet", "DestType=Table",
+                            "SelectedItems=Big,Big2", "DestTable=BIG", "LoadType=1"});
     std::unique_ptr<TConvertWizard> wizard = Open(file);
     EXPECT_TRUE(wizard->Session().DestSetOptions().DestOptions().ShareWriter);
     Click(&wizard->SummaryPage(), "btnNext");
     EXPECT_EQ(DB2Rows("select count(*) from BIG"), std::vector<std::string>{"320"}) << Output(*wizard);
     EXPECT_EQ(wizard->RunPage().findChild<QProgressBar*>("pbBatch")->value(), 2);
-    EXPECT_NE(wizard->RunPage().findChild<QLabel*>("lblBatchMessage")->text().indexOf("Total Records: 320"), -1);
+    EXPECT_NE(wizard->RunPage().findChild<QLabel*>("lblBatchMessage")->text().indexOf("Total Records: 320"),
+              -1);
 
     ExpectSavedSessionRunsTheSame(*wizard, Home.File("saved.uls"), "select count(*) from BIG", {"320"});
 }
 
 TEST_F(WizardRunTest, TablesToTablesCreatesTablesAndShowsTheirNames) {
-    std::string file = Session("all.ula", {"ConvertType=TableSetToTableSet", "SourceType=TableSet", "DestType=TableSet",
-                                           "SelectedItems=Big,Table1", "LoadType=Replace",
-                                           "TableMaps=-1;Big;BIG|-1;Table1;To Be Created"});
+    std::string file =
+        Session("all.ula", {"ConvertType=TableSetToTableSet", "SourceType=TableSet", "DestType=TableSet",
+                            "SelectedItems=Big,Table1", "LoadType=Replace",
+                            "TableMaps=-1;Big;BIG|-1;Table1;To Be Created"});
     std::unique_ptr<TConvertWizard> wizard = Open(file);
     ASSERT_EQ(wizard->Pages().size(), 5u);
     QListWidget* steps = wizard->RunPage().StepList();
