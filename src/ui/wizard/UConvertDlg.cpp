@@ -7,13 +7,9 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-namespace {
+#include "ui/wizard/UWizardControls.h"
 
-template <class T>
-T* Named(T* widget, const char* name) {
-    widget->setObjectName(name);
-    return widget;
-}
+namespace {
 
 QPushButton* AddBottomButton(QWidget* bottom, const char* name, const QString& caption) {
     auto* button = Named(new QPushButton(caption, bottom), name);

@@ -14,13 +14,9 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-namespace {
+#include "ui/wizard/UWizardControls.h"
 
-template <class T>
-T* Named(T* widget, const char* name) {
-    widget->setObjectName(name);
-    return widget;
-}
+namespace {
 
 QComboBox* List(QWidget* parent, const char* name, bool editable = false) {
     auto* box = Named(new QComboBox(parent), name);

@@ -80,6 +80,17 @@ void TConvertWizard::Build() {
     for (size_t i = 0; i < FPages.size(); ++i) FPages[i]->SetSteps(FSteps, static_cast<int>(i));
 }
 
+// The single destination kinds: the item map has no page.
+void TConvertWizard::BindPages() {
+    TConvertUIPackage& ui = *FUIPackage;
+    ui.SourceArea().BindControls(FSourcePage);
+    ui.DestArea().BindControls(FDestPage);
+    ui.FieldMap().BindControls(FDestPage);
+    for (TUIPackage* package : {&ui.Rows(), &ui.RunOptions(), &ui.Preview()})
+        package->BindControls(FSummaryPage);
+    ui.Execute().BindControls(FRunPage);
+}
+
 TWizardDlg& TConvertWizard::AddPage(std::unique_ptr<TWizardDlg> page) {
     page->setWindowModality(Qt::ApplicationModal);
     FPages.push_back(std::move(page));
@@ -203,16 +214,6 @@ void T1To1Wizard::SetStepNames() {
               {"Convert", "Convert Data"}};
 }
 
-void T1To1Wizard::BindPages() {
-    TConvertUIPackage& ui = *FUIPackage;
-    ui.SourceArea().BindControls(FSourcePage);
-    ui.DestArea().BindControls(FDestPage);
-    ui.FieldMap().BindControls(FDestPage);
-    for (TUIPackage* package : {&ui.Rows(), &ui.RunOptions(), &ui.Preview()})
-        package->BindControls(FSummaryPage);
-    ui.Execute().BindControls(FRunPage);
-}
-
 void T1To1Wizard::SourcePageNext(TWizardDlg* page) {
     if (FViewConfiguration->SourceSet().ValidateTree()) ShowPage(page, FDestPage);
 }
@@ -232,16 +233,6 @@ void TNTo1Wizard::SetStepNames() {
               {"Target", "Set Target"},
               {"Summary", "Summary"},
               {"Convert", "Convert Data"}};
-}
-
-void TNTo1Wizard::BindPages() {
-    TConvertUIPackage& ui = *FUIPackage;
-    ui.SourceArea().BindControls(FSourcePage);
-    ui.DestArea().BindControls(FDestPage);
-    ui.FieldMap().BindControls(FDestPage);
-    for (TUIPackage* package : {&ui.Rows(), &ui.RunOptions(), &ui.Preview()})
-        package->BindControls(FSummaryPage);
-    ui.Execute().BindControls(FRunPage);
 }
 
 void TNTo1Wizard::BeforeSession() {

@@ -51,7 +51,8 @@ class TConvertWizard {
     virtual void CreateSourcePages() = 0;
     virtual void CreateMapPages() {}
     virtual void SetStepNames() = 0;
-    virtual void BindPages() = 0;
+    // Each UI package onto the page that holds its controls.
+    virtual void BindPages();
     virtual void BeforeSession() {}
     virtual void AfterBindPages() {}
     virtual void DestPageNext(TWizardDlg* page);
@@ -93,7 +94,6 @@ class T1To1Wizard : public TConvertWizard {
   protected:
     void CreateSourcePages() override;
     void SetStepNames() override;
-    void BindPages() override;
     void SourcePageNext(TWizardDlg* page);
 };
 
@@ -104,7 +104,6 @@ class TNTo1Wizard : public TConvertWizard {
   protected:
     void CreateSourcePages() override;
     void SetStepNames() override;
-    void BindPages() override;
     void BeforeSession() override;
     void SourceSetPageNext(TWizardDlg* page);
 };

@@ -15,13 +15,10 @@
 #include "session/USourceOptions.h"
 #include "ui/wizard/UConvertUIObjectFactory.h"
 #include "ui/wizard/UDestUIPackages.h"
+#include "ui/wizard/UWizardControls.h"
 #include "ui/wizard/UWizardMessages.h"
 
 namespace {
-
-QString Q(const std::string& text) {
-    return QString::fromStdString(text);
-}
 
 TQueryWindowHandler& QueryWindow() {
     static TQueryWindowHandler handler;
@@ -38,21 +35,6 @@ std::vector<std::string> DestTables(const std::string& schema) {
     } catch (const std::exception&) {
         return {};
     }
-}
-
-void SetComboText(QComboBox* box, const std::string& text) {
-    int index = box->findText(Q(text), Qt::MatchFixedString);
-    if (index >= 0)
-        box->setCurrentIndex(index);
-    else if (box->isEditable())
-        box->setEditText(Q(text));
-    else
-        box->setCurrentIndex(-1);
-}
-
-void FillCombo(QComboBox* box, const std::vector<std::string>& items) {
-    box->clear();
-    for (const std::string& item : items) box->addItem(Q(item));
 }
 
 }  // namespace

@@ -12,35 +12,10 @@
 #include "session/USessionValues.h"
 #include "session/USourceOptions.h"
 #include "ui/wizard/UMapUIPackages.h"
+#include "ui/wizard/UWizardControls.h"
 #include "ui/wizard/UWizardMessages.h"
 
 namespace {
-
-QString Q(const std::string& text) {
-    return QString::fromStdString(text);
-}
-
-QTableWidgetItem* CheckItem(bool checked) {
-    auto* item = new QTableWidgetItem;
-    item->setCheckState(checked ? Qt::Checked : Qt::Unchecked);
-    return item;
-}
-
-QTableWidgetItem* ReadOnlyItem(const std::string& text) {
-    auto* item = new QTableWidgetItem(Q(text));
-    item->setFlags(item->flags() & ~Qt::ItemIsEditable);
-    return item;
-}
-
-std::string CellText(QTableWidget* grid, int row, int column) {
-    QTableWidgetItem* item = grid->item(row, column);
-    return item ? item->text().toStdString() : std::string();
-}
-
-void CheckAll(QTableWidget* grid, Qt::CheckState state) {
-    for (int row = 0; row < grid->rowCount(); ++row)
-        if (QTableWidgetItem* item = grid->item(row, 0)) item->setCheckState(state);
-}
 
 struct TColumnMapping {
     int Position;
@@ -85,10 +60,7 @@ void TTableFieldMapController::CreateView() {
     view->Listen(grid, &QTableWidget::itemChanged, "OnEditChange");
     QObject::connect(grid, &QTableWidget::itemChanged, view->Context(), [this] { FEdited = true; });
     view->RegisterEvent(grid, "OnCellChange");
-    for (auto [button, state] :
-         {std::pair{package->btnSelectAll, Qt::Checked}, std::pair{package->btnSelectNone, Qt::Unchecked}})
-        QObject::connect(button, &QAbstractButton::clicked, view->Context(),
-                         [grid, state] { CheckAll(grid, state); });
+    ConnectSelectButtons(view->Context(), package->btnSelectAll, package->btnSelectNone, grid);
     SetView(std::move(view));
 }
 
@@ -193,10 +165,7 @@ void TNToNItemMapController::CreateView() {
     grid->setColumnCount(5);
     grid->setHorizontalHeaderLabels({"Include", "Source", "Destination", "Status", "Rows"});
     grid->horizontalHeader()->setStretchLastSection(true);
-    for (auto [button, state] :
-         {std::pair{package->btnSelectAll, Qt::Checked}, std::pair{package->btnSelectNone, Qt::Unchecked}})
-        QObject::connect(button, &QAbstractButton::clicked, view->Context(),
-                         [grid, state] { CheckAll(grid, state); });
+    ConnectSelectButtons(view->Context(), package->btnSelectAll, package->btnSelectNone, grid);
     SetView(std::move(view));
 }
 

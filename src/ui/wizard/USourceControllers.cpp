@@ -11,28 +11,10 @@
 #include "session/USourceOptions.h"
 #include "ui/wizard/UConvertUIObjectFactory.h"
 #include "ui/wizard/USourceUIPackages.h"
+#include "ui/wizard/UWizardControls.h"
 #include "ui/wizard/UWizardMessages.h"
 
 namespace {
-
-QString Q(const std::string& text) {
-    return QString::fromStdString(text);
-}
-
-void SetComboText(QComboBox* box, const std::string& text) {
-    int index = box->findText(Q(text), Qt::MatchFixedString);
-    if (index >= 0)
-        box->setCurrentIndex(index);
-    else if (box->isEditable())
-        box->setEditText(Q(text));
-    else
-        box->setCurrentIndex(-1);
-}
-
-void FillCombo(QComboBox* box, const std::vector<std::string>& items) {
-    box->clear();
-    for (const std::string& item : items) box->addItem(Q(item));
-}
 
 // The sample rows under their column names.
 void ShowRows(QTableWidget* grid, const std::vector<std::string>& columns, const TSourceSampleRows& rows) {
@@ -246,12 +228,8 @@ void TSchemaChoiceController::CreateView() {
     auto* package = dynamic_cast<TSchemaChoiceUIPackage*>(UIPackage());
     if (!package) return;
     auto view = std::make_unique<TDataConvertView>();
-    QTableWidget* grid = package->Items.grdTableList;
-    for (auto [button, state] : {std::pair{package->Items.btnSelectAll, Qt::Checked},
-                                 std::pair{package->Items.btnSelectNone, Qt::Unchecked}})
-        QObject::connect(button, &QAbstractButton::clicked, view->Context(), [grid, state] {
-            for (int row = 0; grid && row < grid->rowCount(); ++row) grid->item(row, 0)->setCheckState(state);
-        });
+    ConnectSelectButtons(view->Context(), package->Items.btnSelectAll, package->Items.btnSelectNone,
+                         package->Items.grdTableList);
     SetView(std::move(view));
 }
 
@@ -270,13 +248,9 @@ void TSchemaChoiceController::FillTables(const std::vector<std::string>& chosen)
     grid->setHorizontalHeaderLabels({"Include", "Table"});
     grid->setRowCount(static_cast<int>(tables.size()));
     for (int row = 0; row < static_cast<int>(tables.size()); ++row) {
-        auto* include = new QTableWidgetItem;
-        bool isChosen = std::find(chosen.begin(), chosen.end(), tables[row]) != chosen.end();
-        include->setCheckState(isChosen ? Qt::Checked : Qt::Unchecked);
-        grid->setItem(row, 0, include);
-        auto* name = new QTableWidgetItem(Q(tables[row]));
-        name->setFlags(name->flags() & ~Qt::ItemIsEditable);
-        grid->setItem(row, 1, name);
+        grid->setItem(row, 0,
+                      CheckItem(std::find(chosen.begin(), chosen.end(), tables[row]) != chosen.end()));
+        grid->setItem(row, 1, ReadOnlyItem(tables[row]));
     }
     grid->horizontalHeader()->setStretchLastSection(true);
 }

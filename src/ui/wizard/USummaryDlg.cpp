@@ -11,15 +11,11 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
+#include "ui/wizard/UWizardControls.h"
+
 #include "engine/UConvertSession.h"
 
 namespace {
-
-template <class T>
-T* Named(T* widget, const char* name) {
-    widget->setObjectName(name);
-    return widget;
-}
 
 QSpinBox* NumberBox(QWidget* parent, const char* name) {
     auto* box = Named(new QSpinBox(parent), name);
