@@ -1,0 +1,44 @@
+#include "ui/wizard/UWizardControls.h"
+
+#include <QAbstractButton>
+#include <QTableWidget>
+
+void SetComboText(QComboBox* box, const std::string& text) {
+    int index = box->findText(Q(text), Qt::MatchFixedString);
+    if (index >= 0)
+        box->setCurrentIndex(index);
+    else if (box->isEditable())
+        box->setEditText(Q(text));
+    else
+        box->setCurrentIndex(-1);
+}
+
+void FillCombo(QComboBox* box, const std::vector<std::string>& items) {
+    box->clear();
+    for (const std::string& item : items) box->addItem(Q(item));
+}
+
+QTableWidgetItem* CheckItem(bool checked) {
+    auto* item = new QTableWidgetItem;
+    item->setCheckState(checked ? Qt::Checked : Qt::Unchecked);
+    return item;
+}
+
+QTableWidgetItem* ReadOnlyItem(const std::string& text) {
+    auto* item = new QTableWidgetItem(Q(text));
+    item->setFlags(item->flags() & ~Qt::ItemIsEditable);
+    return item;
+}
+
+std::string CellText(QTableWidget* grid, int row, int column) {
+    QTableWidgetItem* item = grid->item(row, column);
+    return item ? item->text().toStdString() : std::string();
+}
+
+void ConnectSelectButtons(QObject* context, QAbstractButton* all, QAbstractButton* none, QTableWidget* grid) {
+    for (auto [button, state] : {std::pair{all, Qt::Checked}, std::pair{none, Qt::Unchecked}})
+        QObject::connect(button, &QAbstractButton::clicked, context, [grid, state] {
+            for (int row = 0; grid && row < grid->rowCount(); ++row)
+                if (QTableWidgetItem* item = grid->item(row, 0)) item->setCheckState(state);
+        });
+}

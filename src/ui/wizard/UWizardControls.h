@@ -1,0 +1,31 @@
+#pragma once
+// Small helpers over the Qt controls of the wizard pages, shared by the pages and controllers.
+#include <QComboBox>
+#include <QString>
+#include <string>
+#include <vector>
+
+class QAbstractButton;
+class QObject;
+class QTableWidget;
+class QTableWidgetItem;
+
+inline QString Q(const std::string& text) {
+    return QString::fromStdString(text);
+}
+
+// Gives the control its object name, the name the UI packages look it up by.
+template <class T>
+T* Named(T* widget, const char* name) {
+    widget->setObjectName(name);
+    return widget;
+}
+
+// The item of that text (letter case ignored); an editable box shows any text; else no item.
+void SetComboText(QComboBox* box, const std::string& text);
+void FillCombo(QComboBox* box, const std::vector<std::string>& items);
+QTableWidgetItem* CheckItem(bool checked);
+QTableWidgetItem* ReadOnlyItem(const std::string& text);
+std::string CellText(QTableWidget* grid, int row, int column);
+// "Select All" and "Select None" check or uncheck column 0 of every row; connected for `context`.
+void ConnectSelectButtons(QObject* context, QAbstractButton* all, QAbstractButton* none, QTableWidget* grid);
