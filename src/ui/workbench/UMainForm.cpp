@@ -21,6 +21,8 @@
 
 #include "app/UApp.h"
 #include "app/UAppObjects.h"
+#include "app/UConvertApp.h"
+#include "cmdline/ULogonBatchFileCreator.h"
 #include "db/UDBObjectFactory.h"
 #include "platform/os/UFolders.h"
 #include "ui/workbench/UDBConvertFormManager.h"
@@ -29,6 +31,7 @@
 #include "ui/workbench/UDBObjectView.h"
 #include "ui/workbench/UDialogFactory.h"
 #include "ui/workbench/ULogForm.h"
+#include "ui/workbench/UScheduledTasksForm.h"
 #include "ui/workbench/UWorkbenchMessage.h"
 
 namespace {
@@ -397,11 +400,11 @@ void TMainForm::ShowAbout() {
 }
 
 void TMainForm::CreateBatchFile() {
-    ShowMessage(this, QString("The batch file dialog") + NotInBuild);
+    ConvertApp().LogonBatchFileCreator().ShowDialog();
 }
 
 void TMainForm::ShowScheduledTasks() {
-    ShowMessage(this, QString("The scheduled tasks window") + NotInBuild);
+    TScheduledTasksForm::ShowModal({}, this);
 }
 
 void TMainForm::TileChildren(Qt::Orientation orientation) {

@@ -9,6 +9,7 @@
 #include "app/UApp.h"
 #include "app/UDBToDB.h"
 #include "app/ULogger.h"
+#include "ui/workbench/ULogonBatchFileCreateDlg.h"
 #include "ui/workbench/UMainForm.h"
 #include "ui/workbench/UWorkbenchMessage.h"
 
@@ -83,4 +84,5 @@ int RunWindowMode() {
 void RegisterWindowMode() {
     SetWindowModeRunner(RunWindowMode);
     SetErrorReportHandler(ShowReport);
+    RegisterLogonBatchFileCreateDlg();
 }

@@ -18,6 +18,7 @@
 #include "ui/workbench/UDBObjectView.h"
 #include "ui/workbench/UDBConvertFormManager.h"
 #include "ui/workbench/UDataGridPanel.h"
+#include "ui/workbench/ULogonBatchFileCreateDlg.h"
 #include "ui/workbench/UMDIPager.h"
 #include "ui/workbench/UMainForm.h"
 
@@ -130,6 +131,15 @@ TEST_F(MainFormTest, LogonFillsBothTreesAndLogoffEmptiesThem) {
     EXPECT_TRUE(Action("actLogon").isEnabled());
     for (const char* name : LoggedOnActions) EXPECT_FALSE(Action(name).isEnabled()) << name;
     EXPECT_FALSE(form.SourceView().ViewTableDataAction().isEnabled());
+}
+
+TEST_F(MainFormTest, ToolsOpenTheBatchFileDialogAndTheScheduledTasks) {
+    RegisterLogonBatchFileCreateDlg();
+    LoggedOnForm();
+    for (auto [action, caption] : {std::pair{"actCreateBatchFile", "Create Batch File"},
+                                   std::pair{"actScheduledTasks", "Scheduled Tasks"}})
+        WithModalDialog([&] { Action(action).trigger(); },
+                        [&](QDialog& dialog) { EXPECT_EQ(dialog.windowTitle(), caption); });
 }
 
 TEST_F(MainFormTest, OnlyASelectedTableEnablesDropAndStructure) {

@@ -24,20 +24,6 @@
 
 namespace {
 
-// Runs `inspect` on the modal dialog that `open` shows, then closes it.
-void WithModalDialog(const std::function<void()>& open, const std::function<void(QDialog&)>& inspect) {
-    bool seen = false;
-    QTimer::singleShot(0, [&] {
-        auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
-        if (!dialog) return;
-        seen = true;
-        inspect(*dialog);
-        if (dialog->isVisible()) dialog->reject();
-    });
-    open();
-    EXPECT_TRUE(seen) << "no modal dialog";
-}
-
 void SelectTable(QTreeWidget& tree, const QString& name) {
     QTreeWidgetItem* tables = tree.topLevelItem(0)->child(0);
     for (int i = 0; i < tables->childCount(); ++i)

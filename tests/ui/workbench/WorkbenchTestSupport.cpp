@@ -1,5 +1,7 @@
 #include "WorkbenchTestSupport.h"
 
+#include <QDialog>
+#include <QTimer>
 #include <cstdlib>
 #include <filesystem>
 
@@ -12,6 +14,19 @@
 #include "ui/workbench/UMainForm.h"
 
 const char* const WorkbenchDB2Password = "wb-pw";
+
+void WithModalDialog(const std::function<void()>& open, const std::function<void(QDialog&)>& inspect) {
+    bool seen = false;
+    QTimer::singleShot(0, [&] {
+        auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        if (!dialog) return;
+        seen = true;
+        inspect(*dialog);
+        if (dialog->isVisible()) dialog->reject();
+    });
+    open();
+    EXPECT_TRUE(seen) << "no modal dialog";
+}
 
 void WorkbenchTest::SetUp() {
     TTempHomeTest::SetUp();

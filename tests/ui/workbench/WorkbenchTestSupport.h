@@ -3,6 +3,7 @@
 // fixture file, a private embedded DB2 database as the target, both logged on in code, and every
 // message box caught.
 #include <QString>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -35,3 +36,7 @@ class WorkbenchTest : public TTempHomeTest {
 };
 
 extern const char* const WorkbenchDB2Password;
+
+class QDialog;
+// Runs `inspect` on the modal dialog that `open` shows, then closes it.
+void WithModalDialog(const std::function<void()>& open, const std::function<void(QDialog&)>& inspect);
