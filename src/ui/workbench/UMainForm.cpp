@@ -53,6 +53,11 @@ const char* const SqlFileExt = "sql";
 const char* const SqlFileFilter = "Sql File (*.sql)|*.sql";
 const char* const NotInBuild = " is not part of this build yet.";
 
+TWizardRunner& WizardRunner() {
+    static TWizardRunner runner;
+    return runner;
+}
+
 // "Text (*.x)|*.x" as a file dialog filter: the text before the bar.
 QString QtFilter(const QString& filter) {
     return filter.section('|', 0, 0);
@@ -342,10 +347,13 @@ void TMainForm::OpenSession(const std::string& kind) {
     if (!file.isEmpty()) StartWizard(kind, file.toStdString());
 }
 
+void TMainForm::SetWizardRunner(TWizardRunner runner) {
+    WizardRunner() = std::move(runner);
+}
+
 void TMainForm::StartWizard(const std::string& kind, const std::string& fileName) {
-    (void)kind;
-    (void)fileName;
-    ShowMessage(this, QString("The conversion wizard") + NotInBuild);
+    if (!WizardRunner()) return ShowMessage(this, QString("The conversion wizard") + NotInBuild);
+    WizardRunner()(kind, fileName);
     raise();
     activateWindow();
 }

@@ -2,6 +2,7 @@
 // TMainForm: the workbench window: logon and logoff of both databases, their object trees, the
 // child windows under a strip of tabs, and the menus and toolbar that start conversions and tools.
 #include <QMainWindow>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -20,6 +21,10 @@ class TDBObjectFactory;
 class TDBObjectView;
 class TDialogFactory;
 struct TStartTask;
+
+// Runs a conversion wizard of a session kind modally, on a saved session file when one is named.
+// The wizards are a layer of their own; the program's start-up sets the runner.
+using TWizardRunner = std::function<void(const std::string& kind, const std::string& fileName)>;
 
 class TMainForm : public QMainWindow {
     Q_OBJECT
@@ -42,6 +47,7 @@ class TMainForm : public QMainWindow {
     void StartWizard(const std::string& kind, const std::string& fileName = "");
     // The file dialog of the kind's sessions, then the wizard on the chosen file.
     void OpenSession(const std::string& kind);
+    static void SetWizardRunner(TWizardRunner runner);
 
     TDBObjectView& SourceView() const { return *FSourceView; }
     TDBObjectView& TargetView() const { return *FTargetView; }

@@ -1,6 +1,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QDialog>
+#include <QFileDialog>
 #include <QLineEdit>
 #include <QTimer>
 #include <QComboBox>
@@ -131,6 +132,48 @@ TEST_F(MainFormTest, LogonFillsBothTreesAndLogoffEmptiesThem) {
     EXPECT_TRUE(Action("actLogon").isEnabled());
     for (const char* name : LoggedOnActions) EXPECT_FALSE(Action(name).isEnabled()) << name;
     EXPECT_FALSE(form.SourceView().ViewTableDataAction().isEnabled());
+}
+
+TEST_F(MainFormTest, ConversionAndSessionActionsStartTheWizardOfTheirKind) {
+    std::vector<std::pair<std::string, std::string>> started;
+    TMainForm::SetWizardRunner(
+        [&](const std::string& kind, const std::string& file) { started.emplace_back(kind, file); });
+    LoggedOnForm();
+    struct Case {
+        const char* kind;
+        const char* ext;
+        const char* filter;
+    } cases[] = {{"TableToTable", "uld", "Import Table Session File (*.uld)"},
+                 {"QueryToTable", "ulq", "Import Qeury Session File (*.ulq)"},
+                 {"TableSetToTableSet", "ula", "Import All Tables Session File (*.ula)"},
+                 {"TableSetToTable", "uls", "Import Similar Tables Session File (*.uls)"}};
+    for (const Case& c : cases) {
+        std::string file = Home.File(std::string("daily.") + c.ext);
+        WriteFileText(file, "[Load]\r\n");
+        started.clear();
+        Action((std::string("act") + c.kind).c_str()).trigger();
+        WithModalDialog([&] { Action((std::string("act") + c.kind + "Session").c_str()).trigger(); },
+                        [&](QDialog& dialog) {
+                            auto& files = dynamic_cast<QFileDialog&>(dialog);
+                            EXPECT_EQ(files.nameFilters(), QStringList({c.filter}));
+                            files.setDirectory(QString::fromStdString(Home.Path()));
+                            files.findChild<QLineEdit*>("fileNameEdit")->setText("daily");  // no extension typed
+                            QMetaObject::invokeMethod(&files, "accept");
+                        });
+        using TStart = std::pair<std::string, std::string>;
+        EXPECT_EQ(started, std::vector<TStart>({{c.kind, ""}, {c.kind, file}})) << c.kind;
+    }
+    TMainForm::SetWizardRunner(nullptr);
+}
+
+TEST_F(MainFormTest, HelpItemsSayWhenThereIsNothingToOpen) {
+    Form = std::make_unique<TMainForm>();
+    for (const char* name : {"actContent", "actOpenExceptionFile", "actHomepage", "actSupportEmail", "actCheckUpdate"})
+        Action(name).trigger();
+    ASSERT_EQ(Messages.size(), 5u);
+    EXPECT_TRUE(Messages[0].endsWith("/Help.chm\" does not exist.")) << Messages[0].toStdString();
+    EXPECT_TRUE(Messages[1].endsWith("/Marrowgate/exception.log\" does not exist.")) << Messages[1].toStdString();
+    EXPECT_EQ(Messages[2], "A homepage is not part of this build yet.");
 }
 
 TEST_F(MainFormTest, ToolsOpenTheBatchFileDialogAndTheScheduledTasks) {
