@@ -21,6 +21,10 @@
 #include "ui/workbench/UDialogFactory.h"
 #include "ui/workbench/ULogForm.h"
 #include "ui/workbench/UMainForm.h"
+#include "ui/workbench/UDataGridPanel.h"
+#include "ui/workbench/UViewDataForm.h"
+#include "platform/dal/UUniQuery.h"
+#include <QTableView>
 
 namespace {
 
@@ -65,6 +69,25 @@ TEST_F(WorkbenchDialogTest, DropTableAsksFirstAndStructureShowsTheCreateStatemen
     view.DropTableAction().trigger();
     EXPECT_EQ(TableNames(tree), QStringList({"KEEP"}));
     EXPECT_EQ(App->DestFactory()->GetDictionary().GetTables("ALICE"), std::vector<std::string>({"KEEP"}));
+}
+
+TEST_F(WorkbenchDialogTest, DataViewerShowsTheRowsModallyAndClosesTheQueryAfterwards) {
+    LogOnBoth();
+    TViewDataForm viewer;
+    viewer.SetFactory(*App->SourceFactory());
+    bool shown = false;
+    WithModalDialog(
+        [&] { EXPECT_TRUE(viewer.ShowData("select * from [Table1]")); },
+        [&](QDialog& dialog) {
+            shown = &dialog == &viewer;
+            EXPECT_EQ(dialog.windowTitle(), "View Data");
+            EXPECT_EQ(viewer.Panel().Grid().model()->rowCount(), 2);
+            EXPECT_EQ(viewer.Panel().Grid().model()->headerData(0, Qt::Horizontal).toString(), "A");
+        });
+    EXPECT_TRUE(shown);
+    EXPECT_FALSE(viewer.Panel().Query().Active());
+    EXPECT_EQ(viewer.Panel().Grid().model()->rowCount(), 0);
+    EXPECT_THROW(viewer.ShowData("select * from [No Such Table]"), std::exception);
 }
 
 TEST_F(WorkbenchDialogTest, DatabaseInformationNamesOnlyConnectedDatabases) {
