@@ -15,8 +15,8 @@ const char* const NoSqlWindow = "The SQL window is not part of this build yet.";
 }  // namespace
 
 QString TDBConvertFormManager::SidePrefix(TDBObjectFactory& factory, bool source) {
-    return QString(source ? "Source " : "Target ") + QString::fromStdString(factory.GetDictionary().GetProviderName()) +
-           ":";
+    return QString(source ? "Source " : "Target ") +
+           QString::fromStdString(factory.GetDictionary().GetProviderName()) + ":";
 }
 
 void TDBConvertFormManager::NewSqlForm(TDBObjectFactory&, bool) {

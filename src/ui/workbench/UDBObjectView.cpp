@@ -19,8 +19,9 @@ namespace {
 enum TImage { imgDatabase, imgTables, imgViews, imgTable, imgView };
 
 QIcon ImageOf(int image) {
-    static const QStyle::StandardPixmap pixmaps[] = {QStyle::SP_DriveHDIcon, QStyle::SP_DirIcon, QStyle::SP_DirIcon,
-                                                     QStyle::SP_FileIcon, QStyle::SP_FileDialogContentsView};
+    static const QStyle::StandardPixmap pixmaps[] = {QStyle::SP_DriveHDIcon, QStyle::SP_DirIcon,
+                                                     QStyle::SP_DirIcon, QStyle::SP_FileIcon,
+                                                     QStyle::SP_FileDialogContentsView};
     return QApplication::style()->standardIcon(pixmaps[image]);
 }
 
@@ -49,7 +50,11 @@ QAction* NewItem(QObject* parent, const char* caption, const char* hint, const c
 
 TDBObjectView::TDBObjectView(QTreeWidget& tree, QLabel& schemaLabel, QComboBox& schemas, QMenu& popup,
                              QObject* parent)
-    : QObject(parent), FTree(tree), FSchemaLabel(schemaLabel), FSchemas(schemas), FPopup(popup),
+    : QObject(parent),
+      FTree(tree),
+      FSchemaLabel(schemaLabel),
+      FSchemas(schemas),
+      FPopup(popup),
       FExecutor(std::make_unique<TUniSqlExecutor>()),
       FRefresh(NewItem(this, "Refresh", "Refresh Object Tree", "actRefresh")),
       FCreateTable(NewItem(this, "Create Table", "Create New Table", "actCreateTable")),
@@ -100,7 +105,8 @@ void TDBObjectView::Refresh() {
 }
 
 void TDBObjectView::EnableItems(bool enabled) {
-    for (QAction* action : {FRefresh, FCreateTable, FDropTable, FViewStruct, FViewData}) action->setEnabled(enabled);
+    for (QAction* action : {FRefresh, FCreateTable, FDropTable, FViewStruct, FViewData})
+        action->setEnabled(enabled);
 }
 
 void TDBObjectView::FillSchemas() {
@@ -111,7 +117,8 @@ void TDBObjectView::FillSchemas() {
     FSchemas.setVisible(visible);
     FSchemas.setEnabled(visible);
     if (!visible) return;
-    for (const std::string& schema : FDictionary->GetSchemas()) FSchemas.addItem(QString::fromStdString(schema));
+    for (const std::string& schema : FDictionary->GetSchemas())
+        FSchemas.addItem(QString::fromStdString(schema));
     FSchemas.setCurrentIndex(FSchemas.findText(QString::fromStdString(FDictionary->GetCurrentSchema())));
     FDictionary->SelectedSchema = GetSchema();
 }

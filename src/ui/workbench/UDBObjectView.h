@@ -20,7 +20,8 @@ class TDBObjectView : public QObject {
     Q_OBJECT
   public:
     // The widgets are the main window's; the menu items are added to the top of `popup`.
-    TDBObjectView(QTreeWidget& tree, QLabel& schemaLabel, QComboBox& schemas, QMenu& popup, QObject* parent = nullptr);
+    TDBObjectView(QTreeWidget& tree, QLabel& schemaLabel, QComboBox& schemas, QMenu& popup,
+                  QObject* parent = nullptr);
     ~TDBObjectView() override;
 
     // Called with this view for "View Table Data" and a double click.

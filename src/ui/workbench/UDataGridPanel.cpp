@@ -10,7 +10,10 @@
 #include "ui/workbench/UQueryGridModel.h"
 
 TDataGridPanel::TDataGridPanel(QWidget* parent)
-    : QWidget(parent), FQuery(std::make_unique<TUniQuery>()), FCount(new QLabel(this)), FGrid(new QTableView(this)),
+    : QWidget(parent),
+      FQuery(std::make_unique<TUniQuery>()),
+      FCount(new QLabel(this)),
+      FGrid(new QTableView(this)),
       FModel(new TQueryGridModel(this)) {
     FCount->setObjectName("lblRecordCount");
     FGrid->setObjectName("grdData");

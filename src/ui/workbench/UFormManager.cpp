@@ -2,7 +2,8 @@
 
 #include "ui/workbench/UMDIPager.h"
 
-TMDIFormManager::TMDIFormManager(QMdiArea& area, QTabBar& tabs) : FPager(std::make_unique<TMDIPager>(area, tabs)) {}
+TMDIFormManager::TMDIFormManager(QMdiArea& area, QTabBar& tabs)
+    : FPager(std::make_unique<TMDIPager>(area, tabs)) {}
 
 TMDIFormManager::~TMDIFormManager() = default;
 

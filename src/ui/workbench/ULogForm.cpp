@@ -17,7 +17,8 @@ TLogForm::TLogForm(QWidget* parent) : QDialog(parent), FLog(new QPlainTextEdit(t
     FLog->setReadOnly(true);
     FLog->setLineWrapMode(QPlainTextEdit::NoWrap);
     FLog->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
-    if (DiagnosticLog()) FLog->setPlainText(QString::fromStdString(DiagnosticLog()->GetText()).replace("\r\n", "\n"));
+    if (DiagnosticLog())
+        FLog->setPlainText(QString::fromStdString(DiagnosticLog()->GetText()).replace("\r\n", "\n"));
     FLog->moveCursor(QTextCursor::End);  // the newest lines first in sight
     auto* buttons = new QDialogButtonBox(this);
     buttons->addButton("Close", QDialogButtonBox::RejectRole)->setObjectName("btnClose");

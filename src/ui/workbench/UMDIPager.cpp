@@ -17,7 +17,10 @@ QVariant TagOf(QObject* form) {
 }  // namespace
 
 TMDIPager::TMDIPager(QMdiArea& area, QTabBar& tabs, QObject* parent)
-    : QObject(parent), FArea(area), FTabs(tabs), FPopup(new QMenu(area.window())),
+    : QObject(parent),
+      FArea(area),
+      FTabs(tabs),
+      FPopup(new QMenu(area.window())),
       FRenameDlg(new TTabRenameDlg(area.window())) {
     QAction* close = FPopup->addAction("Close", this, [this] { CloseForm(FPopupIndex); });
     close->setObjectName("actCloseTab");

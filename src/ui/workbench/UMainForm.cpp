@@ -73,9 +73,11 @@ void OpenDocument(QWidget* parent, const QString& path) {
 }  // namespace
 
 TMainForm::TMainForm(QWidget* parent)
-    : QMainWindow(parent), FDialogFactory(std::make_unique<TDialogFactory>()),
+    : QMainWindow(parent),
+      FDialogFactory(std::make_unique<TDialogFactory>()),
       FSourceFacade(std::make_unique<TDBFacade>(AppObjects().SourceFactory)),
-      FTargetFacade(std::make_unique<TDBFacade>(AppObjects().DestFactory)), FSourceFactory(AppObjects().SourceFactory),
+      FTargetFacade(std::make_unique<TDBFacade>(AppObjects().DestFactory)),
+      FSourceFactory(AppObjects().SourceFactory),
       FTargetFactory(AppObjects().DestFactory) {
     setObjectName("MainForm");
     CreateActions();
@@ -130,7 +132,8 @@ void TMainForm::CreateActions() {
     FAbout = NewAction("About", "actAbout", &TMainForm::ShowAbout);
 }
 
-QWidget* TMainForm::CreateSidePage(const QString& name, QTreeWidget*& tree, QLabel*& label, QComboBox*& schemas) {
+QWidget* TMainForm::CreateSidePage(const QString& name, QTreeWidget*& tree, QLabel*& label,
+                                   QComboBox*& schemas) {
     auto* page = new QWidget;
     page->setObjectName("tab" + name);
     label = new QLabel("Schema", page);
@@ -160,7 +163,8 @@ QWidget* TMainForm::CreateLeftPanel() {
         QComboBox* schemas = nullptr;
         QString name = source ? "Source" : "Target";
         FDatabasePages->addTab(CreateSidePage(name, tree, label, schemas), name + " DB");
-        auto view = std::make_unique<TDBObjectView>(*tree, *label, *schemas, source ? *FSourcePopup : *FTargetPopup);
+        auto view =
+            std::make_unique<TDBObjectView>(*tree, *label, *schemas, source ? *FSourcePopup : *FTargetPopup);
         (source ? FSourceView : FTargetView) = std::move(view);
     }
     return FDatabasePages;
@@ -180,9 +184,12 @@ void TMainForm::CreateMenus() {
         sessions << session;
     }
     QAction* sourceSql = NewAction("Source DB Sql Query", "actSourceSqlQuery", [this] { NewSqlQuery(true); });
-    QAction* targetSql = NewAction("Target DB Sql Query", "actTargetSqlQuery", [this] { NewSqlQuery(false); });
-    QAction* sourceFile = NewAction("Open Source Sql File", "actOpenSourceSqlFile", [this] { OpenSqlFile(true); });
-    QAction* targetFile = NewAction("Open Target Sql File", "actOpenTargetSqlFile", [this] { OpenSqlFile(false); });
+    QAction* targetSql =
+        NewAction("Target DB Sql Query", "actTargetSqlQuery", [this] { NewSqlQuery(false); });
+    QAction* sourceFile =
+        NewAction("Open Source Sql File", "actOpenSourceSqlFile", [this] { OpenSqlFile(true); });
+    QAction* targetFile =
+        NewAction("Open Target Sql File", "actOpenTargetSqlFile", [this] { OpenSqlFile(false); });
     file->addActions(wizards);
     file->addSeparator();
     file->addActions({sourceSql, targetSql, sourceFile, targetFile});
@@ -210,19 +217,24 @@ void TMainForm::CreateMenus() {
     window->addAction(NewAction("&Minimize All", "actMinimizeAll", [this] {
         for (QMdiSubWindow* child : FMdiArea->subWindowList()) child->showMinimized();
     }));
-    window->addAction(NewAction("Tile &Horizontally", "actTileHorizontally", [this] { TileChildren(Qt::Horizontal); }));
-    window->addAction(NewAction("&Tile Vertically", "actTileVertically", [this] { TileChildren(Qt::Vertical); }));
+    window->addAction(
+        NewAction("Tile &Horizontally", "actTileHorizontally", [this] { TileChildren(Qt::Horizontal); }));
+    window->addAction(
+        NewAction("&Tile Vertically", "actTileVertically", [this] { TileChildren(Qt::Vertical); }));
 
     QMenu* help = menuBar()->addMenu("Help");
     help->addAction(NewAction("Content", "actContent", &TMainForm::OpenHelpContent));
     help->addAction(NewAction("Show Log", "actShowLog", &TMainForm::ShowLog));
     help->addAction(NewAction("Open Exception File", "actOpenExceptionFile", &TMainForm::OpenExceptionFile));
     help->addSeparator();
-    help->addAction(NewAction("Homepage", "actHomepage", [this] { ShowMessage(this, QString("A homepage") + NotInBuild); }));
-    help->addAction(NewAction("Support Email", "actSupportEmail",
-                              [this] { ShowMessage(this, QString("A support e-mail address") + NotInBuild); }));
-    help->addAction(NewAction("Check Update", "actCheckUpdate",
-                              [this] { ShowMessage(this, QString("The check for a newer version") + NotInBuild); }));
+    help->addAction(NewAction("Homepage", "actHomepage",
+                              [this] { ShowMessage(this, QString("A homepage") + NotInBuild); }));
+    help->addAction(NewAction("Support Email", "actSupportEmail", [this] {
+        ShowMessage(this, QString("A support e-mail address") + NotInBuild);
+    }));
+    help->addAction(NewAction("Check Update", "actCheckUpdate", [this] {
+        ShowMessage(this, QString("The check for a newer version") + NotInBuild);
+    }));
     help->addSeparator();
     help->addAction(FAbout);
 
@@ -282,13 +294,14 @@ void TMainForm::Logon() {
     FTargetDictionary = &FTargetFactory->GetDictionary();
     LoadSide(*FTargetView, *FTargetFactory, 1, " (Target)");
     setWindowTitle("Marrowgate -- Source " + ProviderOf(true) + ": " +
-                   QString::fromStdString(FSourceFacade->DatabaseName()) + "  Target " + ProviderOf(false) + ": " +
-                   QString::fromStdString(FTargetFacade->DatabaseName()));
+                   QString::fromStdString(FSourceFacade->DatabaseName()) + "  Target " + ProviderOf(false) +
+                   ": " + QString::fromStdString(FTargetFacade->DatabaseName()));
 }
 
 void TMainForm::LoadSide(TDBObjectView& view, TDBObjectFactory& factory, int page, const char* suffix) {
     view.Load(factory);
-    FDatabasePages->setTabText(page, QString::fromStdString(factory.GetDictionary().GetProviderName()) + suffix);
+    FDatabasePages->setTabText(page,
+                               QString::fromStdString(factory.GetDictionary().GetProviderName()) + suffix);
 }
 
 void TMainForm::Logoff() {
@@ -360,10 +373,14 @@ void TMainForm::StartWizard(const std::string& kind, const std::string& fileName
 
 void TMainForm::StartTask(const TStartTask& task) {
     switch (task.Action) {
-    case TStartTask::NewWizard: return StartWizard(task.Kind);
-    case TStartTask::OpenSession: return OpenSession(task.Kind);
-    case TStartTask::OpenFile: return StartWizard(task.Kind, task.FileName);
-    case TStartTask::None: return;
+        case TStartTask::NewWizard:
+            return StartWizard(task.Kind);
+        case TStartTask::OpenSession:
+            return OpenSession(task.Kind);
+        case TStartTask::OpenFile:
+            return StartWizard(task.Kind, task.FileName);
+        case TStartTask::None:
+            return;
     }
 }
 
@@ -395,7 +412,10 @@ void TMainForm::ShowLog() {
 }
 
 void TMainForm::OpenExceptionFile() {
-    OpenDocument(this, QString::fromStdString(GetAppDataFolder("Marrowgate") + "exception.log"));
+    // The log lies in the folder of the application's name, which on Linux is the executable's
+    // lower-case name and not "Marrowgate".
+    std::string appName = TApp::Exists() ? TApp::Instance().AppName() : "Marrowgate";
+    OpenDocument(this, QString::fromStdString(GetAppDataFolder(appName) + "exception.log"));
 }
 
 void TMainForm::OpenHelpContent() {

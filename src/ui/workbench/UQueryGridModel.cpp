@@ -18,7 +18,8 @@ std::vector<QStringList> TQueryGridModel::ReadBlock() {
     std::vector<QStringList> rows;
     for (int n = 0; n < FQuery->FetchRows && !FQuery->Eof(); ++n, FQuery->Next()) {
         QStringList row;
-        for (int i = 0; i < FQuery->FieldCount(); ++i) row << QString::fromStdString(FQuery->Fields(i).AsString());
+        for (int i = 0; i < FQuery->FieldCount(); ++i)
+            row << QString::fromStdString(FQuery->Fields(i).AsString());
         rows.push_back(std::move(row));
     }
     return rows;

@@ -31,7 +31,8 @@ QCommandLinkButton* NewLink(QWidget* parent, const char* caption, const QString&
 
 }  // namespace
 
-TStartTaskDlg::TStartTaskDlg(QWidget* parent) : QDialog(parent), FNotShow(new QCheckBox("Do not show on start", this)) {
+TStartTaskDlg::TStartTaskDlg(QWidget* parent)
+    : QDialog(parent), FNotShow(new QCheckBox("Do not show on start", this)) {
     setObjectName("StartTaskDlg");
     setWindowTitle("Start a task - Marrowgate");
     FNotShow->setObjectName("chkNotShow");
@@ -61,7 +62,8 @@ QWidget* TStartTaskDlg::NewWizardGroup() {
     auto* layout = new QVBoxLayout(group);
     for (const TSessionKind& kind : SessionKinds) {
         QCommandLinkButton* link = NewLink(group, kind.Link, QString("lnkWizard") + kind.Kind);
-        connect(link, &QPushButton::clicked, this, [this, &kind] { Choose(TStartTask::NewWizard, kind.Kind); });
+        connect(link, &QPushButton::clicked, this,
+                [this, &kind] { Choose(TStartTask::NewWizard, kind.Kind); });
         layout->addWidget(link);
     }
     layout->addStretch();
@@ -74,7 +76,8 @@ QWidget* TStartTaskDlg::SavedSessionGroup() {
     int row = 0;
     for (const TSessionKind& kind : SessionKinds) {
         QCommandLinkButton* link = NewLink(group, kind.Link, QString("lnkSession") + kind.Kind);
-        connect(link, &QPushButton::clicked, this, [this, &kind] { Choose(TStartTask::OpenSession, kind.Kind); });
+        connect(link, &QPushButton::clicked, this,
+                [this, &kind] { Choose(TStartTask::OpenSession, kind.Kind); });
         // The button acts like the link; its arrow lists the recent files of the kind.
         auto* recent = new QToolButton(group);
         recent->setObjectName(QString("btnRecent") + kind.Kind);
@@ -88,7 +91,8 @@ QWidget* TStartTaskDlg::SavedSessionGroup() {
                     [this, &kind, file] { Choose(TStartTask::OpenFile, kind.Kind, file); });
         }
         recent->setMenu(menu);
-        connect(recent, &QToolButton::clicked, this, [this, &kind] { Choose(TStartTask::OpenSession, kind.Kind); });
+        connect(recent, &QToolButton::clicked, this,
+                [this, &kind] { Choose(TStartTask::OpenSession, kind.Kind); });
         layout->addWidget(link, row, 0);
         layout->addWidget(recent, row++, 1, Qt::AlignVCenter);
     }

@@ -17,9 +17,9 @@ struct TStartTask {
 // A session kind as the start dialog and the main window name it.
 struct TSessionKind {
     const char* Kind;
-    const char* Caption;      // the action's caption ("Table To Table")
-    const char* Link;         // the start dialog's link ("Import From Table")
-    const char* RecentList;   // recent list key under the product key
+    const char* Caption;     // the action's caption ("Table To Table")
+    const char* Link;        // the start dialog's link ("Import From Table")
+    const char* RecentList;  // recent list key under the product key
 };
 extern const TSessionKind SessionKinds[4];
 

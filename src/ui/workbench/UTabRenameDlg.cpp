@@ -6,7 +6,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 
-TTabRenameDlg::TTabRenameDlg(QWidget* parent) : QDialog(parent), FCurrent(new QLabel(this)), FNewName(new QLineEdit(this)) {
+TTabRenameDlg::TTabRenameDlg(QWidget* parent)
+    : QDialog(parent), FCurrent(new QLabel(this)), FNewName(new QLineEdit(this)) {
     setObjectName("TabRenameDlg");
     setWindowTitle("Rename Tab Name");
     FCurrent->setObjectName("lblCurrentName");

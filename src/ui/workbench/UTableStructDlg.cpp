@@ -12,7 +12,8 @@
 #include "db/UNameValueList.h"
 #include "db/UTableInfo.h"
 
-TTableStructDlg::TTableStructDlg(const TTableInfo& info, const std::string& sql, QWidget* parent) : QDialog(parent) {
+TTableStructDlg::TTableStructDlg(const TTableInfo& info, const std::string& sql, QWidget* parent)
+    : QDialog(parent) {
     setObjectName("TableStructDlg");
     setWindowTitle("View Table Struct");
     auto* name = new QLabel("Table Name: " + QString::fromStdString(info.TableName), this);
@@ -28,7 +29,8 @@ TTableStructDlg::TTableStructDlg(const TTableInfo& info, const std::string& sql,
         const std::string& field = info.FieldNames[static_cast<size_t>(row)];
         columns->setItem(row, 0, new QTableWidgetItem(QString::fromStdString(field)));
         columns->setItem(row, 1, new QTableWidgetItem(QString::fromStdString(info.FieldTypes.Value(field))));
-        columns->setItem(row, 2, new QTableWidgetItem(LenientBool(info.PrimaryKeys.Value(field)) ? "Yes" : ""));
+        columns->setItem(row, 2,
+                         new QTableWidgetItem(LenientBool(info.PrimaryKeys.Value(field)) ? "Yes" : ""));
     }
     columns->resizeColumnsToContents();
 

@@ -11,11 +11,18 @@ TMessageHandler& Handler() {
 
 bool ShowBox(QWidget* parent, TMessageKind kind, const QString& title, const QString& text) {
     switch (kind) {
-    case TMessageKind::Information: QMessageBox::information(parent, title, text); return true;
-    case TMessageKind::Warning: QMessageBox::warning(parent, title, text); return true;
-    case TMessageKind::Error: QMessageBox::critical(parent, title, text); return true;
-    case TMessageKind::Confirmation:
-        return QMessageBox::question(parent, title, text, QMessageBox::Ok | QMessageBox::Cancel) == QMessageBox::Ok;
+        case TMessageKind::Information:
+            QMessageBox::information(parent, title, text);
+            return true;
+        case TMessageKind::Warning:
+            QMessageBox::warning(parent, title, text);
+            return true;
+        case TMessageKind::Error:
+            QMessageBox::critical(parent, title, text);
+            return true;
+        case TMessageKind::Confirmation:
+            return QMessageBox::question(parent, title, text, QMessageBox::Ok | QMessageBox::Cancel) ==
+                   QMessageBox::Ok;
     }
     return false;
 }

@@ -32,7 +32,8 @@ std::string Env(const char* name) {
 void ShowReport(const std::string& message, const std::string& log) {
     std::string details = log;
     if (TApp::Exists()) details += "\n" + TApp::Instance().GetSystemInfo();
-    ShowErrorReport(QApplication::activeWindow(), QString::fromStdString(message), QString::fromStdString(details));
+    ShowErrorReport(QApplication::activeWindow(), QString::fromStdString(message),
+                    QString::fromStdString(details));
 }
 
 }  // namespace
@@ -49,8 +50,10 @@ bool DeliverGuarded(const std::function<bool()>& deliver) {
     try {
         return deliver();
     } catch (const std::exception& e) {
-        if (TApp::Exists()) TApp::Instance().HandleException(e.what());
-        else std::cerr << e.what() << std::endl;
+        if (TApp::Exists())
+            TApp::Instance().HandleException(e.what());
+        else
+            std::cerr << e.what() << std::endl;
     }
     return false;
 }

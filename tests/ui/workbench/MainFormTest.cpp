@@ -1,23 +1,23 @@
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
 #include <QDialog>
 #include <QFileDialog>
-#include <QLineEdit>
-#include <QTimer>
-#include <QComboBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTableView>
+#include <QTimer>
 #include <QTreeWidget>
 
 #include "WorkbenchTestSupport.h"
 #include "app/UDBConvertApp.h"
 #include "db/UDBObjectFactory.h"
-#include "ui/workbench/UDBObjectView.h"
 #include "ui/workbench/UDBConvertFormManager.h"
+#include "ui/workbench/UDBObjectView.h"
 #include "ui/workbench/UDataGridPanel.h"
 #include "ui/workbench/ULogonBatchFileCreateDlg.h"
 #include "ui/workbench/UMDIPager.h"
@@ -64,15 +64,30 @@ class MainFormTest : public WorkbenchTest {
 };
 
 // Actions that need both databases, and those that work without a logon.
-const char* const LoggedOnActions[] = {
-    "actTableToTable", "actQueryToTable", "actTableSetToTableSet", "actTableSetToTable",
-    "actTableToTableSession", "actQueryToTableSession", "actTableSetToTableSetSession", "actTableSetToTableSession",
-    "actSourceSqlQuery", "actTargetSqlQuery", "actOpenSourceSqlFile", "actOpenTargetSqlFile",
-    "actCreateBatchFile", "actSelectTask", "actImportMenu", "actSqlQueryMenu", "actOpenSessionMenu", "actLogoff"};
-const char* const AlwaysActions[] = {"actExit", "actDBInfo", "actScheduledTasks", "actContent", "actShowLog",
-                                     "actOpenExceptionFile", "actHomepage", "actSupportEmail", "actCheckUpdate",
-                                     "actAbout", "actArrange", "actCascade", "actCloseChild", "actMinimizeAll",
-                                     "actTileHorizontally", "actTileVertically"};
+const char* const LoggedOnActions[] = {"actTableToTable",
+                                       "actQueryToTable",
+                                       "actTableSetToTableSet",
+                                       "actTableSetToTable",
+                                       "actTableToTableSession",
+                                       "actQueryToTableSession",
+                                       "actTableSetToTableSetSession",
+                                       "actTableSetToTableSession",
+                                       "actSourceSqlQuery",
+                                       "actTargetSqlQuery",
+                                       "actOpenSourceSqlFile",
+                                       "actOpenTargetSqlFile",
+                                       "actCreateBatchFile",
+                                       "actSelectTask",
+                                       "actImportMenu",
+                                       "actSqlQueryMenu",
+                                       "actOpenSessionMenu",
+                                       "actLogoff"};
+const char* const AlwaysActions[] = {"actExit",          "actDBInfo",       "actScheduledTasks",
+                                     "actContent",       "actShowLog",      "actOpenExceptionFile",
+                                     "actHomepage",      "actSupportEmail", "actCheckUpdate",
+                                     "actAbout",         "actArrange",      "actCascade",
+                                     "actCloseChild",    "actMinimizeAll",  "actTileHorizontally",
+                                     "actTileVertically"};
 
 }  // namespace
 
@@ -152,14 +167,15 @@ TEST_F(MainFormTest, ConversionAndSessionActionsStartTheWizardOfTheirKind) {
         WriteFileText(file, "[Load]\r\n");
         started.clear();
         Action((std::string("act") + c.kind).c_str()).trigger();
-        WithModalDialog([&] { Action((std::string("act") + c.kind + "Session").c_str()).trigger(); },
-                        [&](QDialog& dialog) {
-                            auto& files = dynamic_cast<QFileDialog&>(dialog);
-                            EXPECT_EQ(files.nameFilters(), QStringList({c.filter}));
-                            files.setDirectory(QString::fromStdString(Home.Path()));
-                            files.findChild<QLineEdit*>("fileNameEdit")->setText("daily");  // no extension typed
-                            QMetaObject::invokeMethod(&files, "accept");
-                        });
+        WithModalDialog(
+            [&] { Action((std::string("act") + c.kind + "Session").c_str()).trigger(); },
+            [&](QDialog& dialog) {
+                auto& files = dynamic_cast<QFileDialog&>(dialog);
+                EXPECT_EQ(files.nameFilters(), QStringList({c.filter}));
+                files.setDirectory(QString::fromStdString(Home.Path()));
+                files.findChild<QLineEdit*>("fileNameEdit")->setText("daily");  // no extension typed
+                QMetaObject::invokeMethod(&files, "accept");
+            });
         using TStart = std::pair<std::string, std::string>;
         EXPECT_EQ(started, std::vector<TStart>({{c.kind, ""}, {c.kind, file}})) << c.kind;
     }
@@ -168,11 +184,14 @@ TEST_F(MainFormTest, ConversionAndSessionActionsStartTheWizardOfTheirKind) {
 
 TEST_F(MainFormTest, HelpItemsSayWhenThereIsNothingToOpen) {
     Form = std::make_unique<TMainForm>();
-    for (const char* name : {"actContent", "actOpenExceptionFile", "actHomepage", "actSupportEmail", "actCheckUpdate"})
+    for (const char* name :
+         {"actContent", "actOpenExceptionFile", "actHomepage", "actSupportEmail", "actCheckUpdate"})
         Action(name).trigger();
     ASSERT_EQ(Messages.size(), 5u);
     EXPECT_TRUE(Messages[0].endsWith("/Help.chm\" does not exist.")) << Messages[0].toStdString();
-    EXPECT_TRUE(Messages[1].endsWith("/Marrowgate/exception.log\" does not exist.")) << Messages[1].toStdString();
+    // The window mode's error log, in the folder of the application's name.
+    EXPECT_TRUE(Messages[1].endsWith("/ui_workbench_tests/exception.log\" does not exist."))
+        << Messages[1].toStdString();
     EXPECT_EQ(Messages[2], "A homepage is not part of this build yet.");
 }
 
@@ -211,7 +230,8 @@ TEST_F(MainFormTest, OnlyASelectedTableEnablesDropAndStructure) {
 TEST_F(MainFormTest, ViewTableDataOpensATabThatFetchesInBlocks) {
     std::vector<std::string> statements = {"create table BIG (ID integer, NOTE varchar(200))"};
     for (int i = 1; i <= 120; ++i)
-        statements.push_back("insert into BIG values (" + std::to_string(i) + ", '" + std::string(80, 'x') + "')");
+        statements.push_back("insert into BIG values (" + std::to_string(i) + ", '" + std::string(80, 'x') +
+                             "')");
     LoggedOnForm(statements);
     TDBObjectView& view = Form->TargetView();
 
@@ -248,7 +268,8 @@ TEST_F(MainFormTest, ViewTableDataOpensATabThatFetchesInBlocks) {
 }
 
 TEST_F(MainFormTest, TabsCloseRenameAndLogoffClosesThemAll) {
-    LoggedOnForm({"create table T1 (ID integer)", "create table T2 (ID integer)", "create table T3 (ID integer)"});
+    LoggedOnForm(
+        {"create table T1 (ID integer)", "create table T2 (ID integer)", "create table T3 (ID integer)"});
     QTabBar& tabs = Form->ChildTabs();
     TMDIPager& pager = Form->FormManager().Pager();
     for (const char* table : {"T1", "T2", "T3"}) {

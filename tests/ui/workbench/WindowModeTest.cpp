@@ -20,10 +20,12 @@ struct TProgramRun {
 
 // Runs the built marrowgate without arguments under the given environment changes
 // (an empty value unsets the variable).
-TProgramRun RunMarrowgate(const std::vector<std::pair<const char*, std::string>>& env, const std::string& errFile) {
+TProgramRun RunMarrowgate(const std::vector<std::pair<const char*, std::string>>& env,
+                          const std::string& errFile) {
     pid_t pid = ::fork();
     if (pid == 0) {
-        for (const auto& [name, value] : env) value.empty() ? ::unsetenv(name) : ::setenv(name, value.c_str(), 1);
+        for (const auto& [name, value] : env)
+            value.empty() ? ::unsetenv(name) : ::setenv(name, value.c_str(), 1);
         int err = ::open(errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         ::dup2(err, 2);
         ::execl(MG_BIN_DIR "/marrowgate", "marrowgate", static_cast<char*>(nullptr));
@@ -39,12 +41,12 @@ class WindowModeTest : public WorkbenchTest {};
 }  // namespace
 
 TEST_F(WindowModeTest, ProgramWithoutArgumentsOpensTheWindowModeOrSaysWhyNot) {
-    TProgramRun offscreen = RunMarrowgate({{"QT_QPA_PLATFORM", "offscreen"}, {"MG_TEST_QUIT_AFTER_MS", "300"}},
-                                          Home.File("offscreen.err"));
+    TProgramRun offscreen = RunMarrowgate(
+        {{"QT_QPA_PLATFORM", "offscreen"}, {"MG_TEST_QUIT_AFTER_MS", "300"}}, Home.File("offscreen.err"));
     EXPECT_EQ(offscreen.Status, 0) << offscreen.Errors;
 
-    TProgramRun noDisplay =
-        RunMarrowgate({{"QT_QPA_PLATFORM", ""}, {"DISPLAY", ""}, {"WAYLAND_DISPLAY", ""}}, Home.File("none.err"));
+    TProgramRun noDisplay = RunMarrowgate({{"QT_QPA_PLATFORM", ""}, {"DISPLAY", ""}, {"WAYLAND_DISPLAY", ""}},
+                                          Home.File("none.err"));
     EXPECT_EQ(noDisplay.Status, 1);
     EXPECT_NE(noDisplay.Errors.find("marrowgate: the window mode needs a display"), std::string::npos)
         << noDisplay.Errors;
@@ -55,7 +57,7 @@ TEST_F(WindowModeTest, AnErrorEscapingAnEventGoesToTheExceptionLogAndTheErrorRep
     SetWindowModeRunner([&] {
         EXPECT_FALSE(DeliverGuarded([]() -> bool { throw EError("Table \"X\" vanished"); }));
         EXPECT_TRUE(DeliverGuarded([] { return true; }));  // the loop goes on
-        EXPECT_FALSE(HasPendingErrors());                     // reported once, then cleared
+        EXPECT_FALSE(HasPendingErrors());                  // reported once, then cleared
         return 0;
     });
     EXPECT_EQ(App->Run(), 0);  // no argument: the window mode, and the application object is freed
@@ -73,8 +75,10 @@ TEST(NoDisplayReasonTest, OnlyPlatformsThatNeedADisplayNeedOne) {
         const char* platform;
         const char* display;
         bool fails;
-    } cases[] = {{"", "", true}, {"xcb", "", true}, {"offscreen", "", false}, {"", ":0", false}, {"xcb", ":1", false}};
-    const char* saved[] = {std::getenv("QT_QPA_PLATFORM"), std::getenv("DISPLAY"), std::getenv("WAYLAND_DISPLAY")};
+    } cases[] = {
+        {"", "", true}, {"xcb", "", true}, {"offscreen", "", false}, {"", ":0", false}, {"xcb", ":1", false}};
+    const char* saved[] = {std::getenv("QT_QPA_PLATFORM"), std::getenv("DISPLAY"),
+                           std::getenv("WAYLAND_DISPLAY")};
     std::string keep[] = {saved[0] ? saved[0] : "", saved[1] ? saved[1] : "", saved[2] ? saved[2] : ""};
     ::unsetenv("WAYLAND_DISPLAY");
     for (const Case& c : cases) {

@@ -10,21 +10,21 @@
 #include <QToolButton>
 #include <QTreeWidget>
 
+#include <QTableView>
 #include "WorkbenchTestSupport.h"
 #include "app/UDBConvertApp.h"
 #include "app/ULogger.h"
 #include "app/USettings.h"
 #include "db/UDBObjectFactory.h"
+#include "platform/dal/UUniQuery.h"
 #include "platform/os/URegistry.h"
 #include "ui/workbench/UDBInfoDlg.h"
 #include "ui/workbench/UDBObjectView.h"
+#include "ui/workbench/UDataGridPanel.h"
 #include "ui/workbench/UDialogFactory.h"
 #include "ui/workbench/ULogForm.h"
 #include "ui/workbench/UMainForm.h"
-#include "ui/workbench/UDataGridPanel.h"
 #include "ui/workbench/UViewDataForm.h"
-#include "platform/dal/UUniQuery.h"
-#include <QTableView>
 
 namespace {
 
@@ -76,14 +76,14 @@ TEST_F(WorkbenchDialogTest, DataViewerShowsTheRowsModallyAndClosesTheQueryAfterw
     TViewDataForm viewer;
     viewer.SetFactory(*App->SourceFactory());
     bool shown = false;
-    WithModalDialog(
-        [&] { EXPECT_TRUE(viewer.ShowData("select * from [Table1]")); },
-        [&](QDialog& dialog) {
-            shown = &dialog == &viewer;
-            EXPECT_EQ(dialog.windowTitle(), "View Data");
-            EXPECT_EQ(viewer.Panel().Grid().model()->rowCount(), 2);
-            EXPECT_EQ(viewer.Panel().Grid().model()->headerData(0, Qt::Horizontal).toString(), "A");
-        });
+    WithModalDialog([&] { EXPECT_TRUE(viewer.ShowData("select * from [Table1]")); },
+                    [&](QDialog& dialog) {
+                        shown = &dialog == &viewer;
+                        EXPECT_EQ(dialog.windowTitle(), "View Data");
+                        EXPECT_EQ(viewer.Panel().Grid().model()->rowCount(), 2);
+                        EXPECT_EQ(viewer.Panel().Grid().model()->headerData(0, Qt::Horizontal).toString(),
+                                  "A");
+                    });
     EXPECT_TRUE(shown);
     EXPECT_FALSE(viewer.Panel().Query().Active());
     EXPECT_EQ(viewer.Panel().Grid().model()->rowCount(), 0);
@@ -136,10 +136,11 @@ TEST_F(WorkbenchDialogTest, StartDialogListsRecentSessionsAndStoresTheLaunchSett
         const char* kind;
         const char* file;
     } cases[] = {
-        {[&] { recent->menu()->actions()[1]->trigger(); }, TStartTask::OpenFile, "TableSetToTable", "/data/older.uls"},
+        {[&] { recent->menu()->actions()[1]->trigger(); }, TStartTask::OpenFile, "TableSetToTable",
+         "/data/older.uls"},
         {[&] { recent->click(); }, TStartTask::OpenSession, "TableSetToTable", ""},
-        {[&] { dialog.findChild<QCommandLinkButton*>("lnkWizardQueryToTable")->click(); }, TStartTask::NewWizard,
-         "QueryToTable", ""},
+        {[&] { dialog.findChild<QCommandLinkButton*>("lnkWizardQueryToTable")->click(); },
+         TStartTask::NewWizard, "QueryToTable", ""},
         {[&] { dialog.findChild<QCommandLinkButton*>("lnkSessionTableSetToTableSet")->click(); },
          TStartTask::OpenSession, "TableSetToTableSet", ""},
     };

@@ -14,7 +14,6 @@
 
 class TDBConvertApp;
 
-
 class WorkbenchTest : public TTempHomeTest {
   protected:
     void SetUp() override;
