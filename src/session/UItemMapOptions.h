@@ -27,6 +27,7 @@ class TItemMapOptions : public TDataConvertModel {
     virtual void ConfigOne(int index) = 0;
     virtual void AfterConvertOne(int) {}
     std::vector<TItemMapItem>& Items() { return FItems; }
+    TSourceSetOptions* SourceSet() const { return FSourceSet; }
 
   protected:
     TSourceSetOptions* FSourceSet = nullptr;

@@ -69,9 +69,10 @@ class EngineTest : public TTempHomeTest {
 
     std::string AccessFile() const { return Home.File("source.mdb"); }
     TDBObjectFactory& DestFactory() { return *FDest; }
+    // Logs both databases on (once) and publishes the factories as the application does.
+    void LogOn();
 
   private:
-    void LogOn();
 
     std::unique_ptr<TUniConnection> FAccess;
     std::unique_ptr<TUniConnection> FDB2;

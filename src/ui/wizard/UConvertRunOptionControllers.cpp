@@ -1,0 +1,129 @@
+#include "ui/wizard/UConvertRunOptionControllers.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QDate>
+#include <QFileDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QSpinBox>
+
+#include "app/ULogger.h"
+#include "platform/os/UFolders.h"
+#include "session/UConvertRowsOptions.h"
+#include "ui/wizard/UMapUIPackages.h"
+#include "ui/wizard/UWizardMessages.h"
+
+namespace {
+
+class TRowsSelectView : public TDataConvertView {
+  public:
+    explicit TRowsSelectView(TConvertRowsSelectUIPackage& package) : FPackage(package) {
+        QObject::connect(package.cbbConvertRows, &QComboBox::currentIndexChanged, Context(), [this] { ShowPart(); });
+        RegisterEvent(package.cbbConvertRows, "OnChange");
+        ShowPart();
+    }
+    // The numbers only matter for "Part".
+    void ShowPart() {
+        bool part = FPackage.cbbConvertRows->currentText() == "Part";
+        for (QWidget* widget : {static_cast<QWidget*>(FPackage.edtConvertRows), static_cast<QWidget*>(FPackage.edtSkipRows),
+                                static_cast<QWidget*>(FPackage.lblSkipRows)})
+            widget->setVisible(part);
+    }
+
+  private:
+    TConvertRowsSelectUIPackage& FPackage;
+};
+
+}  // namespace
+
+void TConvertRowsSelectController::CreateView() {
+    if (auto* package = dynamic_cast<TConvertRowsSelectUIPackage*>(UIPackage()))
+        SetView(std::make_unique<TRowsSelectView>(*package));
+}
+
+void TConvertRowsSelectController::LoadOptions() {
+    auto* options = dynamic_cast<TConvertRowsSelectOptions*>(Model());
+    auto* package = dynamic_cast<TConvertRowsSelectUIPackage*>(UIPackage());
+    if (!options || !package) return;
+    View()->SuspendEvents();
+    package->cbbConvertRows->setCurrentIndex(options->IsPart() ? 1 : 0);
+    package->edtConvertRows->setValue(options->LoadRows);
+    package->edtSkipRows->setValue(options->SkipRows);
+    static_cast<TRowsSelectView*>(View())->ShowPart();
+    View()->ResumeEvents();
+}
+
+void TConvertRowsSelectController::SaveOptions() {
+    auto* options = dynamic_cast<TConvertRowsSelectOptions*>(Model());
+    auto* package = dynamic_cast<TConvertRowsSelectUIPackage*>(UIPackage());
+    if (!options || !package) return;
+    options->LoadRowsType = package->cbbConvertRows->currentText().toStdString();
+    options->LoadRows = package->edtConvertRows->value();
+    options->SkipRows = package->edtSkipRows->value();
+}
+
+bool TConvertRowsSelectController::Validate() {
+    auto* package = dynamic_cast<TConvertRowsSelectUIPackage*>(UIPackage());
+    if (!package || package->cbbConvertRows->currentText() != "Part") return true;
+    TConvertRowsSelectOptions part;
+    part.LoadRowsType = "Part";
+    part.LoadRows = package->edtConvertRows->value();
+    part.SkipRows = package->edtSkipRows->value();
+    try {
+        part.CheckPart();
+    } catch (const std::exception& e) {
+        ShowWizardMessage(QString::fromStdString(e.what()));
+        package->edtConvertRows->setFocus();
+        return false;
+    }
+    return true;
+}
+
+std::string DefaultRunLogFile() {
+    return GetAppDataFolder("Marrowgate") + QDate::currentDate().toString("yyyyMMdd").toStdString() + ".log";
+}
+
+void TConvertMiscController::CreateView() {
+    auto* package = dynamic_cast<TConvertMiscUIPackage*>(UIPackage());
+    if (!package) return;
+    SetView(std::make_unique<TDataConvertView>());
+    package->edtLogFile->setReadOnly(true);
+    package->edtLogFile->setText(QString::fromStdString(DefaultRunLogFile()));
+    if (auto* browse = package->edtLogFile->findChild<QAction*>("actBrowseLogFile"))
+        QObject::connect(browse, &QAction::triggered, package->edtLogFile, [this, package] {
+            QString name = QFileDialog::getSaveFileName(package->edtLogFile, "Log File", package->edtLogFile->text(),
+                                                        "Log File (*.log)");
+            if (name.isEmpty()) return;
+            package->edtLogFile->setText(name);
+            LogFileChanged();
+        });
+}
+
+void TConvertMiscController::LogFileChanged() {
+    auto* package = dynamic_cast<TConvertMiscUIPackage*>(UIPackage());
+    if (!package) return;
+    std::string name = package->edtLogFile->text().toStdString();
+    if (name.empty()) return;
+    std::string error = CheckFileWritable(name);
+    if (error.empty()) return;
+    ShowWizardMessage(QString::fromStdString("Can not create log file \"" + name + "\": " + error +
+                                             ", please select another file."));
+    package->edtLogFile->clear();
+}
+
+void TConvertMiscController::LoadOptions() {
+    auto* options = dynamic_cast<TConvertMiscOptions*>(Model());
+    auto* package = dynamic_cast<TConvertMiscUIPackage*>(UIPackage());
+    if (!options || !package) return;
+    package->edtErrorsToAllow->setValue(options->ErrorsToAllow);
+    package->edtLogFile->setText(QString::fromStdString(options->LogFile));
+}
+
+void TConvertMiscController::SaveOptions() {
+    auto* options = dynamic_cast<TConvertMiscOptions*>(Model());
+    auto* package = dynamic_cast<TConvertMiscUIPackage*>(UIPackage());
+    if (!options || !package) return;
+    options->ErrorsToAllow = package->edtErrorsToAllow->value();
+    options->LogFile = package->edtLogFile->text().toStdString();
+}

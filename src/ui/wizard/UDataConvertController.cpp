@@ -1,0 +1,90 @@
+#include "ui/wizard/UDataConvertController.h"
+
+#include <cxxabi.h>
+
+#include <cstdlib>
+#include <typeinfo>
+
+#include "app/ULogger.h"
+#include "platform/os/UErrors.h"
+#include "session/UDataConvertModel.h"
+
+namespace {
+
+std::string PlainClassName(const TDataConvertController& controller) {
+    int status = 0;
+    char* plain = abi::__cxa_demangle(typeid(controller).name(), nullptr, nullptr, &status);
+    std::string name = status == 0 && plain ? plain : typeid(controller).name();
+    std::free(plain);
+    return name;
+}
+
+}  // namespace
+
+TDataConvertController::~TDataConvertController() = default;
+
+std::string TDataConvertController::QualifiedClassName() const {
+    std::string name = PlainClassName(*this);
+    return "U" + name.substr(1) + "." + name;
+}
+
+void TDataConvertController::InitUIForSubControllers() {
+    if (!FSubControllers.empty())
+        throw EError("Should inherited InitUIForSubControllers for " + QualifiedClassName());
+}
+
+void TDataConvertController::InitUI(TUIPackage* package) {
+    FUIPackage = package;
+    CreateView();
+    if (FView) FView->OnChange = [this](QObject* sender) { OnViewChanged(sender); };
+    InitUIForSubControllers();
+}
+
+void TDataConvertController::NotifyChange(QObject* sender) {
+    if (!OnChange) return;
+    if (FModel) FModel->Refresh();
+    OnChange(sender);
+}
+
+void TDataConvertController::OnViewChanged(QObject* sender) {
+    SaveOptions();
+    NotifyChange(sender);
+}
+
+void TDataConvertController::LoadSessionOptions() {
+    try {
+        LoadOptions();
+        for (auto& sub : FSubControllers) sub->LoadSessionOptions();
+    } catch (const std::exception& e) {
+        TLog::GetLogger().Error("Class: " + PlainClassName(*this) + ".LoadSessionOptions, " + e.what());
+        throw EError("Can not load session");
+    }
+}
+
+void TDataConvertController::SaveSessionOptions() {
+    try {
+        for (auto& sub : FSubControllers) sub->SaveSessionOptions();
+        SaveOptions();
+    } catch (const std::exception& e) {
+        TLog::GetLogger().Error("Class: " + PlainClassName(*this) + ".SaveSessionOptions, " + e.what());
+        throw EError("Can not save session");
+    }
+}
+
+bool TDataConvertController::ValidateTree() {
+    if ((FView && !FView->Validate()) || !Validate()) return false;
+    for (auto& sub : FSubControllers)
+        if (!sub->ValidateTree()) return false;
+    return true;
+}
+
+void TDataConvertController::SaveAndNotify() {
+    SaveSessionOptions();
+    NotifyChange(nullptr);
+}
+
+TDataConvertController& TDataConvertController::AddSubController(
+    std::unique_ptr<TDataConvertController> controller) {
+    FSubControllers.push_back(std::move(controller));
+    return *FSubControllers.back();
+}

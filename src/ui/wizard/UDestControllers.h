@@ -1,0 +1,59 @@
+#pragma once
+// The destination side's controllers: one table of the destination database (schema, table, load
+// type, update key), and the schema of the batch kind with its load type.
+#include <functional>
+#include <string>
+
+#include "ui/wizard/UDataConvertController.h"
+
+class TDBObjectFactory;
+
+// Opens a query window on a database and runs the statement; set by the main window.
+using TQueryWindowHandler = std::function<void(TDBObjectFactory& factory, const std::string& sql)>;
+void SetQueryWindowHandler(TQueryWindowHandler handler);
+
+class TTableDestController : public TDestController {
+  public:
+    void CreateView() override;
+    void LoadOptions() override;
+    void SaveOptions() override;
+    bool Validate() override;
+    void OnSourceChanged() override;
+    // "select * from" the destination table in a query window.
+    void ViewResult() override;
+
+  private:
+    void FillTables();
+    void FillUpdateKeys();
+    void ShowUpdateKey();
+};
+
+class TSchemaContainController : public TDataConvertController {
+  public:
+    void CreateView() override;
+    void LoadOptions() override;
+    void SaveOptions() override;
+};
+
+class T1ItemDestSetController : public TDestSetController {
+  public:
+    explicit T1ItemDestSetController(const std::string& destType);
+    void SetModel(TDataConvertModel* model) override;
+    void SetSourceSet(TSourceSetOptions* sourceSet) override;
+    void InitUIForSubControllers() override;
+    void OnSourceChanged() override { FDest->OnSourceChanged(); }
+    void ViewResult() override { FDest->ViewResult(); }
+
+  private:
+    TDestController* FDest;
+};
+
+class TNItemDestSetController : public TDestSetController {
+  public:
+    explicit TNItemDestSetController(const std::string& itemType);
+    void SetModel(TDataConvertModel* model) override;
+    void InitUIForSubControllers() override;
+
+  private:
+    TDataConvertController* FContainer;
+};

@@ -1,0 +1,285 @@
+#include "ui/wizard/UMapControllers.h"
+
+#include <QAbstractButton>
+#include <QCheckBox>
+#include <QHeaderView>
+#include <QTableWidget>
+#include <algorithm>
+
+#include "platform/os/UTextUtil.h"
+#include "session/UDestOptions.h"
+#include "session/UItemMapOptions.h"
+#include "session/USessionValues.h"
+#include "session/USourceOptions.h"
+#include "ui/wizard/UMapUIPackages.h"
+#include "ui/wizard/UWizardMessages.h"
+
+namespace {
+
+QString Q(const std::string& text) {
+    return QString::fromStdString(text);
+}
+
+QTableWidgetItem* CheckItem(bool checked) {
+    auto* item = new QTableWidgetItem;
+    item->setCheckState(checked ? Qt::Checked : Qt::Unchecked);
+    return item;
+}
+
+QTableWidgetItem* ReadOnlyItem(const std::string& text) {
+    auto* item = new QTableWidgetItem(Q(text));
+    item->setFlags(item->flags() & ~Qt::ItemIsEditable);
+    return item;
+}
+
+std::string CellText(QTableWidget* grid, int row, int column) {
+    QTableWidgetItem* item = grid->item(row, column);
+    return item ? item->text().toStdString() : std::string();
+}
+
+void CheckAll(QTableWidget* grid, Qt::CheckState state) {
+    for (int row = 0; row < grid->rowCount(); ++row)
+        if (QTableWidgetItem* item = grid->item(row, 0)) item->setCheckState(state);
+}
+
+struct TColumnMapping {
+    int Position;
+    std::string Field;
+    std::string Format;
+};
+
+// The source columns that take part with their destination fields. No selection and no field
+// list mean every column into the destination's columns in order, as the run does it.
+std::vector<TColumnMapping> ColumnMappings(TSourceOptions& source, TDestOptions& dest) {
+    std::vector<TColumnMapping> mappings;
+    bool byPosition = source.SelectedColumnCount() == 0;
+    std::vector<std::string> destFields;
+    if (auto* table = dynamic_cast<TTableDestOptions*>(&dest); table && dest.FieldCount() == 0)
+        destFields = table->AllFieldNames();
+    int count = byPosition ? source.OriginColumnCount() : source.SelectedColumnCount();
+    for (int i = 0; i < count; ++i) {
+        TColumnMapping mapping{byPosition ? i : std::stoi(source.SelectedColumns[i]), "", ""};
+        if (i < dest.FieldCount()) {
+            mapping.Field = dest.FieldName(i);
+            mapping.Format = dest.FieldFormat(i);
+        } else if (i < static_cast<int>(destFields.size())) {
+            mapping.Field = destFields[i];
+        }
+        mappings.push_back(mapping);
+    }
+    return mappings;
+}
+
+}  // namespace
+
+// Field map --------------------------------------------------------------------------------------
+
+void TTableFieldMapController::CreateView() {
+    auto* package = dynamic_cast<TFieldMapUIPackage*>(UIPackage());
+    if (!package) return;
+    auto view = std::make_unique<TDataConvertView>();
+    QTableWidget* grid = package->grdFields;
+    grid->setColumnCount(4);
+    grid->setHorizontalHeaderLabels({"Include", "Source Field", "Dest Field", "Date Format"});
+    grid->horizontalHeader()->setStretchLastSection(true);
+    view->Listen(grid, &QTableWidget::itemChanged, "OnEditChange");
+    QObject::connect(grid, &QTableWidget::itemChanged, view->Context(), [this] { FEdited = true; });
+    view->RegisterEvent(grid, "OnCellChange");
+    for (auto [button, state] : {std::pair{package->btnSelectAll, Qt::Checked}, std::pair{package->btnSelectNone, Qt::Unchecked}})
+        QObject::connect(button, &QAbstractButton::clicked, view->Context(), [grid, state] { CheckAll(grid, state); });
+    SetView(std::move(view));
+}
+
+void TTableFieldMapController::ShowMap() {
+    auto* package = dynamic_cast<TFieldMapUIPackage*>(UIPackage());
+    if (!package || !FSourceOptions || !FDestOptions) return;
+    QTableWidget* grid = package->grdFields;
+    View()->SuspendEvents();
+    const std::vector<std::string>& columns = FSourceOptions->ColumnNames;
+    std::vector<TColumnMapping> mappings = ColumnMappings(*FSourceOptions, *FDestOptions);
+    grid->setRowCount(static_cast<int>(columns.size()));
+    for (int row = 0; row < static_cast<int>(columns.size()); ++row) {
+        auto mapping = std::find_if(mappings.begin(), mappings.end(),
+                                    [row](const TColumnMapping& m) { return m.Position == row; });
+        bool mapped = mapping != mappings.end();
+        grid->setItem(row, 0, CheckItem(mapped));
+        grid->setItem(row, 1, ReadOnlyItem(columns[row]));
+        grid->setItem(row, 2, new QTableWidgetItem(Q(mapped ? mapping->Field : "")));
+        grid->setItem(row, 3, new QTableWidgetItem(Q(mapped ? mapping->Format : "")));
+    }
+    if (package->cbMapColumns) package->cbMapColumns->setChecked(FSourceOptions->MapColumns);
+    View()->ResumeEvents();
+    FEdited = false;
+}
+
+void TTableFieldMapController::LoadOptions() {
+    ShowMap();
+}
+
+void TTableFieldMapController::SaveOptions() {
+    auto* package = dynamic_cast<TFieldMapUIPackage*>(UIPackage());
+    if (!package || !FSourceOptions || !FDestOptions || !FEdited) return;
+    QTableWidget* grid = package->grdFields;
+    FSourceOptions->ClearSelection();
+    FDestOptions->ClearFields();
+    for (int row = 0; row < grid->rowCount(); ++row) {
+        if (grid->item(row, 0)->checkState() != Qt::Checked) continue;
+        FSourceOptions->SelectColumn(row);
+        TDestItemInfo info;
+        info.Name = CellText(grid, row, 2);
+        info.Format = CellText(grid, row, 3);
+        FDestOptions->AddField(info);
+    }
+    FEdited = false;
+}
+
+bool TTableFieldMapController::Validate() {
+    auto* package = dynamic_cast<TFieldMapUIPackage*>(UIPackage());
+    if (!package) return true;
+    QTableWidget* grid = package->grdFields;
+    bool any = false;
+    for (int row = 0; row < grid->rowCount(); ++row) {
+        if (grid->item(row, 0)->checkState() != Qt::Checked) continue;
+        any = true;
+        if (Trim(CellText(grid, row, 2)).empty()) {
+            ShowWizardMessage("please config field #" + QString::number(row + 1));
+            grid->setCurrentCell(row, 2);
+            return false;
+        }
+    }
+    if (!any) ShowWizardMessage("please select table fields.");
+    return any;
+}
+
+void TTableFieldMapController::DefaultMap() {
+    auto* dest = dynamic_cast<TTableDestOptions*>(FDestOptions);
+    if (!FSourceOptions || !dest || dest->FieldCount() > 0) return;
+    std::vector<std::string> fields = dest->AllFieldNames();
+    FSourceOptions->ClearSelection();
+    for (int i = 0; i < static_cast<int>(FSourceOptions->ColumnNames.size()); ++i) {
+        std::string name = Trim(FSourceOptions->ColumnNames[i]);
+        auto match = std::find_if(fields.begin(), fields.end(), [&](const std::string& f) { return SameText(f, name); });
+        if (match == fields.end()) continue;
+        FSourceOptions->SelectColumn(i);
+        TDestItemInfo info;
+        info.Name = *match;
+        info.Format = "auto detect";
+        dest->AddField(info);
+    }
+}
+
+void TTableFieldMapController::OnSourceChanged() {
+    if (FDestOptions) FDestOptions->ClearFields();
+    DefaultMap();
+    ShowMap();
+}
+
+void TTableFieldMapController::OnDestChanged() {
+    if (FDestOptions) FDestOptions->ClearFields();
+    DefaultMap();
+    ShowMap();
+}
+
+// Item map ---------------------------------------------------------------------------------------
+
+void TNToNItemMapController::CreateView() {
+    auto* package = dynamic_cast<TItemMapUIPackage*>(UIPackage());
+    if (!package) return;
+    auto view = std::make_unique<TDataConvertView>();
+    QTableWidget* grid = package->grdTables;
+    grid->setColumnCount(5);
+    grid->setHorizontalHeaderLabels({"Include", "Source", "Destination", "Status", "Rows"});
+    grid->horizontalHeader()->setStretchLastSection(true);
+    for (auto [button, state] : {std::pair{package->btnSelectAll, Qt::Checked}, std::pair{package->btnSelectNone, Qt::Unchecked}})
+        QObject::connect(button, &QAbstractButton::clicked, view->Context(), [grid, state] { CheckAll(grid, state); });
+    SetView(std::move(view));
+}
+
+void TNToNItemMapController::ShowItems() {
+    auto* options = dynamic_cast<TItemMapOptions*>(Model());
+    auto* package = dynamic_cast<TItemMapUIPackage*>(UIPackage());
+    if (!options || !package) return;
+    const TItemMapColumnConfig& columns = *package->Columns();
+    QTableWidget* grid = package->grdTables;
+    std::vector<TItemMapItem>& items = options->Items();
+    grid->setRowCount(static_cast<int>(items.size()));
+    for (int row = 0; row < static_cast<int>(items.size()); ++row) {
+        grid->setItem(row, 0, CheckItem(items[row].Include));
+        grid->setItem(row, columns.SourceColumn, ReadOnlyItem(items[row].Source));
+        grid->setItem(row, columns.DestColumn, new QTableWidgetItem(Q(items[row].Dest)));
+        grid->setItem(row, columns.StatusColumn, ReadOnlyItem(""));
+        grid->setItem(row, columns.RowsColumn, ReadOnlyItem(""));
+    }
+}
+
+void TNToNItemMapController::LoadOptions() {
+    ShowItems();
+}
+
+void TNToNItemMapController::SaveOptions() {
+    auto* options = dynamic_cast<TItemMapOptions*>(Model());
+    auto* package = dynamic_cast<TItemMapUIPackage*>(UIPackage());
+    if (!options || !package) return;
+    QTableWidget* grid = package->grdTables;
+    std::vector<TItemMapItem>& items = options->Items();
+    for (int row = 0; row < grid->rowCount() && row < static_cast<int>(items.size()); ++row) {
+        items[row].Include = grid->item(row, 0)->checkState() == Qt::Checked;
+        items[row].Dest = CellText(grid, row, package->Columns()->DestColumn);
+    }
+}
+
+bool TNToNItemMapController::Validate() {
+    auto* package = dynamic_cast<TItemMapUIPackage*>(UIPackage());
+    QTableWidget* grid = package ? package->grdTables : nullptr;
+    for (int row = 0; grid && row < grid->rowCount(); ++row)
+        if (grid->item(row, 0)->checkState() == Qt::Checked) return true;
+    ShowWizardMessage("please select items");
+    return false;
+}
+
+// Chosen source tables that have no row yet get one, to a table to be created.
+void TNToNItemMapController::OnSourceChanged() {
+    auto* options = dynamic_cast<TItemMapOptions*>(Model());
+    auto* package = dynamic_cast<TItemMapUIPackage*>(UIPackage());
+    if (!options || !package) return;
+    SaveOptions();
+    auto* sourceSet = dynamic_cast<TNItemSourceSetOptions*>(options->SourceSet());
+    if (!sourceSet) return;
+    std::vector<TItemMapItem>& items = options->Items();
+    for (const std::string& table : sourceSet->Items()) {
+        auto known = std::find_if(items.begin(), items.end(), [&](const TItemMapItem& item) { return item.Source == table; });
+        if (known == items.end()) items.push_back({true, table, "To Be Created"});
+    }
+    ShowItems();
+}
+
+void TNToNItemMapController::AfterRun() {
+    auto* options = dynamic_cast<TNToNItemMapOptions*>(Model());
+    auto* package = dynamic_cast<TItemMapUIPackage*>(UIPackage());
+    if (!options || !package) return;
+    QTableWidget* grid = package->grdTables;
+    int destColumn = package->Columns()->DestColumn;
+    for (int row = 0; row < grid->rowCount() && row < static_cast<int>(options->Items().size()); ++row)
+        if (grid->item(row, 0)->checkState() == Qt::Checked && CellText(grid, row, destColumn) == "To Be Created")
+            grid->item(row, destColumn)->setText(Q(options->ItemDest(row)));
+}
+
+// Preview ----------------------------------------------------------------------------------------
+
+void TGridPreviewController::ShowPreview() {
+    auto* package = dynamic_cast<TGridPreviewUIPackage*>(UIPackage());
+    if (!package || !FSourceOptions || !FDestOptions) return;
+    QTableWidget* grid = package->grdPreview;
+    std::vector<TColumnMapping> mappings = ColumnMappings(*FSourceOptions, *FDestOptions);
+    QStringList headers;
+    for (const TColumnMapping& mapping : mappings) headers << Q(mapping.Field);
+    const TSourceSampleRows& rows = FSourceOptions->SampleRows;
+    grid->clear();
+    grid->setColumnCount(static_cast<int>(mappings.size()));
+    grid->setHorizontalHeaderLabels(headers);
+    grid->setRowCount(static_cast<int>(rows.size()));
+    for (int r = 0; r < static_cast<int>(rows.size()); ++r)
+        for (int c = 0; c < static_cast<int>(mappings.size()); ++c)
+            if (mappings[c].Position < static_cast<int>(rows[r].size()))
+                grid->setItem(r, c, ReadOnlyItem(rows[r][mappings[c].Position]));
+}

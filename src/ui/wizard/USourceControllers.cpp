@@ -1,0 +1,315 @@
+#include "ui/wizard/USourceControllers.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QHeaderView>
+#include <QPlainTextEdit>
+#include <QTableWidget>
+#include <algorithm>
+
+#include "platform/os/UTextUtil.h"
+#include "session/USourceOptions.h"
+#include "ui/wizard/UConvertUIObjectFactory.h"
+#include "ui/wizard/USourceUIPackages.h"
+#include "ui/wizard/UWizardMessages.h"
+
+namespace {
+
+QString Q(const std::string& text) {
+    return QString::fromStdString(text);
+}
+
+void SetComboText(QComboBox* box, const std::string& text) {
+    int index = box->findText(Q(text), Qt::MatchFixedString);
+    if (index >= 0)
+        box->setCurrentIndex(index);
+    else if (box->isEditable())
+        box->setEditText(Q(text));
+    else
+        box->setCurrentIndex(-1);
+}
+
+void FillCombo(QComboBox* box, const std::vector<std::string>& items) {
+    box->clear();
+    for (const std::string& item : items) box->addItem(Q(item));
+}
+
+// The sample rows under their column names.
+void ShowRows(QTableWidget* grid, const std::vector<std::string>& columns, const TSourceSampleRows& rows) {
+    grid->clear();
+    grid->setColumnCount(static_cast<int>(columns.size()));
+    grid->setRowCount(static_cast<int>(rows.size()));
+    QStringList headers;
+    for (const std::string& column : columns) headers << Q(column);
+    grid->setHorizontalHeaderLabels(headers);
+    for (int r = 0; r < static_cast<int>(rows.size()); ++r)
+        for (int c = 0; c < static_cast<int>(rows[r].size()) && c < grid->columnCount(); ++c)
+            grid->setItem(r, c, new QTableWidgetItem(Q(rows[r][c])));
+}
+
+}  // namespace
+
+// Table source -----------------------------------------------------------------------------------
+
+void TTableSourceController::CreateView() {
+    auto* package = dynamic_cast<TTableSourceUIPackage*>(UIPackage());
+    if (!package) return;
+    auto view = std::make_unique<TDataConvertView>();
+    QComboBox* table = package->Table.cbbSourceTable;
+    QObject::connect(table, &QComboBox::currentTextChanged, view->Context(), [this, table] { OnTableChanged(table); });
+    view->RegisterEvent(table, "OnChange");
+    QCheckBox* views = package->Schema.chkShowViews;
+    QObject::connect(views, &QCheckBox::toggled, view->Context(), [this, table] {
+        auto* options = dynamic_cast<TTableSourceOptions*>(Model());
+        if (!options) return;
+        options->SchemaOptions().ShowViews = static_cast<TTableSourceUIPackage*>(UIPackage())->Schema.chkShowViews->isChecked();
+        std::string current = table->currentText().toStdString();
+        View()->SuspendEvents();
+        FillTables();
+        SetComboText(table, current);
+        View()->ResumeEvents();
+    });
+    view->RegisterEvent(views, "OnClick");
+    SetView(std::move(view));
+}
+
+void TTableSourceController::FillTables() {
+    auto* options = dynamic_cast<TTableSourceOptions*>(Model());
+    auto* package = dynamic_cast<TTableSourceUIPackage*>(UIPackage());
+    try {
+        options->SchemaOptions().RefreshTables();
+    } catch (const std::exception&) {
+        options->SchemaOptions().Tables.clear();  // no database: the list stays empty
+    }
+    FillCombo(package->Table.cbbSourceTable, options->SchemaOptions().Tables);
+}
+
+void TTableSourceController::LoadOptions() {
+    auto* options = dynamic_cast<TTableSourceOptions*>(Model());
+    auto* package = dynamic_cast<TTableSourceUIPackage*>(UIPackage());
+    if (!options || !package) return;
+    View()->SuspendEvents();
+    FillCombo(package->Schema.cbbSourceSchema, {options->GetSchema()});
+    package->Schema.chkShowViews->setChecked(options->SchemaOptions().ShowViews);
+    FillTables();
+    SetComboText(package->Table.cbbSourceTable, options->GetTable());
+    View()->ResumeEvents();
+}
+
+void TTableSourceController::SaveOptions() {
+    auto* options = dynamic_cast<TTableSourceOptions*>(Model());
+    auto* package = dynamic_cast<TTableSourceUIPackage*>(UIPackage());
+    if (!options || !package) return;
+    options->SetSchema(package->Schema.cbbSourceSchema->currentText().toStdString());
+    options->SchemaOptions().ShowViews = package->Schema.chkShowViews->isChecked();
+    std::string table = package->Table.cbbSourceTable->currentText().toStdString();
+    if (table != options->GetTable()) options->SetTable(table);
+}
+
+bool TTableSourceController::Validate() {
+    auto* package = dynamic_cast<TTableSourceUIPackage*>(UIPackage());
+    if (!package || !package->Table.cbbSourceTable->currentText().trimmed().isEmpty()) return true;
+    ShowWizardMessage("Please select source table.");
+    return false;
+}
+
+void TTableSourceController::SelectSourceName(const std::string& name) {
+    if (auto* package = dynamic_cast<TTableSourceUIPackage*>(UIPackage()))
+        SetComboText(package->Table.cbbSourceTable, name);
+}
+
+void TTableSourceController::OnTableChanged(QObject* sender) {
+    SaveOptions();
+    if (auto* options = dynamic_cast<TTableSourceOptions*>(Model())) {
+        options->SuggestedDestName = options->GetTable();
+        options->SuggestedSharedDestName = options->GetTable();
+    }
+    NotifyChange(sender);
+}
+
+// Query source -----------------------------------------------------------------------------------
+
+void TQuerySourceController::CreateView() {
+    auto* package = dynamic_cast<TQuerySourceUIPackage*>(UIPackage());
+    if (!package) return;
+    auto view = std::make_unique<TDataConvertView>();
+    if (package->Query.btnGetFields)
+        view->Listen(package->Query.btnGetFields, &QAbstractButton::clicked, "OnClick");
+    SetView(std::move(view));
+}
+
+void TQuerySourceController::LoadOptions() {
+    auto* options = dynamic_cast<TQuerySourceOptions*>(Model());
+    auto* package = dynamic_cast<TQuerySourceUIPackage*>(UIPackage());
+    if (!options || !package) return;
+    View()->SuspendEvents();
+    package->Query.edtSql->setPlainText(Q(options->GetSql()));
+    View()->ResumeEvents();
+}
+
+void TQuerySourceController::SaveOptions() {
+    auto* options = dynamic_cast<TQuerySourceOptions*>(Model());
+    auto* package = dynamic_cast<TQuerySourceUIPackage*>(UIPackage());
+    if (!options || !package) return;
+    std::string sql = package->Query.edtSql->toPlainText().toStdString();
+    if (options->GetSql() != ReplaceAll(sql, "\n", "\r\n") && options->GetSql() != sql) options->SetSql(sql);
+}
+
+bool TQuerySourceController::Validate() {
+    auto* package = dynamic_cast<TQuerySourceUIPackage*>(UIPackage());
+    if (!package || !package->Query.edtSql->toPlainText().trimmed().isEmpty()) return true;
+    ShowWizardMessage("Please input query.");
+    package->Query.edtSql->setFocus();
+    return false;
+}
+
+// Sample data wrapper ----------------------------------------------------------------------------
+
+TShowDataSourceController::TShowDataSourceController(const std::string& originType) {
+    auto origin = UIFactory::NewSourceController(originType);
+    FOrigin = origin.get();
+    AddSubController(std::move(origin));
+    FOrigin->OnChange = [this](QObject* sender) {
+        ShowData();
+        NotifyChange(sender);
+    };
+}
+
+void TShowDataSourceController::SetModel(TDataConvertModel* model) {
+    TSourceController::SetModel(model);
+    FOrigin->SetModel(model);
+}
+
+void TShowDataSourceController::SetSetType(const std::string& setType) {
+    TSourceController::SetSetType(setType);
+    FOrigin->SetSetType(setType);
+}
+
+void TShowDataSourceController::InitUIForSubControllers() {
+    if (auto* package = dynamic_cast<TShowDataSourceUIPackage*>(UIPackage())) FOrigin->InitUI(&package->Origin());
+}
+
+void TShowDataSourceController::LoadOptions() {
+    ShowData();
+}
+
+void TShowDataSourceController::ShowData() {
+    auto* package = dynamic_cast<TShowDataSourceUIPackage*>(UIPackage());
+    auto* options = dynamic_cast<TSourceOptions*>(Model());
+    if (package && package->grdData && options) ShowRows(package->grdData, options->ColumnNames, options->SampleRows);
+}
+
+// Source sets ------------------------------------------------------------------------------------
+
+T1ItemSourceSetController::T1ItemSourceSetController(const std::string& sourceType)
+    : TSourceSetController(sourceType) {
+    auto source = UIFactory::NewSourceController(sourceType);
+    FSource = source.get();
+    AddSubController(std::move(source));
+    FSource->OnChange = [this](QObject* sender) { NotifyChange(sender); };
+}
+
+void T1ItemSourceSetController::SetModel(TDataConvertModel* model) {
+    TSourceSetController::SetModel(model);
+    if (auto* set = dynamic_cast<TSourceSetOptions*>(model)) FSource->SetModel(&set->SourceOptions());
+}
+
+void T1ItemSourceSetController::InitUIForSubControllers() {
+    FSource->InitUI(UIPackage());
+}
+
+TNItemSourceSetController::TNItemSourceSetController(const std::string& itemType, const std::string&)
+    : TSourceSetController(itemType) {
+    auto choice = UIFactory::NewSourceSetChoiceController(itemType);
+    FChoice = choice.get();
+    AddSubController(std::move(choice));
+    FChoice->OnChange = [this](QObject* sender) { NotifyChange(sender); };
+}
+
+void TNItemSourceSetController::SetModel(TDataConvertModel* model) {
+    TSourceSetController::SetModel(model);
+    if (auto* set = dynamic_cast<TNItemSourceSetOptions*>(model)) FChoice->SetModel(&set->Choice());
+}
+
+void TNItemSourceSetController::InitUIForSubControllers() {
+    if (auto* package = dynamic_cast<TNItemSourceSetUIPackage*>(UIPackage())) FChoice->InitUI(&package->Choice());
+}
+
+// Schema choice ----------------------------------------------------------------------------------
+
+void TSchemaChoiceController::CreateView() {
+    auto* package = dynamic_cast<TSchemaChoiceUIPackage*>(UIPackage());
+    if (!package) return;
+    auto view = std::make_unique<TDataConvertView>();
+    QTableWidget* grid = package->Items.grdTableList;
+    for (auto [button, state] : {std::pair{package->Items.btnSelectAll, Qt::Checked},
+                                 std::pair{package->Items.btnSelectNone, Qt::Unchecked}})
+        QObject::connect(button, &QAbstractButton::clicked, view->Context(), [grid, state] {
+            for (int row = 0; grid && row < grid->rowCount(); ++row) grid->item(row, 0)->setCheckState(state);
+        });
+    SetView(std::move(view));
+}
+
+void TSchemaChoiceController::FillTables(const std::vector<std::string>& chosen) {
+    auto* options = dynamic_cast<TSchemaChoiceOptions*>(Model());
+    auto* package = dynamic_cast<TSchemaChoiceUIPackage*>(UIPackage());
+    QTableWidget* grid = package->Items.grdTableList;
+    if (!grid) return;
+    try {
+        options->SchemaOptions().RefreshTables();
+    } catch (const std::exception&) {
+        options->SchemaOptions().Tables.clear();
+    }
+    const std::vector<std::string>& tables = options->SchemaOptions().Tables;
+    grid->setColumnCount(2);
+    grid->setHorizontalHeaderLabels({"Include", "Table"});
+    grid->setRowCount(static_cast<int>(tables.size()));
+    for (int row = 0; row < static_cast<int>(tables.size()); ++row) {
+        auto* include = new QTableWidgetItem;
+        bool isChosen = std::find(chosen.begin(), chosen.end(), tables[row]) != chosen.end();
+        include->setCheckState(isChosen ? Qt::Checked : Qt::Unchecked);
+        grid->setItem(row, 0, include);
+        auto* name = new QTableWidgetItem(Q(tables[row]));
+        name->setFlags(name->flags() & ~Qt::ItemIsEditable);
+        grid->setItem(row, 1, name);
+    }
+    grid->horizontalHeader()->setStretchLastSection(true);
+}
+
+void TSchemaChoiceController::LoadOptions() {
+    auto* options = dynamic_cast<TSchemaChoiceOptions*>(Model());
+    auto* package = dynamic_cast<TSchemaChoiceUIPackage*>(UIPackage());
+    if (!options || !package) return;
+    View()->SuspendEvents();
+    FillCombo(package->Schema.cbbSourceSchema, {options->SchemaOptions().Schema});
+    package->Schema.chkShowViews->setChecked(options->SchemaOptions().ShowViews);
+    FillTables(options->ItemsOptions().SelectedItems);
+    View()->ResumeEvents();
+}
+
+// The chosen tables in the order of the file, then newly checked ones in grid order.
+void TSchemaChoiceController::SaveOptions() {
+    auto* options = dynamic_cast<TSchemaChoiceOptions*>(Model());
+    auto* package = dynamic_cast<TSchemaChoiceUIPackage*>(UIPackage());
+    QTableWidget* grid = package ? package->Items.grdTableList : nullptr;
+    if (!options || !grid) return;
+    options->SchemaOptions().ShowViews = package->Schema.chkShowViews->isChecked();
+    std::vector<std::string> checked;
+    for (int row = 0; row < grid->rowCount(); ++row)
+        if (grid->item(row, 0)->checkState() == Qt::Checked) checked.push_back(grid->item(row, 1)->text().toStdString());
+    std::vector<std::string> chosen;
+    for (const std::string& item : options->ItemsOptions().SelectedItems)
+        if (std::find(checked.begin(), checked.end(), item) != checked.end()) chosen.push_back(item);
+    for (const std::string& item : checked)
+        if (std::find(chosen.begin(), chosen.end(), item) == chosen.end()) chosen.push_back(item);
+    options->ItemsOptions().SelectedItems = chosen;
+}
+
+bool TSchemaChoiceController::Validate() {
+    auto* package = dynamic_cast<TSchemaChoiceUIPackage*>(UIPackage());
+    QTableWidget* grid = package ? package->Items.grdTableList : nullptr;
+    for (int row = 0; grid && row < grid->rowCount(); ++row)
+        if (grid->item(row, 0)->checkState() == Qt::Checked) return true;
+    ShowWizardMessage("please select tables");
+    return false;
+}

@@ -1,0 +1,73 @@
+#include "ui/wizard/USummaryDlg.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QSpinBox>
+#include <QTableWidget>
+#include <QVBoxLayout>
+
+#include "engine/UConvertSession.h"
+
+namespace {
+
+template <class T>
+T* Named(T* widget, const char* name) {
+    widget->setObjectName(name);
+    return widget;
+}
+
+QSpinBox* NumberBox(QWidget* parent, const char* name) {
+    auto* box = Named(new QSpinBox(parent), name);
+    box->setRange(0, 2147483647);
+    return box;
+}
+
+// "Convert Rows " All/Part with its numbers, "Errors to allow" and "Log File".
+void AddRunOptions(QVBoxLayout* layout, QWidget* parent) {
+    auto* rows = new QHBoxLayout;
+    rows->addWidget(new QLabel("Convert Rows ", parent));
+    auto* choice = Named(new QComboBox(parent), "cbbConvertRows");
+    choice->addItems({"All", "Part"});
+    rows->addWidget(choice);
+    rows->addWidget(NumberBox(parent, "edtConvertRows"));
+    rows->addWidget(Named(new QLabel("Skip Rows", parent), "lblSkipRows"));
+    rows->addWidget(NumberBox(parent, "edtSkipRows"));
+    rows->addStretch(1);
+    layout->addLayout(rows);
+
+    auto* form = new QFormLayout;
+    form->addRow("Errors to allow", NumberBox(parent, "edtErrorsToAllow"));
+    auto* logFile = Named(new QLineEdit(parent), "edtLogFile");
+    logFile->setReadOnly(true);
+    auto* browse = logFile->addAction(QIcon::fromTheme("document-open"), QLineEdit::TrailingPosition);
+    browse->setObjectName("actBrowseLogFile");
+    browse->setText("...");
+    form->addRow("Log File", logFile);
+    layout->addLayout(form);
+}
+
+}  // namespace
+
+TSummaryDlg::TSummaryDlg(QWidget* parent) : TWizardDlg(parent) {
+    WorkLayout()->addWidget(new QLabel("Summary", WorkPanel()));
+    FMemo = Named(new QPlainTextEdit(WorkPanel()), "memSummary");
+    FMemo->setReadOnly(true);
+    WorkLayout()->addWidget(FMemo, 1);
+    AddRunOptions(WorkLayout(), WorkPanel());
+}
+
+void TSummaryDlg::ShowSummary(TConvertSession& session) {
+    FMemo->setPlainText(QString::fromStdString(session.Description()).replace("\r\n", "\n"));
+}
+
+TSimpleSummaryDlg::TSimpleSummaryDlg(QWidget* parent) : TSummaryDlg(parent) {}
+
+TPreviewSummaryDlg::TPreviewSummaryDlg(QWidget* parent) : TSummaryDlg(parent) {
+    WorkLayout()->addWidget(new QLabel("Preview", WorkPanel()));
+    WorkLayout()->addWidget(Named(new QTableWidget(WorkPanel()), "grdPreview"), 2);
+}

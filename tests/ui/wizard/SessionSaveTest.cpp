@@ -1,0 +1,67 @@
+// The save dialog's file name rules.
+#include <QLineEdit>
+#include <filesystem>
+#include <gtest/gtest.h>
+
+#include "QtTestSupport.h"
+#include "TestSupport.h"
+#include "platform/os/UFolders.h"
+#include "ui/wizard/USessionManager.h"
+#include "ui/wizard/USessionSaveDlg.h"
+#include "ui/wizard/UWizardMessages.h"
+
+class SessionSaveDlgTest : public TTempHomeTest {
+  protected:
+    void SetUp() override {
+        TTempHomeTest::SetUp();
+        TestApplication();
+        FPrevious = SetWizardPromptHandler([this](const TWizardPrompt& prompt) {
+            Messages.push_back(prompt.Text.toStdString());
+            return true;
+        });
+        Dialog = std::make_unique<TSessionSaveDlg>();
+        Dialog->SetSession("From : a\r\nTo : b", "", "Import From Query Session(*.ulq)|*.ulq", "ulq");
+    }
+    void TearDown() override {
+        Dialog.reset();
+        SetWizardPromptHandler(FPrevious);
+        TTempHomeTest::TearDown();
+    }
+    bool Validate(const std::string& text) {
+        Dialog->findChild<QLineEdit*>("edtSessionFile")->setText(QString::fromStdString(text));
+        return Dialog->ValidateFileName();
+    }
+
+    std::unique_ptr<TSessionSaveDlg> Dialog;
+    std::vector<std::string> Messages;
+
+  private:
+    TWizardPromptHandler FPrevious;
+};
+
+TEST_F(SessionSaveDlgTest, CompletesABareNameIntoTheDocumentsFolder) {
+    ASSERT_TRUE(Validate(" my daily run "));
+    std::string expected = GetDocumentsFolder() + "/Marrowgate/my_daily_run.ulq";
+    EXPECT_EQ(Dialog->FileName(), expected);
+    EXPECT_TRUE(std::filesystem::exists(expected));  // created empty, for the save to fill
+    EXPECT_TRUE(Messages.empty());
+
+    std::string folderName = Home.File("kept name");  // a folder part keeps blanks and extension
+    ASSERT_TRUE(Validate(folderName + ".txt"));
+    EXPECT_EQ(Dialog->FileName(), folderName + ".txt");
+}
+
+TEST_F(SessionSaveDlgTest, RefusesAnEmptyNameAndAFileThatCannotBeCreated) {
+    EXPECT_FALSE(Validate("   "));
+    EXPECT_EQ(Messages, std::vector<std::string>{"Please choose/enter Sessoin file."});
+
+    std::string blocked = Home.File("missing/folder/s.ulq");
+    EXPECT_FALSE(Validate(blocked));
+    ASSERT_EQ(Messages.size(), 2u);
+    EXPECT_EQ(Messages[1], "Can not create Session file \"" + blocked + "\": No such file or directory, please select another file.");
+}
+
+TEST(SessionFileNameTest, CompletesNamesAsTheDialogDoes) {
+    EXPECT_EQ(CompleteSessionFileName("/data/x", "uld"), "/data/x.uld");
+    EXPECT_EQ(CompleteSessionFileName("/data/x.ula", "uld"), "/data/x.ula");
+}
