@@ -9,9 +9,8 @@
 class QComboBox;
 class QLabel;
 class QPushButton;
+class TDBLogon;
 class TDBLogonOption;
-class TSSHConnection;
-class TUniConnection;
 
 // fumConfig: the settings are tested, not used; fumSingleLogon: the program's logon window;
 // fumMultiLogon / fumSwitchLogon: a page inside another window (the latter with its own buttons).
@@ -26,12 +25,10 @@ public:
     // The logon dialog of a DB type ("Access", "DB2"); fails with "Unknown DB type: <type>".
     static std::unique_ptr<TDBLogonForm> Create(const std::string& dbType, QWidget* parent = nullptr);
 
-    // Not owned. Keeps the connection and fills the dialog (recent databases, last used entry).
-    void SetConnection(TUniConnection* connection);
-    void SetSSHConnection(TSSHConnection* sshConnection) { FSSHConnection = sshConnection; }
-    void SetLogonOption(TDBLogonOption* option) { FLogonOption = option; }
-    TUniConnection* Connection() const { return FConnection; }
-    TDBLogonOption* LogonOption() const { return FLogonOption; }
+    // Not owned: the database's logon (connection, tunnel, settings). Fills the dialog: recent
+    // databases and the last one used on this side.
+    void SetLogon(TDBLogon* logon);
+    TDBLogon* Logon() const { return FLogon; }
 
     // Binds the named controls (fails with "Can not find '<name>' in '<dialog>'"), then applies
     // the mode to the caption, the connect button and the status line.
@@ -46,8 +43,8 @@ public:
     void RefreshStatus();
     bool IsConnected() const;
 
-    // The help page of this kind: "<provider in lower case>_logon.html".
-    std::string HelpTopic() const;
+    // "<provider in lower case>_logon.html"
+    QString HelpTopic() const;
 
 protected:
     virtual void InitForm() = 0;
@@ -58,20 +55,23 @@ protected:
     virtual void LoadControls(const TDBLogonOption& option) = 0;
     virtual void SaveControls(TDBLogonOption& option) = 0;
 
-    // Shows an input error and focuses the control that needs it.
-    void InputError(const QString& message, QWidget* control);
+    // Shows an input error and focuses the control that needs it; returns false.
+    bool InputError(const QString& message, QWidget* control);
     // Fills the recent list from the settings store and loads the side's last used entry.
     void FillRecentDatabases();
     TDBLogonOption& Option() const;
+    // The standard rows every kind shows: recent list, buttons and status line.
+    QComboBox* RecentDatabasesBox();
+    QWidget* ButtonRow();
 
 private:
+    void BindControls();
     void LoadRecentDatabase(const QString& name);
     void SetStatus(const QString& text, const QColor& color);
+    void ConnectClicked();
     void ShowHelp();
 
-    TUniConnection* FConnection = nullptr;
-    TSSHConnection* FSSHConnection = nullptr;
-    TDBLogonOption* FLogonOption = nullptr;
+    TDBLogon* FLogon = nullptr;
     TFormUseMode FUseMode = TFormUseMode::fumMultiLogon;
     QLabel* FStatusLabel = nullptr;
     QPushButton* FConnectButton = nullptr;
@@ -79,3 +79,7 @@ private:
     QComboBox* FRecentDatabases = nullptr;
     bool FFilling = false;
 };
+
+// The help file's page for a topic: "<program folder>/Help.chm::/logon/<topic>"; opened with the
+// desktop's viewer when the help file exists, otherwise the user is told it is missing.
+void OpenHelpTopic(const QString& topic);
