@@ -1,7 +1,15 @@
 #include "cmdline/ULogonBatchFileCreator.h"
 
 #include "db/UDBLogonOption.h"
+#include "platform/os/UErrors.h"
 #include "platform/os/UTextUtil.h"
+
+namespace {
+TBatchFileDialogRunner& DialogRunner() {
+    static TBatchFileDialogRunner runner;
+    return runner;
+}
+}  // namespace
 
 void TLogonBatchFileCreator::SetLogonOptions(TDBLogonOption* source, TDBLogonOption* dest) {
     FSource = source;
@@ -24,4 +32,13 @@ std::string TLogonBatchFileCreator::ParamsText(const TDBLogonOption* option) {
 std::string TLogonBatchFileCreator::KindText(const TDBLogonOption* option, const std::string& side) {
     if (!option || option->GetDBTypeName().empty()) return "";
     return option->GetDBTypeName() + " (" + side + " DB)";
+}
+
+bool TLogonBatchFileCreator::ShowDialogFor(const std::string& sessionFile) const {
+    if (!DialogRunner()) throw EError("The batch file dialog needs the window mode.");
+    return DialogRunner()(*this, sessionFile);
+}
+
+void TLogonBatchFileCreator::SetDialogRunner(TBatchFileDialogRunner runner) {
+    DialogRunner() = std::move(runner);
 }

@@ -97,8 +97,8 @@ void TTaskSession::LoadFromFile(const std::string& fileName) {
     AfterLoad(fileName);
 }
 
-std::vector<std::string> TTaskSession::RecentFiles() const {
-    std::string key = RecentListRegKey(FFileSetting.RecentListKey);
+std::vector<std::string> RecentSessionFiles(const std::string& listKey) {
+    std::string key = RecentListRegKey(listKey);
     std::vector<std::string> files;
     for (int i = 0; i < RecentListSize; ++i) {
         if (!RegValueExists(key, RecentValueName(i))) break;
@@ -106,6 +106,10 @@ std::vector<std::string> TTaskSession::RecentFiles() const {
         if (!file.empty()) files.push_back(file);
     }
     return files;
+}
+
+std::vector<std::string> TTaskSession::RecentFiles() const {
+    return RecentSessionFiles(FFileSetting.RecentListKey);
 }
 
 void TTaskSession::AddToRecentList(const std::string& fileName) const {

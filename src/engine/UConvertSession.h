@@ -16,6 +16,9 @@ class TItemMapOptions;
 class TConvertRowsSelectOptions;
 class TConvertMiscOptions;
 
+// The recent session files of a recent list key ("TableSessions"), newest first (at most 10).
+std::vector<std::string> RecentSessionFiles(const std::string& listKey);
+
 // Base of sessions: file name, the kind's file setting and its recent list.
 class TTaskSession {
   public:

@@ -5,11 +5,13 @@
 #include "app/UMarrowgate.h"
 #include "main/UStartup.h"
 #include "platform/os/UErrors.h"
+#include "ui/workbench/UWorkbenchStart.h"
 
 namespace {
 
 const char* const Usage =
-    "usage: marrowgate session=FILE logfile=FILE [LOGON...] [quiet=1]\n"
+    "usage: marrowgate                  (no argument: the window mode, on a display)\n"
+    "       marrowgate session=FILE logfile=FILE [LOGON...] [quiet=1]\n"
     "       marrowgate workspace=FILE logfile=FILE [LOGON...] [quiet=1]\n"
     "       marrowgate source_sql=FILE|dest_sql=FILE|sql=FILE logfile=FILE [LOGON...]\n"
     "LOGON: access_database=FILE access_username=USER access_password=PW\n"
@@ -33,6 +35,7 @@ int main(int argc, char** argv) {
     SetProcessArguments(argc, argv);
     try {
         RunStartupModules();  // may fail to create the application data folder
+        RegisterWindowMode();
         return TMarrowgate::Instance().Run();
     } catch (const EAbort&) {
         return 1;  // the reason was shown where it happened

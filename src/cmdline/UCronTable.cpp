@@ -1,0 +1,129 @@
+#include "cmdline/UCronTable.h"
+
+#include "cmdline/UBatchOptions.h"
+#include "cmdline/UCronExpression.h"
+#include "platform/os/UErrors.h"
+#include "platform/os/UTextUtil.h"
+
+namespace {
+
+const std::string kMarker = "# Marrowgate task: ";
+
+std::string WithoutLineEnd(const std::string& line) {
+    size_t end = line.size();
+    while (end > 0 && (line[end - 1] == '\n' || line[end - 1] == '\r')) --end;
+    return line.substr(0, end);
+}
+
+// "schedule command" into its parts: an @ word or five fields, then the rest.
+bool SplitEntry(const std::string& entry, TCronTask& task) {
+    size_t pos = 0;
+    int fields = !entry.empty() && entry[0] == '@' ? 1 : 5;
+    for (int i = 0; i < fields; ++i) {
+        pos = entry.find_first_not_of(" \t", pos);
+        if (pos == std::string::npos) return false;
+        pos = entry.find_first_of(" \t", pos);
+        if (pos == std::string::npos) return false;
+    }
+    task.Schedule = entry.substr(0, pos);
+    size_t command = entry.find_first_not_of(" \t", pos);
+    if (command == std::string::npos) return false;
+    task.Command = entry.substr(command);
+    return TCronExpression::Check(task.Schedule).empty();
+}
+
+}  // namespace
+
+std::string TCronTask::ScriptFile() const {
+    // The reverse of TCronTable::CommandFor: '...' with '\'' for a quote and \% for a percent sign.
+    if (Command.size() < 2 || Command.front() != '\'' || Command.back() != '\'') return "";
+    std::string inner = Command.substr(1, Command.size() - 2);
+    std::string unquoted = ReplaceAll(ReplaceAll(inner, "'\\''", "'"), "\\%", "%");
+    if (TCronTable::CommandFor(unquoted) != Command) return "";
+    return unquoted;
+}
+
+TCronTable::TCronTable(const std::string& text) {
+    size_t start = 0;
+    while (start < text.size()) {
+        size_t end = text.find('\n', start);
+        end = end == std::string::npos ? text.size() : end + 1;
+        FLines.push_back(text.substr(start, end - start));
+        start = end;
+    }
+}
+
+std::string TCronTable::Text() const {
+    std::string text;
+    for (const std::string& line : FLines) text += line;
+    return text;
+}
+
+std::vector<TCronTable::TFound> TCronTable::Scan() const {
+    std::vector<TFound> found;
+    for (size_t i = 0; i + 1 < FLines.size(); ++i) {
+        std::string marker = WithoutLineEnd(FLines[i]);
+        if (!StartsWith(marker, kMarker)) continue;
+        TCronTask task;
+        task.Name = marker.substr(kMarker.size());
+        std::string entry = WithoutLineEnd(FLines[i + 1]);
+        task.Enabled = !StartsWith(entry, "#");
+        if (!task.Enabled) entry = entry.substr(1);
+        // A marker whose next line is no entry is somebody's comment, not ours.
+        if (task.Name.empty() || !SplitEntry(entry, task)) continue;
+        found.push_back({i, task});
+        ++i;
+    }
+    return found;
+}
+
+std::vector<TCronTask> TCronTable::Tasks() const {
+    std::vector<TCronTask> tasks;
+    for (const TFound& f : Scan()) tasks.push_back(f.Task);
+    return tasks;
+}
+
+TCronTable::TFound TCronTable::Find(const std::string& name) const {
+    for (const TFound& f : Scan())
+        if (f.Task.Name == name) return f;
+    throw EError("There is no scheduled task \"" + name + "\".");
+}
+
+std::string TCronTable::EntryLine(const TCronTask& task) const {
+    return (task.Enabled ? "" : "#") + task.Schedule + " " + task.Command + "\n";
+}
+
+void TCronTable::Add(const std::string& name, const std::string& schedule, const std::string& scriptFile) {
+    std::string trimmedName = Trim(name);
+    if (trimmedName.empty()) throw EError("Please enter a task name.");
+    if (scriptFile.empty()) throw EError("Please enter the script file.");
+    if ((name + schedule + scriptFile).find_first_of("\r\n") != std::string::npos)
+        throw EError("Task names, schedules and file names must not hold line breaks.");
+    for (const TFound& f : Scan())
+        if (f.Task.Name == trimmedName) throw EError("A task named \"" + trimmedName + "\" exists already.");
+    std::string error = TCronExpression::Check(schedule);
+    if (!error.empty()) throw EError(error);
+
+    TCronTask task{trimmedName, Trim(schedule), CommandFor(scriptFile), true};
+    // cron needs the last line ended before another one follows.
+    if (!FLines.empty() && !EndsWith(FLines.back(), "\n")) FLines.back() += "\n";
+    FLines.push_back(kMarker + task.Name + "\n");
+    FLines.push_back(EntryLine(task));
+}
+
+void TCronTable::SetEnabled(const std::string& name, bool enabled) {
+    TFound found = Find(name);
+    if (found.Task.Enabled == enabled) return;
+    std::string& entry = FLines[found.Line + 1];
+    entry = enabled ? entry.substr(1) : "#" + entry;
+}
+
+void TCronTable::Remove(const std::string& name) {
+    TFound found = Find(name);
+    FLines.erase(FLines.begin() + long(found.Line), FLines.begin() + long(found.Line) + 2);
+}
+
+std::string TCronTable::CommandFor(const std::string& scriptFile) {
+    // cron turns an unescaped % into a line break before sh sees the command.
+    return ReplaceAll(ShellQuote(scriptFile), "%", "\\%");
+}

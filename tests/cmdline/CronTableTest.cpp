@@ -1,0 +1,103 @@
+#include <gtest/gtest.h>
+
+#include "TestSupport.h"
+#include "cmdline/UCronTable.h"
+
+namespace {
+
+// Other people's lines around two tasks: a stray marker without an entry stays a comment.
+const std::string kOthers1 =
+    "# m h  dom mon dow   command\n"
+    "MAILTO=ops@example.com\n"
+    "*/5 * * * *\t/usr/bin/backup --quick   # keep spacing\n";
+const std::string kNightly =
+    "# Marrowgate task: nightly\n"
+    "30 2 * * * '/home/u/jobs/nightly.sh'\n";
+const std::string kOthers2 =
+    "\n"
+    "# Marrowgate task: stray\n"
+    "# just a note\n";
+const std::string kWeekly =
+    "# Marrowgate task: weekly report\n"
+    "#@weekly '/home/u/it'\\''s 100\\%.sh'\n";
+const std::string kOthers3 = "@reboot /usr/bin/true";  // no line end at the end
+
+const std::string kCrontab = kOthers1 + kNightly + kOthers2 + kWeekly + kOthers3;
+
+}  // namespace
+
+TEST(CronTableTest, FindsTheMarkedTasksOnly) {
+    TCronTable table(kCrontab);
+    auto tasks = table.Tasks();
+    ASSERT_EQ(tasks.size(), 2u);
+    EXPECT_EQ(tasks[0].Name, "nightly");
+    EXPECT_EQ(tasks[0].Schedule, "30 2 * * *");
+    EXPECT_TRUE(tasks[0].Enabled);
+    EXPECT_EQ(tasks[0].ScriptFile(), "/home/u/jobs/nightly.sh");
+    EXPECT_EQ(tasks[1].Name, "weekly report");
+    EXPECT_EQ(tasks[1].Schedule, "@weekly");
+    EXPECT_FALSE(tasks[1].Enabled);
+    EXPECT_EQ(tasks[1].ScriptFile(), "/home/u/it's 100%.sh");
+    EXPECT_EQ(table.Text(), kCrontab);
+}
+
+TEST(CronTableTest, EditsTouchOnlyTheTasksLines) {
+    struct Case {
+        const char* what;
+        std::function<void(TCronTable&)> edit;
+        std::string expected;
+    } cases[] = {
+        {"disable", [](TCronTable& t) { t.SetEnabled("nightly", false); },
+         kOthers1 + "# Marrowgate task: nightly\n#30 2 * * * '/home/u/jobs/nightly.sh'\n" + kOthers2 + kWeekly + kOthers3},
+        {"enable", [](TCronTable& t) { t.SetEnabled("weekly report", true); },
+         kOthers1 + kNightly + kOthers2 + "# Marrowgate task: weekly report\n@weekly '/home/u/it'\\''s 100\\%.sh'\n" + kOthers3},
+        {"enable an enabled one", [](TCronTable& t) { t.SetEnabled("nightly", true); }, kCrontab},
+        {"remove", [](TCronTable& t) { t.Remove("nightly"); }, kOthers1 + kOthers2 + kWeekly + kOthers3},
+        {"add after a last line without line end",
+         [](TCronTable& t) { t.Add(" monthly ", "0 3 1 * *", "/data/a b.sh"); },
+         kCrontab + "\n# Marrowgate task: monthly\n0 3 1 * * '/data/a b.sh'\n"},
+    };
+    for (const Case& c : cases) {
+        TCronTable table(kCrontab);
+        c.edit(table);
+        EXPECT_EQ(table.Text(), c.expected) << c.what;
+    }
+}
+
+TEST(CronTableTest, AddsToAnEmptyCrontab) {
+    TCronTable table("");
+    table.Add("daily", "30 2 * * *", "/j/daily.sh");
+    EXPECT_EQ(table.Text(), "# Marrowgate task: daily\n30 2 * * * '/j/daily.sh'\n");
+}
+
+TEST(CronTableTest, RefusesBadTasks) {
+    struct Case {
+        const char* name;
+        const char* schedule;
+        const char* script;
+        const char* error;
+    } cases[] = {
+        {"  ", "0 2 * * *", "/j/a.sh", "Please enter a task name."},
+        {"a", "0 2 * * *", "", "Please enter the script file."},
+        {"nightly", "0 2 * * *", "/j/a.sh", "A task named \"nightly\" exists already."},
+        {"two\nlines", "0 2 * * *", "/j/a.sh", "Task names, schedules and file names must not hold line breaks."},
+        {"a", "0 2 * * *", "/j/a\n.sh", "Task names, schedules and file names must not hold line breaks."},
+        {"a", "0 25 * * *", "/j/a.sh", "Invalid hour in the schedule: \"25\"."},
+    };
+    for (const Case& c : cases) {
+        TCronTable table(kCrontab);
+        EXPECT_EQ(ErrorOf([&] { table.Add(c.name, c.schedule, c.script); }), c.error) << c.name;
+        EXPECT_EQ(table.Text(), kCrontab) << c.name;
+    }
+    TCronTable table(kCrontab);
+    // A stray marker is no task.
+    EXPECT_EQ(ErrorOf([&] { table.Remove("stray"); }), "There is no scheduled task \"stray\".");
+    EXPECT_EQ(ErrorOf([&] { table.SetEnabled("nobody", true); }), "There is no scheduled task \"nobody\".");
+}
+
+TEST(CronTableTest, ScriptFileIsEmptyForCommandsItDidNotWrite) {
+    for (const char* command : {"/usr/bin/x", "'/a' '/b'", "'/a'b'", "'100%'"}) {
+        TCronTask task{"t", "@daily", command, true};
+        EXPECT_EQ(task.ScriptFile(), "") << command;
+    }
+}
