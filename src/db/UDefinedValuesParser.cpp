@@ -107,17 +107,6 @@ std::string TDefinedValuesParser::Substitute(const std::string& script) const {
     return result + script.substr(std::min(pos, script.size()));
 }
 
-std::vector<std::string> SplitLines(const std::string& text) {
-    std::vector<std::string> lines;
-    size_t start = 0;
-    for (size_t nl; (nl = text.find('\n', start)) != std::string::npos; start = nl + 1) {
-        size_t end = nl > start && text[nl - 1] == '\r' ? nl - 1 : nl;
-        lines.push_back(text.substr(start, end - start));
-    }
-    lines.push_back(text.substr(start));
-    return lines;
-}
-
 std::vector<std::string> FindMacroNames(const std::string& sql) {
     std::vector<std::string> names;
     TNameValueList seen;

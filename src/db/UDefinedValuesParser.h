@@ -23,8 +23,6 @@ private:
     TNameValueList FValues;
 };
 
-// The script's lines (split at LF, a CR before it dropped).
-std::vector<std::string> SplitLines(const std::string& text);
 // The names of the "&name" macros outside quotes and comments, each once, in text order.
 std::vector<std::string> FindMacroNames(const std::string& sql);
 // Every "&name" macro outside quotes and comments replaced by its value (empty when not given).

@@ -1,10 +1,14 @@
+#include <sstream>
+
 #include "TestSupport.h"
 #include "db/UDefinedValuesParser.h"
 
 namespace {
 
 std::string Substituted(const std::string& script) {
-    std::vector<std::string> lines = SplitLines(script);
+    std::vector<std::string> lines;
+    std::istringstream in(script);
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
     TDefinedValuesParser parser(lines);
     parser.CollectDefinedValues();
     return parser.Substitute(script);

@@ -1,7 +1,7 @@
 #pragma once
-// TSqlForm: the SQL window ("Query") for the source or the target database. Runs the statement
-// text (or the selection): a "select"/"pragma" opens a result grid fetched in blocks, anything else
-// runs as a script and reports the affected rows. Also TSqlMruList, the recent SQL files.
+// TSqlForm: the SQL window ("Query") for the source or the target database. Runs the selected text,
+// or the whole text: a "select"/"pragma" opens a result grid fetched in blocks, anything else runs
+// as a script and reports the affected rows. Also TSqlMruList, the recent SQL files.
 #include <QWidget>
 #include <functional>
 #include <memory>
@@ -9,7 +9,6 @@
 #include <vector>
 
 class QAction;
-class QLabel;
 class QMenu;
 class QPlainTextEdit;
 class QStackedWidget;
@@ -50,22 +49,26 @@ public:
     // On Access a leading "select * from [" loses its first "[" and "]".
     void SetSqlText(const QString& text);
     QString SqlText() const;
-    // Loads the file into the editor and adds it to the recent list.
+    // Loads the file into the editor and adds it to the recent list; fails with the file's error.
     void LoadFile(const QString& fileName);
-    // Saves the editor's text (when not empty) and adds the file to the recent list.
+    // Saves the editor's text (when not empty), adds the file to the recent list and says so.
     void SaveFile(const QString& fileName);
 
     // Runs the selection, or the whole text when nothing is selected.
     void Run();
     // Shows the window as a centred modal window after running it.
     void RunModal();
+    // Asks the running script to stop after its current statement.
+    void StopExecute();
 
     int64_t AffectedRows() const { return FAffectedRows; }
     double ElapsedSeconds() const { return FElapsedSeconds; }
     TPanDBGrid& Grid() const { return *FGrid; }
-
-    // Asks for a macro's value ("Set Value"); replaceable so tests need no modal input box.
-    std::function<QString(const QString& title, const QString& prompt, bool& ok)> AskValue;
+    QPlainTextEdit& Editor() const { return *FEditor; }
+    // The information memo (messages, affected rows) and whether it is the panel shown.
+    QTextEdit& Information() const { return *FInfo; }
+    bool ResultShown() const;
+    QString StatusText() const;
 
 signals:
     // Sent when the window closes (it deletes itself afterwards).
@@ -76,10 +79,16 @@ protected:
 
 private:
     void BuildControls();
-    void OpenFileClicked();
-    void SaveFileClicked();
+    QWidget* BuildToolBar();
+    // Substitutes the variables and runs the text; false when no result opened.
+    bool Execute(QString text);
+    QString Substituted(const QString& text);
+    void AddInfo(const QString& line, const QColor& color);
     void ShowResult();
     void ShowInformation();
+    void OpenFileClicked();
+    void SaveFileClicked();
+    void CellClicked(const QModelIndex& index);
 
     TDBObjectFactory* FFactory = nullptr;
     QPlainTextEdit* FEditor = nullptr;
@@ -90,6 +99,7 @@ private:
     QAction* FActRun = nullptr;
     QAction* FActStop = nullptr;
     std::unique_ptr<TSqlRunner> FRunner;
+    bool FStopRequested = false;
     int64_t FAffectedRows = 0;
     double FElapsedSeconds = 0;
 };
