@@ -112,13 +112,17 @@ std::vector<std::string> TTaskSession::RecentFiles() const {
     return RecentSessionFiles(FFileSetting.RecentListKey);
 }
 
-void TTaskSession::AddToRecentList(const std::string& fileName) const {
+void AddRecentSessionFile(const std::string& listKey, const std::string& fileName) {
     std::vector<std::string> files{fileName};
-    for (const std::string& file : RecentFiles())
+    for (const std::string& file : RecentSessionFiles(listKey))
         if (file != fileName && static_cast<int>(files.size()) < RecentListSize) files.push_back(file);
-    std::string key = RecentListRegKey(FFileSetting.RecentListKey);
+    std::string key = RecentListRegKey(listKey);
     for (int i = 0; i < RecentListSize; ++i)
         RegWriteString(key, RecentValueName(i), i < static_cast<int>(files.size()) ? files[i] : "");
+}
+
+void TTaskSession::AddToRecentList(const std::string& fileName) const {
+    AddRecentSessionFile(FFileSetting.RecentListKey, fileName);
 }
 
 bool TTaskSession::IsModified() {
