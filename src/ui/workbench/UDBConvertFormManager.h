@@ -8,6 +8,7 @@
 
 class QWidget;
 class TDBObjectFactory;
+class TSqlForm;
 
 class TDBConvertFormManager : public TMDIFormManager {
   public:
@@ -22,4 +23,7 @@ class TDBConvertFormManager : public TMDIFormManager {
 
     // "Source " or "Target " + the provider name + ":".
     static QString SidePrefix(TDBObjectFactory& factory, bool source);
+
+  private:
+    void Open(TSqlForm* form, const QString& title);
 };

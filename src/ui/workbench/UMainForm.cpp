@@ -29,9 +29,11 @@
 #include "ui/workbench/UDBFacade.h"
 #include "ui/workbench/UDBInfoDlg.h"
 #include "ui/workbench/UDBObjectView.h"
+#include "ui/workbench/UDBToDBLogonForm.h"
 #include "ui/workbench/UDialogFactory.h"
 #include "ui/workbench/ULogForm.h"
 #include "ui/workbench/UScheduledTasksForm.h"
+#include "ui/workbench/USqlForm.h"
 #include "ui/workbench/UWorkbenchMessage.h"
 
 namespace {
@@ -74,6 +76,8 @@ void OpenDocument(QWidget* parent, const QString& path) {
 
 TMainForm::TMainForm(QWidget* parent)
     : QMainWindow(parent),
+      FLogonForm(
+          std::make_unique<TDBToDBLogonForm>(*AppObjects().SourceFactory, *AppObjects().DestFactory, this)),
       FDialogFactory(std::make_unique<TDialogFactory>()),
       FSourceFacade(std::make_unique<TDBFacade>(AppObjects().SourceFactory)),
       FTargetFacade(std::make_unique<TDBFacade>(AppObjects().DestFactory)),
@@ -193,6 +197,9 @@ void TMainForm::CreateMenus() {
     file->addActions(wizards);
     file->addSeparator();
     file->addActions({sourceSql, targetSql, sourceFile, targetFile});
+    QMenu* recentSql = file->addMenu("Recent Sql Files");
+    recentSql->setObjectName("mnuRecentSqlFiles");
+    connect(recentSql, &QMenu::aboutToShow, this, [this, recentSql] { FillRecentSqlFiles(*recentSql); });
     file->addSeparator();
     FSessionMenu = file->addMenu("Open Session");
     FSessionMenu->setObjectName("mnuOpenSession");
@@ -240,7 +247,7 @@ void TMainForm::CreateMenus() {
 
     for (QMenu* popup : {FSourcePopup, FTargetPopup}) popup->addActions(wizards);
     FLoggedOnActions << wizards << sessions << sourceSql << targetSql << sourceFile << targetFile << batch
-                     << FSessionMenu->menuAction();
+                     << FSessionMenu->menuAction() << recentSql->menuAction();
 }
 
 void TMainForm::CreateToolBar() {
@@ -281,9 +288,7 @@ void TMainForm::SetLoggedOn(bool loggedOn) {
 }
 
 bool TMainForm::ShowLogonWindow() {
-    if (FSourceFacade->IsConnected() && FTargetFacade->IsConnected()) return true;
-    ShowMessage(this, QString("The logon window") + NotInBuild);
-    return false;
+    return FLogonForm->Execute();
 }
 
 void TMainForm::Logon() {
@@ -342,6 +347,13 @@ void TMainForm::NewSqlQuery(bool source) {
 void TMainForm::OpenSqlFile(bool source) {
     QString file = ChooseFile(SqlFileExt, SqlFileFilter);
     if (!file.isEmpty()) FFormManager->OpenSqlFile(FactoryOf(source), source, file.toStdString());
+}
+
+void TMainForm::FillRecentSqlFiles(QMenu& menu) {
+    TSqlMruList().FillMenu(menu, [this](const QString& file) {
+        bool source = FSourceFacade->IsConnected();
+        FFormManager->OpenSqlFile(FactoryOf(source), source, file.toStdString());
+    });
 }
 
 QString TMainForm::ChooseFile(const QString& defaultExt, const QString& filter) {

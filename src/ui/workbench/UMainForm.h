@@ -19,6 +19,7 @@ class TDBDictionary;
 class TDBFacade;
 class TDBObjectFactory;
 class TDBObjectView;
+class TDBToDBLogonForm;
 class TDialogFactory;
 struct TStartTask;
 
@@ -77,6 +78,8 @@ class TMainForm : public QMainWindow {
     // Asks for a file of the dialog's kind; empty when cancelled.
     QString ChooseFile(const QString& defaultExt, const QString& filter);
     void OpenSqlFile(bool source);
+    // The recent SQL files, opened on the source when it is logged on, else on the target.
+    void FillRecentSqlFiles(QMenu& menu);
     void NewSqlQuery(bool source);
     bool IsSource(const TDBObjectView& view) const;
     TDBObjectFactory& FactoryOf(bool source) const;
@@ -92,6 +95,7 @@ class TMainForm : public QMainWindow {
     void ShowScheduledTasks();
     void TileChildren(Qt::Orientation orientation);
 
+    std::unique_ptr<TDBToDBLogonForm> FLogonForm;
     std::unique_ptr<TDialogFactory> FDialogFactory;
     std::unique_ptr<TDBFacade> FSourceFacade;
     std::unique_ptr<TDBFacade> FTargetFacade;

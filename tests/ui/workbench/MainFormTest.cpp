@@ -7,6 +7,7 @@
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QMenu>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTableView>
@@ -18,10 +19,11 @@
 #include "db/UDBObjectFactory.h"
 #include "ui/workbench/UDBConvertFormManager.h"
 #include "ui/workbench/UDBObjectView.h"
-#include "ui/workbench/UDataGridPanel.h"
 #include "ui/workbench/ULogonBatchFileCreateDlg.h"
 #include "ui/workbench/UMDIPager.h"
 #include "ui/workbench/UMainForm.h"
+#include "ui/workbench/UPanDBGrid.h"
+#include "ui/workbench/USqlForm.h"
 
 namespace {
 
@@ -57,9 +59,9 @@ class MainFormTest : public WorkbenchTest {
         return *action;
     }
     QTreeWidget& Tree(const char* name) { return *Form->findChild<QTreeWidget*>(name); }
-    TDataGridPanel& TabPanel(int index) {
+    TSqlForm& TabForm(int index) {
         QMdiSubWindow* form = Form->FormManager().Pager().FormAt(index);
-        return *qobject_cast<TDataGridPanel*>(form->widget());
+        return *qobject_cast<TSqlForm*>(form->widget());
     }
 };
 
@@ -95,8 +97,11 @@ TEST_F(MainFormTest, WithoutLogonOnlyLogonAndTheToolsThatNeedNoDatabaseWork) {
     Form = std::make_unique<TMainForm>();
     EXPECT_EQ(Form->windowTitle(), "Marrowgate");
     EXPECT_EQ(Action("actAbout").text(), "About Marrowgate");
-    Form->Logon();  // the logon did not connect both databases
-    ASSERT_EQ(Messages.size(), 1u);
+    WithModalDialog([this] { Form->Logon(); },
+                    [](QDialog& logon) {
+                        EXPECT_EQ(logon.windowTitle(), "Marrowgate Logon");
+                        logon.reject();  // cancelled
+                    });
     EXPECT_TRUE(Action("actLogon").isEnabled());
     for (const char* name : LoggedOnActions) EXPECT_FALSE(Action(name).isEnabled()) << name;
     for (const char* name : AlwaysActions) EXPECT_TRUE(Action(name).isEnabled()) << name;
@@ -246,7 +251,7 @@ TEST_F(MainFormTest, ViewTableDataOpensATabThatFetchesInBlocks) {
     std::string sql = App->DestFactory()->GetDictionary().GetSelectAllSql("ALICE", "BIG");
     EXPECT_EQ(Form->ChildTabs().tabText(0).toStdString(), "Target DB2: " + sql);
     EXPECT_FALSE(Form->ChildTabs().isHidden());
-    QTableView& grid = TabPanel(0).Grid();
+    QTableView& grid = TabForm(0).Grid();
     QAbstractItemModel& rows = *grid.model();
     EXPECT_EQ(rows.rowCount(), 50);
     EXPECT_EQ(rows.data(rows.index(49, 0)).toString(), "50");
@@ -256,7 +261,6 @@ TEST_F(MainFormTest, ViewTableDataOpensATabThatFetchesInBlocks) {
     EXPECT_FALSE(rows.canFetchMore({}));
     EXPECT_EQ(grid.columnWidth(1), 200);  // the wide text column is narrowed
     EXPECT_LT(grid.columnWidth(0), 200);
-    EXPECT_EQ(TabPanel(0).findChild<QLabel*>("lblRecordCount")->text(), "120 Records");
 
     // Access: a double click on a table does the same.
     QTreeWidget& source = Tree("tvSource");
@@ -264,7 +268,34 @@ TEST_F(MainFormTest, ViewTableDataOpensATabThatFetchesInBlocks) {
     emit source.itemDoubleClicked(source.currentItem(), 0);
     ASSERT_EQ(Form->ChildTabs().count(), 2);
     EXPECT_TRUE(Form->ChildTabs().tabText(1).startsWith("Source Access: "));
-    EXPECT_GT(TabPanel(1).Grid().model()->rowCount(), 0);
+    EXPECT_GT(TabForm(1).Grid().model()->rowCount(), 0);
+}
+
+TEST_F(MainFormTest, SqlWindowsOpenAsTabsTitledBySideAndProvider) {
+    LoggedOnForm();
+    Action("actSourceSqlQuery").trigger();
+    Action("actTargetSqlQuery").trigger();
+    std::string file = Home.File("load.sql");
+    WriteFileText(file, "select 1 from sysibm.sysdummy1");
+    WithModalDialog([&] { Action("actOpenTargetSqlFile").trigger(); },
+                    [&](QDialog& dialog) {
+                        auto& files = dynamic_cast<QFileDialog&>(dialog);
+                        EXPECT_EQ(files.nameFilters(), QStringList({"Sql File (*.sql)"}));
+                        files.setDirectory(QString::fromStdString(Home.Path()));
+                        files.findChild<QLineEdit*>("fileNameEdit")->setText("load");
+                        QMetaObject::invokeMethod(&files, "accept");
+                    });
+    EXPECT_EQ(TabForm(2).SqlText(), "select 1 from sysibm.sysdummy1");
+
+    // The recent files open on the source while it is logged on.
+    auto* recent = Form->findChild<QMenu*>("mnuRecentSqlFiles");
+    emit recent->aboutToShow();
+    ASSERT_FALSE(recent->actions().isEmpty());
+    EXPECT_EQ(recent->actions()[0]->text().toStdString(), file);
+    recent->actions()[0]->trigger();
+    EXPECT_EQ(TabTexts(Form->ChildTabs()), QStringList({"Source Access: Query", "Target DB2: Query",
+                                                        "Target DB2: load.sql", "Source Access: load.sql"}));
+    EXPECT_EQ(TabForm(3).Factory(), App->SourceFactory());
 }
 
 TEST_F(MainFormTest, TabsCloseRenameAndLogoffClosesThemAll) {

@@ -11,6 +11,7 @@
 #include "db/UDBObjectFactory.h"
 #include "main/UStartup.h"
 #include "platform/dal/UUniQuery.h"
+#include "ui/workbench/UDBToDBLogonForm.h"
 #include "ui/workbench/UMainForm.h"
 
 const char* const WorkbenchDB2Password = "wb-pw";
@@ -75,6 +76,7 @@ TMainForm& WorkbenchTest::LoggedOnForm(const std::vector<std::string>& db2) {
     LogOnBoth();
     DB2(db2);
     Form = std::make_unique<TMainForm>();
-    Form->Logon();
+    WithModalDialog([this] { Form->Logon(); },
+                    [](QDialog& logon) { dynamic_cast<TDBToDBLogonForm&>(logon).OkClicked(); });
     return *Form;
 }
