@@ -71,7 +71,6 @@ int RunWindowMode() {
     std::unique_ptr<QApplication> own;
     if (!QApplication::instance()) own = std::make_unique<TWorkbenchApplication>(argc, argv);
     QApplication::setApplicationName("Marrowgate");
-    QApplication::setApplicationDisplayName("Marrowgate");
     int status = 0;
     {
         TMainForm form;
