@@ -138,6 +138,7 @@ void TApp::HandleException(const std::string& message) {
 }
 
 void TApp::ShowError(const std::string& message) {
+    if (ShowErrorReport(message)) return;
     std::cerr << FAppName << ": " << message << std::endl;
 }
 

@@ -45,7 +45,7 @@ class TApp {
     bool WindowMode() const { return FWindowMode; }
 
   protected:
-    // The error report of window mode; one line on stderr otherwise.
+    // The error report when one is set (window mode); one line on stderr otherwise.
     virtual void ShowError(const std::string& message);
 
   private:

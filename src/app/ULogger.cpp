@@ -116,8 +116,14 @@ void ClearPendingErrors() {
 
 void ReportPendingErrors(const std::string& message) {
     if (!HasPendingErrors()) return;
-    if (ErrorReportHandler()) ErrorReportHandler()(message, DiagnosticLog() ? DiagnosticLog()->GetText() : "");
+    ShowErrorReport(message);
     ClearPendingErrors();
+}
+
+bool ShowErrorReport(const std::string& message) {
+    if (!ErrorReportHandler()) return false;
+    ErrorReportHandler()(message, DiagnosticLog() ? DiagnosticLog()->GetText() : "");
+    return true;
 }
 
 void SetErrorReportHandler(std::function<void(const std::string&, const std::string&)> handler) {

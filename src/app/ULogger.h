@@ -49,5 +49,7 @@ bool HasPendingErrors();
 void ClearPendingErrors();
 // Hands the message to the error report when errors are pending, then clears them.
 void ReportPendingErrors(const std::string& message);
+// Hands the message and the diagnostic log to the error report; false when none is set.
+bool ShowErrorReport(const std::string& message);
 // Where ReportPendingErrors sends its message (the error report of window mode).
 void SetErrorReportHandler(std::function<void(const std::string& message, const std::string& log)> handler);

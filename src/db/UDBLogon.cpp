@@ -69,6 +69,19 @@ bool TDBLogon::LogonByParams(const TNameValueList& params) {
     return FConnection->Connected();
 }
 
+bool TDBLogon::LogonBySettings(const std::string& side) {
+    Disconnect();  // new settings never reach an open connection
+    AssignTo();
+    if (FLogonOption->UseSSH) OpenTunnel();
+    FConnection->Connect();
+    if (!FConnection->Connected()) return false;
+    std::string name = GetConnectionName();
+    FLogonOption->SaveToRegistry(name);
+    FLogonOption->SetLastServer(side, name);
+    TLog::GetLogger().Debug(FLogonOption->GetDescription());
+    return true;
+}
+
 bool TDBLogon::CheckConnection() {
     std::string testSql = TDBObjectFactory::CreateDBHelper(FConnection->ProviderName)->GetTestSql();
     bool connected = FConnection->Connected();

@@ -27,6 +27,10 @@ public:
     // SSH tunnel when UseSSH is on and connects through it.
     bool LogonByIni(const std::string& fileName, const std::string& section);
     bool LogonByParams(const TNameValueList& params);
+    // The logon dialog's path, after it wrote its controls into the settings: opens the tunnel
+    // when UseSSH is on, connects (errors pass through as they are) and, when connected, remembers
+    // the database in the settings store as the last one used for `side`.
+    bool LogonBySettings(const std::string& side);
     // Tests the connection with the dialect's test statement and reopens it when needed; an error
     // goes to OnShowError (a message box in window mode). Returns the connected state.
     bool CheckConnection();

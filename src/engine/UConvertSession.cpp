@@ -97,8 +97,8 @@ void TTaskSession::LoadFromFile(const std::string& fileName) {
     AfterLoad(fileName);
 }
 
-std::vector<std::string> TTaskSession::RecentFiles() const {
-    std::string key = RecentListRegKey(FFileSetting.RecentListKey);
+std::vector<std::string> RecentSessionFiles(const std::string& listKey) {
+    std::string key = RecentListRegKey(listKey);
     std::vector<std::string> files;
     for (int i = 0; i < RecentListSize; ++i) {
         if (!RegValueExists(key, RecentValueName(i))) break;
@@ -108,13 +108,21 @@ std::vector<std::string> TTaskSession::RecentFiles() const {
     return files;
 }
 
-void TTaskSession::AddToRecentList(const std::string& fileName) const {
+std::vector<std::string> TTaskSession::RecentFiles() const {
+    return RecentSessionFiles(FFileSetting.RecentListKey);
+}
+
+void AddRecentSessionFile(const std::string& listKey, const std::string& fileName) {
     std::vector<std::string> files{fileName};
-    for (const std::string& file : RecentFiles())
+    for (const std::string& file : RecentSessionFiles(listKey))
         if (file != fileName && static_cast<int>(files.size()) < RecentListSize) files.push_back(file);
-    std::string key = RecentListRegKey(FFileSetting.RecentListKey);
+    std::string key = RecentListRegKey(listKey);
     for (int i = 0; i < RecentListSize; ++i)
         RegWriteString(key, RecentValueName(i), i < static_cast<int>(files.size()) ? files[i] : "");
+}
+
+void TTaskSession::AddToRecentList(const std::string& fileName) const {
+    AddRecentSessionFile(FFileSetting.RecentListKey, fileName);
 }
 
 bool TTaskSession::IsModified() {

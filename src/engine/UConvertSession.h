@@ -16,6 +16,11 @@ class TItemMapOptions;
 class TConvertRowsSelectOptions;
 class TConvertMiscOptions;
 
+// The recent session files of a recent list key ("TableSessions"), newest first (at most 10).
+std::vector<std::string> RecentSessionFiles(const std::string& listKey);
+// Moves (or adds) the file to the top of that recent list (also the SQL window's "SqlFileList").
+void AddRecentSessionFile(const std::string& listKey, const std::string& fileName);
+
 // Base of sessions: file name, the kind's file setting and its recent list.
 class TTaskSession {
   public:

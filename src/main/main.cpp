@@ -5,11 +5,15 @@
 #include "app/UMarrowgate.h"
 #include "main/UStartup.h"
 #include "platform/os/UErrors.h"
+#include "ui/wizard/UConvertWizard.h"
+#include "ui/workbench/UMainForm.h"
+#include "ui/workbench/UWorkbenchStart.h"
 
 namespace {
 
 const char* const Usage =
-    "usage: marrowgate session=FILE logfile=FILE [LOGON...] [quiet=1]\n"
+    "usage: marrowgate                  (no argument: the window mode, on a display)\n"
+    "       marrowgate session=FILE logfile=FILE [LOGON...] [quiet=1]\n"
     "       marrowgate workspace=FILE logfile=FILE [LOGON...] [quiet=1]\n"
     "       marrowgate source_sql=FILE|dest_sql=FILE|sql=FILE logfile=FILE [LOGON...]\n"
     "LOGON: access_database=FILE access_username=USER access_password=PW\n"
@@ -17,6 +21,15 @@ const char* const Usage =
     "Without LOGON parameters the session's SourceDB and TargetDB sections are used.\n"
     "Progress is drawn on stderr when it is a terminal; quiet=1 turns it off.\n"
     "Exit status: 0 success, 1 failure, 2 usage error, 3 rows rejected. See marrowgate(1).\n";
+
+// The main window's conversion actions: a new session, or a saved one, in the wizard of its kind.
+void RunConvertWizard(const std::string& kind, const std::string& fileName) {
+    std::unique_ptr<TConvertWizard> wizard = NewConvertWizard(kind);
+    if (fileName.empty())
+        wizard->Start();
+    else
+        wizard->StartWithFile(fileName);
+}
 
 }  // namespace
 
@@ -33,6 +46,8 @@ int main(int argc, char** argv) {
     SetProcessArguments(argc, argv);
     try {
         RunStartupModules();  // may fail to create the application data folder
+        RegisterWindowMode();
+        TMainForm::SetWizardRunner(RunConvertWizard);
         return TMarrowgate::Instance().Run();
     } catch (const EAbort&) {
         return 1;  // the reason was shown where it happened

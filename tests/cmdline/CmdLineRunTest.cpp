@@ -99,9 +99,10 @@ class CmdLineRunTest : public TTempHomeTest {
 };
 
 TEST_F(CmdLineRunTest, UsageErrors) {
-    TRun none = Marrowgate("");
-    EXPECT_EQ(none.Status, 2);
-    EXPECT_NE(none.Errors.find("window mode is not available"), std::string::npos) << none.Errors;
+    // No argument is the window mode, which fails plainly without a display.
+    TRun none = Shell("env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM " + std::string(MG_BIN_DIR) + "/marrowgate");
+    EXPECT_EQ(none.Status, 1);
+    EXPECT_NE(none.Errors.find("the window mode needs a display"), std::string::npos) << none.Errors;
 
     // Any argument selects the command line; with nothing to run the databases are not even touched.
     TRun nothing = Marrowgate("/some/bare/path.uld" + LogArg());

@@ -1,0 +1,186 @@
+#include "ui/workbench/UDB2LogonForm.h"
+
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QIntValidator>
+#include <QLabel>
+#include <QLineEdit>
+#include <QRadioButton>
+#include <QVBoxLayout>
+
+#include "db/UDBLogon.h"
+#include "db/UNameValueList.h"
+#include "db/db2/UDB2DBLogonOption.h"
+#include "ui/workbench/UConfigCliDlg.h"
+#include "ui/workbench/UDlgMessages.h"
+
+namespace {
+
+QLineEdit* NamedEdit(QWidget* parent, const char* name, const QString& text = "") {
+    auto* edit = new QLineEdit(text, parent);
+    edit->setObjectName(name);
+    return edit;
+}
+
+QLineEdit* PortEdit(QWidget* parent, const char* name, const QString& text) {
+    QLineEdit* edit = NamedEdit(parent, name, text);
+    edit->setValidator(new QIntValidator(0, 65535, edit));
+    return edit;
+}
+
+// The text as a number, or empty when it is none.
+QString PortText(const std::string& text) {
+    bool ok = false;
+    int port = QString::fromStdString(text).trimmed().toInt(&ok);
+    return ok ? QString::number(port) : QString();
+}
+
+}  // namespace
+
+TDB2LogonForm::TDB2LogonForm(QWidget* parent) : TDBLogonForm(parent) {
+    setObjectName("DB2LogonForm");
+    setWindowTitle("DB2 Logon");
+    auto* protocolBox = new QGroupBox("Protocol", this);
+    protocolBox->setObjectName("rgProtocol");
+    FTcpip = new QRadioButton("TCPIP", protocolBox);
+    FTcpip->setObjectName("rbTCPIP");
+    FStandard = new QRadioButton("Standard", protocolBox);
+    FStandard->setObjectName("rbStandard");
+    FTcpip->setChecked(true);
+    auto* protocolLayout = new QHBoxLayout(protocolBox);
+    protocolLayout->addWidget(FTcpip);
+    protocolLayout->addWidget(FStandard);
+    protocolLayout->addStretch(1);
+
+    FHostname = NamedEdit(this, "edtHostname", "127.0.0.1");
+    FPort = PortEdit(this, "edtPort", "50000");
+    FDatabase = new QComboBox(this);
+    FDatabase->setObjectName("cbbDatabase");
+    FDatabase->setEditable(true);
+    FDatabase->addItem("sample");
+    FUsername = NamedEdit(this, "edtUsername");
+    FPassword = NamedEdit(this, "edtPassword");
+    FPassword->setEchoMode(QLineEdit::Password);
+    FUseUnicode = new QCheckBox("Use Unicode", this);
+    FUseUnicode->setObjectName("chkUseUnicode");
+    FUseUnicode->setChecked(true);
+    FSavePassword = new QCheckBox("Save Password", this);
+    FSavePassword->setObjectName("chkSavePassword");
+
+    FUseSSH = new QGroupBox("Use SSH Tunnel", this);
+    FUseSSH->setObjectName("chkUseSSH");
+    FUseSSH->setCheckable(true);
+    FUseSSH->setChecked(false);
+    FSSHHost = NamedEdit(FUseSSH, "edtSSHHost");
+    FSSHPort = PortEdit(FUseSSH, "edtSSHPort", "22");
+    FSSHUserName = NamedEdit(FUseSSH, "edtSSHUserName");
+    FSSHPassword = NamedEdit(FUseSSH, "edtSSHPassword");
+    FSSHPassword->setEchoMode(QLineEdit::Password);
+    FSSHSavePassword = new QCheckBox("Save SSH Password", FUseSSH);
+    FSSHSavePassword->setObjectName("chkSSHSavePassword");
+    auto* sshForm = new QFormLayout(FUseSSH);
+    sshForm->addRow(QString("SSH Host"), FSSHHost);
+    sshForm->addRow(QString("SSH Port"), FSSHPort);
+    sshForm->addRow(QString("SSH Username"), FSSHUserName);
+    sshForm->addRow(QString("SSH Password"), FSSHPassword);
+    sshForm->addRow(QString(""), FSSHSavePassword);
+
+    auto* configLink = new QLabel("<a href=\"#\">Configure DB2 CLI Driver</a>", this);
+    configLink->setObjectName("lnkConfigCli");
+    FConfigCli = new TConfigCliDlg(this);
+    connect(configLink, &QLabel::linkActivated, this, [this] { FConfigCli->Execute(); });
+
+    auto* form = new QFormLayout;
+    form->addRow(QString("Recent Databases"), RecentDatabasesBox());
+    form->addRow(protocolBox);
+    FHostLabel = new QLabel("Hostname", this);
+    form->addRow(FHostLabel, FHostname);
+    FPortLabel = new QLabel("Port", this);
+    form->addRow(FPortLabel, FPort);
+    form->addRow(QString("Database"), FDatabase);
+    form->addRow(QString("Username"), FUsername);
+    form->addRow(QString("Password"), FPassword);
+    auto* checks = new QHBoxLayout;
+    checks->addWidget(FUseUnicode);
+    checks->addWidget(FSavePassword);
+    checks->addStretch(1);
+    form->addRow(QString(""), checks);
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(form);
+    layout->addWidget(FUseSSH);
+    layout->addWidget(configLink);
+    layout->addStretch(1);
+    layout->addWidget(ButtonRow());
+
+    connect(FTcpip, &QRadioButton::toggled, this, &TDB2LogonForm::ProtocolChanged);
+}
+
+TDB2LogonForm::~TDB2LogonForm() = default;
+
+void TDB2LogonForm::InitForm() {
+    if (Logon())
+        Logon()->GetSSHConnection().OnConfirmHostKey = [](const std::string& question) {
+            return DlgHandlers().Confirm(QString::fromStdString(question));
+        };
+    FillRecentDatabases();
+}
+
+QString TDB2LogonForm::Protocol() const { return FTcpip->isChecked() ? FTcpip->text() : FStandard->text(); }
+
+bool TDB2LogonForm::IsTcp() const { return Protocol().contains("TCP"); }
+
+void TDB2LogonForm::ProtocolChanged() {
+    bool tcp = IsTcp();
+    for (QWidget* w : {static_cast<QWidget*>(FHostLabel), static_cast<QWidget*>(FHostname),
+                       static_cast<QWidget*>(FPortLabel), static_cast<QWidget*>(FPort)})
+        w->setVisible(tcp);
+}
+
+bool TDB2LogonForm::ValidateInput() {
+    if (IsTcp() && FHostname->text().isEmpty()) return InputError("Please input Hostname.", FHostname);
+    if (IsTcp() && FPort->text().isEmpty()) return InputError("Please input Port.", FPort);
+    if (FDatabase->currentText().isEmpty()) return InputError("Please input Database.", FDatabase);
+    if (FUsername->text().isEmpty()) return InputError("Please input Username.", FUsername);
+    if (FPassword->text().isEmpty()) return InputError("Please input edtPassword.", FPassword);
+    return true;
+}
+
+void TDB2LogonForm::LoadControls(const TDBLogonOption& option) {
+    const auto& db2 = dynamic_cast<const TDB2DBLogonOption&>(option);
+    FUsername->setText(QString::fromStdString(db2.Username));
+    FPassword->setText(QString::fromStdString(db2.Password));
+    FSavePassword->setChecked(db2.SavePassword);
+    FDatabase->setEditText(QString::fromStdString(db2.Database));
+    (db2.Protocol == "TCPIP" ? FTcpip : FStandard)->setChecked(true);
+    FHostname->setText(QString::fromStdString(db2.Hostname));
+    FPort->setText(PortText(db2.Port));
+    FUseUnicode->setChecked(LenientBool(db2.UseUnicode));
+    FUseSSH->setChecked(db2.UseSSH);
+    FSSHHost->setText(QString::fromStdString(db2.SSH->SSHHost));
+    FSSHPort->setText(QString::number(db2.SSH->SSHPort));
+    FSSHUserName->setText(QString::fromStdString(db2.SSH->SSHUserName));
+    FSSHPassword->setText(QString::fromStdString(db2.SSH->SSHPassword));
+    FSSHSavePassword->setChecked(db2.SSH->SSHSavePassword);
+}
+
+void TDB2LogonForm::SaveControls(TDBLogonOption& option) {
+    auto& db2 = dynamic_cast<TDB2DBLogonOption&>(option);
+    db2.Username = FUsername->text().toStdString();
+    db2.Password = FPassword->text().toStdString();
+    db2.SavePassword = FSavePassword->isChecked();
+    db2.Database = FDatabase->currentText().toStdString();
+    db2.Protocol = Protocol().toStdString();
+    db2.Hostname = FHostname->text().toStdString();
+    db2.Port = PortText(FPort->text().toStdString()).toStdString();
+    db2.UseUnicode = FUseUnicode->isChecked() ? "True" : "False";
+    db2.UseSSH = FUseSSH->isChecked();
+    db2.SSH->SSHHost = FSSHHost->text().toStdString();
+    db2.SSH->SSHPort = FSSHPort->text().toInt();
+    db2.SSH->SSHUserName = FSSHUserName->text().toStdString();
+    db2.SSH->SSHPassword = FSSHPassword->text().toStdString();
+    db2.SSH->SSHSavePassword = FSSHSavePassword->isChecked();
+}

@@ -1,0 +1,50 @@
+#pragma once
+// TDB2LogonForm: the logon dialog of a DB2 database (catalogued alias or host and port), with the
+// optional SSH tunnel and the DB2 client driver folder.
+#include "ui/workbench/UDBLogonForm.h"
+
+class QCheckBox;
+class QComboBox;
+class QGroupBox;
+class QLineEdit;
+class QRadioButton;
+class TConfigCliDlg;
+
+class TDB2LogonForm : public TDBLogonForm {
+    Q_OBJECT
+public:
+    explicit TDB2LogonForm(QWidget* parent = nullptr);
+    ~TDB2LogonForm() override;
+
+    TConfigCliDlg& ConfigCliDlg() { return *FConfigCli; }
+
+protected:
+    void InitForm() override;
+    bool ValidateInput() override;
+    void LoadControls(const TDBLogonOption& option) override;
+    void SaveControls(TDBLogonOption& option) override;
+
+private:
+    bool IsTcp() const;
+    void ProtocolChanged();
+    QString Protocol() const;
+
+    QRadioButton* FTcpip = nullptr;
+    QRadioButton* FStandard = nullptr;
+    QLabel* FHostLabel = nullptr;
+    QLineEdit* FHostname = nullptr;
+    QLabel* FPortLabel = nullptr;
+    QLineEdit* FPort = nullptr;
+    QComboBox* FDatabase = nullptr;
+    QLineEdit* FUsername = nullptr;
+    QLineEdit* FPassword = nullptr;
+    QCheckBox* FUseUnicode = nullptr;
+    QCheckBox* FSavePassword = nullptr;
+    QGroupBox* FUseSSH = nullptr;
+    QLineEdit* FSSHHost = nullptr;
+    QLineEdit* FSSHPort = nullptr;
+    QLineEdit* FSSHUserName = nullptr;
+    QLineEdit* FSSHPassword = nullptr;
+    QCheckBox* FSSHSavePassword = nullptr;
+    TConfigCliDlg* FConfigCli = nullptr;  // a child of the dialog
+};

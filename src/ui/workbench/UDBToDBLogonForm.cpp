@@ -1,0 +1,87 @@
+#include "ui/workbench/UDBToDBLogonForm.h"
+
+#include <QDialogButtonBox>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+#include "db/UDBObjectFactory.h"
+#include "ui/workbench/UDBLogonForm.h"
+#include "ui/workbench/UDlgMessages.h"
+
+namespace {
+
+// "Access", "DB2": the provider name the tabs and messages show.
+QString ProviderOf(TDBObjectFactory& factory) {
+    return QString::fromStdString(factory.GetDictionary().GetProviderName());
+}
+
+std::unique_ptr<TDBLogonForm> EmbeddedForm(TDBObjectFactory& factory, QTabWidget* pages, const QString& caption) {
+    std::unique_ptr<TDBLogonForm> form = TDBLogonForm::Create(factory.GetDBType(), pages);
+    form->setWindowFlags(Qt::Widget);
+    form->SetFormUseMode(TFormUseMode::fumMultiLogon);
+    form->SetLogon(&factory.GetLogon());
+    pages->addTab(form.get(), caption);
+    return form;
+}
+
+}  // namespace
+
+TDBToDBLogonForm::TDBToDBLogonForm(TDBObjectFactory& source, TDBObjectFactory& target, QWidget* parent)
+    : QDialog(parent), FSource(source), FTarget(target) {
+    setObjectName("DBToDBLogonForm");
+    setWindowTitle("Marrowgate Logon");
+    FPages = new QTabWidget(this);
+    FPages->setObjectName("pgcLogon");
+    FSourceForm = EmbeddedForm(source, FPages, ProviderOf(source) + " (Source)");
+    FTargetForm = EmbeddedForm(target, FPages, ProviderOf(target) + " (Target)");
+
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel | QDialogButtonBox::Help, this);
+    buttons->button(QDialogButtonBox::Ok)->setObjectName("btnOk");
+    buttons->button(QDialogButtonBox::Ok)->setAutoDefault(false);
+    buttons->button(QDialogButtonBox::Cancel)->setObjectName("btnCancel");
+    buttons->button(QDialogButtonBox::Help)->setObjectName("btnHelp");
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(FPages, 1);
+    layout->addWidget(buttons);
+    connect(buttons, &QDialogButtonBox::accepted, this, &TDBToDBLogonForm::OkClicked);
+    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    connect(buttons, &QDialogButtonBox::helpRequested, this, &TDBToDBLogonForm::ShowHelp);
+}
+
+// The embedded dialogs are children of the tab widget; they go first, as the tabs would delete them.
+TDBToDBLogonForm::~TDBToDBLogonForm() {
+    FSourceForm.reset();
+    FTargetForm.reset();
+}
+
+bool TDBToDBLogonForm::Execute() {
+    exec();
+    return BothConnected();
+}
+
+bool TDBToDBLogonForm::BothConnected() const { return FSourceForm->IsConnected() && FTargetForm->IsConnected(); }
+
+void TDBToDBLogonForm::OkClicked() {
+    if (!FSourceForm->IsConnected()) {
+        FPages->setCurrentIndex(0);
+        ShowErrorText("Please log on to source " + ProviderOf(FSource));
+    } else if (!FTargetForm->IsConnected()) {
+        FPages->setCurrentIndex(1);
+        ShowErrorText("Please log on to target " + ProviderOf(FTarget));
+    } else {
+        accept();
+    }
+}
+
+void TDBToDBLogonForm::showEvent(QShowEvent* event) {
+    for (TDBLogonForm* form : {FSourceForm.get(), FTargetForm.get()}) {
+        form->SetLogon(form->Logon());  // the recent lists may have grown since
+        form->RefreshStatus();
+    }
+    QDialog::showEvent(event);
+}
+
+void TDBToDBLogonForm::ShowHelp() {
+    OpenHelpTopic(FPages->tabText(FPages->currentIndex()).toLower() + "_logon.html");
+}

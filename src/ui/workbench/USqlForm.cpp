@@ -1,0 +1,366 @@
+#include "ui/workbench/USqlForm.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFontDialog>
+#include <QHeaderView>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QScreen>
+#include <QSplitter>
+#include <QStackedWidget>
+#include <QStatusBar>
+#include <QTextEdit>
+#include <QToolBar>
+#include <QVBoxLayout>
+#include <fstream>
+
+#include "app/ULogger.h"
+#include "cmdline/UWindowsTextFile.h"
+#include "db/UDBObjectFactory.h"
+#include "db/UDefinedValuesParser.h"
+#include "db/USqlRunner.h"
+#include "engine/UConvertSession.h"
+#include "platform/os/UErrors.h"
+#include "platform/os/ULocaleSettings.h"
+#include "ui/workbench/UDlgMessages.h"
+#include "ui/workbench/UPanDBGrid.h"
+#include "ui/workbench/USqlHighlighter.h"
+#include "ui/workbench/UQueryGridModel.h"
+
+namespace {
+
+const char* const SqlFileListKey = "SqlFileList";
+const char* const SqlFilter = "Sql file (*.sql)";
+constexpr int MaxColumnWidth = 200;
+
+// Seconds with the user's decimal separator.
+QString SecondsText(double seconds) {
+    return QString::number(seconds, 'f', 3).replace('.', QChar(FormatSettings().DecimalSeparator));
+}
+
+// DEFINE lines only feed the substitution; the database never sees them.
+QString WithoutDefineLines(const QString& text) {
+    QStringList kept;
+    for (const QString& line : text.split('\n'))
+        if (!line.trimmed().startsWith("DEFINE ")) kept << line;
+    return kept.join('\n');
+}
+
+}  // namespace
+
+// ---- TSqlMruList
+
+std::vector<std::string> TSqlMruList::Files() const { return RecentSessionFiles(SqlFileListKey); }
+
+void TSqlMruList::Add(const std::string& fileName) const { AddRecentSessionFile(SqlFileListKey, fileName); }
+
+void TSqlMruList::FillMenu(QMenu& menu, std::function<void(const QString& fileName)> open) const {
+    menu.clear();
+    for (const std::string& file : Files()) {
+        QString name = QString::fromStdString(file);
+        menu.addAction(name, [this, name, open] {
+            Add(name.toStdString());
+            open(name);
+        });
+    }
+}
+
+// ---- TSqlForm
+
+TSqlForm::TSqlForm(QWidget* parent) : QWidget(parent), FRunner(std::make_unique<TSqlRunner>()) {
+    setObjectName("SqlForm");
+    setWindowTitle("Query");
+    setAttribute(Qt::WA_DeleteOnClose);
+    BuildControls();
+    FRunner->OnError = [this](const std::string& message) {
+        AddInfo(QString::fromStdString(message), Qt::red);
+        AddInfo("", Qt::red);
+    };
+    FRunner->OnProgress = [this](int64_t affected) {
+        FInfo->setTextColor(Qt::black);
+        FInfo->setPlainText("Executing... " + QString::number(affected) + " Affected");
+        QApplication::processEvents();
+    };
+    FRunner->StopRequested = [this] {
+        QApplication::processEvents();  // delivers a click on "Stop Fetch"
+        return FStopRequested;
+    };
+}
+
+TSqlForm::~TSqlForm() = default;
+
+QWidget* TSqlForm::BuildToolBar() {
+    auto* bar = new QToolBar(this);
+    bar->setObjectName("ToolBar");
+    bar->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    QAction* load = bar->addAction("Open Sql File", this, &TSqlForm::OpenFileClicked);
+    load->setObjectName("tbLoad");
+    QAction* save = bar->addAction("Save Sql", this, &TSqlForm::SaveFileClicked);
+    save->setObjectName("tbSave");
+    QAction* clear = bar->addAction("Clear Text", this, [this] { FEditor->clear(); });
+    clear->setObjectName("actClear");
+    bar->addSeparator();
+    FActRun = bar->addAction("Execute", this, &TSqlForm::Run);
+    FActRun->setObjectName("actRun");
+    FActRun->setShortcuts({QKeySequence(Qt::Key_F8), QKeySequence(Qt::Key_F5)});
+    FActRun->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+    FActStop = bar->addAction("Stop Fetch", this, &TSqlForm::StopExecute);
+    FActStop->setObjectName("actStopExecute");
+    FActStop->setEnabled(false);
+    bar->addSeparator();
+    QAction* wrap = bar->addAction("Word Wrap");
+    wrap->setObjectName("btnWrap");
+    wrap->setCheckable(true);
+    connect(wrap, &QAction::toggled, this, [this](bool on) {
+        FEditor->setLineWrapMode(on ? QPlainTextEdit::WidgetWidth : QPlainTextEdit::NoWrap);
+    });
+    addAction(FActRun);
+    return bar;
+}
+
+void TSqlForm::BuildControls() {
+    FEditor = new QPlainTextEdit(this);
+    FEditor->setObjectName("edtSql");
+    FEditor->setFont(SqlEditorFont());
+    FEditor->setLineWrapMode(QPlainTextEdit::NoWrap);
+    new TSqlHighlighter(FEditor->document());
+
+    FGrid = new TPanDBGrid(this);
+    FGrid->setContextMenuPolicy(Qt::ActionsContextMenu);
+    auto* font = new QAction("Font", FGrid);
+    font->setObjectName("actFont");
+    connect(font, &QAction::triggered, this, [this] {
+        bool ok = false;
+        QFont chosen = QFontDialog::getFont(&ok, FGrid->font(), this);
+        if (ok) FGrid->setFont(chosen);
+    });
+    auto* copy = new QAction("Copy", FGrid);
+    copy->setObjectName("actCopyGrid");
+    copy->setToolTip("Copy From Grid");
+    connect(copy, &QAction::triggered, FGrid, &TPanDBGrid::CopyToClipboard);
+    FGrid->addActions({font, copy});
+    connect(FGrid, &QTableView::clicked, this, &TSqlForm::CellClicked);
+
+    FInfo = new QTextEdit(this);
+    FInfo->setObjectName("mmoInfo");
+    FInfo->setReadOnly(true);
+    FBottom = new QStackedWidget(this);
+    FBottom->addWidget(FGrid);
+    FBottom->addWidget(FInfo);
+    FBottom->setCurrentWidget(FInfo);
+
+    auto* splitter = new QSplitter(Qt::Vertical, this);
+    splitter->addWidget(FEditor);
+    splitter->addWidget(FBottom);
+    splitter->setStretchFactor(0, 1);
+    splitter->setStretchFactor(1, 2);
+    FStatusBar = new QStatusBar(this);
+    FStatusBar->setObjectName("StatusBar");
+    FStatusBar->setSizeGripEnabled(false);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(BuildToolBar());
+    layout->addWidget(splitter, 1);
+    layout->addWidget(FStatusBar);
+}
+
+TSqlForm* TSqlForm::CreateForFactory(TDBObjectFactory& factory, QWidget* parent) {
+    auto* form = new TSqlForm(parent);
+    form->SetFactory(factory);
+    return form;
+}
+
+TSqlForm* TSqlForm::CreateForFile(TDBObjectFactory& factory, const QString& fileName, QWidget* parent) {
+    std::unique_ptr<TSqlForm> form(CreateForFactory(factory, parent));
+    form->LoadFile(fileName);
+    return form.release();
+}
+
+TSqlForm* TSqlForm::CreateForStatement(TDBObjectFactory& factory, const QString& sql, QWidget* parent) {
+    TSqlForm* form = CreateForFactory(factory, parent);
+    form->SetSqlText(sql);
+    form->Run();
+    return form;
+}
+
+void TSqlForm::SetFactory(TDBObjectFactory& factory) {
+    FFactory = &factory;
+    FRunner->SetConnection(&factory.GetConnection());
+    FRunner->Query().SpecificOptions["FetchAll"] = "False";
+}
+
+void TSqlForm::SetSqlText(const QString& text) {
+    QString sql = text;
+    if (FFactory && FFactory->GetDBType() == "Access" && sql.startsWith("select * from [")) {
+        sql.remove(sql.indexOf('['), 1);
+        int close = static_cast<int>(sql.indexOf(']'));
+        if (close >= 0) sql.remove(close, 1);
+    }
+    FEditor->setPlainText(sql);
+}
+
+QString TSqlForm::SqlText() const { return FEditor->toPlainText(); }
+
+bool TSqlForm::ResultShown() const { return FBottom->currentWidget() == FGrid; }
+
+QString TSqlForm::StatusText() const { return FStatusBar->currentMessage(); }
+
+void TSqlForm::AddInfo(const QString& line, const QColor& color) {
+    FInfo->setTextColor(color);
+    FInfo->append(line);
+}
+
+void TSqlForm::ShowResult() { FBottom->setCurrentWidget(FGrid); }
+
+void TSqlForm::ShowInformation() { FBottom->setCurrentWidget(FInfo); }
+
+void TSqlForm::Run() {
+    if (!FFactory || !FActRun->isEnabled()) return;
+    FAffectedRows = 0;
+    FElapsedSeconds = 0;
+    QElapsedTimer timer;
+    timer.start();
+    FStatusBar->clearMessage();
+    FGrid->SetQuery(nullptr);
+    FInfo->clear();
+    FInfo->setTextColor(Qt::black);
+    FInfo->setPlainText("Executing...");
+
+    QString text = FEditor->textCursor().hasSelection() ? FEditor->textCursor().selectedText() : FEditor->toPlainText();
+    text.replace(QChar::ParagraphSeparator, '\n');  // line breaks of a selection
+    FRunner->RecordCounting = TDBObjectFactory::CreateDBHelper(FFactory->GetConnection().ProviderName)
+                                  ->CanUseRecordCount(FFactory->GetConnection(), text.toStdString());
+    bool result = Execute(text);
+    FAffectedRows = FRunner->AffectedRows();
+    FElapsedSeconds = static_cast<double>(timer.elapsed()) / 1000.0;
+
+    QTextCursor first(FInfo->document());
+    first.select(QTextCursor::LineUnderCursor);
+    first.removeSelectedText();
+    first.deleteChar();
+    if (result) {
+        ShowResult();
+        FGrid->SetQuery(&FRunner->Query());
+        FGrid->resizeColumnsToContents();
+        FGrid->NarrowColumns(MaxColumnWidth);
+        QString status;
+        if (FRunner->RecordCounting) status = QString::number(FRunner->Query().RecordCount()) + " record(s)  ";
+        FStatusBar->showMessage(status + SecondsText(FElapsedSeconds) + " second(s)");
+    } else {
+        ShowInformation();
+        AddInfo(QString::number(FAffectedRows) + " Affected", Qt::black);
+        AddInfo(SecondsText(FElapsedSeconds) + " seconds. ", Qt::black);
+    }
+}
+
+QString TSqlForm::Substituted(const QString& text) {
+    std::string script = text.toStdString();
+    std::vector<std::string> lines = SplitTextLines(script);
+    TDefinedValuesParser parser(lines);
+    parser.CollectDefinedValues();
+    script = parser.Substitute(script);
+    TNameValueList values;
+    for (const std::string& name : FindMacroNames(script)) {
+        QString value;
+        if (!DlgHandlers().Input("Set Value", "Enter value for \"" + QString::fromStdString(name) + "\"", value))
+            value.clear();
+        values.SetValue(name, value.toStdString());
+    }
+    return QString::fromStdString(SetMacroValues(script, values));
+}
+
+bool TSqlForm::Execute(QString text) {
+    TLog::GetLogger().Debug(text.toStdString());
+    FEditor->viewport()->setCursor(Qt::WaitCursor);
+    FInfo->setTextColor(Qt::black);
+    ShowInformation();
+    FActRun->setEnabled(false);
+    FActStop->setEnabled(true);
+    FStopRequested = false;
+    bool result = FRunner->Execute(WithoutDefineLines(Substituted(text)).toStdString());
+    FActStop->setEnabled(false);
+    FActRun->setEnabled(true);
+    FEditor->viewport()->unsetCursor();
+    return result;
+}
+
+void TSqlForm::StopExecute() { FStopRequested = true; }
+
+void TSqlForm::RunModal() {
+    setWindowFlags(Qt::Dialog);
+    setWindowModality(Qt::ApplicationModal);
+    setAttribute(Qt::WA_DeleteOnClose, false);
+    Run();
+    resize(900, 600);
+    if (QScreen* screen = QApplication::primaryScreen())
+        move(screen->availableGeometry().center() - rect().center());
+    show();
+    QEventLoop loop;
+    connect(this, &TSqlForm::Closed, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+void TSqlForm::LoadFile(const QString& fileName) {
+    FEditor->setPlainText(QString::fromStdString(ReadWindowsTextFile(fileName.toStdString())));
+    TSqlMruList().Add(fileName.toStdString());
+}
+
+void TSqlForm::SaveFile(const QString& fileName) {
+    if (FEditor->toPlainText().isEmpty()) return;
+    QFile file(fileName);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(FEditor->toPlainText().toUtf8()) < 0)
+        throw EError("Cannot write file " + fileName.toStdString() + ": " + file.errorString().toStdString());
+    file.close();
+    TSqlMruList().Add(fileName.toStdString());
+    ShowInfo("Sql File \"" + fileName + "\" Saved");
+}
+
+void TSqlForm::OpenFileClicked() {
+    QString file = DlgHandlers().ChooseFile(false, "Open Sql File", SqlFilter, "sql");
+    if (file.isEmpty()) return;
+    try {
+        LoadFile(file);
+    } catch (const std::exception& e) {
+        ShowErrorText(QString::fromStdString(e.what()));
+    }
+}
+
+void TSqlForm::SaveFileClicked() {
+    if (FEditor->toPlainText().isEmpty()) return;
+    QString file = DlgHandlers().ChooseFile(true, "Save Sql", SqlFilter, "sql");
+    if (file.isEmpty()) return;
+    try {
+        SaveFile(file);
+    } catch (const std::exception& e) {
+        ShowErrorText(QString::fromStdString(e.what()));
+    }
+}
+
+// Long texts open in the text viewer.
+void TSqlForm::CellClicked(const QModelIndex& index) {
+    TUniQuery& query = FRunner->Query();
+    if (!query.Active() || index.column() >= query.FieldCount()) return;
+    TFieldType type = query.Fields(index.column()).DataType();
+    if (type != TFieldType::ftMemo && type != TFieldType::ftWideMemo) return;
+    QDialog viewer(this);
+    viewer.setObjectName("TextViewer");
+    viewer.setWindowTitle("Text");
+    auto* memo = new QPlainTextEdit(index.data().toString(), &viewer);
+    memo->setReadOnly(true);
+    auto* layout = new QVBoxLayout(&viewer);
+    layout->addWidget(memo);
+    viewer.resize(600, 400);
+    viewer.exec();
+}
+
+void TSqlForm::closeEvent(QCloseEvent* event) {
+    FGrid->SetQuery(nullptr);
+    FRunner->Query().Close();
+    emit Closed(this);
+    QWidget::closeEvent(event);
+}

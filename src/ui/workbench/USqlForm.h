@@ -1,0 +1,105 @@
+#pragma once
+// TSqlForm: the SQL window ("Query") for the source or the target database. Runs the selected text,
+// or the whole text: a "select"/"pragma" opens a result grid fetched in blocks, anything else runs
+// as a script and reports the affected rows. Also TSqlMruList, the recent SQL files.
+#include <QWidget>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+class QAction;
+class QMenu;
+class QPlainTextEdit;
+class QStackedWidget;
+class QStatusBar;
+class QTextEdit;
+class TDBObjectFactory;
+class TPanDBGrid;
+class TSqlRunner;
+
+// The recent SQL files, newest first, kept in the settings store under
+// "Software\Korvane\Marrowgate\SqlFileList".
+class TSqlMruList {
+public:
+    std::vector<std::string> Files() const;
+    // Moves (or adds) the file to the top.
+    void Add(const std::string& fileName) const;
+    // One action per file in `menu` (cleared first); choosing one moves it to the top and calls
+    // `open` with its path.
+    void FillMenu(QMenu& menu, std::function<void(const QString& fileName)> open) const;
+};
+
+class TSqlForm : public QWidget {
+    Q_OBJECT
+public:
+    explicit TSqlForm(QWidget* parent = nullptr);
+    ~TSqlForm() override;
+
+    // The openers of the main window. The window is not shown; its title is the caller's.
+    static TSqlForm* CreateForFactory(TDBObjectFactory& factory, QWidget* parent = nullptr);
+    // Fails with the file's error when it cannot be read.
+    static TSqlForm* CreateForFile(TDBObjectFactory& factory, const QString& fileName, QWidget* parent = nullptr);
+    // Sets the statement (SetSqlText) and runs it at once ("View Table Data").
+    static TSqlForm* CreateForStatement(TDBObjectFactory& factory, const QString& sql, QWidget* parent = nullptr);
+
+    // Binds the window to the factory's connection (not owned).
+    void SetFactory(TDBObjectFactory& factory);
+    TDBObjectFactory* Factory() const { return FFactory; }
+    // On Access a leading "select * from [" loses its first "[" and "]".
+    void SetSqlText(const QString& text);
+    QString SqlText() const;
+    // Loads the file into the editor and adds it to the recent list; fails with the file's error.
+    void LoadFile(const QString& fileName);
+    // Saves the editor's text (when not empty), adds the file to the recent list and says so.
+    void SaveFile(const QString& fileName);
+
+    // Runs the selection, or the whole text when nothing is selected.
+    void Run();
+    // Shows the window as a centred modal window after running it.
+    void RunModal();
+    // Asks the running script to stop after its current statement.
+    void StopExecute();
+
+    int64_t AffectedRows() const { return FAffectedRows; }
+    double ElapsedSeconds() const { return FElapsedSeconds; }
+    TPanDBGrid& Grid() const { return *FGrid; }
+    QPlainTextEdit& Editor() const { return *FEditor; }
+    // The information memo (messages, affected rows) and whether it is the panel shown.
+    QTextEdit& Information() const { return *FInfo; }
+    bool ResultShown() const;
+    QString StatusText() const;
+
+signals:
+    // Sent when the window closes (it deletes itself afterwards).
+    void Closed(TSqlForm* form);
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void BuildControls();
+    QWidget* BuildToolBar();
+    // Substitutes the variables and runs the text; false when no result opened.
+    bool Execute(QString text);
+    QString Substituted(const QString& text);
+    void AddInfo(const QString& line, const QColor& color);
+    void ShowResult();
+    void ShowInformation();
+    void OpenFileClicked();
+    void SaveFileClicked();
+    void CellClicked(const QModelIndex& index);
+
+    TDBObjectFactory* FFactory = nullptr;
+    QPlainTextEdit* FEditor = nullptr;
+    QStackedWidget* FBottom = nullptr;
+    TPanDBGrid* FGrid = nullptr;
+    QTextEdit* FInfo = nullptr;
+    QStatusBar* FStatusBar = nullptr;
+    QAction* FActRun = nullptr;
+    QAction* FActStop = nullptr;
+    std::unique_ptr<TSqlRunner> FRunner;
+    bool FStopRequested = false;
+    int64_t FAffectedRows = 0;
+    double FElapsedSeconds = 0;
+};

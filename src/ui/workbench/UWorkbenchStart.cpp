@@ -1,0 +1,90 @@
+#include "ui/workbench/UWorkbenchStart.h"
+
+#include <QApplication>
+#include <QTimer>
+#include <cstdlib>
+#include <iostream>
+#include <memory>
+
+#include "app/UApp.h"
+#include "app/UDBToDB.h"
+#include "app/ULogger.h"
+#include "ui/workbench/ULogonBatchFileCreateDlg.h"
+#include "ui/workbench/UMainForm.h"
+#include "ui/workbench/UWorkbenchMessage.h"
+
+namespace {
+
+// Qt does not let exceptions pass through its event loop: they stop at event delivery.
+class TWorkbenchApplication : public QApplication {
+  public:
+    using QApplication::QApplication;
+    bool notify(QObject* receiver, QEvent* event) override {
+        return DeliverGuarded([&] { return QApplication::notify(receiver, event); });
+    }
+};
+
+std::string Env(const char* name) {
+    const char* value = std::getenv(name);
+    return value ? value : "";
+}
+
+void ShowReport(const std::string& message, const std::string& log) {
+    std::string details = log;
+    if (TApp::Exists()) details += "\n" + TApp::Instance().GetSystemInfo();
+    ShowErrorReport(QApplication::activeWindow(), QString::fromStdString(message),
+                    QString::fromStdString(details));
+}
+
+}  // namespace
+
+std::string NoDisplayReason() {
+    std::string platform = Env("QT_QPA_PLATFORM");
+    bool needsDisplay = platform.empty() || platform.starts_with("xcb") || platform.starts_with("wayland");
+    if (!needsDisplay || !Env("DISPLAY").empty() || !Env("WAYLAND_DISPLAY").empty()) return "";
+    return "the window mode needs a display and DISPLAY is not set; run a session with name=value arguments "
+           "(for example: session=FILE logfile=FILE)";
+}
+
+bool DeliverGuarded(const std::function<bool()>& deliver) {
+    try {
+        return deliver();
+    } catch (const std::exception& e) {
+        if (TApp::Exists())
+            TApp::Instance().HandleException(e.what());
+        else
+            std::cerr << e.what() << std::endl;
+    }
+    return false;
+}
+
+int RunWindowMode() {
+    std::string reason = NoDisplayReason();
+    if (!reason.empty()) {
+        std::cerr << TApp::Instance().AppName() << ": " << reason << std::endl;
+        return 1;
+    }
+    static int argc = 1;
+    static std::string name = TApp::Instance().AppName();
+    static char* argv[] = {name.data(), nullptr};
+    // Tests run the window mode inside their own application object.
+    std::unique_ptr<QApplication> own;
+    if (!QApplication::instance()) own = std::make_unique<TWorkbenchApplication>(argc, argv);
+    QApplication::setApplicationName("Marrowgate");
+    int status = 0;
+    {
+        TMainForm form;
+        form.show();
+        // A test of the whole program closes the window after this many milliseconds.
+        if (int quitAfter = std::atoi(Env("MG_TEST_QUIT_AFTER_MS").c_str()); quitAfter > 0)
+            QTimer::singleShot(quitAfter, qApp, [] { QApplication::exit(0); });
+        status = QApplication::exec();
+    }
+    return status;
+}
+
+void RegisterWindowMode() {
+    SetWindowModeRunner(RunWindowMode);
+    SetErrorReportHandler(ShowReport);
+    RegisterLogonBatchFileCreateDlg();
+}

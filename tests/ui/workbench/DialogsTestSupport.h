@@ -1,0 +1,72 @@
+#pragma once
+// Shared set-up of the logon dialog and SQL window tests: a private home, the class sets
+// registered, the two database factories published, and the message boxes recorded.
+#include <QApplication>
+#include <QString>
+#include <QStringList>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+
+#include "QtTestSupport.h"
+#include "TestSupport.h"
+#include "app/UAppObjects.h"
+#include "db/UDBObjectFactory.h"
+#include "main/UAccessConvertClassInit.h"
+#include "main/UAccessDBClassInit.h"
+#include "main/UDB2ConvertClassInit.h"
+#include "main/UDB2DBClassInit.h"
+#include "ui/workbench/UDlgMessages.h"
+
+class DialogsTest : public TTempHomeTest {
+protected:
+    void SetUp() override {
+        TTempHomeTest::SetUp();
+        TestApplication();
+        ::setenv("DB2EMBED_HOME", Home.File("db2").c_str(), 1);
+        RegisterAccessDBClasses();
+        RegisterDB2DBClasses();
+        Source = std::make_unique<TDBObjectFactory>("Access");
+        Target = std::make_unique<TDBObjectFactory>("DB2");
+        AppObjects().SourceFactory = Source.get();
+        AppObjects().DestFactory = Target.get();
+        DlgHandlers().Message = [this](TMsgKind kind, const QString& text) {
+            Messages << (kind == TMsgKind::mkError ? "error: " : "info: ") + text;
+        };
+        DlgHandlers().Input = [this](const QString& title, const QString& prompt, QString& value) {
+            Messages << "input: " + title + ": " + prompt;
+            if (Answers.isEmpty()) return false;
+            value = Answers.takeFirst();
+            return true;
+        };
+    }
+    void TearDown() override {
+        ResetDlgHandlers();
+        AppObjects().SourceFactory = nullptr;
+        AppObjects().DestFactory = nullptr;
+        Target.reset();
+        Source.reset();
+        ::unsetenv("DB2EMBED_HOME");
+        TTempHomeTest::TearDown();
+    }
+
+    // A copy of an Access fixture in the temporary home.
+    std::string FixtureCopy(const std::string& relative) {
+        std::string copy = Home.File(std::filesystem::path(relative).filename().string());
+        std::filesystem::copy_file(FixturePath(relative), copy);
+        return copy;
+    }
+
+    // Saves a picture of the widget when MG_SCREENSHOTS names a folder.
+    static void Screenshot(QWidget& widget, const char* name) {
+        const char* folder = std::getenv("MG_SCREENSHOTS");
+        if (!folder) return;
+        std::filesystem::create_directories(folder);
+        widget.grab().save(QString(folder) + "/" + name + ".png");
+    }
+
+    std::unique_ptr<TDBObjectFactory> Source;
+    std::unique_ptr<TDBObjectFactory> Target;
+    QStringList Messages;
+    QStringList Answers;  // what the input box answers, in turn
+};

@@ -1,0 +1,331 @@
+// The logon dialogs driven offscreen: validation, connecting both databases through the combined
+// window, new Access files, recent databases and the use modes.
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTabWidget>
+#include <QTimer>
+
+#include "DialogsTestSupport.h"
+#include "platform/dal/UUniConnection.h"
+#include "platform/os/URegistry.h"
+#include "ui/workbench/UConfigCliDlg.h"
+#include "ui/workbench/UDB2LogonForm.h"
+#include "ui/workbench/UDBLogonForm.h"
+#include "ui/workbench/UDBToDBLogonForm.h"
+#include "db/db2/UDB2DBLogonOption.h"
+
+namespace {
+
+template <typename T>
+T& Control(QWidget& form, const char* name) {
+    T* control = form.findChild<T*>(name);
+    if (!control) throw std::runtime_error(std::string("no control ") + name);
+    return *control;
+}
+
+void SetText(QWidget& form, const char* name, const QString& text) { Control<QLineEdit>(form, name).setText(text); }
+
+void FillDB2(QWidget& form, const QString& password = "pw") {
+    Control<QRadioButton>(form, "rbStandard").setChecked(true);
+    Control<QComboBox>(form, "cbbDatabase").setEditText("TESTDB");
+    SetText(form, "edtUsername", "admin");
+    SetText(form, "edtPassword", password);
+}
+
+QString Status(QWidget& form) { return Control<QLabel>(form, "lblConnect").text(); }
+
+}  // namespace
+
+class LogonFormTest : public DialogsTest {};
+
+TEST_F(LogonFormTest, EachValidationMessageFocusesItsControl) {
+    TDBToDBLogonForm window(*Source, *Target);
+    QWidget& access = window.SourceLogonForm();
+    QWidget& db2 = window.TargetLogonForm();
+    struct Case {
+        QWidget* form;
+        std::function<void()> fill;
+        const char* message;
+        const char* focused;
+    } cases[] = {
+        {&access, [&] { SetText(access, "edtAccessFile", "  "); }, "Please input Access file name.", "edtAccessFile"},
+        {&db2, [&] { SetText(db2, "edtHostname", ""); }, "Please input Hostname.", "edtHostname"},
+        {&db2, [&] { SetText(db2, "edtPort", ""); }, "Please input Port.", "edtPort"},
+        {&db2, [&] { Control<QComboBox>(db2, "cbbDatabase").setEditText(""); }, "Please input Database.", "cbbDatabase"},
+        {&db2, [&] { SetText(db2, "edtUsername", ""); }, "Please input Username.", "edtUsername"},
+        {&db2, [&] { SetText(db2, "edtPassword", ""); }, "Please input edtPassword.", "edtPassword"},
+    };
+    for (const Case& c : cases) {
+        // A complete DB2 dialog over TCPIP, then one gap.
+        Control<QRadioButton>(db2, "rbTCPIP").setChecked(true);
+        SetText(db2, "edtHostname", "127.0.0.1");
+        SetText(db2, "edtPort", "50000");
+        Control<QComboBox>(db2, "cbbDatabase").setEditText("TESTDB");
+        SetText(db2, "edtUsername", "admin");
+        SetText(db2, "edtPassword", "pw");
+        c.fill();
+        Messages.clear();
+        Control<QPushButton>(*c.form, "btnConnect").click();
+        EXPECT_EQ(Messages, QStringList{QString("error: ") + c.message});
+        EXPECT_EQ(c.form->focusWidget(), c.form->findChild<QWidget*>(c.focused)) << c.message;
+        EXPECT_EQ(Status(*c.form), "Not Connected.") << "nothing was tried";
+    }
+    EXPECT_FALSE(Source->GetLogon().IsConnected());
+    EXPECT_FALSE(Target->GetLogon().IsConnected());
+}
+
+TEST_F(LogonFormTest, StandardProtocolNeedsNoHostAndKeepsItsValues) {
+    TDBToDBLogonForm window(*Source, *Target);
+    QWidget& db2 = window.TargetLogonForm();
+    window.show();
+    FillDB2(db2);
+    SetText(db2, "edtHostname", "");
+    EXPECT_TRUE(Control<QLineEdit>(db2, "edtHostname").isHidden());
+    EXPECT_TRUE(Control<QLineEdit>(db2, "edtPort").isHidden());
+    Control<QRadioButton>(db2, "rbTCPIP").setChecked(true);
+    EXPECT_FALSE(Control<QLineEdit>(db2, "edtHostname").isHidden());
+    Control<QRadioButton>(db2, "rbStandard").setChecked(true);
+    SetText(db2, "edtHostname", "db.example");  // hidden but kept
+
+    Control<QPushButton>(db2, "btnConnect").click();
+    EXPECT_TRUE(Messages.isEmpty()) << Messages.join("\n").toStdString();
+    ASSERT_TRUE(Target->GetLogon().IsConnected());
+    EXPECT_EQ(Status(db2), "Connected.");
+    const auto& option = dynamic_cast<const TDB2DBLogonOption&>(Target->GetLogon().GetLogonOption());
+    EXPECT_EQ(option.Protocol, "Standard");
+    EXPECT_EQ(option.Hostname, "db.example");
+    EXPECT_EQ(option.Port, "50000");
+    EXPECT_EQ(Target->GetLogon().GetConnectionName(), "admin@TESTDB");
+}
+
+TEST_F(LogonFormTest, OkWaitsForBothDatabasesThenCloses) {
+    std::string mdb = FixtureCopy("access/V2000/test.mdb");
+    TDBToDBLogonForm window(*Source, *Target);
+    EXPECT_EQ(window.windowTitle(), "Marrowgate Logon");
+    EXPECT_EQ(window.Pages().tabText(0), "Access (Source)");
+    EXPECT_EQ(window.Pages().tabText(1), "DB2 (Target)");
+    QWidget& access = window.SourceLogonForm();
+    QWidget& db2 = window.TargetLogonForm();
+
+    bool executed = false;
+    QTimer::singleShot(0, [&] {
+        window.Pages().setCurrentIndex(1);
+        window.OkClicked();
+        EXPECT_EQ(window.Pages().currentIndex(), 0);
+        SetText(access, "edtAccessFile", QString::fromStdString(mdb));
+        Control<QPushButton>(access, "btnConnect").click();
+        EXPECT_EQ(Status(access), "Connected.");
+        window.OkClicked();
+        EXPECT_EQ(window.Pages().currentIndex(), 1);
+        FillDB2(db2);
+        Control<QPushButton>(db2, "btnConnect").click();
+        Screenshot(window, "logon-connected");
+        window.OkClicked();
+    });
+    executed = window.Execute();
+    EXPECT_TRUE(executed);
+    EXPECT_EQ(Messages, (QStringList{"error: Please log on to source Access", "error: Please log on to target DB2"}));
+    EXPECT_EQ(Source->GetDictionary().GetTables("").size(), 4u);
+
+    // Cancel after a logoff reports the missing database.
+    Target->GetLogon().Disconnect();
+    QTimer::singleShot(0, &window, &QDialog::reject);
+    EXPECT_FALSE(window.Execute());
+}
+
+TEST_F(LogonFormTest, MissingAccessFileIsCreatedInItsFormat) {
+    TDBToDBLogonForm window(*Source, *Target);
+    QWidget& access = window.SourceLogonForm();
+    struct Case { const char* name; const char* version; } cases[] = {{"new.mdb", "Jet4"}, {"NEW2.ACCDB", "ACE"}};
+    for (const Case& c : cases) {
+        std::string file = Home.File(c.name);
+        SetText(access, "edtAccessFile", QString::fromStdString(file));
+        SetText(access, "edtPassword", "");
+        Control<QPushButton>(access, "btnConnect").click();
+        EXPECT_TRUE(Messages.isEmpty()) << Messages.join("\n").toStdString();
+        ASSERT_TRUE(Source->GetLogon().IsConnected()) << c.name;
+        EXPECT_TRUE(std::filesystem::exists(file));
+        EXPECT_TRUE(Source->GetDictionary().GetTables("").empty());
+        EXPECT_NE(Source->GetConnection().ServerVersion().find(c.version), std::string::npos)
+            << Source->GetConnection().ServerVersion();
+    }
+
+    // A missing folder fails before any connection attempt; the hint names the file.
+    std::string inMissing = Home.File("no/such/dir/x.mdb");
+    SetText(access, "edtAccessFile", QString::fromStdString(inMissing));
+    Control<QPushButton>(access, "btnConnect").click();
+    EXPECT_EQ(Messages, QStringList{"error: Directory \"" + QString::fromStdString(Home.File("no/such/dir")) +
+                                    "\" not exists.  Please close Access file \"" +
+                                    QString::fromStdString(inMissing) + "\" if it opened in other program."});
+    EXPECT_EQ(Status(access), "Cannot Connect.");
+    EXPECT_FALSE(std::filesystem::exists(Home.File("no")));
+}
+
+TEST_F(LogonFormTest, NewButtonOnlyForTheDestinationSide) {
+    TDBObjectFactory accessTarget("Access");
+    AppObjects().DestFactory = &accessTarget;
+    auto source = TDBLogonForm::Create("Access");
+    source->SetFormUseMode(TFormUseMode::fumMultiLogon);
+    source->SetLogon(&Source->GetLogon());
+    auto dest = TDBLogonForm::Create("Access");
+    dest->SetFormUseMode(TFormUseMode::fumMultiLogon);
+    dest->SetLogon(&accessTarget.GetLogon());
+    EXPECT_EQ(source->Side(), "Source");
+    EXPECT_EQ(dest->Side(), "Dest");
+    EXPECT_TRUE(Control<QPushButton>(*source, "btnNew").isHidden());
+    EXPECT_FALSE(Control<QPushButton>(*dest, "btnNew").isHidden());
+
+    std::string chosen = Home.File("made.accdb");
+    QStringList asked;
+    DlgHandlers().ChooseFile = [&](bool save, const QString& title, const QString& filter, const QString& suffix) {
+        asked << QString("%1 %2 %3 %4").arg(save).arg(title, filter, suffix);
+        return QString::fromStdString(chosen);
+    };
+    Control<QPushButton>(*dest, "btnNew").click();
+    EXPECT_EQ(asked, QStringList{"1 New Access File Access files (*.mdb *.accdb) mdb"});
+    EXPECT_EQ(Control<QLineEdit>(*dest, "edtAccessFile").text().toStdString(), chosen);
+    SetText(*dest, "edtPassword", "secret");
+    EXPECT_TRUE(dest->Connect());
+    EXPECT_TRUE(std::filesystem::exists(chosen));
+    AppObjects().DestFactory = Target.get();
+}
+
+TEST_F(LogonFormTest, RecentDatabaseFillsEveryControlAndKeepsNoPlainPassword) {
+    std::string mdb = FixtureCopy("access/V2000/test.mdb");
+    {
+        TDBToDBLogonForm window(*Source, *Target);
+        QWidget& db2 = window.TargetLogonForm();
+        FillDB2(db2, "Se7ret!x");
+        Control<QCheckBox>(db2, "chkSavePassword").setChecked(true);
+        Control<QCheckBox>(db2, "chkUseUnicode").setChecked(false);
+        Control<QPushButton>(db2, "btnConnect").click();
+        ASSERT_TRUE(Target->GetLogon().IsConnected()) << Messages.join("\n").toStdString();
+        // A second database, remembered without its password.
+        Target->GetLogon().Disconnect();
+        Control<QComboBox>(db2, "cbbDatabase").setEditText("OTHERDB");
+        SetText(db2, "edtPassword", "pw2");
+        Control<QCheckBox>(db2, "chkSavePassword").setChecked(false);
+        Control<QCheckBox>(db2, "chkUseUnicode").setChecked(true);
+        Control<QPushButton>(db2, "btnConnect").click();
+        ASSERT_TRUE(Target->GetLogon().IsConnected()) << Messages.join("\n").toStdString();
+    }
+    std::string store = ReadFileText(RegistryFileName());
+    EXPECT_EQ(store.find("Se7ret!x"), std::string::npos) << "the saved password is scrambled";
+
+    TDBObjectFactory target("DB2");
+    AppObjects().DestFactory = &target;
+    TDBToDBLogonForm window(*Source, target);
+    QWidget& db2 = window.TargetLogonForm();
+    auto& recent = Control<QComboBox>(db2, "cbbRecentDatabases");
+    ASSERT_EQ(recent.count(), 2);
+    // The last one used on this side is selected; picking the other fills every control.
+    EXPECT_EQ(recent.currentText(), "admin@OTHERDB");
+    EXPECT_EQ(Control<QLineEdit>(db2, "edtPassword").text(), "");
+    recent.setCurrentText("admin@TESTDB");
+    EXPECT_EQ(Control<QComboBox>(db2, "cbbDatabase").currentText(), "TESTDB");
+    EXPECT_EQ(Control<QLineEdit>(db2, "edtUsername").text(), "admin");
+    EXPECT_EQ(Control<QLineEdit>(db2, "edtPassword").text(), "Se7ret!x");
+    EXPECT_TRUE(Control<QCheckBox>(db2, "chkSavePassword").isChecked());
+    EXPECT_FALSE(Control<QCheckBox>(db2, "chkUseUnicode").isChecked());
+    EXPECT_TRUE(Control<QRadioButton>(db2, "rbStandard").isChecked());
+    EXPECT_EQ(Control<QLineEdit>(db2, "edtPassword").echoMode(), QLineEdit::Password);
+    Control<QPushButton>(db2, "btnConnect").click();
+    EXPECT_TRUE(target.GetLogon().IsConnected());
+    AppObjects().DestFactory = Target.get();
+}
+
+TEST_F(LogonFormTest, UseModesShapeTheButtonsAndStatus) {
+    std::string mdb = FixtureCopy("access/V2007/test.accdb");
+    struct Case {
+        TFormUseMode mode;
+        bool buttonShown;
+        const char* button;
+        const char* statusBefore;
+        const char* statusAfter;
+    } cases[] = {
+        {TFormUseMode::fumConfig, true, "Test Connection", "", "Successful!"},
+        {TFormUseMode::fumSingleLogon, true, "Connect", "Not Connected.", "Connected."},
+        {TFormUseMode::fumMultiLogon, true, "Connect", "Not Connected.", "Connected."},
+        {TFormUseMode::fumSwitchLogon, false, "Connect", "Not Connected.", "Connected."},
+    };
+    for (const Case& c : cases) {
+        Source->GetLogon().Disconnect();
+        auto form = TDBLogonForm::Create("Access");
+        form->SetFormUseMode(c.mode);
+        form->SetLogon(&Source->GetLogon());
+        form->show();
+        auto& button = Control<QPushButton>(*form, "btnConnect");
+        EXPECT_EQ(button.isVisible(), c.buttonShown);
+        EXPECT_EQ(Control<QPushButton>(*form, "btnHelp").isVisible(), c.buttonShown);
+        EXPECT_EQ(Control<QLabel>(*form, "lblConnect").isVisible(), c.buttonShown);
+        EXPECT_EQ(button.text(), c.button);
+        EXPECT_EQ(Status(*form), c.statusBefore);
+        SetText(*form, "edtAccessFile", QString::fromStdString(mdb));
+        EXPECT_TRUE(form->Connect());
+        EXPECT_EQ(Status(*form), c.statusAfter);
+        EXPECT_EQ(form->windowTitle() == "Logon - Marrowgate", c.mode == TFormUseMode::fumSingleLogon);
+        EXPECT_EQ(form->result() == QDialog::Accepted, c.mode == TFormUseMode::fumSingleLogon)
+            << "only the program's logon window closes on connect";
+        if (c.mode == TFormUseMode::fumConfig) Screenshot(*form, "logon-access-config");
+    }
+    EXPECT_EQ(TDBLogonForm::Create("Access")->HelpTopic(), "_logon.html");
+    auto form = TDBLogonForm::Create("DB2");
+    form->SetLogon(&Target->GetLogon());
+    EXPECT_EQ(form->HelpTopic(), "db2_logon.html");
+    EXPECT_EQ(ErrorOf([] { TDBLogonForm::Create("Oracle"); }), "Unknown DB type: Oracle");
+}
+
+TEST_F(LogonFormTest, ConnectionErrorsKeepTheDialogAndCarryTheHint) {
+    std::string notAccess = Home.File("text.mdb");
+    WriteFileText(notAccess, "this is not an Access file");
+    TDBToDBLogonForm window(*Source, *Target);
+    QWidget& access = window.SourceLogonForm();
+    SetText(access, "edtAccessFile", QString::fromStdString(notAccess));
+    Control<QPushButton>(access, "btnConnect").click();
+    ASSERT_EQ(Messages.size(), 1);
+    EXPECT_TRUE(Messages[0].endsWith("  Please close Access file \"" + QString::fromStdString(notAccess) +
+                                     "\" if it opened in other program."))
+        << Messages[0].toStdString();
+    EXPECT_EQ(Status(access), "Cannot Connect.");
+    EXPECT_TRUE(Source->GetLogon().GetLogonOption().GetServerList().empty()) << "nothing remembered";
+
+    // A wrong DB2 password: the message comes from the database, without the password.
+    QWidget& db2 = window.TargetLogonForm();
+    FillDB2(db2);
+    Control<QPushButton>(db2, "btnConnect").click();  // creates TESTDB as admin/pw
+    Target->GetLogon().Disconnect();
+    Messages.clear();
+    FillDB2(db2, "wrong-pw");
+    Control<QPushButton>(db2, "btnConnect").click();
+    ASSERT_EQ(Messages.size(), 1);
+    EXPECT_TRUE(Messages[0].contains("SQL30082N")) << Messages[0].toStdString();
+    EXPECT_FALSE(Messages[0].contains("wrong-pw"));
+    EXPECT_EQ(Status(db2), "Cannot Connect.");
+}
+
+TEST_F(LogonFormTest, ConfigCliDlgStoresTheFolder) {
+    TDB2LogonForm form;
+    TConfigCliDlg& dialog = form.ConfigCliDlg();
+    EXPECT_EQ(dialog.windowTitle(), "Configure DB2 CLI Driver");
+    SetCLIDriverFolder("/opt/old");
+    QTimer::singleShot(0, [&] {
+        EXPECT_EQ(Control<QLineEdit>(dialog, "edtFolder").text(), "/opt/old");
+        SetText(dialog, "edtFolder", "   ");
+        dialog.OkClicked();
+        EXPECT_TRUE(dialog.isVisible()) << "an empty folder keeps the dialog open";
+        SetText(dialog, "edtFolder", "/opt/ibm/clidriver");
+        Screenshot(dialog, "config-cli");
+        dialog.OkClicked();
+    });
+    EXPECT_TRUE(dialog.Execute());
+    EXPECT_EQ(Messages, QStringList{"error: Please enter DB2 CLI driver folder."});
+    EXPECT_EQ(GetCLIDriverFolder(), "/opt/ibm/clidriver");
+
+    QTimer::singleShot(0, [&] { Control<QPushButton>(dialog, "btnCancel").click(); });
+    EXPECT_FALSE(dialog.Execute());
+    EXPECT_EQ(GetCLIDriverFolder(), "/opt/ibm/clidriver");
+}

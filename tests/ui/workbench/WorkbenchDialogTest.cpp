@@ -1,0 +1,183 @@
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QClipboard>
+#include <QCommandLinkButton>
+#include <QDialog>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QTimer>
+#include <QToolButton>
+#include <QTreeWidget>
+
+#include <QTableView>
+#include "WorkbenchTestSupport.h"
+#include "app/UDBConvertApp.h"
+#include "app/ULogger.h"
+#include "app/USettings.h"
+#include "db/UDBObjectFactory.h"
+#include "platform/dal/UUniQuery.h"
+#include "platform/os/URegistry.h"
+#include "ui/workbench/UDBInfoDlg.h"
+#include "ui/workbench/UDBObjectView.h"
+#include "ui/workbench/UDataGridPanel.h"
+#include "ui/workbench/UDialogFactory.h"
+#include "ui/workbench/ULogForm.h"
+#include "ui/workbench/UMainForm.h"
+#include "ui/workbench/UViewDataForm.h"
+
+namespace {
+
+void SelectTable(QTreeWidget& tree, const QString& name) {
+    QTreeWidgetItem* tables = tree.topLevelItem(0)->child(0);
+    for (int i = 0; i < tables->childCount(); ++i)
+        if (tables->child(i)->text(0) == name) return tree.setCurrentItem(tables->child(i));
+    ADD_FAILURE() << "no table " << name.toStdString();
+}
+
+QStringList TableNames(QTreeWidget& tree) {
+    QStringList names;
+    QTreeWidgetItem* tables = tree.topLevelItem(0)->child(0);
+    for (int i = 0; i < tables->childCount(); ++i) names << tables->child(i)->text(0);
+    return names;
+}
+
+class WorkbenchDialogTest : public WorkbenchTest {};
+
+}  // namespace
+
+TEST_F(WorkbenchDialogTest, DropTableAsksFirstAndStructureShowsTheCreateStatement) {
+    TMainForm& form = LoggedOnForm({"create table KEEP (ID integer)",
+                                    "create table GONE (ID integer not null primary key, NAME varchar(30))"});
+    QTreeWidget& tree = *form.findChild<QTreeWidget*>("tvTarget");
+    TDBObjectView& view = form.TargetView();
+
+    SelectTable(tree, "GONE");
+    WithModalDialog([&] { view.ViewTableStructAction().trigger(); },
+                    [](QDialog& dialog) {
+                        EXPECT_EQ(dialog.windowTitle(), "View Table Struct");
+                        QString sql = dialog.findChild<QPlainTextEdit*>("memSql")->toPlainText();
+                        EXPECT_TRUE(sql.contains("CREATE TABLE", Qt::CaseInsensitive)) << sql.toStdString();
+                        EXPECT_TRUE(sql.contains("NAME")) << sql.toStdString();
+                    });
+
+    ConfirmAnswer = false;
+    view.DropTableAction().trigger();
+    EXPECT_EQ(Messages, std::vector<QString>({"Drop table GONE?"}));
+    EXPECT_EQ(TableNames(tree), QStringList({"GONE", "KEEP"}));
+    ConfirmAnswer = true;
+    view.DropTableAction().trigger();
+    EXPECT_EQ(TableNames(tree), QStringList({"KEEP"}));
+    EXPECT_EQ(App->DestFactory()->GetDictionary().GetTables("ALICE"), std::vector<std::string>({"KEEP"}));
+}
+
+TEST_F(WorkbenchDialogTest, DataViewerShowsTheRowsModallyAndClosesTheQueryAfterwards) {
+    LogOnBoth();
+    TViewDataForm viewer;
+    viewer.SetFactory(*App->SourceFactory());
+    bool shown = false;
+    WithModalDialog([&] { EXPECT_TRUE(viewer.ShowData("select * from [Table1]")); },
+                    [&](QDialog& dialog) {
+                        shown = &dialog == &viewer;
+                        EXPECT_EQ(dialog.windowTitle(), "View Data");
+                        EXPECT_EQ(viewer.Panel().Grid().model()->rowCount(), 2);
+                        EXPECT_EQ(viewer.Panel().Grid().model()->headerData(0, Qt::Horizontal).toString(),
+                                  "A");
+                    });
+    EXPECT_TRUE(shown);
+    EXPECT_FALSE(viewer.Panel().Query().Active());
+    EXPECT_EQ(viewer.Panel().Grid().model()->rowCount(), 0);
+    EXPECT_THROW(viewer.ShowData("select * from [No Such Table]"), std::exception);
+}
+
+TEST_F(WorkbenchDialogTest, DatabaseInformationNamesOnlyConnectedDatabases) {
+    TDBInfoDlg dialog;
+    dialog.FillInfo();
+    EXPECT_EQ(dialog.Text(), "");
+    LogOnBoth();
+    dialog.FillInfo();
+    QString text = dialog.Text();
+    EXPECT_TRUE(text.startsWith("[Source DB]\nDB Type: Access\nVersion: ")) << text.toStdString();
+    EXPECT_TRUE(text.contains("\n\n[Target DB]\nDB Type: DB2\nVersion: ")) << text.toStdString();
+    dialog.findChild<QPushButton*>("btnCopy")->click();
+    EXPECT_EQ(QApplication::clipboard()->text(), text);
+}
+
+TEST_F(WorkbenchDialogTest, ShowLogShowsTheDiagnosticLog) {
+    TLog::GetLogger().Debug("TWorkbench.Test: a line to find");
+    TLogForm log;
+    EXPECT_EQ(log.windowTitle(), "Log");
+    EXPECT_TRUE(log.Text().contains("TWorkbench.Test: a line to find"));
+}
+
+TEST_F(WorkbenchDialogTest, StartDialogListsRecentSessionsAndStoresTheLaunchSetting) {
+    const std::string key = "Software\\Korvane\\Marrowgate\\SimilarTablesSessions";
+    RegWriteString(key, "File1", "/data/newest.uls");
+    RegWriteString(key, "File2", "/data/older.uls");
+    SetLaunchDialogEnabled(true);
+
+    TStartTaskDlg dialog;
+    EXPECT_EQ(dialog.windowTitle(), "Start a task - Marrowgate");
+    auto* recent = dialog.findChild<QToolButton*>("btnRecentTableSetToTable");
+    QStringList entries;
+    for (QAction* entry : recent->menu()->actions()) entries << entry->text();
+    EXPECT_EQ(entries, QStringList({"/data/newest.uls", "/data/older.uls"}));
+    EXPECT_TRUE(dialog.findChild<QToolButton*>("btnRecentTableToTable")->menu()->actions().isEmpty());
+
+    auto* notShow = dialog.findChild<QCheckBox*>("chkNotShow");
+    EXPECT_FALSE(notShow->isChecked());
+    notShow->click();
+    EXPECT_FALSE(LaunchDialogEnabled());
+    EXPECT_EQ(RegReadString("Software\\Korvane\\Marrowgate", "NotShowLaunch"), "-1");
+
+    struct Case {
+        std::function<void()> choose;
+        TStartTask::TAction action;
+        const char* kind;
+        const char* file;
+    } cases[] = {
+        {[&] { recent->menu()->actions()[1]->trigger(); }, TStartTask::OpenFile, "TableSetToTable",
+         "/data/older.uls"},
+        {[&] { recent->click(); }, TStartTask::OpenSession, "TableSetToTable", ""},
+        {[&] { dialog.findChild<QCommandLinkButton*>("lnkWizardQueryToTable")->click(); },
+         TStartTask::NewWizard, "QueryToTable", ""},
+        {[&] { dialog.findChild<QCommandLinkButton*>("lnkSessionTableSetToTableSet")->click(); },
+         TStartTask::OpenSession, "TableSetToTableSet", ""},
+    };
+    for (const Case& c : cases) {
+        QTimer::singleShot(0, c.choose);
+        TStartTask task = dialog.Execute();
+        EXPECT_EQ(task.Action, c.action) << c.kind;
+        EXPECT_EQ(task.Kind, c.kind);
+        EXPECT_EQ(task.FileName, c.file);
+    }
+}
+
+TEST_F(WorkbenchDialogTest, StartDialogOpensByItselfOnceAndOnlyWhenAllowed) {
+    TDialogFactory factory;
+    int shown = 0;
+    auto closeIfShown = [&] {
+        QTimer::singleShot(0, [&] {
+            if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
+                ++shown;
+                dialog->reject();
+            }
+        });
+    };
+    SetLaunchDialogEnabled(false);
+    closeIfShown();
+    factory.ShowStartDialogOnStart(nullptr);
+    QApplication::processEvents();
+    EXPECT_EQ(shown, 0);
+
+    SetLaunchDialogEnabled(true);
+    for (int i = 0; i < 2; ++i) {
+        closeIfShown();
+        factory.ShowStartDialogOnStart(nullptr);
+        QApplication::processEvents();
+    }
+    EXPECT_EQ(shown, 1);
+    closeIfShown();
+    factory.ShowStartDialog(nullptr);  // "Select Task" shows it whenever asked
+    EXPECT_EQ(shown, 2);
+}
