@@ -1,8 +1,7 @@
 #pragma once
-// Translates one DB2 SQL statement into the SQLite statements that carry it out: a hand-written
-// recursive-descent parser for the DB2 subset the engine speaks, emitting SQLite SQL as it parses.
-// Names are folded and qualified, every assignment is wrapped in the DB2 typing function, and DDL
-// also writes the engine's catalog.
+// Translates one DB2 SQL statement into the SQLite statements that carry it out. Names are folded and
+// qualified, every assignment is wrapped in the DB2 typing function, and DDL also writes the engine's
+// catalog. Tokens come from UDb2SqlLexer, the parsing and typing from UDb2SqlParser.
 #include <map>
 #include <string>
 #include <vector>
@@ -42,6 +41,3 @@ private:
     TDb2Catalog& FCatalog;
     std::string FSchema, FUser;
 };
-
-// Splits a script into statements ended by ';' (outside quotes and comments); blank ones are dropped.
-std::vector<std::string> SplitStatements(const std::string& script);
