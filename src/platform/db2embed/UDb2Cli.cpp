@@ -48,8 +48,19 @@ struct TEnv : THandle {
     std::set<struct TConn*> Conns;
 };
 
+// A statement this connection runs for every MERGE or DDL statement, prepared once.
+struct TFixedStmt {
+    explicit TFixedStmt(const char* sql) : Sql(sql) {}
+    ~TFixedStmt() { sqlite3_finalize(S); }
+    TFixedStmt(const TFixedStmt&) = delete;
+    TFixedStmt& operator=(const TFixedStmt&) = delete;
+    const char* Sql;
+    sqlite3_stmt* S = nullptr;
+};
+
 struct TConn : THandle {
     explicit TConn(TEnv* env) : THandle(ConnMagic), Env(env) {}
+    TFixedStmt Savepoint{"SAVEPOINT db2stmt"}, Release{"RELEASE db2stmt"};
     TEnv* Env;
     sqlite3* Db = nullptr;
     std::unique_ptr<TDb2Catalog> Catalog;
@@ -546,26 +557,51 @@ std::vector<std::string> NamedStatements(TStmt* s)
     return statements;
 }
 
+void RunFixed(sqlite3* db, TFixedStmt& fixed)
+{
+    if (!fixed.S && sqlite3_prepare_v3(db, fixed.Sql, -1, SQLITE_PREPARE_PERSISTENT, &fixed.S, nullptr) != SQLITE_OK)
+        ThrowSqlite(db, SQLITE_ERROR);
+    int rc = sqlite3_step(fixed.S);
+    sqlite3_reset(fixed.S);
+    if (rc != SQLITE_DONE) ThrowSqlite(db, rc);
+}
+
+bool ProbeHolds(sqlite3* db, sqlite3_stmt* q)
+{
+    int rc = sqlite3_step(q);
+    bool holds = rc == SQLITE_ROW && sqlite3_column_int(q, 0) != 0;
+    if (rc != SQLITE_ROW) {
+        TDb2Error e = Db2ErrorFromSqlite(sqlite3_extended_errcode(db), sqlite3_errmsg(db));
+        sqlite3_reset(q);
+        throw e;
+    }
+    sqlite3_reset(q);
+    return holds;
+}
+
 // Runs several SQLite statements as one DB2 statement: all or nothing.
 int64_t RunUnit(TStmt* s)
 {
     sqlite3* db = s->Conn->Db;
-    ExecSql(db, "SAVEPOINT db2stmt");
+    RunFixed(db, s->Conn->Savepoint);
     int64_t changes = 0;
     try {
-        std::vector<std::string> statements = NamedStatements(s);
-        if (!s->Unit.empty()) {
-            for (sqlite3_stmt* q : s->Unit) {
-                sqlite3_reset(q);
-                BindAll(s, q);
-                changes += RunToEnd(db, q);
-                sqlite3_reset(q);
+        for (size_t i = 0; i < s->Unit.size(); ++i) {
+            sqlite3_stmt* q = s->Unit[i];
+            sqlite3_reset(q);
+            BindAll(s, q);
+            if (s->Tr.Probes.count(i)) {
+                if (!ProbeHolds(db, q)) ++i;
+                continue;
             }
+            changes += RunToEnd(db, q);
+            sqlite3_reset(q);
         }
-        for (size_t i = 0; s->Unit.empty() && i < statements.size(); ++i) {
+        // DDL, prepared step by step as each step may change the schema.
+        std::vector<std::string> statements = s->Unit.empty() ? NamedStatements(s) : std::vector<std::string>();
+        for (const std::string& text : statements) {
             sqlite3_stmt* q = nullptr;
-            if (sqlite3_prepare_v2(db, statements[i].c_str(), -1, &q, nullptr) != SQLITE_OK)
-                ThrowSqlite(db, SQLITE_ERROR);
+            if (sqlite3_prepare_v2(db, text.c_str(), -1, &q, nullptr) != SQLITE_OK) ThrowSqlite(db, SQLITE_ERROR);
             std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt*)> guard(q, sqlite3_finalize);
             BindAll(s, q);
             changes += RunToEnd(db, q);
@@ -574,7 +610,7 @@ int64_t RunUnit(TStmt* s)
         sqlite3_exec(db, "ROLLBACK TO db2stmt; RELEASE db2stmt", nullptr, nullptr, nullptr);
         throw;
     }
-    ExecSql(db, "RELEASE db2stmt");
+    RunFixed(db, s->Conn->Release);
     return changes;
 }
 

@@ -11,6 +11,11 @@ TDb2Translator::TDb2Translator(TDb2Catalog& catalog, std::string currentSchema, 
 
 TTranslation TDb2Translator::Translate(const std::string& sql)
 {
-    db2sql::TDb2SqlParser parser(FCatalog, FSchema, FUser, sql);
-    return parser.Statement();
+    try {
+        db2sql::TDb2SqlParser parser(FCatalog, FSchema, FUser, sql, true);
+        return parser.Statement();
+    } catch (const db2sql::TDb2SqlParser::TNotInlinable&) {
+        db2sql::TDb2SqlParser parser(FCatalog, FSchema, FUser, sql);
+        return parser.Statement();
+    }
 }

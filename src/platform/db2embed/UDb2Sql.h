@@ -3,6 +3,7 @@
 // qualified, every assignment is wrapped in the DB2 typing function, and DDL also writes the engine's
 // catalog. Tokens come from UDb2SqlLexer, the parsing and typing from UDb2SqlParser.
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,8 @@ enum class EStmtKind { Query, Insert, Update, Delete, Merge, Ddl, Commit, Rollba
 struct TTranslation {
     EStmtKind Kind = EStmtKind::Query;
     std::vector<std::string> Statements; // SQLite statements, run in order as one unit
+    // Statements of a unit that return one truth value: when false, the statement after it is skipped.
+    std::set<size_t> Probes;
     int ParamCount = 0;                  // '?' markers, bound as ?1..?n in every statement
     std::string NewSchema;               // SET SCHEMA
     bool NoDataWhenNoRows = false;       // searched UPDATE/DELETE, MERGE, INSERT from a fullselect

@@ -376,8 +376,23 @@ std::string TDb2SqlParser::ColumnRef(const std::string& first)
         parts.push_back(Identifier());
     }
     FColumnRefs.push_back(parts.back());
+    if (auto value = InlinedSourceColumn(parts)) return *value;
     if (parts.size() == 1) return SqlIdent(parts[0]);
     return SqlIdent(parts[parts.size() - 2]) + "." + SqlIdent(parts.back());
+}
+
+std::optional<std::string> TDb2SqlParser::InlinedSourceColumn(const std::vector<std::string>& parts) const
+{
+    if (FInlineSource.empty()) return std::nullopt;
+    if (parts.size() == 2 && parts[0] == FInlineAlias) {
+        auto value = FInlineSource.find(parts[1]);
+        if (value != FInlineSource.end()) return "(" + value->second + ")";
+    }
+    // Anything else that may name the source (unqualified, or in another case) needs the joined form.
+    bool mayBeSource = parts.size() == 1 ? FInlineSource.count(parts[0]) > 0
+                                         : Upper(parts[parts.size() - 2]) == Upper(FInlineAlias);
+    if (mayBeSource) throw TNotInlinable();
+    return std::nullopt;
 }
 
 std::string TDb2SqlParser::FunctionCall(const std::string& name, size_t namePos)

@@ -352,7 +352,7 @@ std::string TDb2SqlParser::TableRef()
     return out;
 }
 
-std::string TDb2SqlParser::OptionalAlias(bool allowColumns, std::string* columnsOut)
+std::string TDb2SqlParser::OptionalAlias(bool allowColumns, std::vector<std::string>* columnsOut)
 {
     std::string alias;
     if (AcceptKw("AS")) alias = Identifier();
@@ -360,27 +360,89 @@ std::string TDb2SqlParser::OptionalAlias(bool allowColumns, std::string* columns
     FVisibleNames.insert(alias);
     if (!alias.empty() && allowColumns && IsOp("(")) {
         ++FPos;
-        std::string cols;
-        do cols += (cols.empty() ? "" : ", ") + SqlIdent(DeclaredName()); while (AcceptOp(","));
+        std::vector<std::string> cols;
+        do cols.push_back(DeclaredName()); while (AcceptOp(","));
         ExpectOp(")");
         if (columnsOut) *columnsOut = cols;
     }
     return alias;
 }
 
+namespace {
+
+std::string JoinedNames(const std::vector<std::string>& names)
+{
+    std::string out;
+    for (const auto& name : names) out += (out.empty() ? "" : ", ") + SqlIdent(name);
+    return out;
+}
+
+} // namespace
+
+bool TDb2SqlParser::AtSingleValuesRow() const
+{
+    if (!IsKw("VALUES") || !IsOp("(", 1)) return false;
+    int depth = 0;
+    for (size_t i = FPos + 1; FTokens[i].Type != ETok::End; ++i) {
+        const TToken& t = FTokens[i];
+        if (t.Type != ETok::Op) continue;
+        if (t.Text == "(") ++depth;
+        else if (t.Text == ")" && --depth == 0) return FTokens[i + 1].Type == ETok::Op && FTokens[i + 1].Text == ")";
+    }
+    return false;
+}
+
+std::string TDb2SqlParser::SingleValuesRow()
+{
+    TNesting nesting(*this);
+    ExpectKw("VALUES");
+    ExpectOp("(");
+    std::vector<std::string> values;
+    bool constants = true; // parameter markers and literals only, which may be repeated where referred to
+    do {
+        size_t start = FPos;
+        values.push_back(Expr());
+        ETok type = FTokens[start].Type;
+        constants = constants && FPos == start + 1 && (type == ETok::Param || type == ETok::Number || type == ETok::String);
+    } while (AcceptOp(","));
+    ExpectOp(")");
+    ExpectOp(")");
+    std::vector<std::string> columns;
+    std::string alias = OptionalAlias(true, &columns);
+    if (FInlineMergeRow && FParsingMergeSource && constants && !alias.empty() && columns.size() == values.size()) {
+        FInlineAlias = alias;
+        for (size_t i = 0; i < values.size(); ++i) FInlineSource[columns[i]] = values[i];
+    }
+    if (alias.empty()) alias = "SQL_T" + std::to_string(++FAliasSeq);
+    std::string select;
+    for (size_t i = 0; i < values.size(); ++i) {
+        std::string name = columns.size() == values.size() ? columns[i] : std::to_string(i + 1);
+        select += (i ? ", " : "") + values[i] + " AS " + SqlIdent(name);
+    }
+    if (!columns.empty() && columns.size() != values.size()) {
+        // Left to SQLite, which refuses a column list of another length.
+        std::string cte = SqlIdent(alias + "$" + std::to_string(++FAliasSeq));
+        select = "WITH " + cte + "(" + JoinedNames(columns) + ") AS (SELECT " + select + ") SELECT * FROM " + cte;
+        return "(" + select + ") AS " + SqlIdent(alias);
+    }
+    FSingleRowSource = true;
+    return "(SELECT " + select + ") AS " + SqlIdent(alias);
+}
+
 std::string TDb2SqlParser::TablePrimary()
 {
     if (AcceptOp("(")) {
+        if (AtSingleValuesRow()) return SingleValuesRow();
         if (IsKw("SELECT") || IsKw("WITH") || IsKw("VALUES") || IsOp("(")) {
             std::string inner = FullSelect();
             ExpectOp(")");
-            std::string columns;
+            std::vector<std::string> columns;
             std::string alias = OptionalAlias(true, &columns);
             if (alias.empty()) alias = "SQL_T" + std::to_string(++FAliasSeq);
             // A column list renames the derived table's columns by position.
             if (!columns.empty()) {
                 std::string cte = SqlIdent(alias + "$" + std::to_string(++FAliasSeq));
-                inner = "WITH " + cte + "(" + columns + ") AS (" + inner + ") SELECT * FROM " + cte;
+                inner = "WITH " + cte + "(" + JoinedNames(columns) + ") AS (" + inner + ") SELECT * FROM " + cte;
             }
             return "(" + inner + ") AS " + SqlIdent(alias);
         }
@@ -563,7 +625,12 @@ TTranslation TDb2SqlParser::Merge()
     std::string target = name.Sqlite() + " AS " + SqlIdent(alias.empty() ? name.Name : alias);
     NoteDecimalColumns(table, alias.empty() ? name.Name : alias);
     ExpectKw("USING");
+    FSingleRowSource = false;
+    FParsingMergeSource = true;
     std::string source = TablePrimary();
+    FParsingMergeSource = false;
+    bool singleRowSource = FSingleRowSource, inlined = !FInlineSource.empty();
+    std::string fromSource = inlined ? "" : " FROM " + source;
     ExpectKw("ON");
     std::string on = Expr();
     std::string earlierMatched;
@@ -585,11 +652,11 @@ TTranslation TDb2SqlParser::Merge()
                     std::string value = AcceptKw("DEFAULT") ? "DEFAULT" : Expr();
                     sets += (sets.empty() ? "" : ", ") + SqlIdent(c.Name) + " = " + TargetValue(name, c, value);
                 } while (AcceptOp(","));
-                t.Statements.push_back("UPDATE " + target + " SET " + sets + " FROM " + source + " WHERE " + where);
+                t.Statements.push_back("UPDATE " + target + " SET " + sets + fromSource + " WHERE " + where);
             } else {
                 ExpectKw("DELETE");
-                t.Statements.push_back("DELETE FROM " + target + " WHERE EXISTS (SELECT 1 FROM " + source +
-                                       " WHERE " + where + ")");
+                t.Statements.push_back("DELETE FROM " + target + " WHERE EXISTS (SELECT 1" + fromSource + " WHERE " +
+                                       where + ")");
             }
             std::string thisCondition = condition.empty() ? "1" : condition;
             earlierMatched += (earlierMatched.empty() ? "" : " OR ") + thisCondition;
@@ -604,14 +671,23 @@ TTranslation TDb2SqlParser::Merge()
             if (values.size() != targets.size()) ValueCountMismatch();
             std::string where = "NOT EXISTS (SELECT 1 FROM " + target + " WHERE " + on + ")";
             if (!condition.empty()) where += " AND " + condition;
-            t.Statements.push_back("INSERT INTO " + name.Sqlite() + " (" + ColumnList(table) + ") SELECT " +
-                                   InsertRow(name, table, targets, values) + " FROM " + source + " WHERE " + where);
+            std::string insert = "INSERT INTO " + name.Sqlite() + " (" + ColumnList(table) + ") SELECT " +
+                                 InsertRow(name, table, targets, values);
+            if (inlined) {
+                // An INSERT whose SELECT reads its own table copies the rows to a temporary table first: a
+                // separate probe keeps the row path free of it.
+                t.Probes.insert(t.Statements.size());
+                t.Statements.push_back("SELECT " + where);
+                t.Statements.push_back(insert);
+            } else {
+                t.Statements.push_back(insert + fromSource + " WHERE " + where);
+            }
         }
     }
     if (AcceptKw("ELSE")) ExpectKw("IGNORE");
     if (t.Statements.empty()) Fail("WHEN");
     // A target row that more than one source row would update or delete fails the statement, first.
-    if (!earlierMatched.empty()) {
+    if (!earlierMatched.empty() && !singleRowSource) {
         std::string targetAlias = SqlIdent(alias.empty() ? name.Name : alias);
         t.Statements.insert(t.Statements.begin(),
                             "SELECT db2_raise('21506', -788, 'The same row of target table \"" + name.Text() +

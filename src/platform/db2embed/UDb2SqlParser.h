@@ -3,6 +3,7 @@
 // construct as it parses it, typing as it goes: statements, queries and data change in
 // UDb2SqlParser.cpp, expressions and data types in UDb2SqlExpressions.cpp, DDL in UDb2SqlDdl.cpp.
 #include <map>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -29,10 +30,15 @@ struct TName {
 
 class TDb2SqlParser {
 public:
-    TDb2SqlParser(TDb2Catalog& catalog, const std::string& schema, const std::string& user, const std::string& sql)
-        : FCatalog(catalog), FSchema(schema), FUser(user), FTokens(Tokenize(sql))
+    // With inlineMergeRow, a MERGE whose source is one row of parameters or constants refers to them
+    // directly instead of joining a derived table; where that cannot be done the parser throws
+    // TNotInlinable and the statement is parsed again without it.
+    TDb2SqlParser(TDb2Catalog& catalog, const std::string& schema, const std::string& user, const std::string& sql,
+                  bool inlineMergeRow = false)
+        : FCatalog(catalog), FSchema(schema), FUser(user), FTokens(Tokenize(sql)), FInlineMergeRow(inlineMergeRow)
     {
     }
+    struct TNotInlinable {};
 
     TTranslation Statement();
 
@@ -247,7 +253,17 @@ private:
     std::string FromClause();
     std::string TableRef();
     std::string TablePrimary();
-    std::string OptionalAlias(bool allowColumns, std::string* columnsOut = nullptr);
+    std::string OptionalAlias(bool allowColumns, std::vector<std::string>* columnsOut = nullptr);
+    // A derived table of one VALUES row, "(VALUES (a, b)) AS x (c1, c2)", becomes a plain SELECT that
+    // SQLite flattens into the statement instead of materializing it at each execution.
+    bool AtSingleValuesRow() const;
+    std::string SingleValuesRow();
+    bool FSingleRowSource = false; // the last derived table was one VALUES row
+    // The MERGE source row referred to directly: its correlation name and its values by column.
+    bool FInlineMergeRow, FParsingMergeSource = false;
+    std::string FInlineAlias;
+    std::map<std::string, std::string> FInlineSource;
+    std::optional<std::string> InlinedSourceColumn(const std::vector<std::string>& parts) const;
     std::string WithClause();
 
     // --- expressions ---
