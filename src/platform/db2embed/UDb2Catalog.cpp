@@ -165,11 +165,19 @@ void TDb2Catalog::Bootstrap()
     ExecSql(FDb, BootstrapSql);
 }
 
+int64_t TDb2Catalog::SchemaVersion()
+{
+    if (!FVersionQuery && sqlite3_prepare_v2(FDb, "PRAGMA schema_version", -1, &FVersionQuery, nullptr) != SQLITE_OK)
+        throw Db2ErrorFromSqlite(sqlite3_extended_errcode(FDb), sqlite3_errmsg(FDb));
+    sqlite3_step(FVersionQuery);
+    int64_t version = sqlite3_column_int64(FVersionQuery, 0);
+    sqlite3_reset(FVersionQuery);
+    return version;
+}
+
 void TDb2Catalog::RefreshIfChanged()
 {
-    TStmt version(FDb, "PRAGMA schema_version");
-    sqlite3_step(version.S);
-    int64_t current = sqlite3_column_int64(version.S, 0);
+    int64_t current = SchemaVersion();
     if (current != FSchemaVersion) {
         FCache.clear();
         FSchemaVersion = current;

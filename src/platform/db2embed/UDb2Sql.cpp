@@ -11,11 +11,16 @@ TDb2Translator::TDb2Translator(TDb2Catalog& catalog, std::string currentSchema, 
 
 TTranslation TDb2Translator::Translate(const std::string& sql)
 {
+    return Translate(db2sql::Tokenize(sql));
+}
+
+TTranslation TDb2Translator::Translate(const std::vector<db2sql::TToken>& tokens)
+{
     try {
-        db2sql::TDb2SqlParser parser(FCatalog, FSchema, FUser, sql, true);
+        db2sql::TDb2SqlParser parser(FCatalog, FSchema, FUser, tokens, true);
         return parser.Statement();
     } catch (const db2sql::TDb2SqlParser::TNotInlinable&) {
-        db2sql::TDb2SqlParser parser(FCatalog, FSchema, FUser, sql);
+        db2sql::TDb2SqlParser parser(FCatalog, FSchema, FUser, tokens);
         return parser.Statement();
     }
 }

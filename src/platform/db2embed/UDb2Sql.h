@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "UDb2Catalog.h"
+#include "UDb2SqlLexer.h"
 
 enum class EStmtKind { Query, Insert, Update, Delete, Merge, Ddl, Commit, Rollback, SetSchema };
 
@@ -39,6 +40,7 @@ class TDb2Translator {
 public:
     TDb2Translator(TDb2Catalog& catalog, std::string currentSchema, std::string user);
     TTranslation Translate(const std::string& sql);
+    TTranslation Translate(const std::vector<db2sql::TToken>& tokens);
 
 private:
     TDb2Catalog& FCatalog;

@@ -1,6 +1,8 @@
 #include "UDb2SqlLexer.h"
 
+#include <algorithm>
 #include <cctype>
+#include <optional>
 
 #include "UDb2Error.h"
 #include "UDb2Values.h"
@@ -112,6 +114,77 @@ const std::set<std::string>& Reserved()
         "USING", "OPTIMIZE", "AND", "OR", "ELSE", "END", "INTO", "VALUES", "AS", "SELECT", "NOT", "IS", "IN",
         "LIKE", "BETWEEN", "ASC", "DESC", "NULLS", "OUTER", "BY", "DEFAULT", "IMMEDIATE", "ESCAPE"};
     return words;
+}
+
+namespace {
+
+bool IsOpTok(const TToken& t, const char* op)
+{
+    return t.Type == ETok::Op && t.Text == op;
+}
+
+// The literal as a bound value, when binding it gives what SQLite makes of the literal in the text.
+std::optional<TLiteral> Liftable(const TToken& t)
+{
+    if (t.Type == ETok::String) {
+        // SQLite's text ends at a NUL; a bound value would not.
+        if (t.Text.find('\0') != std::string::npos) return std::nullopt;
+        return TLiteral{TLiteral::EKind::Text, t.Text};
+    }
+    if (t.Type != ETok::Number || t.Text.find_first_of("eE") != std::string::npos) return std::nullopt;
+    size_t digits = std::count_if(t.Text.begin(), t.Text.end(), [](char c) { return std::isdigit(static_cast<unsigned char>(c)); });
+    auto dots = std::count(t.Text.begin(), t.Text.end(), '.');
+    if (dots > 1) return std::nullopt;
+    // Constants longer than a double holds travel as text, their digits kept exact.
+    if (digits > 15 && (dots || digits > 18)) return TLiteral{TLiteral::EKind::Text, t.Text};
+    if (dots) return TLiteral{TLiteral::EKind::Real, t.Text};
+    auto value = ParseInteger(t.Text);
+    if (!value) return std::nullopt;
+    return TLiteral{TLiteral::EKind::Integer, t.Text, *value};
+}
+
+} // namespace
+
+std::vector<TLiteral> LiftInsertLiterals(std::vector<TToken>& tokens)
+{
+    std::vector<TLiteral> lifted;
+    if (tokens.empty() || tokens[0].Type != ETok::Ident || tokens[0].Text != "INSERT") return lifted;
+    for (const auto& t : tokens)
+        if (t.Type == ETok::Param) return lifted;
+    size_t values = 0;
+    int depth = 0;
+    for (size_t i = 1; i < tokens.size() && !values; ++i) {
+        if (IsOpTok(tokens[i], "(")) ++depth;
+        else if (IsOpTok(tokens[i], ")")) --depth;
+        else if (depth == 0 && tokens[i].Type == ETok::Ident && tokens[i].Text == "VALUES") values = i;
+    }
+    if (!values) return lifted;
+    depth = 0;
+    for (size_t i = values + 1; i + 1 < tokens.size(); ++i) {
+        TToken& t = tokens[i];
+        if (IsOpTok(t, "(")) ++depth;
+        else if (IsOpTok(t, ")")) --depth;
+        bool alone = depth == 1 && (IsOpTok(tokens[i - 1], "(") || IsOpTok(tokens[i - 1], ",")) &&
+                     (IsOpTok(tokens[i + 1], ")") || IsOpTok(tokens[i + 1], ","));
+        if (!alone) continue;
+        auto literal = Liftable(t);
+        if (!literal) continue;
+        static const char kinds[] = {'i', 'r', 't'};
+        t.Type = ETok::Param;
+        t.Text = std::string("?") + kinds[static_cast<int>(literal->Kind)];
+        lifted.push_back(std::move(*literal));
+    }
+    return lifted;
+}
+
+std::string ShapeKey(const std::vector<TToken>& tokens)
+{
+    std::string key;
+    for (const auto& t : tokens) {
+        key += t.Type == ETok::Param ? t.Text : t.Raw;
+        key += '\x01';
+    }
+    return key;
 }
 
 } // namespace db2sql

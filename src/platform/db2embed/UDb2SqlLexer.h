@@ -1,5 +1,6 @@
 #pragma once
 // The tokens of one DB2 SQL statement, and the splitting of a script into statements.
+#include <cstdint>
 #include <set>
 #include <string>
 #include <vector>
@@ -25,6 +26,21 @@ inline bool IsNameTok(const TToken& t)
 {
     return t.Type == ETok::Ident || t.Type == ETok::QIdent;
 }
+
+// A literal of an INSERT ... VALUES row that travels as a parameter, bound as SQLite would read it.
+struct TLiteral {
+    enum class EKind { Integer, Real, Text } Kind;
+    std::string Text;
+    int64_t Integer = 0;
+};
+
+// Replaces each literal that stands alone in a row of INSERT ... VALUES by a parameter marker (its Raw text
+// kept for messages) and returns the literals in order. Only literals that SQLite reads the same as a bound
+// value are lifted; a statement with markers of its own keeps all of its literals.
+std::vector<TLiteral> LiftInsertLiterals(std::vector<TToken>& tokens);
+
+// The tokens as a key: equal for statements that differ only in lifted literals of the same kinds.
+std::string ShapeKey(const std::vector<TToken>& tokens);
 
 } // namespace db2sql
 

@@ -33,9 +33,9 @@ public:
     // With inlineMergeRow, a MERGE whose source is one row of parameters or constants refers to them
     // directly instead of joining a derived table; where that cannot be done the parser throws
     // TNotInlinable and the statement is parsed again without it.
-    TDb2SqlParser(TDb2Catalog& catalog, const std::string& schema, const std::string& user, const std::string& sql,
-                  bool inlineMergeRow = false)
-        : FCatalog(catalog), FSchema(schema), FUser(user), FTokens(Tokenize(sql)), FInlineMergeRow(inlineMergeRow)
+    TDb2SqlParser(TDb2Catalog& catalog, const std::string& schema, const std::string& user,
+                  std::vector<TToken> tokens, bool inlineMergeRow = false)
+        : FCatalog(catalog), FSchema(schema), FUser(user), FTokens(std::move(tokens)), FInlineMergeRow(inlineMergeRow)
     {
     }
     struct TNotInlinable {};
