@@ -424,6 +424,25 @@ TEST_F(CliApiTest, ManualCommitRollbackAndStatementAtomicity)
     EXPECT_EQ((std::vector<std::string>{"1", "2", "4", "6", "7", "8"}), b.Rows("SELECT k FROM tx ORDER BY k"));
 }
 
+TEST_F(CliApiTest, ReusedStatementsSeeSchemaChangesOfOtherConnections)
+{
+    TDb2Client a, b;
+    Open(a);
+    Open(b);
+    a.Ok("CREATE TABLE sc (k INT NOT NULL, v VARCHAR(5), w INT)");
+    a.Ok("INSERT INTO sc VALUES (1, 'abcde', 1)");
+    a.Ok("SET SCHEMA other");
+    EXPECT_EQ("42704", a.ErrorState("INSERT INTO sc VALUES (1, 'abcde', 1)"));
+    a.Ok("SET SCHEMA alice");
+    b.Ok("DROP TABLE sc");
+    b.Ok("CREATE TABLE sc (k INT NOT NULL, v VARCHAR(2), w INT)");
+    EXPECT_EQ("22001", a.ErrorState("INSERT INTO sc VALUES (2, 'abcde', 1)"));
+    a.Ok("INSERT INTO sc VALUES (3, 'ab', 5)");
+    b.Ok("ALTER TABLE sc ADD COLUMN x INT");
+    EXPECT_EQ("42802", a.ErrorState("INSERT INTO sc VALUES (4, 'ab', 1)"));
+    EXPECT_EQ((std::vector<std::string>{"3|ab|5|NULL"}), a.Rows("SELECT * FROM sc"));
+}
+
 TEST_F(CliApiTest, OpenCursorSurvivesCommitsOnTheSameConnection)
 {
     TDb2Client db;
