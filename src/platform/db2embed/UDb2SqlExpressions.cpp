@@ -55,7 +55,9 @@ std::string TDb2SqlParser::Predicate()
         ExpectOp(")");
         return "EXISTS (" + sub + ")";
     }
+    size_t leftStart = FPos;
     std::string left = Additive();
+    bool leftIsString = FPos == leftStart + 1 && FTokens[leftStart].Type == ETok::String;
     while (true) {
         static const char* const compare[] = {"=", "<>", "<", ">", "<=", ">="};
         bool matched = false;
@@ -83,8 +85,13 @@ std::string TDb2SqlParser::Predicate()
                                      " WHERE " + test + ")";
                 }
             } else {
+                size_t rightStart = FPos;
                 std::string right = Additive();
-                if (IsExactArithmetic(left) || IsExactArithmetic(right)) {
+                bool rightIsString = FPos == rightStart + 1 && FTokens[rightStart].Type == ETok::String;
+                if (leftIsString && rightIsString) {
+                    // Two constants compare as DB2 compares strings: the shorter padded with blanks.
+                    left = left + " COLLATE RTRIM " + op + " " + right;
+                } else if (IsExactArithmetic(left) || IsExactArithmetic(right)) {
                     left = DecimalComparison(left, op, right);
                 } else {
                     if (IsDecimalRef(right) && !IsDecimalRef(left)) right += " COLLATE DB2DECIMAL";
@@ -93,6 +100,7 @@ std::string TDb2SqlParser::Predicate()
             }
             break;
         }
+        leftIsString = leftIsString && !matched;
         if (matched) continue;
         if (AcceptKw("IS")) {
             bool negate = AcceptKw("NOT");
