@@ -38,6 +38,10 @@ public:
     int64_t SchemaVersion();
     // Creates the catalog tables and views when missing (inside the caller's transaction).
     void Bootstrap();
+    // False for a database made by an older version, which Upgrade() brings up to date (inside the
+    // caller's write transaction).
+    bool IsCurrent();
+    void Upgrade();
     std::optional<TTableInfo> FindTable(const std::string& schema, const std::string& name);
     bool SchemaExists(const std::string& schema);
     bool IndexExists(const std::string& schema, const std::string& name, char* uniqueRule = nullptr);

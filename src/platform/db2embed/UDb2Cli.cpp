@@ -273,6 +273,16 @@ void Connect(TConn* c, const std::string& database, std::string user, const std:
     if (!created && !catalog->CheckLogin(user, password))
         throw TDb2Error("08001", -30082, "Security processing failed with reason \"24\" (\"USERNAME AND/OR "
                                          "PASSWORD INVALID\").");
+    if (!catalog->IsCurrent()) {
+        ExecSql(db, "BEGIN IMMEDIATE");
+        try {
+            catalog->Upgrade();
+            ExecSql(db, "COMMIT");
+        } catch (...) {
+            sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+            throw;
+        }
+    }
     RegisterDb2Functions(db, &c->Session);
     // Type facts for the catalog functions' result sets.
     sqlite3_create_function_v2(db, "db2_typeinfo", 5, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, FnTypeInfo,

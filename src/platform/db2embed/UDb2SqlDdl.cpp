@@ -282,7 +282,7 @@ void TDb2SqlParser::RecordKeys(TTranslation& t, const TName& name, const std::ve
         }
         push("INSERT INTO db2_indexes VALUES (" + SqlQuote(indSchema) + ", " + SqlQuote(indName) + ", " +
              SqlQuote(name.Schema) + ", " + SqlQuote(name.Name) + ", '" + key.Rule + "', " + SqlQuote(Upper(FUser)) +
-             ", db2_now('TIMESTAMP'))");
+             ", db2_now('TIMESTAMP'), 1)");
         for (size_t i = 0; i < key.Columns.size(); ++i)
             push("INSERT INTO db2_indexcols VALUES (" + SqlQuote(indSchema) + ", " + SqlQuote(indName) + ", " +
                  SqlQuote(key.Columns[i]) + ", " + std::to_string(i + 1) + ", 'A')");
@@ -499,7 +499,7 @@ TTranslation TDb2SqlParser::CreateIndex(TTranslation& t, bool unique)
     if (unique && !excludeNullKeys) t.Statements.push_back(NullKeysIndex(index, tableName, table, cols));
     t.Statements.push_back("INSERT INTO db2_indexes VALUES (" + SqlQuote(index.Schema) + ", " + SqlQuote(index.Name) +
                            ", " + SqlQuote(tableName.Schema) + ", " + SqlQuote(tableName.Name) + ", '" +
-                           (unique ? "U" : "D") + "', " + SqlQuote(Upper(FUser)) + ", db2_now('TIMESTAMP'))");
+                           (unique ? "U" : "D") + "', " + SqlQuote(Upper(FUser)) + ", db2_now('TIMESTAMP'), 0)");
     for (size_t i = 0; i < cols.size(); ++i)
         t.Statements.push_back("INSERT INTO db2_indexcols VALUES (" + SqlQuote(index.Schema) + ", " +
                                SqlQuote(index.Name) + ", " + SqlQuote(cols[i].first) + ", " + std::to_string(i + 1) +

@@ -558,6 +558,33 @@ TEST_F(CliApiTest, CatalogFunctionsDescribeTablesColumnsAndKeys)
               run([&](SQLHSTMT st) { return Api().SQLSpecialColumns(st, SQL_BEST_ROWID, nullptr, 0, Text("APP"), SQL_NTS, Text("ORDERS"), SQL_NTS, SQL_SCOPE_SESSION, SQL_NULLABLE); }));
 }
 
+TEST_F(CliApiTest, KeyColumnsOfConstraintsAreListedAlsoInDatabasesOfEarlierVersions)
+{
+    const std::vector<std::string> expected = {"KT|A|1", "KT|B|2", "KU|C|1", "SYSIBM|D|1"};
+    const std::string query = "SELECT CASE WHEN constname LIKE 'SQL%' THEN 'SYSIBM' ELSE constname END, colname, "
+                              "colseq FROM syscat.keycoluse WHERE tabname = 'K' ORDER BY 1, 3";
+    std::string path = Home.File("keys.db");
+    {
+        TDb2Client db;
+        ASSERT_EQ(SQL_SUCCESS, db.DriverConnect("DATABASE=" + path + ";UID=carl;PWD=x")) << db.LastDiag().Message;
+        db.Ok("CREATE TABLE k (a INT NOT NULL, b INT NOT NULL, c INT NOT NULL, d INT NOT NULL UNIQUE, e INT, "
+              "CONSTRAINT kt PRIMARY KEY (a, b), CONSTRAINT ku UNIQUE (c))");
+        db.Ok("CREATE UNIQUE INDEX ke ON k (e)");
+        EXPECT_EQ(expected, db.Rows(query));
+    }
+    // The catalog as earlier versions made it: no mark on constraint indexes and no view.
+    sqlite3* raw = nullptr;
+    ASSERT_EQ(SQLITE_OK, sqlite3_open(path.c_str(), &raw));
+    EXPECT_EQ(SQLITE_OK, sqlite3_exec(raw, "DROP VIEW \"SYSCAT.KEYCOLUSE\"; "
+                                           "ALTER TABLE db2_indexes DROP COLUMN keyconstraint",
+                                      nullptr, nullptr, nullptr))
+        << sqlite3_errmsg(raw);
+    sqlite3_close(raw);
+    TDb2Client db;
+    ASSERT_EQ(SQL_SUCCESS, db.DriverConnect("DATABASE=" + path + ";UID=carl;PWD=x")) << db.LastDiag().Message;
+    EXPECT_EQ(expected, db.Rows(query));
+}
+
 TEST_F(CliApiTest, CatalogNumberColumnsHaveTheirOdbcTypesWhateverTheFirstRow)
 {
     TDb2Client db;
