@@ -194,8 +194,8 @@ std::string TDb2SqlParser::Additive()
     return onlySums && sums.size() >= FlatSumFrom ? FlatSum(first.Sql, sums) : chain.Text();
 }
 
-// A long chain of + and - as calls of db2_sum that take many operands each: nested two-operand calls
-// would soon exceed what SQLite's parser can nest.
+// A long chain of + and - (or of *) as calls of db2_sum that take many operands each: nested two-operand
+// calls would soon exceed what SQLite's parser can nest.
 std::string TDb2SqlParser::FlatSum(const std::string& first, const std::vector<std::pair<std::string, std::string>>& sums)
 {
     TChain chain(first);
@@ -212,16 +212,21 @@ TDb2SqlParser::TOperand TDb2SqlParser::Multiplicative()
 {
     TOperand left = Unary();
     if (!IsOp("*") && !IsOp("/")) return left;
+    std::string first = left.Sql;
     TChain chain(std::move(left.Sql));
-    bool int32 = left.Int32;
+    bool int32 = left.Int32, onlyProducts = true;
+    std::vector<std::pair<std::string, std::string>> products; // (operator, operand) of a chain of *
     while (IsOp("*") || IsOp("/")) {
         std::string op = FTokens[FPos++].Text;
         TOperand right = Unary();
         int32 = int32 && right.Int32;
         // Division by zero is an error in DB2, not NULL.
         chain.Wrap(op == "/" ? "db2_div(" : "db2_mul(", ", " + right.Sql + Int32Arg(int32) + ")");
+        onlyProducts = onlyProducts && op == "*";
+        products.emplace_back(op + (int32 ? "i" : ""), right.Sql);
     }
-    return {chain.Text(), left.Duration, int32};
+    bool flat = onlyProducts && products.size() >= FlatSumFrom;
+    return {flat ? FlatSum(first, products) : chain.Text(), left.Duration, int32};
 }
 
 TDb2SqlParser::TOperand TDb2SqlParser::Unary()
