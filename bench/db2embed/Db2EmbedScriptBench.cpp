@@ -12,6 +12,8 @@
 #include <fstream>
 #include <string>
 
+#include "BenchFolder.h"
+
 namespace {
 
 std::string Row(long i)
@@ -75,10 +77,7 @@ int main(int argc, char** argv)
         std::perror("mkdtemp");
         return 1;
     }
-    char self[4096] = {};
-    ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
-    std::string bin = std::string(self, n > 0 ? n : 0);
-    bin = bin.substr(0, bin.rfind('/'));
+    std::string bin = BinaryFolder();
     WriteScripts(dir, rows);
     TRun lite = Run("sqlite3 '" + dir + "/lite.db' < '" + dir + "/lite.sql' > /dev/null");
     TRun db2 = Run("'" + bin + "/db2embed' +c -f '" + dir + "/db2.sql' '" + dir + "/db2.db' > /dev/null");

@@ -14,6 +14,8 @@
 #include <cstring>
 #include <string>
 
+#include "BenchFolder.h"
+
 namespace {
 
 const int CommitEvery = 1000;
@@ -36,15 +38,7 @@ struct TCli {
 
 TCli LoadCli()
 {
-    char self[4096] = {};
-    ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
-    std::string dir = std::string(self, n > 0 ? n : 0);
-    dir = dir.substr(0, dir.rfind('/'));
-    void* lib = dlopen((dir + "/libdb2embed.so").c_str(), RTLD_NOW | RTLD_LOCAL);
-    if (!lib) {
-        std::fprintf(stderr, "%s\n", dlerror());
-        std::exit(1);
-    }
+    void* lib = OpenDb2Embed();
     TCli cli;
 #define FN(name) cli.name = reinterpret_cast<decltype(&::name)>(dlsym(lib, #name))
     FN(SQLAllocHandle); FN(SQLDriverConnect); FN(SQLExecDirect); FN(SQLPrepare); FN(SQLBindParameter);
@@ -56,7 +50,7 @@ TCli LoadCli()
 struct TRow {
     char Key[32];
     char Name[41];
-    char Amount[16];
+    char Amount[32];
     char Day[11];
     double Ratio;
 };
