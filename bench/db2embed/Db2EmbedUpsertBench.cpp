@@ -51,7 +51,7 @@ struct TRow {
     char Key[32];
     char Name[41];
     char Amount[32];
-    char Day[11];
+    char Day[16];
     double Ratio;
 };
 
