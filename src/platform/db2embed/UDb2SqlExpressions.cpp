@@ -394,6 +394,12 @@ std::string TDb2SqlParser::ColumnRef(const std::string& first)
     return SqlIdent(parts[parts.size() - 2]) + "." + SqlIdent(parts.back());
 }
 
+void TDb2SqlParser::CheckNotInlinedName(const std::string& correlation) const
+{
+    // A table of a subquery under the source's name would hide the source there.
+    if (!FInlineSource.empty() && Upper(correlation) == Upper(FInlineAlias)) throw TNotInlinable();
+}
+
 std::optional<std::string> TDb2SqlParser::InlinedSourceColumn(const std::vector<std::string>& parts) const
 {
     if (FInlineSource.empty()) return std::nullopt;

@@ -357,6 +357,7 @@ std::string TDb2SqlParser::OptionalAlias(bool allowColumns, std::vector<std::str
     std::string alias;
     if (AcceptKw("AS")) alias = Identifier();
     else if (AtAlias()) alias = Identifier();
+    if (!alias.empty()) CheckNotInlinedName(alias);
     FVisibleNames.insert(alias);
     if (!alias.empty() && allowColumns && IsOp("(")) {
         ++FPos;
@@ -456,6 +457,7 @@ std::string TDb2SqlParser::TablePrimary()
     std::optional<TTableInfo> table;
     if (!cte && name.Schema != "SYSCAT" && name.Schema != "SYSIBM") table = RequireTable(name);
     std::string alias = OptionalAlias(false);
+    if (alias.empty()) CheckNotInlinedName(name.Name);
     if (table) NoteDecimalColumns(*table, alias.empty() ? name.Name : alias);
     return (cte ? SqlIdent(name.Name) : name.Sqlite()) + " AS " + SqlIdent(alias.empty() ? name.Name : alias);
 }

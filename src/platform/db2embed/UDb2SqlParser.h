@@ -264,6 +264,7 @@ private:
     std::string FInlineAlias;
     std::map<std::string, std::string> FInlineSource;
     std::optional<std::string> InlinedSourceColumn(const std::vector<std::string>& parts) const;
+    void CheckNotInlinedName(const std::string& correlation) const;
     std::string WithClause();
 
     // --- expressions ---
