@@ -264,9 +264,44 @@ std::string TDb2SqlParser::OrderFetch()
     return out;
 }
 
+void TDb2SqlParser::NoteInt32ColumnsAhead()
+{
+    static const std::set<std::string> ends = {"WHERE", "GROUP", "HAVING", "ORDER", "FETCH", "UNION", "EXCEPT",
+                                               "INTERSECT", "OFFSET", "LIMIT", "FOR", "WITH", "OPTIMIZE"};
+    bool inFrom = false;
+    int depth = 0;
+    for (size_t i = FPos; FTokens[i].Type != ETok::End; ++i) {
+        const TToken& t = FTokens[i];
+        if (t.Type == ETok::Op && t.Text == "(") ++depth;
+        else if (t.Type == ETok::Op && t.Text == ")" && --depth < 0) return;
+        if (depth > 0) continue;
+        if (!inFrom) {
+            inFrom = t.Type == ETok::Ident && t.Text == "FROM";
+            continue;
+        }
+        if (t.Type == ETok::Ident && ends.count(t.Text)) return;
+        const TToken& before = FTokens[i - 1];
+        bool tablePlace = (before.Type == ETok::Ident && (before.Text == "FROM" || before.Text == "JOIN")) ||
+                          (before.Type == ETok::Op && before.Text == ",");
+        if (!tablePlace || !IsNameTok(t)) continue;
+        TName name{FSchema, t.Text};
+        size_t next = i + 1;
+        if (FTokens[next].Type == ETok::Op && FTokens[next].Text == "." && IsNameTok(FTokens[next + 1])) {
+            name = {t.Text, FTokens[next + 1].Text};
+            next += 2;
+        }
+        if (FTokens[next].Type == ETok::Ident && FTokens[next].Text == "AS") ++next;
+        bool aliased = FTokens[next].Type == ETok::QIdent ||
+                       (FTokens[next].Type == ETok::Ident && !Reserved().count(FTokens[next].Text));
+        if (auto table = FCatalog.FindTable(name.Schema, name.Name))
+            NoteInt32Columns(*table, aliased ? FTokens[next].Text : name.Name);
+    }
+}
+
 std::string TDb2SqlParser::SubSelect()
 {
     ExpectKw("SELECT");
+    NoteInt32ColumnsAhead();
     std::string out = "SELECT ";
     if (AcceptKw("DISTINCT")) out += "DISTINCT ";
     else AcceptKw("ALL");

@@ -83,16 +83,23 @@ private:
     // Column references (as emitted) of SMALLINT and INTEGER columns, and names of other columns.
     std::set<std::string> FInt32Refs, FOtherThanInt32;
     bool IsInt32Ref(const std::string& sql) const { return FInt32Refs.count(sql) && !FOtherThanInt32.count(sql); }
-    void NoteDecimalColumns(const TTableInfo& table, const std::string& alias)
+    void NoteInt32Columns(const TTableInfo& table, const std::string& alias)
     {
         for (const auto& c : table.Columns) {
-            bool int32 = c.Type.Kind == EDb2Kind::SmallInt || c.Type.Kind == EDb2Kind::Integer;
-            if (int32) {
+            if (IsInt32Kind(c.Type.Kind)) {
                 FInt32Refs.insert(SqlIdent(alias) + "." + SqlIdent(c.Name));
                 FInt32Refs.insert(SqlIdent(c.Name));
             } else {
                 FOtherThanInt32.insert(SqlIdent(c.Name));
             }
+        }
+    }
+    // The select list comes before FROM: its INTEGER columns are known from a look at the tables ahead.
+    void NoteInt32ColumnsAhead();
+    void NoteDecimalColumns(const TTableInfo& table, const std::string& alias)
+    {
+        NoteInt32Columns(table, alias);
+        for (const auto& c : table.Columns) {
             if (c.Type.Kind != EDb2Kind::Decimal) {
                 FOtherColumns.insert(SqlIdent(c.Name));
                 continue;
