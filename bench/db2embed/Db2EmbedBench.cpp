@@ -15,6 +15,8 @@
 #include <cstring>
 #include <string>
 
+#include "BenchFolder.h"
+
 namespace {
 
 const int CommitEvery = 1000;
@@ -68,15 +70,7 @@ long ResidentKb()
 
 double RunCli(const std::string& folder, long rows)
 {
-    char self[4096] = {};
-    ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
-    std::string dir = std::string(self, n > 0 ? n : 0);
-    dir = dir.substr(0, dir.rfind('/'));
-    void* lib = dlopen((dir + "/libdb2embed.so").c_str(), RTLD_NOW | RTLD_LOCAL);
-    if (!lib) {
-        std::fprintf(stderr, "%s\n", dlerror());
-        std::exit(1);
-    }
+    void* lib = OpenDb2Embed();
 #define FN(name) auto name = reinterpret_cast<decltype(&::name)>(dlsym(lib, #name))
     FN(SQLAllocHandle); FN(SQLDriverConnect); FN(SQLExecDirect); FN(SQLPrepare); FN(SQLBindParameter);
     FN(SQLExecute); FN(SQLEndTran); FN(SQLSetConnectAttr); FN(SQLDisconnect); FN(SQLFreeHandle);

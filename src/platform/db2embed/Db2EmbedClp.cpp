@@ -15,6 +15,7 @@
 
 #include "Db2Embed.h"
 #include "UDb2Sql.h"
+#include "UDb2SqlLexer.h"
 
 namespace {
 

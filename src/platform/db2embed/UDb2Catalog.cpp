@@ -25,7 +25,8 @@ CREATE TABLE IF NOT EXISTS db2_columns(tabschema TEXT, tabname TEXT, colname TEX
   typename TEXT, length INTEGER, scale INTEGER, forbit INTEGER, nulls TEXT, dflt TEXT, dflt_sql TEXT,
   identity TEXT, keyseq INTEGER, PRIMARY KEY(tabschema, tabname, colname));
 CREATE TABLE IF NOT EXISTS db2_indexes(indschema TEXT, indname TEXT, tabschema TEXT, tabname TEXT,
-  uniquerule TEXT, owner TEXT, create_time TEXT, PRIMARY KEY(indschema, indname));
+  uniquerule TEXT, owner TEXT, create_time TEXT, keyconstraint INTEGER NOT NULL DEFAULT 0,
+  PRIMARY KEY(indschema, indname));
 CREATE TABLE IF NOT EXISTS db2_indexcols(indschema TEXT, indname TEXT, colname TEXT, colseq INTEGER,
   colorder TEXT, PRIMARY KEY(indschema, indname, colseq));
 CREATE TABLE IF NOT EXISTS db2_identity(tabschema TEXT, tabname TEXT, colname TEXT, nextval INTEGER,
@@ -62,6 +63,13 @@ CREATE VIEW IF NOT EXISTS "SYSIBM.SYSSCHEMATA" AS SELECT schemaname AS NAME, own
 CREATE VIEW IF NOT EXISTS "SYSIBM.SYSDUMMY1" AS SELECT 'Y' AS IBMREQD;
 CREATE VIEW IF NOT EXISTS "SYSIBM.SYSVERSIONS" AS SELECT 11050900 AS VERSIONNUMBER,
   '2023-01-01-00.00.00.000000' AS VERSION_TIMESTAMP, 'SYSIBM' AS AUTHID, 's2301' AS VERSIONBUILDLEVEL;
+)SQL";
+
+// The index of a primary key or unique constraint has the constraint's name.
+const char* const KeyColUseSql = R"SQL(
+CREATE VIEW IF NOT EXISTS "SYSCAT.KEYCOLUSE" AS SELECT i.indname AS CONSTNAME, i.tabschema AS TABSCHEMA,
+  i.tabname AS TABNAME, c.colname AS COLNAME, c.colseq AS COLSEQ FROM db2_indexes i
+  JOIN db2_indexcols c ON c.indschema = i.indschema AND c.indname = i.indname WHERE i.keyconstraint = 1;
 )SQL";
 
 std::string Hex(const uint8_t* data, size_t size)
@@ -163,13 +171,47 @@ void ExecSql(sqlite3* db, const std::string& sql)
 void TDb2Catalog::Bootstrap()
 {
     ExecSql(FDb, BootstrapSql);
+    ExecSql(FDb, KeyColUseSql);
+}
+
+bool TDb2Catalog::IsCurrent()
+{
+    TStmt column(FDb, "SELECT 1 FROM pragma_table_info('db2_indexes') WHERE name = 'keyconstraint'");
+    return sqlite3_step(column.S) == SQLITE_ROW;
+}
+
+void TDb2Catalog::Upgrade()
+{
+    if (IsCurrent()) return;
+    ExecSql(FDb, "ALTER TABLE db2_indexes ADD COLUMN keyconstraint INTEGER NOT NULL DEFAULT 0");
+    // Older databases did not mark constraint indexes: a primary key, or a unique index without an SQLite
+    // index of its own (one that CREATE TABLE declared), carries a constraint.
+    std::vector<std::pair<std::string, std::string>> keys;
+    {
+        TStmt unique(FDb, "SELECT indschema, indname, uniquerule FROM db2_indexes WHERE uniquerule IN ('P', 'U')");
+        while (sqlite3_step(unique.S) == SQLITE_ROW)
+            if (unique.Text(2) == "P" || StandaloneIndex(unique.Text(0), unique.Text(1)).empty())
+                keys.emplace_back(unique.Text(0), unique.Text(1));
+    }
+    for (const auto& [schema, name] : keys)
+        ExecSql(FDb, "UPDATE db2_indexes SET keyconstraint = 1 WHERE indschema = " + SqlQuote(schema) +
+                         " AND indname = " + SqlQuote(name));
+    ExecSql(FDb, KeyColUseSql);
+}
+
+int64_t TDb2Catalog::SchemaVersion()
+{
+    if (!FVersionQuery && sqlite3_prepare_v2(FDb, "PRAGMA schema_version", -1, &FVersionQuery, nullptr) != SQLITE_OK)
+        throw Db2ErrorFromSqlite(sqlite3_extended_errcode(FDb), sqlite3_errmsg(FDb));
+    sqlite3_step(FVersionQuery);
+    int64_t version = sqlite3_column_int64(FVersionQuery, 0);
+    sqlite3_reset(FVersionQuery);
+    return version;
 }
 
 void TDb2Catalog::RefreshIfChanged()
 {
-    TStmt version(FDb, "PRAGMA schema_version");
-    sqlite3_step(version.S);
-    int64_t current = sqlite3_column_int64(version.S, 0);
+    int64_t current = SchemaVersion();
     if (current != FSchemaVersion) {
         FCache.clear();
         FSchemaVersion = current;

@@ -31,8 +31,17 @@ struct TTableInfo {
 class TDb2Catalog {
 public:
     explicit TDb2Catalog(sqlite3* db) : FDb(db) {}
+    ~TDb2Catalog() { sqlite3_finalize(FVersionQuery); }
+    TDb2Catalog(const TDb2Catalog&) = delete;
+    TDb2Catalog& operator=(const TDb2Catalog&) = delete;
+    // SQLite's schema version: it changes with every change of the schema, by any connection.
+    int64_t SchemaVersion();
     // Creates the catalog tables and views when missing (inside the caller's transaction).
     void Bootstrap();
+    // False for a database made by an older version, which Upgrade() brings up to date (inside the
+    // caller's write transaction).
+    bool IsCurrent();
+    void Upgrade();
     std::optional<TTableInfo> FindTable(const std::string& schema, const std::string& name);
     bool SchemaExists(const std::string& schema);
     bool IndexExists(const std::string& schema, const std::string& name, char* uniqueRule = nullptr);
@@ -50,6 +59,7 @@ private:
     void RefreshIfChanged();
     sqlite3* FDb;
     int64_t FSchemaVersion = -1;
+    sqlite3_stmt* FVersionQuery = nullptr;
     std::map<std::string, std::optional<TTableInfo>> FCache;
 };
 

@@ -15,6 +15,8 @@
 #include "UDb2Error.h"
 #include "UDb2Functions.h"
 #include "UDb2Sql.h"
+#include "UDb2SqlLexer.h"
+#include "UDb2StatementCache.h"
 #include "UDb2Values.h"
 
 namespace {
@@ -48,8 +50,22 @@ struct TEnv : THandle {
     std::set<struct TConn*> Conns;
 };
 
+// A statement this connection runs for every MERGE or DDL statement, prepared once.
+struct TFixedStmt {
+    explicit TFixedStmt(const char* sql) : Sql(sql) {}
+    ~TFixedStmt() { sqlite3_finalize(S); }
+    TFixedStmt(const TFixedStmt&) = delete;
+    TFixedStmt& operator=(const TFixedStmt&) = delete;
+    const char* Sql;
+    sqlite3_stmt* S = nullptr;
+};
+
 struct TConn : THandle {
     explicit TConn(TEnv* env) : THandle(ConnMagic), Env(env) {}
+    TFixedStmt Savepoint{"SAVEPOINT db2stmt"}, Release{"RELEASE db2stmt"};
+    // A decimal literal lifted out of a statement is read by SQLite's own conversion, as in the text.
+    TFixedStmt RealOf{"SELECT CAST(?1 AS REAL)"};
+    TDb2StatementCache Cache;
     TEnv* Env;
     sqlite3* Db = nullptr;
     std::unique_ptr<TDb2Catalog> Catalog;
@@ -88,13 +104,27 @@ struct TStmt : THandle {
     ~TStmt() { Finalize(); }
     void Finalize()
     {
-        sqlite3_finalize(Query);
+        if (Query && !CacheKey.empty() && Conn->Catalog) ReturnToCache();
+        else sqlite3_finalize(Query);
         Query = nullptr;
+        CacheKey.clear();
         for (sqlite3_stmt* u : Unit) sqlite3_finalize(u);
         Unit.clear();
     }
+    void ReturnToCache()
+    {
+        sqlite3_reset(Query);
+        sqlite3_clear_bindings(Query);
+        try {
+            Conn->Cache.Put(CacheKey, {Tr, Query}, Conn->Catalog->SchemaVersion());
+        } catch (const TDb2Error&) {
+            sqlite3_finalize(Query);
+        }
+    }
     TConn* Conn;
     TTranslation Tr;
+    std::string CacheKey; // where Query goes back to when done with; empty for one of its own
+    std::vector<db2sql::TLiteral> Literals; // lifted out of the statement, bound as ?1..?n
     bool Prepared = false;
     sqlite3_stmt* Query = nullptr;
     std::vector<sqlite3_stmt*> Unit; // the prepared statements of a MERGE, run together
@@ -243,6 +273,16 @@ void Connect(TConn* c, const std::string& database, std::string user, const std:
     if (!created && !catalog->CheckLogin(user, password))
         throw TDb2Error("08001", -30082, "Security processing failed with reason \"24\" (\"USERNAME AND/OR "
                                          "PASSWORD INVALID\").");
+    if (!catalog->IsCurrent()) {
+        ExecSql(db, "BEGIN IMMEDIATE");
+        try {
+            catalog->Upgrade();
+            ExecSql(db, "COMMIT");
+        } catch (...) {
+            sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+            throw;
+        }
+    }
     RegisterDb2Functions(db, &c->Session);
     // Type facts for the catalog functions' result sets.
     sqlite3_create_function_v2(db, "db2_typeinfo", 5, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, FnTypeInfo,
@@ -442,6 +482,34 @@ void BindAll(TStmt* s, sqlite3_stmt* q)
     for (int i = 1; i <= count && i <= static_cast<int>(s->Params.size()); ++i) BindOne(q, i, s->Params[i - 1]);
 }
 
+double RealOf(TConn* c, const std::string& text)
+{
+    TFixedStmt& conversion = c->RealOf;
+    if (!conversion.S && sqlite3_prepare_v3(c->Db, conversion.Sql, -1, SQLITE_PREPARE_PERSISTENT, &conversion.S,
+                                            nullptr) != SQLITE_OK)
+        ThrowSqlite(c->Db, SQLITE_ERROR);
+    sqlite3_bind_text(conversion.S, 1, text.data(), static_cast<int>(text.size()), SQLITE_STATIC);
+    sqlite3_step(conversion.S);
+    double value = sqlite3_column_double(conversion.S, 0);
+    sqlite3_reset(conversion.S);
+    return value;
+}
+
+void BindLiterals(TStmt* s, sqlite3_stmt* q)
+{
+    for (size_t i = 0; i < s->Literals.size(); ++i) {
+        const db2sql::TLiteral& literal = s->Literals[i];
+        int index = static_cast<int>(i + 1);
+        switch (literal.Kind) {
+        case db2sql::TLiteral::EKind::Integer: sqlite3_bind_int64(q, index, literal.Integer); break;
+        case db2sql::TLiteral::EKind::Real: sqlite3_bind_double(q, index, RealOf(s->Conn, literal.Text)); break;
+        case db2sql::TLiteral::EKind::Text:
+            sqlite3_bind_text(q, index, literal.Text.data(), static_cast<int>(literal.Text.size()), SQLITE_STATIC);
+            break;
+        }
+    }
+}
+
 bool IsSingle(const TTranslation& t)
 {
     return t.Statements.size() == 1 && t.Kind != EStmtKind::Ddl && t.Kind != EStmtKind::Merge;
@@ -454,8 +522,25 @@ void Prepare(TStmt* s, const std::string& sql)
     s->Prepared = false;
     s->Cols.clear();
     s->RowCount = -1;
-    TDb2Translator translator(*s->Conn->Catalog, s->Conn->Session.Schema, s->Conn->Session.User);
-    s->Tr = translator.Translate(sql);
+    TConn* c = s->Conn;
+    std::vector<db2sql::TToken> tokens = db2sql::Tokenize(sql);
+    s->Literals = db2sql::LiftInsertLiterals(tokens);
+    std::string key = c->Session.Schema + '\x02' + c->Session.User + '\x02' + db2sql::ShapeKey(tokens);
+    if (auto cached = c->Cache.Take(key, c->Catalog->SchemaVersion())) {
+        s->Tr = std::move(cached->Tr);
+        s->Query = cached->Query;
+        s->CacheKey = key;
+        if (s->Tr.Kind == EStmtKind::Query) Describe(s);
+        s->Prepared = true;
+        return;
+    }
+    TDb2Translator translator(*c->Catalog, c->Session.Schema, c->Session.User);
+    s->Tr = translator.Translate(tokens);
+    if (!s->Literals.empty()) {
+        // The markers of lifted literals are not the caller's to bind or describe.
+        s->Tr.ParamCount = 0;
+        s->Tr.ParamTargets.clear();
+    }
     auto prepare = [&](const std::string& text) {
         sqlite3_stmt* q = nullptr;
         if (sqlite3_prepare_v3(s->Conn->Db, text.c_str(), -1, SQLITE_PREPARE_PERSISTENT, &q, nullptr) != SQLITE_OK)
@@ -464,6 +549,7 @@ void Prepare(TStmt* s, const std::string& sql)
     };
     if (IsSingle(s->Tr)) {
         s->Query = prepare(s->Tr.Statements[0]);
+        s->CacheKey = key;
         if (s->Tr.Kind == EStmtKind::Query) Describe(s);
     } else if (s->Tr.Kind == EStmtKind::Merge) {
         // DDL is prepared step by step as it runs (each step may change the schema); a MERGE once, here.
@@ -546,26 +632,51 @@ std::vector<std::string> NamedStatements(TStmt* s)
     return statements;
 }
 
+void RunFixed(sqlite3* db, TFixedStmt& fixed)
+{
+    if (!fixed.S && sqlite3_prepare_v3(db, fixed.Sql, -1, SQLITE_PREPARE_PERSISTENT, &fixed.S, nullptr) != SQLITE_OK)
+        ThrowSqlite(db, SQLITE_ERROR);
+    int rc = sqlite3_step(fixed.S);
+    sqlite3_reset(fixed.S);
+    if (rc != SQLITE_DONE) ThrowSqlite(db, rc);
+}
+
+bool ProbeHolds(sqlite3* db, sqlite3_stmt* q)
+{
+    int rc = sqlite3_step(q);
+    bool holds = rc == SQLITE_ROW && sqlite3_column_int(q, 0) != 0;
+    if (rc != SQLITE_ROW) {
+        TDb2Error e = Db2ErrorFromSqlite(sqlite3_extended_errcode(db), sqlite3_errmsg(db));
+        sqlite3_reset(q);
+        throw e;
+    }
+    sqlite3_reset(q);
+    return holds;
+}
+
 // Runs several SQLite statements as one DB2 statement: all or nothing.
 int64_t RunUnit(TStmt* s)
 {
     sqlite3* db = s->Conn->Db;
-    ExecSql(db, "SAVEPOINT db2stmt");
+    RunFixed(db, s->Conn->Savepoint);
     int64_t changes = 0;
     try {
-        std::vector<std::string> statements = NamedStatements(s);
-        if (!s->Unit.empty()) {
-            for (sqlite3_stmt* q : s->Unit) {
-                sqlite3_reset(q);
-                BindAll(s, q);
-                changes += RunToEnd(db, q);
-                sqlite3_reset(q);
+        for (size_t i = 0; i < s->Unit.size(); ++i) {
+            sqlite3_stmt* q = s->Unit[i];
+            sqlite3_reset(q);
+            BindAll(s, q);
+            if (s->Tr.Probes.count(i)) {
+                if (!ProbeHolds(db, q)) ++i;
+                continue;
             }
+            changes += RunToEnd(db, q);
+            sqlite3_reset(q);
         }
-        for (size_t i = 0; s->Unit.empty() && i < statements.size(); ++i) {
+        // DDL, prepared step by step as each step may change the schema.
+        std::vector<std::string> statements = s->Unit.empty() ? NamedStatements(s) : std::vector<std::string>();
+        for (const std::string& text : statements) {
             sqlite3_stmt* q = nullptr;
-            if (sqlite3_prepare_v2(db, statements[i].c_str(), -1, &q, nullptr) != SQLITE_OK)
-                ThrowSqlite(db, SQLITE_ERROR);
+            if (sqlite3_prepare_v2(db, text.c_str(), -1, &q, nullptr) != SQLITE_OK) ThrowSqlite(db, SQLITE_ERROR);
             std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt*)> guard(q, sqlite3_finalize);
             BindAll(s, q);
             changes += RunToEnd(db, q);
@@ -574,7 +685,7 @@ int64_t RunUnit(TStmt* s)
         sqlite3_exec(db, "ROLLBACK TO db2stmt; RELEASE db2stmt", nullptr, nullptr, nullptr);
         throw;
     }
-    ExecSql(db, "RELEASE db2stmt");
+    RunFixed(db, s->Conn->Release);
     return changes;
 }
 
@@ -621,11 +732,16 @@ SQLRETURN ExecuteTranslated(TStmt* s)
     c->Session.StatementTime = std::chrono::system_clock::now();
     if (!s->Query) {
         s->RowCount = RunUnit(s);
-        if (s->Tr.Kind == EStmtKind::Ddl) s->RowCount = -1;
+        if (s->Tr.Kind == EStmtKind::Ddl) {
+            s->RowCount = -1;
+            // Not every change of the catalog changes SQLite's schema (a column's default, say).
+            c->Cache.Clear();
+        }
     } else {
         sqlite3_reset(s->Query);
         sqlite3_clear_bindings(s->Query);
         BindAll(s, s->Query);
+        BindLiterals(s, s->Query);
         if (s->Tr.Kind == EStmtKind::Query) {
             int rc = sqlite3_step(s->Query);
             if (rc != SQLITE_ROW && rc != SQLITE_DONE) {
@@ -1013,6 +1129,7 @@ void FreeStmt(TStmt* s)
 void Disconnect(TConn* c)
 {
     while (!c->Stmts.empty()) FreeStmt(*c->Stmts.begin());
+    c->Cache.Clear();
     c->Catalog.reset();
     sqlite3_close_v2(c->Db);
     c->Db = nullptr;

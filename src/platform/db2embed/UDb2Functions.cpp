@@ -853,16 +853,16 @@ void Arithmetic(sqlite3_context* ctx, int argc, sqlite3_value** argv, EArith op)
     Guard(ctx, [&] { ResultNumber(ctx, Arithmetic(NumberOf(argv[0]), NumberOf(argv[1]), op, argc > 2)); });
 }
 
-// db2_sum(a, op, b, op, c, ...): a long chain of + and - in one call, worked out from the left. Each
-// operator is "+" or "-", followed by "i" when the step's operands are SMALLINT or INTEGER.
+// db2_sum(a, op, b, op, c, ...): a long chain of + and - (or *) in one call, worked out from the left.
+// Each operator is "+", "-" or "*", followed by "i" when the step's operands are SMALLINT or INTEGER.
 void FnSumChain(sqlite3_context* ctx, int argc, sqlite3_value** argv)
 {
     Guard(ctx, [&] {
         TNumber total = NumberOf(argv[0]);
         for (int i = 1; i + 1 < argc; i += 2) {
             std::string op = ValueText(argv[i]);
-            total = Arithmetic(total, NumberOf(argv[i + 1]), op[0] == '-' ? EArith::Subtract : EArith::Add,
-                               op.size() > 1);
+            EArith step = op[0] == '-' ? EArith::Subtract : op[0] == '*' ? EArith::Multiply : EArith::Add;
+            total = Arithmetic(total, NumberOf(argv[i + 1]), step, op.size() > 1);
         }
         ResultNumber(ctx, total);
     });

@@ -1,19 +1,22 @@
 #pragma once
-// Translates one DB2 SQL statement into the SQLite statements that carry it out: a hand-written
-// recursive-descent parser for the DB2 subset the engine speaks, emitting SQLite SQL as it parses.
-// Names are folded and qualified, every assignment is wrapped in the DB2 typing function, and DDL
-// also writes the engine's catalog.
+// Translates one DB2 SQL statement into the SQLite statements that carry it out. Names are folded and
+// qualified, every assignment is wrapped in the DB2 typing function, and DDL also writes the engine's
+// catalog. Tokens come from UDb2SqlLexer, the parsing and typing from UDb2SqlParser.
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "UDb2Catalog.h"
+#include "UDb2SqlLexer.h"
 
 enum class EStmtKind { Query, Insert, Update, Delete, Merge, Ddl, Commit, Rollback, SetSchema };
 
 struct TTranslation {
     EStmtKind Kind = EStmtKind::Query;
     std::vector<std::string> Statements; // SQLite statements, run in order as one unit
+    // Statements of a unit that return one truth value: when false, the statement after it is skipped.
+    std::set<size_t> Probes;
     int ParamCount = 0;                  // '?' markers, bound as ?1..?n in every statement
     std::string NewSchema;               // SET SCHEMA
     bool NoDataWhenNoRows = false;       // searched UPDATE/DELETE, MERGE, INSERT from a fullselect
@@ -37,11 +40,9 @@ class TDb2Translator {
 public:
     TDb2Translator(TDb2Catalog& catalog, std::string currentSchema, std::string user);
     TTranslation Translate(const std::string& sql);
+    TTranslation Translate(const std::vector<db2sql::TToken>& tokens);
 
 private:
     TDb2Catalog& FCatalog;
     std::string FSchema, FUser;
 };
-
-// Splits a script into statements ended by ';' (outside quotes and comments); blank ones are dropped.
-std::vector<std::string> SplitStatements(const std::string& script);

@@ -424,6 +424,25 @@ TEST_F(CliApiTest, ManualCommitRollbackAndStatementAtomicity)
     EXPECT_EQ((std::vector<std::string>{"1", "2", "4", "6", "7", "8"}), b.Rows("SELECT k FROM tx ORDER BY k"));
 }
 
+TEST_F(CliApiTest, ReusedStatementsSeeSchemaChangesOfOtherConnections)
+{
+    TDb2Client a, b;
+    Open(a);
+    Open(b);
+    a.Ok("CREATE TABLE sc (k INT NOT NULL, v VARCHAR(5), w INT)");
+    a.Ok("INSERT INTO sc VALUES (1, 'abcde', 1)");
+    a.Ok("SET SCHEMA other");
+    EXPECT_EQ("42704", a.ErrorState("INSERT INTO sc VALUES (1, 'abcde', 1)"));
+    a.Ok("SET SCHEMA alice");
+    b.Ok("DROP TABLE sc");
+    b.Ok("CREATE TABLE sc (k INT NOT NULL, v VARCHAR(2), w INT)");
+    EXPECT_EQ("22001", a.ErrorState("INSERT INTO sc VALUES (2, 'abcde', 1)"));
+    a.Ok("INSERT INTO sc VALUES (3, 'ab', 5)");
+    b.Ok("ALTER TABLE sc ADD COLUMN x INT");
+    EXPECT_EQ("42802", a.ErrorState("INSERT INTO sc VALUES (4, 'ab', 1)"));
+    EXPECT_EQ((std::vector<std::string>{"3|ab|5|NULL"}), a.Rows("SELECT * FROM sc"));
+}
+
 TEST_F(CliApiTest, OpenCursorSurvivesCommitsOnTheSameConnection)
 {
     TDb2Client db;
@@ -537,6 +556,33 @@ TEST_F(CliApiTest, CatalogFunctionsDescribeTablesColumnsAndKeys)
               run([&](SQLHSTMT st) { return Api().SQLStatistics(st, nullptr, 0, Text("APP"), SQL_NTS, Text("ORDERS"), SQL_NTS, SQL_INDEX_ALL, SQL_QUICK); }));
     EXPECT_EQ((std::vector<std::string>{"2|ID|4|INTEGER|10|4|0|1", "2|LINE|5|SMALLINT|5|2|0|1"}),
               run([&](SQLHSTMT st) { return Api().SQLSpecialColumns(st, SQL_BEST_ROWID, nullptr, 0, Text("APP"), SQL_NTS, Text("ORDERS"), SQL_NTS, SQL_SCOPE_SESSION, SQL_NULLABLE); }));
+}
+
+TEST_F(CliApiTest, KeyColumnsOfConstraintsAreListedAlsoInDatabasesOfEarlierVersions)
+{
+    const std::vector<std::string> expected = {"KT|A|1", "KT|B|2", "KU|C|1", "SYSIBM|D|1"};
+    const std::string query = "SELECT CASE WHEN constname LIKE 'SQL%' THEN 'SYSIBM' ELSE constname END, colname, "
+                              "colseq FROM syscat.keycoluse WHERE tabname = 'K' ORDER BY 1, 3";
+    std::string path = Home.File("keys.db");
+    {
+        TDb2Client db;
+        ASSERT_EQ(SQL_SUCCESS, db.DriverConnect("DATABASE=" + path + ";UID=carl;PWD=x")) << db.LastDiag().Message;
+        db.Ok("CREATE TABLE k (a INT NOT NULL, b INT NOT NULL, c INT NOT NULL, d INT NOT NULL UNIQUE, e INT, "
+              "CONSTRAINT kt PRIMARY KEY (a, b), CONSTRAINT ku UNIQUE (c))");
+        db.Ok("CREATE UNIQUE INDEX ke ON k (e)");
+        EXPECT_EQ(expected, db.Rows(query));
+    }
+    // The catalog as earlier versions made it: no mark on constraint indexes and no view.
+    sqlite3* raw = nullptr;
+    ASSERT_EQ(SQLITE_OK, sqlite3_open(path.c_str(), &raw));
+    EXPECT_EQ(SQLITE_OK, sqlite3_exec(raw, "DROP VIEW \"SYSCAT.KEYCOLUSE\"; "
+                                           "ALTER TABLE db2_indexes DROP COLUMN keyconstraint",
+                                      nullptr, nullptr, nullptr))
+        << sqlite3_errmsg(raw);
+    sqlite3_close(raw);
+    TDb2Client db;
+    ASSERT_EQ(SQL_SUCCESS, db.DriverConnect("DATABASE=" + path + ";UID=carl;PWD=x")) << db.LastDiag().Message;
+    EXPECT_EQ(expected, db.Rows(query));
 }
 
 TEST_F(CliApiTest, CatalogNumberColumnsHaveTheirOdbcTypesWhateverTheFirstRow)

@@ -143,7 +143,9 @@ TEST_F(DecimalKeyTest, QueryParametersOfEveryTypeFindTheKey)
     }
     std::vector<std::string> plans = PlansOf(GEngineDb, ".DK\"");
     ASSERT_FALSE(plans.empty());
-    for (const auto& line : plans) EXPECT_EQ(std::string::npos, line.find("SCAN")) << line;
+    // The engine keeps finished statements for reuse: the INSERT's rows of constants are no table scan.
+    for (const auto& line : plans)
+        if (line.find("CONSTANT ROW") == std::string::npos) EXPECT_EQ(std::string::npos, line.find("SCAN")) << line;
     Api().SQLFreeHandle(SQL_HANDLE_STMT, st);
 }
 

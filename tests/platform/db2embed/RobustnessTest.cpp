@@ -60,6 +60,8 @@ TEST_F(RobustnessTest, DeepNestingAndHugeExpressionsFailWith54001)
         {"long concatenation", "VALUES " + Joined("'a'", " || ", 100000), "54001"},
         {"moderate nesting", "VALUES " + Repeat("(", 30) + "1" + Repeat(")", 30), ""},
         {"moderate sum", "VALUES " + Joined("1", " + ", 30), ""},
+        {"long product", "VALUES " + Joined("1", " * ", 1000), ""},
+        {"long INTEGER product out of range", "VALUES " + Joined("2", " * ", 40), "22003"},
         {"moderate conditions", "SELECT id FROM t WHERE " + Joined("id = 1", " OR ", 300), ""},
     };
     for (const auto& c : cases) {
@@ -76,6 +78,9 @@ TEST_F(RobustnessTest, DeepNestingAndHugeExpressionsFailWith54001)
     EXPECT_EQ(std::vector<std::string>{"2"}, Db.Rows("SELECT COUNT(*) FROM t"));
     EXPECT_EQ(std::vector<std::string>{"1500"}, Db.Rows("VALUES " + Joined("2", " + ", 1000) + " - " +
                                                         Joined("1", " - ", 500)));
+    EXPECT_EQ(std::vector<std::string>{"549755813888"}, Db.Rows("VALUES CAST(2 AS BIGINT) * " + Joined("2", " * ", 38)));
+    // As the short chain gives it.
+    EXPECT_EQ(Db.Rows("VALUES 0.5 * 1.00 * 3"), Db.Rows("VALUES 0.5 * " + Joined("1.00", " * ", 60) + " * 3"));
 }
 
 // Mutations of valid statements: bytes dropped, repeated or replaced, nesting and long literals spliced

@@ -1,0 +1,228 @@
+// Keyed loads through the CLI API of libdb2embed.so, as the product sends them: N rows appended with a
+// prepared INSERT, the same N rows as MERGE upserts into a table already holding every other key (half
+// inserts, half updates), and N keyed UPDATEs. Run once with a DECIMAL key and once with a VARCHAR key.
+//   db2embed_upsert_bench [ROWS] [FOLDER] [decimal|varchar] [append|upsert|update|all]
+// Under callgrind, --collect-atstart=no --toggle-collect='*Timed*' counts the timed loops only.
+#include <dlfcn.h>
+#include <sql.h>
+#include <sqlext.h>
+#include <unistd.h>
+
+#include <ctime>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "BenchFolder.h"
+
+namespace {
+
+const int CommitEvery = 1000;
+
+#define CHECK(call)                                                                                                  \
+    do {                                                                                                             \
+        SQLRETURN rc_ = (call);                                                                                      \
+        if (!SQL_SUCCEEDED(rc_) && rc_ != SQL_NO_DATA) {                                                             \
+            std::fprintf(stderr, "failed: %s\n", #call);                                                             \
+            std::exit(1);                                                                                            \
+        }                                                                                                            \
+    } while (0)
+
+struct TCli {
+#define FN(name) decltype(&::name) name
+    FN(SQLAllocHandle); FN(SQLDriverConnect); FN(SQLExecDirect); FN(SQLPrepare); FN(SQLBindParameter);
+    FN(SQLExecute); FN(SQLEndTran); FN(SQLSetConnectAttr);
+#undef FN
+};
+
+TCli LoadCli()
+{
+    void* lib = OpenDb2Embed();
+    TCli cli;
+#define FN(name) cli.name = reinterpret_cast<decltype(&::name)>(dlsym(lib, #name))
+    FN(SQLAllocHandle); FN(SQLDriverConnect); FN(SQLExecDirect); FN(SQLPrepare); FN(SQLBindParameter);
+    FN(SQLExecute); FN(SQLEndTran); FN(SQLSetConnectAttr);
+#undef FN
+    return cli;
+}
+
+struct TRow {
+    char Key[32];
+    char Name[41];
+    char Amount[32];
+    char Day[16];
+    double Ratio;
+};
+
+void Fill(TRow& r, long key, long version, bool decimalKey)
+{
+    if (decimalKey) std::snprintf(r.Key, sizeof r.Key, "%ld.%02ld", key / 100, key % 100);
+    else std::snprintf(r.Key, sizeof r.Key, "K%09ld", key);
+    std::snprintf(r.Name, sizeof r.Name, "customer name %ld/%ld", key, version);
+    std::snprintf(r.Amount, sizeof r.Amount, "%ld.%02ld", key % 100000, version % 100);
+    std::snprintf(r.Day, sizeof r.Day, "20%02ld-%02ld-%02ld", key % 100, key % 12 + 1, key % 28 + 1);
+    r.Ratio = key / 7.0;
+}
+
+class TLoad {
+public:
+    TLoad(TCli& cli, SQLHDBC dbc, bool decimalKey) : FCli(cli), FDbc(dbc), FDecimalKey(decimalKey)
+    {
+        CHECK(FCli.SQLAllocHandle(SQL_HANDLE_STMT, dbc, &FSt));
+    }
+    void Exec(const std::string& sql)
+    {
+        CHECK(FCli.SQLExecDirect(FSt, reinterpret_cast<SQLCHAR*>(const_cast<char*>(sql.c_str())), SQL_NTS));
+        CHECK(FCli.SQLEndTran(SQL_HANDLE_DBC, FDbc, SQL_COMMIT));
+    }
+    // Binds the row's columns in the order given ("kname..." letters: k key, n name, a amount, d day, r ratio).
+    void Prepare(const std::string& sql, const char* order)
+    {
+        CHECK(FCli.SQLPrepare(FSt, reinterpret_cast<SQLCHAR*>(const_cast<char*>(sql.c_str())), SQL_NTS));
+        for (SQLUSMALLINT i = 1; *order; ++order, ++i) {
+            switch (*order) {
+            case 'k':
+                CHECK(FCli.SQLBindParameter(FSt, i, SQL_PARAM_INPUT, SQL_C_CHAR, FDecimalKey ? SQL_DECIMAL : SQL_VARCHAR,
+                                            FDecimalKey ? 15 : 20, FDecimalKey ? 2 : 0, FRow.Key, sizeof FRow.Key, &FNts));
+                break;
+            case 'n':
+                CHECK(FCli.SQLBindParameter(FSt, i, SQL_PARAM_INPUT, SQL_C_CHAR, SQL_VARCHAR, 40, 0, FRow.Name,
+                                            sizeof FRow.Name, &FNts));
+                break;
+            case 'a':
+                CHECK(FCli.SQLBindParameter(FSt, i, SQL_PARAM_INPUT, SQL_C_CHAR, SQL_DECIMAL, 12, 2, FRow.Amount,
+                                            sizeof FRow.Amount, &FNts));
+                break;
+            case 'd':
+                CHECK(FCli.SQLBindParameter(FSt, i, SQL_PARAM_INPUT, SQL_C_CHAR, SQL_TYPE_DATE, 10, 0, FRow.Day,
+                                            sizeof FRow.Day, &FNts));
+                break;
+            default:
+                CHECK(FCli.SQLBindParameter(FSt, i, SQL_PARAM_INPUT, SQL_C_DOUBLE, SQL_DOUBLE, 0, 0, &FRow.Ratio, 0,
+                                            nullptr));
+            }
+        }
+    }
+    // Keys first, first + step, ... below end.
+    void Run(long first, long end, long step, long version)
+    {
+        for (long key = first, n = 1; key < end; key += step, ++n) {
+            Fill(FRow, key, version, FDecimalKey);
+            CHECK(FCli.SQLExecute(FSt));
+            if (n % CommitEvery == 0) CHECK(FCli.SQLEndTran(SQL_HANDLE_DBC, FDbc, SQL_COMMIT));
+        }
+        CHECK(FCli.SQLEndTran(SQL_HANDLE_DBC, FDbc, SQL_COMMIT));
+    }
+
+private:
+    TCli& FCli;
+    SQLHDBC FDbc;
+    bool FDecimalKey;
+    SQLHSTMT FSt;
+    TRow FRow{};
+    SQLLEN FNts = SQL_NTS;
+};
+
+const char* InsertSql(const char* table)
+{
+    static std::string sql;
+    sql = std::string("INSERT INTO ") + table + " (k, name, amount, day, ratio) VALUES (?, ?, ?, ?, ?)";
+    return sql.c_str();
+}
+
+// The statement of the DB2 helper, as it reaches the engine.
+const char* MergeSql =
+    "MERGE INTO up AS tab\r\nUSING (VALUES\r\n\t(?,?,?,?,?)\r\n) AS merge (\"K\",\"NAME\",\"AMOUNT\",\"DAY\",\"RATIO\")\r\n"
+    "ON tab.\"K\" = merge.\"K\"\r\nWHEN MATCHED THEN\r\n\tUPDATE SET tab.\"K\"=merge.\"K\",tab.\"NAME\"=merge.\"NAME\","
+    "tab.\"AMOUNT\"=merge.\"AMOUNT\",tab.\"DAY\"=merge.\"DAY\",tab.\"RATIO\"=merge.\"RATIO\"\r\n"
+    "WHEN NOT MATCHED THEN\r\n\tINSERT (\"K\",\"NAME\",\"AMOUNT\",\"DAY\",\"RATIO\")\r\n"
+    "\tVALUES (merge.\"K\",merge.\"NAME\",merge.\"AMOUNT\",merge.\"DAY\",merge.\"RATIO\")";
+
+const char* UpdateSql = "update app set \"NAME\"=?,\"AMOUNT\"=?,\"DAY\"=?,\"RATIO\"=?\r\nwhere \"K\"=? ";
+
+// CPU time of this process: the machine is shared, so wall time says more about the neighbours.
+double CpuSeconds()
+{
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return t.tv_sec + t.tv_nsec / 1e9;
+}
+
+double Seconds(double start)
+{
+    return CpuSeconds() - start;
+}
+
+[[gnu::noinline]] double TimedAppend(TLoad& load, long rows)
+{
+    load.Prepare(InsertSql("app"), "knadr");
+    double start = CpuSeconds();
+    load.Run(0, rows, 1, 0);
+    return Seconds(start);
+}
+
+[[gnu::noinline]] double TimedUpsert(TLoad& load, long rows)
+{
+    load.Prepare(MergeSql, "knadr");
+    double start = CpuSeconds();
+    load.Run(0, rows, 1, 1);
+    return Seconds(start);
+}
+
+[[gnu::noinline]] double TimedUpdate(TLoad& load, long rows)
+{
+    load.Prepare(UpdateSql, "nadrk");
+    double start = CpuSeconds();
+    load.Run(0, rows, 1, 2);
+    return Seconds(start);
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    long rows = argc > 1 ? std::atol(argv[1]) : 1000000;
+    std::string folder = argc > 2 ? argv[2] : "/tmp";
+    bool decimalKey = argc <= 3 || std::strcmp(argv[3], "varchar") != 0;
+    std::string phase = argc > 4 ? argv[4] : "all";
+    std::string dir = folder + "/db2embed-upsert-XXXXXX";
+    if (!mkdtemp(dir.data())) {
+        std::perror("mkdtemp");
+        return 1;
+    }
+    TCli cli = LoadCli();
+    SQLHENV env;
+    SQLHDBC dbc;
+    CHECK(cli.SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &env));
+    CHECK(cli.SQLAllocHandle(SQL_HANDLE_DBC, env, &dbc));
+    std::string cs = "DATABASE=" + dir + "/up.db;UID=bench;PWD=bench";
+    CHECK(cli.SQLDriverConnect(dbc, nullptr, reinterpret_cast<SQLCHAR*>(cs.data()), SQL_NTS, nullptr, 0, nullptr,
+                               SQL_DRIVER_NOPROMPT));
+    CHECK(cli.SQLSetConnectAttr(dbc, SQL_ATTR_AUTOCOMMIT, reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_OFF), 0));
+    std::string key = decimalKey ? "DECIMAL(15,2)" : "VARCHAR(20)";
+    std::string columns = " (k " + key + " NOT NULL PRIMARY KEY, name VARCHAR(40), amount DECIMAL(12,2), day DATE, "
+                                          "ratio DOUBLE)";
+    TLoad load(cli, dbc, decimalKey);
+    load.Exec("CREATE TABLE app" + columns);
+    load.Exec("CREATE TABLE up" + columns);
+    std::printf("rows: %ld, %s key, commit every %d\n", rows, decimalKey ? "DECIMAL" : "VARCHAR", CommitEvery);
+    double append = 0;
+    if (phase == "all" || phase == "append" || phase == "update") append = TimedAppend(load, rows);
+    if (phase == "all" || phase == "upsert") {
+        // Every other key is there already: the upsert below updates half the rows and inserts the rest.
+        load.Prepare(InsertSql("up"), "knadr");
+        load.Run(0, rows, 2, 0);
+        double upsert = TimedUpsert(load, rows);
+        std::printf("MERGE upsert:      %10.0f rows/s (%.2f s CPU)\n", rows / upsert, upsert);
+        if (append > 0) std::printf("ratio upsert / append: %.2f\n", upsert / append);
+    }
+    if (append > 0) std::printf("INSERT append:     %10.0f rows/s (%.2f s CPU)\n", rows / append, append);
+    if (phase == "all" || phase == "update") {
+        double update = TimedUpdate(load, rows);
+        std::printf("keyed UPDATE:      %10.0f rows/s (%.2f s CPU)\n", rows / update, update);
+        std::printf("ratio update / append: %.2f\n", update / append);
+    }
+    std::string cleanup = "rm -rf '" + dir + "'";
+    return std::system(cleanup.c_str()) == 0 ? 0 : 1;
+}

@@ -1,0 +1,322 @@
+#pragma once
+// The recursive-descent parser of the DB2 subset the engine speaks. It emits the SQLite text of each
+// construct as it parses it, typing as it goes: statements, queries and data change in
+// UDb2SqlParser.cpp, expressions and data types in UDb2SqlExpressions.cpp, DDL in UDb2SqlDdl.cpp.
+#include <map>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "UDb2Catalog.h"
+#include "UDb2Sql.h"
+#include "UDb2SqlLexer.h"
+#include "UDb2SqlTyping.h"
+
+namespace db2sql {
+
+// Deeper nesting than SQLite's own parser stack takes would fail there anyway.
+constexpr int MaxNesting = 90;
+
+// Chains of + and - this long become db2_sum calls of at most FlatSumOperands steps each (SQLite takes at
+// most 127 arguments to a function).
+constexpr size_t FlatSumFrom = 8, FlatSumOperands = 60;
+
+struct TName {
+    std::string Schema, Name;
+    std::string Sqlite() const { return SqlIdent(Schema + "." + Name); }
+    std::string Text() const { return Schema + "." + Name; }
+};
+
+class TDb2SqlParser {
+public:
+    // With inlineMergeRow, a MERGE whose source is one row of parameters or constants refers to them
+    // directly instead of joining a derived table; where that cannot be done the parser throws
+    // TNotInlinable and the statement is parsed again without it.
+    TDb2SqlParser(TDb2Catalog& catalog, const std::string& schema, const std::string& user,
+                  std::vector<TToken> tokens, bool inlineMergeRow = false)
+        : FCatalog(catalog), FSchema(schema), FUser(user), FTokens(std::move(tokens)), FInlineMergeRow(inlineMergeRow)
+    {
+    }
+    struct TNotInlinable {};
+
+    TTranslation Statement();
+
+private:
+    TDb2Catalog& FCatalog;
+    std::string FSchema, FUser;
+    std::vector<TToken> FTokens;
+    size_t FPos = 0;
+    int FParams = 0;
+    // Nesting of subqueries, parentheses and prefix operators: bounded so that deep input ends in an
+    // error instead of exhausting the stack.
+    int FDepth = 0;
+    struct TNesting {
+        explicit TNesting(TDb2SqlParser& parser) : Parser(parser)
+        {
+            if (++Parser.FDepth > MaxNesting) {
+                --Parser.FDepth;
+                throw StatementTooComplex();
+            }
+        }
+        ~TNesting() { --Parser.FDepth; }
+        TNesting(const TNesting&) = delete;
+        TNesting& operator=(const TNesting&) = delete;
+        TDb2SqlParser& Parser;
+    };
+    int FAliasSeq = 0;
+    std::map<int, TColumnInfo> FParamTargets;
+    // Names this statement can see (columns of its tables, aliases) and the column names it refers to:
+    // SQLite matches names without regard to case, DB2 does not, so a reference that matches only in
+    // another case is refused here.
+    std::set<std::string> FVisibleNames;
+    std::vector<std::string> FColumnRefs;
+    void NoteTable(const TTableInfo& table)
+    {
+        for (const auto& c : table.Columns) FVisibleNames.insert(c.Name);
+    }
+    void CheckColumnCase() const;
+    // Column references (as emitted) that name DECIMAL columns, and names of other columns: a comparison
+    // whose left side lacks the decimal collation takes it from a decimal column on its right.
+    std::map<std::string, TDb2Type> FDecimalRefs;
+    std::set<std::string> FOtherColumns;
+    // Column references (as emitted) of SMALLINT and INTEGER columns, and names of other columns.
+    std::set<std::string> FInt32Refs, FOtherThanInt32;
+    bool IsInt32Ref(const std::string& sql) const { return FInt32Refs.count(sql) && !FOtherThanInt32.count(sql); }
+    void NoteInt32Columns(const TTableInfo& table, const std::string& alias)
+    {
+        for (const auto& c : table.Columns) {
+            if (IsInt32Kind(c.Type.Kind)) {
+                FInt32Refs.insert(SqlIdent(alias) + "." + SqlIdent(c.Name));
+                FInt32Refs.insert(SqlIdent(c.Name));
+            } else {
+                FOtherThanInt32.insert(SqlIdent(c.Name));
+            }
+        }
+    }
+    // The select list comes before FROM: its INTEGER columns are known from a look at the tables ahead.
+    void NoteInt32ColumnsAhead();
+    void NoteDecimalColumns(const TTableInfo& table, const std::string& alias)
+    {
+        NoteInt32Columns(table, alias);
+        for (const auto& c : table.Columns) {
+            if (c.Type.Kind != EDb2Kind::Decimal) {
+                FOtherColumns.insert(SqlIdent(c.Name));
+                continue;
+            }
+            FDecimalRefs[SqlIdent(alias) + "." + SqlIdent(c.Name)] = c.Type;
+            FDecimalRefs[SqlIdent(c.Name)] = c.Type;
+        }
+    }
+    bool IsDecimalRef(const std::string& sql) const
+    {
+        return FDecimalRefs.count(sql) && !FOtherColumns.count(sql);
+    }
+    // SUM, MIN and MAX of a decimal column describe as decimals; their tables are known only after FROM.
+    std::vector<std::pair<int, std::string>> FAggregateColumns;
+    void TypeAggregateColumns()
+    {
+        for (const auto& [position, expr] : FAggregateColumns) {
+            std::string fn = expr.substr(0, 4), arg = expr.substr(4, expr.size() - 5);
+            if (arg.rfind("DISTINCT ", 0) == 0) arg.erase(0, 9);
+            if (!IsDecimalRef(arg) || FResultTypes.count(position)) continue;
+            TDb2Type type = FDecimalRefs.at(arg);
+            if (fn == "SUM(") type.Length = 31;
+            FResultTypes[position] = type;
+        }
+        FAggregateColumns.clear();
+    }
+    // The last CAST or conversion function: its first and past-the-end tokens and its type.
+    struct TCastSpan {
+        size_t Start = 0, End = 0;
+        TDb2Type Type;
+    } FCast;
+    int FSelectDepth = 0;
+    bool FTopSelectDone = false;
+    std::map<int, TDb2Type> FResultTypes;
+    std::set<std::string> FCteNames; // common table expressions named so far
+
+    // --- token helpers ---
+    const TToken& Peek(size_t ahead = 0) const { return FTokens[std::min(FPos + ahead, FTokens.size() - 1)]; }
+    bool IsKw(const char* kw, size_t ahead = 0) const
+    {
+        return Peek(ahead).Type == ETok::Ident && Peek(ahead).Text == kw;
+    }
+    bool IsOp(const char* op, size_t ahead = 0) const
+    {
+        return Peek(ahead).Type == ETok::Op && Peek(ahead).Text == op;
+    }
+    bool AcceptKw(const char* kw)
+    {
+        if (!IsKw(kw)) return false;
+        ++FPos;
+        return true;
+    }
+    bool AcceptOp(const char* op)
+    {
+        if (!IsOp(op)) return false;
+        ++FPos;
+        return true;
+    }
+    [[noreturn]] void Fail(const std::string& expected) const
+    {
+        std::string after = FPos == 0 ? "" : FTokens[FPos - 1].Raw;
+        throw SyntaxError(Peek().Raw, after, expected);
+    }
+    void ExpectKw(const char* kw)
+    {
+        if (!AcceptKw(kw)) Fail(kw);
+    }
+    void ExpectOp(const char* op)
+    {
+        if (!AcceptOp(op)) Fail(op);
+    }
+    bool IsName(size_t ahead = 0) const
+    {
+        return Peek(ahead).Type == ETok::Ident || Peek(ahead).Type == ETok::QIdent;
+    }
+    std::string Identifier()
+    {
+        if (!IsName()) Fail("<identifier>");
+        return FTokens[FPos++].Text;
+    }
+    // A name this statement introduces (an alias or a column of a derived table).
+    std::string DeclaredName()
+    {
+        std::string name = Identifier();
+        FVisibleNames.insert(name);
+        return name;
+    }
+    // A column of SET, optionally qualified by the target's correlation name.
+    std::string TargetColumn()
+    {
+        std::string name = Identifier();
+        return AcceptOp(".") ? Identifier() : name;
+    }
+    int64_t Integer()
+    {
+        if (Peek().Type != ETok::Number) Fail("<integer>");
+        auto v = ParseInteger(FTokens[FPos].Text);
+        if (!v) Fail("<integer>");
+        ++FPos;
+        return *v;
+    }
+    TName QualifiedName()
+    {
+        std::string first = Identifier();
+        if (AcceptOp(".")) return {first, Identifier()};
+        return {FSchema, first};
+    }
+    void ExpectEnd()
+    {
+        if (Peek().Type != ETok::End) Fail("END-OF-STATEMENT");
+    }
+
+    // --- statements ---
+    TTranslation Query();
+    TTranslation Insert();
+    TTranslation Update();
+    TTranslation Delete();
+    TTranslation Merge();
+    TTranslation Create();
+    struct TKey {
+        std::string Name;
+        char Rule; // 'P' primary key, 'U' unique
+        std::vector<std::string> Columns;
+    };
+    struct TIdentity {
+        std::string Column;
+        int64_t Start, Increment;
+    };
+    struct TTableDef {
+        std::vector<TKey> Keys;
+        std::vector<std::string> Extra; // CHECK and FOREIGN KEY clauses
+        std::vector<TIdentity> Identities;
+    };
+    TTranslation CreateTable(TTranslation& t);
+    TTranslation AlterTable(TTranslation& t);
+    void RestartIdentity(TTranslation& t, const TName& name, const TTableInfo& table);
+    std::vector<std::string> KeyColumns();
+    void References(TTableDef& def, const std::vector<std::string>& cols);
+    void TableConstraint(TTableDef& def, const std::string& constraintName);
+    TColumnInfo ColumnDefinition(TTableDef& def, const std::vector<TColumnInfo>& existing);
+    void CheckKeys(const TName& name, std::vector<TColumnInfo>& columns, const std::vector<TKey>& keys);
+    std::string CatalogColumnRow(const TName& name, const TColumnInfo& c, size_t colno);
+    void RecordKeys(TTranslation& t, const TName& name, const std::vector<TKey>& keys, bool withIndex);
+    TTranslation CreateIndex(TTranslation& t, bool unique);
+    TTranslation CreateView(TTranslation& t);
+    TTranslation Drop();
+    TTranslation Truncate();
+    TTranslation SetStatement();
+
+    // --- queries ---
+    std::string FullSelect();
+    std::string SelectTerm();
+    std::string SubSelect();
+    std::string ValuesClause(bool asSelect);
+    std::string OrderFetch();
+    std::string OrderByList();
+    std::string WindowSpec();
+    std::string FromClause();
+    std::string TableRef();
+    std::string TablePrimary();
+    std::string OptionalAlias(bool allowColumns, std::vector<std::string>* columnsOut = nullptr);
+    // A derived table of one VALUES row, "(VALUES (a, b)) AS x (c1, c2)", becomes a plain SELECT that
+    // SQLite flattens into the statement instead of materializing it at each execution.
+    bool AtSingleValuesRow() const;
+    std::string SingleValuesRow();
+    bool FSingleRowSource = false; // the last derived table was one VALUES row
+    // The MERGE source row referred to directly: its correlation name and its values by column.
+    bool FInlineMergeRow, FParsingMergeSource = false;
+    std::string FInlineAlias;
+    std::map<std::string, std::string> FInlineSource;
+    std::optional<std::string> InlinedSourceColumn(const std::vector<std::string>& parts) const;
+    void CheckNotInlinedName(const std::string& correlation) const;
+    std::string WithClause();
+
+    // --- expressions ---
+    struct TOperand {
+        std::string Sql;
+        std::string Duration;
+        bool Int32 = false; // known to be SMALLINT or INTEGER: arithmetic on two such stays in 32 bits
+    };
+    std::string Expr();
+    std::string AndExpr();
+    std::string NotExpr();
+    std::string Predicate();
+    std::string Additive();
+    TOperand Multiplicative();
+    std::string FlatSum(const std::string& first, const std::vector<std::pair<std::string, std::string>>& sums);
+    TOperand Unary();
+    TOperand Primary();
+    std::string FunctionCall(const std::string& name, size_t namePos);
+    std::string ColumnRef(const std::string& first);
+    std::string ExprList();
+
+    // --- types and assignment ---
+    TDb2Type DataType();
+    std::string Assign(const std::string& value, const TColumnInfo& column);
+    // Remembers what a bare parameter marker is assigned to, for SQLDescribeParam.
+    void NoteParamTarget(const std::string& value, const TColumnInfo& target)
+    {
+        if (value.size() > 1 && value[0] == '?' && value.find_first_not_of("0123456789", 1) == std::string::npos)
+            FParamTargets[std::stoi(value.substr(1))] = target;
+    }
+    std::string DefaultValue(const TName& table, const TColumnInfo& column);
+    std::string TargetValue(const TName& table, const TColumnInfo& column, const std::string& value);
+    std::vector<const TColumnInfo*> InsertTargets(const TTableInfo& table);
+    std::vector<const TColumnInfo*> AllColumns(const TTableInfo& table);
+    std::string ColumnList(const TTableInfo& table);
+    std::string InsertRow(const TName& name, const TTableInfo& table, const std::vector<const TColumnInfo*>& targets,
+                          const std::vector<std::string>& values);
+    TTableInfo RequireTable(const TName& name);
+    const TColumnInfo& RequireColumn(const TTableInfo& table, const std::string& column);
+
+    bool AtAlias() const
+    {
+        if (Peek().Type == ETok::QIdent) return true;
+        return Peek().Type == ETok::Ident && !Reserved().count(Peek().Text);
+    }
+};
+
+} // namespace db2sql

@@ -1,0 +1,76 @@
+#include "UDb2SqlTyping.h"
+
+#include <cstring>
+
+namespace db2sql {
+
+TDb2Error StatementTooComplex()
+{
+    return TDb2Error("54001", -101, "The statement is too long or too complex.");
+}
+
+std::string NullKeysIndexName(const std::string& sqliteIndexName)
+{
+    return sqliteIndexName + "~!nulls";
+}
+
+
+bool IsInt32Kind(EDb2Kind kind)
+{
+    return kind == EDb2Kind::SmallInt || kind == EDb2Kind::Integer;
+}
+
+std::string Int32Arg(bool int32)
+{
+    return int32 ? ", 32" : "";
+}
+
+bool IsExactArithmetic(const std::string& sql)
+{
+    static const char* const calls[] = {"db2_add(", "db2_sub(", "db2_mul(", "db2_sum(", "SUM("};
+    size_t open = 0;
+    for (const char* call : calls)
+        if (sql.rfind(call, 0) == 0) open = std::strlen(call) - 1;
+    if (open == 0) return false;
+    int depth = 0;
+    bool quoted = false;
+    for (size_t i = open; i < sql.size(); ++i) {
+        char c = sql[i];
+        if (c == '\'' || (c == '"' && !quoted)) {
+            size_t close = sql.find(c, i + 1);
+            if (close == std::string::npos) return false;
+            i = close;
+        } else if (c == '(') {
+            ++depth;
+        } else if (c == ')' && --depth == 0) {
+            return i == sql.size() - 1;
+        }
+    }
+    return false;
+}
+
+std::string DecimalComparison(const std::string& left, const std::string& op, const std::string& right)
+{
+    return "CAST(" + left + " AS TEXT) " + op + " CAST(" + right + " AS TEXT) COLLATE DB2DECIMAL";
+}
+
+
+std::string KindArgs(const TDb2Type& type)
+{
+    return std::to_string(static_cast<int>(type.Kind)) + "," + std::to_string(type.Length) + "," +
+           std::to_string(type.Scale);
+}
+
+[[noreturn]] void GeneratedAlways(const std::string& column)
+{
+    throw TDb2Error("428C9", -798, "A value cannot be specified for column \"" + column +
+                                       "\" which is defined as GENERATED ALWAYS.");
+}
+
+[[noreturn]] void ValueCountMismatch()
+{
+    throw TDb2Error("42802", -117, "The number of values assigned is not the same as the number of specified or "
+                                   "implied columns or variables.");
+}
+
+} // namespace db2sql
