@@ -65,6 +65,10 @@ std::string TUniDBWriter::Desc() const {
     return "To Table: " + (FTableStruct ? FCreator->QualifiedTable() : "");
 }
 
+TUniConnection* TUniDBWriter::Connection() const {
+    return FQuery->Connection();
+}
+
 void TUniDBWriter::CheckSetup() const {
     if (FieldNames().empty()) throw EError("FieldNames is not init.");
     FCreator->CheckUpdateKey();

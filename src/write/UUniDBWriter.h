@@ -57,6 +57,7 @@ class TUniDBWriter : public TDBWriter {
     void Write() override;
     // "To Table: " + the qualified table name.
     std::string Desc() const override;
+    TUniConnection* Connection() const override;
     void CheckSetup() const override;
     void AbortWork() override;
     int CommittedRows() const override;
