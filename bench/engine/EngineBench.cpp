@@ -107,6 +107,14 @@ double Since(std::chrono::steady_clock::time_point start) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
+// CPU seconds of this process so far.
+double ProcessCpu() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_utime.tv_sec + usage.ru_utime.tv_usec / 1e6 + usage.ru_stime.tv_sec +
+           usage.ru_stime.tv_usec / 1e6;
+}
+
 // Every field of every row through the data access layer, as text.
 double ReadThroughDal(const std::string& mdb, long& rows) {
     auto start = std::chrono::steady_clock::now();
@@ -240,8 +248,12 @@ bool BenchRows(const fs::path& dir, const std::string& marrowgate, long rows) {
     TRun before;
     if (other) before = runMarrowgate(other, otherLoaded);
     TRun ours = runMarrowgate(marrowgate, loaded);
+    double cpu = ProcessCpu();
     const double readSeconds = ReadThroughDal(mdb, read);
+    const double readCpu = ProcessCpu() - cpu;
+    cpu = ProcessCpu();
     const double insertSeconds = InsertThroughCli(dir, rows);
+    const double insertCpu = ProcessCpu() - cpu;
 
     std::string csv = (dir / "bench.csv").string(), sqlite = (dir / "bench.sqlite").string();
     fs::remove(sqlite);
@@ -257,9 +269,9 @@ bool BenchRows(const fs::path& dir, const std::string& marrowgate, long rows) {
         std::printf("%8ld rows: %s %.2f s wall, %.2f s CPU, peak RSS %.1f MB, exit %d, %ld rows loaded\n", rows,
                     other, before.Wall, before.Cpu, before.RssMB, before.Status, otherLoaded);
     const double slower = std::max(readSeconds, insertSeconds);
-    std::printf("%8ld rows: read through the data access layer %.2f s (%ld rows), bare CLI inserts %.2f s; "
-                "marrowgate / slower of both %.2f\n",
-                rows, readSeconds, read, insertSeconds, ours.Wall / slower);
+    std::printf("%8ld rows: read through the data access layer %.2f s wall, %.2f s CPU (%ld rows); bare CLI inserts "
+                "%.2f s wall, %.2f s CPU; marrowgate / slower of both %.2f wall\n",
+                rows, readSeconds, readCpu, read, insertSeconds, insertCpu, ours.Wall / slower);
     if (ours.Status != 0)
         std::fputs(std::ifstream(log) ? "see the run log: bench.log\n" : "no run log\n", stdout);
     for (const char* name : {"bench.csv", "bench.sqlite"}) fs::remove(dir / name);

@@ -8,7 +8,7 @@ TReadAheadRowSource::TReadAheadRowSource(TDataReader& reader, int fieldCount, si
     : FReader(reader),
       FFieldCount(fieldCount),
       FRowsPerBlock(rowsPerBlock < 1 ? 1 : rowsPerBlock),
-      FBytesPerBlock(bytesPerBlock),
+      FBytesPerBlock(bytesPerBlock < 1 ? 1 : bytesPerBlock),
       FBlocks(BlockCount) {
     for (TBlock& block : FBlocks) FFree.push_back(&block);
     FThread = std::thread([this] { ReadRows(); });
