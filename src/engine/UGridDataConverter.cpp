@@ -180,7 +180,8 @@ void TGridDataConverter::HandleReadFailure(const TSourceRow& row, const std::str
     ReportRowFailure("Read Data Error, at: " + row.Position, message);
 }
 
-void TGridDataConverter::HandleSetValueFailure(const TSourceRow& row, int column, const std::string& message) {
+void TGridDataConverter::HandleSetValueFailure(const TSourceRow& row, int column,
+                                               const std::string& message) {
     WriteBadRow();
     ReportRowFailure("Set Value Error, at " + row.Position + ", Col: " + std::to_string(column) + " [" +
                          FFieldNames[static_cast<size_t>(column)] + "]" +

@@ -15,7 +15,9 @@ TReadAheadRowSource::TReadAheadRowSource(TDataReader& reader, int fieldCount, si
     TakeFilled();
 }
 
-TReadAheadRowSource::~TReadAheadRowSource() { Finish(); }
+TReadAheadRowSource::~TReadAheadRowSource() {
+    Finish();
+}
 
 void TReadAheadRowSource::Finish() {
     {

@@ -34,10 +34,10 @@ class TReadAheadRowSource : public TRowSource {
     struct TBlock {
         std::vector<TSourceRow> Rows;  // kept between uses, so their strings keep their room
         size_t Count = 0;
-        bool Last = false;             // the reader's rows ended, or it failed, with this block
-        std::exception_ptr Failure;    // raised by the reader's HasNext, or its Next when FailedInNext
+        bool Last = false;           // the reader's rows ended, or it failed, with this block
+        std::exception_ptr Failure;  // raised by the reader's HasNext, or its Next when FailedInNext
         bool FailedInNext = false;
-        int EndIndex = 0;              // the reader's RowIndex when its rows ended
+        int EndIndex = 0;  // the reader's RowIndex when its rows ended
     };
 
     static constexpr int BlockCount = 4;

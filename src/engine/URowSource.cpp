@@ -33,7 +33,9 @@ size_t TSourceRow::Bytes() const {
     return bytes;
 }
 
-bool TDirectRowSource::HasNext() { return FReader.HasNext(); }
+bool TDirectRowSource::HasNext() {
+    return FReader.HasNext();
+}
 
 void TDirectRowSource::Next() {
     FRowRead = false;
@@ -46,6 +48,10 @@ const TSourceRow& TDirectRowSource::Row() {
     return FRow;
 }
 
-int TDirectRowSource::RowIndex() const { return FReader.RowIndex(); }
+int TDirectRowSource::RowIndex() const {
+    return FReader.RowIndex();
+}
 
-std::string TDirectRowSource::Value(int i) { return FReader.Value(i); }
+std::string TDirectRowSource::Value(int i) {
+    return FReader.Value(i);
+}

@@ -8,8 +8,8 @@
 class TDataReader;
 
 struct TSourceRow {
-    int Index = 0;             // the reader's RowIndex on this row
-    std::string Position;      // the reader's RowPositionText on this row
+    int Index = 0;                    // the reader's RowIndex on this row
+    std::string Position;             // the reader's RowPositionText on this row
     std::vector<std::string> Values;  // FilteredValue of every column; "" where reading failed
     std::vector<std::pair<int, std::string>> Failures;  // columns that could not be read, and why
 

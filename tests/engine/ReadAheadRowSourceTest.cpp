@@ -107,7 +107,8 @@ TEST(ReadAheadRowSourceTest, LoopSeesWhatTheDirectReaderGives) {
             TDirectRowSource directSource(direct, direct.Columns);
             std::vector<std::string> expected = Trace(directSource, direct.Columns);
             TReadAheadRowSource aheadSource(ahead, ahead.Columns, rowsPerBlock);
-            EXPECT_EQ(Trace(aheadSource, ahead.Columns), expected) << c.Name << ", blocks of " << rowsPerBlock;
+            EXPECT_EQ(Trace(aheadSource, ahead.Columns), expected)
+                << c.Name << ", blocks of " << rowsPerBlock;
             EXPECT_EQ(expected.size(), c.ExpectedLines) << c.Name;
         }
     }
