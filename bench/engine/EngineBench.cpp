@@ -1,7 +1,12 @@
 // A whole Table To Table run of `marrowgate` (an Access table of 8 columns into the embedded DB2
-// engine) against mdb-export of the same table piped into sqlite3's CSV import in one transaction,
-// both timed in the same run; peak RSS of each at every row count shows whether memory stays flat.
+// engine) against, in the same run: mdb-export of the same table piped into sqlite3's CSV import in
+// one transaction; reading the table through the data access layer; bare prepared inserts of the
+// same rows through the engine's CLI API. Peak RSS at every row count shows whether memory stays flat.
 //   engine_bench [rows...]   (default 100000 1000000)
+// ENGINE_BENCH_OTHER=<path of another marrowgate> times that build too, for before/after figures.
+#include <dlfcn.h>
+#include <sql.h>
+#include <sqlext.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -14,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/access/UAccessUniProvider.h"
 #include "platform/access/jet/UJetDatabase.h"
 #include "platform/dal/UUniConnection.h"
 #include "platform/dal/UUniQuery.h"
@@ -97,6 +103,111 @@ void Exec(TUniConnection& c, const std::string& sql) {
     q.Execute();
 }
 
+double Since(std::chrono::steady_clock::time_point start) {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+// CPU seconds of this process so far.
+double ProcessCpu() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_utime.tv_sec + usage.ru_utime.tv_usec / 1e6 + usage.ru_stime.tv_sec +
+           usage.ru_stime.tv_usec / 1e6;
+}
+
+// Every field of every row through the data access layer, as text.
+double ReadThroughDal(const std::string& mdb, long& rows) {
+    auto start = std::chrono::steady_clock::now();
+    TUniConnection c;
+    c.ProviderName = "Access";
+    c.Database = mdb;
+    c.Connect();
+    TUniQuery q(&c);
+    q.UniDirectional = true;
+    q.SetSQL("select * from [Bench]");
+    q.Open();
+    size_t bytes = 0;
+    for (rows = 0; !q.Eof(); q.Next(), ++rows)
+        for (int i = 0; i < q.FieldCount(); ++i) bytes += q.Fields(i).AsString().size();
+    return bytes > 0 ? Since(start) : -1;
+}
+
+#define CLI_CHECK(call)                                                  \
+    do {                                                                 \
+        if (!SQL_SUCCEEDED(call)) {                                      \
+            std::fprintf(stderr, "engine_bench: failed: %s\n", #call);  \
+            std::exit(1);                                                \
+        }                                                                \
+    } while (0)
+
+// The bench table's rows as bare prepared inserts through the engine's CLI API, typed values bound
+// once, a commit every 1,000 rows as the product does.
+double InsertThroughCli(const fs::path& dir, long rows) {
+    const fs::path lib = fs::canonical("/proc/self/exe").parent_path() / "libdb2embed.so";
+    void* handle = dlopen(lib.c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (!handle) {
+        std::fprintf(stderr, "%s\n", dlerror());
+        std::exit(1);
+    }
+#define FN(name) auto name = reinterpret_cast<decltype(&::name)>(dlsym(handle, #name))
+    FN(SQLAllocHandle); FN(SQLDriverConnect); FN(SQLExecDirect); FN(SQLPrepare); FN(SQLBindParameter);
+    FN(SQLExecute); FN(SQLEndTran); FN(SQLSetConnectAttr); FN(SQLDisconnect); FN(SQLFreeHandle);
+#undef FN
+    const fs::path db = dir / "cli.db";
+    fs::remove(db);
+    SQLHENV env;
+    SQLHDBC dbc;
+    SQLHSTMT st;
+    CLI_CHECK(SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &env));
+    CLI_CHECK(SQLAllocHandle(SQL_HANDLE_DBC, env, &dbc));
+    std::string cs = "DATABASE=" + db.string() + ";UID=bench;PWD=bench";
+    CLI_CHECK(SQLDriverConnect(dbc, nullptr, reinterpret_cast<SQLCHAR*>(cs.data()), SQL_NTS, nullptr, 0, nullptr,
+                               SQL_DRIVER_NOPROMPT));
+    CLI_CHECK(SQLAllocHandle(SQL_HANDLE_STMT, dbc, &st));
+    std::string create =
+        "create table BENCH (ID integer not null primary key, NAME varchar(50), QTY integer, "
+        "PRICE decimal(19,4), RATIO double, STAMP timestamp, FLAG smallint, NOTE varchar(100))";
+    CLI_CHECK(SQLExecDirect(st, reinterpret_cast<SQLCHAR*>(create.data()), SQL_NTS));
+    CLI_CHECK(SQLSetConnectAttr(dbc, SQL_ATTR_AUTOCOMMIT, reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_OFF), 0));
+    std::string insert = "insert into BENCH values (?, ?, ?, ?, ?, ?, ?, ?)";
+    CLI_CHECK(SQLPrepare(st, reinterpret_cast<SQLCHAR*>(insert.data()), SQL_NTS));
+    SQLINTEGER id = 0, qty = 0;
+    SQLSMALLINT flag = 0;
+    double ratio = 0;
+    char name[51], price[24], stamp[27], note[101];
+    SQLLEN nts = SQL_NTS;
+    CLI_CHECK(SQLBindParameter(st, 1, SQL_PARAM_INPUT, SQL_C_SLONG, SQL_INTEGER, 0, 0, &id, 0, nullptr));
+    CLI_CHECK(SQLBindParameter(st, 2, SQL_PARAM_INPUT, SQL_C_CHAR, SQL_VARCHAR, 50, 0, name, sizeof name, &nts));
+    CLI_CHECK(SQLBindParameter(st, 3, SQL_PARAM_INPUT, SQL_C_SLONG, SQL_INTEGER, 0, 0, &qty, 0, nullptr));
+    CLI_CHECK(SQLBindParameter(st, 4, SQL_PARAM_INPUT, SQL_C_CHAR, SQL_DECIMAL, 19, 4, price, sizeof price, &nts));
+    CLI_CHECK(SQLBindParameter(st, 5, SQL_PARAM_INPUT, SQL_C_DOUBLE, SQL_DOUBLE, 0, 0, &ratio, 0, nullptr));
+    CLI_CHECK(SQLBindParameter(st, 6, SQL_PARAM_INPUT, SQL_C_CHAR, SQL_TYPE_TIMESTAMP, 26, 6, stamp, sizeof stamp,
+                               &nts));
+    CLI_CHECK(SQLBindParameter(st, 7, SQL_PARAM_INPUT, SQL_C_SSHORT, SQL_SMALLINT, 0, 0, &flag, 0, nullptr));
+    CLI_CHECK(SQLBindParameter(st, 8, SQL_PARAM_INPUT, SQL_C_CHAR, SQL_VARCHAR, 100, 0, note, sizeof note, &nts));
+    auto start = std::chrono::steady_clock::now();
+    for (long k = 0; k < rows; ++k) {
+        id = static_cast<SQLINTEGER>(k);
+        std::snprintf(name, sizeof name, "Customer %ld", k);
+        qty = static_cast<SQLINTEGER>(k % 1000);
+        std::snprintf(price, sizeof price, "%ld.%02ld", (k % 100000) / 100, (k % 100000) % 100);
+        ratio = k * 0.001;
+        std::snprintf(stamp, sizeof stamp, "20%02ld-%02ld-%02ld 12:00:00", k % 10, k % 12 + 1, k % 28 + 1);
+        flag = k % 2 == 0 ? 1 : 0;
+        std::snprintf(note, sizeof note, "note %ld", k);
+        CLI_CHECK(SQLExecute(st));
+        if ((k + 1) % 1000 == 0) CLI_CHECK(SQLEndTran(SQL_HANDLE_DBC, dbc, SQL_COMMIT));
+    }
+    CLI_CHECK(SQLEndTran(SQL_HANDLE_DBC, dbc, SQL_COMMIT));
+    double seconds = Since(start);
+    SQLFreeHandle(SQL_HANDLE_STMT, st);
+    SQLDisconnect(dbc);
+    SQLFreeHandle(SQL_HANDLE_DBC, dbc);
+    SQLFreeHandle(SQL_HANDLE_ENV, env);
+    fs::remove(db);
+    return seconds;
+}
+
 void WriteText(const std::string& file, const std::string& text) {
     std::ofstream(file, std::ios::binary) << text;
 }
@@ -123,10 +234,26 @@ bool BenchRows(const fs::path& dir, const std::string& marrowgate, long rows) {
         "[Load]\r\nConvertType=TableToTable\r\nSourceType=Table\r\nDestType=Table\r\nSourceTable=Bench\r\n"
         "DestTable=BENCH\r\nLoadType=0\r\nErrorsToAllow=0\r\n");
     std::string log = (dir / "bench.log").string();
-    fs::remove(log);
-    TRun ours = RunChild({marrowgate, "session=" + session, "logfile=" + log, "access_database=" + mdb,
-                          "db2_server=BENCH", "db2_username=bench", "db2_port=50000", std::string("db2_password=") + Password});
-    long loaded = std::atol(Scalar(*ConnectDB2(), "select count(*) from BENCH").c_str());
+    const auto runMarrowgate = [&](const std::string& program, long& loaded) {
+        fs::remove(log);
+        Exec(*ConnectDB2(), "delete from BENCH");
+        TRun run = RunChild({program, "session=" + session, "logfile=" + log, "access_database=" + mdb,
+                             "db2_server=BENCH", "db2_username=bench", "db2_port=50000",
+                             std::string("db2_password=") + Password});
+        loaded = std::atol(Scalar(*ConnectDB2(), "select count(*) from BENCH").c_str());
+        return run;
+    };
+    long loaded = 0, otherLoaded = 0, read = 0;
+    const char* other = std::getenv("ENGINE_BENCH_OTHER");
+    TRun before;
+    if (other) before = runMarrowgate(other, otherLoaded);
+    TRun ours = runMarrowgate(marrowgate, loaded);
+    double cpu = ProcessCpu();
+    const double readSeconds = ReadThroughDal(mdb, read);
+    const double readCpu = ProcessCpu() - cpu;
+    cpu = ProcessCpu();
+    const double insertSeconds = InsertThroughCli(dir, rows);
+    const double insertCpu = ProcessCpu() - cpu;
 
     std::string csv = (dir / "bench.csv").string(), sqlite = (dir / "bench.sqlite").string();
     fs::remove(sqlite);
@@ -138,6 +265,13 @@ bool BenchRows(const fs::path& dir, const std::string& marrowgate, long rows) {
     std::printf("%8ld rows: mdb-export + sqlite3 %.2f s wall, %.2f s CPU, peak RSS %.1f MB, exit %d\n", rows,
                 base.Wall, base.Cpu, base.RssMB, base.Status);
     std::printf("%8ld rows: ratio %.2f wall, %.2f CPU\n", rows, ours.Wall / base.Wall, ours.Cpu / base.Cpu);
+    if (other)
+        std::printf("%8ld rows: %s %.2f s wall, %.2f s CPU, peak RSS %.1f MB, exit %d, %ld rows loaded\n", rows,
+                    other, before.Wall, before.Cpu, before.RssMB, before.Status, otherLoaded);
+    const double slower = std::max(readSeconds, insertSeconds);
+    std::printf("%8ld rows: read through the data access layer %.2f s wall, %.2f s CPU (%ld rows); bare CLI inserts "
+                "%.2f s wall, %.2f s CPU; marrowgate / slower of both %.2f wall\n",
+                rows, readSeconds, readCpu, read, insertSeconds, insertCpu, ours.Wall / slower);
     if (ours.Status != 0)
         std::fputs(std::ifstream(log) ? "see the run log: bench.log\n" : "no run log\n", stdout);
     for (const char* name : {"bench.csv", "bench.sqlite"}) fs::remove(dir / name);
@@ -159,6 +293,7 @@ int main(int argc, char** argv) {
     setenv("XDG_CONFIG_HOME", (dir / "config").c_str(), 1);
     setenv("XDG_DATA_HOME", (dir / "data").c_str(), 1);
     RegisterDB2DalProvider();
+    RegisterAccessProvider();
     ConnectDB2();  // creates the database, owned by the bench user
 
     std::string marrowgate = (fs::canonical("/proc/self/exe").parent_path() / "marrowgate").string();

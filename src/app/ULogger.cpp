@@ -8,6 +8,7 @@
 #include <cstring>
 #include <ctime>
 #include <map>
+#include <mutex>
 
 #include "app/UMemoryLogAppender.h"
 #include "platform/os/UErrors.h"
@@ -32,6 +33,9 @@ void TLogger::RemoveAppender(TLogAppender* appender) {
 }
 
 void TLogger::Log(TLogLevel level, const std::string& text) {
+    // The row loop's reader thread logs too; appenders are not made for concurrent lines.
+    static std::mutex guard;
+    std::lock_guard<std::mutex> lock(guard);
     for (TLogAppender* appender : FAppenders)
         if (static_cast<uint8_t>(level) >= static_cast<uint8_t>(appender->Threshold))
             appender->Append(LogLevelTag(level) + text);
@@ -39,6 +43,8 @@ void TLogger::Log(TLogLevel level, const std::string& text) {
 
 TLogger& TLog::GetLogger(const std::string& name) {
     static std::map<std::string, std::unique_ptr<TLogger>> loggers;
+    static std::mutex guard;
+    std::lock_guard<std::mutex> lock(guard);
     auto& logger = loggers[LowerCase(name)];
     if (!logger) logger = std::make_unique<TLogger>();
     return *logger;

@@ -4,11 +4,16 @@
 
 #include "app/ULogger.h"
 #include "engine/UConvertItem.h"
+#include "engine/UReadAheadRowSource.h"
+#include "platform/dal/UUniConnection.h"
 #include "platform/os/UErrors.h"
 #include "platform/os/UTextUtil.h"
 #include "read/UDataReader.h"
 #include "write/UBadFileCreator.h"
 #include "write/UDataWriter.h"
+
+TGridDataConverter::TGridDataConverter() = default;
+TGridDataConverter::~TGridDataConverter() = default;
 
 namespace {
 
@@ -48,6 +53,8 @@ void TGridDataConverter::Init() {
     FDataReader = nullptr;
     FDataWriter = nullptr;
     FBadFileCreator = nullptr;
+    FRows.reset();
+    FFieldNames.clear();
     FKeptRows = 0;
     Status().Converted = 0;
     Status().Errors = 0;
@@ -74,6 +81,7 @@ void TGridDataConverter::Init() {
     Debug("TGridDataConverter.Init BadFileCreator.StartCreate");
     FBadFileCreator->StartCreate();
     FFieldCount = FDataReader->FieldCount();
+    for (int i = 0; i < FFieldCount; ++i) FFieldNames.push_back(FDataReader->FieldName(i));
 }
 
 void TGridDataConverter::CalcTotalRows() {
@@ -95,6 +103,7 @@ void TGridDataConverter::StartConvert() {
         }
         Debug("TGridDataConverter.StartConvert DataReader.GotoIndex");
         FDataReader->GotoIndex(1);
+        FRows = MakeRowSource();
         Debug("TGridDataConverter.StartConvert Done");
     } catch (const std::exception& e) {
         ReportLoopFailure(e.what());
@@ -102,36 +111,49 @@ void TGridDataConverter::StartConvert() {
     }
 }
 
+std::unique_ptr<TRowSource> TGridDataConverter::MakeRowSource() const {
+    const TUniConnection* from = FDataReader->Connection();
+    const TUniConnection* to = FDataWriter->Connection();
+    const bool oneEngine = from && to && SameText(from->ProviderName, to->ProviderName);
+    if (oneEngine || !FDataReader->FilteredIsValue())
+        return std::make_unique<TDirectRowSource>(*FDataReader, FFieldCount);
+    return std::make_unique<TReadAheadRowSource>(*FDataReader, FFieldCount);
+}
+
+// The reader thread ends before anything else touches the reader or the writer's work ends.
+void TGridDataConverter::FinishReading() {
+    if (FRows) FRows->Finish();
+}
+
 bool TGridDataConverter::HasNext() {
-    return FDataReader->HasNext();
+    return FRows->HasNext();
 }
 
 void TGridDataConverter::Next() {
-    FDataReader->Next();
+    FRows->Next();
 }
 
 int TGridDataConverter::RecordIndex() {
+    if (FRows) return FRows->RowIndex();
     return FDataReader ? FDataReader->RowIndex() : 0;
 }
 
 void TGridDataConverter::ConvertOneRecord() {
+    const TSourceRow& row = FRows->Row();
     FDataWriter->BeginRecord();
     for (int i = 0; i < FFieldCount; ++i) {
-        std::string value;
-        try {
-            value = FDataReader->FilteredValue(i);
-        } catch (const std::exception& e) {
+        if (const std::string* failure = row.Failure(i)) {
             Debug("TGridDataConverter.ConvertOneRecord DataReader.FilteredValue(" + std::to_string(i) + ")");
-            HandleReadFailure(e.what());
+            HandleReadFailure(row, *failure);
             return;
         }
         try {
-            FDataWriter->SetValue(i, value);
+            FDataWriter->SetValue(i, row.Values[static_cast<size_t>(i)]);
         } catch (const EWriteAborted&) {
             throw;
         } catch (const std::exception& e) {
             Debug("TGridDataConverter.ConvertOneRecord DataWriter.SetValue(" + std::to_string(i) + ")");
-            HandleSetValueFailure(i, value, e.what());
+            HandleSetValueFailure(row, i, e.what());
             return;
         }
     }
@@ -143,32 +165,35 @@ void TGridDataConverter::ConvertOneRecord() {
         // Detail for the first 20 failed rows only, so millions of bad rows do not flood the log.
         int errors = Status().Errors;
         if (errors < 20)
-            Debug("TGridDataConverter.ConvertOneRecord DataWriter.Write " + FDataReader->RowPositionText() +
-                  ": " + e.what());
+            Debug("TGridDataConverter.ConvertOneRecord DataWriter.Write " + row.Position + ": " + e.what());
         else if (errors == 20)
             Debug("TGridDataConverter.ConvertOneRecord DataWriter.Write Error Count>20");
-        HandleWriteFailure(e.what());
+        HandleWriteFailure(row, e.what());
     }
 }
 
-void TGridDataConverter::HandleReadFailure(const std::string& message) {
-    ReportRowFailure("Read Data Error, at: " + FDataReader->RowPositionText(), message);
+void TGridDataConverter::WriteBadRow() {
+    FBadFileCreator->WriteRow([this](int i) { return FRows->Value(i); });
 }
 
-void TGridDataConverter::HandleSetValueFailure(int column, const std::string& value,
+void TGridDataConverter::HandleReadFailure(const TSourceRow& row, const std::string& message) {
+    ReportRowFailure("Read Data Error, at: " + row.Position, message);
+}
+
+void TGridDataConverter::HandleSetValueFailure(const TSourceRow& row, int column,
                                                const std::string& message) {
-    FBadFileCreator->WriteRow();
-    ReportRowFailure("Set Value Error, at " + FDataReader->RowPositionText() +
-                         ", Col: " + std::to_string(column) + " [" + FDataReader->FieldName(column) + "]" +
-                         ", Value: " + value,
+    WriteBadRow();
+    ReportRowFailure("Set Value Error, at " + row.Position + ", Col: " + std::to_string(column) + " [" +
+                         FFieldNames[static_cast<size_t>(column)] + "]" +
+                         ", Value: " + row.Values[static_cast<size_t>(column)],
                      message);
 }
 
-void TGridDataConverter::HandleWriteFailure(const std::string& message) {
-    FBadFileCreator->WriteRow();
-    std::string text = "Write Data Error, at: " + FDataReader->RowPositionText() + "\r\n";
+void TGridDataConverter::HandleWriteFailure(const TSourceRow& row, const std::string& message) {
+    WriteBadRow();
+    std::string text = "Write Data Error, at: " + row.Position + "\r\n";
     for (int i = 0; i < FFieldCount; ++i) {
-        std::string value = Trim(FDataReader->Value(i));
+        std::string value = Trim(FRows->Value(i));
         text += "Col: " + std::to_string(i) + "  Value: " + value +
                 "  Length: " + std::to_string(CharacterCount(value)) + "\r\n";
     }
@@ -176,6 +201,7 @@ void TGridDataConverter::HandleWriteFailure(const std::string& message) {
 }
 
 void TGridDataConverter::EndConvert() {
+    FinishReading();
     if (EndsWork()) {
         Debug("TGridDataConverter.EndConvert DataWriter.AfterWork");
         try {
@@ -197,6 +223,7 @@ void TGridDataConverter::EndConvert() {
 // Called while the item's failure is being handled.
 void TGridDataConverter::AbortConvert() {
     bool lost = FailureLostWork();
+    FinishReading();
     if (!FWorkOpen || !FDataWriter) return;
     if (FItem->ShareWriter() && !lost) {
         // Earlier items' rows are in this load too: keep it, with this item's rows written so far.
@@ -227,6 +254,7 @@ void TGridDataConverter::AbortConvert() {
 }
 
 void TGridDataConverter::Finalize() {
+    FinishReading();
     if (FBadFileCreator) FBadFileCreator->Finish();
     if (FDataReader) FDataReader->Close();
 }

@@ -1,7 +1,9 @@
 #pragma once
 // TGridDataConverter: the row loop bound to a configured item's reader, writer and bad file.
+#include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "engine/UIterativeConverter.h"
 
@@ -9,9 +11,14 @@ class TConvertItem;
 class TDataReader;
 class TDataWriter;
 class TBadFileCreator;
+class TRowSource;
+struct TSourceRow;
 
 class TGridDataConverter : public TIterativeConverter {
   public:
+    TGridDataConverter();
+    ~TGridDataConverter() override;
+
     // The item is set by the executor before each run; not owned.
     void SetConvertItem(TConvertItem* item) { FItem = item; }
     TConvertItem* ConvertItem() const { return FItem; }
@@ -35,15 +42,22 @@ class TGridDataConverter : public TIterativeConverter {
   private:
     bool StartsWork() const;
     bool EndsWork() const;
-    void HandleReadFailure(const std::string& message);
-    void HandleSetValueFailure(int column, const std::string& value, const std::string& message);
-    void HandleWriteFailure(const std::string& message);
+    // Rows are read ahead on a thread of their own unless both sides share one database engine or
+    // the reader's values differ from what the bad file shows.
+    std::unique_ptr<TRowSource> MakeRowSource() const;
+    void FinishReading();
+    void WriteBadRow();
+    void HandleReadFailure(const TSourceRow& row, const std::string& message);
+    void HandleSetValueFailure(const TSourceRow& row, int column, const std::string& message);
+    void HandleWriteFailure(const TSourceRow& row, const std::string& message);
 
     TConvertItem* FItem = nullptr;
     int FFieldCount = 0;
     TDataReader* FDataReader = nullptr;
     TDataWriter* FDataWriter = nullptr;
     TBadFileCreator* FBadFileCreator = nullptr;
+    std::vector<std::string> FFieldNames;  // of the reader, taken before any row is read
+    std::unique_ptr<TRowSource> FRows;     // from StartConvert; kept for RecordIndex until the next Init
     // The writer's work is open: BeforeWork ran, neither AfterWork nor AbortWork yet. Survives
     // between the items of a shared writer.
     bool FWorkOpen = false;

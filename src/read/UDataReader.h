@@ -6,6 +6,8 @@
 
 #include "platform/os/UObject.h"
 
+class TUniConnection;
+
 class TDataReader : public TObject {
 public:
     // 1-based index of the current row; 0 before the first open.
@@ -32,6 +34,10 @@ public:
     virtual std::string Value(int i) const = 0;
     // Text of field i for writing; the base gives Value.
     virtual std::string FilteredValue(int i) const { return Value(i); }
+    // False when FilteredValue can differ from Value (large objects unloaded to files).
+    virtual bool FilteredIsValue() const { return true; }
+    // The database connection the rows come from; none for a file.
+    virtual TUniConnection* Connection() const { return nullptr; }
     // Rows the reader expects to deliver, -1 when counting failed. For progress: a reader that
     // answers true to IgnoreTotalRows delivers every row it has, whatever this says.
     virtual int TotalRows() const = 0;

@@ -25,6 +25,8 @@ public:
     std::string FieldName(int i) const override { return FInner.FieldName(i); }
     std::string Value(int i) const override { return FInner.Value(i); }
     std::string FilteredValue(int i) const override { return FInner.FilteredValue(i); }
+    bool FilteredIsValue() const override { return FInner.FilteredIsValue(); }
+    TUniConnection* Connection() const override { return FInner.Connection(); }
     int TotalRows() const override { return FInner.TotalRows(); }
     int FieldCount() const override { return FInner.FieldCount(); }
     // A filter delivers the rows its inner reader delivers, so it ignores the count when that does.

@@ -27,6 +27,8 @@ public:
     std::string FieldName(int i) const override;
     std::string Value(int i) const override;
     std::string FilteredValue(int i) const override;
+    bool FilteredIsValue() const override { return LobUnload == nullptr; }
+    TUniConnection* Connection() const override { return FConnection; }
     // Rows per block, for the preview and for Open.
     void SetFetchRows(int n) override;
     int FetchRows() const override { return FFetchRows; }
@@ -38,7 +40,6 @@ public:
     virtual void SetConnection(TUniConnection* connection);
 
 protected:
-    TUniConnection* Connection() const { return FConnection; }
     TUniQuery& Query() const { return *FQuery; }
     // Counts beyond the integer range are kept at its maximum.
     void SetTotalRowCount(int64_t count);

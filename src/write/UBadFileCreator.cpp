@@ -59,6 +59,10 @@ void TBadFileCreator::Open() {
 }
 
 void TBadFileCreator::WriteRow() {
+    WriteRow([this](int i) { return FReader->Value(i); });
+}
+
+void TBadFileCreator::WriteRow(const std::function<std::string(int)>& value) {
     if (!FOpened) {
         if (FOpenFailed) return;
         try {
@@ -71,7 +75,7 @@ void TBadFileCreator::WriteRow() {
     }
     try {
         FWriter->BeginRecord();
-        for (int i = 0; i < FColumnCount; ++i) FWriter->SetValue(i, FReader->Value(i));
+        for (int i = 0; i < FColumnCount; ++i) FWriter->SetValue(i, value(i));
         FWriter->Write();
         FHasRows = true;
     } catch (const std::exception& e) {

@@ -8,6 +8,7 @@
 #include "platform/os/UObject.h"
 
 class TTableStruct;
+class TUniConnection;
 
 // Sample rows of a source: up to ten rows, each the value texts of the source's columns.
 using TSampleRows = std::vector<std::vector<std::string>>;  // same alias as the date parser's
@@ -32,6 +33,8 @@ class TDataWriter : public TObject {
     // The row is complete. EWriteAborted when the unit of work is lost.
     virtual void Write() = 0;
     virtual std::string Desc() const { return ""; }
+    // The database connection the rows go to; none for a file.
+    virtual TUniConnection* Connection() const { return nullptr; }
     virtual bool NeedsSourceStruct() const { return true; }
     virtual void InitBySourceTableStruct(TTableStruct& /*source*/) {}
     virtual bool NeedsSourceSample() const { return false; }

@@ -9,7 +9,7 @@
 
 namespace {
 
-bool IsNullWord(const std::string& trimmed) {
+bool IsNullWord(std::string_view trimmed) {
     return trimmed.empty() || trimmed == "-" || trimmed == "--" || SameText(trimmed, "N/A");
 }
 
@@ -88,9 +88,11 @@ void TOneByOneExecutor::SetLob(TUniParam& param, TFieldType type, const std::str
 // Integers bound as 64-bit integers, exact decimals as decimal text, floats as doubles; the text
 // goes through the column's number format first.
 void TOneByOneExecutor::SetNumber(TUniParam& param, TFieldType type, int column, const std::string& text) {
-    const std::string trimmed = Trim(text);
+    const std::string_view trimmed = TrimView(text);
     if (IsNullWord(trimmed)) return;
-    const std::string number = FCreator->ParseNumber(column, trimmed);
+    // The copy is made only for a value with blanks around it.
+    const std::string number =
+        FCreator->ParseNumber(column, trimmed.size() == text.size() ? text : std::string(trimmed));
     if (IsIntegerKind(type))
         param.SetAsInteger(ToInteger(number, text));
     else if (IsExactDecimalKind(type))

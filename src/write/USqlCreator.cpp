@@ -311,17 +311,17 @@ bool TSqlCreator::IsLobColumn(const std::string& name) const {
     return Contains(FLobColumns, name);
 }
 
-bool TSqlCreator::IsNullLikeDate(const std::string& text) {
+bool TSqlCreator::IsNullLikeDate(std::string_view text) {
     return std::any_of(std::begin(NullLikeDates), std::end(NullLikeDates),
                        [&](const char* d) { return text == d; });
 }
 
 bool TSqlCreator::IsNullLike(const std::string& text) {
-    return text.empty() || text == "null" || UpperCase(text) == "N/A" || IsNullLikeDate(text);
+    return text.empty() || text == "null" || SameText(text, "N/A") || IsNullLikeDate(text);
 }
 
 bool TSqlCreator::TakesDateAsNull(const std::string& text) {
-    if (IsNullLikeDate(Trim(text))) ++FNullLikeDates;
+    if (IsNullLikeDate(TrimView(text))) ++FNullLikeDates;
     return IsNullLike(text);
 }
 
@@ -349,6 +349,8 @@ bool TSqlCreator::ParseBoolean(const std::string& text) {
 }
 
 std::string TSqlCreator::ParseNumber(int i, const std::string& text) {
+    // Most values are plain numbers already, which every conversion below leaves as they are.
+    if (FNumberFormats.at(i) == nfNormal && IsPlainNumber(text)) return text;
     std::string value = Unquoted(Trim(text));
     const bool accounting = value.size() >= 2 && value.front() == '(' && value.back() == ')';
     if (accounting) value = Trim(value.substr(1, value.size() - 2));

@@ -4,6 +4,7 @@
 // the literal form share: parameter names, date expressions, number formats, NULL texts.
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "db/UDBHelper.h"
@@ -60,7 +61,7 @@ class TSqlCreator {
     bool TakesDateAsNull(const std::string& text);
     std::vector<std::string> TakeReportLines();
     // A null-like text that is a date (1899-12-31, 1900-01-01, zero dates), not an empty value.
-    static bool IsNullLikeDate(const std::string& text);
+    static bool IsNullLikeDate(std::string_view text);
     bool MatchesNullIf(const std::string& name, const std::string& text) const;
     // "true", "yes", "1" and the like; raises for text that is no truth value.
     static bool ParseBoolean(const std::string& text);

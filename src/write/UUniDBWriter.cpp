@@ -26,8 +26,12 @@ void TDBWriter::InitBySourceTableStruct(TTableStruct& source) {
     }
 }
 
+bool TDBWriter::IsHexColumn(int index) const {
+    return index < static_cast<int>(FHexColumns.size()) && FHexColumns[index];
+}
+
 std::string TDBWriter::ColumnValue(int index, const std::string& text) const {
-    if (index >= static_cast<int>(FHexColumns.size()) || !FHexColumns[index]) return text;
+    if (!IsHexColumn(index)) return text;
     const TFieldType type = FCreator->FieldType(index);
     if (type != TFieldType::ftBytes && !IsBinaryLobType(type)) return text;
     return HexToBytes(text);
@@ -63,6 +67,10 @@ void TUniDBWriter::ChooseStrategy() {
 
 std::string TUniDBWriter::Desc() const {
     return "To Table: " + (FTableStruct ? FCreator->QualifiedTable() : "");
+}
+
+TUniConnection* TUniDBWriter::Connection() const {
+    return FQuery->Connection();
 }
 
 void TUniDBWriter::CheckSetup() const {
@@ -133,7 +141,10 @@ void TUniDBWriter::AfterWork() {
 
 void TUniDBWriter::SetValue(int index, const std::string& text) {
     if (!FExecutor) throw EError("TUniDBWriter.SetValue: the work has not begun");
-    FExecutor->SetValue(FRowCount, index, ColumnValue(index, text));
+    if (IsHexColumn(index))
+        FExecutor->SetValue(FRowCount, index, ColumnValue(index, text));
+    else
+        FExecutor->SetValue(FRowCount, index, text);
 }
 
 void TUniDBWriter::Write() {

@@ -35,6 +35,8 @@ class TDBWriter : public TDataWriter {
   protected:
     // The value a binary destination column stores: the bytes of a binary source column's hex text.
     std::string ColumnValue(int index, const std::string& text) const;
+    // Whether column index comes as hexadecimal text (a binary source column).
+    bool IsHexColumn(int index) const;
 
     TDBTableStruct* FTableStruct = nullptr;
     std::unique_ptr<TSqlCreator> FCreator;
@@ -57,6 +59,7 @@ class TUniDBWriter : public TDBWriter {
     void Write() override;
     // "To Table: " + the qualified table name.
     std::string Desc() const override;
+    TUniConnection* Connection() const override;
     void CheckSetup() const override;
     void AbortWork() override;
     int CommittedRows() const override;

@@ -1,6 +1,7 @@
 // The row loop and the executor over real readers and writers: an Access file written with the
 // project's Access writer into the embedded DB2 engine.
 #include "EngineTestSupport.h"
+#include "engine/UIterativeConverter.h"
 #include "platform/os/UTextUtil.h"
 
 namespace {
@@ -147,4 +148,54 @@ TEST_F(RowLoopTest, FailureAfterACommitKeepsAndCountsTheCommittedRows) {
     EXPECT_TRUE(run.Logged("Records kept in the destination: 1000")) << run.LogText();
     EXPECT_TRUE(run.Logged("Total Convert Records: 1000"));
     EXPECT_EQ(DB2Rows("select count(*), max(ID) from ITEMS"), std::vector<std::string>{"1000|1000"});
+}
+
+// 1,300 rows are read ahead in several blocks: failed rows around the block borders keep their own
+// positions and values in the log and the bad file, and the allowance stops at the same row.
+TEST_F(RowLoopTest, FailedRowsAcrossReadBlocksKeepTheirPositions) {
+    Access(NumberedRows("Items", 1300, [](int i) {
+        return (i == 512 || i == 513 || i == 1025 ? "too long " : "v") + std::to_string(i);
+    }));
+    struct TCase {
+        const char* Allowance;
+        const char* Converted;
+        const char* Failed;
+        const char* Kept;  // count and sum of the loaded IDs
+        std::vector<std::string> LateRows;
+        const char* BadRows;
+    };
+    const TCase cases[] = {
+        {"0", "1297 records ", "  3 rows can not convert.", "1297|843600", {"1024|v1024", "1300|v1300"},
+         "\"512\",\"too long 512\"\r\n\"513\",\"too long 513\"\r\n\"1025\",\"too long 1025\"\r\n"},
+        {"1", "511 records ", "  2 rows can not convert.", "511|130816", {},
+         "\"512\",\"too long 512\"\r\n\"513\",\"too long 513\"\r\n"},
+    };
+    for (const TCase& c : cases) {
+        DB2({"create table ITEMS (ID integer, NAME varchar(5))"});
+        TEngineRun run =
+            Run(Session("items.uld", TableToTable("Items", "ITEMS", {std::string("ErrorsToAllow=") + c.Allowance})));
+        const std::string log = run.LogText();
+        EXPECT_EQ(run.Outcome.Partly, 1) << c.Allowance;
+        EXPECT_NE(log.find(c.Converted), std::string::npos) << log;
+        EXPECT_NE(log.find(c.Failed), std::string::npos) << log;
+        EXPECT_TRUE(run.Logged("Write Data Error, at:  Row 513")) << c.Allowance;
+        EXPECT_TRUE(run.Logged("Col: 1  Value: too long 513  Length: 12")) << c.Allowance;
+        EXPECT_EQ(DB2Rows("select count(*), sum(ID) from ITEMS"), std::vector<std::string>{c.Kept}) << c.Allowance;
+        EXPECT_EQ(DB2Rows("select ID, NAME from ITEMS where ID in (1024, 1300) order by ID"), c.LateRows);
+        EXPECT_EQ(ReadFileText(BadFileOf(run)), std::string("\xEF\xBB\xBF") + c.BadRows) << c.Allowance;
+        DB2({"drop table ITEMS"});
+    }
+}
+
+// A stop in the middle of a block ends the item at once; the reader thread ends with it.
+TEST_F(RowLoopTest, StopMidBlockEndsTheItemAfterThatRow) {
+    FillAccessTable("Items", 1300, "n");
+    DB2({"create table ITEMS (ID integer, NAME varchar(20))"});
+    TEngineRun run = Run(Session("items.uld", TableToTable("Items", "ITEMS")),
+                         [](TConvertStatus& status, TSessionExecutor& executor) {
+                             if (status.Converted == 700) executor.Stop();
+                         });
+    EXPECT_EQ(run.Outcome.Partly, 1) << run.LogText();
+    EXPECT_TRUE(run.Logged("Stopped"));
+    EXPECT_EQ(DB2Rows("select count(*), min(ID), max(ID) from ITEMS"), std::vector<std::string>{"700|1|700"});
 }

@@ -34,9 +34,34 @@ std::string TimeText(const TDalDateTime& v) {
     return buf;
 }
 
+void PutDigits(char* at, int value, int width) {
+    for (int i = width - 1; i >= 0; --i, value /= 10) at[i] = static_cast<char>('0' + value % 10);
+}
+
+bool InRange(int value, int most) { return value >= 0 && value <= most; }
+
+// The usual dates and times without printf, which costs more than the rest of a row's reading.
+bool FastDateTimeText(const TDalDateTime& v, std::string& text) {
+    if (!InRange(v.Year, 9999) || !InRange(v.Month, 99) || !InRange(v.Day, 99) || !InRange(v.Hour, 99) ||
+        !InRange(v.Minute, 99) || !InRange(v.Second, 99))
+        return false;
+    text.assign("0000-00-00 00:00:00");
+    PutDigits(&text[0], v.Year, 4);
+    PutDigits(&text[5], v.Month, 2);
+    PutDigits(&text[8], v.Day, 2);
+    PutDigits(&text[11], v.Hour, 2);
+    PutDigits(&text[14], v.Minute, 2);
+    PutDigits(&text[17], v.Second, 2);
+    return true;
+}
+
 }  // namespace
 
-std::string DalDateTimeText(const TDalDateTime& value) { return DateText(value) + " " + TimeText(value); }
+std::string DalDateTimeText(const TDalDateTime& value) {
+    std::string text;
+    if (FastDateTimeText(value, text)) return text;
+    return DateText(value) + " " + TimeText(value);
+}
 
 std::string DalTimeStampText(const TDalDateTime& value) {
     char buf[16];

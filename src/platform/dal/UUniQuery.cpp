@@ -167,14 +167,23 @@ void TUniQuery::UnPrepare() {
     FPrepared = false;
 }
 
+// Parameter names are unique and made in marker order, so a marker usually finds its parameter at
+// its own position (this runs for every executed row).
 std::vector<const TDalParam*> TUniQuery::BoundParams() const {
     std::vector<const TDalParam*> bound;
-    for (const auto& name : FMarkers)
+    bound.reserve(FMarkers.size());
+    for (size_t i = 0; i < FMarkers.size(); ++i) {
+        const std::string& name = FMarkers[i];
+        if (i < FParams.size() && SameText(FParams[i].Name, name)) {
+            bound.push_back(&FParams[i]);
+            continue;
+        }
         for (const auto& p : FParams)
             if (SameText(p.Name, name)) {
                 bound.push_back(&p);
                 break;
             }
+    }
     return bound;
 }
 

@@ -9,6 +9,8 @@ std::string UpperCase(std::string_view s);
 bool SameText(std::string_view a, std::string_view b);
 bool ContainsText(std::string_view haystack, std::string_view needle);  // case-insensitive
 std::string Trim(std::string_view s);
+// Trim without a copy: a view into s.
+std::string_view TrimView(std::string_view s);
 bool StartsWith(std::string_view s, std::string_view prefix);
 bool EndsWith(std::string_view s, std::string_view suffix);
 std::vector<std::string> SplitString(std::string_view s, char separator);

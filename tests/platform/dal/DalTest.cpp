@@ -58,6 +58,20 @@ TEST(DalValueText, TextFormsByType) {
     EXPECT_EQ(BytesToHex(std::string("\x0A\xFF", 2)), "0AFF");
 }
 
+// The digit writer for usual dates must give what printf gives, and printf must still take the rest.
+TEST(DalValueText, DateTimeTextAtTheEdgesOfItsWidths) {
+    const std::pair<TDalDateTime, const char*> cases[] = {
+        {{1, 1, 1, 0, 0, 0, 0}, "0001-01-01 00:00:00"},
+        {{9999, 12, 31, 23, 59, 59, 0}, "9999-12-31 23:59:59"},
+        {{2024, 2, 29, 9, 8, 7, 123}, "2024-02-29 09:08:07"},
+        {{0, 0, 0, 0, 0, 0, 0}, "0000-00-00 00:00:00"},
+        {{10000, 1, 2, 3, 4, 5, 0}, "10000-01-02 03:04:05"},
+        {{-44, 3, 15, 0, 0, 0, 0}, "-044-03-15 00:00:00"},
+        {{2000, 1, 1, 100, 0, 0, 0}, "2000-01-01 100:00:00"},
+    };
+    for (const auto& [value, expected] : cases) EXPECT_EQ(DalDateTimeText(value), expected) << expected;
+}
+
 TEST(UniConnection, UnknownProviderAndClosedConnectionFailClearly) {
     TUniConnection c;
     c.ProviderName = "NoSuchProvider";

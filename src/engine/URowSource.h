@@ -1,0 +1,57 @@
+#pragma once
+// TSourceRow: one source row as the row loop uses it, read whole, with its own position.
+// TRowSource: the rows of the loop's reader; TDirectRowSource reads them on the loop's own thread.
+#include <string>
+#include <utility>
+#include <vector>
+
+class TDataReader;
+
+struct TSourceRow {
+    int Index = 0;                    // the reader's RowIndex on this row
+    std::string Position;             // the reader's RowPositionText on this row
+    std::vector<std::string> Values;  // FilteredValue of every column; "" where reading failed
+    std::vector<std::pair<int, std::string>> Failures;  // columns that could not be read, and why
+
+    // Reads every column of the reader's current row.
+    void Read(TDataReader& reader, int fieldCount);
+    // Why column i could not be read; nullptr when it was.
+    const std::string* Failure(int i) const;
+    // The text held for the row, counting values, reasons and their overhead.
+    size_t Bytes() const;
+};
+
+class TRowSource {
+  public:
+    virtual ~TRowSource() = default;
+    // True while there is a current row; a failure of the reader arrives here or in Next, where the
+    // reader raised it.
+    virtual bool HasNext() = 0;
+    virtual void Next() = 0;
+    // The current row; valid until Next.
+    virtual const TSourceRow& Row() = 0;
+    // The reader's RowIndex at the loop's position (past the last row once the rows ended).
+    virtual int RowIndex() const = 0;
+    // The unfiltered text of column i of the current row (bad file, failure report); raises like
+    // the reader.
+    virtual std::string Value(int i) = 0;
+    // No more rows are wanted; the reader is left alone afterwards. Safe to call again.
+    virtual void Finish() {}
+};
+
+class TDirectRowSource : public TRowSource {
+  public:
+    TDirectRowSource(TDataReader& reader, int fieldCount) : FReader(reader), FFieldCount(fieldCount) {}
+
+    bool HasNext() override;
+    void Next() override;
+    const TSourceRow& Row() override;
+    int RowIndex() const override;
+    std::string Value(int i) override;
+
+  private:
+    TDataReader& FReader;
+    int FFieldCount;
+    TSourceRow FRow;
+    bool FRowRead = false;
+};
