@@ -2,6 +2,7 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -9,6 +10,7 @@
 #include <vector>
 
 #include "platform/access/UJetFunctions.h"
+#include "platform/access/UJetSql.h"
 #include "platform/os/UTextUtil.h"
 
 namespace {
@@ -97,8 +99,12 @@ int Connect(sqlite3* db, void* aux, int argc, const char* const* argv, sqlite3_v
     try {
         const TAccessTableDef& def = file->TableDef(table);
         std::string ddl = "create table x(";
-        for (size_t i = 0; i < def.Columns.size(); ++i)
-            ddl.append(i ? ", " : "").append(QuoteIdent(def.Columns[i].Name)).append(" ").append(FieldDeclType(def.Columns[i].Desc));
+        for (size_t i = 0; i < def.Columns.size(); ++i) {
+            const TDalFieldDesc& desc = def.Columns[i].Desc;
+            ddl.append(i ? ", " : "").append(QuoteIdent(def.Columns[i].Name)).append(" ").append(FieldDeclType(desc));
+            // Text compares, groups and sorts as in Access.
+            if (std::string(AffinityWord(desc.DataType)) == "TEXT") ddl.append(" COLLATE jet");
+        }
         ddl += ")";
         int rc = sqlite3_declare_vtab(db, ddl.c_str());
         if (rc != SQLITE_OK) return rc;
@@ -322,6 +328,22 @@ TAccessSqlEngine::TAccessSqlEngine(TAccessFile& file) : FFile(file) {
 }
 
 TAccessSqlEngine::~TAccessSqlEngine() { sqlite3_close_v2(FDb); }
+
+bool TAccessSqlEngine::TableColumns(const std::string& table, std::vector<std::string>& out) const {
+    auto broken = FBrokenTables.find(table);
+    if (broken != FBrokenTables.end()) throw EUniError(broken->second);
+    const auto& names = FFile.TableNames();
+    if (std::none_of(names.begin(), names.end(), [&](const std::string& n) { return SameText(n, table); })) return false;
+    out.clear();
+    for (const auto& c : FFile.TableDef(table).Columns) out.push_back(c.Name);
+    return true;
+}
+
+std::string TAccessSqlEngine::SavedQuery(const std::string&) const { return ""; }
+
+TJetTranslation TAccessSqlEngine::Translate(const std::string& jetSql) const {
+    return TranslateJetSql(jetSql, this, FFile.Path());
+}
 
 void TAccessSqlEngine::CheckTablesOf(const std::string& sqliteError) const {
     const std::string prefix = "no such table: ";

@@ -6,11 +6,12 @@
 #include <string>
 
 #include "platform/access/UAccessFile.h"
+#include "platform/access/UJetSqlTranslator.h"
 
 struct sqlite3;
 struct sqlite3_stmt;
 
-class TAccessSqlEngine {
+class TAccessSqlEngine : public TJetSchema {
 public:
     explicit TAccessSqlEngine(TAccessFile& file);
     ~TAccessSqlEngine();
@@ -19,6 +20,10 @@ public:
 
     sqlite3* Db() const { return FDb; }
     TAccessFile& File() const { return FFile; }
+    // Access SQL translated for Db(), with names resolved against the file.
+    TJetTranslation Translate(const std::string& jetSql) const;
+    bool TableColumns(const std::string& table, std::vector<std::string>& out) const override;
+    std::string SavedQuery(const std::string& name) const override;
     // Raises the reason a table could not be offered when sqliteError is "no such table" for it.
     void CheckTablesOf(const std::string& sqliteError) const;
 

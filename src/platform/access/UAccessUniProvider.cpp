@@ -290,6 +290,10 @@ public:
         if (FReader != FWorkspace.Reader()) PrepareQuery();
         sqlite3_reset(FStmt);
         sqlite3_clear_bindings(FStmt);
+        // Access parameters ([Enter city], a misspelt name) take the values after the ? markers.
+        size_t bound = params.size() > static_cast<size_t>(FMarkers) ? params.size() - static_cast<size_t>(FMarkers) : 0;
+        if (bound < FParameters.size())
+            throw EUniError("No value given for one or more required parameters: [" + FParameters[bound] + "]");
         for (size_t i = 0; i < params.size(); ++i) BindDalValue(FStmt, static_cast<int>(i) + 1, params[i]->Value);
         return std::make_unique<TAccessCursor>(FStmt, FWorkspace.UseUnicode(), FWorkspace.OpenCursors());
     }
@@ -305,13 +309,15 @@ private:
     }
 
     void PrepareQuery() {
-        std::string rewritten = RewriteJetSql(FSql, FWorkspace.Path());
         std::shared_ptr<TAccessReader> reader = FWorkspace.Reader();
+        TAccessSqlEngine& engine = reader->Engine;
+        TJetTranslation translated = engine.Translate(FSql);
+        FParameters = translated.Parameters;
+        FMarkers = translated.Markers;
         sqlite3_finalize(FStmt);
         FStmt = nullptr;
         FReader = reader;
-        TAccessSqlEngine& engine = reader->Engine;
-        if (sqlite3_prepare_v2(engine.Db(), rewritten.c_str(), -1, &FStmt, nullptr) != SQLITE_OK) {
+        if (sqlite3_prepare_v2(engine.Db(), translated.Sql.c_str(), -1, &FStmt, nullptr) != SQLITE_OK) {
             std::string message = sqlite3_errmsg(engine.Db());
             engine.CheckTablesOf(message);
             throw EUniError(message);
@@ -324,6 +330,8 @@ private:
     std::shared_ptr<TAccessReader> FReader;  // the read side FStmt belongs to
     sqlite3_stmt* FStmt = nullptr;
     int64_t FRowsAffected = -1;
+    std::vector<std::string> FParameters;
+    int FMarkers = 0;
 };
 
 TDalFieldDesc TextField(const char* name) { return {name, ftString, 0, 0, 0, false}; }
