@@ -79,11 +79,14 @@ bool ParseNamedMonth(const std::string& s, TDalDateTime& dt) {
 
 bool ParseJetDateLiteral(const std::string& raw, std::string& isoOut) {
     std::string s = Trim(raw);
+    if (s.empty()) return false;
     TDalDateTime dt;
     dt.Year = 1899, dt.Month = 12, dt.Day = 30;
     // The time starts at the digits before the first colon.
-    size_t time = s.find(':') == std::string::npos ? s.size() : s.find(':');
-    while (time > 0 && std::isdigit(static_cast<unsigned char>(s[time - 1]))) --time;
+    size_t time = s.find(':');
+    if (time == std::string::npos) time = s.size();
+    else
+        while (time > 0 && std::isdigit(static_cast<unsigned char>(s[time - 1]))) --time;
     std::string datePart = s.substr(0, time);
     if (std::any_of(datePart.begin(), datePart.end(), [](char c) { return std::isalpha(static_cast<unsigned char>(c)); })) {
         if (!ParseNamedMonth(Trim(datePart), dt)) return false;

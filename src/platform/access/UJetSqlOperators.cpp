@@ -220,12 +220,13 @@ void Like(sqlite3_context* ctx, int, sqlite3_value** argv) {
 // ---- aggregates
 
 // Sum: exact while every value has at most four decimals (Currency, whole numbers).
+// SQLite hands aggregates zeroed memory: every field starts false or 0.
 struct TSum {
-    bool Any = false, Integral = true, Exact = true;
+    bool Any = false, Fractional = false, Inexact = false;
     int64_t Scaled = 0;  // in 1/10000
     double Total = 0;
     void AddScaled(int64_t x) {
-        if (__builtin_add_overflow(Scaled, x, &Scaled)) Exact = Integral = false;
+        if (__builtin_add_overflow(Scaled, x, &Scaled)) Inexact = Fractional = true;
     }
 };
 
@@ -239,22 +240,22 @@ void SumStep(sqlite3_context* ctx, int, sqlite3_value** argv) {
     int64_t scaled;
     if (sqlite3_value_type(argv[0]) == SQLITE_INTEGER) {
         if (__builtin_mul_overflow(static_cast<int64_t>(sqlite3_value_int64(argv[0])), int64_t{10000}, &scaled))
-            s->Exact = s->Integral = false;
+            s->Inexact = s->Fractional = true;
         else s->AddScaled(scaled);
         return;
     }
-    s->Integral = false;
+    s->Fractional = true;
     double x = v * 10000;
     double r = std::nearbyint(x);
-    if (std::fabs(x - r) > 1e-9 * std::max(1.0, std::fabs(x)) || std::fabs(r) > 9e18) s->Exact = false;
+    if (std::fabs(x - r) > 1e-9 * std::max(1.0, std::fabs(x)) || std::fabs(r) > 9e18) s->Inexact = true;
     else s->AddScaled(static_cast<int64_t>(r));
 }
 
 void SumFinal(sqlite3_context* ctx) {
     auto* s = static_cast<TSum*>(sqlite3_aggregate_context(ctx, 0));
     if (!s || !s->Any) return sqlite3_result_null(ctx);
-    if (s->Integral) return sqlite3_result_int64(ctx, s->Scaled / 10000);
-    if (!s->Exact) return sqlite3_result_double(ctx, s->Total);
+    if (!s->Fractional) return sqlite3_result_int64(ctx, s->Scaled / 10000);
+    if (s->Inexact) return sqlite3_result_double(ctx, s->Total);
     // The decimal text read back gives the double nearest to the exact sum.
     auto scaled = static_cast<long long>(s->Scaled);
     char buf[48];

@@ -224,10 +224,10 @@ private:
             items.push_back(std::move(out));
         }
         // Two columns of one name are told apart by their tables: Orders.ID, Customers.ID.
+        std::vector<std::string> names = ItemNames(items);
         for (auto& i : items) {
-            bool clash = std::count_if(items.begin(), items.end(), [&](const TItem& o) { return SameText(o.Name, i.Name); }) > 1;
-            if (clash && i.IsColumn && !i.Qualifier.empty() && !Contains(ItemNames(items), i.Qualifier + "." + i.Name))
-                i.Name = i.Qualifier + "." + i.Name;
+            bool clash = std::count_if(names.begin(), names.end(), [&](const std::string& n) { return SameText(n, i.Name); }) > 1;
+            if (clash && i.IsColumn && !i.Qualifier.empty()) i.Name = i.Qualifier + "." + i.Name;
         }
         return items;
     }
@@ -350,7 +350,8 @@ private:
                     return Key(*e.Args[0]) + " " + op + " " + Value(*e.Args[1]);
                 break;
             }
-            case TKind::Like: return (e.Negated ? "NOT " : "") + std::string("jet_like(") + Value(*e.Args[0]) + ", " + Value(*e.Args[1]) + ")";
+            case TKind::Like:
+                return (e.Negated ? "NOT " : "") + std::string("(jet_like(") + Value(*e.Args[0]) + ", " + Value(*e.Args[1]) + ") <> 0)";
             case TKind::Between:
                 return Key(*e.Args[0]) + (e.Negated ? " NOT" : "") + " BETWEEN " + Value(*e.Args[1]) + " AND " + Value(*e.Args[2]);
             case TKind::In: {

@@ -104,6 +104,7 @@ TEST(JetSqlParse, DateLiteralsInAccessForms) {
         bool ok = ParseJetDateLiteral(c.Literal, iso);
         EXPECT_EQ(ok, c.Iso != nullptr) << c.Literal;
         if (ok && c.Iso) EXPECT_EQ(iso, c.Iso) << c.Literal;
+        if (ok != (c.Iso != nullptr)) ADD_FAILURE() << c.Literal << " gave " << iso;
     }
 }
 
@@ -274,7 +275,7 @@ TEST_F(JetQuery, ResultColumnsAreNamedAsInAccess) {
     EXPECT_EQ(ColumnNames(Conn, "select t.[A], u.[A], u.[B] from [Table1] t inner join [Table1] u on t.[A] = u.[A]"),
               (Rows{"t.A", "u.A", "B"}));
     Rows star = ColumnNames(Conn, "select * from [Table1] t inner join [Table3] s on s.[a] = t.[C]");
-    EXPECT_EQ(Rows(star.begin(), star.begin() + 2), (Rows{"t.A", "B"}));
+    EXPECT_EQ(Rows(star.begin(), star.begin() + 3), (Rows{"t.A", "t.B", "C"}));  // names clash regardless of case
     EXPECT_EQ(Rows(star.end() - 2, star.end()), (Rows{"s.a", "s.b"}));
     EXPECT_EQ(ColumnNames(Conn, "select s.* from [Table1] t, [Table3] s"), (Rows{"a", "b"}));
 }
