@@ -7,10 +7,12 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/access/UJetFunctions.h"
 #include "platform/access/UJetSql.h"
+#include "platform/access/UJetSqlCollation.h"
 #include "platform/os/UTextUtil.h"
 
 namespace {
@@ -38,8 +40,49 @@ struct TVTab : sqlite3_vtab {
 
 // The inner side of a join is scanned once per outer row. From its second scan on, a cursor keeps
 // the rows in memory (up to CacheLimit bytes), so that later scans do not decode the file again;
-// a single scan, the row path of a conversion, always streams.
+// a single scan, the row path of a conversion, always streams. A scan for "column = value" that
+// comes again builds a hash index on the cached rows, so that a join costs one pass over each side.
 constexpr size_t CacheLimit = 64 << 20;
+
+// Equal values as SQLite compares them in the "jet" collation get equal keys: numbers (also texts
+// that are numbers) by value, texts without regard to case. Keys may join values SQLite tells
+// apart; SQLite checks every row it is given again.
+std::string NumberKey(double d) {
+    char buf[40];
+    std::snprintf(buf, sizeof buf, "n%.17g", d == 0 ? 0.0 : d);
+    return buf;
+}
+
+std::string TextKey(const std::string& text) {
+    char* end = nullptr;
+    double d = std::strtod(text.c_str(), &end);
+    if (!text.empty() && end == text.c_str() + text.size() && !std::isspace(static_cast<unsigned char>(text[0])))
+        return NumberKey(d);
+    return "t" + JetLower(text);
+}
+
+std::string KeyOf(sqlite3_value* v) {
+    switch (sqlite3_value_type(v)) {
+        case SQLITE_INTEGER: case SQLITE_FLOAT: return NumberKey(sqlite3_value_double(v));
+        case SQLITE_TEXT: return TextKey(reinterpret_cast<const char*>(sqlite3_value_text(v)));
+        case SQLITE_BLOB: return "b" + std::string(static_cast<const char*>(sqlite3_value_blob(v)), static_cast<size_t>(sqlite3_value_bytes(v)));
+        default: return "";
+    }
+}
+
+// The key of a stored value as Column() shows it to SQLite; empty for Null, which equals nothing.
+std::string KeyOf(const TDalValue& v, bool boolean) {
+    switch (v.Kind) {
+        case TDalValueKind::Null: return "";
+        case TDalValueKind::Integer: return NumberKey(static_cast<double>(boolean && v.Int ? -1 : v.Int));
+        case TDalValueKind::Double: return NumberKey(v.Dbl);
+        case TDalValueKind::Decimal: return NumberKey(std::strtod(v.Data.c_str(), nullptr));
+        case TDalValueKind::DateTime: return TextKey(v.DateTime.Fraction ? DalTimeStampText(v.DateTime) : DalDateTimeText(v.DateTime));
+        case TDalValueKind::Text: return TextKey(v.Data);
+        case TDalValueKind::Bytes: return "b" + v.Data;
+    }
+    return "";
+}
 
 struct TVCursor : sqlite3_vtab_cursor {
     std::unique_ptr<TAccessTableReader> Reader;
@@ -52,6 +95,13 @@ struct TVCursor : sqlite3_vtab_cursor {
     bool Cached = false;
     std::vector<TDalRow> Cache;
     size_t CacheBytes = 0;
+    // The hash index on one column, and the rows of the current lookup.
+    int IndexColumn = -1;
+    int LookupScans = 0;
+    bool TooBig = false;
+    std::unordered_map<std::string, std::vector<size_t>> Index;
+    const std::vector<size_t>* Matches = nullptr;
+    size_t MatchPos = 0;
 
     const TDalValue& CurrentValue(int i) {
         if (Caching || Cached) return Cache[static_cast<size_t>(RowId - 1)][static_cast<size_t>(i)];
@@ -75,6 +125,29 @@ struct TVCursor : sqlite3_vtab_cursor {
         Cache.clear();
         Cache.shrink_to_fit();
         CacheBytes = 0;
+    }
+
+    // Reads the whole table into the cache; false when it does not fit.
+    bool LoadAll(TVTab& vtab) {
+        if (Cached) return true;
+        StopCaching();
+        Reader = vtab.File->OpenTable(vtab.Table);
+        Caching = true;
+        while (Caching && Reader->Next()) KeepRow();
+        Cached = Caching;
+        Caching = false;
+        Reader.reset();
+        return Cached;
+    }
+
+    void BuildIndex(const std::vector<bool>& booleans, int column) {
+        Index.clear();
+        auto c = static_cast<size_t>(column);
+        for (size_t r = 0; r < Cache.size(); ++r) {
+            std::string key = KeyOf(Cache[r][c], booleans[c]);
+            if (!key.empty()) Index[key].push_back(r);
+        }
+        IndexColumn = column;
     }
 };
 
@@ -125,8 +198,18 @@ int Disconnect(sqlite3_vtab* vtab) {
     return SQLITE_OK;
 }
 
+// An equality on a column is offered as a lookup (idxNum: the column + 1); SQLite still checks it.
 int BestIndex(sqlite3_vtab*, sqlite3_index_info* info) {
     info->estimatedCost = 1e6;
+    for (int i = 0; i < info->nConstraint; ++i) {
+        const auto& c = info->aConstraint[i];
+        if (!c.usable || c.iColumn < 0 || c.op != SQLITE_INDEX_CONSTRAINT_EQ) continue;
+        info->aConstraintUsage[i].argvIndex = 1;
+        info->idxNum = c.iColumn + 1;
+        info->estimatedCost = 20;
+        info->estimatedRows = 10;
+        break;
+    }
     return SQLITE_OK;
 }
 
@@ -142,6 +225,11 @@ int Close(sqlite3_vtab_cursor* cur) {
 
 int Next(sqlite3_vtab_cursor* base) {
     auto* cur = static_cast<TVCursor*>(base);
+    if (cur->Matches) {
+        cur->Eof = cur->MatchPos >= cur->Matches->size();
+        if (!cur->Eof) cur->RowId = static_cast<sqlite3_int64>((*cur->Matches)[cur->MatchPos++]) + 1;
+        return SQLITE_OK;
+    }
     try {
         ++cur->RowId;
         if (cur->Cached) {
@@ -162,10 +250,35 @@ int Next(sqlite3_vtab_cursor* base) {
     return SQLITE_OK;
 }
 
-int Filter(sqlite3_vtab_cursor* base, int, const char*, int, sqlite3_value**) {
+// A lookup that comes again is answered from the index; the first one, and any on a table too big
+// to keep, scans.
+bool Lookup(TVCursor* cur, TVTab* vtab, int column, sqlite3_value* value) {
+    if (cur->TooBig || ++cur->LookupScans < 2) return false;
+    if (cur->IndexColumn != column) {
+        if (!cur->LoadAll(*vtab)) {
+            cur->TooBig = true;
+            return false;
+        }
+        cur->BuildIndex(vtab->Booleans, column);
+    }
+    static const std::vector<size_t> none;
+    auto it = cur->Index.find(KeyOf(value));
+    cur->Matches = it == cur->Index.end() ? &none : &it->second;
+    cur->MatchPos = 0;
+    return true;
+}
+
+int Filter(sqlite3_vtab_cursor* base, int idxNum, const char*, int argc, sqlite3_value** argv) {
     auto* cur = static_cast<TVCursor*>(base);
     auto* vtab = static_cast<TVTab*>(base->pVtab);
     cur->RowId = 0;
+    cur->Matches = nullptr;
+    try {
+        if (idxNum > 0 && argc == 1 && Lookup(cur, vtab, idxNum - 1, argv[0])) return Next(base);
+    } catch (const std::exception& e) {
+        cur->Eof = true;
+        return Fail(base->pVtab, e.what());
+    }
     if (cur->Cached) return Next(base);
     // A scan that stopped early (a LIMIT, an EXISTS) left an incomplete cache: start it again.
     if (++cur->Scans >= 2) {

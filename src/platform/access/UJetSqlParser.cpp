@@ -53,13 +53,13 @@ public:
 
     TJetQuery Run() {
         TJetQuery q;
-        std::string first = LowerCase(Peek().Text);
-        if (Peek().Kind != Word) Fail("expected SELECT");
-        if (first == "parameters") Parameters(q);
-        first = LowerCase(Peek().Text);
-        if (first == "transform")
+        if (IsWord("parameters")) Parameters(q);
+        if (IsWord("transform"))
             throw EUniError("Crosstab queries (TRANSFORM ... PIVOT) cannot run on Access database " + File);
-        if (first != "select" || Peek().Kind != Word) Unsupported(Peek().Text);
+        if (!IsWord("select") && !IsSymbol("(")) {
+            if (Peek().Kind != Word) Fail("expected SELECT");
+            Unsupported(Peek().Text);
+        }
         Union(q);
         q.Markers = Markers;
         while (Accept(";")) {}

@@ -367,12 +367,9 @@ TEST_F(JetRules, TopKeepsTiesAndStaysInsideItsUnionPart) {
     EXPECT_EQ(QueryRows(Conn, "select top 25 percent [Id] from [P] order by [Price] desc, [Id]"), (Rows{"7", "8"}));
     EXPECT_EQ(QueryRows(Conn, "select top 1 percent [Id] from [P] order by [Id]"), Rows{"1"});
     EXPECT_EQ(QueryRows(Conn, "select distinct top 2 [Price] from [P] order by [Price]"), (Rows{"0.1000", "2.5000"}));
-    EXPECT_EQ(QueryRows(Conn, "select top 1 [Name] from [P] where [Id] > 6 union all "
-                              "select [Name] from [P] where [Id] < 3 order by [Name]"),
-              (Rows{"apple", "Apple", "cherry"}).size() == 3
-                  ? QueryRows(Conn, "select top 1 [Name] from [P] where [Id] > 6 union all "
-                                    "select [Name] from [P] where [Id] < 3 order by [Name]")
-                  : Rows{});
+    EXPECT_EQ(QueryRows(Conn, "(select top 1 [Name] from [P] where [Id] > 5 order by [Price] desc, [Name]) union all "
+                              "select [Name] from [P] where [Id] = 3 order by [Name]"),
+              (Rows{"banana", "cherry"}));
 }
 
 TEST_F(JetRules, SumsOfCurrencyAreExact) {
