@@ -452,7 +452,20 @@ bool TAccessSqlEngine::TableColumns(const std::string& table, std::vector<std::s
     return true;
 }
 
-std::string TAccessSqlEngine::SavedQuery(const std::string&) const { return ""; }
+const TJetSavedQueries& TAccessSqlEngine::SavedQueries() const {
+    if (!FSavedQueries) FSavedQueries = std::make_unique<TJetSavedQueries>(FFile);
+    return *FSavedQueries;
+}
+
+std::string TAccessSqlEngine::SavedQuery(const std::string& name) const {
+    const TJetSavedQuery* q = SavedQueries().Find(name);
+    if (!q) return "";
+    if (q->Sql.empty())
+        throw EUniError("The saved query '" + q->Name + "' of Access database " + FFile.Path() + " is " +
+                        (q->Kind == 2 || q->Kind == 3 || q->Kind == 8 ? "an " : "a ") + JetQueryKindName(q->Kind) +
+                        " query: only select and union queries can be read");
+    return q->Sql;
+}
 
 TJetTranslation TAccessSqlEngine::Translate(const std::string& jetSql) const {
     return TranslateJetSql(jetSql, this, FFile.Path());

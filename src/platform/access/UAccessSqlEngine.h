@@ -3,9 +3,11 @@
 // virtual table that streams the file's rows, with the Jet functions registered. Queries on the
 // Access file run here after the Jet-SQL rewrite.
 #include <map>
+#include <memory>
 #include <string>
 
 #include "platform/access/UAccessFile.h"
+#include "platform/access/UJetSavedQueries.h"
 #include "platform/access/UJetSqlTranslator.h"
 
 struct sqlite3;
@@ -24,6 +26,8 @@ public:
     TJetTranslation Translate(const std::string& jetSql) const;
     bool TableColumns(const std::string& table, std::vector<std::string>& out) const override;
     std::string SavedQuery(const std::string& name) const override;
+    // Read at the first use.
+    const TJetSavedQueries& SavedQueries() const;
     // Raises the reason a table could not be offered when sqliteError is "no such table" for it.
     void CheckTablesOf(const std::string& sqliteError) const;
 
@@ -31,6 +35,7 @@ private:
     TAccessFile& FFile;
     sqlite3* FDb = nullptr;
     std::map<std::string, std::string, TDalNameLess> FBrokenTables;
+    mutable std::unique_ptr<TJetSavedQueries> FSavedQueries;
 };
 
 // The declared SQLite column type that carries a column's TFieldType, size, precision and scale

@@ -392,9 +392,14 @@ private:
     std::unique_ptr<TDalCursor> Tables(const TDalOptions& r) {
         auto cursor = std::make_unique<TDalMemoryCursor>(std::vector<TDalFieldDesc>{
             TextField("TABLE_CATALOG"), TextField("TABLE_SCHEMA"), TextField("TABLE_NAME"), TextField("TABLE_TYPE")});
-        std::string type = Restriction(r, "TABLE_TYPE");
-        if (!type.empty() && !SameText(type, "TABLE")) return cursor;  // saved queries are not offered as views
+        std::string type = UpperCase(Restriction(r, "TABLE_TYPE"));
         std::string wanted = Restriction(r, "TABLE_NAME");
+        // Saved select and union queries are the file's views, offered when asked for.
+        if (type.find("VIEW") != std::string::npos)
+            for (const auto& [name, q] : FMetaReader->Engine.SavedQueries().All())
+                if (!q.Sql.empty() && Matches(wanted, name))
+                    cursor->AddRow({DalText(File().Path()), DalNull(), DalText(name), DalText("VIEW")});
+        if (!type.empty() && type.find("TABLE") == std::string::npos) return cursor;
         for (const auto& t : File().TableNames())
             // Access lists no MSys table, also none that libmdb takes for a user table; queries may still name them.
             if (Matches(wanted, t) && !StartsWith(LowerCase(t), "msys"))

@@ -88,6 +88,8 @@ struct TItem {
     std::string Name;
     bool IsColumn = false;
     std::string Qualifier;
+    bool Aliased = false;
+    bool Clashes = false;  // a column whose name another column of the result has too: Table.Column
 };
 
 class TTranslator {
@@ -215,6 +217,7 @@ private:
             TItem out;
             out.Sql = Value(e);
             out.IsColumn = e.Kind == TKind::Column && out.Sql.front() == '"';
+            out.Aliased = !item.Alias.empty();
             out.Qualifier = e.Qualifier;
             if (!out.IsColumn) out.Sql = "(" + out.Sql + ") COLLATE jet";
             out.Name = !item.Alias.empty() ? item.Alias
@@ -224,11 +227,12 @@ private:
             items.push_back(std::move(out));
         }
         // Two columns of one name are told apart by their tables: Orders.ID, Customers.ID.
-        std::vector<std::string> names = ItemNames(items);
         for (auto& i : items) {
-            bool clash = std::count_if(names.begin(), names.end(), [&](const std::string& n) { return SameText(n, i.Name); }) > 1;
-            if (clash && i.IsColumn && !i.Qualifier.empty()) i.Name = i.Qualifier + "." + i.Name;
+            auto same = [&](const TItem& o) { return o.IsColumn && !o.Aliased && SameText(o.Name, i.Name); };
+            i.Clashes = i.IsColumn && !i.Aliased && !i.Qualifier.empty() && std::count_if(items.begin(), items.end(), same) > 1;
         }
+        for (auto& i : items)
+            if (i.Clashes) i.Name = i.Qualifier + "." + i.Name;
         return items;
     }
 
@@ -239,17 +243,11 @@ private:
         if (!qualifier.empty() && sources.empty()) Fail("Cannot find the table or query '" + qualifier + "' of " + qualifier + ".*");
         bool known = std::all_of(sources.begin(), sources.end(), [](const TSourceInfo* s) { return s->Known; });
         if (!known || !Schema) {
-            items.push_back({qualifier.empty() ? "*" : Q(qualifier) + ".*", "*", false, ""});
+            items.push_back({qualifier.empty() ? "*" : Q(qualifier) + ".*", "*"});
             return;
         }
-        std::map<std::string, int> uses;
-        for (const auto& src : Scopes.back())
-            for (const auto& c : src.Columns) ++uses[LowerCase(c)];
         for (const TSourceInfo* src : sources)
-            for (const auto& c : src->Columns) {
-                bool clash = qualifier.empty() && uses[LowerCase(c)] > 1;
-                items.push_back({Q(src->Name) + "." + Q(c), clash ? src->Name + "." + c : c, true, src->Name});
-            }
+            for (const auto& c : src->Columns) items.push_back({Q(src->Name) + "." + Q(c), c, true, src->Name});
     }
 
     // ---- sources

@@ -2,11 +2,14 @@
 // Access files (the fixtures, and small files made with the Jet writer where a fault needs data).
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "platform/access/UJetSql.h"
 #include "platform/access/UJetSqlCollation.h"
 #include "platform/access/UJetSqlLexer.h"
 #include "platform/access/UJetSqlOperators.h"
 #include "platform/dal/DalTestSupport.h"
+#include "platform/dal/UUniMetaData.h"
 
 using Rows = std::vector<std::string>;
 using enum TFieldType;
@@ -377,4 +380,63 @@ TEST_F(JetRules, SumsOfCurrencyAreExact) {
     EXPECT_EQ(QueryRows(Conn, "select sum([Price]), sum([Id]) from [P]"), Rows{"28.5|36"});
     EXPECT_EQ(QueryRows(Conn, "select first([Name]) & last([Name]), stdev([Id]) > 2.44 and stdev([Id]) < 2.45, varp([Id]) from [P]"),
               Rows{"applecherry|-1|5.25"});
+}
+
+// Saved queries of a file made by Access, with rows added so that their results say something.
+class JetSavedQuery : public ::testing::Test {
+protected:
+    void SetUp() override {
+        RegisterAccessProvider();
+        std::filesystem::copy_file(FixturePath("access/access-made/V2000/queryTestV2000.mdb"), Dir.File("q.mdb"));
+        std::filesystem::permissions(Dir.File("q.mdb"), std::filesystem::perms::owner_write, std::filesystem::perm_options::add);
+        Conn.ProviderName = "Access";
+        Conn.Database = Dir.File("q.mdb");
+        Conn.Connect();
+        const char* rows[] = {
+            "insert into [Table1] values ('1', 'foo', 'x')", "insert into [Table1] values ('2', 'bar', 'y')",
+            "insert into [Table1] values ('foo', 'a', 'x')", "insert into [Table2] values ('1', 'foo', 'p')",
+            "insert into [Table2] values ('2', 'buzz', 'q')", "insert into [Table2] values ('foo', 'foo', 'r')",
+            "insert into [Table3] values ('1', 'a', '1')",   "insert into [Table3] values ('foo', 'b', 'c')",
+        };
+        for (const char* sql : rows) {
+            TUniQuery q(&Conn);
+            q.SetSQL(sql);
+            q.Execute();
+        }
+    }
+    TTempDir Dir;
+    TUniConnection Conn;
+};
+
+TEST_F(JetSavedQuery, SelectQueryRunsByNameAsItsDefinition) {
+    Rows byName = QueryRows(Conn, "select * from [SelectQuery]");
+    Rows byHand = QueryRows(Conn,
+        "SELECT DISTINCT Table1.*, Table2.col1, Table2.col2, Table3.col3 FROM (Table1 LEFT JOIN Table3 ON "
+        "Table1.col1 = Table3.col1) INNER JOIN Table2 ON (Table3.col1 = Table2.col1 AND Table3.col1 = Table2.col2) "
+        "WHERE (((Table2.col2)=\"foo\" Or (Table2.col2) In (\"buzz\",\"bazz\"))) ORDER BY Table2.col1");
+    EXPECT_EQ(byName, byHand);
+    EXPECT_EQ(byName, Rows{"foo|a|x|foo|foo|c"});
+    EXPECT_EQ(ColumnNames(Conn, "select * from [SelectQuery]"),
+              (Rows{"Table1.col1", "Table1.col2", "Table1.col3", "Table2.col1", "Table2.col2", "Table3.col3"}));
+    EXPECT_EQ(QueryRows(Conn, "select count(*) from [SelectQuery] s where s.[Table3.col3] = 'C'"), Rows{"1"});
+}
+
+TEST_F(JetSavedQuery, OtherKindsGiveAClearMessage) {
+    for (const char* name : {"UpdateQuery", "AppendQuery", "DeleteQuery", "MakeTableQuery", "CrosstabQuery",
+                             "PassthroughQuery", "DataDefinitionQuery"}) {
+        std::string error = ErrorOfQuery(Conn, std::string("select * from [") + name + "]");
+        EXPECT_NE(error.find("only select and union queries can be read"), std::string::npos) << name << ": " << error;
+    }
+    // The union query of this file has SELECTs without FROM: Access cannot run it either.
+    EXPECT_NE(ErrorOfQuery(Conn, "select * from [UnionQuery]").find("No value given"), std::string::npos);
+}
+
+TEST_F(JetSavedQuery, SelectAndUnionQueriesAreTheViews) {
+    TUniMetaData views(&Conn);
+    views.MetaDataKind = "Tables";
+    views.Restrictions["TABLE_TYPE"] = "VIEW";
+    views.Open();
+    Rows names;
+    for (; !views.Eof(); views.Next()) names.push_back(views.FieldByName("TABLE_NAME").AsString());
+    EXPECT_EQ(names, (Rows{"SelectQuery", "UnionQuery"}));
 }
