@@ -42,7 +42,8 @@ struct TVTab : sqlite3_vtab {
 // the rows in memory (up to CacheLimit bytes), so that later scans do not decode the file again;
 // a single scan, the row path of a conversion, always streams. A scan for "column = value" that
 // comes again builds a hash index on the cached rows, so that a join costs one pass over each side.
-constexpr size_t CacheLimit = 64 << 20;
+// Only the columns the statement uses are kept.
+constexpr size_t CacheLimit = 256 << 20;
 
 // Equal values as SQLite compares them in the "jet" collation get equal keys: numbers (also texts
 // that are numbers) by value, texts without regard to case. Keys may join values SQLite tells
@@ -93,8 +94,9 @@ struct TVCursor : sqlite3_vtab_cursor {
     int Scans = 0;
     bool Caching = false;
     bool Cached = false;
-    std::vector<TDalRow> Cache;
+    std::vector<TDalRow> Cache;  // the used columns of each row, in Slots order
     size_t CacheBytes = 0;
+    std::vector<int> Slots;       // per column: its place in a cached row, -1 when not used
     // The hash index on one column, and the rows of the current lookup.
     int IndexColumn = -1;
     int LookupScans = 0;
@@ -104,16 +106,30 @@ struct TVCursor : sqlite3_vtab_cursor {
     size_t MatchPos = 0;
 
     const TDalValue& CurrentValue(int i) {
-        if (Caching || Cached) return Cache[static_cast<size_t>(RowId - 1)][static_cast<size_t>(i)];
+        static const TDalValue null;
+        if (Caching || Cached) {
+            int slot = Slots[static_cast<size_t>(i)];
+            return slot < 0 ? null : Cache[static_cast<size_t>(RowId - 1)][static_cast<size_t>(slot)];
+        }
         Reader->Read(static_cast<size_t>(i), Value);
         return Value;
     }
 
+    // colUsed as SQLite gives it: bit 63 stands for every column from 63 on.
+    void UseColumns(size_t columns, const char* colUsed) {
+        if (!Slots.empty()) return;
+        unsigned long long used = colUsed ? std::strtoull(colUsed, nullptr, 10) : ~0ULL;
+        int next = 0;
+        for (size_t i = 0; i < columns; ++i) Slots.push_back((used >> std::min<size_t>(i, 63)) & 1 ? next++ : -1);
+    }
+
     void KeepRow() {
-        TDalRow row(Reader->Def().Columns.size());
-        for (size_t i = 0; i < row.size(); ++i) {
-            Reader->Read(i, row[i]);
-            CacheBytes += sizeof(TDalValue) + row[i].Data.size();
+        TDalRow row;
+        CacheBytes += sizeof(TDalRow);
+        for (size_t i = 0; i < Slots.size(); ++i) {
+            if (Slots[i] < 0) continue;
+            Reader->Read(i, row.emplace_back());
+            CacheBytes += sizeof(TDalValue) + row.back().Data.size();
         }
         Cache.push_back(std::move(row));
         if (CacheBytes > CacheLimit) StopCaching();
@@ -144,7 +160,7 @@ struct TVCursor : sqlite3_vtab_cursor {
         Index.clear();
         auto c = static_cast<size_t>(column);
         for (size_t r = 0; r < Cache.size(); ++r) {
-            std::string key = KeyOf(Cache[r][c], booleans[c]);
+            std::string key = KeyOf(Cache[r][static_cast<size_t>(Slots[c])], booleans[c]);
             if (!key.empty()) Index[key].push_back(r);
         }
         IndexColumn = column;
@@ -210,6 +226,8 @@ int BestIndex(sqlite3_vtab*, sqlite3_index_info* info) {
         info->estimatedRows = 10;
         break;
     }
+    info->idxStr = sqlite3_mprintf("%llu", static_cast<unsigned long long>(info->colUsed));
+    info->needToFreeIdxStr = 1;
     return SQLITE_OK;
 }
 
@@ -253,7 +271,7 @@ int Next(sqlite3_vtab_cursor* base) {
 // A lookup that comes again is answered from the index; the first one, and any on a table too big
 // to keep, scans.
 bool Lookup(TVCursor* cur, TVTab* vtab, int column, sqlite3_value* value) {
-    if (cur->TooBig || ++cur->LookupScans < 2) return false;
+    if (cur->TooBig || cur->Slots[static_cast<size_t>(column)] < 0 || ++cur->LookupScans < 2) return false;
     if (cur->IndexColumn != column) {
         if (!cur->LoadAll(*vtab)) {
             cur->TooBig = true;
@@ -268,10 +286,11 @@ bool Lookup(TVCursor* cur, TVTab* vtab, int column, sqlite3_value* value) {
     return true;
 }
 
-int Filter(sqlite3_vtab_cursor* base, int idxNum, const char*, int argc, sqlite3_value** argv) {
+int Filter(sqlite3_vtab_cursor* base, int idxNum, const char* idxStr, int argc, sqlite3_value** argv) {
     auto* cur = static_cast<TVCursor*>(base);
     auto* vtab = static_cast<TVTab*>(base->pVtab);
     cur->RowId = 0;
+    cur->UseColumns(vtab->Booleans.size(), idxStr);
     cur->Matches = nullptr;
     try {
         if (idxNum > 0 && argc == 1 && Lookup(cur, vtab, idxNum - 1, argv[0])) return Next(base);
