@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -49,9 +50,10 @@ constexpr size_t CacheLimit = 256 << 20;
 // that are numbers) by value, texts without regard to case. Keys may join values SQLite tells
 // apart; SQLite checks every row it is given again.
 std::string NumberKey(double d) {
-    char buf[40];
-    std::snprintf(buf, sizeof buf, "n%.17g", d == 0 ? 0.0 : d);
-    return buf;
+    if (d == 0) d = 0;  // -0 and 0 are one key
+    std::string key(1 + sizeof d, 'n');
+    std::memcpy(&key[1], &d, sizeof d);
+    return key;
 }
 
 std::string TextKey(const std::string& text) {
@@ -101,9 +103,12 @@ struct TVCursor : sqlite3_vtab_cursor {
     int IndexColumn = -1;
     int LookupScans = 0;
     bool TooBig = false;
-    std::unordered_map<std::string, std::vector<size_t>> Index;
-    const std::vector<size_t>* Matches = nullptr;
-    size_t MatchPos = 0;
+    // Key -> first row with it; rows of one key are chained through Next, in file order.
+    std::unordered_map<std::string, std::pair<uint32_t, uint32_t>> Index;  // first and last row
+    std::vector<uint32_t> NextRow;
+    static constexpr uint32_t NoRow = UINT32_MAX;
+    bool Lookup = false;     // the current scan is a lookup
+    uint32_t Match = NoRow;  // its next row
 
     const TDalValue& CurrentValue(int i) {
         static const TDalValue null;
@@ -158,10 +163,14 @@ struct TVCursor : sqlite3_vtab_cursor {
 
     void BuildIndex(const std::vector<bool>& booleans, int column) {
         Index.clear();
+        Index.reserve(Cache.size());
+        NextRow.assign(Cache.size(), NoRow);
         auto c = static_cast<size_t>(column);
         for (size_t r = 0; r < Cache.size(); ++r) {
             std::string key = KeyOf(Cache[r][static_cast<size_t>(Slots[c])], booleans[c]);
-            if (!key.empty()) Index[key].push_back(r);
+            if (key.empty()) continue;
+            auto [it, added] = Index.try_emplace(std::move(key), static_cast<uint32_t>(r), static_cast<uint32_t>(r));
+            if (!added) it->second.second = NextRow[it->second.second] = static_cast<uint32_t>(r);
         }
         IndexColumn = column;
     }
@@ -243,9 +252,12 @@ int Close(sqlite3_vtab_cursor* cur) {
 
 int Next(sqlite3_vtab_cursor* base) {
     auto* cur = static_cast<TVCursor*>(base);
-    if (cur->Matches) {
-        cur->Eof = cur->MatchPos >= cur->Matches->size();
-        if (!cur->Eof) cur->RowId = static_cast<sqlite3_int64>((*cur->Matches)[cur->MatchPos++]) + 1;
+    if (cur->Lookup) {
+        cur->Eof = cur->Match == TVCursor::NoRow;
+        if (!cur->Eof) {
+            cur->RowId = static_cast<sqlite3_int64>(cur->Match) + 1;
+            cur->Match = cur->NextRow[cur->Match];
+        }
         return SQLITE_OK;
     }
     try {
@@ -273,16 +285,15 @@ int Next(sqlite3_vtab_cursor* base) {
 bool Lookup(TVCursor* cur, TVTab* vtab, int column, sqlite3_value* value) {
     if (cur->TooBig || cur->Slots[static_cast<size_t>(column)] < 0 || ++cur->LookupScans < 2) return false;
     if (cur->IndexColumn != column) {
-        if (!cur->LoadAll(*vtab)) {
+        if (!cur->LoadAll(*vtab) || cur->Cache.size() >= TVCursor::NoRow) {
             cur->TooBig = true;
             return false;
         }
         cur->BuildIndex(vtab->Booleans, column);
     }
-    static const std::vector<size_t> none;
     auto it = cur->Index.find(KeyOf(value));
-    cur->Matches = it == cur->Index.end() ? &none : &it->second;
-    cur->MatchPos = 0;
+    cur->Match = it == cur->Index.end() ? TVCursor::NoRow : it->second.first;
+    cur->Lookup = true;
     return true;
 }
 
@@ -291,7 +302,7 @@ int Filter(sqlite3_vtab_cursor* base, int idxNum, const char* idxStr, int argc, 
     auto* vtab = static_cast<TVTab*>(base->pVtab);
     cur->RowId = 0;
     cur->UseColumns(vtab->Booleans.size(), idxStr);
-    cur->Matches = nullptr;
+    cur->Lookup = false;
     try {
         if (idxNum > 0 && argc == 1 && Lookup(cur, vtab, idxNum - 1, argv[0])) return Next(base);
     } catch (const std::exception& e) {
