@@ -242,7 +242,7 @@ TEST_F(CmdLineRunTest, SqlScriptsRunAgainstTheirDatabase) {
     EXPECT_EQ(Shell(std::string(MG_BIN_DIR) + "/marrowgate-sql --provider Access --database " +
                     ShellQuote(Source) + " 'select count(*) from PEOPLE'")
                   .Output.substr(0, 12),
-              "count(*)\n3\n");
+              "Expr1000\n3\n");
 }
 
 TEST_F(CmdLineRunTest, SqlToolScriptStopsAtTheFirstFailingStatementAndRollsBack) {
@@ -255,7 +255,7 @@ TEST_F(CmdLineRunTest, SqlToolScriptStopsAtTheFirstFailingStatementAndRollsBack)
     EXPECT_EQ(run.Status, 1);
     EXPECT_EQ(run.Errors.find("marrowgate-sql: Statement 2 failed (insert into NOPE  values (1)): "), 0u)
         << run.Errors;
-    EXPECT_EQ(Shell(tool + " 'select count(*) from PEOPLE'").Output, "count(*)\n2\n");
+    EXPECT_EQ(Shell(tool + " 'select count(*) from PEOPLE'").Output, "Expr1000\n2\n");
 
     TRun help = Shell(std::string(MG_BIN_DIR) + "/marrowgate-sql --help");
     EXPECT_EQ(help.Status, 0);

@@ -2,13 +2,18 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/access/UJetFunctions.h"
+#include "platform/access/UJetSql.h"
+#include "platform/access/UJetSqlCollation.h"
 #include "platform/os/UTextUtil.h"
 
 namespace {
@@ -36,8 +41,51 @@ struct TVTab : sqlite3_vtab {
 
 // The inner side of a join is scanned once per outer row. From its second scan on, a cursor keeps
 // the rows in memory (up to CacheLimit bytes), so that later scans do not decode the file again;
-// a single scan, the row path of a conversion, always streams.
-constexpr size_t CacheLimit = 64 << 20;
+// a single scan, the row path of a conversion, always streams. A scan for "column = value" that
+// comes again builds a hash index on the cached rows, so that a join costs one pass over each side.
+// Only the columns the statement uses are kept.
+constexpr size_t CacheLimit = 256 << 20;
+
+// Equal values as SQLite compares them in the "jet" collation get equal keys: numbers (also texts
+// that are numbers) by value, texts without regard to case. Keys may join values SQLite tells
+// apart; SQLite checks every row it is given again.
+std::string NumberKey(double d) {
+    if (d == 0) d = 0;  // -0 and 0 are one key
+    std::string key(1 + sizeof d, 'n');
+    std::memcpy(&key[1], &d, sizeof d);
+    return key;
+}
+
+std::string TextKey(const std::string& text) {
+    char* end = nullptr;
+    double d = std::strtod(text.c_str(), &end);
+    if (!text.empty() && end == text.c_str() + text.size() && !std::isspace(static_cast<unsigned char>(text[0])))
+        return NumberKey(d);
+    return "t" + JetLower(text);
+}
+
+std::string KeyOf(sqlite3_value* v) {
+    switch (sqlite3_value_type(v)) {
+        case SQLITE_INTEGER: case SQLITE_FLOAT: return NumberKey(sqlite3_value_double(v));
+        case SQLITE_TEXT: return TextKey(reinterpret_cast<const char*>(sqlite3_value_text(v)));
+        case SQLITE_BLOB: return "b" + std::string(static_cast<const char*>(sqlite3_value_blob(v)), static_cast<size_t>(sqlite3_value_bytes(v)));
+        default: return "";
+    }
+}
+
+// The key of a stored value as Column() shows it to SQLite; empty for Null, which equals nothing.
+std::string KeyOf(const TDalValue& v, bool boolean) {
+    switch (v.Kind) {
+        case TDalValueKind::Null: return "";
+        case TDalValueKind::Integer: return NumberKey(static_cast<double>(boolean && v.Int ? -1 : v.Int));
+        case TDalValueKind::Double: return NumberKey(v.Dbl);
+        case TDalValueKind::Decimal: return NumberKey(std::strtod(v.Data.c_str(), nullptr));
+        case TDalValueKind::DateTime: return TextKey(v.DateTime.Fraction ? DalTimeStampText(v.DateTime) : DalDateTimeText(v.DateTime));
+        case TDalValueKind::Text: return TextKey(v.Data);
+        case TDalValueKind::Bytes: return "b" + v.Data;
+    }
+    return "";
+}
 
 struct TVCursor : sqlite3_vtab_cursor {
     std::unique_ptr<TAccessTableReader> Reader;
@@ -48,20 +96,45 @@ struct TVCursor : sqlite3_vtab_cursor {
     int Scans = 0;
     bool Caching = false;
     bool Cached = false;
-    std::vector<TDalRow> Cache;
+    std::vector<TDalRow> Cache;  // the used columns of each row, in Slots order
     size_t CacheBytes = 0;
+    std::vector<int> Slots;       // per column: its place in a cached row, -1 when not used
+    // The hash index on one column, and the rows of the current lookup.
+    int IndexColumn = -1;
+    int LookupScans = 0;
+    bool TooBig = false;
+    // Key -> first row with it; rows of one key are chained through Next, in file order.
+    std::unordered_map<std::string, std::pair<uint32_t, uint32_t>> Index;  // first and last row
+    std::vector<uint32_t> NextRow;
+    static constexpr uint32_t NoRow = UINT32_MAX;
+    bool Lookup = false;     // the current scan is a lookup
+    uint32_t Match = NoRow;  // its next row
 
     const TDalValue& CurrentValue(int i) {
-        if (Caching || Cached) return Cache[static_cast<size_t>(RowId - 1)][static_cast<size_t>(i)];
+        static const TDalValue null;
+        if (Caching || Cached) {
+            int slot = Slots[static_cast<size_t>(i)];
+            return slot < 0 ? null : Cache[static_cast<size_t>(RowId - 1)][static_cast<size_t>(slot)];
+        }
         Reader->Read(static_cast<size_t>(i), Value);
         return Value;
     }
 
+    // colUsed as SQLite gives it: bit 63 stands for every column from 63 on.
+    void UseColumns(size_t columns, const char* colUsed) {
+        if (!Slots.empty()) return;
+        unsigned long long used = colUsed ? std::strtoull(colUsed, nullptr, 10) : ~0ULL;
+        int next = 0;
+        for (size_t i = 0; i < columns; ++i) Slots.push_back((used >> std::min<size_t>(i, 63)) & 1 ? next++ : -1);
+    }
+
     void KeepRow() {
-        TDalRow row(Reader->Def().Columns.size());
-        for (size_t i = 0; i < row.size(); ++i) {
-            Reader->Read(i, row[i]);
-            CacheBytes += sizeof(TDalValue) + row[i].Data.size();
+        TDalRow row;
+        CacheBytes += sizeof(TDalRow);
+        for (size_t i = 0; i < Slots.size(); ++i) {
+            if (Slots[i] < 0) continue;
+            Reader->Read(i, row.emplace_back());
+            CacheBytes += sizeof(TDalValue) + row.back().Data.size();
         }
         Cache.push_back(std::move(row));
         if (CacheBytes > CacheLimit) StopCaching();
@@ -73,6 +146,33 @@ struct TVCursor : sqlite3_vtab_cursor {
         Cache.clear();
         Cache.shrink_to_fit();
         CacheBytes = 0;
+    }
+
+    // Reads the whole table into the cache; false when it does not fit.
+    bool LoadAll(TVTab& vtab) {
+        if (Cached) return true;
+        StopCaching();
+        Reader = vtab.File->OpenTable(vtab.Table);
+        Caching = true;
+        while (Caching && Reader->Next()) KeepRow();
+        Cached = Caching;
+        Caching = false;
+        Reader.reset();
+        return Cached;
+    }
+
+    void BuildIndex(const std::vector<bool>& booleans, int column) {
+        Index.clear();
+        Index.reserve(Cache.size());
+        NextRow.assign(Cache.size(), NoRow);
+        auto c = static_cast<size_t>(column);
+        for (size_t r = 0; r < Cache.size(); ++r) {
+            std::string key = KeyOf(Cache[r][static_cast<size_t>(Slots[c])], booleans[c]);
+            if (key.empty()) continue;
+            auto [it, added] = Index.try_emplace(std::move(key), static_cast<uint32_t>(r), static_cast<uint32_t>(r));
+            if (!added) it->second.second = NextRow[it->second.second] = static_cast<uint32_t>(r);
+        }
+        IndexColumn = column;
     }
 };
 
@@ -97,8 +197,12 @@ int Connect(sqlite3* db, void* aux, int argc, const char* const* argv, sqlite3_v
     try {
         const TAccessTableDef& def = file->TableDef(table);
         std::string ddl = "create table x(";
-        for (size_t i = 0; i < def.Columns.size(); ++i)
-            ddl.append(i ? ", " : "").append(QuoteIdent(def.Columns[i].Name)).append(" ").append(FieldDeclType(def.Columns[i].Desc));
+        for (size_t i = 0; i < def.Columns.size(); ++i) {
+            const TDalFieldDesc& desc = def.Columns[i].Desc;
+            ddl.append(i ? ", " : "").append(QuoteIdent(def.Columns[i].Name)).append(" ").append(FieldDeclType(desc));
+            // Text compares, groups and sorts as in Access.
+            if (std::string(AffinityWord(desc.DataType)) == "TEXT") ddl.append(" COLLATE jet");
+        }
         ddl += ")";
         int rc = sqlite3_declare_vtab(db, ddl.c_str());
         if (rc != SQLITE_OK) return rc;
@@ -119,8 +223,20 @@ int Disconnect(sqlite3_vtab* vtab) {
     return SQLITE_OK;
 }
 
+// An equality on a column is offered as a lookup (idxNum: the column + 1); SQLite still checks it.
 int BestIndex(sqlite3_vtab*, sqlite3_index_info* info) {
     info->estimatedCost = 1e6;
+    for (int i = 0; i < info->nConstraint; ++i) {
+        const auto& c = info->aConstraint[i];
+        if (!c.usable || c.iColumn < 0 || c.op != SQLITE_INDEX_CONSTRAINT_EQ) continue;
+        info->aConstraintUsage[i].argvIndex = 1;
+        info->idxNum = c.iColumn + 1;
+        info->estimatedCost = 20;
+        info->estimatedRows = 10;
+        break;
+    }
+    info->idxStr = sqlite3_mprintf("%llu", static_cast<unsigned long long>(info->colUsed));
+    info->needToFreeIdxStr = 1;
     return SQLITE_OK;
 }
 
@@ -136,6 +252,14 @@ int Close(sqlite3_vtab_cursor* cur) {
 
 int Next(sqlite3_vtab_cursor* base) {
     auto* cur = static_cast<TVCursor*>(base);
+    if (cur->Lookup) {
+        cur->Eof = cur->Match == TVCursor::NoRow;
+        if (!cur->Eof) {
+            cur->RowId = static_cast<sqlite3_int64>(cur->Match) + 1;
+            cur->Match = cur->NextRow[cur->Match];
+        }
+        return SQLITE_OK;
+    }
     try {
         ++cur->RowId;
         if (cur->Cached) {
@@ -156,10 +280,35 @@ int Next(sqlite3_vtab_cursor* base) {
     return SQLITE_OK;
 }
 
-int Filter(sqlite3_vtab_cursor* base, int, const char*, int, sqlite3_value**) {
+// A lookup that comes again is answered from the index; the first one, and any on a table too big
+// to keep, scans.
+bool Lookup(TVCursor* cur, TVTab* vtab, int column, sqlite3_value* value) {
+    if (cur->TooBig || cur->Slots[static_cast<size_t>(column)] < 0 || ++cur->LookupScans < 2) return false;
+    if (cur->IndexColumn != column) {
+        if (!cur->LoadAll(*vtab) || cur->Cache.size() >= TVCursor::NoRow) {
+            cur->TooBig = true;
+            return false;
+        }
+        cur->BuildIndex(vtab->Booleans, column);
+    }
+    auto it = cur->Index.find(KeyOf(value));
+    cur->Match = it == cur->Index.end() ? TVCursor::NoRow : it->second.first;
+    cur->Lookup = true;
+    return true;
+}
+
+int Filter(sqlite3_vtab_cursor* base, int idxNum, const char* idxStr, int argc, sqlite3_value** argv) {
     auto* cur = static_cast<TVCursor*>(base);
     auto* vtab = static_cast<TVTab*>(base->pVtab);
     cur->RowId = 0;
+    cur->UseColumns(vtab->Booleans.size(), idxStr);
+    cur->Lookup = false;
+    try {
+        if (idxNum > 0 && argc == 1 && Lookup(cur, vtab, idxNum - 1, argv[0])) return Next(base);
+    } catch (const std::exception& e) {
+        cur->Eof = true;
+        return Fail(base->pVtab, e.what());
+    }
     if (cur->Cached) return Next(base);
     // A scan that stopped early (a LIMIT, an EXISTS) left an incomplete cache: start it again.
     if (++cur->Scans >= 2) {
@@ -322,6 +471,35 @@ TAccessSqlEngine::TAccessSqlEngine(TAccessFile& file) : FFile(file) {
 }
 
 TAccessSqlEngine::~TAccessSqlEngine() { sqlite3_close_v2(FDb); }
+
+bool TAccessSqlEngine::TableColumns(const std::string& table, std::vector<std::string>& out) const {
+    auto broken = FBrokenTables.find(table);
+    if (broken != FBrokenTables.end()) throw EUniError(broken->second);
+    const auto& names = FFile.TableNames();
+    if (std::none_of(names.begin(), names.end(), [&](const std::string& n) { return SameText(n, table); })) return false;
+    out.clear();
+    for (const auto& c : FFile.TableDef(table).Columns) out.push_back(c.Name);
+    return true;
+}
+
+const TJetSavedQueries& TAccessSqlEngine::SavedQueries() const {
+    if (!FSavedQueries) FSavedQueries = std::make_unique<TJetSavedQueries>(FFile);
+    return *FSavedQueries;
+}
+
+std::string TAccessSqlEngine::SavedQuery(const std::string& name) const {
+    const TJetSavedQuery* q = SavedQueries().Find(name);
+    if (!q) return "";
+    if (q->Sql.empty())
+        throw EUniError("The saved query '" + q->Name + "' of Access database " + FFile.Path() + " is " +
+                        (q->Kind == 2 || q->Kind == 3 || q->Kind == 8 ? "an " : "a ") + JetQueryKindName(q->Kind) +
+                        " query: only select and union queries can be read");
+    return q->Sql;
+}
+
+TJetTranslation TAccessSqlEngine::Translate(const std::string& jetSql) const {
+    return TranslateJetSql(jetSql, this, FFile.Path());
+}
 
 void TAccessSqlEngine::CheckTablesOf(const std::string& sqliteError) const {
     const std::string prefix = "no such table: ";

@@ -3,14 +3,17 @@
 // virtual table that streams the file's rows, with the Jet functions registered. Queries on the
 // Access file run here after the Jet-SQL rewrite.
 #include <map>
+#include <memory>
 #include <string>
 
 #include "platform/access/UAccessFile.h"
+#include "platform/access/UJetSavedQueries.h"
+#include "platform/access/UJetSqlTranslator.h"
 
 struct sqlite3;
 struct sqlite3_stmt;
 
-class TAccessSqlEngine {
+class TAccessSqlEngine : public TJetSchema {
 public:
     explicit TAccessSqlEngine(TAccessFile& file);
     ~TAccessSqlEngine();
@@ -19,6 +22,12 @@ public:
 
     sqlite3* Db() const { return FDb; }
     TAccessFile& File() const { return FFile; }
+    // Access SQL translated for Db(), with names resolved against the file.
+    TJetTranslation Translate(const std::string& jetSql) const;
+    bool TableColumns(const std::string& table, std::vector<std::string>& out) const override;
+    std::string SavedQuery(const std::string& name) const override;
+    // Read at the first use.
+    const TJetSavedQueries& SavedQueries() const;
     // Raises the reason a table could not be offered when sqliteError is "no such table" for it.
     void CheckTablesOf(const std::string& sqliteError) const;
 
@@ -26,6 +35,7 @@ private:
     TAccessFile& FFile;
     sqlite3* FDb = nullptr;
     std::map<std::string, std::string, TDalNameLess> FBrokenTables;
+    mutable std::unique_ptr<TJetSavedQueries> FSavedQueries;
 };
 
 // The declared SQLite column type that carries a column's TFieldType, size, precision and scale

@@ -290,6 +290,10 @@ public:
         if (FReader != FWorkspace.Reader()) PrepareQuery();
         sqlite3_reset(FStmt);
         sqlite3_clear_bindings(FStmt);
+        // Access parameters ([Enter city], a misspelt name) take the values after the ? markers.
+        size_t bound = params.size() > static_cast<size_t>(FMarkers) ? params.size() - static_cast<size_t>(FMarkers) : 0;
+        if (bound < FParameters.size())
+            throw EUniError("No value given for one or more required parameters: [" + FParameters[bound] + "]");
         for (size_t i = 0; i < params.size(); ++i) BindDalValue(FStmt, static_cast<int>(i) + 1, params[i]->Value);
         return std::make_unique<TAccessCursor>(FStmt, FWorkspace.UseUnicode(), FWorkspace.OpenCursors());
     }
@@ -305,13 +309,15 @@ private:
     }
 
     void PrepareQuery() {
-        std::string rewritten = RewriteJetSql(FSql, FWorkspace.Path());
         std::shared_ptr<TAccessReader> reader = FWorkspace.Reader();
+        TAccessSqlEngine& engine = reader->Engine;
+        TJetTranslation translated = engine.Translate(FSql);
+        FParameters = translated.Parameters;
+        FMarkers = translated.Markers;
         sqlite3_finalize(FStmt);
         FStmt = nullptr;
         FReader = reader;
-        TAccessSqlEngine& engine = reader->Engine;
-        if (sqlite3_prepare_v2(engine.Db(), rewritten.c_str(), -1, &FStmt, nullptr) != SQLITE_OK) {
+        if (sqlite3_prepare_v2(engine.Db(), translated.Sql.c_str(), -1, &FStmt, nullptr) != SQLITE_OK) {
             std::string message = sqlite3_errmsg(engine.Db());
             engine.CheckTablesOf(message);
             throw EUniError(message);
@@ -324,6 +330,8 @@ private:
     std::shared_ptr<TAccessReader> FReader;  // the read side FStmt belongs to
     sqlite3_stmt* FStmt = nullptr;
     int64_t FRowsAffected = -1;
+    std::vector<std::string> FParameters;
+    int FMarkers = 0;
 };
 
 TDalFieldDesc TextField(const char* name) { return {name, ftString, 0, 0, 0, false}; }
@@ -384,9 +392,14 @@ private:
     std::unique_ptr<TDalCursor> Tables(const TDalOptions& r) {
         auto cursor = std::make_unique<TDalMemoryCursor>(std::vector<TDalFieldDesc>{
             TextField("TABLE_CATALOG"), TextField("TABLE_SCHEMA"), TextField("TABLE_NAME"), TextField("TABLE_TYPE")});
-        std::string type = Restriction(r, "TABLE_TYPE");
-        if (!type.empty() && !SameText(type, "TABLE")) return cursor;  // saved queries are not offered as views
+        std::string type = UpperCase(Restriction(r, "TABLE_TYPE"));
         std::string wanted = Restriction(r, "TABLE_NAME");
+        // Saved select and union queries are the file's views, offered when asked for.
+        if (type.find("VIEW") != std::string::npos)
+            for (const auto& [name, q] : FMetaReader->Engine.SavedQueries().All())
+                if (!q.Sql.empty() && Matches(wanted, name))
+                    cursor->AddRow({DalText(File().Path()), DalNull(), DalText(name), DalText("VIEW")});
+        if (!type.empty() && type.find("TABLE") == std::string::npos) return cursor;
         for (const auto& t : File().TableNames())
             // Access lists no MSys table, also none that libmdb takes for a user table; queries may still name them.
             if (Matches(wanted, t) && !StartsWith(LowerCase(t), "msys"))

@@ -9,6 +9,11 @@
 #include <cstdlib>
 
 #include "platform/access/UAccessValue.h"
+#include "platform/access/UJetDateFunctions.h"
+#include "platform/access/UJetMathFunctions.h"
+#include "platform/access/UJetSqlCollation.h"
+#include "platform/access/UJetSqlOperators.h"
+#include "platform/access/UJetSqlValues.h"
 #include "platform/os/ULocaleSettings.h"
 #include "platform/os/UTextUtil.h"
 
@@ -39,16 +44,9 @@ std::string Substr(const std::string& s, size_t firstChar, size_t count) {
     return s.substr(from, to - from);
 }
 
-std::string Text(sqlite3_value* v) {
-    const auto* t = sqlite3_value_text(v);
-    return t ? std::string(reinterpret_cast<const char*>(t), static_cast<size_t>(sqlite3_value_bytes(v))) : "";
-}
-
-bool IsNull(sqlite3_value* v) { return sqlite3_value_type(v) == SQLITE_NULL; }
-
-void ResultText(sqlite3_context* ctx, const std::string& s) {
-    sqlite3_result_text(ctx, s.data(), static_cast<int>(s.size()), SQLITE_TRANSIENT);
-}
+std::string Text(sqlite3_value* v) { return JetArgText(v); }
+bool IsNull(sqlite3_value* v) { return JetArgIsNull(v); }
+void ResultText(sqlite3_context* ctx, const std::string& s) { JetResultText(ctx, s); }
 
 // Any argument NULL gives NULL, as in Jet.
 bool NullArgs(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
@@ -77,12 +75,7 @@ double Number(sqlite3_value* v) {
     }
 }
 
-bool DateArg(sqlite3_value* v, TDalDateTime& dt) {
-    if (sqlite3_value_type(v) == SQLITE_TEXT) return ParseSqliteDateTime(Text(v), dt);
-    if (sqlite3_value_type(v) == SQLITE_INTEGER || sqlite3_value_type(v) == SQLITE_FLOAT)
-        return AccessDateToDateTime(sqlite3_value_double(v), dt);
-    return false;
-}
+bool DateArg(sqlite3_value* v, TDalDateTime& dt) { return JetArgDate(v, dt); }
 
 void ResultInteger(sqlite3_context* ctx, double d) {
     if (std::fabs(d) < 9.2e18) sqlite3_result_int64(ctx, static_cast<sqlite3_int64>(d));
@@ -124,11 +117,11 @@ void FnMid(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
 }
 
 void FnUCase(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
-    if (!NullArgs(ctx, argc, argv)) ResultText(ctx, UpperCase(Text(argv[0])));
+    if (!NullArgs(ctx, argc, argv)) ResultText(ctx, JetUpper(Text(argv[0])));
 }
 
 void FnLCase(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
-    if (!NullArgs(ctx, argc, argv)) ResultText(ctx, LowerCase(Text(argv[0])));
+    if (!NullArgs(ctx, argc, argv)) ResultText(ctx, JetLower(Text(argv[0])));
 }
 
 void TrimSides(sqlite3_context* ctx, sqlite3_value* v, bool left, bool right) {
@@ -154,8 +147,8 @@ void FnInStr(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
     std::string text = Text(argv[first]);
     std::string search = Text(argv[first + 1]);
     if (!binary) {
-        text = LowerCase(text);
-        search = LowerCase(search);
+        text = JetLower(text);
+        search = JetLower(search);
     }
     size_t from = ByteOffset(text, static_cast<size_t>(start - 1));
     size_t at = text.find(search, from);
@@ -348,7 +341,8 @@ std::string JetFormatDate(const TDalDateTime& v, const std::string& format) {
             i += n;
         } else if (c == 'd') {
             size_t n = run('d');
-            out += n >= 2 ? Two(v.Day) : std::to_string(v.Day);
+            const char* dayName = JetDayNames[JetWeekday(v.Year, v.Month, v.Day) - 1];
+            out += n >= 4 ? dayName : n == 3 ? std::string(dayName, 3) : n == 2 ? Two(v.Day) : std::to_string(v.Day);
             i += n;
         } else if (c == 'h') {
             size_t n = run('h');
@@ -402,6 +396,13 @@ std::string JetFormatNumber(double value, const std::string& format) {
 }
 
 void RegisterJetFunctions(sqlite3* db) {
+    // A "name" that is no column is an error, never a text.
+    sqlite3_db_config(db, SQLITE_DBCONFIG_DQS_DML, 0, nullptr);
+    sqlite3_db_config(db, SQLITE_DBCONFIG_DQS_DDL, 0, nullptr);
+    RegisterJetCollation(db);
+    RegisterJetOperators(db);
+    RegisterJetDateFunctions(db);
+    RegisterJetMathFunctions(db);
     Add(db, "jet_nz", 1, FnNz);
     Add(db, "jet_nz", 2, FnNz);
     Add(db, "jet_len", 1, FnLen);

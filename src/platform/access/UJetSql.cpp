@@ -1,215 +1,15 @@
 #include "platform/access/UJetSql.h"
 
+#include <algorithm>
 #include <cctype>
-#include <cstdio>
-#include <map>
 #include <vector>
 
+#include "platform/access/UJetSqlParser.h"
 #include "platform/access/jet/UJetValueCodec.h"
 #include "platform/dal/UDalTypes.h"
 #include "platform/os/UTextUtil.h"
 
 namespace {
-
-// Jet functions and the SQLite function that implements each.
-const std::map<std::string, std::string>& JetFunctions() {
-    static const std::map<std::string, std::string> names = {
-        {"iif", "iif"},         {"nz", "jet_nz"},       {"len", "jet_len"},       {"left", "jet_left"},
-        {"right", "jet_right"}, {"mid", "jet_mid"},     {"ucase", "jet_ucase"},   {"lcase", "jet_lcase"},
-        {"trim", "jet_trim"},   {"ltrim", "jet_ltrim"}, {"rtrim", "jet_rtrim"},   {"instr", "jet_instr"},
-        {"format", "jet_format"}, {"year", "jet_year"}, {"month", "jet_month"},   {"day", "jet_day"},
-        {"hour", "jet_hour"},   {"minute", "jet_minute"}, {"second", "jet_second"}, {"now", "jet_now"},
-        {"date", "jet_date"},   {"dateserial", "jet_dateserial"}, {"cstr", "jet_cstr"}, {"clng", "jet_clng"},
-        {"cint", "jet_cint"},   {"cdbl", "jet_cdbl"},   {"int", "jet_int"},       {"fix", "jet_fix"},
-        {"val", "jet_val"}};
-    return names;
-}
-
-
-std::string SqliteString(const std::string& text) {
-    std::string quoted = "'";
-    quoted += ReplaceAll(text, "'", "''");
-    quoted += '\'';
-    return quoted;
-}
-
-// Jet wildcards to LIKE wildcards: * -> %, ? -> _, [x] -> x (a bracketed character is literal).
-std::string LikePattern(const std::string& p) {
-    std::string out;
-    for (size_t i = 0; i < p.size(); ++i) {
-        if (p[i] == '*') out += '%';
-        else if (p[i] == '?') out += '_';
-        else if (p[i] == '[' && i + 2 < p.size() && p[i + 2] == ']') { out += p[i + 1]; i += 2; }
-        else out += p[i];
-    }
-    return out;
-}
-
-class TRewriter {
-public:
-    TRewriter(const std::string& sql, const std::string& fileName) : S(sql), File(fileName) {}
-
-    std::string Run() {
-        CheckStatementKind();
-        while (I < S.size()) Step();
-        if (!Tops.empty() && Tops.back().Depth == 0) Out += " limit " + Tops.back().Count;
-        return Out;
-    }
-
-private:
-    struct TTop {
-        int Depth;
-        std::string Count;
-    };
-
-    [[noreturn]] void Unsupported(const std::string& keyword) {
-        throw EUniError("Cannot run " + UpperCase(keyword) + " on Access database " + File + ": the statement is not supported");
-    }
-
-    std::string WordAt(size_t& pos) const {
-        while (pos < S.size() && (std::isspace(static_cast<unsigned char>(S[pos])) || S[pos] == '(')) ++pos;
-        size_t start = pos;
-        while (pos < S.size() && IsJetNameChar(S[pos])) ++pos;
-        return LowerCase(S.substr(start, pos - start));
-    }
-
-    void CheckStatementKind() {
-        size_t pos = 0;
-        std::string first = WordAt(pos);
-        if (first != "select" && first != "with") Unsupported(first);
-    }
-
-    void Step() {
-        char c = S[I];
-        if (c == '[') return Bracket();
-        if (c == '\'' || c == '"') return Quoted(c);
-        if (c == '#') return DateLiteral();
-        if (c == '-' && I + 1 < S.size() && S[I + 1] == '-') return Copy(S.find('\n', I));
-        if (c == '/' && I + 1 < S.size() && S[I + 1] == '*') {
-            size_t end = S.find("*/", I + 2);
-            return Copy(end == std::string::npos ? end : end + 2);
-        }
-        if (c == '&') { Out += "||"; ++I; return; }
-        if (c == '(') { ++Depth; Out += c; ++I; return; }
-        if (c == ')') { CloseTop(); --Depth; Out += c; ++I; return; }
-        if (c == ';') { ++I; return; }
-        if (IsJetNameStart(c)) return Word();
-        if (std::isdigit(static_cast<unsigned char>(c))) {
-            size_t j = I;
-            while (j < S.size() && (std::isalnum(static_cast<unsigned char>(S[j])) || S[j] == '.')) ++j;
-            return Copy(j);
-        }
-        if (!std::isspace(static_cast<unsigned char>(c))) AfterLike = false;
-        Out += c;
-        ++I;
-    }
-
-    void Copy(size_t end) {
-        if (end == std::string::npos) end = S.size();
-        Out.append(S, I, end - I);
-        I = end;
-    }
-
-    void CloseTop() {
-        if (!Tops.empty() && Tops.back().Depth == Depth) {
-            Out += " limit " + Tops.back().Count;
-            Tops.pop_back();
-        }
-    }
-
-    void Bracket() {
-        size_t end = S.find(']', I + 1);
-        if (end == std::string::npos) throw EUniError("Syntax error: missing ] in " + S);
-        Out += '"';
-        Out += ReplaceAll(S.substr(I + 1, end - I - 1), "\"", "\"\"");
-        Out += '"';
-        I = end + 1;
-        LastWord.clear();
-    }
-
-    void Quoted(char quote) {
-        std::string text;
-        size_t j = I + 1;
-        for (;; ++j) {
-            if (j >= S.size()) throw EUniError("Syntax error: unterminated text in " + S);
-            if (S[j] == quote) {
-                if (j + 1 < S.size() && S[j + 1] == quote) { text += quote; ++j; continue; }
-                break;
-            }
-            text += S[j];
-        }
-        I = j + 1;
-        Out += SqliteString(AfterLike ? LikePattern(text) : text);
-        AfterLike = false;
-        LastWord.clear();
-    }
-
-    void DateLiteral() {
-        size_t end = S.find('#', I + 1);
-        std::string iso;
-        if (end == std::string::npos || !ParseJetDateLiteral(S.substr(I + 1, end - I - 1), iso))
-            throw EUniError("Syntax error in date in query expression: " + S);
-        Out += SqliteString(iso);
-        I = end + 1;
-        LastWord.clear();
-    }
-
-    void Word() {
-        size_t j = I;
-        while (j < S.size() && IsJetNameChar(S[j])) ++j;
-        std::string word = S.substr(I, j - I);
-        std::string lower = LowerCase(word);
-        I = j;
-        bool prevDot = !Out.empty() && Out.back() == '.';
-        size_t k = I;
-        while (k < S.size() && std::isspace(static_cast<unsigned char>(S[k]))) ++k;
-        bool call = k < S.size() && S[k] == '(';
-        std::string name = !lower.empty() && lower.back() == '$' ? lower.substr(0, lower.size() - 1) : lower;
-        AfterLike = lower == "like";
-        if (call && !prevDot && JetFunctions().count(name)) {
-            Out += JetFunctions().at(name);
-        } else if (lower == "top" && (LastWord == "select" || LastWord == "distinct" || LastWord == "all")) {
-            TopClause();
-        } else if (lower == "into" && Depth == 0 && SawSelect) {
-            Unsupported("select into");
-        } else if ((lower == "true" || lower == "false") && !prevDot) {
-            Out += lower == "true" ? "-1" : "0";
-        } else if (lower == "distinctrow") {
-            Out += "distinct";
-        } else if (lower == "mod") {
-            Out += "%";
-        } else {
-            Out += word;
-        }
-        if (lower == "select") SawSelect = true;
-        if (lower != "top") LastWord = lower == "distinctrow" ? "distinct" : lower;
-    }
-
-    void TopClause() {
-        size_t j = I;
-        while (j < S.size() && std::isspace(static_cast<unsigned char>(S[j]))) ++j;
-        size_t start = j;
-        while (j < S.size() && std::isdigit(static_cast<unsigned char>(S[j]))) ++j;
-        if (j == start) throw EUniError("Syntax error in TOP clause: " + S);
-        std::string count = S.substr(start, j - start);
-        size_t k = j;
-        while (k < S.size() && std::isspace(static_cast<unsigned char>(S[k]))) ++k;
-        size_t pos = k;
-        if (WordAt(pos) == "percent") throw EUniError("TOP ... PERCENT is not supported on Access database " + File);
-        Tops.push_back({Depth, count});
-        I = k;
-    }
-
-    const std::string& S;
-    const std::string& File;
-    std::string Out;
-    size_t I = 0;
-    int Depth = 0;
-    std::vector<TTop> Tops;
-    std::string LastWord;
-    bool AfterLike = false;
-    bool SawSelect = false;
-};
 
 bool ReadInt(const std::string& s, size_t& pos, int& out, size_t maxDigits) {
     size_t start = pos;
@@ -236,12 +36,66 @@ bool ParseTime(const std::string& s, size_t& pos, TDalDateTime& dt) {
     return dt.Hour < 24 && dt.Minute < 60 && dt.Second < 60;
 }
 
+const char* const MonthNames[] = {"jan", "feb", "mar", "apr", "may", "jun", "jul", "aug", "sep", "oct", "nov", "dec"};
+
+int MonthOf(const std::string& word) {
+    std::string w = LowerCase(word);
+    for (int m = 0; m < 12; ++m)
+        if (w.size() >= 3 && w.compare(0, 3, MonthNames[m]) == 0) return m + 1;
+    return 0;
+}
+
+int FullYear(int y) { return y < 100 ? (y < 30 ? 2000 + y : 1900 + y) : y; }
+
+// "4-Aug-1994", "August 4, 1994", "4 Aug 94": the date part of a literal that names its month.
+bool ParseNamedMonth(const std::string& s, TDalDateTime& dt) {
+    int month = 0;
+    std::vector<std::string> numbers;
+    for (size_t i = 0; i < s.size();) {
+        size_t j = i;
+        if (std::isalpha(static_cast<unsigned char>(s[i]))) {
+            while (j < s.size() && std::isalpha(static_cast<unsigned char>(s[j]))) ++j;
+            if (month || !(month = MonthOf(s.substr(i, j - i)))) return false;
+        } else if (std::isdigit(static_cast<unsigned char>(s[i]))) {
+            while (j < s.size() && std::isdigit(static_cast<unsigned char>(s[j]))) ++j;
+            if (j - i > 4) return false;
+            numbers.push_back(s.substr(i, j - i));
+        } else if (std::string(" -/,.").find(s[i]) != std::string::npos) {
+            ++j;
+        } else {
+            return false;
+        }
+        i = j;
+    }
+    if (!month || numbers.size() != 2) return false;
+    bool yearFirst = numbers[0].size() > 2;
+    dt.Month = month;
+    dt.Day = std::stoi(numbers[yearFirst ? 1 : 0]);
+    dt.Year = FullYear(std::stoi(numbers[yearFirst ? 0 : 1]));
+    return dt.Day >= 1 && dt.Day <= JetDaysInMonth(dt.Year, dt.Month);
+}
+
 }  // namespace
 
 bool ParseJetDateLiteral(const std::string& raw, std::string& isoOut) {
     std::string s = Trim(raw);
+    if (s.empty()) return false;
     TDalDateTime dt;
     dt.Year = 1899, dt.Month = 12, dt.Day = 30;
+    // The time starts at the digits before the first colon.
+    size_t time = s.find(':');
+    if (time == std::string::npos) time = s.size();
+    else
+        while (time > 0 && std::isdigit(static_cast<unsigned char>(s[time - 1]))) --time;
+    std::string datePart = s.substr(0, time);
+    if (std::any_of(datePart.begin(), datePart.end(), [](char c) { return std::isalpha(static_cast<unsigned char>(c)); })) {
+        if (!ParseNamedMonth(Trim(datePart), dt)) return false;
+        std::string timePart = Trim(s.substr(time));
+        size_t pos = 0;
+        if (!timePart.empty() && !ParseTime(timePart, pos, dt)) return false;
+        isoOut = DalDateTimeText(dt);
+        return true;
+    }
     size_t pos = 0;
     int a = 0, b = 0, c = 0;
     size_t colon = s.find(':');
@@ -262,6 +116,10 @@ bool ParseJetDateLiteral(const std::string& raw, std::string& isoOut) {
     return true;
 }
 
+TJetTranslation TranslateJetSql(const std::string& jetSql, const TJetSchema* schema, const std::string& fileName) {
+    return TranslateJetQuery(ParseJetQuery(jetSql, fileName), schema, fileName);
+}
+
 std::string RewriteJetSql(const std::string& jetSql, const std::string& fileName) {
-    return TRewriter(jetSql, fileName).Run();
+    return TranslateJetSql(jetSql, nullptr, fileName).Sql;
 }

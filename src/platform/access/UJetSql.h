@@ -1,14 +1,18 @@
 #pragma once
-// Turns the Jet SQL that users and the program send to Access into the SQLite dialect the Access
-// provider runs: [names], select top n, #date# literals, "text" literals, &, * and ? wildcards in
-// LIKE patterns, True/False, Mod, DISTINCTROW and the Jet function names.
+// Turns the Access SQL that users and the program send to Access into the SQLite the Access engine
+// runs, with Access's meaning (see UJetSqlTranslator.h).
 #include <string>
+
+#include "platform/access/UJetSqlTranslator.h"
 
 // Fails with an EUniError for statements other than queries (writes go to UJetWriteSql) and for
 // SELECT ... INTO. fileName names the database in the message.
 std::string RewriteJetSql(const std::string& jetSql, const std::string& fileName);
+// The same, with names resolved against the file: unknown names become parameters, * lists columns.
+TJetTranslation TranslateJetSql(const std::string& jetSql, const TJetSchema* schema, const std::string& fileName);
 
-// "#1/31/2001 10:20:30 PM#" (without the #) as "2001-01-31 22:20:30"; false when not a date.
+// "#1/31/2001 10:20:30 PM#", "#4-Aug-1994#", "#August 4, 1994#" (without the #) as
+// "2001-01-31 22:20:30"; false when not a date.
 bool ParseJetDateLiteral(const std::string& text, std::string& isoOut);
 
 // Characters of bare Jet names (letters, digits, '_', '$' for Left$ and the like, UTF-8 bytes).

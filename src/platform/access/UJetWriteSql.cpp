@@ -245,7 +245,12 @@ public:
     void Prepare(const std::string& jetSelect, const std::string& fileName, const std::string& statement) {
         sqlite3_finalize(FStmt);
         FStmt = nullptr;
-        std::string sql = RewriteJetSql(jetSelect, fileName);
+        std::string sql;
+        try {
+            sql = RewriteJetSql(jetSelect, fileName);
+        } catch (const EUniError& e) {
+            throw EUniError(std::string(e.what()) + " in: " + statement);
+        }
         FDb = ScratchDb();
         if (sqlite3_prepare_v2(FDb, sql.c_str(), -1, &FStmt, nullptr) != SQLITE_OK)
             throw EUniError(std::string(sqlite3_errmsg(FDb)) + " in: " + statement);

@@ -269,7 +269,7 @@ TEST_F(AccessWrite, FailingStatementsReportTheCauseAndChangeNothing) {
         {"update [T] set [K] = [K] + 1, [S] = [S] & 'x'", "longer than 3 characters"},
         {"update [T] set [N] = null where [K] = 1", "The field 'T.N' cannot contain a Null value"},
         {"update [T] set [B] = NoSuchFunction([B])", "NoSuchFunction"},
-        {"delete from [T] where [K] = ", "syntax error in: delete from [T] where [K] ="},
+        {"delete from [T] where [K] = ", "in: delete from [T] where [K] ="},
         {"create table [T] ([A] long)", "Table 'T' already exists"},
         {"create table [U] ([A] varchar2(5))", "Unknown column type varchar2"},
         {"create table [U] ([A] text(300))", "must be 1 to 255"},

@@ -1,50 +1,154 @@
+// Access SQL with Access's meaning: parsing, the text and pattern rules, and queries run on real
+// Access files (the fixtures, and small files made with the Jet writer where a fault needs data).
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "platform/access/UJetSql.h"
+#include "platform/access/UJetSqlCollation.h"
+#include "platform/access/UJetSqlLexer.h"
+#include "platform/access/UJetSqlOperators.h"
 #include "platform/dal/DalTestSupport.h"
+#include "platform/dal/UUniMetaData.h"
 
 using Rows = std::vector<std::string>;
 using enum TFieldType;
 
-TEST(JetSqlRewrite, TurnsJetIntoSqlite) {
-    struct Case {
-        const char* Jet;
-        const char* Sqlite;
-    };
-    const Case cases[] = {
-        {"select * from [Order Details]", "select * from \"Order Details\""},
-        {"select top 10 [a] from [T] order by [a];", "select \"a\" from \"T\" order by \"a\" limit 10"},
-        {"SELECT DISTINCT TOP 5 a FROM t", "SELECT DISTINCT a FROM t limit 5"},
-        {"select count(1) from (select top 3 * from [T]) a", "select count(1) from (select * from \"T\" limit 3) a"},
-        {"select * from t where d > #1/31/2001# and e < #2001-02-03 10:20:30#",
-         "select * from t where d > '2001-01-31 00:00:00' and e < '2001-02-03 10:20:30'"},
-        {"select #10:20 PM# from t", "select '1899-12-30 22:20:00' from t"},
-        {"select [a] & \"-\" & [b] from t", "select \"a\" || '-' || \"b\" from t"},
-        {"select * from t where a like \"ab*c?\" or b not like 'x[*]%'", "select * from t where a like 'ab%c_' or b not like 'x*%'"},
-        {"select * from t where f = True or g = false", "select * from t where f = -1 or g = 0"},
-        {"select IIf(a, Left$(b, 2), Nz(c, 'z')), mid(d, 2), a mod 3 from t",
-         "select iif(a, jet_left(b, 2), jet_nz(c, 'z')), jet_mid(d, 2), a % 3 from t"},
-        {"select distinctrow a from t where x = ?", "select distinct a from t where x = ?"},
-        {"select 'it''s [not] a #name#' from t", "select 'it''s [not] a #name#' from t"},
-        {"select t.left, year from t", "select t.left, year from t"},
-    };
-    for (const auto& c : cases) EXPECT_EQ(RewriteJetSql(c.Jet, "f.mdb"), c.Sqlite) << c.Jet;
+namespace {
+
+std::string ErrorOfQuery(TUniConnection& c, const std::string& sql) {
+    try {
+        QueryRows(c, sql);
+    } catch (const EUniError& e) {
+        return e.what();
+    }
+    return "<no error>";
 }
 
-TEST(JetSqlRewrite, RefusesNonQueriesAndBadSyntax) {
-    for (const char* sql : {"insert into t values (1)", "select a into t2 from t", "alter table t add b int"}) {
+std::vector<std::string> ColumnNames(TUniConnection& c, const std::string& sql) {
+    TUniQuery q(&c);
+    q.SetSQL(sql);
+    q.Open();
+    std::vector<std::string> names;
+    for (int i = 0; i < q.FieldCount(); ++i) names.push_back(q.Fields(i).FieldName());
+    return names;
+}
+
+}  // namespace
+
+TEST(JetSqlParse, RefusesWhatItCannotRunWithTheReason) {
+    struct Case {
+        const char* Sql;
+        const char* Message;
+    };
+    const Case cases[] = {
+        {"insert into t values (1)", "Cannot run INSERT on Access database /data/f.mdb: the statement is not supported"},
+        {"alter table t add b int", "Cannot run ALTER on Access database"},
+        {"select a into t2 from t", "Cannot run SELECT INTO on Access database"},
+        {"vacuum", "Cannot run VACUUM"},
+        {"select [a from t", "missing ]"},
+        {"select 'open from t", "unterminated text"},
+        {"select #13/45/2001# from t", "bad date #13/45/2001#"},
+        {"select top x * from t", "TOP needs a whole number"},
+        {"select a from t where", "expected an expression instead of end of statement"},
+        {"select a from t where a = 1 2", "unexpected '2'"},
+        {"select a b c from t", "unexpected 'b'"},
+        {"transform count(a) select b from t group by b pivot c", "Crosstab queries (TRANSFORM ... PIVOT) cannot run"},
+        {"select Foo(a) from t", "Undefined function 'Foo' in expression."},
+        {"select Left(a) from t", "Wrong number of arguments used with function in query expression 'Left'"},
+        {"select a from t union select b from s order by Len(a)", "must name a column of its first SELECT"},
+    };
+    for (const auto& c : cases) {
         try {
-            RewriteJetSql(sql, "/data/f.mdb");
-            ADD_FAILURE() << sql;
+            RewriteJetSql(c.Sql, "/data/f.mdb");
+            ADD_FAILURE() << "no error: " << c.Sql;
         } catch (const EUniError& e) {
-            EXPECT_NE(std::string(e.what()).find("on Access database /data/f.mdb: the statement is not supported"),
-                      std::string::npos)
-                << e.what();
+            EXPECT_NE(std::string(e.what()).find(c.Message), std::string::npos) << c.Sql << ": " << e.what();
         }
     }
-    for (const char* sql : {"select [a from t", "select 'open from t", "select #13/45/2001# from t",
-                            "select top x * from t", "select top 5 percent * from t", "vacuum"})
-        EXPECT_THROW(RewriteJetSql(sql, "f.mdb"), EUniError) << sql;
+}
+
+// Hostile statements fail with a message, without exhausting the stack or taking quadratic time.
+TEST(JetSqlParse, HostileInputFailsCleanly) {
+    const std::string deepParens = "select " + std::string(100000, '(') + "1" + std::string(100000, ')') + " from t";
+    const std::string deepSubqueries = [] {
+        std::string s = "select 1 from t";
+        for (int i = 0; i < 5000; ++i) s = "select * from (" + s + ") a";
+        return s;
+    }();
+    std::string longChain = "select 1";
+    for (int i = 0; i < 200000; ++i) longChain += "+1";
+    std::string nots = "select " + [] { std::string s; for (int i = 0; i < 50000; ++i) s += "not "; return s; }() + "1";
+    for (const std::string& sql : {deepParens, deepSubqueries, longChain, nots})
+        EXPECT_THROW(RewriteJetSql(sql, "f.mdb"), EUniError) << sql.substr(0, 40);
+    EXPECT_THROW(RewriteJetSql("select '" + std::string(JetSqlMaxLength, 'x') + "'", "f.mdb"), EUniError);
+    // Within the limits, long but flat statements are fine.
+    std::string wide = "select 1";
+    for (int i = 0; i < 900; ++i) wide += "+1";
+    EXPECT_NO_THROW(RewriteJetSql(wide, "f.mdb"));
+}
+
+TEST(JetSqlParse, DateLiteralsInAccessForms) {
+    struct Case {
+        const char* Literal;
+        const char* Iso;  // nullptr: not a date
+    };
+    const Case cases[] = {
+        {"1/31/2001", "2001-01-31 00:00:00"},       {"1/31/2001 10:20 PM", "2001-01-31 22:20:00"},
+        {"2001-02-03 10:20:30", "2001-02-03 10:20:30"}, {"10:20 PM", "1899-12-30 22:20:00"},
+        {"12:05:01 AM", "1899-12-30 00:05:01"},     {"04-Aug-1994", "1994-08-04 00:00:00"},
+        {"August 4, 1994", "1994-08-04 00:00:00"},  {"4 Aug 94 6:30 pm", "1994-08-04 18:30:00"},
+        {"1994-Aug-04", "1994-08-04 00:00:00"},     {"2/29/2001", nullptr},
+        {"Foo 4, 1994", nullptr},                   {"31-Jun-2001", nullptr},
+        {"13/1/2001", nullptr},                     {"", nullptr},
+    };
+    for (const auto& c : cases) {
+        std::string iso;
+        bool ok = ParseJetDateLiteral(c.Literal, iso);
+        EXPECT_EQ(ok, c.Iso != nullptr) << c.Literal;
+        if (ok && c.Iso) EXPECT_EQ(iso, c.Iso) << c.Literal;
+        if (ok != (c.Iso != nullptr)) ADD_FAILURE() << c.Literal << " gave " << iso;
+    }
+}
+
+TEST(JetText, LikePatterns) {
+    struct Case {
+        const char* Text;
+        const char* Pattern;
+        bool Matches;
+    };
+    const Case cases[] = {
+        {"abc", "a*", true},       {"ABC", "a*c", true},      {"abc", "a?c", true},     {"ac", "a?c", false},
+        {"a1c", "a#c", true},      {"abc", "a#c", false},     {"b", "[a-c]", true},     {"d", "[a-c]", false},
+        {"B", "[a-c]", true},      {"x", "[!x]", false},      {"y", "[!x]", true},      {"a*", "a[*]", true},
+        {"ab", "a[*]", false},     {"100%", "100%", true},    {"1000", "100%", false},  {"a_c", "a_c", true},
+        {"abc", "a_c", false},     {"école", "É*", true},     {"ecole", "é*", false},   {"", "*", true},
+        {"a-b", "a[-]b", true},    {"aXbXc", "*x*x*", true},  {"abcabd", "*abd", true}, {"abcab", "*abd", false},
+    };
+    for (const auto& c : cases) EXPECT_EQ(JetLike(c.Text, c.Pattern), c.Matches) << c.Text << " like " << c.Pattern;
+    EXPECT_THROW(JetLike("a", "[a"), EUniError);
+    // Many stars on a long text stay linear.
+    EXPECT_FALSE(JetLike(std::string(20000, 'a'), "*a*a*a*a*a*a*a*a*b"));
+}
+
+TEST(JetText, CaseAndOrderBeyondAscii) {
+    EXPECT_EQ(JetUpper("straße éa ÿ ω ж"), "STRAßE ÉA Ÿ Ω Ж");
+    EXPECT_EQ(JetLower("ÀÉÎ ΩΜΈΓΑ ЖЁ Ł"), "àéî ωμέγα жё ł");
+    struct Case {
+        const char* A;
+        const char* B;
+        int Sign;
+    };
+    const Case cases[] = {
+        {"abc", "ABC", 0},   {"a", "B", -1},      {"Zebra", "apple", 1}, {"é", "É", 0},    {"e", "é", -1},
+        {"éa", "eb", -1},    {"Äpfel", "Apfel", 1}, {"Äpfel", "Apples", -1}, {"1", "a", -1}, {"-", "0", -1},
+        {"ab", "abc", -1},   {"ω", "z", 1},
+    };
+    auto sign = [](int x) { return x < 0 ? -1 : x > 0 ? 1 : 0; };
+    for (const auto& c : cases) {
+        EXPECT_EQ(sign(JetCompareText(c.A, c.B)), c.Sign) << c.A << " vs " << c.B;
+        EXPECT_EQ(sign(JetCompareText(c.B, c.A)), -c.Sign) << c.B << " vs " << c.A;
+    }
 }
 
 class JetQuery : public ::testing::Test {
@@ -57,28 +161,77 @@ protected:
     TUniConnection Conn;
 };
 
-TEST_F(JetQuery, FunctionsGiveJetResults) {
+// Row: A abcdefg, B hijklmnop, C 2, D 222, E 333333333, F 444.555, G 1974-09-21, H 3.5, I True.
+TEST_F(JetQuery, FunctionsGiveAccessResults) {
     struct Case {
         const char* Expression;
         const char* Expected;
     };
-    // Row: A abcdefg, B hijklmnop, C 2, D 222, E 333333333, F 444.555, G 1974-09-21, H 3.5, I True.
     const Case cases[] = {
+        // text
         {"IIf([I], 'yes', 'no')", "yes"},       {"Nz(Null, 5)", "5"},
         {"Nz([A], 'x')", "abcdefg"},            {"Len([B])", "9"},
         {"Left([A], 3) & Right([A], 2)", "abcfg"}, {"Mid([A], 3, 2) & Mid([A], 6)", "cdfg"},
         {"UCase([A]) & LCase('XY')", "ABCDEFGxy"}, {"'[' & Trim('  a b  ') & ']'", "[a b]"},
+        {"UCase('straße éa') & LCase('ÀÉ')", "STRAßE ÉAàé"}, {"InStr('ÉCOLE', 'é')", "1"},
         {"InStr([A], 'CD')", "3"},              {"InStr(4, 'abcabc', 'b')", "5"},
-        {"InStr(1, 'abc', 'B', 0)", "0"},       {"Format([G], 'yyyy/mm/dd')", "1974/09/21"},
-        {"Format([G], 'd mmm yy')", "21 Sep 74"}, {"Format([F], '0.00')", "444.56"},
-        {"Format(1234567.891, '#,##0.0')", "1,234,567.9"}, {"Format(0.256, 'Percent')", "25.60%"},
-        {"Year([G]) & '-' & Month([G]) & '-' & Day([G])", "1974-9-21"},
+        {"InStr(1, 'abc', 'B', 0)", "0"},       {"StrComp('abc', 'ABC') & StrComp('a', 'b')", "0-1"},
+        {"Replace('aXbxc', 'x', '-')", "a-b-c"}, {"StrReverse('abç')", "çba"},
+        {"Chr(65) & Asc('a') & Space(2) & String(3, 'z')", "A97  zzz"},
+        // dates
+        {"Format([G], 'yyyy/mm/dd')", "1974/09/21"}, {"Format([G], 'd mmm yy')", "21 Sep 74"},
+        {"Format([G], 'dddd, ddd')", "Saturday, Sat"}, {"Year([G]) & '-' & Month([G]) & '-' & Day([G])", "1974-9-21"},
         {"DateSerial(2020, 13, 1)", "2021-01-01 00:00:00"}, {"DateSerial(2020, 3, 0)", "2020-02-29 00:00:00"},
+        {"DatePart('yyyy', [G]) & DatePart('q', [G]) & DatePart('w', [G]) & DatePart('y', [G])", "197437264"},
+        {"DatePart('ww', #1/8/2023#)", "2"},    {"Weekday(#8/4/1994#)", "5"},
+        {"DateAdd('m', 1, #1/31/2001#)", "2001-02-28 00:00:00"}, {"DateAdd('h', -1, #1/1/2001#)", "2000-12-31 23:00:00"},
+        {"DateDiff('d', #1/1/2001#, #3/1/2001#)", "59"}, {"DateDiff('yyyy', #12/31/2000#, #1/1/2001#)", "1"},
+        {"DateDiff('m', #1/31/2001#, #2/1/2001#)", "1"}, {"DateDiff('h', #1/1/2001 10:59#, #1/1/2001 11:00#)", "1"},
+        {"MonthName(8) & WeekdayName(1, True)", "AugustSun"}, {"TimeSerial(25, 0, 0)", "1899-12-31 01:00:00"},
+        {"CDate('2001-02-03') + 1", "2001-02-04 00:00:00"}, {"DateValue(#2/3/2001 10:00#)", "2001-02-03 00:00:00"},
+        // conversion and math
         {"CStr([F])", "444.555"},               {"CLng(2.5) & CInt(3.5) & CLng('7')", "247"},
         {"CDbl('1.5') * 2", "3"},               {"Int(-1.5) & ' ' & Fix(-1.5)", "-2 -1"},
         {"Val(' 12 3abc') + Val('x')", "123"},  {"[H] * 2", "7"},
-        {"[A] & [C]", "abcdefg2"},              {"[I] = True", "1"},
-        {"Year(Now()) >= 2024 and Date() <= Now()", "1"},
+        {"Round(2.5) & Round(3.5) & Round(-2.5)", "24-2"}, {"Round(0.125, 2) & ' ' & Round(2.675, 2)", "0.12 2.68"},
+        {"CCur(1.23455) & ' ' & CBool(5) & CByte(2.5)", "1.2346 -12"}, {"Log(1) & Abs(-3) & Sgn(-2) & Sqr(9)", "03-13"},
+        {"Hex(255) & ' ' & Hex(-1)", "FF FFFFFFFF"}, {"Switch([C] = 1, 'one', [C] = 2, 'two')", "two"},
+        {"Choose(2, 'a', 'b', 'c')", "b"},      {"IsNull(Choose(9, 'a'))", "-1"},
+        {"IsNumeric('12.5') & IsNumeric('x') & IsDate('2001-02-03') & IsDate('x')", "-10-10"},
+        {"[A] & [C]", "abcdefg2"},              {"Year(Now()) >= 2024 and Date() <= Now()", "-1"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(One(c.Expression), c.Expected) << c.Expression;
+}
+
+TEST_F(JetQuery, OperatorsFollowAccessRules) {
+    struct Case {
+        const char* Expression;
+        const char* Expected;
+    };
+    const Case cases[] = {
+        // / always divides as Double; \ and Mod round their operands to whole numbers first
+        {"5 / 2", "2.5"},        {"[C] / 4", "0.5"},       {"7 \\ 2", "3"},           {"7.5 \\ 2", "4"},
+        {"-7 mod 3", "-1"},      {"7.6 mod 3", "2"},       {"2 ^ 10", "1024"},        {"-2 ^ 2", "-4"},
+        {"2 * 3 + 1", "7"},      {"1 + 2 & 3", "33"},      {"3 --2", "5"},
+        // & takes Null as ""; + joins two texts and gives Null with a Null
+        {"'a' & Null & 'b'", "ab"}, {"IsNull(Null & Null)", "-1"}, {"'1' + '2'", "12"}, {"1 + '2'", "3"},
+        {"IsNull('a' + Null)", "-1"}, {"[A] + 'x'", "abcdefgx"}, {"1.5 & ''", "1.5"},
+        // True is -1, and so is every true comparison
+        {"True", "-1"},          {"Yes & No & On & Off", "-10-10"}, {"Not True", "0"}, {"Not False", "-1"},
+        {"(1 = 1)", "-1"},       {"[I] = True", "-1"},     {"(1 < 2) + 1", "0"},      {"5 > 3 and 2 > 1", "-1"},
+        {"IIf(1 = 1 or 1 / 0 = 1, 'short', 'x')", "short"}, {"True Xor True", "0"}, {"False Imp True", "-1"},
+        // dates move by days; a date minus a date is a number of days
+        {"#1/31/2001# + 1", "2001-02-01 00:00:00"}, {"1.5 + #1/31/2001#", "2001-02-01 12:00:00"},
+        {"#3/1/2001# - #2/1/2001#", "28"},          {"#3/1/2001# - 1", "2001-02-28 00:00:00"},
+        {"[G] - 1", "1974-09-20 00:00:00"},          {"#04-Aug-1994# & ''", "1994-08-04 00:00:00"},
+        {"#August 4, 1994 10:00 PM#", "1994-08-04 22:00:00"},
+        // text compares without regard to case
+        {"'abc' = 'ABC'", "-1"}, {"'a' < 'B'", "-1"},      {"'é' = 'É'", "-1"},       {"'e' = 'é'", "0"},
+        {"'éa' < 'eb'", "-1"},   {"[A] in ('X', 'ABCDEFG')", "-1"}, {"'b' between 'A' and 'C'", "-1"},
+        {"UCase([A]) = [A]", "-1"},
+        // Jet LIKE, not SQL LIKE
+        {"'b' like '[a-c]'", "-1"}, {"'x' like '[!x]'", "0"}, {"'a1' like 'a#'", "-1"}, {"'abc' like 'a%'", "0"},
+        {"[A] like 'A*G'", "-1"}, {"[A] not like '?'", "-1"}, {"IsNull(Null like 'a')", "-1"},
     };
     for (const auto& c : cases) EXPECT_EQ(One(c.Expression), c.Expected) << c.Expression;
 }
@@ -93,9 +246,13 @@ TEST_F(JetQuery, WhereClausesInJetForms) {
         {"[G] between #1981-12-01# and #12/31/1981#", {"a"}},
         {"[A] like 'ABC*'", {"abcdefg"}},
         {"[A] like '?'", {"a"}},
+        {"[A] = 'A'", {"a"}},
         {"[I] = False", {"a"}},
+        {"[I]", {"abcdefg"}},
+        {"not [I]", {"a"}},
         {"[H] > 1 and [F] > 400.5", {"abcdefg"}},
         {"[B] in (select [B] from [Table1] where [C] = 0)", {"a"}},
+        {"exists (select * from [Table1] t where t.[A] = [Table1].[A] and t.[C] = 2)", {"abcdefg"}},
         {"1=0", {}},
     };
     for (const auto& c : cases)
@@ -110,12 +267,26 @@ TEST_F(JetQuery, TopGroupByJoinAndCounts) {
     EXPECT_EQ(QueryRows(Conn, "select count(1) from (select * from [Table1]) a"), Rows{"2"});
     EXPECT_EQ(QueryRows(Conn, "select t.[A], s.[b] from [Table1] t left join [Table3] s on s.[a] = t.[C] order by t.[A]"),
               (Rows{"a|", "abcdefg|"}));
+    EXPECT_EQ(QueryRows(Conn, "select count(*) from ([Table1] t inner join [Table1] u on t.[A] = u.[A]) "
+                              "inner join [Table1] v on v.[A] = u.[A]"),
+              Rows{"2"});
+}
+
+TEST_F(JetQuery, ResultColumnsAreNamedAsInAccess) {
+    EXPECT_EQ(ColumnNames(Conn, "select [A], [C] + 1, Year([G]) as Y, Count(*) from [Table1] group by [A], [C], [G]"),
+              (Rows{"A", "Expr1000", "Y", "Expr1001"}));
+    EXPECT_EQ(ColumnNames(Conn, "select t.[A], u.[A], u.[B] from [Table1] t inner join [Table1] u on t.[A] = u.[A]"),
+              (Rows{"t.A", "u.A", "B"}));
+    Rows star = ColumnNames(Conn, "select * from [Table1] t inner join [Table3] s on s.[a] = t.[C]");
+    EXPECT_EQ(Rows(star.begin(), star.begin() + 3), (Rows{"t.A", "t.B", "C"}));  // names clash regardless of case
+    EXPECT_EQ(Rows(star.end() - 2, star.end()), (Rows{"s.a", "s.b"}));
+    EXPECT_EQ(ColumnNames(Conn, "select s.* from [Table1] t, [Table3] s"), (Rows{"a", "b"}));
 }
 
 TEST_F(JetQuery, ResultTypesFollowColumnsAndExpressions) {
     TUniQuery q(&Conn);
     q.SetSQL("select [H], [G], Year([G]) as y, Format([G], 'yyyy') as f, DateSerial(2000, 1, 1) as d, [F] * 2 as g, "
-             "[A] & 'x' as t, count(*) as n from [Table1] where 1=0 or [C] = 2");
+             "[A] & 'x' as t, count(*) as n from [Table1] where 1=0 or [C] = 2 group by [H], [G], [F], [A]");
     q.Open();
     std::vector<TFieldType> types;
     for (int i = 0; i < q.FieldCount(); ++i) types.push_back(q.Fields(i).DataType());
@@ -132,15 +303,140 @@ TEST_F(JetQuery, ResultTypesFollowColumnsAndExpressions) {
     EXPECT_EQ(empty.Fields(6).DataType(), ftDateTime);
 }
 
-TEST_F(JetQuery, ErrorsNameTheProblem) {
-    TUniQuery q(&Conn);
-    q.SetSQL("select * from [Nope]");
-    EXPECT_THROW(q.Open(), EUniError);
-    q.SetSQL("alter table [Table1] add [X] int");
-    try {
-        q.Execute();
-        FAIL();
-    } catch (const EUniError& e) {
-        EXPECT_NE(std::string(e.what()).find("ALTER on Access database"), std::string::npos) << e.what();
+TEST_F(JetQuery, ErrorsWhereAccessRaisesThem) {
+    struct Case {
+        const char* Sql;
+        const char* Message;
+    };
+    const Case cases[] = {
+        {"select 1 / 0 from [Table1]", "Division by zero"},
+        {"select [C] \\ 0 from [Table1]", "Division by zero"},
+        {"select [C] mod ([C] - [C]) from [Table1]", "Division by zero"},
+        {"select [A] from [Table1] where [Contry] = 'Contry'", "No value given for one or more required parameters: [Contry]"},
+        {"select [Enter city], [A] from [Table1]", "[Enter city]"},
+        {"select [A] from [Table1] where x.[A] = 1", "[x.A]"},
+        {"select * from [Nope]", "cannot find the input table or query 'Nope'"},
+        {"select [A] from [Table1] where [A] like '[a'", "Invalid pattern string"},
+        {"select [A] * 2 from [Table1]", "Data type mismatch"},
+        {"alter table [Table1] add [X] int", "ALTER on Access database"},
+    };
+    for (const auto& c : cases) {
+        std::string error = ErrorOfQuery(Conn, c.Sql);
+        EXPECT_NE(error.find(c.Message), std::string::npos) << c.Sql << ": " << error;
     }
+}
+
+// A small file made for the rules that need more rows than the fixtures hold.
+class JetRules : public ::testing::Test {
+protected:
+    void SetUp() override {
+        RegisterAccessProvider();
+        Conn.ProviderName = "Access";
+        Conn.Database = Dir.File("rules.mdb");
+        Conn.SpecificOptions["CreateIfMissing"] = "True";
+        Conn.Connect();
+        Exec("create table [P] ([Id] long primary key, [Name] text(20), [Price] currency, [Grp] text(5))");
+        const char* rows[] = {
+            "1, 'apple', 0.1, 'a'",   "2, 'Apple', 0.1, 'A'",  "3, 'banana', 0.1, 'b'", "4, 'Äpfel', 2.5, 'b'",
+            "5, 'Zebra', 2.5, 'B'",   "6, 'éclair', 3.3, 'c'", "7, 'eclair', 9.95, 'c'", "8, 'cherry', 9.95, null",
+        };
+        for (const char* r : rows) Exec(std::string("insert into [P] values (") + r + ")");
+    }
+    void Exec(const std::string& sql) {
+        TUniQuery q(&Conn);
+        q.SetSQL(sql);
+        q.Execute();
+    }
+    TTempDir Dir;
+    TUniConnection Conn;
+};
+
+TEST_F(JetRules, TextComparesGroupsAndSortsAsAccess) {
+    EXPECT_EQ(QueryRows(Conn, "select count(*) from [P] where [Name] = 'APPLE'"), Rows{"2"});
+    EXPECT_EQ(QueryRows(Conn, "select count(*) from [P] where [Name] in ('APPLE', 'Banana')"), Rows{"3"});
+    EXPECT_EQ(QueryRows(Conn, "select [Grp], count(*) from [P] where [Grp] is not null group by [Grp] order by [Grp]"),
+              (Rows{"a|2", "b|3", "c|2"}));
+    EXPECT_EQ(QueryRows(Conn, "select count(*) from (select distinct [Name] from [P])"), Rows{"7"});
+    EXPECT_EQ(QueryRows(Conn, "select count(*) from [P] a inner join [P] b on a.[Grp] = b.[Grp]"), Rows{"17"});
+    EXPECT_EQ(QueryRows(Conn, "select [Name] from [P] where [Id] > 2 order by [Name]"),
+              (Rows{"Äpfel", "banana", "cherry", "eclair", "éclair", "Zebra"}));
+    EXPECT_EQ(QueryRows(Conn, "select max([Name]) & '|' & min(UCase([Name])) from [P]"), Rows{"Zebra|APPLE"});
+}
+
+TEST_F(JetRules, TopKeepsTiesAndStaysInsideItsUnionPart) {
+    EXPECT_EQ(QueryRows(Conn, "select top 2 [Id] from [P] order by [Price], [Id]"), (Rows{"1", "2"}));
+    EXPECT_EQ(QueryRows(Conn, "select top 2 [Id] from [P] order by [Price]").size(), 3u);
+    EXPECT_EQ(QueryRows(Conn, "select top 4 [Id] from [P] order by [Price] desc").size(), 5u);
+    EXPECT_EQ(QueryRows(Conn, "select top 25 percent [Id] from [P] order by [Price] desc, [Id]"), (Rows{"7", "8"}));
+    EXPECT_EQ(QueryRows(Conn, "select top 1 percent [Id] from [P] order by [Id]"), Rows{"1"});
+    EXPECT_EQ(QueryRows(Conn, "select distinct top 2 [Price] from [P] order by [Price]"), (Rows{"0.1000", "2.5000"}));
+    EXPECT_EQ(QueryRows(Conn, "(select top 1 [Name] from [P] where [Id] > 5 order by [Price] desc, [Name]) union all "
+                              "select [Name] from [P] where [Id] = 3 order by [Name]"),
+              (Rows{"banana", "cherry"}));
+}
+
+TEST_F(JetRules, SumsOfCurrencyAreExact) {
+    EXPECT_EQ(QueryRows(Conn, "select sum([Price]) from [P] where [Price] < 1"), Rows{"0.3"});
+    EXPECT_EQ(QueryRows(Conn, "select sum([Price]), sum([Id]) from [P]"), Rows{"28.5|36"});
+    EXPECT_EQ(QueryRows(Conn, "select first([Name]) & last([Name]), stdev([Id]) > 2.44 and stdev([Id]) < 2.45, varp([Id]) from [P]"),
+              Rows{"applecherry|-1|5.25"});
+}
+
+// Saved queries of a file made by Access, with rows added so that their results say something.
+class JetSavedQuery : public ::testing::Test {
+protected:
+    void SetUp() override {
+        RegisterAccessProvider();
+        std::filesystem::copy_file(FixturePath("access/access-made/V2000/queryTestV2000.mdb"), Dir.File("q.mdb"));
+        std::filesystem::permissions(Dir.File("q.mdb"), std::filesystem::perms::owner_write, std::filesystem::perm_options::add);
+        Conn.ProviderName = "Access";
+        Conn.Database = Dir.File("q.mdb");
+        Conn.Connect();
+        const char* rows[] = {
+            "insert into [Table1] values ('1', 'foo', 'x')", "insert into [Table1] values ('2', 'bar', 'y')",
+            "insert into [Table1] values ('foo', 'a', 'x')", "insert into [Table2] values ('1', 'foo', 'p')",
+            "insert into [Table2] values ('2', 'buzz', 'q')", "insert into [Table2] values ('foo', 'foo', 'r')",
+            "insert into [Table3] values ('1', 'a', '1')",   "insert into [Table3] values ('foo', 'b', 'c')",
+        };
+        for (const char* sql : rows) {
+            TUniQuery q(&Conn);
+            q.SetSQL(sql);
+            q.Execute();
+        }
+    }
+    TTempDir Dir;
+    TUniConnection Conn;
+};
+
+TEST_F(JetSavedQuery, SelectQueryRunsByNameAsItsDefinition) {
+    Rows byName = QueryRows(Conn, "select * from [SelectQuery]");
+    Rows byHand = QueryRows(Conn,
+        "SELECT DISTINCT Table1.*, Table2.col1, Table2.col2, Table3.col3 FROM (Table1 LEFT JOIN Table3 ON "
+        "Table1.col1 = Table3.col1) INNER JOIN Table2 ON (Table3.col1 = Table2.col1 AND Table3.col1 = Table2.col2) "
+        "WHERE (((Table2.col2)=\"foo\" Or (Table2.col2) In (\"buzz\",\"bazz\"))) ORDER BY Table2.col1");
+    EXPECT_EQ(byName, byHand);
+    EXPECT_EQ(byName, Rows{"foo|a|x|foo|foo|c"});
+    EXPECT_EQ(ColumnNames(Conn, "select * from [SelectQuery]"),
+              (Rows{"Table1.col1", "Table1.col2", "Table1.col3", "Table2.col1", "Table2.col2", "Table3.col3"}));
+    EXPECT_EQ(QueryRows(Conn, "select count(*) from [SelectQuery] s where s.[Table3.col3] = 'C'"), Rows{"1"});
+}
+
+TEST_F(JetSavedQuery, OtherKindsGiveAClearMessage) {
+    for (const char* name : {"UpdateQuery", "AppendQuery", "DeleteQuery", "MakeTableQuery", "CrosstabQuery",
+                             "PassthroughQuery", "DataDefinitionQuery"}) {
+        std::string error = ErrorOfQuery(Conn, std::string("select * from [") + name + "]");
+        EXPECT_NE(error.find("only select and union queries can be read"), std::string::npos) << name << ": " << error;
+    }
+    // The union query of this file has SELECTs without FROM: Access cannot run it either.
+    EXPECT_NE(ErrorOfQuery(Conn, "select * from [UnionQuery]").find("No value given"), std::string::npos);
+}
+
+TEST_F(JetSavedQuery, SelectAndUnionQueriesAreTheViews) {
+    TUniMetaData views(&Conn);
+    views.MetaDataKind = "Tables";
+    views.Restrictions["TABLE_TYPE"] = "VIEW";
+    views.Open();
+    Rows names;
+    for (; !views.Eof(); views.Next()) names.push_back(views.FieldByName("TABLE_NAME").AsString());
+    EXPECT_EQ(names, (Rows{"SelectQuery", "UnionQuery"}));
 }

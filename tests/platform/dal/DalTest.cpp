@@ -4,6 +4,7 @@
 #include "platform/dal/DalTestSupport.h"
 #include "platform/dal/UUniMetaData.h"
 #include "platform/dal/UUniScript.h"
+#include "platform/os/UTextUtil.h"
 
 using Rows = std::vector<std::string>;
 
@@ -204,7 +205,8 @@ TEST(UniScript, RunsStatementsAndLetsTheErrorHandlerDecide) {
         if (k.Raises) EXPECT_THROW(script.Execute(), EUniError);
         else script.Execute();
         EXPECT_EQ(ran.size(), k.Ran);
-        EXPECT_EQ(failed, "select 1 from [Missing]: no such table: Missing");
+        EXPECT_TRUE(StartsWith(failed, "select 1 from [Missing]: The Access database engine cannot find the input table or query 'Missing'"))
+            << failed;
     }
 }
 

@@ -1,0 +1,508 @@
+#include "platform/access/UJetSqlParser.h"
+
+#include <algorithm>
+#include <set>
+
+#include "platform/access/UJetSql.h"
+#include "platform/access/UJetSqlLexer.h"
+#include "platform/dal/UDalTypes.h"
+#include "platform/os/UTextUtil.h"
+
+namespace {
+
+using TKind = TJetExpr::TKind;
+using enum TJetTokenKind;
+
+// Words that end a source or an expression where an alias without AS could stand.
+const std::set<std::string>& Reserved() {
+    static const std::set<std::string> words = {
+        "select", "from",  "where", "group", "having", "order", "union", "inner", "left",  "right", "outer",
+        "join",   "on",    "and",   "or",    "not",    "xor",   "eqv",   "imp",   "like",  "in",    "between",
+        "is",     "as",    "into",  "by",    "all",    "distinct", "distinctrow", "top", "mod", "null", "asc",
+        "desc",   "with",  "pivot", "transform", "parameters", "exists"};
+    return words;
+}
+
+TJetExprPtr Node(TKind kind, std::string text = "") {
+    auto e = std::make_unique<TJetExpr>();
+    e->Kind = kind;
+    e->Text = std::move(text);
+    return e;
+}
+
+// Long operator chains (1+1+1...) are built without recursion; their height is bounded here so that
+// translating and freeing the tree stays within the stack.
+constexpr int MaxHeight = 1000;
+
+void AddArg(TJetExpr& e, TJetExprPtr arg) {
+    e.Height = std::max(e.Height, arg->Height + 1);
+    if (e.Height > MaxHeight) throw EUniError("Query expression is too complex");
+    e.Args.push_back(std::move(arg));
+}
+
+TJetExprPtr Binary(std::string op, TJetExprPtr a, TJetExprPtr b) {
+    auto e = Node(TKind::Binary, std::move(op));
+    AddArg(*e, std::move(a));
+    AddArg(*e, std::move(b));
+    return e;
+}
+
+class TParser {
+public:
+    TParser(const std::string& sql, const std::string& fileName) : Sql(sql), File(fileName), T(JetTokens(sql)) {}
+
+    TJetQuery Run() {
+        TJetQuery q;
+        if (IsWord("parameters")) Parameters(q);
+        if (IsWord("transform"))
+            throw EUniError("Crosstab queries (TRANSFORM ... PIVOT) cannot run on Access database " + File);
+        if (!IsWord("select") && !IsSymbol("(")) {
+            if (Peek().Kind != Word) Fail("expected SELECT");
+            Unsupported(Peek().Text);
+        }
+        Union(q);
+        q.Markers = Markers;
+        while (Accept(";")) {}
+        if (Peek().Kind != End) Fail("unexpected " + Describe(Peek()));
+        return q;
+    }
+
+private:
+    // Keeps recursion bounded: hostile nesting fails instead of exhausting the stack.
+    struct TDepth {
+        explicit TDepth(TParser& p) : P(p) {
+            if (++P.Depth > JetSqlMaxDepth) P.Fail("expression nested too deeply");
+        }
+        ~TDepth() { --P.Depth; }
+        TParser& P;
+    };
+
+    [[noreturn]] void Fail(const std::string& what) const {
+        throw EUniError("Syntax error (" + what + ") at position " + std::to_string(Peek().Pos + 1) +
+                        " in query expression: " + Sql);
+    }
+    [[noreturn]] void Unsupported(const std::string& keyword) const {
+        throw EUniError("Cannot run " + UpperCase(keyword) + " on Access database " + File + ": the statement is not supported");
+    }
+
+    static std::string Describe(const TJetToken& t) { return t.Kind == End ? "end of statement" : "'" + t.Text + "'"; }
+
+    const TJetToken& Peek(size_t ahead = 0) const { return T[std::min(P + ahead, T.size() - 1)]; }
+    const TJetToken& Take() { return T[P < T.size() - 1 ? P++ : P]; }
+
+    bool IsWord(const char* w, size_t ahead = 0) const {
+        return Peek(ahead).Kind == Word && SameText(Peek(ahead).Text, w);
+    }
+    bool IsSymbol(const char* s, size_t ahead = 0) const { return Peek(ahead).Kind == Symbol && Peek(ahead).Text == s; }
+
+    // A keyword or a symbol.
+    bool Accept(const char* s) {
+        if (!IsWord(s) && !IsSymbol(s)) return false;
+        ++P;
+        return true;
+    }
+    void Expect(const char* s) {
+        if (!Accept(s)) Fail(std::string("expected ") + s + " instead of " + Describe(Peek()));
+    }
+
+    std::string NameToken(const char* what) {
+        const TJetToken& t = Peek();
+        if (t.Kind == Name || (t.Kind == Word && !Reserved().count(LowerCase(t.Text)))) return Take().Text;
+        Fail(std::string("expected ") + what + " instead of " + Describe(t));
+    }
+
+    void Parameters(TJetQuery& q) {
+        Take();
+        do {
+            TJetParamDecl d;
+            d.Name = NameToken("a parameter name");
+            while (Peek().Kind == Word || IsSymbol("(") ) {
+                if (IsSymbol("(")) {  // Text(255)
+                    while (!IsSymbol(")") && Peek().Kind != End) Take();
+                    Expect(")");
+                } else {
+                    d.Type += (d.Type.empty() ? "" : " ") + Take().Text;
+                }
+            }
+            q.Parameters.push_back(std::move(d));
+        } while (Accept(","));
+        Expect(";");
+    }
+
+    void Union(TJetQuery& q) {
+        bool lastParenthesised = false;
+        do {
+            if (!q.Parts.empty()) q.UnionAll.push_back(Accept("all"));
+            lastParenthesised = IsSymbol("(");
+            q.Parts.push_back(lastParenthesised ? ParenthesisedPart() : Select());
+        } while (Accept("union"));
+        // The ORDER BY after the last part orders the whole union.
+        if (q.Parts.size() > 1 && !lastParenthesised) q.OrderBy = std::move(q.Parts.back().OrderBy);
+        if (q.Parts.size() > 1 && (IsWord("order"))) {
+            Take();
+            Expect("by");
+            OrderList(q.OrderBy);
+        }
+    }
+
+    TJetSelect ParenthesisedPart() {
+        TDepth depth(*this);
+        Expect("(");
+        TJetQuery inner;
+        Union(inner);
+        Expect(")");
+        if (inner.Parts.size() != 1) Fail("nested UNION");
+        if (!inner.OrderBy.empty()) inner.Parts[0].OrderBy = std::move(inner.OrderBy);
+        return std::move(inner.Parts[0]);
+    }
+
+    TJetSelect Select() {
+        Expect("select");
+        TJetSelect s;
+        if (Accept("distinct") || Accept("distinctrow")) s.Distinct = true;
+        else Accept("all");
+        if (Accept("top")) {
+            if (Peek().Kind != Number || Peek().Text.find_first_not_of("0123456789") != std::string::npos)
+                Fail("TOP needs a whole number");
+            std::string n = Take().Text;
+            s.Top = n.size() > 15 ? 999999999999999LL : std::stoll(n);
+            s.Percent = Accept("percent");
+        }
+        do s.Items.push_back(Item());
+        while (Accept(","));
+        if (IsWord("into")) Unsupported("select into");
+        if (Accept("from")) {
+            do s.From.push_back(Source());
+            while (Accept(","));
+        }
+        if (Accept("where")) s.Where = Expr();
+        if (Accept("group")) {
+            Expect("by");
+            do s.GroupBy.push_back(Expr());
+            while (Accept(","));
+        }
+        if (Accept("having")) s.Having = Expr();
+        if (Accept("order")) {
+            Expect("by");
+            OrderList(s.OrderBy);
+        }
+        return s;
+    }
+
+    void OrderList(std::vector<TJetOrder>& out) {
+        do {
+            TJetOrder o;
+            o.Expr = Expr();
+            if (Accept("desc")) o.Desc = true;
+            else Accept("asc");
+            out.push_back(std::move(o));
+        } while (Accept(","));
+    }
+
+    TJetItem Item() {
+        TJetItem item;
+        if (Accept("*")) {
+            item.Expr = Node(TKind::Star);
+            return item;
+        }
+        item.Expr = Expr();
+        if (Accept("as")) item.Alias = Peek().Kind == Text ? Take().Text : NameToken("a column name");
+        return item;
+    }
+
+    std::string OptionalAlias() {
+        if (Accept("as")) return Peek().Kind == Text ? Take().Text : NameToken("an alias");
+        if (Peek().Kind == Name || (Peek().Kind == Word && !Reserved().count(LowerCase(Peek().Text)))) return Take().Text;
+        return "";
+    }
+
+    TJetSource Source() {
+        TJetSource left = SourcePrimary();
+        while (true) {
+            std::string type;
+            if (IsWord("inner")) type = "inner";
+            else if (IsWord("left")) type = "left";
+            else if (IsWord("right")) type = "right";
+            else if (IsWord("join")) type = "inner";
+            else break;
+            if (!IsWord("join")) {
+                Take();
+                Accept("outer");
+            }
+            Expect("join");
+            auto join = TJetSource{};
+            join.Kind = TJetSource::TKind::Join;
+            join.JoinType = type;
+            join.Left = std::make_unique<TJetSource>(std::move(left));
+            join.Right = std::make_unique<TJetSource>(SourcePrimary());
+            Expect("on");
+            join.On = Expr();
+            left = std::move(join);
+        }
+        return left;
+    }
+
+    TJetSource SourcePrimary() {
+        TDepth depth(*this);
+        TJetSource s;
+        if (Accept("(")) {
+            if (IsWord("select")) {
+                s.Kind = TJetSource::TKind::Query;
+                s.Query = std::make_shared<TJetQuery>();
+                Union(*s.Query);
+                Expect(")");
+                s.Alias = OptionalAlias();
+                return s;
+            }
+            s = Source();
+            Expect(")");
+            return s;
+        }
+        s.Name = NameToken("a table name");
+        while (Accept(".")) s.Name = NameToken("a table name");  // an owner or database part is not used
+        s.Alias = OptionalAlias();
+        return s;
+    }
+
+    // ---- expressions, loosest first
+
+    TJetExprPtr Expr() {
+        TDepth depth(*this);
+        return Logical(0);
+    }
+
+    TJetExprPtr Logical(int level) {
+        static const char* const ops[] = {"imp", "eqv", "xor", "or", "and"};
+        if (level == 5) return Not();
+        TJetExprPtr left = Logical(level + 1);
+        while (IsWord(ops[level])) {
+            Take();
+            left = Binary(ops[level], std::move(left), Logical(level + 1));
+        }
+        return left;
+    }
+
+    TJetExprPtr Not() {
+        if (!IsWord("not")) return Comparison();
+        TDepth depth(*this);
+        Take();
+        auto e = Node(TKind::Unary, "not");
+        AddArg(*e, Not());
+        return e;
+    }
+
+    TJetExprPtr Comparison() {
+        TJetExprPtr left = Concat();
+        while (true) {
+            static const char* const ops[] = {"=", "<>", "<", ">", "<=", ">=", "!="};
+            bool matched = false;
+            for (const char* op : ops)
+                if (IsSymbol(op)) {
+                    Take();
+                    left = Binary(std::string(op) == "!=" ? "<>" : op, std::move(left), Concat());
+                    matched = true;
+                    break;
+                }
+            if (matched) continue;
+            bool negated = IsWord("not") && (IsWord("like", 1) || IsWord("in", 1) || IsWord("between", 1));
+            if (negated) Take();
+            if (Accept("like")) left = Postfix(TKind::Like, negated, std::move(left), Concat());
+            else if (Accept("between")) {
+                auto e = Postfix(TKind::Between, negated, std::move(left), Concat());
+                Expect("and");
+                AddArg(*e, Concat());
+                left = std::move(e);
+            } else if (Accept("in")) left = InList(negated, std::move(left));
+            else if (Accept("is")) {
+                bool isNot = Accept("not");
+                Expect("null");
+                left = Postfix(TKind::IsNull, isNot, std::move(left), nullptr);
+            } else break;
+        }
+        return left;
+    }
+
+    static TJetExprPtr Postfix(TKind kind, bool negated, TJetExprPtr a, TJetExprPtr b) {
+        auto e = Node(kind);
+        e->Negated = negated;
+        AddArg(*e, std::move(a));
+        if (b) AddArg(*e, std::move(b));
+        return e;
+    }
+
+    TJetExprPtr InList(bool negated, TJetExprPtr left) {
+        TDepth depth(*this);
+        auto e = Postfix(TKind::In, negated, std::move(left), nullptr);
+        Expect("(");
+        if (IsWord("select")) {
+            e->Query = std::make_shared<TJetQuery>();
+            Union(*e->Query);
+        } else {
+            do AddArg(*e, Expr());
+            while (Accept(","));
+        }
+        Expect(")");
+        return e;
+    }
+
+    // & binds looser than + and -: 1 + 2 & 3 is "33".
+    TJetExprPtr Concat() {
+        TJetExprPtr left = Additive();
+        while (Accept("&")) left = Binary("&", std::move(left), Additive());
+        return left;
+    }
+
+    TJetExprPtr Additive() {
+        TJetExprPtr left = Modulo();
+        while (IsSymbol("+") || IsSymbol("-")) {
+            std::string op = Take().Text;
+            left = Binary(op, std::move(left), Modulo());
+        }
+        return left;
+    }
+
+    TJetExprPtr Modulo() {
+        TJetExprPtr left = IntDivide();
+        while (Accept("mod")) left = Binary("mod", std::move(left), IntDivide());
+        return left;
+    }
+
+    TJetExprPtr IntDivide() {
+        TJetExprPtr left = Multiplicative();
+        while (Accept("\\")) left = Binary("\\", std::move(left), Multiplicative());
+        return left;
+    }
+
+    TJetExprPtr Multiplicative() {
+        TJetExprPtr left = Negation();
+        while (IsSymbol("*") || IsSymbol("/")) {
+            std::string op = Take().Text;
+            left = Binary(op, std::move(left), Negation());
+        }
+        return left;
+    }
+
+    // Negation binds looser than ^: -2^2 is -4.
+    TJetExprPtr Negation() {
+        if (!IsSymbol("-") && !IsSymbol("+")) return Power();
+        TDepth depth(*this);
+        auto e = Node(TKind::Unary, Take().Text);
+        AddArg(*e, Negation());
+        return e;
+    }
+
+    TJetExprPtr Power() {
+        TJetExprPtr left = Primary();
+        while (Accept("^")) {
+            TDepth depth(*this);
+            TJetExprPtr right = IsSymbol("-") || IsSymbol("+") ? Negation() : Primary();
+            left = Binary("^", std::move(left), std::move(right));
+        }
+        return left;
+    }
+
+    TJetExprPtr Primary() {
+        TDepth depth(*this);
+        const TJetToken& t = Peek();
+        switch (t.Kind) {
+            case Number: return Node(TKind::Number, Take().Text);
+            case Text: return Node(TKind::Text, Take().Text);
+            case Param: {
+                // As SQLite numbers them: a bare ? follows the highest number so far.
+                std::string digits = Take().Text;
+                int n = digits.empty() ? Markers + 1 : (digits.size() > 5 ? 0 : std::stoi(digits));
+                if (n < 1 || n > 32766) Fail("bad parameter number");
+                Markers = std::max(Markers, n);
+                return Node(TKind::Param, std::to_string(n));
+            }
+            case Date: {
+                std::string iso;
+                if (!ParseJetDateLiteral(t.Text, iso)) Fail("bad date #" + t.Text + "#");
+                Take();
+                return Node(TKind::Date, iso);
+            }
+            case Name: return ColumnRef();
+            case Word: return WordPrimary();
+            case Symbol:
+                if (Accept("(")) {
+                    if (IsWord("select")) {
+                        auto e = Node(TKind::Subquery);
+                        e->Query = std::make_shared<TJetQuery>();
+                        Union(*e->Query);
+                        Expect(")");
+                        return e;
+                    }
+                    TJetExprPtr inner = Expr();
+                    Expect(")");
+                    return inner;
+                }
+                break;
+            case End: break;
+        }
+        Fail("expected an expression instead of " + Describe(t));
+    }
+
+    TJetExprPtr WordPrimary() {
+        std::string lower = LowerCase(Peek().Text);
+        if (lower == "null") return Take(), Node(TKind::Null);
+        if (lower == "true" || lower == "yes" || lower == "on") return Take(), Node(TKind::Bool, "-1");
+        if (lower == "false" || lower == "no" || lower == "off") return Take(), Node(TKind::Bool, "0");
+        if (lower == "exists") {
+            Take();
+            Expect("(");
+            auto e = Node(TKind::Exists);
+            e->Query = std::make_shared<TJetQuery>();
+            Union(*e->Query);
+            Expect(")");
+            return e;
+        }
+        if (IsSymbol("(", 1)) return Call();
+        if (Reserved().count(lower)) Fail("expected an expression instead of " + Describe(Peek()));
+        return ColumnRef();
+    }
+
+    TJetExprPtr Call() {
+        auto e = Node(TKind::Call, Take().Text);
+        Expect("(");
+        if (Accept("*")) {
+            AddArg(*e, Node(TKind::Star));
+        } else if (!IsSymbol(")")) {
+            if (Accept("distinct")) e->Distinct = true;
+            do AddArg(*e, Expr());
+            while (Accept(","));
+        }
+        Expect(")");
+        return e;
+    }
+
+    // name, table.name, table!name, table.*
+    TJetExprPtr ColumnRef() {
+        std::string name = Take().Text;
+        if (!IsSymbol(".") && !IsSymbol("!")) return Node(TKind::Column, name);
+        std::string qualifier = name;
+        while (Accept(".") || Accept("!")) {
+            if (Accept("*")) {
+                auto star = Node(TKind::Star);
+                star->Qualifier = qualifier;
+                return star;
+            }
+            if (Peek().Kind != Name && Peek().Kind != Word) Fail("expected a column name");
+            if (!name.empty() && qualifier != name) qualifier += "." + name;
+            name = Take().Text;
+        }
+        auto e = Node(TKind::Column, name);
+        e->Qualifier = qualifier;
+        return e;
+    }
+
+    const std::string& Sql;
+    const std::string& File;
+    std::vector<TJetToken> T;
+    size_t P = 0;
+    int Depth = 0;
+    int Markers = 0;
+};
+
+}  // namespace
+
+TJetQuery ParseJetQuery(const std::string& sql, const std::string& fileName) { return TParser(sql, fileName).Run(); }

@@ -1,0 +1,85 @@
+#pragma once
+// The syntax tree of an Access SELECT statement, as TJetParser builds it and TJetTranslator reads it.
+#include <memory>
+#include <string>
+#include <vector>
+
+struct TJetQuery;
+
+struct TJetExpr {
+    enum class TKind {
+        Number,    // Text: the digits as written
+        Text,      // Text: the value
+        Date,      // Text: "yyyy-mm-dd hh:nn:ss"
+        Null,
+        Bool,      // Text: "-1" or "0"
+        Column,    // Qualifier.Text; Qualifier may be empty
+        Param,     // Text: the number of the ? marker (bare ? markers numbered in text order)
+        Star,      // Qualifier.* or *
+        Unary,     // Text: "-", "+" or "not"; Args[0]
+        Binary,    // Text: the operator in lower case; Args[0], Args[1]
+        Call,      // Text: the function name as written; Args; Distinct; Star for Count(*)
+        Subquery,  // Query
+        Exists,    // Query
+        In,        // Args[0] in (Args[1..]) or in (Query); Negated
+        Between,   // Args[0] between Args[1] and Args[2]; Negated
+        Like,      // Args[0] like Args[1]; Negated
+        IsNull,    // Args[0] is [not] null; Negated
+    };
+    TKind Kind = TKind::Null;
+    std::string Text;
+    std::string Qualifier;
+    std::vector<std::unique_ptr<TJetExpr>> Args;
+    std::shared_ptr<TJetQuery> Query;
+    bool Negated = false;
+    bool Distinct = false;
+    int Height = 1;  // of the subtree, bounded by the parser
+};
+using TJetExprPtr = std::unique_ptr<TJetExpr>;
+
+struct TJetItem {
+    TJetExprPtr Expr;
+    std::string Alias;  // empty when none was given
+};
+
+struct TJetOrder {
+    TJetExprPtr Expr;
+    bool Desc = false;
+};
+
+// A table, a saved query or a subquery of FROM, or a join of two sources.
+struct TJetSource {
+    enum class TKind { Table, Query, Join } Kind = TKind::Table;
+    std::string Name;   // the table or saved query
+    std::string Alias;  // empty when none was given
+    std::shared_ptr<TJetQuery> Query;
+    std::string JoinType;  // "inner", "left", "right"
+    std::unique_ptr<TJetSource> Left, Right;
+    TJetExprPtr On;
+};
+
+struct TJetSelect {
+    bool Distinct = false;
+    long long Top = -1;  // -1: no TOP
+    bool Percent = false;
+    std::vector<TJetItem> Items;
+    std::vector<TJetSource> From;  // comma-separated sources
+    TJetExprPtr Where;
+    std::vector<TJetExprPtr> GroupBy;
+    TJetExprPtr Having;
+    std::vector<TJetOrder> OrderBy;  // of this SELECT alone (a lone SELECT or a parenthesised UNION part)
+};
+
+struct TJetParamDecl {
+    std::string Name;
+    std::string Type;
+};
+
+// A SELECT or a UNION of SELECTs, with the ORDER BY of the whole.
+struct TJetQuery {
+    std::vector<TJetParamDecl> Parameters;
+    std::vector<TJetSelect> Parts;
+    std::vector<bool> UnionAll;  // between Parts[i] and Parts[i + 1]
+    std::vector<TJetOrder> OrderBy;
+    int Markers = 0;  // the highest ? marker number of the statement
+};
