@@ -1,4 +1,4 @@
-// The save dialog's file name rules.
+// The save dialog's file name rules and the run options' log file.
 #include <gtest/gtest.h>
 #include <QLineEdit>
 #include <filesystem>
@@ -6,8 +6,11 @@
 #include "QtTestSupport.h"
 #include "TestSupport.h"
 #include "platform/os/UFolders.h"
+#include "ui/wizard/UConvertRunOptionControllers.h"
+#include "ui/wizard/UMapUIPackages.h"
 #include "ui/wizard/USessionManager.h"
 #include "ui/wizard/USessionSaveDlg.h"
+#include "ui/wizard/USummaryDlg.h"
 #include "ui/wizard/UWizardMessages.h"
 
 class SessionSaveDlgTest : public TTempHomeTest {
@@ -65,4 +68,23 @@ TEST_F(SessionSaveDlgTest, RefusesAnEmptyNameAndAFileThatCannotBeCreated) {
 TEST(SessionFileNameTest, CompletesNamesAsTheDialogDoes) {
     EXPECT_EQ(CompleteSessionFileName("/data/x", "uld"), "/data/x.uld");
     EXPECT_EQ(CompleteSessionFileName("/data/x.ula", "uld"), "/data/x.ula");
+}
+
+TEST_F(SessionSaveDlgTest, TheRunOptionsProposeADatedLogFileAndRefuseAnUnwritableOne) {
+    TSimpleSummaryDlg page;
+    TConvertMiscUIPackage package;
+    package.BindControls(&page);
+    TConvertMiscController controller;
+    controller.InitUI(&package);
+    EXPECT_EQ(package.edtLogFile->text().toStdString(), DefaultRunLogFile());
+    EXPECT_EQ(DefaultRunLogFile().rfind(GetAppDataFolder("Marrowgate"), 0), 0u);
+    EXPECT_TRUE(package.edtLogFile->isReadOnly());
+
+    std::string blocked = Home.File("missing/run.log");
+    package.edtLogFile->setText(QString::fromStdString(blocked));
+    controller.LogFileChanged();
+    EXPECT_EQ(Messages, std::vector<std::string>{
+                            "Can not create log file \"" + blocked + "\": Cannot open file \"" + blocked +
+                            "\". No such file or directory, please select another file."});
+    EXPECT_EQ(package.edtLogFile->text(), "");
 }

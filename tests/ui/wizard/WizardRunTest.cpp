@@ -299,3 +299,18 @@ TEST_F(WizardRunTest, ChoosingAnotherSourceTableRefreshesTheLaterPages) {
     EXPECT_EQ(fields->rowCount(), 9);
     EXPECT_EQ(wizard->DestPage().findChild<QComboBox*>("cbbDestTable")->currentText(), "BIG");
 }
+
+TEST_F(WizardRunTest, StartWithFileShowsTheSummaryUntilTheWizardCloses) {
+    std::string file = Session("q.ulq", {"ConvertType=QueryToTable", "SourceType=Query", "DestType=Table",
+                                         "Sql=select [A] from [Table1]", "DestTable=QUERIED", "LoadType=1"});
+    std::unique_ptr<TConvertWizard> wizard = NewConvertWizardForFile(file);
+    bool summaryShown = false;
+    QTimer::singleShot(0, [&] {
+        summaryShown = wizard->CurrentPage() == &wizard->SummaryPage();
+        Click(&wizard->SummaryPage(), "btnCancel");
+    });
+    wizard->StartWithFile(file);
+    EXPECT_TRUE(summaryShown);
+    EXPECT_EQ(wizard->CurrentPage(), nullptr);
+    EXPECT_EQ(wizard->Session().FileName(), file);
+}
