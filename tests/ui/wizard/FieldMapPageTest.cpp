@@ -1,0 +1,78 @@
+// The field map of the destination page: a destination field chosen in the grid brings the date
+// format its samples show, and the map saved from the wizard runs from the command line.
+#include <QPushButton>
+#include <QTableWidget>
+#include <QTest>
+#include <filesystem>
+
+#include "EngineTestSupport.h"
+#include "QtTestSupport.h"
+#include "engine/UConvertSession.h"
+#include "session/UDestOptions.h"
+#include "ui/wizard/UConvertWizard.h"
+#include "ui/wizard/USummaryDlg.h"
+#include "ui/wizard/UWizardDlg.h"
+#include "ui/wizard/UWizardMessages.h"
+
+class FieldMapPageTest : public EngineTest {
+  protected:
+    void SetUp() override {
+        EngineTest::SetUp();
+        TestApplication();
+        Access({"create table [Dated] ([ID] long, [Seen] text(20))",
+                "insert into [Dated] values (1, '2024-03-05')",
+                "insert into [Dated] values (2, '2023-12-31')"});
+        DB2({"create table DATED (ID integer, SEEN_ON date, NOTE varchar(20))"});
+        LogOn();
+        FPrevious = SetWizardPromptHandler([this](const TWizardPrompt& prompt) {
+            Prompts.push_back(prompt.Text.toStdString());
+            return false;
+        });
+    }
+    void TearDown() override {
+        SetWizardPromptHandler(FPrevious);
+        EngineTest::TearDown();
+    }
+
+    std::vector<std::string> Prompts;
+
+  private:
+    TWizardPromptHandler FPrevious;
+};
+
+TEST_F(FieldMapPageTest, AChosenDateFieldGetsItsFormatAndTheSavedMapRuns) {
+    std::string file = Session("dated.uld", {"ConvertType=TableToTable", "SourceType=Table", "DestType=Table",
+                                             "SourceTable=Dated", "DestTable=DATED", "LoadType=1"});
+    std::unique_ptr<TConvertWizard> wizard = NewConvertWizardForFile(file);
+    wizard->OpenFile(file);
+    QTest::mouseClick(wizard->SummaryPage().findChild<QPushButton*>("btnBack"), Qt::LeftButton);
+    ASSERT_EQ(wizard->CurrentPage(), &wizard->DestPage());
+    QTableWidget* fields = wizard->DestPage().findChild<QTableWidget*>("grdFields");
+    ASSERT_EQ(fields->rowCount(), 2);
+    EXPECT_EQ(fields->item(0, 2)->text(), "ID");
+    EXPECT_EQ(fields->item(1, 2)->text(), "");  // no field of that name
+    EXPECT_FALSE(fields->isColumnHidden(3));
+    EXPECT_TRUE(fields->isColumnHidden(4));
+
+    fields->item(1, 2)->setText("SEEN_ON");
+    std::string format = fields->item(1, 3)->text().toStdString();
+    EXPECT_FALSE(format.empty());
+    fields->item(1, 2)->setText("NOTE");  // not a date: no format
+    EXPECT_EQ(fields->item(1, 3)->text(), "");
+    fields->item(1, 2)->setText("SEEN_ON");
+
+    QTest::mouseClick(wizard->DestPage().findChild<QPushButton*>("btnNext"), Qt::LeftButton);
+    ASSERT_EQ(wizard->CurrentPage(), &wizard->SummaryPage()) << ::testing::PrintToString(Prompts);
+    auto& dest = dynamic_cast<TTableDestOptions&>(wizard->Session().DestSetOptions().DestOptions());
+    ASSERT_EQ(dest.FieldCount(), 2);
+    EXPECT_EQ(dest.FieldName(1), "SEEN_ON");
+    EXPECT_EQ(dest.FieldFormat(1), format);
+    EXPECT_EQ(dest.FieldNullIf(1), "NULL");
+
+    std::string saved = Home.File("saved.uld");
+    wizard->Session().SaveToFile(saved);
+    TProgramRun run = Marrowgate({"session=" + saved});
+    EXPECT_EQ(run.Status, 0) << run.Errors << run.Run.LogText();
+    EXPECT_EQ(DB2Rows("select ID, SEEN_ON from DATED order by ID"),
+              (std::vector<std::string>{"1|2024-03-05", "2|2023-12-31"}));
+}
