@@ -99,7 +99,10 @@ TEST_F(CreateTableDlgTest, FilledFromAnAccessTableWithCleanUniqueNames) {
 
 TEST_F(CreateTableDlgTest, CreatesTheTableItsPreviewShows) {
     TCreateTableDlg& dialog = FromOrders();
+    const char* shots = std::getenv("MG_WIZARD_SHOTS");
+    if (shots) dialog.grab().save(QString(shots) + "/create-table-form.png");
     dialog.ViewSql();
+    if (shots) dialog.grab().save(QString(shots) + "/create-table-sql.png");
     std::string preview = dialog.findChild<QPlainTextEdit*>("edtSql")->toPlainText().toStdString();
     EXPECT_NE(preview.find("NEW_ORDERS"), std::string::npos) << preview;
     dialog.ViewForm();
@@ -222,4 +225,27 @@ TEST_F(CreateTableDlgTest, ViewOnlyOkClosesWithoutCreating) {
     EXPECT_EQ(dialog.result(), QDialog::Accepted);
     EXPECT_TRUE(Prompts.empty());
     EXPECT_THROW(DB2Rows("select * from NEW_ORDERS"), std::exception);
+}
+
+// Names cut to the kind's length stay unique: the cut name, then a counted suffix in the reserve.
+TEST_F(CreateTableDlgTest, LongClashingNamesStayUniqueWithinTheLimit) {
+    std::unique_ptr<TTableCreator> creator = CreateTableCreator(DestFactory().GetDBType());
+    size_t limit = static_cast<size_t>(creator->GetMaxFieldNameLength());
+    std::string longName(limit + 10, 'A');
+    std::string head(limit - 4, 'A');
+    TCreateTableDlg dialog;
+    dialog.SetTableCreator(creator.get());
+    TNameValueList columns;
+    for (const char* name : {"X", "x ", "X_1"}) columns.SetValue(name, "");
+    dialog.SetColumnList(columns);
+    dialog.FillFromColumnList();
+    EXPECT_EQ(Names(dialog), (std::vector<std::string>{"X", "X_1", "X_1_1"}));
+    EXPECT_EQ(Columns(dialog)->cellWidget(0, TCreateTableDlg::colType)->property("currentText").toString(),
+              QString::fromStdString(creator->GetDefaultFieldType()));
+
+    TNameValueList longColumns;
+    for (const char* suffix : {"", "b", "c"}) longColumns.SetValue(longName + suffix, "integer");
+    dialog.SetColumnList(longColumns);
+    dialog.FillFromColumnList();
+    EXPECT_EQ(Names(dialog), (std::vector<std::string>{std::string(limit, 'A'), head + "_1", head + "_2"}));
 }

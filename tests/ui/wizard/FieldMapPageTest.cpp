@@ -76,3 +76,25 @@ TEST_F(FieldMapPageTest, AChosenDateFieldGetsItsFormatAndTheSavedMapRuns) {
     EXPECT_EQ(DB2Rows("select ID, SEEN_ON from DATED order by ID"),
               (std::vector<std::string>{"1|2024-03-05", "2|2023-12-31"}));
 }
+
+// A wide table with long names: every page holds all 60 columns; MG_WIZARD_SHOTS=<folder> saves
+// the pages as PNGs for a look.
+TEST_F(FieldMapPageTest, SixtyColumnsWithLongNames) {
+    std::string columns, names;
+    for (int i = 1; i <= 60; ++i) {
+        std::string name = "Column number " + std::to_string(i) + " with a rather long descriptive name";
+        columns += (i > 1 ? ", [" : "[") + name + "] text(30)";
+    }
+    Access({"create table [A table whose name is long enough to be cut somewhere] (" + columns + ")"});
+    std::string file =
+        Session("wide.uld", {"ConvertType=TableToTable", "SourceType=Table", "DestType=Table",
+                             "SourceTable=A table whose name is long enough to be cut somewhere",
+                             "DestTable=DATED", "LoadType=1"});
+    std::unique_ptr<TConvertWizard> wizard = NewConvertWizardForFile(file);
+    wizard->OpenFile(file);
+    EXPECT_EQ(wizard->DestPage().findChild<QTableWidget*>("grdFields")->rowCount(), 60);
+    EXPECT_EQ(wizard->Pages().front()->findChild<QTableWidget*>("grdData")->columnCount(), 60);
+    if (const char* folder = std::getenv("MG_WIZARD_SHOTS"))
+        for (size_t i = 0; i < wizard->Pages().size(); ++i)
+            wizard->Pages()[i]->grab().save(QString(folder) + "/wide-" + QString::number(i) + ".png");
+}
