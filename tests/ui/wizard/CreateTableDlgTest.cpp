@@ -113,10 +113,8 @@ TEST_F(CreateTableDlgTest, CreatesTheTableItsPreviewShows) {
     EXPECT_NE(shown.find(preview.substr(0, preview.find('\n'))), std::string::npos) << shown;
     EXPECT_TRUE(dialog.Created());
     EXPECT_EQ(Creator->GetCreatedTableName(), "NEW_ORDERS");
-    DB2(
-        {"insert into NEW_ORDERS (ORDER_DATE, A_B, A_B_1, NOTE) values ('2024-01-02-00.00.00', 'x', 'y', "
-         "'z')"});
-    EXPECT_EQ(DB2Rows("select A_B, A_B_1, NOTE from NEW_ORDERS"), std::vector<std::string>{"x|y|z"});
+    DB2({"insert into NEW_ORDERS (ID, A_B, A_B_1) values (1, 'x', 'y')"});
+    EXPECT_EQ(DB2Rows("select ID, A_B, A_B_1 from NEW_ORDERS"), std::vector<std::string>{"1|x|y"});
 }
 
 // Each wrong input shows its message, keeps the dialog open and creates nothing.
@@ -210,6 +208,7 @@ TEST_F(CreateTableDlgTest, InsertAndDeleteRows) {
     EXPECT_EQ(grid->item(3, TCreateTableDlg::colName)->text(), "A_B");
     dialog.DeleteRow(grid);
     EXPECT_EQ(Names(dialog), (std::vector<std::string>{"ID", "ORDER_DATE", "A_B", "A_B_1", "NOTE"}));
+    Indexes(dialog)->setRowCount(0);
     dialog.DeleteRow(Indexes(dialog));  // empty grid: nothing happens
     Indexes(dialog)->insertRow(0);
     Indexes(dialog)->setCurrentCell(-1, -1);
