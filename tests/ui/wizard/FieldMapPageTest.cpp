@@ -40,9 +40,7 @@ class FieldMapPageTest : public EngineTest {
     TWizardPromptHandler FPrevious;
 };
 
-// Disabled: the edits of a wizard opened from a file never reach the grid's itemChanged handler
-// (nothing is saved and no format is suggested); to be found before this runs.
-TEST_F(FieldMapPageTest, DISABLED_AChosenDateFieldGetsItsFormatAndTheSavedMapRuns) {
+TEST_F(FieldMapPageTest, AChosenDateFieldGetsItsFormatAndTheSavedMapRuns) {
     std::string file = Session("dated.uld", {"ConvertType=TableToTable", "SourceType=Table", "DestType=Table",
                                              "SourceTable=Dated", "DestTable=DATED", "LoadType=1"});
     std::unique_ptr<TConvertWizard> wizard = NewConvertWizardForFile(file);
