@@ -59,7 +59,7 @@ QTableWidget* DesignGrid(QWidget* parent, const char* name, const QStringList& h
 TCreateTableDlg::TCreateTableDlg(QWidget* parent) : QDialog(parent) {
     setObjectName("CreateTableDlg");
     setWindowTitle("Create Table");
-    resize(720, 480);
+    resize(760, 480);
     auto* layout = new QVBoxLayout(this);
 
     auto* names = new QHBoxLayout;
@@ -103,8 +103,10 @@ TCreateTableDlg::TCreateTableDlg(QWidget* parent) : QDialog(parent) {
         FEditButtons << insert << remove;
         FPages->addTab(page, caption);
     }
-    FColumns->setColumnWidth(colName, 180);
-    FColumns->setColumnWidth(colType, 150);
+    FColumns->setColumnWidth(colName, 170);
+    FColumns->setColumnWidth(colType, 140);
+    for (int column : {colDefault, colNotNull, colPrimaryKey, colAutoIncrement})
+        FColumns->setColumnWidth(column, 95);
     connect(FColumns, &QTableWidget::cellChanged, this, &TCreateTableDlg::OnColumnItemChanged);
     design->addWidget(FPages);
     layout->addWidget(FDesignPanel, 1);
@@ -164,7 +166,9 @@ void TCreateTableDlg::SetSchemas(TDBDictionary& dictionary) {
     SetSchema(selected.empty() ? dictionary.GetCurrentSchema() : selected);
 }
 
+// A schema that holds no object yet is not listed, and creating the table makes it.
 void TCreateTableDlg::SetSchema(const std::string& name) {
+    if (!name.empty() && FSchema->findText(Q(name), Qt::MatchFixedString) < 0) FSchema->addItem(Q(name));
     SetComboText(FSchema, name);
 }
 

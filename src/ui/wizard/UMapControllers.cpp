@@ -96,6 +96,10 @@ void TTableFieldMapController::CreateView() {
     grid->setColumnCount(5);
     grid->setHorizontalHeaderLabels({"Include", "Source Field", "Dest Field", "Date Format", "NULLIF"});
     grid->horizontalHeader()->setStretchLastSection(true);
+    grid->setWordWrap(false);  // long column names are cut, the rows stay one line high
+    grid->setColumnWidth(colInclude, 60);
+    grid->setColumnWidth(colSource, 260);
+    grid->setColumnWidth(colDest, 200);
     grid->setColumnHidden(colNullIf, true);  // the NULLIF texts keep their defaults on this page
     grid->setItemDelegateForColumn(colDest, new TChoiceDelegate(
                                                 grid, [this] { return DestFieldChoices(); }, false));

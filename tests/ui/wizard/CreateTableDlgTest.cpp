@@ -93,6 +93,7 @@ TEST_F(CreateTableDlgTest, FilledFromAnAccessTableWithCleanUniqueNames) {
     TCreateTableDlg& dialog = FromOrders();
     EXPECT_EQ(Names(dialog), (std::vector<std::string>{"ID", "ORDER_DATE", "A_B", "A_B_1", "NOTE"}));
     EXPECT_EQ(dialog.GetTableName(), "NEW_ORDERS");
+    EXPECT_EQ(dialog.GetSchema(), DestFactory().GetDictionary().GetCurrentSchema());
     EXPECT_TRUE(IsChecked(Columns(dialog), 0, TCreateTableDlg::colPrimaryKey));
     EXPECT_FALSE(IsChecked(Columns(dialog), 1, TCreateTableDlg::colPrimaryKey));
 }
