@@ -237,7 +237,11 @@ void TNToNItemMapController::CreateView() {
     auto view = std::make_unique<TDataConvertView>();
     QTableWidget* grid = package->grdTables;
     grid->setColumnCount(5);
-    grid->setHorizontalHeaderLabels({"Include", "Source", "Destination", "Status", "Rows"});
+    grid->setHorizontalHeaderLabels({"Include", "Source Item", "Destination Item", "Status", "Rows"});
+    grid->setColumnWidth(1, 200);
+    grid->setColumnWidth(2, 200);
+    grid->setItemDelegateForColumn(2, new TChoiceDelegate(
+                                          grid, [this] { return DestItemChoices(); }, true));
     grid->horizontalHeader()->setStretchLastSection(true);
     ConnectSelectButtons(view->Context(), package->btnSelectAll, package->btnSelectNone, grid);
     SetView(std::move(view));
@@ -258,6 +262,16 @@ void TNToNItemMapController::ShowItems() {
         grid->setItem(row, columns.StatusColumn, ReadOnlyItem(""));
         grid->setItem(row, columns.RowsColumn, ReadOnlyItem(""));
     }
+}
+
+// "To Be Created" and the tables of the destination schema.
+QStringList TNToNItemMapController::DestItemChoices() const {
+    QStringList choices{"To Be Created"};
+    auto* options = dynamic_cast<TItemMapOptions*>(Model());
+    auto* destSet = options ? dynamic_cast<TNItemDestSetOptions*>(options->DestSet()) : nullptr;
+    if (auto* schema = destSet ? dynamic_cast<TSchemaContainOptions*>(&destSet->Container()) : nullptr)
+        choices << Choices(schema->Tables);
+    return choices;
 }
 
 void TNToNItemMapController::LoadOptions() {

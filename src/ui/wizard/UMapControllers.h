@@ -39,6 +39,7 @@ class TNToNItemMapController : public TItemMapController {
 
   private:
     void ShowItems();
+    QStringList DestItemChoices() const;
 };
 
 class TGridPreviewController : public TPreviewController {

@@ -1,5 +1,6 @@
 // The field map of the destination page: a destination field chosen in the grid brings the date
 // format its samples show, and the map saved from the wizard runs from the command line.
+#include <QComboBox>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTest>
@@ -96,4 +97,36 @@ TEST_F(FieldMapPageTest, SixtyColumnsWithLongNames) {
     if (const char* folder = std::getenv("MG_WIZARD_SHOTS"))
         for (size_t i = 0; i < wizard->Pages().size(); ++i)
             wizard->Pages()[i]->grab().save(QString(folder) + "/wide-" + QString::number(i) + ".png");
+}
+
+// The item map's destination is picked from the destination schema's tables or "To Be Created";
+// an edited row saves as the command line reads it.
+TEST_F(FieldMapPageTest, ItemMapDestinationsAreChosenFromTheSchema) {
+    DB2({"create table DATED_COPY (ID integer, SEEN varchar(20))"});
+    std::string file =
+        Session("all.ula", {"ConvertType=TableSetToTableSet", "SourceType=TableSet", "DestType=TableSet",
+                            "SelectedItems=Dated", "LoadType=Replace", "TableMaps=-1;Dated;To Be Created"});
+    std::unique_ptr<TConvertWizard> wizard = NewConvertWizardForFile(file);
+    wizard->OpenFile(file);
+    QTest::mouseClick(wizard->SummaryPage().findChild<QPushButton*>("btnBack"), Qt::LeftButton);
+    ASSERT_EQ(wizard->CurrentPage(), wizard->Pages()[2].get());
+    QTableWidget* items = wizard->Pages()[2]->findChild<QTableWidget*>("grdTables");
+    ASSERT_EQ(items->rowCount(), 1);
+    QWidget* editor = items->itemDelegateForColumn(2)->createEditor(items, {}, items->model()->index(0, 2));
+    auto* box = qobject_cast<QComboBox*>(editor);
+    ASSERT_NE(box, nullptr);
+    EXPECT_GE(box->findText("To Be Created"), 0);
+    EXPECT_GE(box->findText("DATED"), 0);
+    box->setCurrentText("DATED_COPY");
+    items->itemDelegateForColumn(2)->setModelData(box, items->model(), items->model()->index(0, 2));
+    delete editor;
+    EXPECT_EQ(items->item(0, 2)->text(), "DATED_COPY");
+
+    QTest::mouseClick(wizard->Pages()[2]->findChild<QPushButton*>("btnNext"), Qt::LeftButton);
+    ASSERT_EQ(wizard->CurrentPage(), &wizard->SummaryPage()) << ::testing::PrintToString(Prompts);
+    std::string saved = Home.File("saved.ula");
+    wizard->Session().SaveToFile(saved);
+    TProgramRun run = Marrowgate({"session=" + saved});
+    EXPECT_EQ(run.Status, 0) << run.Errors << run.Run.LogText();
+    EXPECT_EQ(DB2Rows("select count(*) from DATED_COPY"), std::vector<std::string>{"2"});
 }
