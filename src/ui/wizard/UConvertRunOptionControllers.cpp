@@ -91,7 +91,10 @@ void TConvertMiscController::CreateView() {
     if (!package) return;
     SetView(std::make_unique<TDataConvertView>());
     package->edtLogFile->setReadOnly(true);
-    package->edtLogFile->setText(QString::fromStdString(DefaultRunLogFile()));
+    // The proposal is the new session's log file until a loaded session says otherwise.
+    auto* options = dynamic_cast<TConvertMiscOptions*>(Model());
+    if (options && options->LogFile.empty()) options->LogFile = DefaultRunLogFile();
+    package->edtLogFile->setText(QString::fromStdString(options ? options->LogFile : DefaultRunLogFile()));
     if (auto* browse = package->edtLogFile->findChild<QAction*>("actBrowseLogFile"))
         QObject::connect(browse, &QAction::triggered, package->edtLogFile, [this, package] {
             QString name = QFileDialog::getSaveFileName(package->edtLogFile, "Log File",

@@ -117,6 +117,7 @@ void TConvertWizard::ShowPage(TWizardDlg* current, TWizardDlg* next) {
 }
 
 void TConvertWizard::Start() {
+    FViewConfiguration->Mapper().LoadAll();  // the new session's defaults
     FModalPage = FPages.front().get();
     ShowPage(nullptr, FModalPage);
     RunModal();

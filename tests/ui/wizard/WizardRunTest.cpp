@@ -314,3 +314,32 @@ TEST_F(WizardRunTest, StartWithFileShowsTheSummaryUntilTheWizardCloses) {
     EXPECT_EQ(wizard->CurrentPage(), nullptr);
     EXPECT_EQ(wizard->Session().FileName(), file);
 }
+
+TEST_F(WizardRunTest, ANewTablesToTablesSessionIsChosenMappedAndRun) {
+    std::unique_ptr<TConvertWizard> wizard = NewConvertWizard("TableSetToTableSet");
+    std::string output;
+    QTimer::singleShot(0, [&] {
+        TWizardDlg* source = wizard->CurrentPage();
+        QTableWidget* tables = source->findChild<QTableWidget*>("grdTableList");
+        for (int row = 0; row < tables->rowCount(); ++row)
+            if (tables->item(row, 1)->text() == "Big2" || tables->item(row, 1)->text() == "Table1")
+                tables->item(row, 0)->setCheckState(Qt::Checked);
+        Click(source, "btnNext");
+        ASSERT_EQ(wizard->CurrentPage(), &wizard->DestPage()) << (Prompts.empty() ? "" : Prompts.front());
+        Click(&wizard->DestPage(), "btnNext");
+        TWizardDlg* map = wizard->CurrentPage();
+        ASSERT_EQ(map, wizard->Pages()[2].get());
+        QTableWidget* items = map->findChild<QTableWidget*>("grdTables");
+        ASSERT_EQ(items->rowCount(), 2);
+        EXPECT_EQ(items->item(0, 2)->text(), "To Be Created");
+        Click(map, "btnNext");
+        Click(&wizard->SummaryPage(), "btnNext");
+        output = Output(*wizard);
+        Click(&wizard->RunPage(), "btnClose");  // a new session: asks, No closes
+    });
+    wizard->Start();
+    EXPECT_NE(output.find("Succeeded 2 tables"), std::string::npos) << output;
+    EXPECT_EQ(DB2Rows("select count(*) from \"Big2\""), std::vector<std::string>{"20"}) << output;
+    EXPECT_EQ(Prompts.size(), 1u);
+    EXPECT_EQ(wizard->CurrentPage(), nullptr);
+}
