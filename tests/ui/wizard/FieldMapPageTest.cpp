@@ -1,9 +1,11 @@
 // The field map of the destination page: a destination field chosen in the grid brings the date
 // format its samples show, and the map saved from the wizard runs from the command line.
+#include <QApplication>
 #include <QComboBox>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTest>
+#include <QTimer>
 #include <filesystem>
 
 #include "EngineTestSupport.h"
@@ -11,6 +13,7 @@
 #include "engine/UConvertSession.h"
 #include "session/UDestOptions.h"
 #include "ui/wizard/UConvertWizard.h"
+#include "ui/wizard/UCreateTableDlg.h"
 #include "ui/wizard/USummaryDlg.h"
 #include "ui/wizard/UWizardDlg.h"
 #include "ui/wizard/UWizardMessages.h"
@@ -129,4 +132,33 @@ TEST_F(FieldMapPageTest, ItemMapDestinationsAreChosenFromTheSchema) {
     TProgramRun run = Marrowgate({"session=" + saved});
     EXPECT_EQ(run.Status, 0) << run.Errors << run.Run.LogText();
     EXPECT_EQ(DB2Rows("select count(*) from DATED_COPY"), std::vector<std::string>{"2"});
+}
+
+// "New" on the destination page designs the table from the source; the created table is chosen
+// and the field map follows it.
+TEST_F(FieldMapPageTest, NewTableFromTheDestinationPage) {
+    std::string file = Session("new.uld", {"ConvertType=TableToTable", "SourceType=Table", "DestType=Table",
+                                           "SourceTable=Dated", "DestTable=DATED", "LoadType=1"});
+    std::unique_ptr<TConvertWizard> wizard = NewConvertWizardForFile(file);
+    wizard->OpenFile(file);
+    QTest::mouseClick(wizard->SummaryPage().findChild<QPushButton*>("btnBack"), Qt::LeftButton);
+    TWizardDlg& page = wizard->DestPage();
+    page.findChild<QComboBox*>("cbbDestTable")->setCurrentText("Dated copy");  // no such table yet
+    EXPECT_EQ(Prompts.size(), 1u);
+    page.findChild<QComboBox*>("cbbDestTable")->setCurrentText("DATED");
+    std::vector<std::string> designed;
+    QTimer::singleShot(0, [&designed] {
+        auto* dialog = qobject_cast<TCreateTableDlg*>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        dialog->SetTableName("Dated copy");
+        designed = dialog->BuildTableInfo().FieldNames;
+        designed.push_back(dialog->GetTableName());
+        QTest::mouseClick(dialog->findChild<QPushButton*>("btnOK"), Qt::LeftButton);
+    });
+    QTest::mouseClick(page.findChild<QAbstractButton*>("btnNewTable"), Qt::LeftButton);
+    EXPECT_EQ(designed, (std::vector<std::string>{"ID", "SEEN", "DATED_COPY"}));
+    EXPECT_EQ(page.findChild<QComboBox*>("cbbDestTable")->currentText(), "DATED_COPY");
+    QTableWidget* fields = page.findChild<QTableWidget*>("grdFields");
+    EXPECT_EQ(fields->item(1, 2)->text(), "SEEN");
+    EXPECT_EQ(DB2Rows("select count(*) from DATED_COPY"), std::vector<std::string>{"0"});
 }
