@@ -249,3 +249,18 @@ TEST_F(CreateTableDlgTest, LongClashingNamesStayUniqueWithinTheLimit) {
     dialog.FillFromColumnList();
     EXPECT_EQ(Names(dialog), (std::vector<std::string>{std::string(limit, 'A'), head + "_1", head + "_2"}));
 }
+
+// A query's columns: unnamed ones get their position, repeats a counted suffix, all the default type.
+TEST_F(CreateTableDlgTest, FilledFromQueryColumns) {
+    TQuerySourceOptions query;
+    query.ColumnNames = {"Total", "", "Total", "Total"};
+    TDestTableCreator creator(*AppObjects().SourceFactory, DestFactory());
+    creator.SetSourceOptions(&query);
+    creator.SetTableName("sums");
+    TCreateTableDlg& dialog = creator.Prepare();
+    EXPECT_EQ(Names(dialog), (std::vector<std::string>{"TOTAL", "FIELD_1", "TOTAL_2", "TOTAL_3"}));
+    EXPECT_EQ(dialog.GetTableName(), "SUMS");
+    TTableInfo info = dialog.BuildTableInfo();
+    EXPECT_EQ(info.FieldTypes.Value("FIELD_1"),
+              std::unique_ptr<TTableCreator>(CreateTableCreator("DB2"))->GetDefaultFieldType());
+}
