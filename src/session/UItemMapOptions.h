@@ -28,6 +28,7 @@ class TItemMapOptions : public TDataConvertModel {
     virtual void AfterConvertOne(int) {}
     std::vector<TItemMapItem>& Items() { return FItems; }
     TSourceSetOptions* SourceSet() const { return FSourceSet; }
+    TDestSetOptions* DestSet() const { return FDestSet; }
 
   protected:
     TSourceSetOptions* FSourceSet = nullptr;

@@ -290,7 +290,9 @@ void TNToNWizard::DestPageNext(TWizardDlg* page) {
 }
 
 void TNToNWizard::ItemMapPageNext(TWizardDlg* page) {
-    if (FViewConfiguration->ItemMap().ValidateTree()) ShowSummaryFrom(page);
+    if (!FViewConfiguration->ItemMap().ValidateTree()) return;
+    FViewConfiguration->ItemMap().SaveAndNotify();
+    ShowSummaryFrom(page);
 }
 
 // Creation -----------------------------------------------------------------------------------------

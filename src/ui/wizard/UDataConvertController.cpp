@@ -8,6 +8,7 @@
 #include "app/ULogger.h"
 #include "platform/os/UErrors.h"
 #include "session/UDataConvertModel.h"
+#include "ui/wizard/UWizardMessages.h"
 
 namespace {
 
@@ -46,9 +47,14 @@ void TDataConvertController::NotifyChange(QObject* sender) {
     OnChange(sender);
 }
 
+// Runs from a Qt signal, which an exception must not cross: the database's message is shown.
 void TDataConvertController::OnViewChanged(QObject* sender) {
-    SaveOptions();
-    NotifyChange(sender);
+    try {
+        SaveOptions();
+        NotifyChange(sender);
+    } catch (const std::exception& e) {
+        ShowWizardMessage(QString::fromStdString(e.what()));
+    }
 }
 
 void TDataConvertController::LoadSessionOptions() {

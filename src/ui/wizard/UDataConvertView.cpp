@@ -13,7 +13,9 @@ void TDataConvertView::SuspendEvents() {
 
 void TDataConvertView::ResumeEvents() {
     if (!FSuspended) return;
-    for (TEntry& entry : FEvents) entry.Control->blockSignals(entry.WasBlocked);
+    // Backwards: a control registered twice gets back the state from before the first block.
+    for (auto entry = FEvents.rbegin(); entry != FEvents.rend(); ++entry)
+        entry->Control->blockSignals(entry->WasBlocked);
     FSuspended = false;
 }
 

@@ -14,6 +14,7 @@
 #include "session/UDestOptions.h"
 #include "session/USourceOptions.h"
 #include "ui/wizard/UConvertUIObjectFactory.h"
+#include "ui/wizard/UDestTableCreator.h"
 #include "ui/wizard/UDestUIPackages.h"
 #include "ui/wizard/UWizardControls.h"
 #include "ui/wizard/UWizardMessages.h"
@@ -45,11 +46,17 @@ void SetQueryWindowHandler(TQueryWindowHandler handler) {
 
 // Table destination ------------------------------------------------------------------------------
 
+TTableDestController::TTableDestController() = default;
+TTableDestController::~TTableDestController() = default;
+
 void TTableDestController::CreateView() {
     auto* package = dynamic_cast<TTableDestUIPackage*>(UIPackage());
     if (!package) return;
     auto view = std::make_unique<TDataConvertView>();
     view->Listen(package->Table.cbbDestTable, &QComboBox::currentTextChanged, "OnChange");
+    if (package->Table.btnNewTable)
+        QObject::connect(package->Table.btnNewTable, &QAbstractButton::clicked, view->Context(),
+                         [this] { CreateNewTable(); });
     QObject::connect(package->Table.cbbLoadType, &QComboBox::currentTextChanged, view->Context(),
                      [this] { ShowUpdateKey(); });
     view->RegisterEvent(package->Table.cbbLoadType, "OnChange");
@@ -68,6 +75,22 @@ void TTableDestController::FillTables() {
     auto* package = dynamic_cast<TTableDestUIPackage*>(UIPackage());
     FillCombo(package->Table.cbbDestTable,
               DestTables(package->Schema.cbbDestSchema->currentText().toStdString()));
+}
+
+void TTableDestController::CreateNewTable() {
+    auto* package = dynamic_cast<TTableDestUIPackage*>(UIPackage());
+    const TAppObjects& factories = ConvertFactories();
+    if (!package || !factories.SourceFactory || !factories.DestFactory) return;
+    if (!FTableCreator)
+        FTableCreator = std::make_unique<TDestTableCreator>(*factories.SourceFactory, *factories.DestFactory);
+    FTableCreator->SetSourceOptions(FSourceOptions);
+    FTableCreator->SetDestSchema(package->Schema.cbbDestSchema->currentText().toStdString());
+    FTableCreator->SetTableName(package->Table.cbbDestTable->currentText().toStdString());
+    if (!FTableCreator->Execute()) return;
+    View()->SuspendEvents();
+    FillTables();
+    View()->ResumeEvents();
+    SetComboText(package->Table.cbbDestTable, FTableCreator->GetCreatedTableName());
 }
 
 void TTableDestController::FillUpdateKeys() {

@@ -2,11 +2,13 @@
 // The destination side's controllers: one table of the destination database (schema, table, load
 // type, update key), and the schema of the batch kind with its load type.
 #include <functional>
+#include <memory>
 #include <string>
 
 #include "ui/wizard/UDataConvertController.h"
 
 class TDBObjectFactory;
+class TDestTableCreator;
 
 // Opens a query window on a database and runs the statement; set by the main window.
 using TQueryWindowHandler = std::function<void(TDBObjectFactory& factory, const std::string& sql)>;
@@ -14,6 +16,8 @@ void SetQueryWindowHandler(TQueryWindowHandler handler);
 
 class TTableDestController : public TDestController {
   public:
+    TTableDestController();
+    ~TTableDestController() override;
     void CreateView() override;
     void LoadOptions() override;
     void SaveOptions() override;
@@ -26,6 +30,10 @@ class TTableDestController : public TDestController {
     void FillTables();
     void FillUpdateKeys();
     void ShowUpdateKey();
+    // "New": the create-table dialog filled from the source; the created table is chosen.
+    void CreateNewTable();
+
+    std::unique_ptr<TDestTableCreator> FTableCreator;
 };
 
 class TSchemaContainController : public TDataConvertController {

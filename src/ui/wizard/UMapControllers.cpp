@@ -2,11 +2,15 @@
 
 #include <QAbstractButton>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QHeaderView>
+#include <QStyledItemDelegate>
 #include <QTableWidget>
 #include <algorithm>
+#include <functional>
 
 #include "platform/os/UTextUtil.h"
+#include "read/UDateFormatMatcher.h"
 #include "session/UDestOptions.h"
 #include "session/UItemMapOptions.h"
 #include "session/USessionValues.h"
@@ -17,11 +21,45 @@
 
 namespace {
 
+enum { colInclude, colSource, colDest, colFormat, colNullIf };
+
 struct TColumnMapping {
     int Position;
     std::string Field;
     std::string Format;
+    std::string NullIf = "NULL";
 };
+
+// A grid column edited through a list of choices; the cell keeps the chosen text.
+class TChoiceDelegate : public QStyledItemDelegate {
+  public:
+    TChoiceDelegate(QObject* parent, std::function<QStringList()> choices, bool editable)
+        : QStyledItemDelegate(parent), FChoices(std::move(choices)), FEditable(editable) {}
+
+    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem&, const QModelIndex&) const override {
+        auto* box = new QComboBox(parent);
+        box->setEditable(FEditable);
+        box->addItem("");
+        box->addItems(FChoices());
+        return box;
+    }
+    void setEditorData(QWidget* editor, const QModelIndex& index) const override {
+        static_cast<QComboBox*>(editor)->setCurrentText(index.data().toString());
+    }
+    void setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const override {
+        model->setData(index, static_cast<QComboBox*>(editor)->currentText());
+    }
+
+  private:
+    std::function<QStringList()> FChoices;
+    bool FEditable;
+};
+
+QStringList Choices(const std::vector<std::string>& texts) {
+    QStringList list;
+    for (const std::string& text : texts) list << Q(text);
+    return list;
+}
 
 // The source columns that take part with their destination fields. No selection and no field
 // list mean every column into the destination's columns in order, as the run does it.
@@ -37,6 +75,7 @@ std::vector<TColumnMapping> ColumnMappings(TSourceOptions& source, TDestOptions&
         if (i < dest.FieldCount()) {
             mapping.Field = dest.FieldName(i);
             mapping.Format = dest.FieldFormat(i);
+            mapping.NullIf = dest.FieldNullIf(i);
         } else if (i < static_cast<int>(destFields.size())) {
             mapping.Field = destFields[i];
         }
@@ -54,11 +93,23 @@ void TTableFieldMapController::CreateView() {
     if (!package) return;
     auto view = std::make_unique<TDataConvertView>();
     QTableWidget* grid = package->grdFields;
-    grid->setColumnCount(4);
-    grid->setHorizontalHeaderLabels({"Include", "Source Field", "Dest Field", "Date Format"});
+    grid->setColumnCount(5);
+    grid->setHorizontalHeaderLabels({"Include", "Source Field", "Dest Field", "Date Format", "NULLIF"});
     grid->horizontalHeader()->setStretchLastSection(true);
+    grid->setWordWrap(false);  // long column names are cut, the rows stay one line high
+    grid->setColumnWidth(colInclude, 60);
+    grid->setColumnWidth(colSource, 260);
+    grid->setColumnWidth(colDest, 200);
+    grid->setColumnHidden(colNullIf, true);  // the NULLIF texts keep their defaults on this page
+    grid->setItemDelegateForColumn(colDest, new TChoiceDelegate(
+                                                grid, [this] { return DestFieldChoices(); }, false));
+    grid->setItemDelegateForColumn(colFormat, new TChoiceDelegate(
+                                                  grid, [this] { return FormatChoices(); }, true));
     view->Listen(grid, &QTableWidget::itemChanged, "OnEditChange");
-    QObject::connect(grid, &QTableWidget::itemChanged, view->Context(), [this] { FEdited = true; });
+    QObject::connect(grid, &QTableWidget::itemChanged, view->Context(), [this](QTableWidgetItem* item) {
+        FEdited = true;
+        if (item->column() == colDest) OnDestFieldChosen(item->text().toStdString(), item->row());
+    });
     view->RegisterEvent(grid, "OnCellChange");
     ConnectSelectButtons(view->Context(), package->btnSelectAll, package->btnSelectNone, grid);
     SetView(std::move(view));
@@ -80,7 +131,9 @@ void TTableFieldMapController::ShowMap() {
         grid->setItem(row, 1, ReadOnlyItem(columns[row]));
         grid->setItem(row, 2, new QTableWidgetItem(Q(mapped ? mapping->Field : "")));
         grid->setItem(row, 3, new QTableWidgetItem(Q(mapped ? mapping->Format : "")));
+        grid->setItem(row, colNullIf, new QTableWidgetItem(Q(mapped ? mapping->NullIf : "NULL")));
     }
+    grid->setColumnHidden(colFormat, FormatChoices().isEmpty());
     if (package->cbMapColumns) package->cbMapColumns->setChecked(FSourceOptions->MapColumns);
     View()->ResumeEvents();
     FEdited = false;
@@ -102,6 +155,7 @@ void TTableFieldMapController::SaveOptions() {
         TDestItemInfo info;
         info.Name = CellText(grid, row, 2);
         info.Format = CellText(grid, row, 3);
+        info.NullIf = CellText(grid, row, colNullIf);
         FDestOptions->AddField(info);
     }
     FEdited = false;
@@ -123,6 +177,26 @@ bool TTableFieldMapController::Validate() {
     }
     if (!any) ShowWizardMessage("please select table fields.");
     return any;
+}
+
+QStringList TTableFieldMapController::DestFieldChoices() const {
+    auto* dest = dynamic_cast<TTableDestOptions*>(FDestOptions);
+    return dest ? Choices(dest->AllFieldNames()) : QStringList();
+}
+
+QStringList TTableFieldMapController::FormatChoices() const {
+    auto* dest = dynamic_cast<TTableDestOptions*>(FDestOptions);
+    if (!dest || !dest->DateFormatMatcher().IsEnabled()) return {};
+    return Choices(dest->DateFormatMatcher().FormatChoices());
+}
+
+// A date or time field gets the format its sample values show.
+void TTableFieldMapController::OnDestFieldChosen(const std::string& name, int row) {
+    auto* package = dynamic_cast<TFieldMapUIPackage*>(UIPackage());
+    auto* dest = dynamic_cast<TTableDestOptions*>(FDestOptions);
+    if (!package || !dest || !FSourceOptions || !package->grdFields->item(row, colFormat)) return;
+    std::string format = dest->DateFormatMatcher().SuggestFormat(name, row, FSourceOptions->SampleRows);
+    package->grdFields->item(row, colFormat)->setText(Q(format));
 }
 
 void TTableFieldMapController::DefaultMap() {
@@ -163,7 +237,11 @@ void TNToNItemMapController::CreateView() {
     auto view = std::make_unique<TDataConvertView>();
     QTableWidget* grid = package->grdTables;
     grid->setColumnCount(5);
-    grid->setHorizontalHeaderLabels({"Include", "Source", "Destination", "Status", "Rows"});
+    grid->setHorizontalHeaderLabels({"Include", "Source Item", "Destination Item", "Status", "Rows"});
+    grid->setColumnWidth(1, 200);
+    grid->setColumnWidth(2, 200);
+    grid->setItemDelegateForColumn(2, new TChoiceDelegate(
+                                          grid, [this] { return DestItemChoices(); }, true));
     grid->horizontalHeader()->setStretchLastSection(true);
     ConnectSelectButtons(view->Context(), package->btnSelectAll, package->btnSelectNone, grid);
     SetView(std::move(view));
@@ -184,6 +262,16 @@ void TNToNItemMapController::ShowItems() {
         grid->setItem(row, columns.StatusColumn, ReadOnlyItem(""));
         grid->setItem(row, columns.RowsColumn, ReadOnlyItem(""));
     }
+}
+
+// "To Be Created" and the tables of the destination schema.
+QStringList TNToNItemMapController::DestItemChoices() const {
+    QStringList choices{"To Be Created"};
+    auto* options = dynamic_cast<TItemMapOptions*>(Model());
+    auto* destSet = options ? dynamic_cast<TNItemDestSetOptions*>(options->DestSet()) : nullptr;
+    if (auto* schema = destSet ? dynamic_cast<TSchemaContainOptions*>(&destSet->Container()) : nullptr)
+        choices << Choices(schema->Tables);
+    return choices;
 }
 
 void TNToNItemMapController::LoadOptions() {

@@ -1,6 +1,7 @@
 #pragma once
 // The mapping controllers: the field map of a single destination table, the item map of
 // "Tables To Tables", and the preview of the first rows as they will be written.
+#include <QStringList>
 #include <string>
 
 #include "ui/wizard/UDataConvertController.h"
@@ -19,6 +20,10 @@ class TTableFieldMapController : public TFieldMapController {
     void ShowMap();
     // Every source column to the destination field of the same name (letter case ignored).
     void DefaultMap();
+    QStringList DestFieldChoices() const;
+    // The destination's date formats; none when it takes no formats.
+    QStringList FormatChoices() const;
+    void OnDestFieldChosen(const std::string& name, int row);
     bool FEdited = false;
 };
 
@@ -34,6 +39,7 @@ class TNToNItemMapController : public TItemMapController {
 
   private:
     void ShowItems();
+    QStringList DestItemChoices() const;
 };
 
 class TGridPreviewController : public TPreviewController {

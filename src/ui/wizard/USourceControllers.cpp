@@ -4,6 +4,7 @@
 #include <QComboBox>
 #include <QHeaderView>
 #include <QPlainTextEdit>
+#include <QScrollBar>
 #include <QTableWidget>
 #include <algorithm>
 
@@ -27,6 +28,13 @@ void ShowRows(QTableWidget* grid, const std::vector<std::string>& columns, const
     for (int r = 0; r < static_cast<int>(rows.size()); ++r)
         for (int c = 0; c < static_cast<int>(rows[r].size()) && c < grid->columnCount(); ++c)
             grid->setItem(r, c, new QTableWidgetItem(Q(rows[r][c])));
+    // Long column names keep their start readable and a wide table opens at its first column.
+    grid->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    grid->resizeColumnsToContents();
+    for (int c = 0; c < grid->columnCount(); ++c)
+        grid->setColumnWidth(c, std::min(grid->columnWidth(c), 220));
+    grid->scrollToTop();
+    grid->horizontalScrollBar()->setValue(0);
 }
 
 }  // namespace
