@@ -11,6 +11,7 @@
 #include "db/UDBObjectFactory.h"
 #include "platform/dal/UUniConnection.h"
 #include "schema/UTableCreator.h"
+#include "ui/wizard/UCreateTableDlg.h"
 #include "ui/workbench/UTableStructDlg.h"
 #include "ui/workbench/UWorkbenchMessage.h"
 
@@ -206,7 +207,14 @@ void TDBObjectView::ViewTableStruct() {
 }
 
 void TDBObjectView::CreateTable() {
-    ShowMessage(FTree.window(), "The create-table dialog is not part of this build yet.");
+    std::unique_ptr<TTableCreator> creator = CreateTableCreator(FFactory->GetDBType());
+    creator->SetExecutor(&FFactory->GetSqlExecutor());
+    TCreateTableDlg dialog(FTree.window());
+    dialog.SetTableCreator(creator.get());
+    dialog.SetSchemas(*FDictionary);
+    dialog.SetSchema(GetSchema());
+    dialog.exec();
+    if (dialog.Created()) Refresh();
 }
 
 void TDBObjectView::ViewData() {

@@ -14,6 +14,7 @@
 #include <QTimer>
 #include <QTreeWidget>
 
+#include "FakeCrontab.h"
 #include "WorkbenchTestSupport.h"
 #include "app/UDBConvertApp.h"
 #include "db/UDBObjectFactory.h"
@@ -202,6 +203,7 @@ TEST_F(MainFormTest, HelpItemsSayWhenThereIsNothingToOpen) {
 
 TEST_F(MainFormTest, ToolsOpenTheBatchFileDialogAndTheScheduledTasks) {
     RegisterLogonBatchFileCreateDlg();
+    TFakeCrontab crontab;  // the tasks window reads the crontab as it opens
     LoggedOnForm();
     for (auto [action, caption] : {std::pair{"actCreateBatchFile", "Create Batch File"},
                                    std::pair{"actScheduledTasks", "Scheduled Tasks"}})

@@ -10,7 +10,11 @@
 #include <QToolButton>
 #include <QTreeWidget>
 
+#include <QLineEdit>
+#include <QPushButton>
 #include <QTableView>
+#include <QTableWidget>
+#include <QTest>
 #include "WorkbenchTestSupport.h"
 #include "app/UDBConvertApp.h"
 #include "app/ULogger.h"
@@ -18,6 +22,8 @@
 #include "db/UDBObjectFactory.h"
 #include "platform/dal/UUniQuery.h"
 #include "platform/os/URegistry.h"
+#include "ui/wizard/UCreateTableDlg.h"
+#include "ui/wizard/UWizardMessages.h"
 #include "ui/workbench/UDBInfoDlg.h"
 #include "ui/workbench/UDBObjectView.h"
 #include "ui/workbench/UDataGridPanel.h"
@@ -69,6 +75,32 @@ TEST_F(WorkbenchDialogTest, DropTableAsksFirstAndStructureShowsTheCreateStatemen
     view.DropTableAction().trigger();
     EXPECT_EQ(TableNames(tree), QStringList({"KEEP"}));
     EXPECT_EQ(App->DestFactory()->GetDictionary().GetTables("ALICE"), std::vector<std::string>({"KEEP"}));
+}
+
+// The tree's Create Table designs a table in the dialog, creates it and lists it.
+TEST_F(WorkbenchDialogTest, CreateTableFromTheTreeCreatesAndListsTheTable) {
+    TMainForm& form = LoggedOnForm({"create table KEEP (ID integer)"});
+    QTreeWidget& tree = *form.findChild<QTreeWidget*>("tvTarget");
+    std::vector<std::string> prompts;
+    TWizardPromptHandler previous = SetWizardPromptHandler([&](const TWizardPrompt& prompt) {
+        prompts.push_back(prompt.Text.toStdString());
+        return true;
+    });
+    WithModalDialog([&] { form.TargetView().CreateTableAction().trigger(); },
+                    [](QDialog& dialog) {
+                        auto& create = dynamic_cast<TCreateTableDlg&>(dialog);
+                        EXPECT_EQ(create.GetSchema(), "ALICE");
+                        create.findChild<QLineEdit*>("edtTableName")->setText("MADE");
+                        auto* columns = create.findChild<QTableWidget*>("grdColumns");
+                        create.InsertRow(columns);
+                        columns->item(0, TCreateTableDlg::colName)->setText("CODE");
+                        QTest::mouseClick(create.findChild<QPushButton*>("btnOK"), Qt::LeftButton);
+                    });
+    SetWizardPromptHandler(previous);
+    ASSERT_FALSE(prompts.empty());
+    EXPECT_EQ(prompts[0].substr(0, 14), "Table created.");
+    EXPECT_EQ(TableNames(tree), QStringList({"KEEP", "MADE"}));
+    EXPECT_EQ(App->DestFactory()->GetDictionary().GetTables("ALICE"), std::vector<std::string>({"KEEP", "MADE"}));
 }
 
 TEST_F(WorkbenchDialogTest, DataViewerShowsTheRowsModallyAndClosesTheQueryAfterwards) {
