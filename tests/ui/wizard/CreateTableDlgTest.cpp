@@ -10,13 +10,13 @@
 
 #include "EngineTestSupport.h"
 #include "QtTestSupport.h"
+#include "WizardPromptRecorder.h"
 #include "app/UAppObjects.h"
 #include "db/UDBObjectFactory.h"
 #include "schema/UTableCreator.h"
 #include "session/USourceOptions.h"
 #include "ui/wizard/UCreateTableDlg.h"
 #include "ui/wizard/UDestTableCreator.h"
-#include "ui/wizard/UWizardMessages.h"
 
 namespace {
 
@@ -61,14 +61,6 @@ class CreateTableDlgTest : public EngineTest {
             {"create table [Orders] ([ID] counter primary key, [Order Date] datetime, [A B] text(20), "
              "[a_b] text(20), [Note] memo)"});
         LogOn();
-        FPrevious = SetWizardPromptHandler([this](const TWizardPrompt& prompt) {
-            Prompts.push_back(prompt.Text.toStdString());
-            return true;
-        });
-    }
-    void TearDown() override {
-        SetWizardPromptHandler(FPrevious);
-        EngineTest::TearDown();
     }
 
     // The dialog as "New" fills it for the Access table Orders.
@@ -81,12 +73,9 @@ class CreateTableDlgTest : public EngineTest {
         return Creator->Prepare();
     }
 
-    std::vector<std::string> Prompts;
+    TWizardPromptRecorder Prompts{true};
     std::unique_ptr<TTableSourceOptions> Source;
     std::unique_ptr<TDestTableCreator> Creator;
-
-  private:
-    TWizardPromptHandler FPrevious;
 };
 
 TEST_F(CreateTableDlgTest, FilledFromAnAccessTableWithCleanUniqueNames) {
@@ -108,8 +97,8 @@ TEST_F(CreateTableDlgTest, CreatesTheTableItsPreviewShows) {
     EXPECT_NE(preview.find("NEW_ORDERS"), std::string::npos) << preview;
     dialog.ViewForm();
     QTest::mouseClick(dialog.findChild<QPushButton*>("btnOK"), Qt::LeftButton);
-    ASSERT_EQ(Prompts.size(), 1u);
-    std::string shown = Prompts[0];
+    ASSERT_EQ(Prompts.Texts.size(), 1u);
+    std::string shown = Prompts.Texts[0];
     EXPECT_EQ(shown.substr(0, 14), "Table created.");
     EXPECT_NE(shown.find(preview.substr(0, preview.find('\n'))), std::string::npos) << shown;
     EXPECT_TRUE(dialog.Created());
@@ -168,11 +157,11 @@ TEST_F(CreateTableDlgTest, ValidationMessages) {
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Name);
-        Prompts.clear();
+        Prompts.Texts.clear();
         TCreateTableDlg& dialog = FromOrders();
         c.Spoil(dialog);
         dialog.CreateAndClose();
-        EXPECT_EQ(Prompts, std::vector<std::string>{c.Message});
+        EXPECT_EQ(Prompts.Texts, std::vector<std::string>{c.Message});
         EXPECT_FALSE(dialog.Created());
     }
     EXPECT_THROW(DB2Rows("select * from NEW_ORDERS"), std::exception);
@@ -214,7 +203,7 @@ TEST_F(CreateTableDlgTest, InsertAndDeleteRows) {
     Indexes(dialog)->insertRow(0);
     Indexes(dialog)->setCurrentCell(-1, -1);
     dialog.DeleteRow(Indexes(dialog));
-    EXPECT_EQ(Prompts, std::vector<std::string>{"Please select the INDEX you want to delete."});
+    EXPECT_EQ(Prompts.Texts, std::vector<std::string>{"Please select the INDEX you want to delete."});
 }
 
 TEST_F(CreateTableDlgTest, ViewOnlyOkClosesWithoutCreating) {
@@ -223,7 +212,7 @@ TEST_F(CreateTableDlgTest, ViewOnlyOkClosesWithoutCreating) {
     dialog.CreateAndClose();
     EXPECT_FALSE(dialog.Created());
     EXPECT_EQ(dialog.result(), QDialog::Accepted);
-    EXPECT_TRUE(Prompts.empty());
+    EXPECT_TRUE(Prompts.Texts.empty());
     EXPECT_THROW(DB2Rows("select * from NEW_ORDERS"), std::exception);
 }
 

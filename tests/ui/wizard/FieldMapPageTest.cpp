@@ -10,13 +10,13 @@
 
 #include "EngineTestSupport.h"
 #include "QtTestSupport.h"
+#include "WizardPromptRecorder.h"
 #include "engine/UConvertSession.h"
 #include "session/UDestOptions.h"
 #include "ui/wizard/UConvertWizard.h"
 #include "ui/wizard/UCreateTableDlg.h"
 #include "ui/wizard/USummaryDlg.h"
 #include "ui/wizard/UWizardDlg.h"
-#include "ui/wizard/UWizardMessages.h"
 
 class FieldMapPageTest : public EngineTest {
   protected:
@@ -28,20 +28,9 @@ class FieldMapPageTest : public EngineTest {
                 "insert into [Dated] values (2, '2023-12-31')"});
         DB2({"create table DATED (ID integer, SEEN_ON date, NOTE varchar(20))"});
         LogOn();
-        FPrevious = SetWizardPromptHandler([this](const TWizardPrompt& prompt) {
-            Prompts.push_back(prompt.Text.toStdString());
-            return false;
-        });
-    }
-    void TearDown() override {
-        SetWizardPromptHandler(FPrevious);
-        EngineTest::TearDown();
     }
 
-    std::vector<std::string> Prompts;
-
-  private:
-    TWizardPromptHandler FPrevious;
+    TWizardPromptRecorder Prompts{false};
 };
 
 TEST_F(FieldMapPageTest, AChosenDateFieldGetsItsFormatAndTheSavedMapRuns) {
@@ -65,7 +54,7 @@ TEST_F(FieldMapPageTest, AChosenDateFieldGetsItsFormatAndTheSavedMapRuns) {
     EXPECT_FALSE(format.empty());
 
     QTest::mouseClick(wizard->DestPage().findChild<QPushButton*>("btnNext"), Qt::LeftButton);
-    ASSERT_EQ(wizard->CurrentPage(), &wizard->SummaryPage()) << ::testing::PrintToString(Prompts);
+    ASSERT_EQ(wizard->CurrentPage(), &wizard->SummaryPage()) << ::testing::PrintToString(Prompts.Texts);
     auto& dest = dynamic_cast<TTableDestOptions&>(wizard->Session().DestSetOptions().DestOptions());
     ASSERT_EQ(dest.FieldCount(), 2);
     EXPECT_EQ(dest.FieldName(1), "SEEN_ON");
@@ -126,7 +115,7 @@ TEST_F(FieldMapPageTest, ItemMapDestinationsAreChosenFromTheSchema) {
     EXPECT_EQ(items->item(0, 2)->text(), "DATED_COPY");
 
     QTest::mouseClick(wizard->Pages()[2]->findChild<QPushButton*>("btnNext"), Qt::LeftButton);
-    ASSERT_EQ(wizard->CurrentPage(), &wizard->SummaryPage()) << ::testing::PrintToString(Prompts);
+    ASSERT_EQ(wizard->CurrentPage(), &wizard->SummaryPage()) << ::testing::PrintToString(Prompts.Texts);
     std::string saved = Home.File("saved.ula");
     wizard->Session().SaveToFile(saved);
     TProgramRun run = Marrowgate({"session=" + saved});
@@ -144,7 +133,7 @@ TEST_F(FieldMapPageTest, NewTableFromTheDestinationPage) {
     QTest::mouseClick(wizard->SummaryPage().findChild<QPushButton*>("btnBack"), Qt::LeftButton);
     TWizardDlg& page = wizard->DestPage();
     page.findChild<QComboBox*>("cbbDestTable")->setCurrentText("Dated copy");  // no such table yet
-    EXPECT_EQ(Prompts.size(), 1u);
+    EXPECT_EQ(Prompts.Texts.size(), 1u);
     page.findChild<QComboBox*>("cbbDestTable")->setCurrentText("DATED");
     std::vector<std::string> designed;
     QTimer::singleShot(0, [&designed] {

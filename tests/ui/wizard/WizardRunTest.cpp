@@ -16,6 +16,7 @@
 
 #include "EngineTestSupport.h"
 #include "QtTestSupport.h"
+#include "WizardPromptRecorder.h"
 #include "engine/UConvertSession.h"
 #include "session/UConvertSessionObjectFactory.h"
 #include "session/UDestOptions.h"
@@ -24,7 +25,6 @@
 #include "ui/wizard/UConvertWizard.h"
 #include "ui/wizard/USessionSaveDlg.h"
 #include "ui/wizard/USummaryDlg.h"
-#include "ui/wizard/UWizardMessages.h"
 
 namespace {
 
@@ -56,14 +56,6 @@ class WizardRunTest : public EngineTest {
         DB2({"create table BIG (ID integer, NAME varchar(30))",
              "create table QUERIED (A varchar(50), E integer)"});
         LogOn();
-        FPrevious = SetWizardPromptHandler([this](const TWizardPrompt& prompt) {
-            Prompts.push_back(prompt.Text.toStdString());
-            return Answer;
-        });
-    }
-    void TearDown() override {
-        SetWizardPromptHandler(FPrevious);
-        EngineTest::TearDown();
     }
 
     std::unique_ptr<TConvertWizard> Open(const std::string& file) {
@@ -109,11 +101,7 @@ class WizardRunTest : public EngineTest {
         EXPECT_EQ(DB2Rows(check), rows);
     }
 
-    std::vector<std::string> Prompts;
-    bool Answer = false;
-
-  private:
-    TWizardPromptHandler FPrevious;
+    TWizardPromptRecorder Prompts{false};
 };
 
 TEST_F(WizardRunTest, TableToTableOpensOnTheSummaryRunsAndSavesARunnableSession) {
@@ -242,7 +230,7 @@ TEST_F(WizardRunTest, AnInvalidFieldMapKeepsTheDestinationPage) {
     Click(&wizard->DestPage(), "btnSelectNone");
     Click(&wizard->DestPage(), "btnNext");
     EXPECT_EQ(wizard->CurrentPage(), &wizard->DestPage());
-    EXPECT_EQ(Prompts, std::vector<std::string>{"please select table fields."});
+    EXPECT_EQ(Prompts.Texts, std::vector<std::string>{"please select table fields."});
     EXPECT_EQ(wizard->SummaryPage().SummaryMemo()->toPlainText(), "before");
 }
 
@@ -256,9 +244,9 @@ TEST_F(WizardRunTest, ClosingAChangedSessionAsksAndNoClosesWithoutSaving) {
     Click(&wizard->DestPage(), "btnNext");
     Click(&wizard->SummaryPage(), "btnNext");
 
-    Answer = false;
+    Prompts.Answer = false;
     Click(&wizard->RunPage(), "btnClose");
-    EXPECT_EQ(Prompts, std::vector<std::string>{"Save changed session now?\r\n" + file});
+    EXPECT_EQ(Prompts.Texts, std::vector<std::string>{"Save changed session now?\r\n" + file});
     EXPECT_EQ(wizard->CurrentPage(), nullptr);  // every page closed
     EXPECT_EQ(ReadFileText(file), before);
 }
@@ -275,7 +263,7 @@ TEST_F(WizardRunTest, ANewWizardStartsOnItsSourcePageAndCancelClosesIt) {
         Click(first, "btnCancel");
     });
     wizard->Start();  // returns once the pages are closed
-    EXPECT_EQ(Prompts, std::vector<std::string>{"Please input query."});
+    EXPECT_EQ(Prompts.Texts, std::vector<std::string>{"Please input query."});
     EXPECT_EQ(wizard->CurrentPage(), nullptr);
 }
 
@@ -325,7 +313,8 @@ TEST_F(WizardRunTest, ANewTablesToTablesSessionIsChosenMappedAndRun) {
             if (tables->item(row, 1)->text() == "Big2" || tables->item(row, 1)->text() == "Table1")
                 tables->item(row, 0)->setCheckState(Qt::Checked);
         Click(source, "btnNext");
-        ASSERT_EQ(wizard->CurrentPage(), &wizard->DestPage()) << (Prompts.empty() ? "" : Prompts.front());
+        ASSERT_EQ(wizard->CurrentPage(), &wizard->DestPage())
+            << (Prompts.Texts.empty() ? "" : Prompts.Texts.front());
         Click(&wizard->DestPage(), "btnNext");
         TWizardDlg* map = wizard->CurrentPage();
         ASSERT_EQ(map, wizard->Pages()[2].get());
@@ -340,6 +329,6 @@ TEST_F(WizardRunTest, ANewTablesToTablesSessionIsChosenMappedAndRun) {
     wizard->Start();
     EXPECT_NE(output.find("Succeeded 2 tables"), std::string::npos) << output;
     EXPECT_EQ(DB2Rows("select count(*) from \"Big2\""), std::vector<std::string>{"20"}) << output;
-    EXPECT_EQ(Prompts.size(), 1u);
+    EXPECT_EQ(Prompts.Texts.size(), 1u);
     EXPECT_EQ(wizard->CurrentPage(), nullptr);
 }

@@ -23,7 +23,7 @@
 #include "platform/dal/UUniQuery.h"
 #include "platform/os/URegistry.h"
 #include "ui/wizard/UCreateTableDlg.h"
-#include "ui/wizard/UWizardMessages.h"
+#include "ui/wizard/WizardPromptRecorder.h"
 #include "ui/workbench/UDBInfoDlg.h"
 #include "ui/workbench/UDBObjectView.h"
 #include "ui/workbench/UDataGridPanel.h"
@@ -81,11 +81,7 @@ TEST_F(WorkbenchDialogTest, DropTableAsksFirstAndStructureShowsTheCreateStatemen
 TEST_F(WorkbenchDialogTest, CreateTableFromTheTreeCreatesAndListsTheTable) {
     TMainForm& form = LoggedOnForm({"create table KEEP (ID integer)"});
     QTreeWidget& tree = *form.findChild<QTreeWidget*>("tvTarget");
-    std::vector<std::string> prompts;
-    TWizardPromptHandler previous = SetWizardPromptHandler([&](const TWizardPrompt& prompt) {
-        prompts.push_back(prompt.Text.toStdString());
-        return true;
-    });
+    TWizardPromptRecorder prompts(true);
     WithModalDialog([&] { form.TargetView().CreateTableAction().trigger(); },
                     [](QDialog& dialog) {
                         auto& create = dynamic_cast<TCreateTableDlg&>(dialog);
@@ -96,11 +92,11 @@ TEST_F(WorkbenchDialogTest, CreateTableFromTheTreeCreatesAndListsTheTable) {
                         columns->item(0, TCreateTableDlg::colName)->setText("CODE");
                         QTest::mouseClick(create.findChild<QPushButton*>("btnOK"), Qt::LeftButton);
                     });
-    SetWizardPromptHandler(previous);
-    ASSERT_FALSE(prompts.empty());
-    EXPECT_EQ(prompts[0].substr(0, 14), "Table created.");
+    ASSERT_FALSE(prompts.Texts.empty());
+    EXPECT_EQ(prompts.Texts[0].substr(0, 14), "Table created.");
     EXPECT_EQ(TableNames(tree), QStringList({"KEEP", "MADE"}));
-    EXPECT_EQ(App->DestFactory()->GetDictionary().GetTables("ALICE"), std::vector<std::string>({"KEEP", "MADE"}));
+    EXPECT_EQ(App->DestFactory()->GetDictionary().GetTables("ALICE"),
+              std::vector<std::string>({"KEEP", "MADE"}));
 }
 
 TEST_F(WorkbenchDialogTest, DataViewerShowsTheRowsModallyAndClosesTheQueryAfterwards) {
