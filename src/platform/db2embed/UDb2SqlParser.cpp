@@ -326,7 +326,8 @@ std::string TDb2SqlParser::SubSelect()
             continue;
         }
         size_t start = FPos;
-        std::string expr = Expr();
+        TExpr tree = ParseExpr();
+        std::string expr = FTranslator.Sql(tree);
         std::string name = std::to_string(position);
         // A bare column keeps its name.
         size_t used = FPos - start;
@@ -335,7 +336,7 @@ std::string TDb2SqlParser::SubSelect()
             (used == 5 && IsNameTok(FTokens[start + 4]) && FTokens[start + 3].Text == "."))
             name = FTokens[FPos - 1].Text;
         // A result column that is a conversion has that conversion's type.
-        if (describes && FCast.Start == start && FCast.End == FPos) FResultTypes[position - 1] = FCast.Type;
+        if (auto type = describes ? FTranslator.ConversionType(tree) : std::nullopt) FResultTypes[position - 1] = *type;
         bool aggregate = expr.rfind("SUM(", 0) == 0 || expr.rfind("MIN(", 0) == 0 || expr.rfind("MAX(", 0) == 0;
         if (describes && aggregate && expr.back() == ')') FAggregateColumns.emplace_back(position - 1, expr);
         if (AcceptKw("AS") || AtAlias()) name = DeclaredName();
