@@ -30,7 +30,7 @@ private:
     std::vector<std::string> FPrefixes;
 };
 
-// A long chain of + and - (or of *) as calls of db2_sum that take many operands each: nested two-operand
+// A long chain of + and - (or of * and /) as calls of db2_sum that take many operands each: nested two-operand
 // calls would soon exceed what SQLite's parser can nest.
 std::string FlatSum(const std::string& first, const std::vector<std::pair<std::string, std::string>>& steps)
 {
@@ -78,7 +78,8 @@ std::string TDb2SqlTranslator::Sql(const TExpr& e) const
     case EExpr::Or: return Joined(e.Args, " OR ");
     case EExpr::Not: return "NOT " + Sql(e.Args[0]);
     case EExpr::Exists: return "EXISTS (" + e.Sql + ")";
-    case EExpr::List: return "(" + Joined(e.Args, ", ") + ")";
+    // Parentheses only where SQLite needs them: each level costs room on its parser's small stack.
+    case EExpr::List: return e.Args.size() == 1 && IsTerm(e.Args[0]) ? Sql(e.Args[0]) : "(" + Joined(e.Args, ", ") + ")";
     case EExpr::Function: return e.Window.empty() ? Function(e) : Function(e) + " " + e.Window;
     case EExpr::Case: return Case(e);
     case EExpr::Cast: return "db2_convert(" + Sql(e.Args[0]) + "," + KindArgs(e.Type) + ")";
@@ -108,6 +109,22 @@ bool TDb2SqlTranslator::IsExact(const TExpr& e)
     case EExpr::Sum: return e.Steps.back().Op != "||" && e.Steps.back().Args[0].Duration.empty();
     case EExpr::Product: return e.Steps.back().Op == "*";
     case EExpr::Function: return e.Name == "SUM" && e.Window.empty();
+    default: return false;
+    }
+}
+
+bool TDb2SqlTranslator::IsTerm(const TExpr& e)
+{
+    switch (e.Kind) {
+    case EExpr::Leaf:
+    case EExpr::Negate:
+    case EExpr::Product:
+    case EExpr::Exists:
+    case EExpr::Case:
+    case EExpr::Cast: return true;
+    case EExpr::Sum: return e.Steps.back().Op != "||";
+    case EExpr::Function: return e.Window.empty();
+    case EExpr::List: return e.Args.size() == 1 && IsTerm(e.Args[0]);
     default: return false;
     }
 }
@@ -160,17 +177,16 @@ std::string TDb2SqlTranslator::Product(const TExpr& e) const
 {
     std::string first = Sql(e.Args[0]);
     TChain chain(first);
-    bool int32 = Int32(e.Args[0]), onlyProducts = true;
-    std::vector<std::pair<std::string, std::string>> products; // (operator, operand) of a chain of *
+    bool int32 = Int32(e.Args[0]);
+    std::vector<std::pair<std::string, std::string>> products; // (operator, operand) of the chain
     for (const auto& step : e.Steps) {
         std::string sql = Sql(step.Args[0]);
         int32 = int32 && Int32(step.Args[0]);
         // Division by zero is an error in DB2, not NULL.
         chain.Wrap(step.Op == "/" ? "db2_div(" : "db2_mul(", ", " + sql + Int32Arg(int32) + ")");
-        onlyProducts = onlyProducts && step.Op == "*";
         products.emplace_back(step.Op + (int32 ? "i" : ""), sql);
     }
-    return onlyProducts && products.size() >= FlatSumFrom ? FlatSum(first, products) : chain.Text();
+    return products.size() >= FlatSumFrom ? FlatSum(first, products) : chain.Text();
 }
 
 std::string TDb2SqlTranslator::Predicate(const TExpr& e) const

@@ -23,6 +23,8 @@ private:
     static bool Int32(const TExpr& e);
     // One call of an exact arithmetic function or SUM: a value that may be decimal text.
     static bool IsExact(const TExpr& e);
+    // Text SQLite reads as one operand wherever it stands: a name, constant, call, CASE, ...
+    static bool IsTerm(const TExpr& e);
     std::string Joined(const std::vector<TExpr>& list, const char* separator) const;
     std::string Sum(const TExpr& e) const;
     std::string Product(const TExpr& e) const;
