@@ -368,6 +368,7 @@ TExpr TDb2SqlParser::ColumnRef(const std::string& first)
     else ref = SqlIdent(parts[parts.size() - 2]) + "." + SqlIdent(parts.back());
     TExpr e = Leaf(ref, TExpr::ELeaf::Column, IsInt32Ref(ref));
     e.Decimal = IsDecimalRef(ref);
+    if (e.Decimal) e.Type = FDecimalRefs.at(ref);
     return e;
 }
 

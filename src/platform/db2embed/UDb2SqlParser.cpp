@@ -264,7 +264,7 @@ std::string TDb2SqlParser::OrderFetch()
     return out;
 }
 
-void TDb2SqlParser::NoteInt32ColumnsAhead()
+void TDb2SqlParser::NoteColumnsAhead()
 {
     static const std::set<std::string> ends = {"WHERE", "GROUP", "HAVING", "ORDER", "FETCH", "UNION", "EXCEPT",
                                                "INTERSECT", "OFFSET", "LIMIT", "FOR", "WITH", "OPTIMIZE"};
@@ -294,14 +294,14 @@ void TDb2SqlParser::NoteInt32ColumnsAhead()
         bool aliased = FTokens[next].Type == ETok::QIdent ||
                        (FTokens[next].Type == ETok::Ident && !Reserved().count(FTokens[next].Text));
         if (auto table = FCatalog.FindTable(name.Schema, name.Name))
-            NoteInt32Columns(*table, aliased ? FTokens[next].Text : name.Name);
+            NoteDecimalColumns(*table, aliased ? FTokens[next].Text : name.Name);
     }
 }
 
 std::string TDb2SqlParser::SubSelect()
 {
     ExpectKw("SELECT");
-    NoteInt32ColumnsAhead();
+    NoteColumnsAhead();
     std::string out = "SELECT ";
     if (AcceptKw("DISTINCT")) out += "DISTINCT ";
     else AcceptKw("ALL");

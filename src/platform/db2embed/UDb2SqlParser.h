@@ -93,8 +93,9 @@ private:
             }
         }
     }
-    // The select list comes before FROM: its INTEGER columns are known from a look at the tables ahead.
-    void NoteInt32ColumnsAhead();
+    // The select list comes before FROM: its INTEGER and DECIMAL columns are known from a look at the tables
+    // ahead.
+    void NoteColumnsAhead();
     void NoteDecimalColumns(const TTableInfo& table, const std::string& alias)
     {
         NoteInt32Columns(table, alias);

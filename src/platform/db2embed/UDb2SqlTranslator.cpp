@@ -1,7 +1,9 @@
 #include "UDb2SqlTranslator.h"
 
+#include <algorithm>
 #include <set>
 
+#include "UDb2Catalog.h"
 #include "UDb2SqlTyping.h"
 
 namespace db2sql {
@@ -64,6 +66,46 @@ TDb2Type MakeType(EDb2Kind kind, int64_t length = 0, int scale = 0)
     return type;
 }
 
+bool IsDecimalConstant(const TExpr& e)
+{
+    return e.Leaf == TExpr::ELeaf::LongNumber ||
+           (e.Leaf == TExpr::ELeaf::Number && e.Sql.find_first_of("eE") == std::string::npos &&
+            e.Sql.find('.') != std::string::npos);
+}
+
+// DECIMAL(p, s) of a constant: every digit counts, those after the point make the scale.
+TDb2Type ConstantType(const std::string& text)
+{
+    size_t point = text.find('.');
+    int digits = static_cast<int>(std::count_if(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; }));
+    // A long constant comes quoted.
+    size_t end = text.back() == '\'' ? text.size() - 1 : text.size();
+    int scale = point == std::string::npos ? 0 : static_cast<int>(end - point - 1);
+    return MakeType(EDb2Kind::Decimal, digits, scale);
+}
+
+// Integers take part in decimal arithmetic as DECIMAL(5,0), (11,0) or (19,0).
+std::optional<TDb2Type> IntegerType(EDb2Kind kind)
+{
+    if (kind == EDb2Kind::SmallInt) return MakeType(kind, 5);
+    if (kind == EDb2Kind::Integer) return MakeType(kind, 11);
+    if (kind == EDb2Kind::BigInt) return MakeType(kind, 19);
+    return std::nullopt;
+}
+
+// The result type of a + - or * step on exact operands.
+TDb2Type StepType(const TDb2Type& a, const TDb2Type& b, const std::string& op)
+{
+    if (a.Kind != EDb2Kind::Decimal && b.Kind != EDb2Kind::Decimal) {
+        bool big = a.Kind == EDb2Kind::BigInt || b.Kind == EDb2Kind::BigInt;
+        return *IntegerType(big ? EDb2Kind::BigInt : EDb2Kind::Integer);
+    }
+    int64_t p = a.Length, s = a.Scale, p2 = b.Length, s2 = b.Scale;
+    if (op == "*") return MakeType(EDb2Kind::Decimal, std::min<int64_t>(MaxPrecision, p + p2), static_cast<int>(std::min<int64_t>(MaxPrecision, s + s2)));
+    int64_t scale = std::max(s, s2);
+    return MakeType(EDb2Kind::Decimal, std::min<int64_t>(MaxPrecision, std::max(p - s, p2 - s2) + scale + 1), static_cast<int>(scale));
+}
+
 } // namespace
 
 std::string TDb2SqlTranslator::Sql(const TExpr& e) const
@@ -71,8 +113,8 @@ std::string TDb2SqlTranslator::Sql(const TExpr& e) const
     switch (e.Kind) {
     case EExpr::Leaf: return e.Sql;
     case EExpr::Negate: return Negate(e);
-    case EExpr::Sum: return Sum(e);
-    case EExpr::Product: return Product(e);
+    case EExpr::Sum:
+    case EExpr::Product: return Chain(e);
     case EExpr::Predicate: return Predicate(e);
     case EExpr::And: return Joined(e.Args, " AND ");
     case EExpr::Or: return Joined(e.Args, " OR ");
@@ -149,15 +191,67 @@ std::string TDb2SqlTranslator::Negate(const TExpr& e) const
     return "db2_sub(0, " + sql + ")";
 }
 
-std::string TDb2SqlTranslator::Sum(const TExpr& e) const
+std::optional<TDb2Type> TDb2SqlTranslator::ExactType(const TExpr& e)
 {
-    std::string first = Sql(e.Args[0]);
+    switch (e.Kind) {
+    case EExpr::Leaf:
+        if (IsDecimalConstant(e)) {
+            TDb2Type type = ConstantType(e.Sql);
+            if (type.Length > MaxPrecision) return std::nullopt;
+            return type;
+        }
+        if (e.Leaf == TExpr::ELeaf::Number && e.Sql.find_first_of("eE") == std::string::npos)
+            return IntegerType(e.Int32 ? EDb2Kind::Integer : EDb2Kind::BigInt);
+        if (e.Decimal) return e.Type;
+        if (e.Int32) return IntegerType(EDb2Kind::Integer);
+        return std::nullopt;
+    case EExpr::Negate: return ExactType(e.Args[0]);
+    case EExpr::List: return e.Args.size() == 1 ? ExactType(e.Args[0]) : std::nullopt;
+    case EExpr::Cast: return e.Type.Kind == EDb2Kind::Decimal ? e.Type : IntegerType(e.Type.Kind);
+    case EExpr::Sum:
+    case EExpr::Product: return ChainType(e);
+    default: return std::nullopt;
+    }
+}
+
+std::optional<TDb2Type> TDb2SqlTranslator::ChainType(const TExpr& e)
+{
+    auto type = ExactType(e.Args[0]);
+    for (const auto& step : e.Steps) {
+        if (!type || step.Op == "/" || step.Op == "||" || !step.Args[0].Duration.empty()) return std::nullopt;
+        auto right = ExactType(step.Args[0]);
+        if (!right) return std::nullopt;
+        type = StepType(*type, *right, step.Op);
+    }
+    return type;
+}
+
+std::string TDb2SqlTranslator::DecimalOperand(const TExpr& e) const
+{
+    if (e.Leaf == TExpr::ELeaf::Number && IsDecimalConstant(e)) return SqlQuote(e.Sql);
+    if (e.Kind == EExpr::Negate && e.Args[0].Leaf == TExpr::ELeaf::Number && IsDecimalConstant(e.Args[0]))
+        return SqlQuote("-" + e.Args[0].Sql);
+    return Sql(e);
+}
+
+std::string TDb2SqlTranslator::Chain(const TExpr& e) const
+{
+    // Decimal arithmetic is exact, and its result has DB2's precision and scale (22003 beyond them).
+    auto type = ChainType(e);
+    if (!type || type->Kind != EDb2Kind::Decimal) return e.Kind == EExpr::Sum ? Sum(e, false) : Product(e, false);
+    return "db2_convert(" + (e.Kind == EExpr::Sum ? Sum(e, true) : Product(e, true)) + "," + KindArgs(*type) + ")";
+}
+
+std::string TDb2SqlTranslator::Sum(const TExpr& e, bool decimal) const
+{
+    auto operand = [&](const TExpr& x) { return decimal ? DecimalOperand(x) : Sql(x); };
+    std::string first = operand(e.Args[0]);
     TChain chain(first);
     bool int32 = Int32(e.Args[0]), onlySums = true;
     std::vector<std::pair<std::string, std::string>> sums; // (operator, operand) of a chain of + and -
     for (const auto& step : e.Steps) {
         const TExpr& right = step.Args[0];
-        std::string sql = Sql(right);
+        std::string sql = operand(right);
         const std::string& op = step.Op;
         if (!right.Duration.empty() && op != "||")
             chain.Wrap("db2_addtime(", ", " + std::string(op == "-" ? "-" : "") + "(" + sql + "), '" +
@@ -173,14 +267,15 @@ std::string TDb2SqlTranslator::Sum(const TExpr& e) const
     return onlySums && sums.size() >= FlatSumFrom ? FlatSum(first, sums) : chain.Text();
 }
 
-std::string TDb2SqlTranslator::Product(const TExpr& e) const
+std::string TDb2SqlTranslator::Product(const TExpr& e, bool decimal) const
 {
-    std::string first = Sql(e.Args[0]);
+    auto operand = [&](const TExpr& x) { return decimal ? DecimalOperand(x) : Sql(x); };
+    std::string first = operand(e.Args[0]);
     TChain chain(first);
     bool int32 = Int32(e.Args[0]);
     std::vector<std::pair<std::string, std::string>> products; // (operator, operand) of the chain
     for (const auto& step : e.Steps) {
-        std::string sql = Sql(step.Args[0]);
+        std::string sql = operand(step.Args[0]);
         int32 = int32 && Int32(step.Args[0]);
         // Division by zero is an error in DB2, not NULL.
         chain.Wrap(step.Op == "/" ? "db2_div(" : "db2_mul(", ", " + sql + Int32Arg(int32) + ")");

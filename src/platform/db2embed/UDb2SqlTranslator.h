@@ -13,6 +13,9 @@ namespace db2sql {
 // most 127 arguments to a function).
 constexpr size_t FlatSumFrom = 8, FlatSumOperands = 60;
 
+// DB2's largest decimal precision.
+constexpr int MaxPrecision = 31;
+
 class TDb2SqlTranslator {
 public:
     std::string Sql(const TExpr& e) const;
@@ -26,8 +29,15 @@ private:
     // Text SQLite reads as one operand wherever it stands: a name, constant, call, CASE, ...
     static bool IsTerm(const TExpr& e);
     std::string Joined(const std::vector<TExpr>& list, const char* separator) const;
-    std::string Sum(const TExpr& e) const;
-    std::string Product(const TExpr& e) const;
+    // The type of an exact numeric operand: DECIMAL with its precision and scale, or an integer kind
+    // with the precision DB2 gives it in decimal arithmetic; nullopt when not known to be exact.
+    static std::optional<TDb2Type> ExactType(const TExpr& e);
+    static std::optional<TDb2Type> ChainType(const TExpr& e);
+    // An operand of decimal arithmetic: a decimal constant as text, so that no double rounds it.
+    std::string DecimalOperand(const TExpr& e) const;
+    std::string Chain(const TExpr& e) const;
+    std::string Sum(const TExpr& e, bool decimal) const;
+    std::string Product(const TExpr& e, bool decimal) const;
     std::string Negate(const TExpr& e) const;
     std::string Predicate(const TExpr& e) const;
     std::string Case(const TExpr& e) const;

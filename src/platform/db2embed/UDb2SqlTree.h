@@ -51,7 +51,7 @@ struct TExpr {
     std::string Name, Trim, Window;
     bool Distinct = false, Star = false;
     bool HasOperand = false, HasElse = false; // CASE
-    TDb2Type Type;                            // CAST
+    TDb2Type Type;                            // CAST, and a DECIMAL column's type
 };
 
 } // namespace db2sql

@@ -85,8 +85,10 @@ TEST_F(RobustnessTest, DeepNestingAndHugeExpressionsFailWith54001)
     EXPECT_EQ(std::vector<std::string>{"9"}, Db.Rows("VALUES 3072 / " + Joined("2", " / ", 10) + " * 3 / " +
                                                      Joined("1", " / ", 500)));
     EXPECT_EQ(std::vector<std::string>{"549755813888"}, Db.Rows("VALUES CAST(2 AS BIGINT) * " + Joined("2", " * ", 38)));
-    // As the short chain gives it.
-    EXPECT_EQ(Db.Rows("VALUES 0.5 * 1.00 * 3"), Db.Rows("VALUES 0.5 * " + Joined("1.00", " * ", 60) + " * 3"));
+    // As the short chain gives it; the scales of decimal factors add up, past 31 leaving no room for 1.5.
+    EXPECT_EQ(Db.Rows("VALUES 0.5 * 1.00 * 3"), Db.Rows("VALUES 0.5 * 1.00 * " + Joined("1", " * ", 60) + " * 3"));
+    EXPECT_EQ(SQL_ERROR, Db.Exec("VALUES 0.5 * " + Joined("1.00", " * ", 60) + " * 3"));
+    EXPECT_EQ("22003", Db.LastDiag().State);
 }
 
 // Mutations of valid statements: bytes dropped, repeated or replaced, nesting and long literals spliced
