@@ -661,7 +661,9 @@ int64_t RunUnit(TStmt* s)
     RunFixed(db, s->Conn->Savepoint);
     int64_t changes = 0;
     try {
+        int64_t lastChanges = 0;
         for (size_t i = 0; i < s->Unit.size(); ++i) {
+            if (lastChanges > 0 && s->Tr.SkipWhenChanged.count(i)) continue;
             sqlite3_stmt* q = s->Unit[i];
             sqlite3_reset(q);
             BindAll(s, q);
@@ -669,7 +671,8 @@ int64_t RunUnit(TStmt* s)
                 if (!ProbeHolds(db, q)) ++i;
                 continue;
             }
-            changes += RunToEnd(db, q);
+            lastChanges = RunToEnd(db, q);
+            changes += lastChanges;
             sqlite3_reset(q);
         }
         // DDL, prepared step by step as each step may change the schema.

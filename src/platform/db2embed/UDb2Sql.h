@@ -17,6 +17,8 @@ struct TTranslation {
     std::vector<std::string> Statements; // SQLite statements, run in order as one unit
     // Statements of a unit that return one truth value: when false, the statement after it is skipped.
     std::set<size_t> Probes;
+    // Statements of a unit skipped when the statement before them changed rows.
+    std::set<size_t> SkipWhenChanged;
     int ParamCount = 0;                  // '?' markers, bound as ?1..?n in every statement
     std::string NewSchema;               // SET SCHEMA
     bool NoDataWhenNoRows = false;       // searched UPDATE/DELETE, MERGE, INSERT from a fullselect

@@ -711,7 +711,12 @@ TTranslation TDb2SqlParser::Merge()
             if (!condition.empty()) where += " AND " + condition;
             std::string insert = "INSERT INTO " + name.Sqlite() + " (" + ColumnList(table) + ") SELECT " +
                                  InsertRow(name, table, targets, values);
-            if (inlined) {
+            if (inlined && condition.empty() && earlierMatched == "1") {
+                // The one matched clause before takes every matched row: when it changed none, the row is new.
+                // Deciding so also holds when that clause changed the columns the ON condition reads.
+                t.SkipWhenChanged.insert(t.Statements.size());
+                t.Statements.push_back(insert);
+            } else if (inlined) {
                 // An INSERT whose SELECT reads its own table copies the rows to a temporary table first: a
                 // separate probe keeps the row path free of it.
                 t.Probes.insert(t.Statements.size());
