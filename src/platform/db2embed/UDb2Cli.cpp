@@ -284,6 +284,7 @@ void Connect(TConn* c, const std::string& database, std::string user, const std:
         }
     }
     RegisterDb2Functions(db, &c->Session);
+    ExecSql(db, MergeRowsTableDdl);
     // Type facts for the catalog functions' result sets.
     sqlite3_create_function_v2(db, "db2_typeinfo", 5, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, FnTypeInfo,
                                nullptr, nullptr, nullptr);
@@ -672,7 +673,7 @@ int64_t RunUnit(TStmt* s)
                 continue;
             }
             lastChanges = RunToEnd(db, q);
-            changes += lastChanges;
+            if (!s->Tr.Notes.count(i)) changes += lastChanges;
             sqlite3_reset(q);
         }
         // DDL, prepared step by step as each step may change the schema.

@@ -660,7 +660,8 @@ TTranslation TDb2SqlParser::Merge()
     TName name = QualifiedName();
     TTableInfo table = RequireTable(name);
     std::string alias = OptionalAlias(false);
-    std::string target = name.Sqlite() + " AS " + SqlIdent(alias.empty() ? name.Name : alias);
+    std::string targetAlias = SqlIdent(alias.empty() ? name.Name : alias);
+    std::string target = name.Sqlite() + " AS " + targetAlias;
     NoteDecimalColumns(table, alias.empty() ? name.Name : alias);
     ExpectKw("USING");
     FSingleRowSource = false;
@@ -671,7 +672,11 @@ TTranslation TDb2SqlParser::Merge()
     std::string fromSource = inlined ? "" : " FROM " + source;
     ExpectKw("ON");
     std::string on = Expr();
-    std::string earlierMatched;
+    std::string earlierMatched, takes;
+    // The joined form changes rows only after all of them are decided: not-matched rows are inserted
+    // first, then each matched clause changes the target rows noted for it beforehand.
+    std::vector<std::string> matchedChanges, inserts;
+    int clause = 0;
     while (AcceptKw("WHEN")) {
         bool matched = !AcceptKw("NOT");
         ExpectKw("MATCHED");
@@ -681,6 +686,10 @@ TTranslation TDb2SqlParser::Merge()
             std::string where = "(" + on + ")";
             if (!condition.empty()) where += " AND " + condition;
             if (!earlierMatched.empty()) where += " AND NOT (" + earlierMatched + ")";
+            std::string thisCondition = condition.empty() ? "1" : condition;
+            takes += " WHEN " + thisCondition + " THEN " + std::to_string(++clause);
+            std::string noted = inlined ? "" : " AND " + targetAlias + ".rowid IN (SELECT rid FROM temp.db2_merge_rows "
+                                                                       "WHERE clause = " + std::to_string(clause) + ")";
             if (AcceptKw("UPDATE")) {
                 ExpectKw("SET");
                 std::string sets;
@@ -690,13 +699,13 @@ TTranslation TDb2SqlParser::Merge()
                     std::string value = AcceptKw("DEFAULT") ? "DEFAULT" : Expr();
                     sets += (sets.empty() ? "" : ", ") + SqlIdent(c.Name) + " = " + TargetValue(name, c, value);
                 } while (AcceptOp(","));
-                t.Statements.push_back("UPDATE " + target + " SET " + sets + fromSource + " WHERE " + where);
+                matchedChanges.push_back("UPDATE " + target + " SET " + sets + fromSource + " WHERE " + where + noted);
             } else {
                 ExpectKw("DELETE");
-                t.Statements.push_back("DELETE FROM " + target + " WHERE EXISTS (SELECT 1" + fromSource + " WHERE " +
-                                       where + ")");
+                matchedChanges.push_back("DELETE FROM " + target + " WHERE EXISTS (SELECT 1" + fromSource + " WHERE " +
+                                         where + ")" + noted);
             }
-            std::string thisCondition = condition.empty() ? "1" : condition;
+            if (inlined) t.Statements.push_back(matchedChanges.back());
             earlierMatched += (earlierMatched.empty() ? "" : " OR ") + thisCondition;
         } else {
             ExpectKw("INSERT");
@@ -723,21 +732,28 @@ TTranslation TDb2SqlParser::Merge()
                 t.Statements.push_back("SELECT " + where);
                 t.Statements.push_back(insert);
             } else {
-                t.Statements.push_back(insert + fromSource + " WHERE " + where);
+                inserts.push_back(insert + fromSource + " WHERE " + where);
             }
         }
     }
     if (AcceptKw("ELSE")) ExpectKw("IGNORE");
-    if (t.Statements.empty()) Fail("WHEN");
+    if (matchedChanges.empty() && inserts.empty() && t.Statements.empty()) Fail("WHEN");
+    if (inlined) return t;
     // A target row that more than one source row would update or delete fails the statement, first.
-    if (!earlierMatched.empty() && !singleRowSource) {
-        std::string targetAlias = SqlIdent(alias.empty() ? name.Name : alias);
-        t.Statements.insert(t.Statements.begin(),
-                            "SELECT db2_raise('21506', -788, 'The same row of target table \"" + name.Text() +
-                                "\" was identified more than once for an update, delete or insert operation of "
-                                "the MERGE statement.') FROM " + target + ", " + source + " WHERE (" + on + ") AND (" +
-                                earlierMatched + ") GROUP BY " + targetAlias + ".rowid HAVING count(*) > 1 LIMIT 1");
+    if (!earlierMatched.empty() && !singleRowSource)
+        t.Statements.push_back("SELECT db2_raise('21506', -788, 'The same row of target table \"" + name.Text() +
+                               "\" was identified more than once for an update, delete or insert operation of "
+                               "the MERGE statement.') FROM " + target + ", " + source + " WHERE (" + on + ") AND (" +
+                               earlierMatched + ") GROUP BY " + targetAlias + ".rowid HAVING count(*) > 1 LIMIT 1");
+    if (!matchedChanges.empty()) {
+        t.Notes = {t.Statements.size(), t.Statements.size() + 1};
+        t.Statements.push_back("DELETE FROM temp.db2_merge_rows");
+        t.Statements.push_back("INSERT OR IGNORE INTO temp.db2_merge_rows (rid, clause) SELECT " + targetAlias +
+                               ".rowid, CASE" + takes + " END FROM " + target + ", " + source + " WHERE (" + on +
+                               ") AND (" + earlierMatched + ")");
     }
+    t.Statements.insert(t.Statements.end(), inserts.begin(), inserts.end());
+    t.Statements.insert(t.Statements.end(), matchedChanges.begin(), matchedChanges.end());
     return t;
 }
 
