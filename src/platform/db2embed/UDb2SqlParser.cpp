@@ -677,11 +677,18 @@ TTranslation TDb2SqlParser::Merge()
     // first, then each matched clause changes the target rows noted for it beforehand.
     std::vector<std::string> matchedChanges, inserts;
     int clause = 0;
+    bool insertSeen = false;
     while (AcceptKw("WHEN")) {
         bool matched = !AcceptKw("NOT");
         ExpectKw("MATCHED");
         std::string condition = AcceptKw("AND") ? "(" + Expr() + ")" : "";
         ExpectKw("THEN");
+        // The inlined row runs its clauses one after another, each seeing what the one before changed: only
+        // shapes where that cannot change a decision stay inlined.
+        bool decidedBefore = matched ? clause == 0 && !insertSeen
+                                     : earlierMatched.empty() || (condition.empty() && earlierMatched == "1");
+        if (inlined && !decidedBefore) throw TNotInlinable();
+        insertSeen = insertSeen || !matched;
         if (matched) {
             std::string where = "(" + on + ")";
             if (!condition.empty()) where += " AND " + condition;
