@@ -236,10 +236,12 @@ std::string TDb2SqlTranslator::DecimalOperand(const TExpr& e) const
 
 std::string TDb2SqlTranslator::Chain(const TExpr& e) const
 {
-    // Decimal arithmetic is exact, and its result has DB2's precision and scale (22003 beyond them).
+    // Decimal arithmetic is exact, and its result has DB2's precision and scale (22003 beyond them). The
+    // result is decimal text, which sorts and compares as a number only under the decimal collation.
     auto type = ChainType(e);
     if (!type || type->Kind != EDb2Kind::Decimal) return e.Kind == EExpr::Sum ? Sum(e, false) : Product(e, false);
-    return "db2_convert(" + (e.Kind == EExpr::Sum ? Sum(e, true) : Product(e, true)) + "," + KindArgs(*type) + ")";
+    return "db2_convert(" + (e.Kind == EExpr::Sum ? Sum(e, true) : Product(e, true)) + "," + KindArgs(*type) +
+           ") COLLATE DB2DECIMAL";
 }
 
 std::string TDb2SqlTranslator::Sum(const TExpr& e, bool decimal) const
