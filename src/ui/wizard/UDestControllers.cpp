@@ -13,11 +13,11 @@
 #include "session/UConvertFactories.h"
 #include "session/UDestOptions.h"
 #include "session/USourceOptions.h"
+#include "ui/common/UMessageBox.h"
 #include "ui/wizard/UConvertUIObjectFactory.h"
 #include "ui/wizard/UDestTableCreator.h"
 #include "ui/wizard/UDestUIPackages.h"
 #include "ui/wizard/UWizardControls.h"
-#include "ui/wizard/UWizardMessages.h"
 
 namespace {
 
@@ -137,7 +137,7 @@ void TTableDestController::SaveOptions() {
 bool TTableDestController::Validate() {
     auto* package = dynamic_cast<TTableDestUIPackage*>(UIPackage());
     if (!package || !package->Table.cbbDestTable->currentText().trimmed().isEmpty()) return true;
-    ShowWizardMessage("Please select destination table.");
+    ShowInformation("Please select destination table.");
     return false;
 }
 

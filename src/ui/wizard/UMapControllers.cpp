@@ -15,9 +15,9 @@
 #include "session/UItemMapOptions.h"
 #include "session/USessionValues.h"
 #include "session/USourceOptions.h"
+#include "ui/common/UMessageBox.h"
 #include "ui/wizard/UMapUIPackages.h"
 #include "ui/wizard/UWizardControls.h"
-#include "ui/wizard/UWizardMessages.h"
 
 namespace {
 
@@ -170,12 +170,12 @@ bool TTableFieldMapController::Validate() {
         if (grid->item(row, 0)->checkState() != Qt::Checked) continue;
         any = true;
         if (Trim(CellText(grid, row, 2)).empty()) {
-            ShowWizardMessage("please config field #" + QString::number(row + 1));
+            ShowInformation("please config field #" + QString::number(row + 1));
             grid->setCurrentCell(row, 2);
             return false;
         }
     }
-    if (!any) ShowWizardMessage("please select table fields.");
+    if (!any) ShowInformation("please select table fields.");
     return any;
 }
 
@@ -295,7 +295,7 @@ bool TNToNItemMapController::Validate() {
     QTableWidget* grid = package ? package->grdTables : nullptr;
     for (int row = 0; grid && row < grid->rowCount(); ++row)
         if (grid->item(row, 0)->checkState() == Qt::Checked) return true;
-    ShowWizardMessage("please select items");
+    ShowInformation("please select items");
     return false;
 }
 

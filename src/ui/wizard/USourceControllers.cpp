@@ -10,10 +10,10 @@
 
 #include "platform/os/UTextUtil.h"
 #include "session/USourceOptions.h"
+#include "ui/common/UMessageBox.h"
 #include "ui/wizard/UConvertUIObjectFactory.h"
 #include "ui/wizard/USourceUIPackages.h"
 #include "ui/wizard/UWizardControls.h"
-#include "ui/wizard/UWizardMessages.h"
 
 namespace {
 
@@ -101,7 +101,7 @@ void TTableSourceController::SaveOptions() {
 bool TTableSourceController::Validate() {
     auto* package = dynamic_cast<TTableSourceUIPackage*>(UIPackage());
     if (!package || !package->Table.cbbSourceTable->currentText().trimmed().isEmpty()) return true;
-    ShowWizardMessage("Please select source table.");
+    ShowInformation("Please select source table.");
     return false;
 }
 
@@ -150,7 +150,7 @@ void TQuerySourceController::SaveOptions() {
 bool TQuerySourceController::Validate() {
     auto* package = dynamic_cast<TQuerySourceUIPackage*>(UIPackage());
     if (!package || !package->Query.edtSql->toPlainText().trimmed().isEmpty()) return true;
-    ShowWizardMessage("Please input query.");
+    ShowInformation("Please input query.");
     package->Query.edtSql->setFocus();
     return false;
 }
@@ -298,6 +298,6 @@ bool TSchemaChoiceController::Validate() {
     QTableWidget* grid = package ? package->Items.grdTableList : nullptr;
     for (int row = 0; grid && row < grid->rowCount(); ++row)
         if (grid->item(row, 0)->checkState() == Qt::Checked) return true;
-    ShowWizardMessage("please select tables");
+    ShowInformation("please select tables");
     return false;
 }

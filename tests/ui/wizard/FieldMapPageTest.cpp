@@ -9,8 +9,8 @@
 #include <filesystem>
 
 #include "EngineTestSupport.h"
+#include "MessageBoxRecorder.h"
 #include "QtTestSupport.h"
-#include "WizardPromptRecorder.h"
 #include "engine/UConvertSession.h"
 #include "session/UDestOptions.h"
 #include "ui/wizard/UConvertWizard.h"
@@ -30,7 +30,7 @@ class FieldMapPageTest : public EngineTest {
         LogOn();
     }
 
-    TWizardPromptRecorder Prompts{false};
+    TMessageBoxRecorder Prompts{false};
 };
 
 TEST_F(FieldMapPageTest, AChosenDateFieldGetsItsFormatAndTheSavedMapRuns) {
@@ -54,7 +54,7 @@ TEST_F(FieldMapPageTest, AChosenDateFieldGetsItsFormatAndTheSavedMapRuns) {
     EXPECT_FALSE(format.empty());
 
     QTest::mouseClick(wizard->DestPage().findChild<QPushButton*>("btnNext"), Qt::LeftButton);
-    ASSERT_EQ(wizard->CurrentPage(), &wizard->SummaryPage()) << ::testing::PrintToString(Prompts.Texts);
+    ASSERT_EQ(wizard->CurrentPage(), &wizard->SummaryPage()) << ::testing::PrintToString(Prompts.Texts());
     auto& dest = dynamic_cast<TTableDestOptions&>(wizard->Session().DestSetOptions().DestOptions());
     ASSERT_EQ(dest.FieldCount(), 2);
     EXPECT_EQ(dest.FieldName(1), "SEEN_ON");
@@ -115,7 +115,7 @@ TEST_F(FieldMapPageTest, ItemMapDestinationsAreChosenFromTheSchema) {
     EXPECT_EQ(items->item(0, 2)->text(), "DATED_COPY");
 
     QTest::mouseClick(wizard->Pages()[2]->findChild<QPushButton*>("btnNext"), Qt::LeftButton);
-    ASSERT_EQ(wizard->CurrentPage(), &wizard->SummaryPage()) << ::testing::PrintToString(Prompts.Texts);
+    ASSERT_EQ(wizard->CurrentPage(), &wizard->SummaryPage()) << ::testing::PrintToString(Prompts.Texts());
     std::string saved = Home.File("saved.ula");
     wizard->Session().SaveToFile(saved);
     TProgramRun run = Marrowgate({"session=" + saved});
@@ -133,7 +133,7 @@ TEST_F(FieldMapPageTest, NewTableFromTheDestinationPage) {
     QTest::mouseClick(wizard->SummaryPage().findChild<QPushButton*>("btnBack"), Qt::LeftButton);
     TWizardDlg& page = wizard->DestPage();
     page.findChild<QComboBox*>("cbbDestTable")->setCurrentText("Dated copy");  // no such table yet
-    EXPECT_EQ(Prompts.Texts.size(), 1u);
+    EXPECT_EQ(Prompts.Shown.size(), 1u);
     page.findChild<QComboBox*>("cbbDestTable")->setCurrentText("DATED");
     std::vector<std::string> designed;
     QTimer::singleShot(0, [&designed] {
