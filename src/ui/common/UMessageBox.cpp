@@ -2,7 +2,7 @@
 
 #include <QApplication>
 #include <QMessageBox>
-#include <QPushButton>
+#include <utility>
 
 namespace {
 
@@ -40,7 +40,7 @@ std::pair<QMessageBox::StandardButton, QMessageBox::StandardButton> ButtonsOf(TM
 
 bool ShowQtBox(const TMessageBox& request, QWidget* parent) {
     QString title = request.Title.isEmpty() ? QApplication::applicationDisplayName() : request.Title;
-    // Texts keep the line breaks of the files and databases they come from.
+    // Many texts are written with Windows line breaks; the box would show the "\r".
     QString text = QString(request.Text).replace("\r\n", "\n");
     auto [yes, no] = ButtonsOf(request.Buttons);
     QMessageBox box(IconOf(request.Kind), title, text, yes | no,

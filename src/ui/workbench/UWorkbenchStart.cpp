@@ -38,14 +38,46 @@ void ShowReport(const std::string& message, const std::string& log) {
                     .Details = QString::fromStdString(details)});
 }
 
+const char* const RunASessionInstead =
+    "run a session with name=value arguments (for example: session=FILE logfile=FILE)";
+
+// The settings Qt's platform plugin opens its display with, for the message when it cannot.
+std::string DisplaySettings() {
+    std::string settings;
+    for (const char* name : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"})
+        if (!Env(name).empty())
+            settings += (settings.empty() ? "" : " ") + std::string(name) + "=" + Env(name);
+    return settings;
+}
+
+QtMessageHandler QtHandler = nullptr;
+
+// Qt aborts the process when its platform plugin cannot open the display; the window mode ends
+// with a plain message and status 1 instead, as it does without a display.
+void PlatformFailureHandler(QtMsgType type, const QMessageLogContext& context, const QString& text) {
+    if (type != QtFatalMsg) return QtHandler(type, context, text);
+    std::cerr << TApp::Instance().AppName() << ": the window mode cannot open the display ("
+              << DisplaySettings() << "); " << RunASessionInstead << std::endl;
+    std::_Exit(1);
+}
+
+std::unique_ptr<QApplication> NewApplication() {
+    static int argc = 1;
+    static std::string name = TApp::Instance().AppName();
+    static char* argv[] = {name.data(), nullptr};
+    QtHandler = qInstallMessageHandler(PlatformFailureHandler);
+    auto application = std::make_unique<TWorkbenchApplication>(argc, argv);
+    qInstallMessageHandler(QtHandler);
+    return application;
+}
+
 }  // namespace
 
 std::string NoDisplayReason() {
     std::string platform = Env("QT_QPA_PLATFORM");
     bool needsDisplay = platform.empty() || platform.starts_with("xcb") || platform.starts_with("wayland");
     if (!needsDisplay || !Env("DISPLAY").empty() || !Env("WAYLAND_DISPLAY").empty()) return "";
-    return "the window mode needs a display and DISPLAY is not set; run a session with name=value arguments "
-           "(for example: session=FILE logfile=FILE)";
+    return std::string("the window mode needs a display and DISPLAY is not set; ") + RunASessionInstead;
 }
 
 bool DeliverGuarded(const std::function<bool()>& deliver) {
@@ -66,12 +98,9 @@ int RunWindowMode() {
         std::cerr << TApp::Instance().AppName() << ": " << reason << std::endl;
         return 1;
     }
-    static int argc = 1;
-    static std::string name = TApp::Instance().AppName();
-    static char* argv[] = {name.data(), nullptr};
     // Tests run the window mode inside their own application object.
     std::unique_ptr<QApplication> own;
-    if (!QApplication::instance()) own = std::make_unique<TWorkbenchApplication>(argc, argv);
+    if (!QApplication::instance()) own = NewApplication();
     QApplication::setApplicationName("Marrowgate");
     int status = 0;
     {

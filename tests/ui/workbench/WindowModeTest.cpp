@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <filesystem>
 
 #include "WorkbenchTestSupport.h"
 #include "app/UDBToDB.h"
@@ -41,15 +42,31 @@ class WindowModeTest : public WorkbenchTest {};
 }  // namespace
 
 TEST_F(WindowModeTest, ProgramWithoutArgumentsOpensTheWindowModeOrSaysWhyNot) {
-    TProgramRun offscreen = RunMarrowgate(
-        {{"QT_QPA_PLATFORM", "offscreen"}, {"MG_TEST_QUIT_AFTER_MS", "300"}}, Home.File("offscreen.err"));
-    EXPECT_EQ(offscreen.Status, 0) << offscreen.Errors;
-
-    TProgramRun noDisplay = RunMarrowgate({{"QT_QPA_PLATFORM", ""}, {"DISPLAY", ""}, {"WAYLAND_DISPLAY", ""}},
-                                          Home.File("none.err"));
-    EXPECT_EQ(noDisplay.Status, 1);
-    EXPECT_NE(noDisplay.Errors.find("marrowgate: the window mode needs a display"), std::string::npos)
-        << noDisplay.Errors;
+    // No X server listens on this display (its socket is checked below).
+    const std::string unreachable = ":987";
+    ASSERT_FALSE(std::filesystem::exists("/tmp/.X11-unix/X987"));
+    struct Case {
+        std::vector<std::pair<const char*, std::string>> env;
+        int status;
+        std::string error;  // what stderr says
+    } cases[] = {
+        {{{"QT_QPA_PLATFORM", "offscreen"}, {"MG_TEST_QUIT_AFTER_MS", "300"}}, 0, ""},
+        {{{"QT_QPA_PLATFORM", ""}, {"DISPLAY", ""}, {"WAYLAND_DISPLAY", ""}},
+         1,
+         "marrowgate: the window mode needs a display and DISPLAY is not set; run a session"},
+        {{{"QT_QPA_PLATFORM", ""}, {"DISPLAY", unreachable}, {"WAYLAND_DISPLAY", ""}},
+         1,
+         "marrowgate: the window mode cannot open the display (DISPLAY=:987); run a session"},
+        {{{"QT_QPA_PLATFORM", "wayland"}, {"DISPLAY", ""}, {"WAYLAND_DISPLAY", "wayland-987"}},
+         1,
+         "marrowgate: the window mode cannot open the display (QT_QPA_PLATFORM=wayland "
+         "WAYLAND_DISPLAY=wayland-987); run a session"},
+    };
+    for (const Case& c : cases) {
+        TProgramRun run = RunMarrowgate(c.env, Home.File("run.err"));
+        EXPECT_EQ(run.Status, c.status) << c.error << "\n" << run.Errors;
+        EXPECT_NE(run.Errors.find(c.error), std::string::npos) << run.Errors;
+    }
 }
 
 TEST_F(WindowModeTest, AnErrorEscapingAnEventGoesToTheExceptionLogAndTheErrorReport) {
