@@ -141,41 +141,62 @@ const char* MergeSql =
 
 const char* UpdateSql = "update app set \"NAME\"=?,\"AMOUNT\"=?,\"DAY\"=?,\"RATIO\"=?\r\nwhere \"K\"=? ";
 
-// CPU time of this process: the machine is shared, so wall time says more about the neighbours.
-double CpuSeconds()
+// CPU time of this process, and wall time: the machine is shared, so wall time says more about the neighbours.
+struct TTimes {
+    double Cpu = 0, Wall = 0;
+};
+
+double ClockSeconds(clockid_t clock)
 {
     timespec t{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    clock_gettime(clock, &t);
     return t.tv_sec + t.tv_nsec / 1e9;
 }
 
-double Seconds(double start)
+TTimes Now()
 {
-    return CpuSeconds() - start;
+    return {ClockSeconds(CLOCK_PROCESS_CPUTIME_ID), ClockSeconds(CLOCK_MONOTONIC)};
 }
 
-[[gnu::noinline]] double TimedAppend(TLoad& load, long rows)
+TTimes Since(const TTimes& start)
+{
+    TTimes now = Now();
+    return {now.Cpu - start.Cpu, now.Wall - start.Wall};
+}
+
+TTimes Measured(TLoad& load, long rows, long version)
+{
+    TTimes start = Now();
+    load.Run(0, rows, 1, version);
+    return Since(start);
+}
+
+[[gnu::noinline]] TTimes TimedAppend(TLoad& load, long rows)
 {
     load.Prepare(InsertSql("app"), "knadr");
-    double start = CpuSeconds();
-    load.Run(0, rows, 1, 0);
-    return Seconds(start);
+    return Measured(load, rows, 0);
 }
 
-[[gnu::noinline]] double TimedUpsert(TLoad& load, long rows)
+[[gnu::noinline]] TTimes TimedUpsert(TLoad& load, long rows)
 {
     load.Prepare(MergeSql, "knadr");
-    double start = CpuSeconds();
-    load.Run(0, rows, 1, 1);
-    return Seconds(start);
+    return Measured(load, rows, 1);
 }
 
-[[gnu::noinline]] double TimedUpdate(TLoad& load, long rows)
+[[gnu::noinline]] TTimes TimedUpdate(TLoad& load, long rows)
 {
     load.Prepare(UpdateSql, "nadrk");
-    double start = CpuSeconds();
-    load.Run(0, rows, 1, 2);
-    return Seconds(start);
+    return Measured(load, rows, 2);
+}
+
+void Report(const char* what, long rows, const TTimes& t)
+{
+    std::printf("%-18s %10.0f rows/s (%.2f s CPU, %.2f s wall)\n", what, rows / t.Cpu, t.Cpu, t.Wall);
+}
+
+void ReportRatio(const char* what, const TTimes& t, const TTimes& append)
+{
+    std::printf("ratio %s / append: %.2f CPU, %.2f wall\n", what, t.Cpu / append.Cpu, t.Wall / append.Wall);
 }
 
 } // namespace
@@ -207,21 +228,21 @@ int main(int argc, char** argv)
     load.Exec("CREATE TABLE app" + columns);
     load.Exec("CREATE TABLE up" + columns);
     std::printf("rows: %ld, %s key, commit every %d\n", rows, decimalKey ? "DECIMAL" : "VARCHAR", CommitEvery);
-    double append = 0;
+    TTimes append;
     if (phase == "all" || phase == "append" || phase == "update") append = TimedAppend(load, rows);
+    if (append.Cpu > 0) Report("INSERT append:", rows, append);
     if (phase == "all" || phase == "upsert") {
         // Every other key is there already: the upsert below updates half the rows and inserts the rest.
         load.Prepare(InsertSql("up"), "knadr");
         load.Run(0, rows, 2, 0);
-        double upsert = TimedUpsert(load, rows);
-        std::printf("MERGE upsert:      %10.0f rows/s (%.2f s CPU)\n", rows / upsert, upsert);
-        if (append > 0) std::printf("ratio upsert / append: %.2f\n", upsert / append);
+        TTimes upsert = TimedUpsert(load, rows);
+        Report("MERGE upsert:", rows, upsert);
+        if (append.Cpu > 0) ReportRatio("upsert", upsert, append);
     }
-    if (append > 0) std::printf("INSERT append:     %10.0f rows/s (%.2f s CPU)\n", rows / append, append);
     if (phase == "all" || phase == "update") {
-        double update = TimedUpdate(load, rows);
-        std::printf("keyed UPDATE:      %10.0f rows/s (%.2f s CPU)\n", rows / update, update);
-        std::printf("ratio update / append: %.2f\n", update / append);
+        TTimes update = TimedUpdate(load, rows);
+        Report("keyed UPDATE:", rows, update);
+        ReportRatio("update", update, append);
     }
     std::string cleanup = "rm -rf '" + dir + "'";
     return std::system(cleanup.c_str()) == 0 ? 0 : 1;

@@ -632,7 +632,47 @@ TDecimal DecimalMultiply(const TDecimal& a, const TDecimal& b)
     return r;
 }
 
-int CompareDecimalText(const char* a, size_t aSize, const char* b, size_t bSize)
+namespace {
+
+// Length of the integer digits of a text in the form decimals are stored in: an optional '-', digits without
+// a leading zero (or a lone 0), optionally '.' and at least one more digit. 0 for any other text.
+inline size_t StoredIntegerSize(const char* p, size_t n, bool& negative)
+{
+    negative = n && *p == '-';
+    const char* end = p + n;
+    const char* first = p + negative;
+    const char* q = first;
+    while (q < end && *q >= '0' && *q <= '9') ++q;
+    size_t integerSize = q - first;
+    if (!integerSize || (*first == '0' && integerSize > 1)) return 0;
+    if (q == end) return integerSize;
+    if (*q != '.' || ++q == end) return 0;
+    while (q < end && *q >= '0' && *q <= '9') ++q;
+    return q == end ? integerSize : 0;
+}
+
+constexpr int Undecided = 2;
+
+// Most comparisons are between stored keys of one column: same sign, and either integer parts of different
+// lengths or a point at the same place, so that their bytes compare. Undecided when that does not decide.
+int CompareStoredDecimals(const char* a, size_t aSize, const char* b, size_t bSize)
+{
+    bool negativeA, negativeB;
+    size_t x = StoredIntegerSize(a, aSize, negativeA), y = StoredIntegerSize(b, bSize, negativeB);
+    if (!x || !y || negativeA != negativeB) return Undecided;
+    int c;
+    if (x != y) {
+        c = x < y ? -1 : 1;
+    } else {
+        c = std::memcmp(a, b, std::min(aSize, bSize));
+        if (!c && aSize != bSize) return Undecided;  // 1.5 and 1.50
+        c = c < 0 ? -1 : c > 0;
+    }
+    return negativeA ? -c : c;
+}
+
+// Kept out of line: the fast path above stays free of its string and exception set-up.
+[[gnu::noinline]] int CompareAnyDecimalTexts(const char* a, size_t aSize, const char* b, size_t bSize)
 {
     TDecimalSpan x = SplitDecimal(a, aSize), y = SplitDecimal(b, bSize);
     if (x.Exponent || y.Exponent) {
@@ -655,6 +695,14 @@ int CompareDecimalText(const char* a, size_t aSize, const char* b, size_t bSize)
     if (x.Negative != y.Negative) return x.Negative ? -1 : 1;
     int c = CompareSpanMagnitude(x, y);
     return x.Negative ? -c : c;
+}
+
+} // namespace
+
+int CompareDecimalText(const char* a, size_t aSize, const char* b, size_t bSize)
+{
+    int c = CompareStoredDecimals(a, aSize, b, bSize);
+    return c != Undecided ? c : CompareAnyDecimalTexts(a, aSize, b, bSize);
 }
 
 int64_t Utf16Length(const std::string& utf8)
