@@ -147,6 +147,7 @@ void TTableFieldMapController::SaveOptions() {
     auto* package = dynamic_cast<TFieldMapUIPackage*>(UIPackage());
     if (!package || !FSourceOptions || !FDestOptions || !FEdited) return;
     QTableWidget* grid = package->grdFields;
+    FSourceOptions->MapColumns = true;
     FSourceOptions->ClearSelection();
     FDestOptions->ClearFields();
     for (int row = 0; row < grid->rowCount(); ++row) {
@@ -165,18 +166,40 @@ bool TTableFieldMapController::Validate() {
     auto* package = dynamic_cast<TFieldMapUIPackage*>(UIPackage());
     if (!package) return true;
     QTableWidget* grid = package->grdFields;
-    bool any = false;
-    for (int row = 0; row < grid->rowCount(); ++row) {
-        if (grid->item(row, 0)->checkState() != Qt::Checked) continue;
-        any = true;
-        if (Trim(CellText(grid, row, 2)).empty()) {
-            ShowWizardMessage("please config field #" + QString::number(row + 1));
-            grid->setCurrentCell(row, 2);
-            return false;
-        }
-    }
-    if (!any) ShowWizardMessage("please select table fields.");
-    return any;
+    auto checked = [grid](int row) { return grid->item(row, colInclude)->checkState() == Qt::Checked; };
+    auto refuse = [grid](const QString& message, int row) {
+        ShowWizardMessage(message);
+        if (row >= 0) grid->setCurrentCell(row, colDest);
+        grid->setFocus();
+        return false;
+    };
+    int first = -1;
+    for (int row = grid->rowCount() - 1; row >= 0; --row)
+        if (checked(row)) first = row;
+    if (first < 0) return refuse("please select table fields.", -1);
+    for (int row = 0; row < grid->rowCount(); ++row)
+        if (checked(row) && Trim(CellText(grid, row, colDest)).empty())
+            return refuse("please config field #" + QString::number(row + 1), row);
+    for (int i = 0; i < grid->rowCount(); ++i)
+        for (int j = 0; j < grid->rowCount(); ++j)
+            if (i != j && checked(i) && checked(j) &&
+                CellText(grid, i, colDest) == CellText(grid, j, colDest))
+                return refuse("field #" + QString::number(j + 1) + " should not same as field #" +
+                                  QString::number(i + 1) + " please change it.",
+                              j);
+    return CheckUpdateKey(grid);
+}
+
+// An update key must be the field of a converted column.
+bool TTableFieldMapController::CheckUpdateKey(QTableWidget* grid) const {
+    auto* dest = dynamic_cast<TTableDestOptions*>(FDestOptions);
+    std::string key = dest ? dest->GetUpdateKey() : "";
+    if (key.empty()) return true;
+    for (int row = 0; row < grid->rowCount(); ++row)
+        if (grid->item(row, colInclude)->checkState() == Qt::Checked && CellText(grid, row, colDest) == key)
+            return true;
+    ShowWizardMessage("Please check Update Key: " + Q(key));
+    return false;
 }
 
 QStringList TTableFieldMapController::DestFieldChoices() const {
@@ -311,9 +334,24 @@ void TNToNItemMapController::OnSourceChanged() {
     for (const std::string& table : sourceSet->Items()) {
         auto known = std::find_if(items.begin(), items.end(),
                                   [&](const TItemMapItem& item) { return item.Source == table; });
-        if (known == items.end()) items.push_back({true, table, "To Be Created"});
+        if (known == items.end()) items.push_back({true, table, MatchDest(table)});
     }
     ShowItems();
+}
+
+// Another destination schema: every row goes to its namesake there, or to a table to be created.
+void TNToNItemMapController::OnDestChanged() {
+    auto* options = dynamic_cast<TItemMapOptions*>(Model());
+    if (!options || !UIPackage()) return;
+    SaveOptions();
+    for (TItemMapItem& item : options->Items()) item.Dest = MatchDest(item.Source);
+    ShowItems();
+}
+
+std::string TNToNItemMapController::MatchDest(const std::string& source) const {
+    for (const QString& choice : DestItemChoices())
+        if (choice != "To Be Created" && SameText(choice.toStdString(), source)) return choice.toStdString();
+    return "To Be Created";
 }
 
 void TNToNItemMapController::AfterRun() {
@@ -330,20 +368,33 @@ void TNToNItemMapController::AfterRun() {
 
 // Preview ----------------------------------------------------------------------------------------
 
+// Column 0 numbers the sample rows, column i + 1 shows source column i under the field it goes into;
+// columns that are not converted are hidden.
 void TGridPreviewController::ShowPreview() {
     auto* package = dynamic_cast<TGridPreviewUIPackage*>(UIPackage());
     if (!package || !FSourceOptions || !FDestOptions) return;
     QTableWidget* grid = package->grdPreview;
     std::vector<TColumnMapping> mappings = ColumnMappings(*FSourceOptions, *FDestOptions);
-    QStringList headers;
-    for (const TColumnMapping& mapping : mappings) headers << Q(mapping.Field);
+    int columns = FSourceOptions->OriginColumnCount();
+    QStringList headers{""};
+    for (int i = 0; i < columns; ++i) {
+        auto mapping = std::find_if(mappings.begin(), mappings.end(),
+                                    [i](const TColumnMapping& m) { return m.Position == i; });
+        headers << (mapping == mappings.end() ? QString() : Q(mapping->Field));
+    }
     const TSourceSampleRows& rows = FSourceOptions->SampleRows;
     grid->clear();
-    grid->setColumnCount(static_cast<int>(mappings.size()));
+    grid->setColumnCount(columns + 1);
     grid->setHorizontalHeaderLabels(headers);
     grid->setRowCount(static_cast<int>(rows.size()));
-    for (int r = 0; r < static_cast<int>(rows.size()); ++r)
-        for (int c = 0; c < static_cast<int>(mappings.size()); ++c)
-            if (mappings[c].Position < static_cast<int>(rows[r].size()))
-                grid->setItem(r, c, ReadOnlyItem(rows[r][mappings[c].Position]));
+    for (int r = 0; r < static_cast<int>(rows.size()); ++r) {
+        grid->setItem(r, 0, ReadOnlyItem(std::to_string(r + 1)));
+        for (int c = 0; c < columns && c < static_cast<int>(rows[r].size()); ++c)
+            grid->setItem(r, c + 1, ReadOnlyItem(rows[r][c]));
+    }
+    grid->resizeColumnsToContents();
+    for (int c = 0; c <= columns; ++c) {
+        grid->setColumnHidden(c, c > 0 && headers[c].isEmpty());
+        grid->setColumnWidth(c, std::min(grid->columnWidth(c), 200));
+    }
 }

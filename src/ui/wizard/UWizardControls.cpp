@@ -1,7 +1,11 @@
 #include "ui/wizard/UWizardControls.h"
 
 #include <QAbstractButton>
+#include <QLabel>
 #include <QTableWidget>
+
+#include "db/UDBDictionary.h"
+#include "ui/wizard/UWizardMessages.h"
 
 void SetComboText(QComboBox* box, const std::string& text) {
     int index = box->findText(Q(text), Qt::MatchFixedString);
@@ -41,4 +45,18 @@ void ConnectSelectButtons(QObject* context, QAbstractButton* all, QAbstractButto
             for (int row = 0; grid && row < grid->rowCount(); ++row)
                 if (QTableWidgetItem* item = grid->item(row, 0)) item->setCheckState(state);
         });
+}
+
+void ShowSchemas(TDBDictionary& dictionary, QLabel* label, QComboBox* list) {
+    bool supported = dictionary.SupportsSchema();
+    label->setVisible(supported);
+    list->setVisible(supported);
+    FillCombo(list, supported ? dictionary.GetSchemas() : std::vector<std::string>{});
+}
+
+bool RequireText(QComboBox* box, const char* message) {
+    if (!box->currentText().trimmed().isEmpty()) return true;
+    ShowWizardMessage(message);
+    box->setFocus();
+    return false;
 }

@@ -6,7 +6,9 @@
 #include <vector>
 
 class QAbstractButton;
+class QLabel;
 class QObject;
+class TDBDictionary;
 class QTableWidget;
 class QTableWidgetItem;
 
@@ -29,3 +31,7 @@ QTableWidgetItem* ReadOnlyItem(const std::string& text);
 std::string CellText(QTableWidget* grid, int row, int column);
 // "Select All" and "Select None" check or uncheck column 0 of every row; connected for `context`.
 void ConnectSelectButtons(QObject* context, QAbstractButton* all, QAbstractButton* none, QTableWidget* grid);
+// The database's schemas in the list; a database without schemas shows neither label nor list.
+void ShowSchemas(TDBDictionary& dictionary, QLabel* label, QComboBox* list);
+// A box without text shows the message and takes the focus; false then.
+bool RequireText(QComboBox* box, const char* message);

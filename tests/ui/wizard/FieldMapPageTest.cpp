@@ -2,6 +2,7 @@
 // format its samples show, and the map saved from the wizard runs from the command line.
 #include <QApplication>
 #include <QComboBox>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTest>
@@ -132,9 +133,11 @@ TEST_F(FieldMapPageTest, NewTableFromTheDestinationPage) {
     wizard->OpenFile(file);
     QTest::mouseClick(wizard->SummaryPage().findChild<QPushButton*>("btnBack"), Qt::LeftButton);
     TWizardDlg& page = wizard->DestPage();
-    page.findChild<QComboBox*>("cbbDestTable")->setCurrentText("Dated copy");  // no such table yet
+    QLineEdit* typed = page.findChild<QComboBox*>("cbbDestTable")->lineEdit();
+    typed->clear();
+    QTest::keyClicks(typed, "Dated copy");  // no such table yet
+    QTest::keyClick(typed, Qt::Key_Return);
     EXPECT_EQ(Prompts.Texts.size(), 1u);
-    page.findChild<QComboBox*>("cbbDestTable")->setCurrentText("DATED");
     std::vector<std::string> designed;
     QTimer::singleShot(0, [&designed] {
         auto* dialog = qobject_cast<TCreateTableDlg*>(QApplication::activeModalWidget());
