@@ -73,12 +73,14 @@ TEST_F(FieldMapPageTest, AChosenDateFieldGetsItsFormatAndTheSavedMapRuns) {
 // A wide table with long names: every page holds all 60 columns; MG_WIZARD_SHOTS=<folder> saves
 // the pages as PNGs for a look.
 TEST_F(FieldMapPageTest, SixtyColumnsWithLongNames) {
-    std::string columns, names;
+    std::string columns, values;
     for (int i = 1; i <= 60; ++i) {
         std::string name = "Column number " + std::to_string(i) + " with a rather long descriptive name";
         columns += (i > 1 ? ", [" : "[") + name + "] text(30)";
+        values += (i > 1 ? ", '" : "'") + std::to_string(i) + " is a long value'";
     }
-    Access({"create table [A table whose name is long enough to be cut somewhere] (" + columns + ")"});
+    Access({"create table [A table whose name is long enough to be cut somewhere] (" + columns + ")",
+            "insert into [A table whose name is long enough to be cut somewhere] values (" + values + ")"});
     std::string file =
         Session("wide.uld", {"ConvertType=TableToTable", "SourceType=Table", "DestType=Table",
                              "SourceTable=A table whose name is long enough to be cut somewhere",
@@ -87,6 +89,10 @@ TEST_F(FieldMapPageTest, SixtyColumnsWithLongNames) {
     wizard->OpenFile(file);
     EXPECT_EQ(wizard->DestPage().findChild<QTableWidget*>("grdFields")->rowCount(), 60);
     EXPECT_EQ(wizard->Pages().front()->findChild<QTableWidget*>("grdData")->columnCount(), 60);
+    QTableWidget* preview = wizard->SummaryPage().findChild<QTableWidget*>("grdPreview");
+    ASSERT_EQ(preview->columnCount(), 61);
+    EXPECT_EQ(preview->item(0, 3)->text(), "3 is a long value");
+    EXPECT_TRUE(preview->isColumnHidden(4));  // no destination field for the 4th column
     if (const char* folder = std::getenv("MG_WIZARD_SHOTS"))
         for (size_t i = 0; i < wizard->Pages().size(); ++i)
             wizard->Pages()[i]->grab().save(QString(folder) + "/wide-" + QString::number(i) + ".png");
