@@ -55,12 +55,6 @@ class TChoiceDelegate : public QStyledItemDelegate {
     bool FEditable;
 };
 
-QStringList Choices(const std::vector<std::string>& texts) {
-    QStringList list;
-    for (const std::string& text : texts) list << Q(text);
-    return list;
-}
-
 // The source columns that take part with their destination fields. No selection and no field
 // list mean every column into the destination's columns in order, as the run does it.
 std::vector<TColumnMapping> ColumnMappings(TSourceOptions& source, TDestOptions& dest) {
@@ -204,13 +198,13 @@ bool TTableFieldMapController::CheckUpdateKey(QTableWidget* grid) const {
 
 QStringList TTableFieldMapController::DestFieldChoices() const {
     auto* dest = dynamic_cast<TTableDestOptions*>(FDestOptions);
-    return dest ? Choices(dest->AllFieldNames()) : QStringList();
+    return dest ? Texts(dest->AllFieldNames()) : QStringList();
 }
 
 QStringList TTableFieldMapController::FormatChoices() const {
     auto* dest = dynamic_cast<TTableDestOptions*>(FDestOptions);
     if (!dest || !dest->DateFormatMatcher().IsEnabled()) return {};
-    return Choices(dest->DateFormatMatcher().FormatChoices());
+    return Texts(dest->DateFormatMatcher().FormatChoices());
 }
 
 // A date or time field gets the format its sample values show.
@@ -293,7 +287,7 @@ QStringList TNToNItemMapController::DestItemChoices() const {
     auto* options = dynamic_cast<TItemMapOptions*>(Model());
     auto* destSet = options ? dynamic_cast<TNItemDestSetOptions*>(options->DestSet()) : nullptr;
     if (auto* schema = destSet ? dynamic_cast<TSchemaContainOptions*>(&destSet->Container()) : nullptr)
-        choices << Choices(schema->Tables);
+        choices << Texts(schema->Tables);
     return choices;
 }
 
@@ -376,25 +370,12 @@ void TGridPreviewController::ShowPreview() {
     QTableWidget* grid = package->grdPreview;
     std::vector<TColumnMapping> mappings = ColumnMappings(*FSourceOptions, *FDestOptions);
     int columns = FSourceOptions->OriginColumnCount();
-    QStringList headers{""};
+    QStringList headers;
     for (int i = 0; i < columns; ++i) {
         auto mapping = std::find_if(mappings.begin(), mappings.end(),
                                     [i](const TColumnMapping& m) { return m.Position == i; });
         headers << (mapping == mappings.end() ? QString() : Q(mapping->Field));
     }
-    const TSourceSampleRows& rows = FSourceOptions->SampleRows;
-    grid->clear();
-    grid->setColumnCount(columns + 1);
-    grid->setHorizontalHeaderLabels(headers);
-    grid->setRowCount(static_cast<int>(rows.size()));
-    for (int r = 0; r < static_cast<int>(rows.size()); ++r) {
-        grid->setItem(r, 0, ReadOnlyItem(std::to_string(r + 1)));
-        for (int c = 0; c < columns && c < static_cast<int>(rows[r].size()); ++c)
-            grid->setItem(r, c + 1, ReadOnlyItem(rows[r][c]));
-    }
-    grid->resizeColumnsToContents();
-    for (int c = 0; c <= columns; ++c) {
-        grid->setColumnHidden(c, c > 0 && headers[c].isEmpty());
-        grid->setColumnWidth(c, std::min(grid->columnWidth(c), 200));
-    }
+    ShowNumberedRows(grid, headers, FSourceOptions->SampleRows);
+    for (int c = 1; c <= columns; ++c) grid->setColumnHidden(c, headers[c - 1].isEmpty());
 }

@@ -20,26 +20,6 @@
 
 namespace {
 
-// The sample rows under their column names.
-void ShowRows(QTableWidget* grid, const std::vector<std::string>& columns, const TSourceSampleRows& rows) {
-    grid->clear();
-    grid->setColumnCount(static_cast<int>(columns.size()));
-    grid->setRowCount(static_cast<int>(rows.size()));
-    QStringList headers;
-    for (const std::string& column : columns) headers << Q(column);
-    grid->setHorizontalHeaderLabels(headers);
-    for (int r = 0; r < static_cast<int>(rows.size()); ++r)
-        for (int c = 0; c < static_cast<int>(rows[r].size()) && c < grid->columnCount(); ++c)
-            grid->setItem(r, c, new QTableWidgetItem(Q(rows[r][c])));
-    // Long column names keep their start readable and a wide table opens at its first column.
-    grid->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    grid->resizeColumnsToContents();
-    for (int c = 0; c < grid->columnCount(); ++c)
-        grid->setColumnWidth(c, std::min(grid->columnWidth(c), 220));
-    grid->scrollToTop();
-    grid->horizontalScrollBar()->setValue(0);
-}
-
 TDBDictionary& SourceDictionary() {
     return ConvertFactories().SourceFactory->GetDictionary();
 }
@@ -228,7 +208,7 @@ void TShowDataSourceController::ShowData() {
     auto* package = dynamic_cast<TShowDataSourceUIPackage*>(UIPackage());
     auto* options = dynamic_cast<TSourceOptions*>(Model());
     if (package && package->grdData && options)
-        ShowRows(package->grdData, options->ColumnNames, options->SampleRows);
+        ShowNumberedRows(package->grdData, Texts(options->ColumnNames), options->SampleRows);
 }
 
 // Source sets ------------------------------------------------------------------------------------

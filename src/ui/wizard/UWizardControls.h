@@ -2,6 +2,7 @@
 // Small helpers over the Qt controls of the wizard pages, shared by the pages and controllers.
 #include <QComboBox>
 #include <QString>
+#include <QStringList>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,8 @@ class QTableWidgetItem;
 inline QString Q(const std::string& text) {
     return QString::fromStdString(text);
 }
+
+QStringList Texts(const std::vector<std::string>& texts);
 
 // Gives the control its object name, the name the UI packages look it up by.
 template <class T>
@@ -35,3 +38,7 @@ void ConnectSelectButtons(QObject* context, QAbstractButton* all, QAbstractButto
 void ShowSchemas(TDBDictionary& dictionary, QLabel* label, QComboBox* list);
 // A box without text shows the message and takes the focus; false then.
 bool RequireText(QComboBox* box, const char* message);
+// Column 0 numbers the rows from 1, column i + 1 holds value i of each row under headers[i]; no
+// column grows wider than 200 pixels and a wide grid opens at its first column.
+void ShowNumberedRows(QTableWidget* grid, const QStringList& headers,
+                      const std::vector<std::vector<std::string>>& rows);

@@ -88,7 +88,7 @@ TEST_F(FieldMapPageTest, SixtyColumnsWithLongNames) {
     std::unique_ptr<TConvertWizard> wizard = NewConvertWizardForFile(file);
     wizard->OpenFile(file);
     EXPECT_EQ(wizard->DestPage().findChild<QTableWidget*>("grdFields")->rowCount(), 60);
-    EXPECT_EQ(wizard->Pages().front()->findChild<QTableWidget*>("grdData")->columnCount(), 60);
+    EXPECT_EQ(wizard->Pages().front()->findChild<QTableWidget*>("grdData")->columnCount(), 61);
     QTableWidget* preview = wizard->SummaryPage().findChild<QTableWidget*>("grdPreview");
     ASSERT_EQ(preview->columnCount(), 61);
     EXPECT_EQ(preview->item(0, 3)->text(), "3 is a long value");

@@ -157,7 +157,8 @@ TEST_F(PageWalkTest, TableToTableFromScratchUpsertsByTheChosenKey) {
         Choose(source, "cbbSourceTable", "Orders");
         QTableWidget* sample = Control<QTableWidget>(source, "grdData");
         EXPECT_EQ(sample->rowCount(), 10);
-        EXPECT_EQ(sample->item(0, 1)->text(), "o1");
+        EXPECT_EQ(sample->item(9, 0)->text(), "10");  // numbered rows
+        EXPECT_EQ(sample->item(0, 2)->text(), "o1");
         Shot(source, "t2t-source");
         Click(source, "btnNext");
         ASSERT_EQ(w.CurrentPage(), &w.DestPage()) << ::testing::PrintToString(Prompts.Texts);
@@ -200,9 +201,9 @@ TEST_F(PageWalkTest, QueryToTableFromScratchRunsThePartOfTheRowsShown) {
         QTableWidget* sample = Control<QTableWidget>(source, "grdData");
         EXPECT_EQ(sample->rowCount(), 0);  // typing reads nothing
         Click(source, "btnRun");
-        EXPECT_EQ(sample->columnCount(), 2);
+        EXPECT_EQ(sample->columnCount(), 3);
         EXPECT_EQ(sample->rowCount(), 10);
-        EXPECT_EQ(sample->horizontalHeaderItem(1)->text(), "Name");
+        EXPECT_EQ(sample->horizontalHeaderItem(2)->text(), "Name");
         Shot(source, "q2t-source");
         Click(source, "btnNext");
         ASSERT_EQ(w.CurrentPage(), &w.DestPage());

@@ -277,7 +277,7 @@ TEST_F(WizardRunTest, ChoosingAnotherSourceTableRefreshesTheLaterPages) {
     EXPECT_EQ(preview->item(0, 2)->text(), "c1");
 
     source->findChild<QComboBox*>("cbbSourceTable")->setCurrentText("Big");
-    EXPECT_EQ(source->findChild<QTableWidget*>("grdData")->item(0, 1)->text(), "b1");
+    EXPECT_EQ(source->findChild<QTableWidget*>("grdData")->item(0, 2)->text(), "b1");
     EXPECT_EQ(fields->rowCount(), 2);
     EXPECT_EQ(fields->item(1, 2)->text(), "NAME");  // matched by name again
     EXPECT_EQ(preview->item(0, 2)->text(), "b1");
