@@ -376,3 +376,40 @@ TEST_F(PageWalkTest, TypingADestinationNameWaitsForEnter) {
     QTableWidget* fields = Control<QTableWidget>(&dest, "grdFields");
     EXPECT_EQ(Column(fields, 2), (QStringList{"ID", "NAME"}));  // matched by name in the new table
 }
+
+// Another destination schema lists its own tables: the table page writes into the table of that
+// schema, the schema page re-matches every item against it.
+TEST_F(PageWalkTest, AnotherDestinationSchemaBringsItsTables) {
+    DB2({"create table OTHER.ORDERS (ID integer, NAME varchar(30))",
+         "create table OTHER.STOCK (ID integer)"});
+    std::string file = Session("t.uld", {"ConvertType=TableToTable", "SourceType=Table", "DestType=Table",
+                                         "SourceTable=Orders", "DestTable=ORDERS", "LoadType=1"});
+    std::unique_ptr<TConvertWizard> single = NewConvertWizardForFile(file);
+    single->OpenFile(file);
+    Click(&single->SummaryPage(), "btnBack");
+    TWizardDlg& dest = single->DestPage();
+    Choose(&dest, "cbbDestSchema", "OTHER");
+    EXPECT_EQ(Texts(Control<QComboBox>(&dest, "cbbDestTable")), (QStringList{"ORDERS", "STOCK"}));
+    EXPECT_EQ(Control<QComboBox>(&dest, "cbbDestTable")->currentText(), "ORDERS");
+    Click(&dest, "btnNext");
+    ASSERT_EQ(single->CurrentPage(), &single->SummaryPage()) << ::testing::PrintToString(Prompts.Texts);
+    Click(&single->SummaryPage(), "btnNext");
+    EXPECT_EQ(DB2Rows("select count(*) from OTHER.ORDERS"), std::vector<std::string>{"25"});
+    EXPECT_EQ(DB2Rows("select count(*) from ORDERS"), std::vector<std::string>{"0"});
+
+    std::string all =
+        Session("all.ula", {"ConvertType=TableSetToTableSet", "SourceType=TableSet", "DestType=TableSet",
+                            "SelectedItems=Orders", "LoadType=Replace", "TableMaps=-1;Orders;ORDERS"});
+    std::unique_ptr<TConvertWizard> batch = NewConvertWizardForFile(all);
+    batch->OpenFile(all);
+    Click(&batch->SummaryPage(), "btnBack");
+    Click(batch->CurrentPage(), "btnBack");
+    ASSERT_EQ(batch->CurrentPage(), &batch->DestPage());
+    Choose(&batch->DestPage(), "cbbDestSchema", "SYSIBM");
+    QTableWidget* items = Control<QTableWidget>(batch->Pages()[2].get(), "grdTables");
+    EXPECT_EQ(Column(items, 2), QStringList{"To Be Created"});
+    Choose(&batch->DestPage(), "cbbDestSchema", "OTHER");
+    EXPECT_EQ(Column(Control<QTableWidget>(&batch->DestPage(), "grdTableList"), 0),
+              (QStringList{"ORDERS", "STOCK"}));
+    EXPECT_EQ(Column(items, 2), QStringList{"ORDERS"});
+}
