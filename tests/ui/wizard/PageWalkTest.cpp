@@ -16,13 +16,16 @@
 #include <QTimer>
 #include <filesystem>
 #include <functional>
+#include <tuple>
 
 #include "AccessFixtureCopy.h"
 #include "EngineTestSupport.h"
 #include "QtTestSupport.h"
 #include "WizardPromptRecorder.h"
 #include "engine/UConvertSession.h"
+#include "session/UConvertRowsOptions.h"
 #include "ui/wizard/UConvertDlg.h"
+#include "ui/wizard/UConvertSessionViewConfiguration.h"
 #include "ui/wizard/UConvertWizard.h"
 #include "ui/wizard/USessionSaveDlg.h"
 #include "ui/wizard/USummaryDlg.h"
@@ -412,4 +415,24 @@ TEST_F(PageWalkTest, AnotherDestinationSchemaBringsItsTables) {
     EXPECT_EQ(Column(Control<QTableWidget>(&batch->DestPage(), "grdTableList"), 0),
               (QStringList{"ORDERS", "STOCK"}));
     EXPECT_EQ(Column(items, 2), QStringList{"ORDERS"});
+}
+
+// "Part" stores its numbers; back on "All" no row count is kept, the skip value stays (unused).
+TEST_F(PageWalkTest, RowSelectionStoresPartAndAll) {
+    std::string file = Session("t.uld", {"ConvertType=TableToTable", "SourceType=Table", "DestType=Table",
+                                         "SourceTable=Orders", "DestTable=ORDERS", "LoadType=1"});
+    std::unique_ptr<TConvertWizard> wizard = NewConvertWizardForFile(file);
+    wizard->OpenFile(file);
+    TSummaryDlg& summary = wizard->SummaryPage();
+    EXPECT_FALSE(Control<QSpinBox>(&summary, "edtConvertRows")->isVisibleTo(&summary));
+    Choose(&summary, "cbbConvertRows", "Part");
+    Control<QSpinBox>(&summary, "edtConvertRows")->setValue(100);
+    Control<QSpinBox>(&summary, "edtSkipRows")->setValue(20);
+    wizard->ViewConfiguration().SaveAll();
+    TConvertRowsSelectOptions& rows = wizard->Session().RowsSelectOptions();
+    EXPECT_EQ((std::tuple{rows.LoadRowsType, rows.LoadRows, rows.SkipRows}), (std::tuple{"Part", 100, 20}));
+    Choose(&summary, "cbbConvertRows", "All");
+    EXPECT_FALSE(Control<QLabel>(&summary, "lblSkipRows")->isVisibleTo(&summary));
+    wizard->ViewConfiguration().SaveAll();
+    EXPECT_EQ((std::tuple{rows.LoadRowsType, rows.LoadRows, rows.SkipRows}), (std::tuple{"All", 0, 20}));
 }
