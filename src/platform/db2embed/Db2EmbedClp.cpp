@@ -7,7 +7,6 @@
 #include <cstring>
 #include <fstream>
 #include <iostream>
-#include <sstream>
 #include <string>
 #include <termios.h>
 #include <unistd.h>
@@ -51,14 +50,15 @@ std::string PromptPassword()
     return password;
 }
 
-void PrintDiag(SQLSMALLINT type, SQLHANDLE h)
+// The diagnostics of a handle; `line` names where a script's statement starts (0: not from a script).
+void PrintDiag(SQLSMALLINT type, SQLHANDLE h, size_t line = 0)
 {
     SQLCHAR state[6], message[2048];
     SQLINTEGER native;
     SQLSMALLINT len;
     for (SQLSMALLINT i = 1; SQLGetDiagRec(type, h, i, state, &native, message, sizeof message, &len) != SQL_NO_DATA;
          ++i)
-        std::cerr << message << "\n";
+        std::cerr << (line ? "Line " + std::to_string(line) + ": " : "") << message << "\n";
 }
 
 std::string CsvField(const std::string& v)
@@ -146,14 +146,14 @@ long PrintRows(SQLHSTMT stmt, bool csv)
     return rows;
 }
 
-bool RunStatement(SQLHDBC dbc, const std::string& sql, bool csv)
+bool RunStatement(SQLHDBC dbc, const std::string& sql, bool csv, size_t line)
 {
     SQLHSTMT stmt;
     SQLAllocHandle(SQL_HANDLE_STMT, dbc, &stmt);
     SQLRETURN rc = SQLExecDirect(stmt, reinterpret_cast<SQLCHAR*>(const_cast<char*>(sql.c_str())), SQL_NTS);
     bool ok = rc != SQL_ERROR;
     if (!ok) {
-        PrintDiag(SQL_HANDLE_STMT, stmt);
+        PrintDiag(SQL_HANDLE_STMT, stmt, line);
     } else {
         SQLSMALLINT cols = 0;
         SQLNumResultCols(stmt, &cols);
@@ -218,9 +218,9 @@ int main(int argc, char** argv)
     }
     if (!autoCommit)
         SQLSetConnectAttr(dbc, SQL_ATTR_AUTOCOMMIT, reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_OFF), 0);
-    std::vector<std::string> statements;
+    bool ok = true;
     if (i < argc) {
-        for (; i < argc; ++i) statements.push_back(argv[i]);
+        for (; i < argc; ++i) ok = RunStatement(dbc, argv[i], csv, 0) && ok;
     } else {
         std::ifstream file;
         if (!scriptFile.empty()) {
@@ -231,12 +231,11 @@ int main(int argc, char** argv)
                 return 8;
             }
         }
-        std::stringstream script;
-        script << (scriptFile.empty() ? std::cin.rdbuf() : file.rdbuf());
-        statements = SplitStatements(script.str());
+        TStatementReader script(scriptFile.empty() ? std::cin : file);
+        std::string sql;
+        size_t line = 0;
+        while (script.Next(sql, line)) ok = RunStatement(dbc, sql, csv, line) && ok;
     }
-    bool ok = true;
-    for (const auto& sql : statements) ok = RunStatement(dbc, sql, csv) && ok;
     SQLEndTran(SQL_HANDLE_DBC, dbc, SQL_COMMIT);
     SQLDisconnect(dbc);
     SQLFreeHandle(SQL_HANDLE_DBC, dbc);

@@ -284,6 +284,7 @@ void Connect(TConn* c, const std::string& database, std::string user, const std:
         }
     }
     RegisterDb2Functions(db, &c->Session);
+    ExecSql(db, MergeRowsTableDdl);
     // Type facts for the catalog functions' result sets.
     sqlite3_create_function_v2(db, "db2_typeinfo", 5, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, FnTypeInfo,
                                nullptr, nullptr, nullptr);
@@ -661,7 +662,9 @@ int64_t RunUnit(TStmt* s)
     RunFixed(db, s->Conn->Savepoint);
     int64_t changes = 0;
     try {
+        int64_t lastChanges = 0;
         for (size_t i = 0; i < s->Unit.size(); ++i) {
+            if (lastChanges > 0 && s->Tr.SkipWhenChanged.count(i)) continue;
             sqlite3_stmt* q = s->Unit[i];
             sqlite3_reset(q);
             BindAll(s, q);
@@ -669,7 +672,8 @@ int64_t RunUnit(TStmt* s)
                 if (!ProbeHolds(db, q)) ++i;
                 continue;
             }
-            changes += RunToEnd(db, q);
+            lastChanges = RunToEnd(db, q);
+            if (!s->Tr.Notes.count(i)) changes += lastChanges;
             sqlite3_reset(q);
         }
         // DDL, prepared step by step as each step may change the schema.

@@ -707,24 +707,6 @@ void FnVarcharFormat(sqlite3_context* ctx, int argc, sqlite3_value** argv)
     });
 }
 
-void FnDiv(sqlite3_context* ctx, int argc, sqlite3_value** argv)
-{
-    int ta = sqlite3_value_numeric_type(argv[0]), tb = sqlite3_value_numeric_type(argv[1]);
-    if (ta == SQLITE_NULL || tb == SQLITE_NULL) return sqlite3_result_null(ctx);
-    if (sqlite3_value_double(argv[1]) == 0)
-        return Fail(ctx, TDb2Error("22012", -801, "Division by zero was attempted."));
-    if (ta == SQLITE_INTEGER && tb == SQLITE_INTEGER) {
-        int64_t a = sqlite3_value_int64(argv[0]), b = sqlite3_value_int64(argv[1]);
-        if ((a == INT64_MIN || (argc > 2 && a == INT32_MIN)) && b == -1) return Fail(ctx, TDb2Error("22003", -802, "Arithmetic overflow or other "
-                                                                            "arithmetic exception occurred."));
-        return sqlite3_result_int64(ctx, a / b);
-    }
-    double r = sqlite3_value_double(argv[0]) / sqlite3_value_double(argv[1]);
-    if (!std::isfinite(r))
-        return Fail(ctx, TDb2Error("22003", -802, "Arithmetic overflow or other arithmetic exception occurred."));
-    sqlite3_result_double(ctx, r);
-}
-
 // No decimal has more digits than this, so no result of decimal arithmetic has more integer digits.
 constexpr int MaxDecimalPrecision = 31;
 
@@ -853,14 +835,52 @@ void Arithmetic(sqlite3_context* ctx, int argc, sqlite3_value** argv, EArith op)
     Guard(ctx, [&] { ResultNumber(ctx, Arithmetic(NumberOf(argv[0]), NumberOf(argv[1]), op, argc > 2)); });
 }
 
-// db2_sum(a, op, b, op, c, ...): a long chain of + and - (or *) in one call, worked out from the left.
-// Each operator is "+", "-" or "*", followed by "i" when the step's operands are SMALLINT or INTEGER.
+// A decimal text operand of a division read as a number, as SQLite's numeric affinity reads it.
+TNumber Numeric(TNumber n)
+{
+    if (n.Type != SQLITE_TEXT) return n;
+    if (auto i = ParseInteger(n.Text)) n.Type = SQLITE_INTEGER, n.Int = *i;
+    else n.Type = SQLITE_FLOAT, n.Real = std::strtod(n.Text.c_str(), nullptr);
+    return n;
+}
+
+// Division by zero is an error in DB2, not NULL; `int32` as for Arithmetic.
+TNumber Divide(const TNumber& x, const TNumber& y, bool int32)
+{
+    TNumber a = Numeric(x), b = Numeric(y), r;
+    if (a.Type == SQLITE_NULL || b.Type == SQLITE_NULL) return r;
+    if ((b.Type == SQLITE_INTEGER ? static_cast<double>(b.Int) : b.Real) == 0)
+        throw TDb2Error("22012", -801, "Division by zero was attempted.");
+    if (a.Type == SQLITE_INTEGER && b.Type == SQLITE_INTEGER) {
+        if ((a.Int == INT64_MIN || (int32 && a.Int == INT32_MIN)) && b.Int == -1) ArithmeticOverflow();
+        r.Type = SQLITE_INTEGER;
+        r.Int = a.Int / b.Int;
+        return r;
+    }
+    r.Type = SQLITE_FLOAT;
+    r.Real = (a.Type == SQLITE_INTEGER ? static_cast<double>(a.Int) : a.Real) /
+             (b.Type == SQLITE_INTEGER ? static_cast<double>(b.Int) : b.Real);
+    if (!std::isfinite(r.Real)) ArithmeticOverflow();
+    return r;
+}
+
+void FnDiv(sqlite3_context* ctx, int argc, sqlite3_value** argv)
+{
+    Guard(ctx, [&] { ResultNumber(ctx, Divide(NumberOf(argv[0]), NumberOf(argv[1]), argc > 2)); });
+}
+
+// db2_sum(a, op, b, op, c, ...): a long chain of + and - (or * and /) in one call, worked out from the left.
+// Each operator is "+", "-", "*" or "/", followed by "i" when the step's operands are SMALLINT or INTEGER.
 void FnSumChain(sqlite3_context* ctx, int argc, sqlite3_value** argv)
 {
     Guard(ctx, [&] {
         TNumber total = NumberOf(argv[0]);
         for (int i = 1; i + 1 < argc; i += 2) {
             std::string op = ValueText(argv[i]);
+            if (op[0] == '/') {
+                total = Divide(total, NumberOf(argv[i + 1]), op.size() > 1);
+                continue;
+            }
             EArith step = op[0] == '-' ? EArith::Subtract : op[0] == '*' ? EArith::Multiply : EArith::Add;
             total = Arithmetic(total, NumberOf(argv[i + 1]), step, op.size() > 1);
         }

@@ -17,6 +17,10 @@ struct TTranslation {
     std::vector<std::string> Statements; // SQLite statements, run in order as one unit
     // Statements of a unit that return one truth value: when false, the statement after it is skipped.
     std::set<size_t> Probes;
+    // Statements of a unit skipped when the statement before them changed rows.
+    std::set<size_t> SkipWhenChanged;
+    // Statements of a unit whose changed rows are the engine's notes, not the statement's row count.
+    std::set<size_t> Notes;
     int ParamCount = 0;                  // '?' markers, bound as ?1..?n in every statement
     std::string NewSchema;               // SET SCHEMA
     bool NoDataWhenNoRows = false;       // searched UPDATE/DELETE, MERGE, INSERT from a fullselect
@@ -35,6 +39,9 @@ struct TTranslation {
 
 // The placeholder of a system-generated index name in a translation, as long as the name.
 extern const std::string GeneratedIndexPlaceholder;
+// Creates the connection's table in which a MERGE notes, before it changes anything, which target rows
+// each of its matched clauses takes.
+extern const std::string MergeRowsTableDdl;
 
 class TDb2Translator {
 public:

@@ -189,30 +189,38 @@ std::string ShapeKey(const std::vector<TToken>& tokens)
 
 } // namespace db2sql
 
-std::vector<std::string> SplitStatements(const std::string& script)
+void TStatementReader::Append(std::string& sql, size_t& line, int c)
 {
-    std::vector<std::string> out;
-    std::string current;
-    for (size_t i = 0; i < script.size(); ++i) {
-        char c = script[i];
+    if (!FStarted && c != ' ' && c != '\t' && c != '\r' && c != '\n') {
+        FStarted = true;
+        line = FLine;
+    }
+    sql += static_cast<char>(c);
+    if (c == '\n') ++FLine;
+}
+
+bool TStatementReader::Next(std::string& sql, size_t& line)
+{
+    sql.clear();
+    FStarted = false;
+    for (int c; (c = FIn.sbumpc()) != EOF;) {
         if (c == '\'' || c == '"') {
-            size_t end = i + 1;
-            while (end < script.size() && script[end] != c) ++end;
-            current += script.substr(i, end - i + 1);
-            i = end;
-        } else if (c == '-' && i + 1 < script.size() && script[i + 1] == '-') {
-            while (i < script.size() && script[i] != '\n') ++i;
-            current += '\n';
+            Append(sql, line, c);
+            for (int q; (q = FIn.sbumpc()) != EOF;) {
+                Append(sql, line, q);
+                if (q == c) break;
+            }
+        } else if (c == '-' && FIn.sgetc() == '-') {
+            // A comment ends with its line.
+            for (int q; (q = FIn.sbumpc()) != EOF && q != '\n';) {
+            }
+            Append(sql, line, '\n');
         } else if (c == ';') {
-            out.push_back(current);
-            current.clear();
+            if (FStarted) return true;
+            sql.clear();
         } else {
-            current += c;
+            Append(sql, line, c);
         }
     }
-    out.push_back(current);
-    std::vector<std::string> result;
-    for (auto& s : out)
-        if (s.find_first_not_of(" \t\r\n") != std::string::npos) result.push_back(s);
-    return result;
+    return FStarted;
 }

@@ -264,7 +264,7 @@ std::string TDb2SqlParser::OrderFetch()
     return out;
 }
 
-void TDb2SqlParser::NoteInt32ColumnsAhead()
+void TDb2SqlParser::NoteColumnsAhead()
 {
     static const std::set<std::string> ends = {"WHERE", "GROUP", "HAVING", "ORDER", "FETCH", "UNION", "EXCEPT",
                                                "INTERSECT", "OFFSET", "LIMIT", "FOR", "WITH", "OPTIMIZE"};
@@ -294,14 +294,14 @@ void TDb2SqlParser::NoteInt32ColumnsAhead()
         bool aliased = FTokens[next].Type == ETok::QIdent ||
                        (FTokens[next].Type == ETok::Ident && !Reserved().count(FTokens[next].Text));
         if (auto table = FCatalog.FindTable(name.Schema, name.Name))
-            NoteInt32Columns(*table, aliased ? FTokens[next].Text : name.Name);
+            NoteDecimalColumns(*table, aliased ? FTokens[next].Text : name.Name);
     }
 }
 
 std::string TDb2SqlParser::SubSelect()
 {
     ExpectKw("SELECT");
-    NoteInt32ColumnsAhead();
+    NoteColumnsAhead();
     std::string out = "SELECT ";
     if (AcceptKw("DISTINCT")) out += "DISTINCT ";
     else AcceptKw("ALL");
@@ -326,7 +326,8 @@ std::string TDb2SqlParser::SubSelect()
             continue;
         }
         size_t start = FPos;
-        std::string expr = Expr();
+        TExpr tree = ParseExpr();
+        std::string expr = FTranslator.Sql(tree);
         std::string name = std::to_string(position);
         // A bare column keeps its name.
         size_t used = FPos - start;
@@ -335,7 +336,7 @@ std::string TDb2SqlParser::SubSelect()
             (used == 5 && IsNameTok(FTokens[start + 4]) && FTokens[start + 3].Text == "."))
             name = FTokens[FPos - 1].Text;
         // A result column that is a conversion has that conversion's type.
-        if (describes && FCast.Start == start && FCast.End == FPos) FResultTypes[position - 1] = FCast.Type;
+        if (auto type = describes ? FTranslator.ConversionType(tree) : std::nullopt) FResultTypes[position - 1] = *type;
         bool aggregate = expr.rfind("SUM(", 0) == 0 || expr.rfind("MIN(", 0) == 0 || expr.rfind("MAX(", 0) == 0;
         if (describes && aggregate && expr.back() == ')') FAggregateColumns.emplace_back(position - 1, expr);
         if (AcceptKw("AS") || AtAlias()) name = DeclaredName();
@@ -659,7 +660,8 @@ TTranslation TDb2SqlParser::Merge()
     TName name = QualifiedName();
     TTableInfo table = RequireTable(name);
     std::string alias = OptionalAlias(false);
-    std::string target = name.Sqlite() + " AS " + SqlIdent(alias.empty() ? name.Name : alias);
+    std::string targetAlias = SqlIdent(alias.empty() ? name.Name : alias);
+    std::string target = name.Sqlite() + " AS " + targetAlias;
     NoteDecimalColumns(table, alias.empty() ? name.Name : alias);
     ExpectKw("USING");
     FSingleRowSource = false;
@@ -670,16 +672,31 @@ TTranslation TDb2SqlParser::Merge()
     std::string fromSource = inlined ? "" : " FROM " + source;
     ExpectKw("ON");
     std::string on = Expr();
-    std::string earlierMatched;
+    std::string earlierMatched, takes;
+    // The joined form changes rows only after all of them are decided: not-matched rows are inserted
+    // first, then each matched clause changes the target rows noted for it beforehand.
+    std::vector<std::string> matchedChanges, inserts;
+    int clause = 0;
+    bool insertSeen = false;
     while (AcceptKw("WHEN")) {
         bool matched = !AcceptKw("NOT");
         ExpectKw("MATCHED");
         std::string condition = AcceptKw("AND") ? "(" + Expr() + ")" : "";
         ExpectKw("THEN");
+        // The inlined row runs its clauses one after another, each seeing what the one before changed: only
+        // shapes where that cannot change a decision stay inlined.
+        bool decidedBefore = matched ? clause == 0 && !insertSeen
+                                     : earlierMatched.empty() || (condition.empty() && earlierMatched == "1");
+        if (inlined && !decidedBefore) throw TNotInlinable();
+        insertSeen = insertSeen || !matched;
         if (matched) {
             std::string where = "(" + on + ")";
             if (!condition.empty()) where += " AND " + condition;
             if (!earlierMatched.empty()) where += " AND NOT (" + earlierMatched + ")";
+            std::string thisCondition = condition.empty() ? "1" : condition;
+            takes += " WHEN " + thisCondition + " THEN " + std::to_string(++clause);
+            std::string noted = inlined ? "" : " AND " + targetAlias + ".rowid IN (SELECT rid FROM temp.db2_merge_rows "
+                                                                       "WHERE clause = " + std::to_string(clause) + ")";
             if (AcceptKw("UPDATE")) {
                 ExpectKw("SET");
                 std::string sets;
@@ -689,13 +706,13 @@ TTranslation TDb2SqlParser::Merge()
                     std::string value = AcceptKw("DEFAULT") ? "DEFAULT" : Expr();
                     sets += (sets.empty() ? "" : ", ") + SqlIdent(c.Name) + " = " + TargetValue(name, c, value);
                 } while (AcceptOp(","));
-                t.Statements.push_back("UPDATE " + target + " SET " + sets + fromSource + " WHERE " + where);
+                matchedChanges.push_back("UPDATE " + target + " SET " + sets + fromSource + " WHERE " + where + noted);
             } else {
                 ExpectKw("DELETE");
-                t.Statements.push_back("DELETE FROM " + target + " WHERE EXISTS (SELECT 1" + fromSource + " WHERE " +
-                                       where + ")");
+                matchedChanges.push_back("DELETE FROM " + target + " WHERE EXISTS (SELECT 1" + fromSource + " WHERE " +
+                                         where + ")" + noted);
             }
-            std::string thisCondition = condition.empty() ? "1" : condition;
+            if (inlined) t.Statements.push_back(matchedChanges.back());
             earlierMatched += (earlierMatched.empty() ? "" : " OR ") + thisCondition;
         } else {
             ExpectKw("INSERT");
@@ -710,28 +727,40 @@ TTranslation TDb2SqlParser::Merge()
             if (!condition.empty()) where += " AND " + condition;
             std::string insert = "INSERT INTO " + name.Sqlite() + " (" + ColumnList(table) + ") SELECT " +
                                  InsertRow(name, table, targets, values);
-            if (inlined) {
+            if (inlined && condition.empty() && earlierMatched == "1") {
+                // The one matched clause before takes every matched row: when it changed none, the row is new.
+                // Deciding so also holds when that clause changed the columns the ON condition reads.
+                t.SkipWhenChanged.insert(t.Statements.size());
+                t.Statements.push_back(insert);
+            } else if (inlined) {
                 // An INSERT whose SELECT reads its own table copies the rows to a temporary table first: a
                 // separate probe keeps the row path free of it.
                 t.Probes.insert(t.Statements.size());
                 t.Statements.push_back("SELECT " + where);
                 t.Statements.push_back(insert);
             } else {
-                t.Statements.push_back(insert + fromSource + " WHERE " + where);
+                inserts.push_back(insert + fromSource + " WHERE " + where);
             }
         }
     }
     if (AcceptKw("ELSE")) ExpectKw("IGNORE");
-    if (t.Statements.empty()) Fail("WHEN");
+    if (matchedChanges.empty() && inserts.empty() && t.Statements.empty()) Fail("WHEN");
+    if (inlined) return t;
     // A target row that more than one source row would update or delete fails the statement, first.
-    if (!earlierMatched.empty() && !singleRowSource) {
-        std::string targetAlias = SqlIdent(alias.empty() ? name.Name : alias);
-        t.Statements.insert(t.Statements.begin(),
-                            "SELECT db2_raise('21506', -788, 'The same row of target table \"" + name.Text() +
-                                "\" was identified more than once for an update, delete or insert operation of "
-                                "the MERGE statement.') FROM " + target + ", " + source + " WHERE (" + on + ") AND (" +
-                                earlierMatched + ") GROUP BY " + targetAlias + ".rowid HAVING count(*) > 1 LIMIT 1");
+    if (!earlierMatched.empty() && !singleRowSource)
+        t.Statements.push_back("SELECT db2_raise('21506', -788, 'The same row of target table \"" + name.Text() +
+                               "\" was identified more than once for an update, delete or insert operation of "
+                               "the MERGE statement.') FROM " + target + ", " + source + " WHERE (" + on + ") AND (" +
+                               earlierMatched + ") GROUP BY " + targetAlias + ".rowid HAVING count(*) > 1 LIMIT 1");
+    if (!matchedChanges.empty()) {
+        t.Notes = {t.Statements.size(), t.Statements.size() + 1};
+        t.Statements.push_back("DELETE FROM temp.db2_merge_rows");
+        t.Statements.push_back("INSERT OR IGNORE INTO temp.db2_merge_rows (rid, clause) SELECT " + targetAlias +
+                               ".rowid, CASE" + takes + " END FROM " + target + ", " + source + " WHERE (" + on +
+                               ") AND (" + earlierMatched + ")");
     }
+    t.Statements.insert(t.Statements.end(), inserts.begin(), inserts.end());
+    t.Statements.insert(t.Statements.end(), matchedChanges.begin(), matchedChanges.end());
     return t;
 }
 

@@ -1,7 +1,8 @@
 #pragma once
-// The recursive-descent parser of the DB2 subset the engine speaks. It emits the SQLite text of each
-// construct as it parses it, typing as it goes: statements, queries and data change in
-// UDb2SqlParser.cpp, expressions and data types in UDb2SqlExpressions.cpp, DDL in UDb2SqlDdl.cpp.
+// The recursive-descent parser of the DB2 subset the engine speaks. Expressions become syntax trees
+// (UDb2SqlTree.h) that TDb2SqlTranslator turns into SQLite text; statements still emit their SQLite text
+// as they parse. Statements, queries and data change in UDb2SqlParser.cpp, expressions and data types in
+// UDb2SqlExpressions.cpp, DDL in UDb2SqlDdl.cpp.
 #include <map>
 #include <optional>
 #include <set>
@@ -11,16 +12,14 @@
 #include "UDb2Catalog.h"
 #include "UDb2Sql.h"
 #include "UDb2SqlLexer.h"
+#include "UDb2SqlTranslator.h"
+#include "UDb2SqlTree.h"
 #include "UDb2SqlTyping.h"
 
 namespace db2sql {
 
 // Deeper nesting than SQLite's own parser stack takes would fail there anyway.
 constexpr int MaxNesting = 90;
-
-// Chains of + and - this long become db2_sum calls of at most FlatSumOperands steps each (SQLite takes at
-// most 127 arguments to a function).
-constexpr size_t FlatSumFrom = 8, FlatSumOperands = 60;
 
 struct TName {
     std::string Schema, Name;
@@ -94,8 +93,9 @@ private:
             }
         }
     }
-    // The select list comes before FROM: its INTEGER columns are known from a look at the tables ahead.
-    void NoteInt32ColumnsAhead();
+    // The select list comes before FROM: its INTEGER and DECIMAL columns are known from a look at the tables
+    // ahead.
+    void NoteColumnsAhead();
     void NoteDecimalColumns(const TTableInfo& table, const std::string& alias)
     {
         NoteInt32Columns(table, alias);
@@ -126,11 +126,7 @@ private:
         }
         FAggregateColumns.clear();
     }
-    // The last CAST or conversion function: its first and past-the-end tokens and its type.
-    struct TCastSpan {
-        size_t Start = 0, End = 0;
-        TDb2Type Type;
-    } FCast;
+    TDb2SqlTranslator FTranslator;
     int FSelectDepth = 0;
     bool FTopSelectDone = false;
     std::map<int, TDb2Type> FResultTypes;
@@ -274,24 +270,23 @@ private:
     void CheckNotInlinedName(const std::string& correlation) const;
     std::string WithClause();
 
-    // --- expressions ---
-    struct TOperand {
-        std::string Sql;
-        std::string Duration;
-        bool Int32 = false; // known to be SMALLINT or INTEGER: arithmetic on two such stays in 32 bits
-    };
+    // --- expressions: parsed into a tree, translated where the statement's text needs them ---
     std::string Expr();
-    std::string AndExpr();
-    std::string NotExpr();
-    std::string Predicate();
-    std::string Additive();
-    TOperand Multiplicative();
-    std::string FlatSum(const std::string& first, const std::vector<std::pair<std::string, std::string>>& sums);
-    TOperand Unary();
-    TOperand Primary();
-    std::string FunctionCall(const std::string& name, size_t namePos);
-    std::string ColumnRef(const std::string& first);
     std::string ExprList();
+    TExpr ParseExpr();
+    TExpr AndExpr();
+    TExpr NotExpr();
+    TExpr Predicate();
+    TExpr Additive();
+    TExpr Multiplicative();
+    TExpr Unary();
+    TExpr Primary();
+    TExpr NumberLiteral(const std::string& text);
+    TExpr CaseExpr();
+    TExpr FunctionCall(const std::string& name);
+    TExpr ColumnRef(const std::string& first);
+    std::string SpecialRegister(const std::string& reg);
+    std::string ParenthesizedQuery();
 
     // --- types and assignment ---
     TDb2Type DataType();

@@ -1,7 +1,5 @@
 #include "UDb2SqlTyping.h"
 
-#include <cstring>
-
 namespace db2sql {
 
 TDb2Error StatementTooComplex()
@@ -23,30 +21,6 @@ bool IsInt32Kind(EDb2Kind kind)
 std::string Int32Arg(bool int32)
 {
     return int32 ? ", 32" : "";
-}
-
-bool IsExactArithmetic(const std::string& sql)
-{
-    static const char* const calls[] = {"db2_add(", "db2_sub(", "db2_mul(", "db2_sum(", "SUM("};
-    size_t open = 0;
-    for (const char* call : calls)
-        if (sql.rfind(call, 0) == 0) open = std::strlen(call) - 1;
-    if (open == 0) return false;
-    int depth = 0;
-    bool quoted = false;
-    for (size_t i = open; i < sql.size(); ++i) {
-        char c = sql[i];
-        if (c == '\'' || (c == '"' && !quoted)) {
-            size_t close = sql.find(c, i + 1);
-            if (close == std::string::npos) return false;
-            i = close;
-        } else if (c == '(') {
-            ++depth;
-        } else if (c == ')' && --depth == 0) {
-            return i == sql.size() - 1;
-        }
-    }
-    return false;
 }
 
 std::string DecimalComparison(const std::string& left, const std::string& op, const std::string& right)

@@ -14,8 +14,6 @@ std::string NullKeysIndexName(const std::string& sqliteIndexName);
 bool IsInt32Kind(EDb2Kind kind);
 // The extra argument of the arithmetic functions that keeps an INTEGER result in range.
 std::string Int32Arg(bool int32);
-// True when sql is one call of an exact arithmetic function or SUM: a value that may be decimal text.
-bool IsExactArithmetic(const std::string& sql);
 // Long exact results are text, which SQLite never finds equal to a number: both sides compare as decimal text.
 std::string DecimalComparison(const std::string& left, const std::string& op, const std::string& right);
 // A type as the kind, length and scale arguments of the typing functions.

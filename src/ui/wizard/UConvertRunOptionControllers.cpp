@@ -11,8 +11,8 @@
 #include "app/ULogger.h"
 #include "platform/os/UFolders.h"
 #include "session/UConvertRowsOptions.h"
+#include "ui/common/UMessageBox.h"
 #include "ui/wizard/UMapUIPackages.h"
-#include "ui/wizard/UWizardMessages.h"
 
 namespace {
 
@@ -75,7 +75,7 @@ bool TConvertRowsSelectController::Validate() {
     try {
         part.CheckPart();
     } catch (const std::exception& e) {
-        ShowWizardMessage(QString::fromStdString(e.what()));
+        ShowInformation(QString::fromStdString(e.what()));
         package->edtConvertRows->setFocus();
         return false;
     }
@@ -112,8 +112,8 @@ void TConvertMiscController::LogFileChanged() {
     if (name.empty()) return;
     std::string error = CheckFileWritable(name);
     if (error.empty()) return;
-    ShowWizardMessage(QString::fromStdString("Can not create log file \"" + name + "\": " + error +
-                                             ", please select another file."));
+    ShowInformation(QString::fromStdString("Can not create log file \"" + name + "\": " + error +
+                                           ", please select another file."));
     package->edtLogFile->clear();
 }
 

@@ -8,12 +8,12 @@
 #include "engine/UConvertSession.h"
 #include "engine/UConvertSessionExecutor.h"
 #include "session/UConvertRowsOptions.h"
+#include "ui/common/UMessageBox.h"
 #include "ui/wizard/UGridBatchOutputer.h"
 #include "ui/wizard/UMapUIPackages.h"
 #include "ui/wizard/UOutputUIPackages.h"
 #include "ui/wizard/UProgressBatchOutputer.h"
 #include "ui/wizard/UProgressConvertOutputer.h"
-#include "ui/wizard/UWizardMessages.h"
 
 namespace {
 
@@ -21,9 +21,7 @@ namespace {
 bool ConnectionAvailable(TDBObjectFactory* factory) {
     if (!factory) return true;
     TDBLogon& logon = factory->GetLogon();
-    logon.OnShowError = [](const std::string& message) {
-        ShowWizardMessage(QString::fromStdString(message));
-    };
+    logon.OnShowError = [](const std::string& message) { ShowInformation(QString::fromStdString(message)); };
     return logon.CheckConnection();
 }
 

@@ -11,6 +11,7 @@
 #include "session/UConvertSessionObjectFactory.h"
 #include "session/UDestOptions.h"
 #include "session/USourceOptions.h"
+#include "ui/common/UMessageBox.h"
 #include "ui/wizard/UConvertDlg.h"
 #include "ui/wizard/UConvertPages.h"
 #include "ui/wizard/UConvertSessionViewConfiguration.h"
@@ -18,7 +19,6 @@
 #include "ui/wizard/UConvertUIPackage.h"
 #include "ui/wizard/UDataConvertController.h"
 #include "ui/wizard/USummaryDlg.h"
-#include "ui/wizard/UWizardMessages.h"
 
 namespace {
 
@@ -32,7 +32,7 @@ void Guarded(F&& action) {
         if (TApp::Exists())
             TApp::Instance().HandleException(e.what());
         else
-            ShowWizardMessage(QString::fromStdString(e.what()));
+            ShowInformation(QString::fromStdString(e.what()));
     }
 }
 

@@ -18,8 +18,8 @@
 #include "db/UDBDictionary.h"
 #include "platform/os/UTextUtil.h"
 #include "schema/UTableCreator.h"
+#include "ui/common/UMessageBox.h"
 #include "ui/wizard/UWizardControls.h"
-#include "ui/wizard/UWizardMessages.h"
 
 namespace {
 
@@ -323,8 +323,8 @@ void TCreateTableDlg::DeleteRow(QTableWidget* grid) {
     if (grid->rowCount() == 0) return;
     int row = grid->currentRow();
     if (row < 0 || row >= grid->rowCount()) {
-        ShowWizardMessage(grid == FColumns ? "Please select the COLUMN you want to delete."
-                                           : "Please select the INDEX you want to delete.");
+        ShowInformation(grid == FColumns ? "Please select the COLUMN you want to delete."
+                                         : "Please select the INDEX you want to delete.");
         return;
     }
     grid->removeRow(row);
@@ -335,7 +335,7 @@ bool TCreateTableDlg::Fail(const QString& message, QTableWidget* grid, int row, 
         FPages->setCurrentWidget(grid->parentWidget());
         grid->setCurrentCell(row, column);
     }
-    ShowWizardMessage(message);
+    ShowInformation(message);
     return false;
 }
 
@@ -409,12 +409,12 @@ void TCreateTableDlg::CreateAndClose() {
         FCreated = FCreator->CreateTable();
     } catch (const std::exception& error) {
         FCreator->SetTableInfo(nullptr);
-        ShowWizardMessage(Q(error.what()));
+        ShowInformation(Q(error.what()));
         return;
     }
     FCreator->SetTableInfo(nullptr);
-    ShowWizardMessage(QString(FCreated ? "Table created." : "Table create failed.") + "\n\n" +
-                      Q(FCreator->GetSql()));
+    ShowInformation(QString(FCreated ? "Table created." : "Table create failed.") + "\n\n" +
+                    Q(FCreator->GetSql()));
     if (FCreated) accept();
 }
 

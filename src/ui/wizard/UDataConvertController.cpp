@@ -8,7 +8,7 @@
 #include "app/ULogger.h"
 #include "platform/os/UErrors.h"
 #include "session/UDataConvertModel.h"
-#include "ui/wizard/UWizardMessages.h"
+#include "ui/common/UMessageBox.h"
 
 namespace {
 
@@ -53,7 +53,7 @@ void TDataConvertController::OnViewChanged(QObject* sender) {
         SaveOptions();
         NotifyChange(sender);
     } catch (const std::exception& e) {
-        ShowWizardMessage(QString::fromStdString(e.what()));
+        ShowInformation(QString::fromStdString(e.what()));
     }
 }
 

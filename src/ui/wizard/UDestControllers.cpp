@@ -16,11 +16,11 @@
 #include "session/UConvertFactories.h"
 #include "session/UDestOptions.h"
 #include "session/USourceOptions.h"
+#include "ui/common/UMessageBox.h"
 #include "ui/wizard/UConvertUIObjectFactory.h"
 #include "ui/wizard/UDestTableCreator.h"
 #include "ui/wizard/UDestUIPackages.h"
 #include "ui/wizard/UWizardControls.h"
-#include "ui/wizard/UWizardMessages.h"
 
 namespace {
 

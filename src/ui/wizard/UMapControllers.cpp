@@ -15,9 +15,9 @@
 #include "session/UItemMapOptions.h"
 #include "session/USessionValues.h"
 #include "session/USourceOptions.h"
+#include "ui/common/UMessageBox.h"
 #include "ui/wizard/UMapUIPackages.h"
 #include "ui/wizard/UWizardControls.h"
-#include "ui/wizard/UWizardMessages.h"
 
 namespace {
 
@@ -162,7 +162,7 @@ bool TTableFieldMapController::Validate() {
     QTableWidget* grid = package->grdFields;
     auto checked = [grid](int row) { return grid->item(row, colInclude)->checkState() == Qt::Checked; };
     auto refuse = [grid](const QString& message, int row) {
-        ShowWizardMessage(message);
+        ShowInformation(message);
         if (row >= 0) grid->setCurrentCell(row, colDest);
         grid->setFocus();
         return false;
@@ -192,7 +192,7 @@ bool TTableFieldMapController::CheckUpdateKey(QTableWidget* grid) const {
     for (int row = 0; row < grid->rowCount(); ++row)
         if (grid->item(row, colInclude)->checkState() == Qt::Checked && CellText(grid, row, colDest) == key)
             return true;
-    ShowWizardMessage("Please check Update Key: " + Q(key));
+    ShowInformation("Please check Update Key: " + Q(key));
     return false;
 }
 
@@ -312,7 +312,7 @@ bool TNToNItemMapController::Validate() {
     QTableWidget* grid = package ? package->grdTables : nullptr;
     for (int row = 0; grid && row < grid->rowCount(); ++row)
         if (grid->item(row, 0)->checkState() == Qt::Checked) return true;
-    ShowWizardMessage("please select items");
+    ShowInformation("please select items");
     return false;
 }
 

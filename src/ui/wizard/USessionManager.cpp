@@ -6,8 +6,8 @@
 #include "engine/UConvertSession.h"
 #include "platform/os/UFolders.h"
 #include "platform/os/UTextUtil.h"
+#include "ui/common/UMessageBox.h"
 #include "ui/wizard/USessionSaveDlg.h"
-#include "ui/wizard/UWizardMessages.h"
 
 namespace fs = std::filesystem;
 
@@ -24,7 +24,7 @@ std::string CompleteSessionFileName(const std::string& text, const std::string& 
 
 bool TSessionSaver::AskSave() {
     if (FSession.IsBlank() || !FSession.IsModified()) return false;
-    return AskWizardQuestion(QString::fromStdString("Save changed session now?\r\n" + FSession.Title()));
+    return ConfirmYesNo(QString::fromStdString("Save changed session now?\r\n" + FSession.Title()));
 }
 
 bool TSessionSaver::ShowSaveDialog() {

@@ -13,8 +13,8 @@
 #include <fstream>
 
 #include "platform/os/UTextUtil.h"
+#include "ui/common/UMessageBox.h"
 #include "ui/wizard/USessionManager.h"
-#include "ui/wizard/UWizardMessages.h"
 
 TSessionSaveDlg::TSessionSaveDlg(QWidget* parent) : QDialog(parent) {
     setObjectName("SessionSaveDlg");
@@ -77,7 +77,7 @@ void TSessionSaveDlg::Browse() {
 
 bool TSessionSaveDlg::ValidateFileName() {
     if (FFileName->text().trimmed().isEmpty()) {
-        ShowWizardMessage("Please choose/enter Sessoin file.");
+        ShowInformation("Please choose/enter Sessoin file.");
         FFileName->setFocus();
         return false;
     }
@@ -86,8 +86,8 @@ bool TSessionSaveDlg::ValidateFileName() {
     if (std::filesystem::exists(name)) return true;
     std::ofstream file(name, std::ios::binary);
     if (file << "\r\n" && file.flush()) return true;
-    ShowWizardMessage(QString::fromStdString("Can not create Session file \"" + name + "\": " +
-                                             std::strerror(errno) + ", please select another file."));
+    ShowInformation(QString::fromStdString("Can not create Session file \"" + name +
+                                           "\": " + std::strerror(errno) + ", please select another file."));
     FFileName->setFocus();
     return false;
 }

@@ -13,10 +13,10 @@
 #include "platform/os/UTextUtil.h"
 #include "session/UConvertFactories.h"
 #include "session/USourceOptions.h"
+#include "ui/common/UMessageBox.h"
 #include "ui/wizard/UConvertUIObjectFactory.h"
 #include "ui/wizard/USourceUIPackages.h"
 #include "ui/wizard/UWizardControls.h"
-#include "ui/wizard/UWizardMessages.h"
 
 namespace {
 
@@ -31,7 +31,7 @@ void SelectSchema(QComboBox* box, std::string name) {
         name = dictionary.SelectedSchema.empty() ? dictionary.GetCurrentSchema() : dictionary.SelectedSchema;
     SetComboText(box, name);
     if (!name.empty() && box->currentIndex() < 0 && box->count() > 0)
-        ShowWizardMessage("Source DB Schema: \"" + Q(name) + "\" not exists.");
+        ShowInformation("Source DB Schema: \"" + Q(name) + "\" not exists.");
 }
 
 bool ValidateSchema(TSourceSchemaUIPackage& schema) {
@@ -123,7 +123,7 @@ void TTableSourceController::SelectSourceName(const std::string& name) {
     QComboBox* table = package->Table.cbbSourceTable;
     SetComboText(table, name);
     if (!name.empty() && table->currentIndex() < 0)
-        ShowWizardMessage("Source DB Table: \"" + Q(name) + "\" not exists.");
+        ShowInformation("Source DB Table: \"" + Q(name) + "\" not exists.");
 }
 
 // Storing the table sets both suggested destination names; with no table chosen there is nothing
@@ -168,7 +168,7 @@ void TQuerySourceController::SaveOptions() {
 bool TQuerySourceController::Validate() {
     auto* package = dynamic_cast<TQuerySourceUIPackage*>(UIPackage());
     if (!package || !package->Query.edtSql->toPlainText().trimmed().isEmpty()) return true;
-    ShowWizardMessage("Please input query.");
+    ShowInformation("Please input query.");
     package->Query.edtSql->setFocus();
     return false;
 }
@@ -339,7 +339,7 @@ bool TSchemaChoiceController::Validate() {
     if (!package || !ValidateSchema(package->Schema)) return false;
     for (int row = 0; grid && row < grid->rowCount(); ++row)
         if (grid->item(row, 0)->checkState() == Qt::Checked) return true;
-    ShowWizardMessage("Please select items.");
+    ShowInformation("Please select items.");
     if (grid) grid->setFocus();
     return false;
 }

@@ -7,7 +7,7 @@
 #include <QTableWidget>
 
 #include "db/UDBDictionary.h"
-#include "ui/wizard/UWizardMessages.h"
+#include "ui/common/UMessageBox.h"
 
 QStringList Texts(const std::vector<std::string>& texts) {
     QStringList list;
@@ -64,7 +64,7 @@ void ShowSchemas(TDBDictionary& dictionary, QLabel* label, QComboBox* list) {
 
 bool RequireText(QComboBox* box, const char* message) {
     if (!box->currentText().trimmed().isEmpty()) return true;
-    ShowWizardMessage(message);
+    ShowInformation(message);
     box->setFocus();
     return false;
 }

@@ -14,7 +14,7 @@
 #include "platform/access/jet/UJetDatabase.h"
 #include "platform/os/UErrors.h"
 #include "platform/os/UTextUtil.h"
-#include "ui/workbench/UDlgMessages.h"
+#include "ui/workbench/UDlgPrompts.h"
 
 namespace fs = std::filesystem;
 
@@ -120,12 +120,12 @@ void TAccessLogonForm::SaveControls(TDBLogonOption& option) {
 }
 
 void TAccessLogonForm::BrowseClicked() {
-    QString file = DlgHandlers().ChooseFile(false, "Access File", AccessFilter, "mdb");
+    QString file = DlgPrompts().ChooseFile(false, "Access File", AccessFilter, "mdb");
     if (!file.isEmpty()) FFile->setText(file);
 }
 
 void TAccessLogonForm::NewClicked() {
-    QString file = DlgHandlers().ChooseFile(true, "New Access File", AccessFilter, "mdb");
+    QString file = DlgPrompts().ChooseFile(true, "New Access File", AccessFilter, "mdb");
     if (!file.isEmpty()) FFile->setText(file);
 }
 

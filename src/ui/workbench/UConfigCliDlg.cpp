@@ -7,7 +7,7 @@
 #include <QVBoxLayout>
 
 #include "db/db2/UDB2DBLogonOption.h"
-#include "ui/workbench/UDlgMessages.h"
+#include "ui/common/UMessageBox.h"
 
 namespace {
 const char* const DownloadAddress = "https://www.ibm.com/support/pages/db2-odbc-cli-driver-download-and-installation-information";
@@ -47,7 +47,7 @@ bool TConfigCliDlg::Execute() {
 void TConfigCliDlg::OkClicked() {
     QString folder = FFolder->text().trimmed();
     if (folder.isEmpty()) {
-        ShowErrorText("Please enter DB2 CLI driver folder.");
+        ShowError("Please enter DB2 CLI driver folder.");
         FFolder->setFocus();
         return;
     }

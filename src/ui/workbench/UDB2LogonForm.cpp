@@ -15,8 +15,8 @@
 #include "db/UDBLogon.h"
 #include "db/UNameValueList.h"
 #include "db/db2/UDB2DBLogonOption.h"
+#include "ui/common/UMessageBox.h"
 #include "ui/workbench/UConfigCliDlg.h"
-#include "ui/workbench/UDlgMessages.h"
 
 namespace {
 
@@ -124,7 +124,7 @@ TDB2LogonForm::~TDB2LogonForm() = default;
 void TDB2LogonForm::InitForm() {
     if (Logon())
         Logon()->GetSSHConnection().OnConfirmHostKey = [](const std::string& question) {
-            return DlgHandlers().Confirm(QString::fromStdString(question));
+            return ConfirmOkCancel(QString::fromStdString(question));
         };
     FillRecentDatabases();
 }

@@ -15,9 +15,9 @@
 #include "db/UDBType.h"
 #include "platform/os/UErrors.h"
 #include "platform/os/UTextUtil.h"
+#include "ui/common/UMessageBox.h"
 #include "ui/workbench/UAccessLogonForm.h"
 #include "ui/workbench/UDB2LogonForm.h"
-#include "ui/workbench/UDlgMessages.h"
 
 namespace {
 
@@ -116,7 +116,7 @@ void TDBLogonForm::ConnectClicked() {
     try {
         Connect();
     } catch (const std::exception& e) {
-        ShowErrorText(QString::fromStdString(e.what()));
+        ShowError(QString::fromStdString(e.what()));
     }
 }
 
@@ -138,7 +138,7 @@ void TDBLogonForm::SetStatus(const QString& text, const QColor& color) {
 }
 
 bool TDBLogonForm::InputError(const QString& message, QWidget* control) {
-    ShowErrorText(message);
+    ShowError(message);
     control->setFocus();
     return false;
 }
@@ -202,7 +202,7 @@ QWidget* TDBLogonForm::ButtonRow() {
 void OpenHelpTopic(const QString& topic) {
     QString helpFile = QCoreApplication::applicationDirPath() + "/Help.chm";
     if (!QFileInfo::exists(helpFile)) {
-        ShowErrorText("Help file " + helpFile + " not found (page /logon/" + topic + ").");
+        ShowError("Help file " + helpFile + " not found (page /logon/" + topic + ").");
         return;
     }
     QDesktopServices::openUrl(QUrl::fromLocalFile(helpFile));

@@ -11,9 +11,9 @@
 #include "db/UDBObjectFactory.h"
 #include "platform/dal/UUniConnection.h"
 #include "schema/UTableCreator.h"
+#include "ui/common/UMessageBox.h"
 #include "ui/wizard/UCreateTableDlg.h"
 #include "ui/workbench/UTableStructDlg.h"
-#include "ui/workbench/UWorkbenchMessage.h"
 
 namespace {
 
@@ -189,15 +189,15 @@ std::string TDBObjectView::GetSchema() const {
 
 void TDBObjectView::DropTable() {
     std::string table = GetSelectedTableName();
-    if (table.empty()) return ShowMessage(FTree.window(), "Please select a table.");
-    if (!ConfirmMessage(FTree.window(), QString::fromStdString("Drop table " + table + "?"))) return;
+    if (table.empty()) return ShowInformation("Please select a table.", FTree.window());
+    if (!ConfirmOkCancel(QString::fromStdString("Drop table " + table + "?"), FTree.window())) return;
     FExecutor->Execute(FDictionary->GetDropTableSql(GetSchema(), table));
     Refresh();
 }
 
 void TDBObjectView::ViewTableStruct() {
     std::string table = GetSelectedTableName();
-    if (table.empty()) return ShowMessage(FTree.window(), "Please select a table.");
+    if (table.empty()) return ShowInformation("Please select a table.", FTree.window());
     std::unique_ptr<TTableInfo> info = FDictionary->GetTableInfo(GetSchema(), table);
     std::unique_ptr<TTableCreator> creator = CreateTableCreator(FFactory->GetDBType());
     creator->SetTableInfo(info.get());

@@ -6,8 +6,8 @@
 #include <QVBoxLayout>
 
 #include "db/UDBObjectFactory.h"
+#include "ui/common/UMessageBox.h"
 #include "ui/workbench/UDBLogonForm.h"
-#include "ui/workbench/UDlgMessages.h"
 
 namespace {
 
@@ -65,10 +65,10 @@ bool TDBToDBLogonForm::BothConnected() const { return FSourceForm->IsConnected()
 void TDBToDBLogonForm::OkClicked() {
     if (!FSourceForm->IsConnected()) {
         FPages->setCurrentIndex(0);
-        ShowErrorText("Please log on to source " + ProviderOf(FSource));
+        ShowError("Please log on to source " + ProviderOf(FSource));
     } else if (!FTargetForm->IsConnected()) {
         FPages->setCurrentIndex(1);
-        ShowErrorText("Please log on to target " + ProviderOf(FTarget));
+        ShowError("Please log on to target " + ProviderOf(FTarget));
     } else {
         accept();
     }

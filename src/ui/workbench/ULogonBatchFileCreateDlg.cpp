@@ -15,8 +15,8 @@
 
 #include "cmdline/ULogonBatchFileCreator.h"
 #include "platform/os/UTextUtil.h"
+#include "ui/common/UMessageBox.h"
 #include "ui/workbench/UScheduledTasksForm.h"
-#include "ui/workbench/UTaskMessageBox.h"
 
 namespace {
 
@@ -26,8 +26,7 @@ QString Q(const std::string& text) {
 
 void OpenWithDesktop(const QString& file) {
     if (!QProcess::startDetached("xdg-open", {file}))
-        ShowTaskMessage(nullptr, TTaskMessageKind::Error,
-                        "Cannot open \"" + file + "\": xdg-open could not be started.");
+        ShowError("Cannot open \"" + file + "\": xdg-open could not be started.");
 }
 
 }  // namespace
@@ -154,14 +153,14 @@ bool TLogonBatchFileCreateDlg::Apply() {
     FOptions->LogFile = FLogFile->text().toStdString();
     FOptions->BatchFile = FBatchFile->text().toStdString();
     if (!FOptions->Validate()) {
-        ShowTaskMessage(this, TTaskMessageKind::Error, Q(FOptions->LastError));
+        ShowError(Q(FOptions->LastError), this);
         return false;
     }
     // Errors may not cross Qt's event loop: a failed write is shown here and the dialog stays.
     try {
         FOptions->WriteBatchFile();
     } catch (const std::exception& e) {
-        ShowTaskMessage(this, TTaskMessageKind::Error, QString::fromUtf8(e.what()));
+        ShowError(QString::fromUtf8(e.what()), this);
         return false;
     }
     return true;
@@ -170,7 +169,7 @@ bool TLogonBatchFileCreateDlg::Apply() {
 bool TLogonBatchFileCreateDlg::CreateFile() {
     if (!Apply()) return false;
     QString batchFile = Q(FOptions->BatchFile);
-    ShowTaskMessage(this, TTaskMessageKind::Information, "File " + batchFile + " Created.");
+    ShowInformation("File " + batchFile + " Created.", this);
     OpenScript(batchFile);
     FDone = true;
     accept();

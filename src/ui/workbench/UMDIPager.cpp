@@ -5,8 +5,8 @@
 #include <QMenu>
 #include <QTabBar>
 
+#include "ui/common/UMessageBox.h"
 #include "ui/workbench/UTabRenameDlg.h"
-#include "ui/workbench/UWorkbenchMessage.h"
 
 namespace {
 
@@ -39,10 +39,10 @@ QMdiSubWindow* TMDIPager::OpenForm(QWidget* content, const QString& title) {
         form = FArea.addSubWindow(content);
     } catch (const std::exception& e) {
         delete content;
-        ShowWorkbenchMessage(FArea.window(), TMessageKind::Error, "System Error",
-                             QString("The window failed to open: %1\nPlease write to the support address "
-                                     "(Help | Support Email) and describe what you did.")
-                                 .arg(e.what()));
+        QString text =
+            "The window failed to open: " + QString::fromUtf8(e.what()) +
+            "\nPlease write to the support address (Help | Support Email) and describe what you did.";
+        ShowMessageBox({.Kind = TMessageKind::Error, .Text = text, .Title = "System Error"}, FArea.window());
         return nullptr;
     }
     form->setAttribute(Qt::WA_DeleteOnClose);

@@ -25,6 +25,7 @@
 #include "cmdline/ULogonBatchFileCreator.h"
 #include "db/UDBObjectFactory.h"
 #include "platform/os/UFolders.h"
+#include "ui/common/UMessageBox.h"
 #include "ui/workbench/UDBConvertFormManager.h"
 #include "ui/workbench/UDBFacade.h"
 #include "ui/workbench/UDBInfoDlg.h"
@@ -34,7 +35,6 @@
 #include "ui/workbench/ULogForm.h"
 #include "ui/workbench/UScheduledTasksForm.h"
 #include "ui/workbench/USqlForm.h"
-#include "ui/workbench/UWorkbenchMessage.h"
 
 namespace {
 
@@ -67,9 +67,9 @@ QString QtFilter(const QString& filter) {
 
 // Opens an existing document with the desktop's program for it; says so when it does not exist.
 void OpenDocument(QWidget* parent, const QString& path) {
-    if (!QFileInfo::exists(path)) return ShowMessage(parent, "The file \"" + path + "\" does not exist.");
+    if (!QFileInfo::exists(path)) return ShowInformation("The file \"" + path + "\" does not exist.", parent);
     if (!QDesktopServices::openUrl(QUrl::fromLocalFile(path)))
-        ShowMessage(parent, "No program could open \"" + path + "\".");
+        ShowInformation("No program could open \"" + path + "\".", parent);
 }
 
 }  // namespace
@@ -235,12 +235,12 @@ void TMainForm::CreateMenus() {
     help->addAction(NewAction("Open Exception File", "actOpenExceptionFile", &TMainForm::OpenExceptionFile));
     help->addSeparator();
     help->addAction(NewAction("Homepage", "actHomepage",
-                              [this] { ShowMessage(this, QString("A homepage") + NotInBuild); }));
+                              [this] { ShowInformation(QString("A homepage") + NotInBuild, this); }));
     help->addAction(NewAction("Support Email", "actSupportEmail", [this] {
-        ShowMessage(this, QString("A support e-mail address") + NotInBuild);
+        ShowInformation(QString("A support e-mail address") + NotInBuild, this);
     }));
     help->addAction(NewAction("Check Update", "actCheckUpdate", [this] {
-        ShowMessage(this, QString("The check for a newer version") + NotInBuild);
+        ShowInformation(QString("The check for a newer version") + NotInBuild, this);
     }));
     help->addSeparator();
     help->addAction(FAbout);
@@ -335,7 +335,8 @@ QString TMainForm::ProviderOf(bool source) const {
 void TMainForm::ViewTableData(TDBObjectView& view) {
     bool source = IsSource(view);
     std::string name = view.GetSelectedObjectName();
-    if (name.empty()) return ShowMessage(this, "Please select a " + ProviderOf(source) + " table or view.");
+    if (name.empty())
+        return ShowInformation("Please select a " + ProviderOf(source) + " table or view.", this);
     std::string sql = FactoryOf(source).GetDictionary().GetSelectAllSql(view.GetSchema(), name);
     FFormManager->OpenSqlStatement(FactoryOf(source), source, sql);
 }
@@ -377,7 +378,7 @@ void TMainForm::SetWizardRunner(TWizardRunner runner) {
 }
 
 void TMainForm::StartWizard(const std::string& kind, const std::string& fileName) {
-    if (!WizardRunner()) return ShowMessage(this, QString("The conversion wizard") + NotInBuild);
+    if (!WizardRunner()) return ShowInformation(QString("The conversion wizard") + NotInBuild, this);
     WizardRunner()(kind, fileName);
     raise();
     activateWindow();
@@ -435,8 +436,10 @@ void TMainForm::OpenHelpContent() {
 }
 
 void TMainForm::ShowAbout() {
-    ShowWorkbenchMessage(this, TMessageKind::Information, "About Marrowgate",
-                         "Marrowgate\nCopies data from Microsoft Access databases into IBM DB2 databases.");
+    ShowMessageBox({.Kind = TMessageKind::Information,
+                    .Text = "Marrowgate\nCopies data from Microsoft Access databases into IBM DB2 databases.",
+                    .Title = "About Marrowgate"},
+                   this);
 }
 
 void TMainForm::CreateBatchFile() {

@@ -24,7 +24,7 @@
 #include "cmdline/UCronExpression.h"
 #include "cmdline/UCronTable.h"
 #include "cmdline/UCrontabCommand.h"
-#include "ui/workbench/UTaskMessageBox.h"
+#include "ui/common/UMessageBox.h"
 
 namespace {
 
@@ -244,7 +244,7 @@ bool TScheduledTasksForm::Reload() {
     } catch (const std::exception& e) {
         FNotice->setText(QString::fromUtf8(e.what()));
         FNotice->show();
-        ShowTaskMessage(this, TTaskMessageKind::Error, QString::fromUtf8(e.what()));
+        ShowError(QString::fromUtf8(e.what()), this);
         return false;
     }
 }
@@ -257,7 +257,7 @@ bool TScheduledTasksForm::ChangeCrontab(const std::function<void(TCronTable&)>& 
         change(table);
         crontab.Write(table.Text());
     } catch (const std::exception& e) {
-        ShowTaskMessage(this, TTaskMessageKind::Error, QString::fromUtf8(e.what()));
+        ShowError(QString::fromUtf8(e.what()), this);
         Reload();
         return false;
     }
@@ -269,8 +269,7 @@ bool TScheduledTasksForm::AddTask() {
     if (!script.isEmpty()) {
         QFileInfo info(script);
         if (!info.isFile()) {
-            ShowTaskMessage(this, TTaskMessageKind::Error,
-                            "The script file \"" + script + "\" does not exist.");
+            ShowError("The script file \"" + script + "\" does not exist.", this);
             return false;
         }
         // cron starts in the home folder.
@@ -286,7 +285,7 @@ bool TScheduledTasksForm::AddTask() {
 QString TScheduledTasksForm::SelectedName() {
     int row = FTasks->currentRow();
     QTableWidgetItem* item = row < 0 ? nullptr : FTasks->item(row, colName);
-    if (!item) ShowTaskMessage(this, TTaskMessageKind::Error, "Please select a task.");
+    if (!item) ShowError("Please select a task.", this);
     return item ? item->text() : QString();
 }
 
@@ -307,8 +306,7 @@ bool TScheduledTasksForm::SetSelectedSchedule() {
 bool TScheduledTasksForm::DeleteSelected() {
     QString name = SelectedName();
     if (name.isEmpty()) return false;
-    if (!ShowTaskMessage(this, TTaskMessageKind::Question, "Delete the scheduled task \"" + name + "\"?"))
-        return false;
+    if (!ConfirmYesNo("Delete the scheduled task \"" + name + "\"?", this)) return false;
     return ChangeCrontab([&](TCronTable& table) { table.Remove(name.toStdString()); });
 }
 
@@ -317,15 +315,15 @@ bool TScheduledTasksForm::RunSelected() {
     if (name.isEmpty()) return false;
     QString script = FTasks->item(FTasks->currentRow(), colScript)->data(Qt::UserRole).toString();
     if (script.isEmpty()) {
-        ShowTaskMessage(this, TTaskMessageKind::Error, "The task \"" + name + "\" does not run a script.");
+        ShowError("The task \"" + name + "\" does not run a script.", this);
         return false;
     }
     // The script runs as cron would start it: on its own, from the home folder.
     if (!QProcess::startDetached("/bin/sh", {script}, QDir::homePath())) {
-        ShowTaskMessage(this, TTaskMessageKind::Error, "Cannot start \"" + script + "\".");
+        ShowError("Cannot start \"" + script + "\".", this);
         return false;
     }
-    ShowTaskMessage(this, TTaskMessageKind::Information, "Task \"" + name + "\" started.");
+    ShowInformation("Task \"" + name + "\" started.", this);
     return true;
 }
 

@@ -25,10 +25,11 @@
 #include "engine/UConvertSession.h"
 #include "platform/os/UErrors.h"
 #include "platform/os/ULocaleSettings.h"
-#include "ui/workbench/UDlgMessages.h"
+#include "ui/common/UMessageBox.h"
+#include "ui/workbench/UDlgPrompts.h"
 #include "ui/workbench/UPanDBGrid.h"
-#include "ui/workbench/USqlHighlighter.h"
 #include "ui/workbench/UQueryGridModel.h"
+#include "ui/workbench/USqlHighlighter.h"
 
 namespace {
 
@@ -267,7 +268,8 @@ QString TSqlForm::Substituted(const QString& text) {
     TNameValueList values;
     for (const std::string& name : FindMacroNames(script)) {
         QString value;
-        if (!DlgHandlers().Input("Set Value", "Enter value for \"" + QString::fromStdString(name) + "\"", value))
+        if (!DlgPrompts().Input("Set Value", "Enter value for \"" + QString::fromStdString(name) + "\"",
+                                value))
             value.clear();
         values.SetValue(name, value.toStdString());
     }
@@ -317,27 +319,27 @@ void TSqlForm::SaveFile(const QString& fileName) {
         throw EError("Cannot write file " + fileName.toStdString() + ": " + file.errorString().toStdString());
     file.close();
     TSqlMruList().Add(fileName.toStdString());
-    ShowInfo("Sql File \"" + fileName + "\" Saved");
+    ::ShowInformation("Sql File \"" + fileName + "\" Saved");  // the message box, not the panel
 }
 
 void TSqlForm::OpenFileClicked() {
-    QString file = DlgHandlers().ChooseFile(false, "Open Sql File", SqlFilter, "sql");
+    QString file = DlgPrompts().ChooseFile(false, "Open Sql File", SqlFilter, "sql");
     if (file.isEmpty()) return;
     try {
         LoadFile(file);
     } catch (const std::exception& e) {
-        ShowErrorText(QString::fromStdString(e.what()));
+        ShowError(QString::fromStdString(e.what()));
     }
 }
 
 void TSqlForm::SaveFileClicked() {
     if (FEditor->toPlainText().isEmpty()) return;
-    QString file = DlgHandlers().ChooseFile(true, "Save Sql", SqlFilter, "sql");
+    QString file = DlgPrompts().ChooseFile(true, "Save Sql", SqlFilter, "sql");
     if (file.isEmpty()) return;
     try {
         SaveFile(file);
     } catch (const std::exception& e) {
-        ShowErrorText(QString::fromStdString(e.what()));
+        ShowError(QString::fromStdString(e.what()));
     }
 }
 

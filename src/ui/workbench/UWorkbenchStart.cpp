@@ -9,9 +9,9 @@
 #include "app/UApp.h"
 #include "app/UDBToDB.h"
 #include "app/ULogger.h"
+#include "ui/common/UMessageBox.h"
 #include "ui/workbench/ULogonBatchFileCreateDlg.h"
 #include "ui/workbench/UMainForm.h"
-#include "ui/workbench/UWorkbenchMessage.h"
 
 namespace {
 
@@ -32,8 +32,10 @@ std::string Env(const char* name) {
 void ShowReport(const std::string& message, const std::string& log) {
     std::string details = log;
     if (TApp::Exists()) details += "\n" + TApp::Instance().GetSystemInfo();
-    ShowErrorReport(QApplication::activeWindow(), QString::fromStdString(message),
-                    QString::fromStdString(details));
+    ShowMessageBox({.Kind = TMessageKind::Error,
+                    .Text = QString::fromStdString(message),
+                    .Title = "Error",
+                    .Details = QString::fromStdString(details)});
 }
 
 }  // namespace

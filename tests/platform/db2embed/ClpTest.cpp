@@ -100,6 +100,16 @@ TEST_F(ClpTest, ScriptFileWithoutAutocommitIsOneUnitOfWork)
     TResult rows = Run("-u dev -c SHELLDB \"SELECT n FROM u ORDER BY n\"");
     EXPECT_EQ("N\n3\n", rows.Out);
 
+    // Errors name the line their statement starts on; quotes and comments hide ";" from the split.
+    WriteFileText(Home.File("lines.sql"), "CREATE TABLE v (k VARCHAR(8) NOT NULL PRIMARY KEY);\n-- a note; not SQL\n"
+                                          "INSERT INTO v VALUES ('a;b');\n\n  INSERT INTO v\n VALUES ('a;b');\n"
+                                          "INSERT INTO v VALUES ('--;');;\n\nSELECT nothing FROM v");
+    TResult lines = Run("-u dev -f '" + Home.File("lines.sql") + "' SHELLDB");
+    EXPECT_EQ(4, lines.Status) << lines.Out;
+    EXPECT_NE(std::string::npos, lines.Out.find("Line 5: SQL0803N")) << lines.Out;
+    EXPECT_NE(std::string::npos, lines.Out.find("Line 9: SQL0206N")) << lines.Out;
+    EXPECT_EQ("K\n--;\na;b\n", Run("-u dev -c SHELLDB \"SELECT k FROM v ORDER BY k\"").Out);
+
     TResult missing = Run("-u dev -f '" + Home.File("none.sql") + "' SHELLDB");
     EXPECT_NE(0, missing.Status);
     EXPECT_NE(std::string::npos, missing.Out.find("none.sql")) << missing.Out;

@@ -59,6 +59,8 @@ TEST_F(RobustnessTest, DeepNestingAndHugeExpressionsFailWith54001)
         {"long sum", "VALUES " + Joined("1", " + ", 100000), "54001"},
         {"long concatenation", "VALUES " + Joined("'a'", " || ", 100000), "54001"},
         {"moderate nesting", "VALUES " + Repeat("(", 30) + "1" + Repeat(")", 30), ""},
+        {"parentheses up to the engine's limit", "VALUES " + Repeat("(", 85) + "2 * 2 + 1" + Repeat(")", 85), ""},
+        {"long division", "VALUES " + Joined("1", " / ", 1000), ""},
         {"moderate sum", "VALUES " + Joined("1", " + ", 30), ""},
         {"long product", "VALUES " + Joined("1", " * ", 1000), ""},
         {"long INTEGER product out of range", "VALUES " + Joined("2", " * ", 40), "22003"},
@@ -78,9 +80,15 @@ TEST_F(RobustnessTest, DeepNestingAndHugeExpressionsFailWith54001)
     EXPECT_EQ(std::vector<std::string>{"2"}, Db.Rows("SELECT COUNT(*) FROM t"));
     EXPECT_EQ(std::vector<std::string>{"1500"}, Db.Rows("VALUES " + Joined("2", " + ", 1000) + " - " +
                                                         Joined("1", " - ", 500)));
+    EXPECT_EQ(std::vector<std::string>{"5"}, Db.Rows("SELECT " + Repeat("(", 85) + "id * 2 + 1" + Repeat(")", 85) +
+                                                     " FROM t WHERE " + Repeat("(", 85) + "id = 2" + Repeat(")", 85)));
+    EXPECT_EQ(std::vector<std::string>{"9"}, Db.Rows("VALUES 3072 / " + Joined("2", " / ", 10) + " * 3 / " +
+                                                     Joined("1", " / ", 500)));
     EXPECT_EQ(std::vector<std::string>{"549755813888"}, Db.Rows("VALUES CAST(2 AS BIGINT) * " + Joined("2", " * ", 38)));
-    // As the short chain gives it.
-    EXPECT_EQ(Db.Rows("VALUES 0.5 * 1.00 * 3"), Db.Rows("VALUES 0.5 * " + Joined("1.00", " * ", 60) + " * 3"));
+    // As the short chain gives it; the scales of decimal factors add up, past 31 leaving no room for 1.5.
+    EXPECT_EQ(Db.Rows("VALUES 0.5 * 1.00 * 3"), Db.Rows("VALUES 0.5 * 1.00 * " + Joined("1", " * ", 60) + " * 3"));
+    EXPECT_EQ(SQL_ERROR, Db.Exec("VALUES 0.5 * " + Joined("1.00", " * ", 60) + " * 3"));
+    EXPECT_EQ("22003", Db.LastDiag().State);
 }
 
 // Mutations of valid statements: bytes dropped, repeated or replaced, nesting and long literals spliced

@@ -10,8 +10,8 @@
 
 #include "AccessFixtureCopy.h"
 #include "EngineTestSupport.h"
+#include "MessageBoxRecorder.h"
 #include "QtTestSupport.h"
-#include "WizardPromptRecorder.h"
 #include "app/UAppObjects.h"
 #include "db/UDBObjectFactory.h"
 #include "schema/UTableCreator.h"
@@ -72,7 +72,7 @@ class CreateTableDlgTest : public EngineTest {
         return Creator->Prepare();
     }
 
-    TWizardPromptRecorder Prompts{true};
+    TMessageBoxRecorder Prompts{true};
     std::unique_ptr<TTableSourceOptions> Source;
     std::unique_ptr<TDestTableCreator> Creator;
 };
@@ -96,8 +96,8 @@ TEST_F(CreateTableDlgTest, CreatesTheTableItsPreviewShows) {
     EXPECT_NE(preview.find("NEW_ORDERS"), std::string::npos) << preview;
     dialog.ViewForm();
     QTest::mouseClick(dialog.findChild<QPushButton*>("btnOK"), Qt::LeftButton);
-    ASSERT_EQ(Prompts.Texts.size(), 1u);
-    std::string shown = Prompts.Texts[0];
+    ASSERT_EQ(Prompts.Shown.size(), 1u);
+    std::string shown = Prompts.Texts()[0];
     EXPECT_EQ(shown.substr(0, 14), "Table created.");
     EXPECT_NE(shown.find(preview.substr(0, preview.find('\n'))), std::string::npos) << shown;
     EXPECT_TRUE(dialog.Created());
@@ -156,11 +156,11 @@ TEST_F(CreateTableDlgTest, ValidationMessages) {
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Name);
-        Prompts.Texts.clear();
+        Prompts.Shown.clear();
         TCreateTableDlg& dialog = FromOrders();
         c.Spoil(dialog);
         dialog.CreateAndClose();
-        EXPECT_EQ(Prompts.Texts, std::vector<std::string>{c.Message});
+        EXPECT_EQ(Prompts.Texts(), std::vector<std::string>{c.Message});
         EXPECT_FALSE(dialog.Created());
     }
     EXPECT_THROW(DB2Rows("select * from NEW_ORDERS"), std::exception);
@@ -202,7 +202,7 @@ TEST_F(CreateTableDlgTest, InsertAndDeleteRows) {
     Indexes(dialog)->insertRow(0);
     Indexes(dialog)->setCurrentCell(-1, -1);
     dialog.DeleteRow(Indexes(dialog));
-    EXPECT_EQ(Prompts.Texts, std::vector<std::string>{"Please select the INDEX you want to delete."});
+    EXPECT_EQ(Prompts.Texts(), std::vector<std::string>{"Please select the INDEX you want to delete."});
 }
 
 TEST_F(CreateTableDlgTest, ViewOnlyOkClosesWithoutCreating) {
@@ -211,7 +211,7 @@ TEST_F(CreateTableDlgTest, ViewOnlyOkClosesWithoutCreating) {
     dialog.CreateAndClose();
     EXPECT_FALSE(dialog.Created());
     EXPECT_EQ(dialog.result(), QDialog::Accepted);
-    EXPECT_TRUE(Prompts.Texts.empty());
+    EXPECT_TRUE(Prompts.Shown.empty());
     EXPECT_THROW(DB2Rows("select * from NEW_ORDERS"), std::exception);
 }
 

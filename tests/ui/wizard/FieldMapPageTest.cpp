@@ -10,8 +10,8 @@
 #include <filesystem>
 
 #include "EngineTestSupport.h"
+#include "MessageBoxRecorder.h"
 #include "QtTestSupport.h"
-#include "WizardPromptRecorder.h"
 #include "engine/UConvertSession.h"
 #include "session/UDestOptions.h"
 #include "ui/wizard/UConvertWizard.h"
@@ -31,7 +31,7 @@ class FieldMapPageTest : public EngineTest {
         LogOn();
     }
 
-    TWizardPromptRecorder Prompts{false};
+    TMessageBoxRecorder Prompts{false};
 };
 
 TEST_F(FieldMapPageTest, AChosenDateFieldGetsItsFormatAndTheSavedMapRuns) {
@@ -55,7 +55,7 @@ TEST_F(FieldMapPageTest, AChosenDateFieldGetsItsFormatAndTheSavedMapRuns) {
     EXPECT_FALSE(format.empty());
 
     QTest::mouseClick(wizard->DestPage().findChild<QPushButton*>("btnNext"), Qt::LeftButton);
-    ASSERT_EQ(wizard->CurrentPage(), &wizard->SummaryPage()) << ::testing::PrintToString(Prompts.Texts);
+    ASSERT_EQ(wizard->CurrentPage(), &wizard->SummaryPage()) << ::testing::PrintToString(Prompts.Texts());
     auto& dest = dynamic_cast<TTableDestOptions&>(wizard->Session().DestSetOptions().DestOptions());
     ASSERT_EQ(dest.FieldCount(), 2);
     EXPECT_EQ(dest.FieldName(1), "SEEN_ON");
@@ -122,7 +122,7 @@ TEST_F(FieldMapPageTest, ItemMapDestinationsAreChosenFromTheSchema) {
     EXPECT_EQ(items->item(0, 2)->text(), "DATED_COPY");
 
     QTest::mouseClick(wizard->Pages()[2]->findChild<QPushButton*>("btnNext"), Qt::LeftButton);
-    ASSERT_EQ(wizard->CurrentPage(), &wizard->SummaryPage()) << ::testing::PrintToString(Prompts.Texts);
+    ASSERT_EQ(wizard->CurrentPage(), &wizard->SummaryPage()) << ::testing::PrintToString(Prompts.Texts());
     std::string saved = Home.File("saved.ula");
     wizard->Session().SaveToFile(saved);
     TProgramRun run = Marrowgate({"session=" + saved});
@@ -143,7 +143,7 @@ TEST_F(FieldMapPageTest, NewTableFromTheDestinationPage) {
     typed->clear();
     QTest::keyClicks(typed, "Dated copy");  // no such table yet
     QTest::keyClick(typed, Qt::Key_Return);
-    EXPECT_EQ(Prompts.Texts.size(), 1u);
+    EXPECT_EQ(Prompts.Shown.size(), 1u);
     std::vector<std::string> designed;
     QTimer::singleShot(0, [&designed] {
         auto* dialog = qobject_cast<TCreateTableDlg*>(QApplication::activeModalWidget());

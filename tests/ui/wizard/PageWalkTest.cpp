@@ -20,8 +20,8 @@
 
 #include "AccessFixtureCopy.h"
 #include "EngineTestSupport.h"
+#include "MessageBoxRecorder.h"
 #include "QtTestSupport.h"
-#include "WizardPromptRecorder.h"
 #include "engine/UConvertSession.h"
 #include "session/UConvertRowsOptions.h"
 #include "ui/wizard/UConvertDlg.h"
@@ -146,7 +146,7 @@ class PageWalkTest : public EngineTest {
 
     std::string CurrentDB2Schema() { return DB2Rows("select CURRENT schema from sysibm.sysdummy1").front(); }
 
-    TWizardPromptRecorder Prompts{false};
+    TMessageBoxRecorder Prompts{false};
 };
 
 TEST_F(PageWalkTest, TableToTableFromScratchUpsertsByTheChosenKey) {
@@ -164,7 +164,7 @@ TEST_F(PageWalkTest, TableToTableFromScratchUpsertsByTheChosenKey) {
         EXPECT_EQ(sample->item(0, 2)->text(), "o1");
         Shot(source, "t2t-source");
         Click(source, "btnNext");
-        ASSERT_EQ(w.CurrentPage(), &w.DestPage()) << ::testing::PrintToString(Prompts.Texts);
+        ASSERT_EQ(w.CurrentPage(), &w.DestPage()) << ::testing::PrintToString(Prompts.Texts());
 
         TWizardDlg& dest = w.DestPage();
         QComboBox* schemas = Control<QComboBox>(&dest, "cbbDestSchema");
@@ -180,7 +180,7 @@ TEST_F(PageWalkTest, TableToTableFromScratchUpsertsByTheChosenKey) {
         Choose(&dest, "cbbUpdateKey", "ID");
         Shot(&dest, "t2t-dest");
         Click(&dest, "btnNext");
-        ASSERT_EQ(w.CurrentPage(), &w.SummaryPage()) << ::testing::PrintToString(Prompts.Texts);
+        ASSERT_EQ(w.CurrentPage(), &w.SummaryPage()) << ::testing::PrintToString(Prompts.Texts());
 
         QTableWidget* preview = Control<QTableWidget>(&w.SummaryPage(), "grdPreview");
         EXPECT_EQ(preview->horizontalHeaderItem(1)->text(), "ID");
@@ -217,7 +217,7 @@ TEST_F(PageWalkTest, QueryToTableFromScratchRunsThePartOfTheRowsShown) {
         EXPECT_EQ(Column(Control<QTableWidget>(&dest, "grdFields"), 2), (QStringList{"ID", "NAME"}));
         Choose(&dest, "cbbLoadType", "Replace");
         Click(&dest, "btnNext");
-        ASSERT_EQ(w.CurrentPage(), &w.SummaryPage()) << ::testing::PrintToString(Prompts.Texts);
+        ASSERT_EQ(w.CurrentPage(), &w.SummaryPage()) << ::testing::PrintToString(Prompts.Texts());
 
         TSummaryDlg& summary = w.SummaryPage();
         Choose(&summary, "cbbConvertRows", "Part");
@@ -239,7 +239,7 @@ TEST_F(PageWalkTest, SimilarTablesFromScratchGoIntoTheChosenTable) {
         CheckRows(tables, {"Orders", "Orders2"});
         Shot(source, "n21-source");
         Click(source, "btnNext");
-        ASSERT_EQ(w.CurrentPage(), &w.DestPage()) << ::testing::PrintToString(Prompts.Texts);
+        ASSERT_EQ(w.CurrentPage(), &w.DestPage()) << ::testing::PrintToString(Prompts.Texts());
 
         TWizardDlg& dest = w.DestPage();
         EXPECT_EQ(Control<QComboBox>(&dest, "cbbDestTable")->currentText(),
@@ -247,7 +247,7 @@ TEST_F(PageWalkTest, SimilarTablesFromScratchGoIntoTheChosenTable) {
         Choose(&dest, "cbbDestTable", "ORDERS_ALL");
         Choose(&dest, "cbbLoadType", "Append");
         Click(&dest, "btnNext");
-        ASSERT_EQ(w.CurrentPage(), &w.SummaryPage()) << ::testing::PrintToString(Prompts.Texts);
+        ASSERT_EQ(w.CurrentPage(), &w.SummaryPage()) << ::testing::PrintToString(Prompts.Texts());
         RunAndSave(w, file);
     });
     EXPECT_EQ(DB2Rows("select count(*) from ORDERS_ALL"), std::vector<std::string>{"30"});
@@ -260,7 +260,7 @@ TEST_F(PageWalkTest, TablesToTablesFromScratchMapsByNameAndCreatesTheRest) {
         TWizardDlg* source = w.CurrentPage();
         CheckRows(Control<QTableWidget>(source, "grdTableList"), {"Orders", "Orders2"});
         Click(source, "btnNext");
-        ASSERT_EQ(w.CurrentPage(), &w.DestPage()) << ::testing::PrintToString(Prompts.Texts);
+        ASSERT_EQ(w.CurrentPage(), &w.DestPage()) << ::testing::PrintToString(Prompts.Texts());
 
         TWizardDlg& dest = w.DestPage();
         QComboBox* schemas = Control<QComboBox>(&dest, "cbbDestSchema");
@@ -272,12 +272,12 @@ TEST_F(PageWalkTest, TablesToTablesFromScratchMapsByNameAndCreatesTheRest) {
         Shot(&dest, "n2n-dest");
         Click(&dest, "btnNext");
         TWizardDlg* map = w.CurrentPage();
-        ASSERT_EQ(map, w.Pages()[2].get()) << ::testing::PrintToString(Prompts.Texts);
+        ASSERT_EQ(map, w.Pages()[2].get()) << ::testing::PrintToString(Prompts.Texts());
         QTableWidget* items = Control<QTableWidget>(map, "grdTables");
         EXPECT_EQ(Column(items, 2), (QStringList{"ORDERS", "To Be Created"}));
         Shot(map, "n2n-map");
         Click(map, "btnNext");
-        ASSERT_EQ(w.CurrentPage(), &w.SummaryPage()) << ::testing::PrintToString(Prompts.Texts);
+        ASSERT_EQ(w.CurrentPage(), &w.SummaryPage()) << ::testing::PrintToString(Prompts.Texts());
         RunAndSave(w, file);
     });
     EXPECT_EQ(DB2Rows("select count(*) from ORDERS"), std::vector<std::string>{"25"});
@@ -350,11 +350,11 @@ TEST_F(PageWalkTest, EachWrongInputStopsNextWithItsMessage) {
         TWizardDlg* page = wizard->Pages()[c.Page].get();
         for (TWizardDlg* shown = wizard->CurrentPage(); shown != page; shown = wizard->CurrentPage())
             Click(shown, "btnBack");
-        Prompts.Texts.clear();
+        Prompts.Shown.clear();
         c.Spoil(page);
         Click(page, "btnNext");
         EXPECT_EQ(wizard->CurrentPage(), page);
-        EXPECT_EQ(Prompts.Texts, std::vector<std::string>{c.Message});
+        EXPECT_EQ(Prompts.Texts(), std::vector<std::string>{c.Message});
     }
 }
 
@@ -368,9 +368,9 @@ TEST_F(PageWalkTest, TypingADestinationNameWaitsForEnter) {
     Click(&wizard->SummaryPage(), "btnBack");
     TWizardDlg& dest = wizard->DestPage();
     Type(&dest, "cbbDestTable", "A new table", false);
-    EXPECT_TRUE(Prompts.Texts.empty()) << ::testing::PrintToString(Prompts.Texts);
+    EXPECT_TRUE(Prompts.Shown.empty()) << ::testing::PrintToString(Prompts.Texts());
     QTest::keyClick(Control<QComboBox>(&dest, "cbbDestTable")->lineEdit(), Qt::Key_Return);
-    EXPECT_EQ(Prompts.Texts.size(), 1u);  // the database does not know the table: said once
+    EXPECT_EQ(Prompts.Shown.size(), 1u);  // the database does not know the table: said once
     EXPECT_EQ(Control<QComboBox>(&dest, "cbbDestTable")->findText("A new table"),
               -1);  // the list stays the database's
 
@@ -395,7 +395,7 @@ TEST_F(PageWalkTest, AnotherDestinationSchemaBringsItsTables) {
     EXPECT_EQ(Texts(Control<QComboBox>(&dest, "cbbDestTable")), (QStringList{"ORDERS", "STOCK"}));
     EXPECT_EQ(Control<QComboBox>(&dest, "cbbDestTable")->currentText(), "ORDERS");
     Click(&dest, "btnNext");
-    ASSERT_EQ(single->CurrentPage(), &single->SummaryPage()) << ::testing::PrintToString(Prompts.Texts);
+    ASSERT_EQ(single->CurrentPage(), &single->SummaryPage()) << ::testing::PrintToString(Prompts.Texts());
     Click(&single->SummaryPage(), "btnNext");
     EXPECT_EQ(DB2Rows("select count(*) from OTHER.ORDERS"), std::vector<std::string>{"25"});
     EXPECT_EQ(DB2Rows("select count(*) from ORDERS"), std::vector<std::string>{"0"});

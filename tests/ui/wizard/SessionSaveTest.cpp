@@ -3,9 +3,9 @@
 #include <QLineEdit>
 #include <filesystem>
 
+#include "MessageBoxRecorder.h"
 #include "QtTestSupport.h"
 #include "TestSupport.h"
-#include "WizardPromptRecorder.h"
 #include "platform/os/UFolders.h"
 #include "ui/wizard/UConvertRunOptionControllers.h"
 #include "ui/wizard/UMapUIPackages.h"
@@ -31,7 +31,7 @@ class SessionSaveDlgTest : public TTempHomeTest {
     }
 
     std::unique_ptr<TSessionSaveDlg> Dialog;
-    TWizardPromptRecorder Messages{true};
+    TMessageBoxRecorder Messages{true};
 };
 
 TEST_F(SessionSaveDlgTest, CompletesABareNameIntoTheDocumentsFolder) {
@@ -39,7 +39,7 @@ TEST_F(SessionSaveDlgTest, CompletesABareNameIntoTheDocumentsFolder) {
     std::string expected = GetDocumentsFolder() + "/Marrowgate/my_daily_run.ulq";
     EXPECT_EQ(Dialog->FileName(), expected);
     EXPECT_TRUE(std::filesystem::exists(expected));  // created empty, for the save to fill
-    EXPECT_TRUE(Messages.Texts.empty());
+    EXPECT_TRUE(Messages.Shown.empty());
 
     std::string folderName = Home.File("kept name");  // a folder part keeps blanks and extension
     ASSERT_TRUE(Validate(folderName + ".txt"));
@@ -48,13 +48,13 @@ TEST_F(SessionSaveDlgTest, CompletesABareNameIntoTheDocumentsFolder) {
 
 TEST_F(SessionSaveDlgTest, RefusesAnEmptyNameAndAFileThatCannotBeCreated) {
     EXPECT_FALSE(Validate("   "));
-    EXPECT_EQ(Messages.Texts, std::vector<std::string>{"Please choose/enter Sessoin file."});
+    EXPECT_EQ(Messages.Texts(), std::vector<std::string>{"Please choose/enter Sessoin file."});
 
     std::string blocked = Home.File("missing/folder/s.ulq");
     EXPECT_FALSE(Validate(blocked));
-    ASSERT_EQ(Messages.Texts.size(), 2u);
-    EXPECT_EQ(Messages.Texts[1], "Can not create Session file \"" + blocked +
-                                     "\": No such file or directory, please select another file.");
+    ASSERT_EQ(Messages.Shown.size(), 2u);
+    EXPECT_EQ(Messages.Texts()[1], "Can not create Session file \"" + blocked +
+                                       "\": No such file or directory, please select another file.");
 }
 
 TEST(SessionFileNameTest, CompletesNamesAsTheDialogDoes) {
@@ -75,8 +75,8 @@ TEST_F(SessionSaveDlgTest, TheRunOptionsProposeADatedLogFileAndRefuseAnUnwritabl
     std::string blocked = Home.File("missing/run.log");
     package.edtLogFile->setText(QString::fromStdString(blocked));
     controller.LogFileChanged();
-    EXPECT_EQ(Messages.Texts, std::vector<std::string>{
-                                  "Can not create log file \"" + blocked + "\": Cannot open file \"" +
-                                  blocked + "\". No such file or directory, please select another file."});
+    EXPECT_EQ(Messages.Texts(), std::vector<std::string>{
+                                    "Can not create log file \"" + blocked + "\": Cannot open file \"" +
+                                    blocked + "\". No such file or directory, please select another file."});
     EXPECT_EQ(package.edtLogFile->text(), "");
 }

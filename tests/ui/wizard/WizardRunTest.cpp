@@ -16,8 +16,8 @@
 
 #include "AccessFixtureCopy.h"
 #include "EngineTestSupport.h"
+#include "MessageBoxRecorder.h"
 #include "QtTestSupport.h"
-#include "WizardPromptRecorder.h"
 #include "engine/UConvertSession.h"
 #include "session/UConvertSessionObjectFactory.h"
 #include "session/UDestOptions.h"
@@ -100,7 +100,7 @@ class WizardRunTest : public EngineTest {
         EXPECT_EQ(DB2Rows(check), rows);
     }
 
-    TWizardPromptRecorder Prompts{false};
+    TMessageBoxRecorder Prompts{false};
 };
 
 TEST_F(WizardRunTest, TableToTableOpensOnTheSummaryRunsAndSavesARunnableSession) {
@@ -229,7 +229,7 @@ TEST_F(WizardRunTest, AnInvalidFieldMapKeepsTheDestinationPage) {
     Click(&wizard->DestPage(), "btnSelectNone");
     Click(&wizard->DestPage(), "btnNext");
     EXPECT_EQ(wizard->CurrentPage(), &wizard->DestPage());
-    EXPECT_EQ(Prompts.Texts, std::vector<std::string>{"please select table fields."});
+    EXPECT_EQ(Prompts.Texts(), std::vector<std::string>{"please select table fields."});
     EXPECT_EQ(wizard->SummaryPage().SummaryMemo()->toPlainText(), "before");
 }
 
@@ -245,7 +245,8 @@ TEST_F(WizardRunTest, ClosingAChangedSessionAsksAndNoClosesWithoutSaving) {
 
     Prompts.Answer = false;
     Click(&wizard->RunPage(), "btnClose");
-    EXPECT_EQ(Prompts.Texts, std::vector<std::string>{"Save changed session now?\r\n" + file});
+    EXPECT_EQ(Prompts.Texts(), std::vector<std::string>{"Save changed session now?\r\n" + file});
+    EXPECT_EQ(Prompts.Shown[0].Buttons, TMessageButtons::YesNo);
     EXPECT_EQ(wizard->CurrentPage(), nullptr);  // every page closed
     EXPECT_EQ(ReadFileText(file), before);
 }
@@ -262,7 +263,7 @@ TEST_F(WizardRunTest, ANewWizardStartsOnItsSourcePageAndCancelClosesIt) {
         Click(first, "btnCancel");
     });
     wizard->Start();  // returns once the pages are closed
-    EXPECT_EQ(Prompts.Texts, std::vector<std::string>{"Please input query."});
+    EXPECT_EQ(Prompts.Texts(), std::vector<std::string>{"Please input query."});
     EXPECT_EQ(wizard->CurrentPage(), nullptr);
 }
 
@@ -313,7 +314,7 @@ TEST_F(WizardRunTest, ANewTablesToTablesSessionIsChosenMappedAndRun) {
                 tables->item(row, 0)->setCheckState(Qt::Checked);
         Click(source, "btnNext");
         ASSERT_EQ(wizard->CurrentPage(), &wizard->DestPage())
-            << (Prompts.Texts.empty() ? "" : Prompts.Texts.front());
+            << (Prompts.Shown.empty() ? "" : Prompts.Texts().front());
         Click(&wizard->DestPage(), "btnNext");
         TWizardDlg* map = wizard->CurrentPage();
         ASSERT_EQ(map, wizard->Pages()[2].get());
@@ -328,6 +329,6 @@ TEST_F(WizardRunTest, ANewTablesToTablesSessionIsChosenMappedAndRun) {
     wizard->Start();
     EXPECT_NE(output.find("Succeeded 2 tables"), std::string::npos) << output;
     EXPECT_EQ(DB2Rows("select count(*) from \"Big2\""), std::vector<std::string>{"20"}) << output;
-    EXPECT_EQ(Prompts.Texts.size(), 1u);
+    EXPECT_EQ(Prompts.Shown.size(), 1u);
     EXPECT_EQ(wizard->CurrentPage(), nullptr);
 }

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <memory>
 
+#include "MessageBoxRecorder.h"
 #include "QtTestSupport.h"
 #include "TestSupport.h"
 #include "app/UAppObjects.h"
@@ -16,7 +17,7 @@
 #include "main/UAccessDBClassInit.h"
 #include "main/UDB2ConvertClassInit.h"
 #include "main/UDB2DBClassInit.h"
-#include "ui/workbench/UDlgMessages.h"
+#include "ui/workbench/UDlgPrompts.h"
 
 class DialogsTest : public TTempHomeTest {
 protected:
@@ -30,18 +31,15 @@ protected:
         Target = std::make_unique<TDBObjectFactory>("DB2");
         AppObjects().SourceFactory = Source.get();
         AppObjects().DestFactory = Target.get();
-        DlgHandlers().Message = [this](TMsgKind kind, const QString& text) {
-            Messages << (kind == TMsgKind::mkError ? "error: " : "info: ") + text;
-        };
-        DlgHandlers().Input = [this](const QString& title, const QString& prompt, QString& value) {
-            Messages << "input: " + title + ": " + prompt;
+        DlgPrompts().Input = [this](const QString& title, const QString& prompt, QString& value) {
+            Inputs << title + ": " + prompt;
             if (Answers.isEmpty()) return false;
             value = Answers.takeFirst();
             return true;
         };
     }
     void TearDown() override {
-        ResetDlgHandlers();
+        ResetDlgPrompts();
         AppObjects().SourceFactory = nullptr;
         AppObjects().DestFactory = nullptr;
         Target.reset();
@@ -67,6 +65,7 @@ protected:
 
     std::unique_ptr<TDBObjectFactory> Source;
     std::unique_ptr<TDBObjectFactory> Target;
-    QStringList Messages;
+    TMessageBoxRecorder Messages;
+    QStringList Inputs;   // the input boxes asked: title and prompt
     QStringList Answers;  // what the input box answers, in turn
 };

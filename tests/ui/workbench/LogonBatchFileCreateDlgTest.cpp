@@ -150,7 +150,7 @@ TEST_F(LogonBatchFileCreateDlgTest, RefusedInputKeepsTheDialogOpenAndWritesNothi
     };
     for (const Case& c : cases) {
         DB2.Username = c.user;
-        TRecordedMessages messages;
+        TMessageBoxRecorder messages;
         TLogonBatchFileCreateDlg dialog(Creator);
         dialog.show();
         SetBoxes(dialog, c.sessionBox, c.logBox, c.batchBox);
@@ -160,7 +160,7 @@ TEST_F(LogonBatchFileCreateDlgTest, RefusedInputKeepsTheDialogOpenAndWritesNothi
             EXPECT_TRUE(dialog.isVisible()) << c.what;
             EXPECT_FALSE(dialog.Done()) << c.what;
         }
-        EXPECT_EQ(messages.Kinds.size(), 2u);
+        EXPECT_EQ(messages.Shown.size(), 2u);
         EXPECT_FALSE(std::filesystem::exists(Home.File("d.sh"))) << c.what;
         EXPECT_EQ(ReadFileText(session), "[Load]\r\n") << c.what;
         EXPECT_TRUE(Opened.empty());
@@ -173,13 +173,13 @@ TEST_F(LogonBatchFileCreateDlgTest, WriteFailureIsShownAndTheDialogStays) {
     std::string session = Home.File("daily.uld");
     WriteFileText(session, "[Load]\r\n");
     std::string script = Home.File("no such folder/daily.sh");
-    TRecordedMessages messages;
+    TMessageBoxRecorder messages;
     TLogonBatchFileCreateDlg dialog(Creator, QString::fromStdString(session));
     dialog.show();
     SetBoxes(dialog, session, Home.File("daily.log"), script);
     QTest::mouseClick(Control<QPushButton>(dialog, "btnOK"), Qt::LeftButton);
-    EXPECT_EQ(messages.Texts, std::vector<std::string>{"Cannot write file \"" + script + "\"."});
-    EXPECT_EQ(messages.Kinds, std::vector<TTaskMessageKind>{TTaskMessageKind::Error});
+    EXPECT_EQ(messages.Texts(), std::vector<std::string>{"Cannot write file \"" + script + "\"."});
+    EXPECT_EQ(messages.Kinds(), std::vector<TMessageKind>{TMessageKind::Error});
     EXPECT_TRUE(dialog.isVisible());
     EXPECT_FALSE(dialog.Done());
     EXPECT_TRUE(Opened.empty());
@@ -189,14 +189,14 @@ TEST_F(LogonBatchFileCreateDlgTest, OkWritesAScriptThatRunsTheSessionFromSh) {
     std::string folder = Home.File("night jobs 'q' $x");
     std::filesystem::create_directory(folder);
     std::string session = MakeSession(folder + "/daily.uld");
-    TRecordedMessages messages;
+    TMessageBoxRecorder messages;
     TLogonBatchFileCreateDlg dialog(Creator, QString::fromStdString(session));
     dialog.Options().ProgramFile = std::string(MG_BIN_DIR) + "/marrowgate";
     dialog.show();
     QTest::mouseClick(Control<QPushButton>(dialog, "btnOK"), Qt::LeftButton);
 
     std::string script = folder + "/daily.sh";
-    EXPECT_EQ(messages.Texts, std::vector<std::string>{"File " + script + " Created."});
+    EXPECT_EQ(messages.Texts(), std::vector<std::string>{"File " + script + " Created."});
     EXPECT_EQ(Opened, std::vector<std::string>{script});
     EXPECT_TRUE(dialog.Done());
     EXPECT_FALSE(dialog.isVisible());
@@ -218,7 +218,7 @@ TEST_F(LogonBatchFileCreateDlgTest, CreateAndScheduleHandsTheScriptToTheTasksWin
     TFakeCrontab crontab;
     crontab.SetText("MAILTO=me\n");
     std::string session = MakeSession(Home.File("weekly.uld"));
-    TRecordedMessages messages;
+    TMessageBoxRecorder messages;
     TLogonBatchFileCreateDlg dialog(Creator, QString::fromStdString(session));
     dialog.Options().ProgramFile = std::string(MG_BIN_DIR) + "/marrowgate";
     TLogonBatchFileCreateDlg::ScheduleScript = SavedSchedule;  // the real window
@@ -262,11 +262,11 @@ TEST_F(LogonBatchFileCreateDlgTest, ScriptOpensWithXdgOpen) {
     std::string bin = Home.File("bin");
     std::filesystem::create_directory(bin);
     std::string script = Home.File("it's $(x) a b.sh");
-    TRecordedMessages messages;
+    TMessageBoxRecorder messages;
 
     ::setenv("PATH", bin.c_str(), 1);  // no xdg-open there yet
     SavedOpen(QString::fromStdString(script));
-    EXPECT_EQ(messages.Texts,
+    EXPECT_EQ(messages.Texts(),
               std::vector<std::string>{"Cannot open \"" + script + "\": xdg-open could not be started."});
 
     WriteFileText(bin + "/xdg-open", "#!/bin/sh\nprintf '%s|' \"$#\" \"$@\" > \"$0.args\"\n");
@@ -276,7 +276,7 @@ TEST_F(LogonBatchFileCreateDlgTest, ScriptOpensWithXdgOpen) {
     EXPECT_TRUE(QTest::qWaitFor([&] { return std::filesystem::exists(bin + "/xdg-open.args"); }, 5000));
     QTest::qWait(100);
     EXPECT_EQ(ReadFileText(bin + "/xdg-open.args"), "1|" + script + "|");
-    EXPECT_EQ(messages.Texts.size(), 1u);
+    EXPECT_EQ(messages.Shown.size(), 1u);
 }
 
 // How the main window and the save dialog open the dialog: through the creator, once registered.

@@ -68,9 +68,10 @@ TEST_F(LogonFormTest, EachValidationMessageFocusesItsControl) {
         SetText(db2, "edtUsername", "admin");
         SetText(db2, "edtPassword", "pw");
         c.fill();
-        Messages.clear();
+        Messages.Shown.clear();
         Control<QPushButton>(*c.form, "btnConnect").click();
-        EXPECT_EQ(Messages, QStringList{QString("error: ") + c.message});
+        EXPECT_EQ(Messages.Texts(), std::vector<std::string>{c.message});
+        EXPECT_EQ(Messages.Kinds(), std::vector<TMessageKind>{TMessageKind::Error}) << c.message;
         EXPECT_EQ(c.form->focusWidget(), c.form->findChild<QWidget*>(c.focused)) << c.message;
         EXPECT_EQ(Status(*c.form), "Not Connected.") << "nothing was tried";
     }
@@ -92,7 +93,7 @@ TEST_F(LogonFormTest, StandardProtocolNeedsNoHostAndKeepsItsValues) {
     SetText(db2, "edtHostname", "db.example");  // hidden but kept
 
     Control<QPushButton>(db2, "btnConnect").click();
-    EXPECT_TRUE(Messages.isEmpty()) << Messages.join("\n").toStdString();
+    EXPECT_TRUE(Messages.Shown.empty()) << Messages.Last();
     ASSERT_TRUE(Target->GetLogon().IsConnected());
     EXPECT_EQ(Status(db2), "Connected.");
     const auto& option = dynamic_cast<const TDB2DBLogonOption&>(Target->GetLogon().GetLogonOption());
@@ -128,7 +129,9 @@ TEST_F(LogonFormTest, OkWaitsForBothDatabasesThenCloses) {
     });
     executed = window.Execute();
     EXPECT_TRUE(executed);
-    EXPECT_EQ(Messages, (QStringList{"error: Please log on to source Access", "error: Please log on to target DB2"}));
+    EXPECT_EQ(Messages.Texts(),
+              (std::vector<std::string>{"Please log on to source Access", "Please log on to target DB2"}));
+    EXPECT_EQ(Messages.Kinds(), std::vector<TMessageKind>(2, TMessageKind::Error));
     EXPECT_EQ(Source->GetDictionary().GetTables("").size(), 4u);
 
     // Cancel after a logoff reports the missing database.
@@ -146,7 +149,7 @@ TEST_F(LogonFormTest, MissingAccessFileIsCreatedInItsFormat) {
         SetText(access, "edtAccessFile", QString::fromStdString(file));
         SetText(access, "edtPassword", "");
         Control<QPushButton>(access, "btnConnect").click();
-        EXPECT_TRUE(Messages.isEmpty()) << Messages.join("\n").toStdString();
+        EXPECT_TRUE(Messages.Shown.empty()) << Messages.Last();
         ASSERT_TRUE(Source->GetLogon().IsConnected()) << c.name;
         EXPECT_TRUE(std::filesystem::exists(file));
         EXPECT_TRUE(Source->GetDictionary().GetTables("").empty());
@@ -158,9 +161,10 @@ TEST_F(LogonFormTest, MissingAccessFileIsCreatedInItsFormat) {
     std::string inMissing = Home.File("no/such/dir/x.mdb");
     SetText(access, "edtAccessFile", QString::fromStdString(inMissing));
     Control<QPushButton>(access, "btnConnect").click();
-    EXPECT_EQ(Messages, QStringList{"error: Directory \"" + QString::fromStdString(Home.File("no/such/dir")) +
-                                    "\" not exists.  Please close Access file \"" +
-                                    QString::fromStdString(inMissing) + "\" if it opened in other program."});
+    EXPECT_EQ(Messages.Texts(), std::vector<std::string>{"Directory \"" + Home.File("no/such/dir") +
+                                                         "\" not exists.  Please close Access file \"" +
+                                                         inMissing + "\" if it opened in other program."});
+    EXPECT_EQ(Messages.Kinds(), std::vector<TMessageKind>{TMessageKind::Error});
     EXPECT_EQ(Status(access), "Cannot Connect.");
     EXPECT_FALSE(std::filesystem::exists(Home.File("no")));
 }
@@ -181,7 +185,8 @@ TEST_F(LogonFormTest, NewButtonOnlyForTheDestinationSide) {
 
     std::string chosen = Home.File("made.accdb");
     QStringList asked;
-    DlgHandlers().ChooseFile = [&](bool save, const QString& title, const QString& filter, const QString& suffix) {
+    DlgPrompts().ChooseFile = [&](bool save, const QString& title, const QString& filter,
+                                  const QString& suffix) {
         asked << QString("%1 %2 %3 %4").arg(save).arg(title, filter, suffix);
         return QString::fromStdString(chosen);
     };
@@ -203,7 +208,7 @@ TEST_F(LogonFormTest, RecentDatabaseFillsEveryControlAndKeepsNoPlainPassword) {
         Control<QCheckBox>(db2, "chkSavePassword").setChecked(true);
         Control<QCheckBox>(db2, "chkUseUnicode").setChecked(false);
         Control<QPushButton>(db2, "btnConnect").click();
-        ASSERT_TRUE(Target->GetLogon().IsConnected()) << Messages.join("\n").toStdString();
+        ASSERT_TRUE(Target->GetLogon().IsConnected()) << Messages.Last();
         // A second database, remembered without its password.
         Target->GetLogon().Disconnect();
         Control<QComboBox>(db2, "cbbDatabase").setEditText("OTHERDB");
@@ -211,7 +216,7 @@ TEST_F(LogonFormTest, RecentDatabaseFillsEveryControlAndKeepsNoPlainPassword) {
         Control<QCheckBox>(db2, "chkSavePassword").setChecked(false);
         Control<QCheckBox>(db2, "chkUseUnicode").setChecked(true);
         Control<QPushButton>(db2, "btnConnect").click();
-        ASSERT_TRUE(Target->GetLogon().IsConnected()) << Messages.join("\n").toStdString();
+        ASSERT_TRUE(Target->GetLogon().IsConnected()) << Messages.Last();
     }
     std::string store = ReadFileText(RegistryFileName());
     EXPECT_EQ(store.find("Se7ret!x"), std::string::npos) << "the saved password is scrambled";
@@ -286,10 +291,10 @@ TEST_F(LogonFormTest, ConnectionErrorsKeepTheDialogAndCarryTheHint) {
     QWidget& access = window.SourceLogonForm();
     SetText(access, "edtAccessFile", QString::fromStdString(notAccess));
     Control<QPushButton>(access, "btnConnect").click();
-    ASSERT_EQ(Messages.size(), 1);
-    EXPECT_TRUE(Messages[0].endsWith("  Please close Access file \"" + QString::fromStdString(notAccess) +
-                                     "\" if it opened in other program."))
-        << Messages[0].toStdString();
+    ASSERT_EQ(Messages.Shown.size(), 1u);
+    EXPECT_TRUE(Messages.Last().ends_with("  Please close Access file \"" + notAccess +
+                                          "\" if it opened in other program."))
+        << Messages.Last();
     EXPECT_EQ(Status(access), "Cannot Connect.");
     EXPECT_TRUE(Source->GetLogon().GetLogonOption().GetServerList().empty()) << "nothing remembered";
 
@@ -298,12 +303,12 @@ TEST_F(LogonFormTest, ConnectionErrorsKeepTheDialogAndCarryTheHint) {
     FillDB2(db2);
     Control<QPushButton>(db2, "btnConnect").click();  // creates TESTDB as admin/pw
     Target->GetLogon().Disconnect();
-    Messages.clear();
+    Messages.Shown.clear();
     FillDB2(db2, "wrong-pw");
     Control<QPushButton>(db2, "btnConnect").click();
-    ASSERT_EQ(Messages.size(), 1);
-    EXPECT_TRUE(Messages[0].contains("SQL30082N")) << Messages[0].toStdString();
-    EXPECT_FALSE(Messages[0].contains("wrong-pw"));
+    ASSERT_EQ(Messages.Shown.size(), 1u);
+    EXPECT_NE(Messages.Last().find("SQL30082N"), std::string::npos) << Messages.Last();
+    EXPECT_EQ(Messages.Last().find("wrong-pw"), std::string::npos);
     EXPECT_EQ(Status(db2), "Cannot Connect.");
 }
 
@@ -322,7 +327,8 @@ TEST_F(LogonFormTest, ConfigCliDlgStoresTheFolder) {
         dialog.OkClicked();
     });
     EXPECT_TRUE(dialog.Execute());
-    EXPECT_EQ(Messages, QStringList{"error: Please enter DB2 CLI driver folder."});
+    EXPECT_EQ(Messages.Texts(), std::vector<std::string>{"Please enter DB2 CLI driver folder."});
+    EXPECT_EQ(Messages.Kinds(), std::vector<TMessageKind>{TMessageKind::Error});
     EXPECT_EQ(GetCLIDriverFolder(), "/opt/ibm/clidriver");
 
     QTimer::singleShot(0, [&] { Control<QPushButton>(dialog, "btnCancel").click(); });

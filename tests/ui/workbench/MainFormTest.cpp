@@ -193,12 +193,12 @@ TEST_F(MainFormTest, HelpItemsSayWhenThereIsNothingToOpen) {
     for (const char* name :
          {"actContent", "actOpenExceptionFile", "actHomepage", "actSupportEmail", "actCheckUpdate"})
         Action(name).trigger();
-    ASSERT_EQ(Messages.size(), 5u);
-    EXPECT_TRUE(Messages[0].endsWith("/Help.chm\" does not exist.")) << Messages[0].toStdString();
+    std::vector<std::string> texts = Messages.Texts();
+    ASSERT_EQ(texts.size(), 5u);
+    EXPECT_TRUE(texts[0].ends_with("/Help.chm\" does not exist.")) << texts[0];
     // The window mode's error log, in the folder of the application's name.
-    EXPECT_TRUE(Messages[1].endsWith("/ui_workbench_tests/exception.log\" does not exist."))
-        << Messages[1].toStdString();
-    EXPECT_EQ(Messages[2], "A homepage is not part of this build yet.");
+    EXPECT_TRUE(texts[1].ends_with("/ui_workbench_tests/exception.log\" does not exist.")) << texts[1];
+    EXPECT_EQ(texts[2], "A homepage is not part of this build yet.");
 }
 
 TEST_F(MainFormTest, ToolsOpenTheBatchFileDialogAndTheScheduledTasks) {
@@ -243,8 +243,7 @@ TEST_F(MainFormTest, ViewTableDataOpensATabThatFetchesInBlocks) {
     TDBObjectView& view = Form->TargetView();
 
     view.ViewTableDataAction().trigger();  // nothing selected
-    ASSERT_EQ(Messages.size(), 1u);
-    EXPECT_EQ(Messages[0], "Please select a DB2 table or view.");
+    EXPECT_EQ(Messages.Texts(), std::vector<std::string>{"Please select a DB2 table or view."});
     EXPECT_EQ(Form->ChildTabs().count(), 0);
 
     Select(Tree("tvTarget"), 0, "BIG");

@@ -68,7 +68,7 @@ class ScheduledTasksFormTest : public TTempHomeTest {
 
 TEST_F(ScheduledTasksFormTest, ListsOnlyItsOwnTasks) {
     Crontab.SetText(kOthers + kNightly + "# Marrowgate task: off\n#0 5 * * 1 '/jobs/off.sh'\n" + kTail);
-    TRecordedMessages messages;
+    TMessageBoxRecorder messages;
     ASSERT_TRUE(Form.Reload()) << messages.Last();
     ASSERT_EQ(Tasks()->rowCount(), 2);
     EXPECT_EQ(Cell(0, 0), "nightly");
@@ -79,12 +79,12 @@ TEST_F(ScheduledTasksFormTest, ListsOnlyItsOwnTasks) {
     EXPECT_EQ(Cell(1, 0), "off");
     EXPECT_EQ(Cell(1, 3), "Disabled");
     EXPECT_EQ(Cell(1, 4), "");
-    EXPECT_TRUE(messages.Texts.empty());
+    EXPECT_TRUE(messages.Shown.empty());
 }
 
 TEST_F(ScheduledTasksFormTest, AddsEachKindOfScheduleAfterTheOtherLines) {
     Crontab.SetText(kOthers + kNightly + kTail);
-    TRecordedMessages messages;
+    TMessageBoxRecorder messages;
     Form.Reload();
     struct Case {
         const char* name;
@@ -113,7 +113,7 @@ TEST_F(ScheduledTasksFormTest, AddsEachKindOfScheduleAfterTheOtherLines) {
                     TCronTable::CommandFor(Script) + "\n";
         EXPECT_EQ(Crontab.Text(), expected) << c.name;
     }
-    EXPECT_TRUE(messages.Texts.empty()) << messages.Last();
+    EXPECT_TRUE(messages.Shown.empty()) << messages.Last();
     ASSERT_EQ(Tasks()->rowCount(), 5);
     EXPECT_EQ(Cell(4, 0), "quarterly");
     EXPECT_EQ(Control<QLineEdit>("edtTaskName")->text(), "");  // ready for the next one
@@ -154,7 +154,7 @@ TEST_F(ScheduledTasksFormTest, RefusedTasksLeaveTheCrontabAlone) {
         {"x", Script, "61 * * * *", "Invalid minute in the schedule: \"61\"."},
     };
     for (const Case& c : cases) {
-        TRecordedMessages messages;
+        TMessageBoxRecorder messages;
         Control<QLineEdit>("edtTaskName")->setText(c.name);
         Control<QLineEdit>("edtScriptFile")->setText(QString::fromStdString(c.script));
         Control<QComboBox>("cboSchedule")->setCurrentIndex(3);
@@ -168,7 +168,7 @@ TEST_F(ScheduledTasksFormTest, RefusedTasksLeaveTheCrontabAlone) {
 TEST_F(ScheduledTasksFormTest, EnablesDisablesAndDeletesTheSelectedTask) {
     const std::string weekly = "# Marrowgate task: weekly\n0 6 * * 1 '/jobs/weekly.sh'\n";
     Crontab.SetText(kOthers + kNightly + weekly + kTail);
-    TRecordedMessages messages;
+    TMessageBoxRecorder messages;
     Form.Reload();
 
     Select(1);
@@ -194,8 +194,9 @@ TEST_F(ScheduledTasksFormTest, EnablesDisablesAndDeletesTheSelectedTask) {
     Select(0);
     messages.Answer = false;
     Click("btnDelete");
-    EXPECT_EQ(messages.Texts, std::vector<std::string>{"Delete the scheduled task \"nightly\"?"});
-    EXPECT_EQ(messages.Kinds, std::vector<TTaskMessageKind>{TTaskMessageKind::Question});
+    EXPECT_EQ(messages.Texts(), std::vector<std::string>{"Delete the scheduled task \"nightly\"?"});
+    EXPECT_EQ(messages.Kinds(), std::vector<TMessageKind>{TMessageKind::Question});
+    EXPECT_EQ(messages.Shown[0].Buttons, TMessageButtons::YesNo);
     EXPECT_EQ(Crontab.Text(), kOthers + kNightly + weekly + kTail);
     messages.Answer = true;
     Select(0);
@@ -207,7 +208,7 @@ TEST_F(ScheduledTasksFormTest, EnablesDisablesAndDeletesTheSelectedTask) {
     // Without a selection nothing changes.
     Tasks()->clearSelection();
     Tasks()->setCurrentCell(-1, -1);
-    messages.Texts.clear();
+    messages.Shown.clear();
     Click("btnDisable");
     EXPECT_EQ(messages.Last(), "Please select a task.");
     EXPECT_EQ(Crontab.Text(), kOthers + weekly + kTail);
@@ -216,7 +217,7 @@ TEST_F(ScheduledTasksFormTest, EnablesDisablesAndDeletesTheSelectedTask) {
 // A change made elsewhere while the window is open survives the window's next change.
 TEST_F(ScheduledTasksFormTest, KeepsChangesMadeWhileItWasOpen) {
     Crontab.SetText(kNightly);
-    TRecordedMessages messages;
+    TMessageBoxRecorder messages;
     Form.Reload();
     Crontab.SetText(kNightly + "0 1 * * * /usr/bin/other\n");
     Select(0);
@@ -228,21 +229,21 @@ TEST_F(ScheduledTasksFormTest, KeepsChangesMadeWhileItWasOpen) {
 TEST_F(ScheduledTasksFormTest, SaysSoWhenCrontabIsMissingOrFails) {
     {
         ::setenv("MARROWGATE_CRONTAB", "marrowgate-no-such-crontab", 1);
-        TRecordedMessages messages;
+        TMessageBoxRecorder messages;
         EXPECT_FALSE(Form.Reload());
         std::string expected =
             "The crontab command \"marrowgate-no-such-crontab\" was not found. Install cron to schedule "
             "tasks.";
-        EXPECT_EQ(messages.Texts, std::vector<std::string>{expected});
+        EXPECT_EQ(messages.Texts(), std::vector<std::string>{expected});
         EXPECT_EQ(Control<QLabel>("lblNotice")->text().toStdString(), expected);
         EXPECT_TRUE(Control<QLabel>("lblNotice")->isVisibleTo(&Form));
     }
     ::setenv("MARROWGATE_CRONTAB", Crontab.Script().c_str(), 1);
     Crontab.SetText("bad entry someone left\n");
-    TRecordedMessages messages;
+    TMessageBoxRecorder messages;
     Form.SetScriptFile(QString::fromStdString(Script));
     EXPECT_FALSE(Form.AddTask());
-    EXPECT_NE(messages.Texts.front().find("Cannot install the crontab:"), std::string::npos)
+    EXPECT_NE(messages.Texts().front().find("Cannot install the crontab:"), std::string::npos)
         << messages.Last();
     EXPECT_EQ(Crontab.Text(), "bad entry someone left\n");
     EXPECT_TRUE(Form.Reload());
@@ -253,7 +254,7 @@ TEST_F(ScheduledTasksFormTest, RunNowStartsTheScriptFromTheHomeFolder) {
     WriteFileText(Script, "#!/bin/sh\npwd > ran.txt\n");
     Crontab.SetText("# Marrowgate task: job\n0 0 * * * " + TCronTable::CommandFor(Script) +
                     "\n# Marrowgate task: other\n0 0 * * * /usr/bin/true\n");
-    TRecordedMessages messages;
+    TMessageBoxRecorder messages;
     Form.Reload();
     Select(0);
     Click("btnRunNow");

@@ -109,7 +109,7 @@ TEST_F(SqlFormTest, DefinedValuesAndMacros) {
     Answers = {"NAME"};
     form->SetSqlText("select &col from ORDERS where ID = 7");
     form->Run();
-    EXPECT_EQ(Messages, QStringList{"input: Set Value: Enter value for \"col\""});
+    EXPECT_EQ(Inputs, QStringList{"Set Value: Enter value for \"col\""});
     ASSERT_TRUE(form->ResultShown()) << Info(*form).toStdString();
     EXPECT_EQ(form->Grid().Model().headerData(0, Qt::Horizontal, Qt::DisplayRole).toString(), "NAME");
 }
@@ -188,7 +188,7 @@ TEST_F(SqlFormTest, FilesAndRecentList) {
     form->SetSqlText("select 1 from sysibm.sysdummy1");
     form->SaveFile(QString::fromStdString(first));
     form->SaveFile(QString::fromStdString(second));
-    EXPECT_EQ(Messages.last(), "info: Sql File \"" + QString::fromStdString(second) + "\" Saved");
+    EXPECT_EQ(Messages.Last(), "Sql File \"" + second + "\" Saved");
     EXPECT_EQ(ReadFileText(first), "select 1 from sysibm.sysdummy1");
 
     WriteFileText(first, "select 'caf\xe9' from sysibm.sysdummy1\r\n");  // Windows-1252 from a peer

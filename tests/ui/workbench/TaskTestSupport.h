@@ -2,30 +2,10 @@
 // Helpers of the batch file and scheduled tasks window tests: recorded message boxes and shell runs.
 #include <sys/wait.h>
 
-#include <QString>
 #include <cstdio>
 #include <string>
-#include <vector>
 
-#include "ui/workbench/UTaskMessageBox.h"
-
-// Records every message box instead of showing it; questions get Answer.
-class TRecordedMessages {
-  public:
-    TRecordedMessages() {
-        SetTaskMessageHandler([this](QWidget*, TTaskMessageKind kind, const QString& text) {
-            Kinds.push_back(kind);
-            Texts.push_back(text.toStdString());
-            return Answer;
-        });
-    }
-    ~TRecordedMessages() { SetTaskMessageHandler({}); }
-    std::string Last() const { return Texts.empty() ? "(none)" : Texts.back(); }
-
-    bool Answer = true;
-    std::vector<TTaskMessageKind> Kinds;
-    std::vector<std::string> Texts;
-};
+#include "MessageBoxRecorder.h"
 
 struct TShellRun {
     int Status = -1;

@@ -66,8 +66,9 @@ TEST_F(WindowModeTest, AnErrorEscapingAnEventGoesToTheExceptionLogAndTheErrorRep
     SetErrorReportHandler(nullptr);
     std::string log = ReadFileText(GetAppDataFolder("ui_workbench_tests") + "exception.log");
     EXPECT_NE(log.find("Table \"X\" vanished"), std::string::npos) << log;
-    ASSERT_EQ(Messages.size(), 1u);  // the error report, through the message handler
-    EXPECT_EQ(Messages[0], "Table \"X\" vanished");
+    // The error report, through the message box handler.
+    EXPECT_EQ(Messages.Texts(), std::vector<std::string>{"Table \"X\" vanished"});
+    EXPECT_EQ(Messages.Kinds(), std::vector<TMessageKind>{TMessageKind::Error});
 }
 
 TEST(NoDisplayReasonTest, OnlyPlatformsThatNeedADisplayNeedOne) {

@@ -23,7 +23,6 @@
 #include "platform/dal/UUniQuery.h"
 #include "platform/os/URegistry.h"
 #include "ui/wizard/UCreateTableDlg.h"
-#include "ui/wizard/WizardPromptRecorder.h"
 #include "ui/workbench/UDBInfoDlg.h"
 #include "ui/workbench/UDBObjectView.h"
 #include "ui/workbench/UDataGridPanel.h"
@@ -67,11 +66,12 @@ TEST_F(WorkbenchDialogTest, DropTableAsksFirstAndStructureShowsTheCreateStatemen
                         EXPECT_TRUE(sql.contains("NAME")) << sql.toStdString();
                     });
 
-    ConfirmAnswer = false;
+    Messages.Answer = false;
     view.DropTableAction().trigger();
-    EXPECT_EQ(Messages, std::vector<QString>({"Drop table GONE?"}));
+    EXPECT_EQ(Messages.Texts(), std::vector<std::string>{"Drop table GONE?"});
+    EXPECT_EQ(Messages.Shown[0].Buttons, TMessageButtons::OkCancel);
     EXPECT_EQ(TableNames(tree), QStringList({"GONE", "KEEP"}));
-    ConfirmAnswer = true;
+    Messages.Answer = true;
     view.DropTableAction().trigger();
     EXPECT_EQ(TableNames(tree), QStringList({"KEEP"}));
     EXPECT_EQ(App->DestFactory()->GetDictionary().GetTables("ALICE"), std::vector<std::string>({"KEEP"}));
@@ -81,7 +81,6 @@ TEST_F(WorkbenchDialogTest, DropTableAsksFirstAndStructureShowsTheCreateStatemen
 TEST_F(WorkbenchDialogTest, CreateTableFromTheTreeCreatesAndListsTheTable) {
     TMainForm& form = LoggedOnForm({"create table KEEP (ID integer)"});
     QTreeWidget& tree = *form.findChild<QTreeWidget*>("tvTarget");
-    TWizardPromptRecorder prompts(true);
     WithModalDialog([&] { form.TargetView().CreateTableAction().trigger(); },
                     [](QDialog& dialog) {
                         auto& create = dynamic_cast<TCreateTableDlg&>(dialog);
@@ -92,8 +91,8 @@ TEST_F(WorkbenchDialogTest, CreateTableFromTheTreeCreatesAndListsTheTable) {
                         columns->item(0, TCreateTableDlg::colName)->setText("CODE");
                         QTest::mouseClick(create.findChild<QPushButton*>("btnOK"), Qt::LeftButton);
                     });
-    ASSERT_FALSE(prompts.Texts.empty());
-    EXPECT_EQ(prompts.Texts[0].substr(0, 14), "Table created.");
+    ASSERT_FALSE(Messages.Shown.empty());
+    EXPECT_EQ(Messages.Texts()[0].substr(0, 14), "Table created.");
     EXPECT_EQ(TableNames(tree), QStringList({"KEEP", "MADE"}));
     EXPECT_EQ(App->DestFactory()->GetDictionary().GetTables("ALICE"),
               std::vector<std::string>({"KEEP", "MADE"}));

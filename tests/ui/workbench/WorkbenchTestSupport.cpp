@@ -39,15 +39,10 @@ void WorkbenchTest::SetUp() {
     App = &dynamic_cast<TDBConvertApp&>(TMarrowgate::Instance());
     AccessFile = Home.File("source.mdb");
     std::filesystem::copy_file(FixturePath("access/V2000/test.mdb"), AccessFile);
-    SetMessageHandler([this](TMessageKind, const QString&, const QString& text) {
-        Messages.push_back(text);
-        return ConfirmAnswer;
-    });
 }
 
 void WorkbenchTest::TearDown() {
     Form.reset();
-    SetMessageHandler(nullptr);
     if (TApp::Exists()) delete &TApp::Instance();
     ::unsetenv("DB2EMBED_HOME");
     TTempHomeTest::TearDown();

@@ -2,15 +2,14 @@
 // The workbench on real databases: the application object, its Access source on a copy of a
 // fixture file, a private embedded DB2 database as the target, both logged on in code, and every
 // message box caught.
-#include <QString>
 #include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "MessageBoxRecorder.h"
 #include "TestSupport.h"
 #include "ui/workbench/UMainForm.h"
-#include "ui/workbench/UWorkbenchMessage.h"
 
 class TDBConvertApp;
 
@@ -29,9 +28,7 @@ class WorkbenchTest : public TTempHomeTest {
     TDBConvertApp* App = nullptr;
     std::unique_ptr<TMainForm> Form;
     std::string AccessFile;
-    // Texts of the messages shown, in order; confirmations answer ConfirmAnswer.
-    std::vector<QString> Messages;
-    bool ConfirmAnswer = true;
+    TMessageBoxRecorder Messages;
 };
 
 extern const char* const WorkbenchDB2Password;

@@ -1,0 +1,484 @@
+#include "UDb2SqlTranslator.h"
+
+#include <algorithm>
+#include <set>
+
+#include "UDb2Catalog.h"
+#include "UDb2SqlTyping.h"
+
+namespace db2sql {
+
+namespace {
+
+// A left-associative chain written out in one pass: each step wraps what came before in a prefix and
+// a suffix, so rebuilding the whole text at every operator (quadratic in its length) is avoided.
+class TChain {
+public:
+    explicit TChain(std::string first) : FFirst(std::move(first)) {}
+    void Wrap(std::string prefix, std::string suffix)
+    {
+        FPrefixes.push_back(std::move(prefix));
+        FSuffix += suffix;
+    }
+    std::string Text() const
+    {
+        std::string out;
+        for (auto it = FPrefixes.rbegin(); it != FPrefixes.rend(); ++it) out += *it;
+        return out + FFirst + FSuffix;
+    }
+
+private:
+    std::string FFirst, FSuffix;
+    std::vector<std::string> FPrefixes;
+};
+
+// A long chain of + and - (or of * and /) as calls of db2_sum that take many operands each: nested two-operand
+// calls would soon exceed what SQLite's parser can nest.
+std::string FlatSum(const std::string& first, const std::vector<std::pair<std::string, std::string>>& steps)
+{
+    TChain chain(first);
+    for (size_t from = 0; from < steps.size(); from += FlatSumOperands) {
+        std::string rest;
+        for (size_t i = from; i < std::min(steps.size(), from + FlatSumOperands); ++i)
+            rest += ", '" + steps[i].first + "', " + steps[i].second;
+        chain.Wrap("db2_sum(", rest + ")");
+    }
+    return chain.Text();
+}
+
+[[noreturn]] void NoRoutine(const std::string& name)
+{
+    throw TDb2Error("42884", -440, "No authorized routine named \"" + name +
+                                       "\" of type \"FUNCTION\" having compatible arguments was found.");
+}
+
+void NeedArgs(const TExpr& fn, size_t minArgs, size_t maxArgs)
+{
+    if (fn.Args.size() < minArgs || fn.Args.size() > maxArgs) NoRoutine(fn.Name);
+}
+
+TDb2Type MakeType(EDb2Kind kind, int64_t length = 0, int scale = 0)
+{
+    TDb2Type type;
+    type.Kind = kind;
+    type.Length = length;
+    type.Scale = scale;
+    return type;
+}
+
+bool IsDecimalConstant(const TExpr& e)
+{
+    return e.Leaf == TExpr::ELeaf::LongNumber ||
+           (e.Leaf == TExpr::ELeaf::Number && e.Sql.find_first_of("eE") == std::string::npos &&
+            e.Sql.find('.') != std::string::npos);
+}
+
+// DECIMAL(p, s) of a constant: every digit counts, those after the point make the scale.
+TDb2Type ConstantType(const std::string& text)
+{
+    size_t point = text.find('.');
+    int digits = static_cast<int>(std::count_if(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; }));
+    // A long constant comes quoted.
+    size_t end = text.back() == '\'' ? text.size() - 1 : text.size();
+    int scale = point == std::string::npos ? 0 : static_cast<int>(end - point - 1);
+    return MakeType(EDb2Kind::Decimal, digits, scale);
+}
+
+// Integers take part in decimal arithmetic as DECIMAL(5,0), (11,0) or (19,0).
+std::optional<TDb2Type> IntegerType(EDb2Kind kind)
+{
+    if (kind == EDb2Kind::SmallInt) return MakeType(kind, 5);
+    if (kind == EDb2Kind::Integer) return MakeType(kind, 11);
+    if (kind == EDb2Kind::BigInt) return MakeType(kind, 19);
+    return std::nullopt;
+}
+
+// The result type of a + - or * step on exact operands.
+TDb2Type StepType(const TDb2Type& a, const TDb2Type& b, const std::string& op)
+{
+    if (a.Kind != EDb2Kind::Decimal && b.Kind != EDb2Kind::Decimal) {
+        bool big = a.Kind == EDb2Kind::BigInt || b.Kind == EDb2Kind::BigInt;
+        return *IntegerType(big ? EDb2Kind::BigInt : EDb2Kind::Integer);
+    }
+    int64_t p = a.Length, s = a.Scale, p2 = b.Length, s2 = b.Scale;
+    if (op == "*") return MakeType(EDb2Kind::Decimal, std::min<int64_t>(MaxPrecision, p + p2), static_cast<int>(std::min<int64_t>(MaxPrecision, s + s2)));
+    int64_t scale = std::max(s, s2);
+    return MakeType(EDb2Kind::Decimal, std::min<int64_t>(MaxPrecision, std::max(p - s, p2 - s2) + scale + 1), static_cast<int>(scale));
+}
+
+} // namespace
+
+std::string TDb2SqlTranslator::Sql(const TExpr& e) const
+{
+    switch (e.Kind) {
+    case EExpr::Leaf: return e.Sql;
+    case EExpr::Negate: return Negate(e);
+    case EExpr::Sum:
+    case EExpr::Product: return Chain(e);
+    case EExpr::Predicate: return Predicate(e);
+    case EExpr::And: return Joined(e.Args, " AND ");
+    case EExpr::Or: return Joined(e.Args, " OR ");
+    case EExpr::Not: return "NOT " + Sql(e.Args[0]);
+    case EExpr::Exists: return "EXISTS (" + e.Sql + ")";
+    // Parentheses only where SQLite needs them: each level costs room on its parser's small stack.
+    case EExpr::List: return e.Args.size() == 1 && IsTerm(e.Args[0]) ? Sql(e.Args[0]) : "(" + Joined(e.Args, ", ") + ")";
+    case EExpr::Function: return e.Window.empty() ? Function(e) : Function(e) + " " + e.Window;
+    case EExpr::Case: return Case(e);
+    case EExpr::Cast: return "db2_convert(" + Sql(e.Args[0]) + "," + KindArgs(e.Type) + ")";
+    }
+    return {};
+}
+
+bool TDb2SqlTranslator::Int32(const TExpr& e)
+{
+    switch (e.Kind) {
+    case EExpr::Leaf: return e.Int32;
+    case EExpr::Negate: return Int32(e.Args[0]);
+    case EExpr::Product:
+        for (const auto& step : e.Steps)
+            if (!Int32(step.Args[0])) return false;
+        return Int32(e.Args[0]);
+    case EExpr::Cast: return IsInt32Kind(e.Type.Kind);
+    case EExpr::Function: return e.Name == "INTEGER" || e.Name == "INT" || e.Name == "SMALLINT";
+    default: return false;
+    }
+}
+
+bool TDb2SqlTranslator::IsExact(const TExpr& e)
+{
+    switch (e.Kind) {
+    case EExpr::Negate: return e.Args[0].Leaf != TExpr::ELeaf::Number && e.Args[0].Leaf != TExpr::ELeaf::LongNumber;
+    case EExpr::Sum: return e.Steps.back().Op != "||" && e.Steps.back().Args[0].Duration.empty();
+    case EExpr::Product: return e.Steps.back().Op == "*";
+    case EExpr::Function: return e.Name == "SUM" && e.Window.empty();
+    default: return false;
+    }
+}
+
+bool TDb2SqlTranslator::IsTerm(const TExpr& e)
+{
+    switch (e.Kind) {
+    case EExpr::Leaf:
+    case EExpr::Negate:
+    case EExpr::Product:
+    case EExpr::Exists:
+    case EExpr::Case:
+    case EExpr::Cast: return true;
+    case EExpr::Sum: return e.Steps.back().Op != "||";
+    case EExpr::Function: return e.Window.empty();
+    case EExpr::List: return e.Args.size() == 1 && IsTerm(e.Args[0]);
+    default: return false;
+    }
+}
+
+std::string TDb2SqlTranslator::Joined(const std::vector<TExpr>& list, const char* separator) const
+{
+    std::string out;
+    for (size_t i = 0; i < list.size(); ++i) {
+        if (i > 0) out += separator;
+        out += Sql(list[i]);
+    }
+    return out;
+}
+
+std::string TDb2SqlTranslator::Negate(const TExpr& e) const
+{
+    const TExpr& operand = e.Args[0];
+    std::string sql = Sql(operand);
+    // A long constant travels as text: its sign goes inside the quotes.
+    if (operand.Leaf == TExpr::ELeaf::LongNumber) return sql.insert(1, "-");
+    if (operand.Leaf == TExpr::ELeaf::Number) return "-" + sql;
+    return "db2_sub(0, " + sql + ")";
+}
+
+std::optional<TDb2Type> TDb2SqlTranslator::ExactType(const TExpr& e)
+{
+    switch (e.Kind) {
+    case EExpr::Leaf:
+        if (IsDecimalConstant(e)) {
+            TDb2Type type = ConstantType(e.Sql);
+            if (type.Length > MaxPrecision) return std::nullopt;
+            return type;
+        }
+        if (e.Leaf == TExpr::ELeaf::Number && e.Sql.find_first_of("eE") == std::string::npos)
+            return IntegerType(e.Int32 ? EDb2Kind::Integer : EDb2Kind::BigInt);
+        if (e.Decimal) return e.Type;
+        if (e.Int32) return IntegerType(EDb2Kind::Integer);
+        return std::nullopt;
+    case EExpr::Negate: return ExactType(e.Args[0]);
+    case EExpr::List: return e.Args.size() == 1 ? ExactType(e.Args[0]) : std::nullopt;
+    case EExpr::Cast: return e.Type.Kind == EDb2Kind::Decimal ? e.Type : IntegerType(e.Type.Kind);
+    case EExpr::Sum:
+    case EExpr::Product: return ChainType(e);
+    default: return std::nullopt;
+    }
+}
+
+std::optional<TDb2Type> TDb2SqlTranslator::ChainType(const TExpr& e)
+{
+    auto type = ExactType(e.Args[0]);
+    for (const auto& step : e.Steps) {
+        if (!type || step.Op == "/" || step.Op == "||" || !step.Args[0].Duration.empty()) return std::nullopt;
+        auto right = ExactType(step.Args[0]);
+        if (!right) return std::nullopt;
+        type = StepType(*type, *right, step.Op);
+    }
+    return type;
+}
+
+std::string TDb2SqlTranslator::DecimalOperand(const TExpr& e) const
+{
+    if (e.Leaf == TExpr::ELeaf::Number && IsDecimalConstant(e)) return SqlQuote(e.Sql);
+    if (e.Kind == EExpr::Negate && e.Args[0].Leaf == TExpr::ELeaf::Number && IsDecimalConstant(e.Args[0]))
+        return SqlQuote("-" + e.Args[0].Sql);
+    return Sql(e);
+}
+
+std::string TDb2SqlTranslator::Chain(const TExpr& e) const
+{
+    // Decimal arithmetic is exact, and its result has DB2's precision and scale (22003 beyond them). The
+    // result is decimal text, which sorts and compares as a number only under the decimal collation.
+    auto type = ChainType(e);
+    if (!type || type->Kind != EDb2Kind::Decimal) return e.Kind == EExpr::Sum ? Sum(e, false) : Product(e, false);
+    return "db2_convert(" + (e.Kind == EExpr::Sum ? Sum(e, true) : Product(e, true)) + "," + KindArgs(*type) +
+           ") COLLATE DB2DECIMAL";
+}
+
+std::string TDb2SqlTranslator::Sum(const TExpr& e, bool decimal) const
+{
+    auto operand = [&](const TExpr& x) { return decimal ? DecimalOperand(x) : Sql(x); };
+    std::string first = operand(e.Args[0]);
+    TChain chain(first);
+    bool int32 = Int32(e.Args[0]), onlySums = true;
+    std::vector<std::pair<std::string, std::string>> sums; // (operator, operand) of a chain of + and -
+    for (const auto& step : e.Steps) {
+        const TExpr& right = step.Args[0];
+        std::string sql = operand(right);
+        const std::string& op = step.Op;
+        if (!right.Duration.empty() && op != "||")
+            chain.Wrap("db2_addtime(", ", " + std::string(op == "-" ? "-" : "") + "(" + sql + "), '" +
+                                           right.Duration + "')");
+        else if (op == "||") chain.Wrap("", " || " + sql);
+        else {
+            int32 = int32 && Int32(right);
+            chain.Wrap(op == "+" ? "db2_add(" : "db2_sub(", ", " + sql + Int32Arg(int32) + ")");
+            sums.emplace_back(op + (int32 ? "i" : ""), sql);
+        }
+        if (op == "||" || !right.Duration.empty()) int32 = onlySums = false;
+    }
+    return onlySums && sums.size() >= FlatSumFrom ? FlatSum(first, sums) : chain.Text();
+}
+
+std::string TDb2SqlTranslator::Product(const TExpr& e, bool decimal) const
+{
+    auto operand = [&](const TExpr& x) { return decimal ? DecimalOperand(x) : Sql(x); };
+    std::string first = operand(e.Args[0]);
+    TChain chain(first);
+    bool int32 = Int32(e.Args[0]);
+    std::vector<std::pair<std::string, std::string>> products; // (operator, operand) of the chain
+    for (const auto& step : e.Steps) {
+        std::string sql = operand(step.Args[0]);
+        int32 = int32 && Int32(step.Args[0]);
+        // Division by zero is an error in DB2, not NULL.
+        chain.Wrap(step.Op == "/" ? "db2_div(" : "db2_mul(", ", " + sql + Int32Arg(int32) + ")");
+        products.emplace_back(step.Op + (int32 ? "i" : ""), sql);
+    }
+    return products.size() >= FlatSumFrom ? FlatSum(first, products) : chain.Text();
+}
+
+std::string TDb2SqlTranslator::Predicate(const TExpr& e) const
+{
+    const TExpr& first = e.Args[0];
+    std::string left = Sql(first);
+    // What the left side is while it is still the first operand alone.
+    bool leftIsString = first.Leaf == TExpr::ELeaf::String, leftExact = IsExact(first),
+         leftDecimal = first.Decimal;
+    for (const auto& step : e.Steps) {
+        const std::string& op = step.Op;
+        std::string neg = step.Negate ? " NOT" : "";
+        if (op == "IS NULL") {
+            left += step.Negate ? " IS NOT NULL" : " IS NULL";
+        } else if (op == "IS TRUE" || op == "IS FALSE") {
+            left = (step.Negate ? "NOT " : "") + ("coalesce(" + left + (op == "IS TRUE" ? ", 0) <> 0" : ", 1) = 0"));
+        } else if (op == "BETWEEN") {
+            std::string low = Sql(step.Args[0]), high = Sql(step.Args[1]);
+            if (leftExact || IsExact(step.Args[0]) || IsExact(step.Args[1]))
+                left = (step.Negate ? "NOT (" : "(") + DecimalComparison(left, ">=", low) + " AND " +
+                       DecimalComparison(left, "<=", high) + ")";
+            else left += neg + " BETWEEN " + low + " AND " + high;
+        } else if (op == "IN") {
+            if (!step.Subquery.empty()) left += neg + " IN (" + step.Subquery + ")";
+            else if (leftExact)
+                left = "CAST(" + left + " AS TEXT) COLLATE DB2DECIMAL" + neg + " IN (" + Joined(step.Args, ", ") + ")";
+            else left += neg + " IN (" + Joined(step.Args, ", ") + ")";
+        } else if (op == "LIKE") {
+            // DB2's LIKE is case-sensitive.
+            left = (step.Negate ? "NOT " : "") + std::string("db2_like(") + left + ", " + Sql(step.Args[0]) +
+                   (step.Args.size() > 1 ? ", " + Sql(step.Args[1]) : "") + ")";
+        } else if (!step.Quantifier.empty()) {
+            bool all = step.Quantifier == "ALL";
+            if (op == "=" && !all) left = left + " IN (" + step.Subquery + ")";
+            else if (op == "<>" && all) left = left + " NOT IN (" + step.Subquery + ")";
+            else {
+                // x > ALL (s): no row of s where the comparison fails; x > ANY: some row where it holds.
+                std::string col = step.Sql + ".\"c\"";
+                std::string test = left + " " + op + " " + col;
+                std::string with = "(WITH " + step.Sql + "(\"c\") AS (" + step.Subquery + ") SELECT 1 FROM " + step.Sql;
+                left = all ? "NOT EXISTS " + with + " WHERE (" + test + ") IS NOT 1)" : "EXISTS " + with + " WHERE " + test + ")";
+            }
+            leftIsString = false;
+        } else {
+            const TExpr& rightExpr = step.Args[0];
+            std::string right = Sql(rightExpr);
+            if (leftIsString && rightExpr.Leaf == TExpr::ELeaf::String) {
+                // Two constants compare as DB2 compares strings: the shorter padded with blanks.
+                left = left + " COLLATE RTRIM " + op + " " + right;
+            } else if (leftExact || IsExact(rightExpr)) {
+                left = DecimalComparison(left, op, right);
+            } else {
+                if (rightExpr.Decimal && !leftDecimal) right += " COLLATE DB2DECIMAL";
+                left = left + " " + op + " " + right;
+            }
+            leftIsString = false;
+        }
+        leftExact = leftDecimal = false;
+    }
+    return left;
+}
+
+std::string TDb2SqlTranslator::Case(const TExpr& e) const
+{
+    std::string out = "CASE";
+    size_t i = 0;
+    if (e.HasOperand) out += " " + Sql(e.Args[i++]);
+    size_t whens = e.Args.size() - i - (e.HasElse ? 1 : 0);
+    for (size_t end = i + whens; i < end; i += 2) out += " WHEN " + Sql(e.Args[i]) + " THEN " + Sql(e.Args[i + 1]);
+    if (e.HasElse) out += " ELSE " + Sql(e.Args.back());
+    return out + " END";
+}
+
+std::optional<TDb2Type> TDb2SqlTranslator::ConversionType(const TExpr& e) const
+{
+    if (e.Kind == EExpr::Cast) return e.Type;
+    if (e.Kind != EExpr::Function || !e.Window.empty()) return std::nullopt;
+    return Conversion(e);
+}
+
+std::optional<TDb2Type> TDb2SqlTranslator::Conversion(const TExpr& e) const
+{
+    const std::string& name = e.Name;
+    if (name == "DECIMAL" || name == "DEC" || name == "NUMERIC") {
+        NeedArgs(e, 1, 3);
+        auto number = [&](size_t i, int64_t fallback) {
+            if (i >= e.Args.size()) return fallback;
+            std::string text = Sql(e.Args[i]);
+            auto v = ParseInteger(text);
+            if (!v) throw SyntaxError(text, ",", "<integer>");
+            return *v;
+        };
+        return MakeType(EDb2Kind::Decimal, number(1, 15), static_cast<int>(number(2, 0)));
+    }
+    if (e.Args.size() != 1) return std::nullopt;
+    if (name == "SMALLINT") return MakeType(EDb2Kind::SmallInt);
+    if (name == "INTEGER" || name == "INT") return MakeType(EDb2Kind::Integer);
+    if (name == "BIGINT") return MakeType(EDb2Kind::BigInt);
+    if (name == "DOUBLE" || name == "FLOAT" || name == "DOUBLE_PRECISION") return MakeType(EDb2Kind::Double);
+    if (name == "REAL") return MakeType(EDb2Kind::Real);
+    if (name == "DATE") return MakeType(EDb2Kind::Date);
+    if (name == "TIME") return MakeType(EDb2Kind::Time);
+    if (name == "TIMESTAMP") return MakeType(EDb2Kind::Timestamp, 6);
+    return std::nullopt;
+}
+
+std::string TDb2SqlTranslator::Function(const TExpr& e) const
+{
+    std::vector<std::string> args;
+    args.reserve(e.Args.size());
+    for (const auto& arg : e.Args) args.push_back(Sql(arg));
+    if (!e.Trim.empty()) return e.Trim + "(" + args[0] + (args.size() > 1 ? ", " + args[1] : "") + ")";
+    if (e.Star) return "count(*)";
+    if (auto type = Conversion(e)) return "db2_convert(" + args[0] + "," + KindArgs(*type) + ")";
+    return BuiltinFunction(e, args);
+}
+
+std::string TDb2SqlTranslator::BuiltinFunction(const TExpr& e, const std::vector<std::string>& args) const
+{
+    const std::string& name = e.Name;
+    auto joined = [&]() {
+        std::string out;
+        for (size_t i = 0; i < args.size(); ++i) out += (i > 0 ? ", " : "") + args[i];
+        return out;
+    };
+    auto need = [&](size_t minArgs, size_t maxArgs) { NeedArgs(e, minArgs, maxArgs); };
+    if (name == "COUNT" || name == "COUNT_BIG" || name == "SUM" || name == "AVG" || name == "MIN" || name == "MAX") {
+        if ((name == "MIN" || name == "MAX") && args.size() > 1) return name + "(" + joined() + ")";
+        need(1, 1);
+        return name + "(" + (e.Distinct ? "DISTINCT " : "") + args[0] + ")";
+    }
+    if (name == "ROW_NUMBER" || name == "RANK" || name == "DENSE_RANK") return need(0, 0), name + "()";
+    if (name == "VALUE" || name == "COALESCE" || name == "NVL") return "coalesce(" + joined() + ")";
+    if (name == "GREATEST" || name == "LEAST") return (name == "GREATEST" ? "max(" : "min(") + joined() + ")";
+    if (name == "CONCAT") {
+        need(2, 2);
+        return "(" + args[0] + " || " + args[1] + ")";
+    }
+    if (name == "MOD") {
+        need(2, 2);
+        return "(" + args[0] + " % " + args[1] + ")";
+    }
+    if (name == "SUBSTR" || name == "SUBSTRING") {
+        need(2, 3);
+        return "substr(" + joined() + ")";
+    }
+    if (name == "LEFT") {
+        need(2, 2);
+        return "substr(" + args[0] + ", 1, " + args[1] + ")";
+    }
+    if (name == "RIGHT") {
+        need(2, 2);
+        return "db2_right(" + joined() + ")";
+    }
+    if (name == "POSSTR") {
+        need(2, 2);
+        return "instr(" + joined() + ")";
+    }
+    if (name == "LOCATE" || name == "POSITION") {
+        need(2, 3);
+        return "db2_locate(" + joined() + ")";
+    }
+    if (name == "UCASE" || name == "UPPER") return "upper(" + joined() + ")";
+    if (name == "LCASE" || name == "LOWER") return "lower(" + joined() + ")";
+    if (name == "STRIP") return "trim(" + joined() + ")";
+    if (name == "CEILING" || name == "CEIL") return "ceil(" + joined() + ")";
+    if (name == "RAND") return "(abs(random()) / 9223372036854775807.0)";
+    // Conversion functions with another number of arguments.
+    static const std::set<std::string> conversions = {"SMALLINT", "INTEGER", "INT",  "BIGINT", "DOUBLE", "FLOAT",
+                                                      "DOUBLE_PRECISION", "REAL", "DATE", "TIME"};
+    if (conversions.count(name)) NoRoutine(name);
+    if (name == "TIMESTAMP") {
+        need(1, 2);
+        return "db2_convert(" + args[0] + " || ' ' || " + args[1] + "," +
+               std::to_string(static_cast<int>(EDb2Kind::Timestamp)) + ",6,0)";
+    }
+    if (name == "CHAR" || name == "VARCHAR") return "db2_char(" + joined() + ")";
+    if (name == "LENGTH") return "db2_length(" + joined() + ")";
+    if (name == "TIMESTAMP_FORMAT" || name == "TO_TIMESTAMP" || name == "TO_DATE")
+        return "db2_timestamp_format(" + joined() + ")";
+    if (name == "VARCHAR_FORMAT" || name == "TO_CHAR") return "db2_varchar_format(" + joined() + ")";
+    if (name == "YEAR" || name == "MONTH" || name == "DAY" || name == "HOUR" || name == "MINUTE" ||
+        name == "SECOND" || name == "MICROSECOND" || name == "DAYS" || name == "DAYOFWEEK" || name == "DAYOFYEAR" ||
+        name == "QUARTER" || name == "WEEK" || name == "DAYNAME" || name == "MONTHNAME")
+        return need(1, 1), "db2_datepart('" + name + "', " + args[0] + ")";
+    if (name == "IDENTITY_VAL_LOCAL") return "db2_identity_val_local()";
+    // Functions SQLite has under the same meaning.
+    static const std::set<std::string> builtin = {"NULLIF", "ABS", "ROUND", "FLOOR", "REPLACE", "LTRIM", "RTRIM",
+                                                  "TRIM", "HEX", "SQRT", "POWER", "SIGN", "EXP", "LN", "LOG10",
+                                                  "INSTR", "RANDOM"};
+    if (builtin.count(name)) return name + "(" + joined() + ")";
+    if (name == "TRUNCATE" || name == "TRUNC") return "db2_truncate(" + joined() + ")";
+    if (name == "REPEAT" || name == "SPACE" || name == "LPAD" || name == "RPAD")
+        return "db2_" + name + "(" + joined() + ")";
+    NoRoutine(name);
+}
+
+} // namespace db2sql

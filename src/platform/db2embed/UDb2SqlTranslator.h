@@ -1,0 +1,49 @@
+#pragma once
+// Turns the syntax tree of a DB2 expression into SQLite text: operators become the engine's typed
+// functions, DB2 functions their SQLite counterparts. Recursion follows the tree, whose depth the
+// parser bounds; chains are walked in one pass, so the work is linear in the expression's length.
+#include <optional>
+#include <string>
+
+#include "UDb2SqlTree.h"
+
+namespace db2sql {
+
+// Chains of + and - this long become db2_sum calls of at most FlatSumOperands steps each (SQLite takes at
+// most 127 arguments to a function).
+constexpr size_t FlatSumFrom = 8, FlatSumOperands = 60;
+
+// DB2's largest decimal precision.
+constexpr int MaxPrecision = 31;
+
+class TDb2SqlTranslator {
+public:
+    std::string Sql(const TExpr& e) const;
+    // The type of an expression that is one CAST or conversion function, for describing result columns.
+    std::optional<TDb2Type> ConversionType(const TExpr& e) const;
+
+private:
+    static bool Int32(const TExpr& e);
+    // One call of an exact arithmetic function or SUM: a value that may be decimal text.
+    static bool IsExact(const TExpr& e);
+    // Text SQLite reads as one operand wherever it stands: a name, constant, call, CASE, ...
+    static bool IsTerm(const TExpr& e);
+    std::string Joined(const std::vector<TExpr>& list, const char* separator) const;
+    // The type of an exact numeric operand: DECIMAL with its precision and scale, or an integer kind
+    // with the precision DB2 gives it in decimal arithmetic; nullopt when not known to be exact.
+    static std::optional<TDb2Type> ExactType(const TExpr& e);
+    static std::optional<TDb2Type> ChainType(const TExpr& e);
+    // An operand of decimal arithmetic: a decimal constant as text, so that no double rounds it.
+    std::string DecimalOperand(const TExpr& e) const;
+    std::string Chain(const TExpr& e) const;
+    std::string Sum(const TExpr& e, bool decimal) const;
+    std::string Product(const TExpr& e, bool decimal) const;
+    std::string Negate(const TExpr& e) const;
+    std::string Predicate(const TExpr& e) const;
+    std::string Case(const TExpr& e) const;
+    std::string Function(const TExpr& e) const;
+    std::optional<TDb2Type> Conversion(const TExpr& e) const;
+    std::string BuiltinFunction(const TExpr& e, const std::vector<std::string>& args) const;
+};
+
+} // namespace db2sql
