@@ -41,26 +41,41 @@ void AddSelectButtons(QVBoxLayout* layout, QWidget* parent) {
     layout->addLayout(row);
 }
 
-// "Schema" with its list and "Show Views" of the source database.
-void AddSourceSchema(QGridLayout* grid, QWidget* parent) {
-    grid->addWidget(Named(new QLabel("Schema", parent), "lblSourceSchema"), 0, 0);
-    grid->addWidget(List(parent, "cbbSourceSchema"), 0, 1);
-    grid->addWidget(Named(new QCheckBox("Show Views", parent), "chkShowViews"), 0, 2);
+// A caption before a list, of one width on every row so that the lists line up.
+QLabel* Caption(QWidget* parent, const char* text, const char* name = "") {
+    auto* label = Named(new QLabel(text, parent), name);
+    label->setMinimumWidth(70);
+    return label;
+}
+
+// "Schema" with its list and "Show Views" of the source database; without schemas the box moves
+// to the row's left edge.
+void AddSourceSchema(QVBoxLayout* layout, QWidget* parent) {
+    auto* row = new QHBoxLayout;
+    row->addWidget(Caption(parent, "Schema", "lblSourceSchema"));
+    row->addWidget(List(parent, "cbbSourceSchema"));
+    row->addWidget(Named(new QCheckBox("Show Views", parent), "chkShowViews"));
+    row->addStretch(1);
+    layout->addLayout(row);
+}
+
+// The sample rows of the source with the note on their number.
+void AddSampleGrid(QVBoxLayout* layout, QWidget* parent) {
+    layout->addWidget(Grid(parent, "grdData"), 1);
+    layout->addWidget(new QLabel("Max show 10 records in this grid", parent));
 }
 
 }  // namespace
 
 TOpenTableDlg::TOpenTableDlg(QWidget* parent) : TWizardDlg(parent) {
     QWidget* work = WorkPanel();
-    auto* choice = new QGridLayout;
-    AddSourceSchema(choice, work);
-    choice->addWidget(Named(new QLabel("Table", work), "lblSourceTable"), 1, 0);
-    choice->addWidget(List(work, "cbbSourceTable"), 1, 1);
-    choice->addWidget(Named(new QPushButton("Show Data", work), "btnShowSourceTableData"), 1, 2);
-    choice->setColumnStretch(3, 1);
-    WorkLayout()->addLayout(choice);
-    WorkLayout()->addWidget(new QLabel("Sample Data", work));
-    WorkLayout()->addWidget(Grid(work, "grdData"), 1);
+    AddSourceSchema(WorkLayout(), work);
+    auto* table = new QHBoxLayout;
+    table->addWidget(Caption(work, "Table", "lblSourceTable"));
+    table->addWidget(List(work, "cbbSourceTable"));
+    table->addStretch(1);
+    WorkLayout()->addLayout(table);
+    AddSampleGrid(WorkLayout(), work);
 }
 
 TOpenQueryDlg::TOpenQueryDlg(QWidget* parent) : TWizardDlg(parent) {
@@ -71,19 +86,27 @@ TOpenQueryDlg::TOpenQueryDlg(QWidget* parent) : TWizardDlg(parent) {
     auto* run = Named(new QToolButton(work), "btnRun");
     run->setText("Run");
     tools->addWidget(run);
-    tools->addWidget(Named(new QPushButton("Get Fields", work), "btnGetFields"));
+    auto* wrap = Named(new QToolButton(work), "btnWordWrap");
+    wrap->setText("Word Wrap");
+    wrap->setCheckable(true);
+    tools->addWidget(wrap);
     WorkLayout()->addLayout(tools);
-    WorkLayout()->addWidget(Named(new QPlainTextEdit(work), "edtSql"), 1);
-    WorkLayout()->addWidget(new QLabel("Sample Data", work));
-    WorkLayout()->addWidget(Grid(work, "grdData"), 1);
+    auto* sql = Named(new QPlainTextEdit(work), "edtSql");
+    sql->setLineWrapMode(QPlainTextEdit::NoWrap);
+    QObject::connect(wrap, &QToolButton::toggled, sql, [sql](bool on) {
+        sql->setLineWrapMode(on ? QPlainTextEdit::WidgetWidth : QPlainTextEdit::NoWrap);
+    });
+    WorkLayout()->addWidget(sql, 1);
+    auto* show = new QHBoxLayout;
+    show->addWidget(Named(new QPushButton("Show Data", work), "btnGetFields"));
+    show->addStretch(1);
+    WorkLayout()->addLayout(show);
+    AddSampleGrid(WorkLayout(), work);
 }
 
 TSelectSourceDBSchemaDlg::TSelectSourceDBSchemaDlg(QWidget* parent) : TWizardDlg(parent) {
     QWidget* work = WorkPanel();
-    auto* choice = new QGridLayout;
-    AddSourceSchema(choice, work);
-    choice->setColumnStretch(3, 1);
-    WorkLayout()->addLayout(choice);
+    AddSourceSchema(WorkLayout(), work);
     WorkLayout()->addWidget(Grid(work, "grdTableList"), 1);
     AddSelectButtons(WorkLayout(), work);
 }
@@ -97,7 +120,7 @@ TSetTableDlg::TSetTableDlg(QWidget* parent) : TWizardDlg(parent) {
     table->addWidget(List(work, "cbbDestTable", true), 1, 1);
     auto* buttons = new QHBoxLayout;
     for (auto [name, caption] :
-         {std::pair{"btnNewTable", "New"}, std::pair{"btnRefreshTables", "Refresh"},
+         {std::pair{"btnNewTable", "Create New Table"}, std::pair{"btnRefreshTables", "Refresh Tables"},
           std::pair{"btnShowTableData", "Data"}, std::pair{"btnShowTableCount", "Count"}}) {
         auto* button = Named(new QToolButton(work), name);
         button->setText(caption);
@@ -113,11 +136,7 @@ TSetTableDlg::TSetTableDlg(QWidget* parent) : TWizardDlg(parent) {
     table->addWidget(List(work, "cbbUpdateKey", true), 3, 1);
     table->setColumnStretch(2, 1);
     WorkLayout()->addLayout(table);
-    auto* mapRow = new QHBoxLayout;
-    mapRow->addWidget(new QLabel("Columns Map", work));
-    mapRow->addStretch(1);
-    mapRow->addWidget(Named(new QCheckBox("Map Columns", work), "cbMapColumns"));
-    WorkLayout()->addLayout(mapRow);
+    WorkLayout()->addWidget(new QLabel("Columns Map", work));
     WorkLayout()->addWidget(Grid(work, "grdFields"), 1);
     AddSelectButtons(WorkLayout(), work);
 }
@@ -125,7 +144,7 @@ TSetTableDlg::TSetTableDlg(QWidget* parent) : TWizardDlg(parent) {
 TSelectDestDBSchemaDlg::TSelectDestDBSchemaDlg(QWidget* parent) : TWizardDlg(parent) {
     QWidget* work = WorkPanel();
     auto* schema = new QHBoxLayout;
-    schema->addWidget(Named(new QLabel("Schema", work), "lblDestSchema"));
+    schema->addWidget(Caption(work, "Schema", "lblDestSchema"));
     schema->addWidget(List(work, "cbbDestSchema"));
     schema->addStretch(1);
     WorkLayout()->addLayout(schema);

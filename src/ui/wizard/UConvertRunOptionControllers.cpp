@@ -61,7 +61,7 @@ void TConvertRowsSelectController::SaveOptions() {
     auto* package = dynamic_cast<TConvertRowsSelectUIPackage*>(UIPackage());
     if (!options || !package) return;
     options->LoadRowsType = package->cbbConvertRows->currentText().toStdString();
-    options->LoadRows = package->edtConvertRows->value();
+    options->LoadRows = options->LoadRowsType == "All" ? 0 : package->edtConvertRows->value();
     options->SkipRows = package->edtSkipRows->value();
 }
 

@@ -1,11 +1,14 @@
 #include "ui/wizard/UDestControllers.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QComboBox>
 #include <QGroupBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QRadioButton>
 #include <QTableWidget>
+#include <algorithm>
 
 #include "app/UAppObjects.h"
 #include "db/UDBDictionary.h"
@@ -38,6 +41,12 @@ std::vector<std::string> DestTables(const std::string& schema) {
     }
 }
 
+// The named schema, else the current one; a schema the database no longer has gives the first.
+void SelectDestSchema(QComboBox* box, const std::string& name) {
+    SetComboText(box, name.empty() ? DestDictionary().GetCurrentSchema() : name);
+    if (box->currentIndex() < 0 && box->count() > 0) box->setCurrentIndex(0);
+}
+
 }  // namespace
 
 void SetQueryWindowHandler(TQueryWindowHandler handler) {
@@ -53,101 +62,171 @@ void TTableDestController::CreateView() {
     auto* package = dynamic_cast<TTableDestUIPackage*>(UIPackage());
     if (!package) return;
     auto view = std::make_unique<TDataConvertView>();
-    view->Listen(package->Table.cbbDestTable, &QComboBox::currentTextChanged, "OnChange");
+    ShowSchemas(DestDictionary(), package->Schema.lblDestSchema, package->Schema.cbbDestSchema);
+    QObject::connect(package->Schema.cbbDestSchema, &QComboBox::currentTextChanged, view->Context(),
+                     [this] { OnSchemaChanged(); });
+    view->RegisterEvent(package->Schema.cbbDestSchema, "OnChange");
+    // A typed name counts once the typing is done (Enter or leaving the box), not per keystroke.
+    QComboBox* table = package->Table.cbbDestTable;
+    table->setInsertPolicy(QComboBox::NoInsert);
+    QObject::connect(table, &QComboBox::currentIndexChanged, view->Context(), [this] { OnTableEdited(); });
+    if (QLineEdit* edit = table->lineEdit())
+        QObject::connect(edit, &QLineEdit::editingFinished, view->Context(), [this] { OnTableEdited(); });
+    view->RegisterEvent(table, "OnChange");
     if (package->Table.btnNewTable)
         QObject::connect(package->Table.btnNewTable, &QAbstractButton::clicked, view->Context(),
                          [this] { CreateNewTable(); });
-    QObject::connect(package->Table.cbbLoadType, &QComboBox::currentTextChanged, view->Context(),
-                     [this] { ShowUpdateKey(); });
-    view->RegisterEvent(package->Table.cbbLoadType, "OnChange");
     QObject::connect(package->Table.btnRefreshTables, &QAbstractButton::clicked, view->Context(),
-                     [this, package] {
-                         std::string table = package->Table.cbbDestTable->currentText().toStdString();
-                         View()->SuspendEvents();
-                         FillTables();
-                         SetComboText(package->Table.cbbDestTable, table);
-                         View()->ResumeEvents();
-                     });
+                     [this] { RefreshTables(); });
+    // The load type and the key are stored at once (the field map checks the key) without
+    // rebuilding the field map.
+    QObject::connect(package->Table.cbbLoadType, &QComboBox::currentTextChanged, view->Context(), [this] {
+        ShowUpdateKey();
+        SaveOptions();
+    });
+    view->RegisterEvent(package->Table.cbbLoadType, "OnChange");
+    QObject::connect(package->Table.cbbUpdateKey, &QComboBox::currentTextChanged, view->Context(),
+                     [this] { SaveOptions(); });
+    view->RegisterEvent(package->Table.cbbUpdateKey, "OnChange");
     SetView(std::move(view));
 }
 
+TTableDestUIPackage& TTableDestController::Package() const {
+    return *dynamic_cast<TTableDestUIPackage*>(UIPackage());
+}
+
+std::string TTableDestController::Schema() const {
+    return Package().Schema.cbbDestSchema->currentText().toStdString();
+}
+
+// The schema's tables; the text in the box stays and is chosen again when the list has it.
 void TTableDestController::FillTables() {
-    auto* package = dynamic_cast<TTableDestUIPackage*>(UIPackage());
-    FillCombo(package->Table.cbbDestTable,
-              DestTables(package->Schema.cbbDestSchema->currentText().toStdString()));
+    QComboBox* table = Package().Table.cbbDestTable;
+    std::string current = table->currentText().toStdString();
+    bool suspended = View()->EventsSuspended();
+    View()->SuspendEvents();
+    FillCombo(table, DestTables(Schema()));
+    SetComboText(table, current);
+    if (!suspended) View()->ResumeEvents();
+}
+
+void TTableDestController::RefreshTables() {
+    FillTables();
+    FillUpdateKeys();
+}
+
+void TTableDestController::OnSchemaChanged() {
+    FillTables();
+    TableChosen(Package().Schema.cbbDestSchema);
+}
+
+void TTableDestController::OnTableEdited() {
+    if (View()->EventsSuspended() || Package().Table.cbbDestTable->currentText().toStdString() == FShownTable)
+        return;
+    TableChosen(Package().Table.cbbDestTable);
+}
+
+// The update keys follow the table, then the destination options re-read it.
+void TTableDestController::TableChosen(QObject* sender) {
+    FShownTable = Package().Table.cbbDestTable->currentText().toStdString();
+    FillUpdateKeys();
+    OnViewChanged(sender);
 }
 
 void TTableDestController::CreateNewTable() {
-    auto* package = dynamic_cast<TTableDestUIPackage*>(UIPackage());
     const TAppObjects& factories = ConvertFactories();
-    if (!package || !factories.SourceFactory || !factories.DestFactory) return;
+    if (!factories.SourceFactory || !factories.DestFactory) return;
     if (!FTableCreator)
         FTableCreator = std::make_unique<TDestTableCreator>(*factories.SourceFactory, *factories.DestFactory);
     FTableCreator->SetSourceOptions(FSourceOptions);
-    FTableCreator->SetDestSchema(package->Schema.cbbDestSchema->currentText().toStdString());
-    FTableCreator->SetTableName(package->Table.cbbDestTable->currentText().toStdString());
+    FTableCreator->SetDestSchema(Schema());
+    FTableCreator->SetTableName(Package().Table.cbbDestTable->currentText().toStdString());
     if (!FTableCreator->Execute()) return;
     View()->SuspendEvents();
-    FillTables();
+    FillCombo(Package().Table.cbbDestTable, DestTables(Schema()));
+    SetComboText(Package().Table.cbbDestTable, FTableCreator->GetCreatedTableName());
     View()->ResumeEvents();
-    SetComboText(package->Table.cbbDestTable, FTableCreator->GetCreatedTableName());
+    TableChosen(Package().Table.btnNewTable);
 }
 
+// The single-column unique keys first, then the table's other fields; a typed key stays possible.
 void TTableDestController::FillUpdateKeys() {
-    auto* options = dynamic_cast<TTableDestOptions*>(Model());
-    auto* package = dynamic_cast<TTableDestUIPackage*>(UIPackage());
-    FillCombo(package->Table.cbbUpdateKey, options->AllFieldNames());
+    QComboBox* keys = Package().Table.cbbUpdateKey;
+    std::string table = Package().Table.cbbDestTable->currentText().toStdString();
+    std::vector<std::string> names;
+    if (!table.empty()) {
+        try {
+            names = DestDictionary().GetUniqueColumns(Schema(), table);
+            for (const std::string& field : DestDictionary().GetFieldNames(Schema(), table))
+                if (std::find(names.begin(), names.end(), field) == names.end()) names.push_back(field);
+        } catch (const std::exception&) {
+            // a table still to be created has no fields yet
+        }
+    }
+    bool suspended = View()->EventsSuspended();
+    View()->SuspendEvents();
+    FillCombo(keys, names);
+    keys->setCurrentIndex(-1);
+    keys->setEditText("");
+    if (!suspended) View()->ResumeEvents();
 }
 
 // The key matters for Update and Upsert only.
 void TTableDestController::ShowUpdateKey() {
-    auto* package = dynamic_cast<TTableDestUIPackage*>(UIPackage());
-    QString loadType = package->Table.cbbLoadType->currentText();
+    QString loadType = Package().Table.cbbLoadType->currentText();
     bool keyed = loadType == "Update" || loadType == "Upsert";
-    package->Table.lblUpdateKey->setVisible(keyed);
-    package->Table.cbbUpdateKey->setVisible(keyed);
+    Package().Table.lblUpdateKey->setVisible(keyed);
+    Package().Table.cbbUpdateKey->setVisible(keyed);
 }
 
 void TTableDestController::LoadOptions() {
     auto* options = dynamic_cast<TTableDestOptions*>(Model());
-    auto* package = dynamic_cast<TTableDestUIPackage*>(UIPackage());
-    if (!options || !package) return;
+    if (!options || !UIPackage()) return;
+    TTableDestUIPackage& package = Package();
     View()->SuspendEvents();
-    FillCombo(package->Schema.cbbDestSchema, {options->GetSchema()});
+    SelectDestSchema(package.Schema.cbbDestSchema, options->GetSchema());
+    SetComboText(package.Table.cbbDestTable, options->GetTable());
     FillTables();
-    SetComboText(package->Table.cbbDestTable, options->GetTable());
-    SetComboText(package->Table.cbbLoadType,
+    FShownTable = package.Table.cbbDestTable->currentText().toStdString();
+    SetComboText(package.Table.cbbLoadType,
                  options->GetLoadType().empty() ? "Append" : options->GetLoadType());
     FillUpdateKeys();
-    SetComboText(package->Table.cbbUpdateKey, options->GetUpdateKey());
+    SetComboText(package.Table.cbbUpdateKey, options->GetUpdateKey());
     ShowUpdateKey();
     View()->ResumeEvents();
 }
 
 void TTableDestController::SaveOptions() {
     auto* options = dynamic_cast<TTableDestOptions*>(Model());
-    auto* package = dynamic_cast<TTableDestUIPackage*>(UIPackage());
-    if (!options || !package) return;
-    options->SetSchema(package->Schema.cbbDestSchema->currentText().toStdString());
-    options->SetTable(package->Table.cbbDestTable->currentText().toStdString());
-    options->SetLoadType(package->Table.cbbLoadType->currentText().toStdString());
-    options->SetUpdateKey(package->Table.cbbUpdateKey->currentText().toStdString());
+    if (!options || !UIPackage()) return;
+    TTableDestUIPackage& package = Package();
+    options->SetSchema(Schema());
+    options->SetTable(package.Table.cbbDestTable->currentText().trimmed().toStdString());
+    options->SetLoadType(package.Table.cbbLoadType->currentText().toStdString());
+    options->SetUpdateKey(package.Table.cbbUpdateKey->currentText().trimmed().toStdString());
 }
 
 bool TTableDestController::Validate() {
-    auto* package = dynamic_cast<TTableDestUIPackage*>(UIPackage());
-    if (!package || !package->Table.cbbDestTable->currentText().trimmed().isEmpty()) return true;
-    ShowInformation("Please select destination table.");
-    return false;
+    if (!UIPackage()) return true;
+    TDestTableUIPackage& table = Package().Table;
+    QString loadType = table.cbbLoadType->currentText().trimmed();
+    return RequireText(table.cbbDestTable, "select table name") &&
+           RequireText(table.cbbLoadType, "select load type") &&
+           ((loadType != "Update" && loadType != "Upsert") ||
+            RequireText(table.cbbUpdateKey, "select update key"));
 }
 
-// A new source suggests its name as the destination table when none is chosen yet.
+// The destination table named like the source is chosen, and the field map follows it; without
+// such a table nothing is chosen.
 void TTableDestController::OnSourceChanged() {
-    auto* package = dynamic_cast<TTableDestUIPackage*>(UIPackage());
-    if (!package || !FSourceOptions || !package->Table.cbbDestTable->currentText().isEmpty()) return;
+    if (!UIPackage() || !FSourceOptions) return;
+    QComboBox* table = Package().Table.cbbDestTable;
     View()->SuspendEvents();
-    SetComboText(package->Table.cbbDestTable, FSourceOptions->SuggestedDestName);
+    int index = table->findText(Q(FSourceOptions->SuggestedSharedDestName), Qt::MatchFixedString);
+    table->setCurrentIndex(index);
+    if (index < 0) table->setEditText("");
     View()->ResumeEvents();
+    if (index >= 0) TableChosen(table);
 }
 
 void TTableDestController::ViewResult() {
@@ -160,7 +239,32 @@ void TTableDestController::ViewResult() {
 // Schema container -------------------------------------------------------------------------------
 
 void TSchemaContainController::CreateView() {
-    SetView(std::make_unique<TDataConvertView>());
+    auto* package = dynamic_cast<TSchemaContainUIPackage*>(UIPackage());
+    if (!package) return;
+    auto view = std::make_unique<TDataConvertView>();
+    ShowSchemas(DestDictionary(), package->Schema.lblDestSchema, package->Schema.cbbDestSchema);
+    QComboBox* schema = package->Schema.cbbDestSchema;
+    QObject::connect(schema, &QComboBox::currentTextChanged, view->Context(), [this, schema] {
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        FillTableGrid();
+        QApplication::restoreOverrideCursor();
+        OnViewChanged(schema);
+    });
+    view->RegisterEvent(schema, "OnChange");
+    SetView(std::move(view));
+}
+
+// The tables of the chosen schema, for a look.
+void TSchemaContainController::FillTableGrid() {
+    auto* package = dynamic_cast<TSchemaContainUIPackage*>(UIPackage());
+    QTableWidget* grid = package->Schema.grdTableList;
+    if (!grid) return;
+    std::vector<std::string> tables = DestTables(package->Schema.cbbDestSchema->currentText().toStdString());
+    grid->setColumnCount(1);
+    grid->setHorizontalHeaderLabels({"Table"});
+    grid->setRowCount(static_cast<int>(tables.size()));
+    for (int row = 0; row < static_cast<int>(tables.size()); ++row)
+        grid->setItem(row, 0, ReadOnlyItem(tables[row]));
 }
 
 void TSchemaContainController::LoadOptions() {
@@ -168,15 +272,8 @@ void TSchemaContainController::LoadOptions() {
     auto* package = dynamic_cast<TSchemaContainUIPackage*>(UIPackage());
     if (!options || !package) return;
     View()->SuspendEvents();
-    FillCombo(package->Schema.cbbDestSchema, {options->SchemaOptions().Schema});
-    if (QTableWidget* grid = package->Schema.grdTableList) {
-        std::vector<std::string> tables = DestTables(options->SchemaOptions().Schema);
-        grid->setColumnCount(1);
-        grid->setHorizontalHeaderLabels({"Table"});
-        grid->setRowCount(static_cast<int>(tables.size()));
-        for (int row = 0; row < static_cast<int>(tables.size()); ++row)
-            grid->setItem(row, 0, new QTableWidgetItem(Q(tables[row])));
-    }
+    SelectDestSchema(package->Schema.cbbDestSchema, options->SchemaOptions().Schema);
+    FillTableGrid();
     QString loadType =
         Q(options->BatchOptions().LoadType.empty() ? "Replace" : options->BatchOptions().LoadType);
     for (QRadioButton* button : package->Batch.rgConvertType->findChildren<QRadioButton*>())

@@ -9,6 +9,7 @@
 
 class TDBObjectFactory;
 class TDestTableCreator;
+class TTableDestUIPackage;
 
 // Opens a query window on a database and runs the statement; set by the main window.
 using TQueryWindowHandler = std::function<void(TDBObjectFactory& factory, const std::string& sql)>;
@@ -27,13 +28,20 @@ class TTableDestController : public TDestController {
     void ViewResult() override;
 
   private:
+    TTableDestUIPackage& Package() const;
+    std::string Schema() const;
     void FillTables();
+    void RefreshTables();
     void FillUpdateKeys();
     void ShowUpdateKey();
-    // "New": the create-table dialog filled from the source; the created table is chosen.
+    void OnSchemaChanged();
+    void OnTableEdited();
+    void TableChosen(QObject* sender);
+    // "Create New Table": the create-table dialog filled from the source; the created table is chosen.
     void CreateNewTable();
 
     std::unique_ptr<TDestTableCreator> FTableCreator;
+    std::string FShownTable;  // the table the destination options were last refreshed for
 };
 
 class TSchemaContainController : public TDataConvertController {
@@ -41,6 +49,9 @@ class TSchemaContainController : public TDataConvertController {
     void CreateView() override;
     void LoadOptions() override;
     void SaveOptions() override;
+
+  private:
+    void FillTableGrid();
 };
 
 class T1ItemDestSetController : public TDestSetController {

@@ -55,12 +55,6 @@ class TChoiceDelegate : public QStyledItemDelegate {
     bool FEditable;
 };
 
-QStringList Choices(const std::vector<std::string>& texts) {
-    QStringList list;
-    for (const std::string& text : texts) list << Q(text);
-    return list;
-}
-
 // The source columns that take part with their destination fields. No selection and no field
 // list mean every column into the destination's columns in order, as the run does it.
 std::vector<TColumnMapping> ColumnMappings(TSourceOptions& source, TDestOptions& dest) {
@@ -147,6 +141,7 @@ void TTableFieldMapController::SaveOptions() {
     auto* package = dynamic_cast<TFieldMapUIPackage*>(UIPackage());
     if (!package || !FSourceOptions || !FDestOptions || !FEdited) return;
     QTableWidget* grid = package->grdFields;
+    FSourceOptions->MapColumns = true;
     FSourceOptions->ClearSelection();
     FDestOptions->ClearFields();
     for (int row = 0; row < grid->rowCount(); ++row) {
@@ -165,29 +160,51 @@ bool TTableFieldMapController::Validate() {
     auto* package = dynamic_cast<TFieldMapUIPackage*>(UIPackage());
     if (!package) return true;
     QTableWidget* grid = package->grdFields;
-    bool any = false;
-    for (int row = 0; row < grid->rowCount(); ++row) {
-        if (grid->item(row, 0)->checkState() != Qt::Checked) continue;
-        any = true;
-        if (Trim(CellText(grid, row, 2)).empty()) {
-            ShowInformation("please config field #" + QString::number(row + 1));
-            grid->setCurrentCell(row, 2);
-            return false;
-        }
-    }
-    if (!any) ShowInformation("please select table fields.");
-    return any;
+    auto checked = [grid](int row) { return grid->item(row, colInclude)->checkState() == Qt::Checked; };
+    auto refuse = [grid](const QString& message, int row) {
+        ShowInformation(message);
+        if (row >= 0) grid->setCurrentCell(row, colDest);
+        grid->setFocus();
+        return false;
+    };
+    int first = -1;
+    for (int row = grid->rowCount() - 1; row >= 0; --row)
+        if (checked(row)) first = row;
+    if (first < 0) return refuse("please select table fields.", -1);
+    for (int row = 0; row < grid->rowCount(); ++row)
+        if (checked(row) && Trim(CellText(grid, row, colDest)).empty())
+            return refuse("please config field #" + QString::number(row + 1), row);
+    for (int i = 0; i < grid->rowCount(); ++i)
+        for (int j = 0; j < grid->rowCount(); ++j)
+            if (i != j && checked(i) && checked(j) &&
+                CellText(grid, i, colDest) == CellText(grid, j, colDest))
+                return refuse("field #" + QString::number(j + 1) + " should not same as field #" +
+                                  QString::number(i + 1) + " please change it.",
+                              j);
+    return CheckUpdateKey(grid);
+}
+
+// An update key must be the field of a converted column.
+bool TTableFieldMapController::CheckUpdateKey(QTableWidget* grid) const {
+    auto* dest = dynamic_cast<TTableDestOptions*>(FDestOptions);
+    std::string key = dest ? dest->GetUpdateKey() : "";
+    if (key.empty()) return true;
+    for (int row = 0; row < grid->rowCount(); ++row)
+        if (grid->item(row, colInclude)->checkState() == Qt::Checked && CellText(grid, row, colDest) == key)
+            return true;
+    ShowInformation("Please check Update Key: " + Q(key));
+    return false;
 }
 
 QStringList TTableFieldMapController::DestFieldChoices() const {
     auto* dest = dynamic_cast<TTableDestOptions*>(FDestOptions);
-    return dest ? Choices(dest->AllFieldNames()) : QStringList();
+    return dest ? Texts(dest->AllFieldNames()) : QStringList();
 }
 
 QStringList TTableFieldMapController::FormatChoices() const {
     auto* dest = dynamic_cast<TTableDestOptions*>(FDestOptions);
     if (!dest || !dest->DateFormatMatcher().IsEnabled()) return {};
-    return Choices(dest->DateFormatMatcher().FormatChoices());
+    return Texts(dest->DateFormatMatcher().FormatChoices());
 }
 
 // A date or time field gets the format its sample values show.
@@ -270,7 +287,7 @@ QStringList TNToNItemMapController::DestItemChoices() const {
     auto* options = dynamic_cast<TItemMapOptions*>(Model());
     auto* destSet = options ? dynamic_cast<TNItemDestSetOptions*>(options->DestSet()) : nullptr;
     if (auto* schema = destSet ? dynamic_cast<TSchemaContainOptions*>(&destSet->Container()) : nullptr)
-        choices << Choices(schema->Tables);
+        choices << Texts(schema->Tables);
     return choices;
 }
 
@@ -311,9 +328,24 @@ void TNToNItemMapController::OnSourceChanged() {
     for (const std::string& table : sourceSet->Items()) {
         auto known = std::find_if(items.begin(), items.end(),
                                   [&](const TItemMapItem& item) { return item.Source == table; });
-        if (known == items.end()) items.push_back({true, table, "To Be Created"});
+        if (known == items.end()) items.push_back({true, table, MatchDest(table)});
     }
     ShowItems();
+}
+
+// Another destination schema: every row goes to its namesake there, or to a table to be created.
+void TNToNItemMapController::OnDestChanged() {
+    auto* options = dynamic_cast<TItemMapOptions*>(Model());
+    if (!options || !UIPackage()) return;
+    SaveOptions();
+    for (TItemMapItem& item : options->Items()) item.Dest = MatchDest(item.Source);
+    ShowItems();
+}
+
+std::string TNToNItemMapController::MatchDest(const std::string& source) const {
+    for (const QString& choice : DestItemChoices())
+        if (choice != "To Be Created" && SameText(choice.toStdString(), source)) return choice.toStdString();
+    return "To Be Created";
 }
 
 void TNToNItemMapController::AfterRun() {
@@ -330,20 +362,20 @@ void TNToNItemMapController::AfterRun() {
 
 // Preview ----------------------------------------------------------------------------------------
 
+// Column 0 numbers the sample rows, column i + 1 shows source column i under the field it goes into;
+// columns that are not converted are hidden.
 void TGridPreviewController::ShowPreview() {
     auto* package = dynamic_cast<TGridPreviewUIPackage*>(UIPackage());
     if (!package || !FSourceOptions || !FDestOptions) return;
     QTableWidget* grid = package->grdPreview;
     std::vector<TColumnMapping> mappings = ColumnMappings(*FSourceOptions, *FDestOptions);
+    int columns = FSourceOptions->OriginColumnCount();
     QStringList headers;
-    for (const TColumnMapping& mapping : mappings) headers << Q(mapping.Field);
-    const TSourceSampleRows& rows = FSourceOptions->SampleRows;
-    grid->clear();
-    grid->setColumnCount(static_cast<int>(mappings.size()));
-    grid->setHorizontalHeaderLabels(headers);
-    grid->setRowCount(static_cast<int>(rows.size()));
-    for (int r = 0; r < static_cast<int>(rows.size()); ++r)
-        for (int c = 0; c < static_cast<int>(mappings.size()); ++c)
-            if (mappings[c].Position < static_cast<int>(rows[r].size()))
-                grid->setItem(r, c, ReadOnlyItem(rows[r][mappings[c].Position]));
+    for (int i = 0; i < columns; ++i) {
+        auto mapping = std::find_if(mappings.begin(), mappings.end(),
+                                    [i](const TColumnMapping& m) { return m.Position == i; });
+        headers << (mapping == mappings.end() ? QString() : Q(mapping->Field));
+    }
+    ShowNumberedRows(grid, headers, FSourceOptions->SampleRows);
+    for (int c = 1; c <= columns; ++c) grid->setColumnHidden(c, headers[c - 1].isEmpty());
 }

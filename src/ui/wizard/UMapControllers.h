@@ -2,6 +2,8 @@
 // The mapping controllers: the field map of a single destination table, the item map of
 // "Tables To Tables", and the preview of the first rows as they will be written.
 #include <QStringList>
+
+class QTableWidget;
 #include <string>
 
 #include "ui/wizard/UDataConvertController.h"
@@ -24,6 +26,7 @@ class TTableFieldMapController : public TFieldMapController {
     // The destination's date formats; none when it takes no formats.
     QStringList FormatChoices() const;
     void OnDestFieldChosen(const std::string& name, int row);
+    bool CheckUpdateKey(QTableWidget* grid) const;
     bool FEdited = false;
 };
 
@@ -34,12 +37,14 @@ class TNToNItemMapController : public TItemMapController {
     void SaveOptions() override;
     bool Validate() override;
     void OnSourceChanged() override;
+    void OnDestChanged() override;
     // Rows that were "To Be Created" show the table the run created.
     void AfterRun() override;
 
   private:
     void ShowItems();
     QStringList DestItemChoices() const;
+    std::string MatchDest(const std::string& source) const;
 };
 
 class TGridPreviewController : public TPreviewController {

@@ -8,7 +8,10 @@
 #include <QTableWidget>
 #include <algorithm>
 
+#include "db/UDBDictionary.h"
+#include "db/UDBObjectFactory.h"
 #include "platform/os/UTextUtil.h"
+#include "session/UConvertFactories.h"
 #include "session/USourceOptions.h"
 #include "ui/common/UMessageBox.h"
 #include "ui/wizard/UConvertUIObjectFactory.h"
@@ -17,24 +20,23 @@
 
 namespace {
 
-// The sample rows under their column names.
-void ShowRows(QTableWidget* grid, const std::vector<std::string>& columns, const TSourceSampleRows& rows) {
-    grid->clear();
-    grid->setColumnCount(static_cast<int>(columns.size()));
-    grid->setRowCount(static_cast<int>(rows.size()));
-    QStringList headers;
-    for (const std::string& column : columns) headers << Q(column);
-    grid->setHorizontalHeaderLabels(headers);
-    for (int r = 0; r < static_cast<int>(rows.size()); ++r)
-        for (int c = 0; c < static_cast<int>(rows[r].size()) && c < grid->columnCount(); ++c)
-            grid->setItem(r, c, new QTableWidgetItem(Q(rows[r][c])));
-    // Long column names keep their start readable and a wide table opens at its first column.
-    grid->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    grid->resizeColumnsToContents();
-    for (int c = 0; c < grid->columnCount(); ++c)
-        grid->setColumnWidth(c, std::min(grid->columnWidth(c), 220));
-    grid->scrollToTop();
-    grid->horizontalScrollBar()->setValue(0);
+TDBDictionary& SourceDictionary() {
+    return ConvertFactories().SourceFactory->GetDictionary();
+}
+
+// An empty name stands for the dictionary's chosen or current schema.
+void SelectSchema(QComboBox* box, std::string name) {
+    TDBDictionary& dictionary = SourceDictionary();
+    if (name.empty())
+        name = dictionary.SelectedSchema.empty() ? dictionary.GetCurrentSchema() : dictionary.SelectedSchema;
+    SetComboText(box, name);
+    if (!name.empty() && box->currentIndex() < 0 && box->count() > 0)
+        ShowInformation("Source DB Schema: \"" + Q(name) + "\" not exists.");
+}
+
+bool ValidateSchema(TSourceSchemaUIPackage& schema) {
+    return schema.cbbSourceSchema->count() == 0 ||
+           RequireText(schema.cbbSourceSchema, "choice or input schema name");
 }
 
 }  // namespace
@@ -45,26 +47,21 @@ void TTableSourceController::CreateView() {
     auto* package = dynamic_cast<TTableSourceUIPackage*>(UIPackage());
     if (!package) return;
     auto view = std::make_unique<TDataConvertView>();
+    ShowSchemas(SourceDictionary(), package->Schema.lblSourceSchema, package->Schema.cbbSourceSchema);
+    QComboBox* schema = package->Schema.cbbSourceSchema;
+    QObject::connect(schema, &QComboBox::currentTextChanged, view->Context(), [this] { OnSchemaChanged(); });
+    view->RegisterEvent(schema, "OnChange");
     QComboBox* table = package->Table.cbbSourceTable;
     QObject::connect(table, &QComboBox::currentTextChanged, view->Context(),
                      [this, table] { OnTableChanged(table); });
     view->RegisterEvent(table, "OnChange");
-    QCheckBox* views = package->Schema.chkShowViews;
-    QObject::connect(views, &QCheckBox::toggled, view->Context(), [this, table] {
-        auto* options = dynamic_cast<TTableSourceOptions*>(Model());
-        if (!options) return;
-        options->SchemaOptions().ShowViews =
-            static_cast<TTableSourceUIPackage*>(UIPackage())->Schema.chkShowViews->isChecked();
-        std::string current = table->currentText().toStdString();
-        View()->SuspendEvents();
-        FillTables();
-        SetComboText(table, current);
-        View()->ResumeEvents();
-    });
-    view->RegisterEvent(views, "OnClick");
+    QObject::connect(package->Schema.chkShowViews, &QCheckBox::toggled, view->Context(),
+                     [this] { OnSchemaChanged(); });
+    view->RegisterEvent(package->Schema.chkShowViews, "OnClick");
     SetView(std::move(view));
 }
 
+// The tables (and views) of the chosen schema; the chosen table stays when the new list has it.
 void TTableSourceController::FillTables() {
     auto* options = dynamic_cast<TTableSourceOptions*>(Model());
     auto* package = dynamic_cast<TTableSourceUIPackage*>(UIPackage());
@@ -73,7 +70,23 @@ void TTableSourceController::FillTables() {
     } catch (const std::exception&) {
         options->SchemaOptions().Tables.clear();  // no database: the list stays empty
     }
-    FillCombo(package->Table.cbbSourceTable, options->SchemaOptions().Tables);
+    QComboBox* table = package->Table.cbbSourceTable;
+    std::string current = table->currentText().toStdString();
+    FillCombo(table, options->SchemaOptions().Tables);
+    SetComboText(table, current);
+}
+
+// Another schema or "Show Views": the list is refilled, and a table that left it is a change.
+void TTableSourceController::OnSchemaChanged() {
+    auto* package = dynamic_cast<TTableSourceUIPackage*>(UIPackage());
+    if (!Model() || !package) return;
+    SaveOptions();
+    QComboBox* table = package->Table.cbbSourceTable;
+    QString before = table->currentText();
+    View()->SuspendEvents();
+    FillTables();
+    View()->ResumeEvents();
+    if (table->currentText() != before) OnTableChanged(table);
 }
 
 void TTableSourceController::LoadOptions() {
@@ -81,10 +94,10 @@ void TTableSourceController::LoadOptions() {
     auto* package = dynamic_cast<TTableSourceUIPackage*>(UIPackage());
     if (!options || !package) return;
     View()->SuspendEvents();
-    FillCombo(package->Schema.cbbSourceSchema, {options->GetSchema()});
+    SelectSchema(package->Schema.cbbSourceSchema, options->GetSchema());
     package->Schema.chkShowViews->setChecked(options->SchemaOptions().ShowViews);
     FillTables();
-    SetComboText(package->Table.cbbSourceTable, options->GetTable());
+    SelectSourceName(options->GetTable());
     View()->ResumeEvents();
 }
 
@@ -100,23 +113,27 @@ void TTableSourceController::SaveOptions() {
 
 bool TTableSourceController::Validate() {
     auto* package = dynamic_cast<TTableSourceUIPackage*>(UIPackage());
-    if (!package || !package->Table.cbbSourceTable->currentText().trimmed().isEmpty()) return true;
-    ShowInformation("Please select source table.");
-    return false;
+    return !package || (ValidateSchema(package->Schema) &&
+                        RequireText(package->Table.cbbSourceTable, "choice or input table name"));
 }
 
 void TTableSourceController::SelectSourceName(const std::string& name) {
-    if (auto* package = dynamic_cast<TTableSourceUIPackage*>(UIPackage()))
-        SetComboText(package->Table.cbbSourceTable, name);
+    auto* package = dynamic_cast<TTableSourceUIPackage*>(UIPackage());
+    if (!package) return;
+    QComboBox* table = package->Table.cbbSourceTable;
+    SetComboText(table, name);
+    if (!name.empty() && table->currentIndex() < 0)
+        ShowInformation("Source DB Table: \"" + Q(name) + "\" not exists.");
 }
 
+// Storing the table sets both suggested destination names; with no table chosen there is nothing
+// to read.
 void TTableSourceController::OnTableChanged(QObject* sender) {
-    SaveOptions();
-    if (auto* options = dynamic_cast<TTableSourceOptions*>(Model())) {
-        options->SuggestedDestName = options->GetTable();
-        options->SuggestedSharedDestName = options->GetTable();
-    }
-    NotifyChange(sender);
+    auto* package = dynamic_cast<TTableSourceUIPackage*>(UIPackage());
+    if (package && package->Table.cbbSourceTable->currentText().isEmpty())
+        SaveOptions();
+    else
+        OnViewChanged(sender);
 }
 
 // Query source -----------------------------------------------------------------------------------
@@ -125,8 +142,9 @@ void TQuerySourceController::CreateView() {
     auto* package = dynamic_cast<TQuerySourceUIPackage*>(UIPackage());
     if (!package) return;
     auto view = std::make_unique<TDataConvertView>();
-    if (package->Query.btnGetFields)
-        view->Listen(package->Query.btnGetFields, &QAbstractButton::clicked, "OnClick");
+    // "Show Data" and "Run" read the query's columns and first rows; typing reads nothing.
+    for (QAbstractButton* button : {package->Query.btnGetFields, package->Query.btnRun})
+        if (button) view->Listen(button, &QAbstractButton::clicked, "OnClick");
     SetView(std::move(view));
 }
 
@@ -190,7 +208,7 @@ void TShowDataSourceController::ShowData() {
     auto* package = dynamic_cast<TShowDataSourceUIPackage*>(UIPackage());
     auto* options = dynamic_cast<TSourceOptions*>(Model());
     if (package && package->grdData && options)
-        ShowRows(package->grdData, options->ColumnNames, options->SampleRows);
+        ShowNumberedRows(package->grdData, Texts(options->ColumnNames), options->SampleRows);
 }
 
 // Source sets ------------------------------------------------------------------------------------
@@ -236,11 +254,19 @@ void TSchemaChoiceController::CreateView() {
     auto* package = dynamic_cast<TSchemaChoiceUIPackage*>(UIPackage());
     if (!package) return;
     auto view = std::make_unique<TDataConvertView>();
+    ShowSchemas(SourceDictionary(), package->Schema.lblSourceSchema, package->Schema.cbbSourceSchema);
     ConnectSelectButtons(view->Context(), package->Items.btnSelectAll, package->Items.btnSelectNone,
                          package->Items.grdTableList);
+    QObject::connect(package->Schema.cbbSourceSchema, &QComboBox::currentTextChanged, view->Context(),
+                     [this] { OnSchemaChanged(); });
+    view->RegisterEvent(package->Schema.cbbSourceSchema, "OnChange");
+    QObject::connect(package->Schema.chkShowViews, &QCheckBox::toggled, view->Context(),
+                     [this] { OnSchemaChanged(); });
+    view->RegisterEvent(package->Schema.chkShowViews, "OnClick");
     SetView(std::move(view));
 }
 
+// One row per table (and view) of the schema, checked when chosen.
 void TSchemaChoiceController::FillTables(const std::vector<std::string>& chosen) {
     auto* options = dynamic_cast<TSchemaChoiceOptions*>(Model());
     auto* package = dynamic_cast<TSchemaChoiceUIPackage*>(UIPackage());
@@ -263,12 +289,25 @@ void TSchemaChoiceController::FillTables(const std::vector<std::string>& chosen)
     grid->horizontalHeader()->setStretchLastSection(true);
 }
 
+// Another schema or "Show Views": every table of the new list is chosen.
+void TSchemaChoiceController::OnSchemaChanged() {
+    auto* options = dynamic_cast<TSchemaChoiceOptions*>(Model());
+    auto* package = dynamic_cast<TSchemaChoiceUIPackage*>(UIPackage());
+    if (!options || !package) return;
+    options->SchemaOptions().Schema = package->Schema.cbbSourceSchema->currentText().toStdString();
+    options->SchemaOptions().ShowViews = package->Schema.chkShowViews->isChecked();
+    FillTables({});
+    QTableWidget* grid = package->Items.grdTableList;
+    for (int row = 0; grid && row < grid->rowCount(); ++row) grid->item(row, 0)->setCheckState(Qt::Checked);
+    OnViewChanged(package->Schema.cbbSourceSchema);
+}
+
 void TSchemaChoiceController::LoadOptions() {
     auto* options = dynamic_cast<TSchemaChoiceOptions*>(Model());
     auto* package = dynamic_cast<TSchemaChoiceUIPackage*>(UIPackage());
     if (!options || !package) return;
     View()->SuspendEvents();
-    FillCombo(package->Schema.cbbSourceSchema, {options->SchemaOptions().Schema});
+    SelectSchema(package->Schema.cbbSourceSchema, options->SchemaOptions().Schema);
     package->Schema.chkShowViews->setChecked(options->SchemaOptions().ShowViews);
     FillTables(options->ItemsOptions().SelectedItems);
     View()->ResumeEvents();
@@ -280,6 +319,7 @@ void TSchemaChoiceController::SaveOptions() {
     auto* package = dynamic_cast<TSchemaChoiceUIPackage*>(UIPackage());
     QTableWidget* grid = package ? package->Items.grdTableList : nullptr;
     if (!options || !grid) return;
+    options->SchemaOptions().Schema = package->Schema.cbbSourceSchema->currentText().toStdString();
     options->SchemaOptions().ShowViews = package->Schema.chkShowViews->isChecked();
     std::vector<std::string> checked;
     for (int row = 0; row < grid->rowCount(); ++row)
@@ -296,8 +336,10 @@ void TSchemaChoiceController::SaveOptions() {
 bool TSchemaChoiceController::Validate() {
     auto* package = dynamic_cast<TSchemaChoiceUIPackage*>(UIPackage());
     QTableWidget* grid = package ? package->Items.grdTableList : nullptr;
+    if (!package || !ValidateSchema(package->Schema)) return false;
     for (int row = 0; grid && row < grid->rowCount(); ++row)
         if (grid->item(row, 0)->checkState() == Qt::Checked) return true;
-    ShowInformation("please select tables");
+    ShowInformation("Please select items.");
+    if (grid) grid->setFocus();
     return false;
 }

@@ -18,6 +18,7 @@ class TTableSourceController : public TSourceController {
 
   private:
     void FillTables();
+    void OnSchemaChanged();
 };
 
 class TQuerySourceController : public TSourceController {
@@ -74,4 +75,5 @@ class TSchemaChoiceController : public TDataConvertController {
 
   private:
     void FillTables(const std::vector<std::string>& chosen);
+    void OnSchemaChanged();
 };

@@ -4,6 +4,7 @@
 #include <QComboBox>
 #include <QFormLayout>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -65,5 +66,7 @@ TSimpleSummaryDlg::TSimpleSummaryDlg(QWidget* parent) : TSummaryDlg(parent) {}
 
 TPreviewSummaryDlg::TPreviewSummaryDlg(QWidget* parent) : TSummaryDlg(parent) {
     WorkLayout()->addWidget(new QLabel("Preview", WorkPanel()));
-    WorkLayout()->addWidget(Named(new QTableWidget(WorkPanel()), "grdPreview"), 2);
+    auto* preview = Named(new QTableWidget(WorkPanel()), "grdPreview");
+    preview->verticalHeader()->setVisible(false);  // column 0 numbers the rows
+    WorkLayout()->addWidget(preview, 2);
 }

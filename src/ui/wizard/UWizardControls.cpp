@@ -1,7 +1,19 @@
 #include "ui/wizard/UWizardControls.h"
 
 #include <QAbstractButton>
+#include <QHeaderView>
+#include <QLabel>
+#include <QScrollBar>
 #include <QTableWidget>
+
+#include "db/UDBDictionary.h"
+#include "ui/common/UMessageBox.h"
+
+QStringList Texts(const std::vector<std::string>& texts) {
+    QStringList list;
+    for (const std::string& text : texts) list << Q(text);
+    return list;
+}
 
 void SetComboText(QComboBox* box, const std::string& text) {
     int index = box->findText(Q(text), Qt::MatchFixedString);
@@ -41,4 +53,38 @@ void ConnectSelectButtons(QObject* context, QAbstractButton* all, QAbstractButto
             for (int row = 0; grid && row < grid->rowCount(); ++row)
                 if (QTableWidgetItem* item = grid->item(row, 0)) item->setCheckState(state);
         });
+}
+
+void ShowSchemas(TDBDictionary& dictionary, QLabel* label, QComboBox* list) {
+    bool supported = dictionary.SupportsSchema();
+    label->setVisible(supported);
+    list->setVisible(supported);
+    FillCombo(list, supported ? dictionary.GetSchemas() : std::vector<std::string>{});
+}
+
+bool RequireText(QComboBox* box, const char* message) {
+    if (!box->currentText().trimmed().isEmpty()) return true;
+    ShowInformation(message);
+    box->setFocus();
+    return false;
+}
+
+void ShowNumberedRows(QTableWidget* grid, const QStringList& headers,
+                      const std::vector<std::vector<std::string>>& rows) {
+    int columns = static_cast<int>(headers.size());
+    grid->clear();
+    grid->setColumnCount(columns + 1);
+    grid->setRowCount(static_cast<int>(rows.size()));
+    grid->setHorizontalHeaderLabels(QStringList{""} + headers);
+    for (int r = 0; r < static_cast<int>(rows.size()); ++r) {
+        grid->setItem(r, 0, ReadOnlyItem(std::to_string(r + 1)));
+        for (int c = 0; c < columns && c < static_cast<int>(rows[r].size()); ++c)
+            grid->setItem(r, c + 1, ReadOnlyItem(rows[r][c]));
+    }
+    // Long column names keep their start readable.
+    grid->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    grid->resizeColumnsToContents();
+    for (int c = 0; c <= columns; ++c) grid->setColumnWidth(c, std::min(grid->columnWidth(c), 200));
+    grid->scrollToTop();
+    grid->horizontalScrollBar()->setValue(0);
 }

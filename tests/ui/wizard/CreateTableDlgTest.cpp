@@ -8,6 +8,7 @@
 #include <QTest>
 #include <filesystem>
 
+#include "AccessFixtureCopy.h"
 #include "EngineTestSupport.h"
 #include "MessageBoxRecorder.h"
 #include "QtTestSupport.h"
@@ -54,9 +55,7 @@ class CreateTableDlgTest : public EngineTest {
     void SetUp() override {
         EngineTest::SetUp();
         TestApplication();
-        std::filesystem::copy_file(MG_FIXTURES "/access/V2000/test.mdb", AccessFile());
-        std::filesystem::permissions(AccessFile(), std::filesystem::perms::owner_write,
-                                     std::filesystem::perm_options::add);
+        CopyAccessFixture(AccessFile());
         Access(
             {"create table [Orders] ([ID] counter primary key, [Order Date] datetime, [A B] text(20), "
              "[a_b] text(20), [Note] memo)"});

@@ -2,6 +2,7 @@
 // format its samples show, and the map saved from the wizard runs from the command line.
 #include <QApplication>
 #include <QComboBox>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTest>
@@ -72,12 +73,14 @@ TEST_F(FieldMapPageTest, AChosenDateFieldGetsItsFormatAndTheSavedMapRuns) {
 // A wide table with long names: every page holds all 60 columns; MG_WIZARD_SHOTS=<folder> saves
 // the pages as PNGs for a look.
 TEST_F(FieldMapPageTest, SixtyColumnsWithLongNames) {
-    std::string columns, names;
+    std::string columns, values;
     for (int i = 1; i <= 60; ++i) {
         std::string name = "Column number " + std::to_string(i) + " with a rather long descriptive name";
         columns += (i > 1 ? ", [" : "[") + name + "] text(30)";
+        values += (i > 1 ? ", '" : "'") + std::to_string(i) + " is a long value'";
     }
-    Access({"create table [A table whose name is long enough to be cut somewhere] (" + columns + ")"});
+    Access({"create table [A table whose name is long enough to be cut somewhere] (" + columns + ")",
+            "insert into [A table whose name is long enough to be cut somewhere] values (" + values + ")"});
     std::string file =
         Session("wide.uld", {"ConvertType=TableToTable", "SourceType=Table", "DestType=Table",
                              "SourceTable=A table whose name is long enough to be cut somewhere",
@@ -85,7 +88,11 @@ TEST_F(FieldMapPageTest, SixtyColumnsWithLongNames) {
     std::unique_ptr<TConvertWizard> wizard = NewConvertWizardForFile(file);
     wizard->OpenFile(file);
     EXPECT_EQ(wizard->DestPage().findChild<QTableWidget*>("grdFields")->rowCount(), 60);
-    EXPECT_EQ(wizard->Pages().front()->findChild<QTableWidget*>("grdData")->columnCount(), 60);
+    EXPECT_EQ(wizard->Pages().front()->findChild<QTableWidget*>("grdData")->columnCount(), 61);
+    QTableWidget* preview = wizard->SummaryPage().findChild<QTableWidget*>("grdPreview");
+    ASSERT_EQ(preview->columnCount(), 61);
+    EXPECT_EQ(preview->item(0, 3)->text(), "3 is a long value");
+    EXPECT_TRUE(preview->isColumnHidden(4));  // no destination field for the 4th column
     if (const char* folder = std::getenv("MG_WIZARD_SHOTS"))
         for (size_t i = 0; i < wizard->Pages().size(); ++i)
             wizard->Pages()[i]->grab().save(QString(folder) + "/wide-" + QString::number(i) + ".png");
@@ -132,9 +139,11 @@ TEST_F(FieldMapPageTest, NewTableFromTheDestinationPage) {
     wizard->OpenFile(file);
     QTest::mouseClick(wizard->SummaryPage().findChild<QPushButton*>("btnBack"), Qt::LeftButton);
     TWizardDlg& page = wizard->DestPage();
-    page.findChild<QComboBox*>("cbbDestTable")->setCurrentText("Dated copy");  // no such table yet
+    QLineEdit* typed = page.findChild<QComboBox*>("cbbDestTable")->lineEdit();
+    typed->clear();
+    QTest::keyClicks(typed, "Dated copy");  // no such table yet
+    QTest::keyClick(typed, Qt::Key_Return);
     EXPECT_EQ(Prompts.Shown.size(), 1u);
-    page.findChild<QComboBox*>("cbbDestTable")->setCurrentText("DATED");
     std::vector<std::string> designed;
     QTimer::singleShot(0, [&designed] {
         auto* dialog = qobject_cast<TCreateTableDlg*>(QApplication::activeModalWidget());

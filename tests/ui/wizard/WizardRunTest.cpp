@@ -14,6 +14,7 @@
 #include <QTimer>
 #include <filesystem>
 
+#include "AccessFixtureCopy.h"
 #include "EngineTestSupport.h"
 #include "MessageBoxRecorder.h"
 #include "QtTestSupport.h"
@@ -46,9 +47,7 @@ class WizardRunTest : public EngineTest {
     void SetUp() override {
         EngineTest::SetUp();
         TestApplication();
-        std::filesystem::copy_file(MG_FIXTURES "/access/V2000/test.mdb", AccessFile());
-        std::filesystem::permissions(AccessFile(), std::filesystem::perms::owner_write,
-                                     std::filesystem::perm_options::add);
+        CopyAccessFixture(AccessFile());
         Access({"create table [Big] ([ID] long, [Name] text(30))",
                 "create table [Big2] ([ID] long, [Name] text(30))"});
         FillAccessTable("Big", 300, "b");
@@ -276,17 +275,17 @@ TEST_F(WizardRunTest, ChoosingAnotherSourceTableRefreshesTheLaterPages) {
     QTableWidget* fields = wizard->DestPage().findChild<QTableWidget*>("grdFields");
     QTableWidget* preview = wizard->SummaryPage().findChild<QTableWidget*>("grdPreview");
     ASSERT_EQ(preview->rowCount(), 10);
-    EXPECT_EQ(preview->item(0, 1)->text(), "c1");
+    EXPECT_EQ(preview->item(0, 2)->text(), "c1");
 
     source->findChild<QComboBox*>("cbbSourceTable")->setCurrentText("Big");
-    EXPECT_EQ(source->findChild<QTableWidget*>("grdData")->item(0, 1)->text(), "b1");
+    EXPECT_EQ(source->findChild<QTableWidget*>("grdData")->item(0, 2)->text(), "b1");
     EXPECT_EQ(fields->rowCount(), 2);
     EXPECT_EQ(fields->item(1, 2)->text(), "NAME");  // matched by name again
-    EXPECT_EQ(preview->item(0, 1)->text(), "b1");
+    EXPECT_EQ(preview->item(0, 2)->text(), "b1");
 
     source->findChild<QComboBox*>("cbbSourceTable")->setCurrentText("Table1");
     EXPECT_EQ(fields->rowCount(), 9);
-    EXPECT_EQ(wizard->DestPage().findChild<QComboBox*>("cbbDestTable")->currentText(), "BIG");
+    EXPECT_EQ(wizard->DestPage().findChild<QComboBox*>("cbbDestTable")->currentText(), "");  // no namesake
 }
 
 TEST_F(WizardRunTest, StartWithFileShowsTheSummaryUntilTheWizardCloses) {
