@@ -139,7 +139,8 @@ void TOneByOneExecutor::SetValue(int row, int column, const std::string& text) {
                     param.SetAsInteger(TSqlCreator::ParseBoolean(text) ? 1 : 0);
                 break;
             case TValueClass::Date:
-                if (row <= 20) FDateTrace += name + "=>\"" + text + "\"    ";  // logged for the first rows only
+                if (row <= 20)
+                    FDateTrace += name + "=>\"" + text + "\"    ";  // logged for the first rows only
                 if (!FCreator->TakesDateAsNull(text)) param.SetAsString(FCreator->ParseDateValue(name, text));
                 break;
             case TValueClass::Text:
