@@ -1,5 +1,7 @@
 #include "main/UStartup.h"
 
+#include <sqlite3.h>
+
 #include "app/ULogger.h"
 #include "app/USettings.h"
 #include "engine/UConvertSessionExecutor.h"
@@ -10,6 +12,9 @@
 #include "session/UConvertSessionObjectFactory.h"
 
 void RunStartupModules() {
+    // SQLite's memory statistics take one process-wide lock on every allocation, shared by the
+    // reading and the writing thread of a conversion; nothing reads them. Set before any use.
+    sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0);
     StartDiagnosticLog();
     LoadConfigValues();
     LoadLaunchSetting();

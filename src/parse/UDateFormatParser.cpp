@@ -188,10 +188,14 @@ void TDateFormatParser::ResolveFormat(const std::string& value, const std::strin
     PrepareKindTables();
     if (SameText(format, "detect per record")) {
         FEffectiveFormat = DetectFormat(value);
+        FResolvedFrom.reset();
         return;
     }
+    // A column's values come with the same format, row after row.
+    if (FResolvedFrom == format) return;
     auto found = FDisplayToFormat.find(UpperCase(format));
     FEffectiveFormat = found != FDisplayToFormat.end() ? found->second : format;
+    FResolvedFrom = format;
 }
 
 std::string TDateFormatParser::ParseDateText(const std::string& value, const std::string& format) {

@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
@@ -79,6 +80,7 @@ class TDateFormatParser : public TObject {
 
     std::unordered_set<std::string> FRewriteFormats;
     std::string FEffectiveFormat;
+    std::optional<std::string> FResolvedFrom;  // the format FEffectiveFormat was resolved from
     std::string FWorkValue;
 
   private:

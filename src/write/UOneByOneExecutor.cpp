@@ -5,6 +5,7 @@
 #include "app/ULogger.h"
 #include "platform/dal/UUniQuery.h"
 #include "platform/os/UTextUtil.h"
+#include "read/UTableStruct.h"
 #include "write/USqlCreator.h"
 
 namespace {
@@ -41,18 +42,34 @@ double ToDouble(const std::string& number) {
 
 }  // namespace
 
+TOneByOneExecutor::TColumn TOneByOneExecutor::DescribeColumn(int i) {
+    TColumn column;
+    column.Param = &FQuery->ParamByName(FCreator->ParamName(i));
+    column.Type = FCreator->FieldType(i);
+    column.Name = &FCreator->TableStruct()->FieldNames.at(i);
+    const TNameValueList& nullIfs = FCreator->TableStruct()->FieldNullIfs;
+    if (nullIfs.Contains(*column.Name)) column.NullIf = nullIfs.Value(*column.Name);
+    const TFieldType t = column.Type;
+    if (IsLobType(t))
+        column.Class = TValueClass::Lob;
+    else if (IsIntegerKind(t) || IsExactDecimalKind(t) || t == TFieldType::ftFloat)
+        column.Class = TValueClass::Number;
+    else if (t == TFieldType::ftBoolean)
+        column.Class = TValueClass::Boolean;
+    else if (IsDateTimeType(t))
+        column.Class = TValueClass::Date;
+    return column;
+}
+
 void TOneByOneExecutor::PrepareStatement() {
     if (FQuery->Prepared()) FQuery->UnPrepare();
     FQuery->ParamCheck = true;
     FQuery->SetSQL(FCreator->BuildStatement());
     try {
         if (!FCreator->HasLobColumns()) FQuery->Prepare();
-        FParams.clear();
-        FTypes.clear();
-        for (int i = 0; i < static_cast<int>(FCreator->ParamNames().size()); ++i) {
-            FParams.push_back(&FQuery->ParamByName(FCreator->ParamName(i)));
-            FTypes.push_back(FCreator->FieldType(i));
-        }
+        FColumns.clear();
+        for (int i = 0; i < static_cast<int>(FCreator->ParamNames().size()); ++i)
+            FColumns.push_back(DescribeColumn(i));
     } catch (const std::exception& e) {
         throw EError(FQuery->SQL() + "\r\n" + e.what());
     }
@@ -102,28 +119,36 @@ void TOneByOneExecutor::SetNumber(TUniParam& param, TFieldType type, int column,
 }
 
 void TOneByOneExecutor::SetValue(int row, int column, const std::string& text) {
-    TUniParam& param = *FParams.at(column);
-    const TFieldType type = FTypes[column];
-    const std::string& name = FCreator->TableStruct()->FieldNames[column];
+    const TColumn& c = FColumns.at(column);
+    TUniParam& param = *c.Param;
+    const std::string& name = *c.Name;
     if (column == 0) FDateTrace.clear();  // a row whose values failed left its dates behind
     param.Clear();
-    param.DataType = type;
+    param.DataType = c.Type;
     try {
-        if (text == "null" || text == "(null)" || FCreator->MatchesNullIf(name, text)) return;
-        if (IsLobType(type)) {
-            SetLob(param, type, text);
-        } else if (IsIntegerKind(type) || IsExactDecimalKind(type) || type == TFieldType::ftFloat) {
-            SetNumber(param, type, column, text);
-        } else if (type == TFieldType::ftBoolean) {
-            if (!text.empty() && !SameText(text, "N/A"))
-                param.SetAsInteger(TSqlCreator::ParseBoolean(text) ? 1 : 0);
-        } else if (IsDateTimeType(type)) {
-            if (row <= 20) FDateTrace += name + "=>\"" + text + "\"    ";  // logged for the first rows only
-            if (!FCreator->TakesDateAsNull(text)) param.SetAsString(FCreator->ParseDateValue(name, text));
-        } else if (FUseUnicode) {
-            param.SetAsWideString(text);
-        } else {
-            param.SetAsString(text);
+        if (text == "null" || text == "(null)" || (c.NullIf && SameText(*c.NullIf, text))) return;
+        switch (c.Class) {
+            case TValueClass::Lob:
+                SetLob(param, c.Type, text);
+                break;
+            case TValueClass::Number:
+                SetNumber(param, c.Type, column, text);
+                break;
+            case TValueClass::Boolean:
+                if (!text.empty() && !SameText(text, "N/A"))
+                    param.SetAsInteger(TSqlCreator::ParseBoolean(text) ? 1 : 0);
+                break;
+            case TValueClass::Date:
+                if (row <= 20)
+                    FDateTrace += name + "=>\"" + text + "\"    ";  // logged for the first rows only
+                if (!FCreator->TakesDateAsNull(text)) param.SetAsString(FCreator->ParseDateValue(name, text));
+                break;
+            case TValueClass::Text:
+                if (FUseUnicode)
+                    param.SetAsWideString(text);
+                else
+                    param.SetAsString(text);
+                break;
         }
     } catch (const std::exception& e) {
         throw EError("TOneByOneExecutor.SetValue " + name + "\r\n" + e.what());

@@ -1,6 +1,7 @@
 #pragma once
 // TOneByOneExecutor: the row-by-row strategy: one prepared statement with a parameter per column,
 // typed values bound per row, a commit every GetCommitCount rows.
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -17,13 +18,23 @@ class TOneByOneExecutor : public TDBWriteExecutor {
     void SetValue(int row, int column, const std::string& text) override;
 
   private:
+    // What SetValue does with a column's text, decided once per load.
+    enum class TValueClass { Lob, Number, Boolean, Date, Text };
+    struct TColumn {
+        TUniParam* Param = nullptr;
+        TFieldType Type = TFieldType::ftUnknown;
+        TValueClass Class = TValueClass::Text;
+        const std::string* Name = nullptr;  // the structure's column name
+        std::optional<std::string> NullIf;  // the column's NULLIF text
+    };
+
     void PrepareStatement();
+    TColumn DescribeColumn(int i);
     void SetNumber(TUniParam& param, TFieldType type, int column, const std::string& text);
     void SetLob(TUniParam& param, TFieldType type, const std::string& text);
 
     std::string FDateTrace;  // the dates of the row, logged when one of the first rows fails
     bool FUseUnicode = false;
     bool FCountUnmatched = false;  // Update: rows that change nothing are counted
-    std::vector<TUniParam*> FParams;
-    std::vector<TFieldType> FTypes;
+    std::vector<TColumn> FColumns;
 };

@@ -187,6 +187,7 @@ void TSqlCreator::Prepare() {
     BuildParamNames();
     ClassifyColumns();
     FNumberFormats.assign(Columns().size(), nfUndefined);
+    FLastNumbers.assign(Columns().size(), {});
     BuildValueExprs();
 }
 
@@ -351,6 +352,20 @@ bool TSqlCreator::ParseBoolean(const std::string& text) {
 std::string TSqlCreator::ParseNumber(int i, const std::string& text) {
     // Most values are plain numbers already, which every conversion below leaves as they are.
     if (FNumberFormats.at(i) == nfNormal && IsPlainNumber(text)) return text;
+    // Columns of other formats often repeat a few values (a yes/no column into numbers).
+    TConvertedNumbers& last = FLastNumbers.at(i);
+    for (const TConvertedNumber& known : last.Entries)
+        if (known.Valid && known.Text == text) return known.Number;
+    std::string number = ConvertNumber(i, text);
+    TConvertedNumber& entry = last.Entries[last.Next];
+    last.Next = (last.Next + 1) % last.Entries.size();
+    entry.Valid = true;
+    entry.Text = text;
+    entry.Number = number;
+    return number;
+}
+
+std::string TSqlCreator::ConvertNumber(int i, const std::string& text) {
     std::string value = Unquoted(Trim(text));
     const bool accounting = value.size() >= 2 && value.front() == '(' && value.back() == ')';
     if (accounting) value = Trim(value.substr(1, value.size() - 2));

@@ -2,6 +2,7 @@
 // TSqlCreator: the statements that write rows into a destination table (INSERT, UPDATE by key,
 // the kind's upsert, TRUNCATE, DELETE) and the per-column decisions both the parameter form and
 // the literal form share: parameter names, date expressions, number formats, NULL texts.
+#include <array>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -92,6 +93,8 @@ class TSqlCreator {
     void BuildValueExprs();
     // The expression of a date column around its marker: head + marker + tail.
     void DateExpr(int i, std::string& head, std::string& tail) const;
+    // ParseNumber for a text that is not a plain number of a normal-format column.
+    std::string ConvertNumber(int i, const std::string& text);
     std::string StatementText(const std::vector<std::string>& values) const;
     std::string InsertText(const std::vector<std::string>& values) const;
     std::string UpdateText(const std::vector<std::string>& values) const;
@@ -107,6 +110,15 @@ class TSqlCreator {
     std::vector<std::string> FValueExprs;
     std::vector<std::string> FExprHeads, FExprTails;  // each value expression around its marker
     std::vector<TNumberFormat> FNumberFormats;
+    struct TConvertedNumber {
+        bool Valid = false;
+        std::string Text, Number;
+    };
+    struct TConvertedNumbers {
+        std::array<TConvertedNumber, 2> Entries;
+        size_t Next = 0;
+    };
+    std::vector<TConvertedNumbers> FLastNumbers;  // by column: the last converted texts and their numbers
     std::vector<std::string> FNumericTypedColumns;
     int FNullLikeDates = 0;
 };

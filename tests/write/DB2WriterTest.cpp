@@ -128,6 +128,20 @@ TEST_F(DB2WriterTest, ExactNumbersArriveExact) {
         "1|123456789012345678901234567.1234|9007199254740993;2|-12.5000|-9223372036854775808;3|1234.5000|");
 }
 
+// Formatted numbers convert row by row, also where a column repeats a few values; a column's NULLIF
+// text gives NULL in any letter case.
+TEST_F(DB2WriterTest, FormattedNumbersAndNullIfTexts) {
+    auto writer = Writer({"ID", "NAME", "AMOUNT", "BIG"}, "Append");
+    FStruct.FieldNullIfs.SetValue("AMOUNT", "none");
+    writer->BeforeWork();
+    const std::vector<std::vector<std::string>> rows = {{"1", "a", "1,5", "Yes"}, {"2", "b", "2,25", "No"},
+                                                        {"3", "c", "1,5", "Yes"}, {"4", "d", "NONE", "No"},
+                                                        {"5", "e", "3,0", "yes"}, {"6", "f", "1,5", "Yes"}};
+    for (const auto& row : rows) WriteRow(*writer, row);
+    writer->AfterWork();
+    EXPECT_EQ(Rows("ID, AMOUNT, BIG"), "1|1.5000|1;2|2.2500|0;3|1.5000|1;4||0;5|3.0000|1;6|1.5000|1");
+}
+
 TEST_F(DB2WriterTest, RowsThatCannotBeWrittenRightFail) {
     TLogCapture log;
     auto writer = Writer({"ID", "NAME", "AMOUNT", "BORN", "FLAG"}, "Append");

@@ -71,14 +71,15 @@ void TUniParam::SetType(TFieldType t) {
     if (DataType == TFieldType::ftUnknown) DataType = t;
 }
 
+// Texts are copied into the value's own storage, so a parameter set row after row keeps its room.
 void TUniParam::SetAsString(const std::string& v) {
     SetType(TFieldType::ftString);
-    Value.SetText(v);
+    SetData(TDalValueKind::Text, v);
 }
 
 void TUniParam::SetAsWideString(const std::string& v) {
     DataType = TFieldType::ftWideString;
-    Value.SetText(v);
+    SetData(TDalValueKind::Text, v);
 }
 
 void TUniParam::SetAsInteger(int64_t v) {
@@ -98,12 +99,17 @@ void TUniParam::SetAsDateTime(const TDalDateTime& v) {
 
 void TUniParam::SetAsBytes(const std::string& v) {
     SetType(TFieldType::ftVarBytes);
-    Value.SetBytes(v);
+    SetData(TDalValueKind::Bytes, v);
 }
 
 void TUniParam::SetAsDecimal(const std::string& v) {
     SetType(TFieldType::ftFMTBcd);
-    Value.SetDecimal(v);
+    SetData(TDalValueKind::Decimal, v);
+}
+
+void TUniParam::SetData(TDalValueKind kind, const std::string& v) {
+    Value.Kind = kind;
+    Value.Data.assign(v);
 }
 
 // ---- TUniQuery ----
@@ -174,7 +180,7 @@ std::vector<const TDalParam*> TUniQuery::BoundParams() const {
     bound.reserve(FMarkers.size());
     for (size_t i = 0; i < FMarkers.size(); ++i) {
         const std::string& name = FMarkers[i];
-        if (i < FParams.size() && SameText(FParams[i].Name, name)) {
+        if (i < FParams.size() && (FParams[i].Name == name || SameText(FParams[i].Name, name))) {
             bound.push_back(&FParams[i]);
             continue;
         }

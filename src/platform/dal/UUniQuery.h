@@ -24,6 +24,7 @@ public:
 
 private:
     void SetType(TFieldType t);
+    void SetData(TDalValueKind kind, const std::string& v);
 };
 
 class TUniQuery : public TUniDataSet {

@@ -401,7 +401,8 @@ void TypeFromRow(TStmt* s)
     }
 }
 
-void BindOne(sqlite3_stmt* q, int index, const TParam& p)
+// keep: how SQLite holds the application's own buffers (SQLITE_STATIC only while they cannot change).
+void BindOne(sqlite3_stmt* q, int index, const TParam& p, sqlite3_destructor_type keep)
 {
     SQLLEN ind = p.Ind ? *p.Ind : SQL_NTS;
     if (ind == SQL_NULL_DATA || !p.Value) {
@@ -413,7 +414,7 @@ void BindOne(sqlite3_stmt* q, int index, const TParam& p)
     case SQL_C_CHAR:
     case SQL_C_DEFAULT: {
         size_t len = ind == SQL_NTS || ind < 0 ? std::strlen(v) : static_cast<size_t>(ind);
-        sqlite3_bind_text64(q, index, v, len, SQLITE_TRANSIENT, SQLITE_UTF8);
+        sqlite3_bind_text64(q, index, v, len, keep, SQLITE_UTF8);
         return;
     }
     case SQL_C_WCHAR: {
@@ -427,7 +428,7 @@ void BindOne(sqlite3_stmt* q, int index, const TParam& p)
     }
     case SQL_C_BINARY: {
         size_t len = ind < 0 ? static_cast<size_t>(p.BufferLength) : static_cast<size_t>(ind);
-        sqlite3_bind_blob64(q, index, v, len, SQLITE_TRANSIENT);
+        sqlite3_bind_blob64(q, index, v, len, keep);
         return;
     }
     case SQL_C_SLONG: case SQL_C_LONG: sqlite3_bind_int64(q, index, *reinterpret_cast<const SQLINTEGER*>(v)); return;
@@ -476,11 +477,12 @@ void BindOne(sqlite3_stmt* q, int index, const TParam& p)
     }
 }
 
-void BindAll(TStmt* s, sqlite3_stmt* q)
+void BindAll(TStmt* s, sqlite3_stmt* q, sqlite3_destructor_type keep = SQLITE_TRANSIENT)
 {
     int count = sqlite3_bind_parameter_count(q);
     // Markers are numbered ?1..?n in every statement; binding a number a statement does not use is harmless.
-    for (int i = 1; i <= count && i <= static_cast<int>(s->Params.size()); ++i) BindOne(q, i, s->Params[i - 1]);
+    for (int i = 1; i <= count && i <= static_cast<int>(s->Params.size()); ++i)
+        BindOne(q, i, s->Params[i - 1], keep);
 }
 
 double RealOf(TConn* c, const std::string& text)
@@ -693,6 +695,21 @@ int64_t RunUnit(TStmt* s)
     return changes;
 }
 
+// Runs a statement that returns no rows on the application's buffers as they are, without copying
+// them: the bindings are cleared before control returns, so none outlives this call.
+int64_t RunBoundInPlace(TStmt* s, sqlite3_stmt* q)
+{
+    struct TClear {
+        sqlite3_stmt* Q;
+        ~TClear() { sqlite3_clear_bindings(Q); }
+    } clear{q};
+    BindAll(s, q, SQLITE_STATIC);
+    BindLiterals(s, q);
+    int64_t changes = RunToEnd(s->Conn->Db, q);
+    sqlite3_reset(q);
+    return changes;
+}
+
 SQLRETURN ExecuteTranslated(TStmt* s);
 
 SQLRETURN Execute(TStmt* s)
@@ -744,9 +761,9 @@ SQLRETURN ExecuteTranslated(TStmt* s)
     } else {
         sqlite3_reset(s->Query);
         sqlite3_clear_bindings(s->Query);
-        BindAll(s, s->Query);
-        BindLiterals(s, s->Query);
         if (s->Tr.Kind == EStmtKind::Query) {
+            BindAll(s, s->Query);
+            BindLiterals(s, s->Query);
             int rc = sqlite3_step(s->Query);
             if (rc != SQLITE_ROW && rc != SQLITE_DONE) {
                 TDb2Error e = Db2ErrorFromSqlite(sqlite3_extended_errcode(c->Db), sqlite3_errmsg(c->Db));
@@ -758,8 +775,7 @@ SQLRETURN ExecuteTranslated(TStmt* s)
             if (s->RowPending) TypeFromRow(s);
             return SQL_SUCCESS;
         }
-        s->RowCount = RunToEnd(c->Db, s->Query);
-        sqlite3_reset(s->Query);
+        s->RowCount = RunBoundInPlace(s, s->Query);
     }
     if (s->Tr.NoDataWhenNoRows && s->RowCount == 0) return SQL_NO_DATA;
     return SQL_SUCCESS;

@@ -1,11 +1,13 @@
 #include "UDb2Values.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string_view>
 #include <vector>
 #include <sqlext.h>
 
@@ -260,7 +262,8 @@ TParsedDate ParseDatePart(const std::string& s, size_t& pos, const std::string& 
     return d;
 }
 
-struct TParsedTime { int H, Mi, S; std::string Fraction; };
+// Fraction holds the digits after the seconds as written (at most 12): a view into the parsed text.
+struct TParsedTime { int H, Mi, S; std::string_view Fraction; };
 
 TParsedTime ParseTimePart(const std::string& s, size_t& pos, const std::string& original, bool allowFraction)
 {
@@ -277,28 +280,48 @@ TParsedTime ParseTimePart(const std::string& s, size_t& pos, const std::string& 
         if (t.S < 0) BadDateTime(original);
     }
     if (allowFraction && pos < s.size() && (s[pos] == '.' || s[pos] == ',')) {
-        ++pos;
-        while (pos < s.size() && std::isdigit(static_cast<unsigned char>(s[pos]))) t.Fraction += s[pos++];
+        size_t start = ++pos;
+        while (pos < s.size() && std::isdigit(static_cast<unsigned char>(s[pos]))) ++pos;
+        t.Fraction = std::string_view(s).substr(start, pos - start);
         if (t.Fraction.size() > 12) BadDateTime(original);
     }
     if (t.H > 24 || t.Mi > 59 || t.S > 59 || (t.H == 24 && (t.Mi || t.S || t.Fraction.find_first_not_of('0') !=
-                                                                               std::string::npos)))
+                                                                               std::string_view::npos)))
         DateTimeRange(original);
     return t;
 }
 
-std::string Two(int v)
+// Writes v (0 <= v < 10^width) as width digits with leading zeros.
+char* PutDigits(char* out, int v, int width)
 {
-    char buf[8];
-    std::snprintf(buf, sizeof buf, "%02d", v);
-    return buf;
+    for (int i = width - 1; i >= 0; --i, v /= 10) out[i] = static_cast<char>('0' + v % 10);
+    return out + width;
+}
+
+// "YYYY-MM-DD"; the date parser keeps the year within four digits.
+char* PutDate(char* out, const TParsedDate& d)
+{
+    out = PutDigits(out, d.Y, 4);
+    *out++ = '-';
+    out = PutDigits(out, d.M, 2);
+    *out++ = '-';
+    return PutDigits(out, d.D, 2);
+}
+
+// "HH:MM:SS"
+char* PutTime(char* out, const TParsedTime& t)
+{
+    out = PutDigits(out, t.H, 2);
+    *out++ = ':';
+    out = PutDigits(out, t.Mi, 2);
+    *out++ = ':';
+    return PutDigits(out, t.S, 2);
 }
 
 std::string DateText(const TParsedDate& d)
 {
-    char buf[16];
-    std::snprintf(buf, sizeof buf, "%04d-%02d-%02d", d.Y, d.M, d.D);
-    return buf;
+    char buf[10];
+    return std::string(buf, PutDate(buf, d));
 }
 
 } // namespace
@@ -333,7 +356,8 @@ std::string NormalizeTime(const std::string& text)
     } else if (!rest.empty()) {
         BadDateTime(text);
     }
-    return Two(t.H) + ":" + Two(t.Mi) + ":" + Two(t.S);
+    char buf[8];
+    return std::string(buf, PutTime(buf, t));
 }
 
 std::string NormalizeTimestamp(const std::string& text, int fractionDigits)
@@ -341,18 +365,22 @@ std::string NormalizeTimestamp(const std::string& text, int fractionDigits)
     std::string s = Trim(text);
     size_t pos = 0;
     TParsedDate d = ParseDatePart(s, pos, text);
-    TParsedTime t{0, 0, 0, ""};
+    TParsedTime t{0, 0, 0, {}};
     if (pos < s.size()) {
         if (s[pos] != ' ' && s[pos] != '-' && s[pos] != 'T') BadDateTime(text);
         ++pos;
         t = ParseTimePart(s, pos, text, true);
         if (pos != s.size()) BadDateTime(text);
     }
-    std::string result = DateText(d) + " " + Two(t.H) + ":" + Two(t.Mi) + ":" + Two(t.S);
+    char buf[19];
+    char* out = PutDate(buf, d);
+    *out++ = ' ';
+    std::string result(buf, PutTime(out, t));
     if (fractionDigits > 0) {
-        std::string f = t.Fraction.substr(0, std::min<size_t>(t.Fraction.size(), fractionDigits));
-        f.resize(fractionDigits, '0');
-        result += "." + f;
+        // The fraction as written, cut or padded with zeros to fractionDigits.
+        const size_t kept = std::min(t.Fraction.size(), static_cast<size_t>(fractionDigits));
+        result.reserve(result.size() + 1 + static_cast<size_t>(fractionDigits));
+        result.append(1, '.').append(t.Fraction.substr(0, kept)).append(fractionDigits - kept, '0');
     }
     return result;
 }
@@ -402,24 +430,47 @@ std::string DoubleText(double value)
     return buf;
 }
 
+namespace {
+
+// The decimal text of a number's digits: leading zeros dropped, the fraction cut or padded to scale.
+std::string DecimalResult(bool negative, std::string_view intPart, std::string_view fracPart, int precision,
+                          int scale)
+{
+    intPart.remove_prefix(std::min(intPart.find_first_not_of('0'), intPart.size()));
+    if (static_cast<int>(fracPart.size()) > scale) fracPart = fracPart.substr(0, static_cast<size_t>(scale));
+    if (static_cast<int>(intPart.size()) > precision - scale)
+        throw TDb2Error("22003", -413, "Overflow occurred during numeric data type conversion.");
+    const bool zero = intPart.empty() && fracPart.find_first_not_of('0') == std::string_view::npos;
+    std::string result;
+    result.reserve(intPart.size() + static_cast<size_t>(scale) + 3);
+    if (negative && !zero) result += '-';
+    result.append(intPart.empty() ? std::string_view("0") : intPart);
+    if (scale > 0) result.append(1, '.').append(fracPart).append(scale - fracPart.size(), '0');
+    return result;
+}
+
+} // namespace
+
 std::string NormalizeDecimal(const std::string& text, int precision, int scale)
 {
-    std::string s = Trim(text);
+    const std::string trimmed = Trim(text);
+    const std::string_view s = trimmed;
     bool negative = false;
     size_t i = 0;
     if (i < s.size() && (s[i] == '-' || s[i] == '+')) negative = s[i++] == '-';
-    std::string intPart, fracPart;
-    bool dot = false, any = false;
+    // Digits with at most one point, then an optional exponent.
+    size_t intBegin = i, intEnd = std::string_view::npos, fracBegin = s.size(), fracEnd = s.size();
+    bool any = false;
     int exponent = 0;
     for (; i < s.size(); ++i) {
         char c = s[i];
         if (std::isdigit(static_cast<unsigned char>(c))) {
-            (dot ? fracPart : intPart) += c;
             any = true;
-        } else if (c == '.' && !dot) {
-            dot = true;
+        } else if (c == '.' && intEnd == std::string_view::npos) {
+            intEnd = i;
+            fracBegin = i + 1;
         } else if ((c == 'e' || c == 'E') && any) {
-            auto e = ParseInteger(s.substr(i + 1));
+            auto e = ParseInteger(std::string(s.substr(i + 1)));
             if (!e || *e > 1000 || *e < -1000) ParseNumber("x");
             exponent = static_cast<int>(*e);
             break;
@@ -428,25 +479,21 @@ std::string NormalizeDecimal(const std::string& text, int precision, int scale)
         }
     }
     if (!any) ParseNumber("x");
+    if (intEnd == std::string_view::npos) intEnd = fracBegin = fracEnd = i;
+    else fracEnd = i;
+    const std::string_view intPart = s.substr(intBegin, intEnd - intBegin);
+    const std::string_view fracPart = s.substr(fracBegin, fracEnd - fracBegin);
+    if (exponent == 0) return DecimalResult(negative, intPart, fracPart, precision, scale);
     // Shift the decimal point by the exponent.
-    std::string digits = intPart + fracPart;
+    std::string digits = std::string(intPart).append(fracPart);
     int pointPos = static_cast<int>(intPart.size()) + exponent;
     if (pointPos < 0) {
         digits.insert(0, -pointPos, '0');
         pointPos = 0;
     }
     if (pointPos > static_cast<int>(digits.size())) digits.append(pointPos - digits.size(), '0');
-    intPart = digits.substr(0, pointPos);
-    fracPart = digits.substr(pointPos);
-    intPart.erase(0, std::min(intPart.find_first_not_of('0'), intPart.size()));
-    if (static_cast<int>(fracPart.size()) > scale) fracPart.resize(scale);
-    fracPart.resize(scale, '0');
-    if (static_cast<int>(intPart.size()) > precision - scale)
-        throw TDb2Error("22003", -413, "Overflow occurred during numeric data type conversion.");
-    std::string result = intPart.empty() ? "0" : intPart;
-    if (scale > 0) result += "." + fracPart;
-    if (negative && result.find_first_not_of("0.") != std::string::npos) result = std::string(1, '-') + result;
-    return result;
+    const std::string_view shifted = digits;
+    return DecimalResult(negative, shifted.substr(0, pointPos), shifted.substr(pointPos), precision, scale);
 }
 
 std::string FormatDecimal(const std::string& stored, int scale)
