@@ -492,13 +492,9 @@ std::string TAccessSqlEngine::SavedQuery(const std::string& name) const {
     if (!q) return "";
     if (q->Sql.empty())
         throw EUniError("The saved query '" + q->Name + "' of Access database " + FFile.Path() + " is " +
-                        (q->Kind == 2 || q->Kind == 3 || q->Kind == 8 ? "an " : "a ") + JetQueryKindName(q->Kind) +
-                        " query: only select and union queries can be read");
+                        (q->Kind == 3 ? "an " : "a ") + JetQueryKindName(q->Kind) +
+                        " query: only select, union and crosstab queries can be read");
     return q->Sql;
-}
-
-TJetTranslation TAccessSqlEngine::Translate(const std::string& jetSql) const {
-    return TranslateJetSql(jetSql, this, FFile.Path());
 }
 
 void TAccessSqlEngine::CheckTablesOf(const std::string& sqliteError) const {

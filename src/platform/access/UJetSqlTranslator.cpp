@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <map>
+#include <utility>
 
 #include "platform/access/UJetSqlParser.h"
 #include "platform/dal/UDalTypes.h"
@@ -72,6 +73,37 @@ bool HasAggregate(const TJetExpr& e) {
     return std::any_of(e.Args.begin(), e.Args.end(), [](const auto& a) { return HasAggregate(*a); });
 }
 
+// The conversion a PARAMETERS type asks of a value: Access's type names and their synonyms.
+std::string ParameterConversion(const std::string& type) {
+    static const std::map<std::string, std::string> conversions = {
+        {"bit", "jet_cbool"},       {"yesno", "jet_cbool"},    {"logical", "jet_cbool"},   {"boolean", "jet_cbool"},
+        {"byte", "jet_cbyte"},      {"tinyint", "jet_cbyte"},  {"short", "jet_cint"},      {"smallint", "jet_cint"},
+        {"long", "jet_clng"},       {"int", "jet_clng"},       {"integer", "jet_clng"},    {"counter", "jet_clng"},
+        {"currency", "jet_ccur"},   {"money", "jet_ccur"},     {"single", "jet_cdbl"},     {"ieeesingle", "jet_cdbl"},
+        {"real", "jet_cdbl"},       {"double", "jet_cdbl"},    {"ieeedouble", "jet_cdbl"}, {"float", "jet_cdbl"},
+        {"number", "jet_cdbl"},     {"numeric", "jet_cdbl"},   {"datetime", "jet_cdate"},  {"date", "jet_cdate"},
+        {"time", "jet_cdate"},      {"text", "jet_cstr"},      {"char", "jet_cstr"},       {"varchar", "jet_cstr"},
+        {"string", "jet_cstr"},     {"memo", "jet_cstr"},      {"longtext", "jet_cstr"},   {"alphanumeric", "jet_cstr"},
+    };
+    auto it = conversions.find(LowerCase(type.substr(0, type.find(' '))));
+    return it == conversions.end() ? "" : it->second;
+}
+
+// A constant of PIVOT ... IN (...) and the name of its column.
+bool PivotConstant(const TJetExpr& e, std::string& name) {
+    switch (e.Kind) {
+        case TKind::Number: case TKind::Text: case TKind::Date: case TKind::Bool: name = e.Text; return true;
+        case TKind::Unary:
+            if (e.Text != "-" || e.Args[0]->Kind != TKind::Number) return false;
+            name = "-" + e.Args[0]->Text;
+            return true;
+        default: return false;
+    }
+}
+
+// Access's limit of columns in a query.
+constexpr size_t MaxColumns = 255;
+
 bool Contains(const std::vector<std::string>& names, const std::string& name) {
     return std::any_of(names.begin(), names.end(), [&](const std::string& n) { return SameText(n, name); });
 }
@@ -111,8 +143,20 @@ private:
     // ---- queries
 
     std::string Query(const TJetQuery& q, std::vector<std::string>* names) {
-        for (const auto& p : q.Parameters) Param(p.Name);
-        if (q.Parts.size() == 1) return Select(q.Parts[0], names);
+        // The aggregates of a subquery are its own, not those of a crosstab cell around it.
+        std::string filter = std::exchange(PivotFilter, "");
+        std::string sql = UnionOrSelect(q, names);
+        PivotFilter = filter;
+        return sql;
+    }
+
+    std::string UnionOrSelect(const TJetQuery& q, std::vector<std::string>* names) {
+        for (const auto& p : q.Parameters) {
+            if (std::string conversion = ParameterConversion(p.Type); !conversion.empty())
+                Conversions[LowerCase(p.Name)] = conversion;
+            Param(p.Name);
+        }
+        if (q.Parts.size() == 1) return Select(q.Parts[0], names, q.Crosstab.get());
         std::vector<std::string> first;
         std::string sql;
         for (size_t i = 0; i < q.Parts.size(); ++i) {
@@ -136,14 +180,16 @@ private:
         return sql;
     }
 
-    std::string Select(const TJetSelect& s, std::vector<std::string>* names) {
+    std::string Select(const TJetSelect& s, std::vector<std::string>* names, const TJetCrosstab* crosstab = nullptr) {
         Scopes.emplace_back();
         Aliases.emplace_back();
         std::string from;
         for (size_t i = 0; i < s.From.size(); ++i) from += (i ? ", " : "") + Source(s.From[i]);
         std::vector<TItem> items = Items(s);
         std::string rest = from.empty() ? "" : " FROM " + from;
+        if (s.Where && HasAggregate(*s.Where)) Fail("Cannot have aggregate function in WHERE clause");
         if (s.Where) rest += " WHERE " + Cond(*s.Where);
+        if (crosstab) PivotColumns(*crosstab, rest, items);
         bool distinct = s.Distinct;
         std::string groupBy;
         for (size_t i = 0; i < s.GroupBy.size(); ++i) groupBy += (i ? ", " : "") + Key(*s.GroupBy[i]);
@@ -162,6 +208,7 @@ private:
         std::string order;
         for (size_t i = 0; i < s.OrderBy.size(); ++i)
             order += (i ? ", " : "") + Key(*s.OrderBy[i].Expr) + (s.OrderBy[i].Desc ? " DESC" : "");
+        if (crosstab && order.empty()) order = groupBy;  // a crosstab's rows come in the order of their headings
         std::string head = distinct ? "SELECT DISTINCT " : "SELECT ";
         std::string sql;
         if (ties) sql = TopWithTies(s, items, rest, order);
@@ -186,6 +233,54 @@ private:
         std::string limit = s.Percent ? "(jet_total * " + std::to_string(std::min(s.Top, 100LL)) + " + 99) / 100"
                                       : std::to_string(s.Top);
         return outer + " FROM (" + inner + ") WHERE jet_rank <= " + limit + " ORDER BY jet_rank";
+    }
+
+    // ---- crosstab
+
+    // One column per pivot value, after the row headings; rows: the FROM and WHERE of the query.
+    void PivotColumns(const TJetCrosstab& c, const std::string& rows, std::vector<TItem>& items) {
+        if (!HasAggregate(*c.Value)) Fail("The TRANSFORM expression of a crosstab query must use an aggregate function");
+        std::string pivot = "(" + Value(*c.Pivot) + ")";
+        std::vector<TJetPivotValue> values = c.In.empty() ? FoundPivotValues(pivot, rows) : FixedPivotValues(c.In);
+        if (items.size() + values.size() > MaxColumns) Fail("Too many crosstab column headers");
+        for (const auto& v : values) {
+            // Each cell aggregates the rows of its pivot value only.
+            PivotFilter = v.Sql == "NULL" ? pivot + " IS NULL" : pivot + " COLLATE jet = " + v.Sql;
+            TItem cell;
+            cell.Sql = "(" + Value(*c.Value) + ") COLLATE jet";
+            cell.Name = v.Name;
+            PivotFilter.clear();
+            items.push_back(std::move(cell));
+        }
+    }
+
+    // The distinct pivot values of the rows, in Access's order: ascending, Null first (column "<>").
+    std::vector<TJetPivotValue> FoundPivotValues(const std::string& pivot, const std::string& rows) {
+        if (!Schema) Fail("Crosstab queries cannot run here");
+        TJetTranslation values;
+        values.Sql = "SELECT " + pivot + " COLLATE jet, jet_concat(" + pivot + ", '')" + rows + " GROUP BY 1 ORDER BY 1 LIMIT " +
+                     std::to_string(MaxColumns + 1);
+        values.Parameters = Params;
+        values.Markers = Markers;
+        return Schema->PivotValues(values);
+    }
+
+    std::vector<TJetPivotValue> FixedPivotValues(const std::vector<TJetExprPtr>& in) {
+        std::vector<TJetPivotValue> values;
+        for (const auto& e : in) {
+            TJetPivotValue v;
+            if (!PivotConstant(*e, v.Name)) Fail("The IN list of PIVOT takes constants only");
+            v.Sql = Value(*e);
+            values.push_back(std::move(v));
+        }
+        return values;
+    }
+
+    // An aggregate of a crosstab cell: over the cell's rows, Null when it has none.
+    std::string Filtered(const std::string& aggregate) const {
+        if (PivotFilter.empty()) return aggregate;
+        std::string filter = " FILTER (WHERE " + PivotFilter + ")";
+        return "CASE WHEN count(*)" + filter + " > 0 THEN " + aggregate + filter + " END";
     }
 
     static std::vector<std::string> ItemNames(const std::vector<TItem>& items) {
@@ -317,11 +412,15 @@ private:
         return Param(e.Qualifier.empty() ? e.Text : e.Qualifier + "." + e.Text);
     }
 
+    // A declared type converts the value; Null stays Null.
     std::string Param(const std::string& name) {
         auto it = std::find_if(Params.begin(), Params.end(), [&](const std::string& p) { return SameText(p, name); });
         size_t index = static_cast<size_t>(it - Params.begin());
         if (it == Params.end()) Params.push_back(name);
-        return "?" + std::to_string(static_cast<size_t>(Markers) + index + 1);
+        std::string marker = "?" + std::to_string(static_cast<size_t>(Markers) + index + 1);
+        auto conversion = Conversions.find(LowerCase(name));
+        if (conversion == Conversions.end()) return marker;
+        return "CASE WHEN " + marker + " IS NULL THEN NULL ELSE " + conversion->second + "(" + marker + ") END";
     }
 
     // ---- expressions
@@ -444,9 +543,10 @@ private:
         auto it = Functions().find(name);
         if (it == Functions().end()) Fail("Undefined function '" + e.Text + "' in expression.");
         if (static_cast<int>(n) < it->second.MinArgs || static_cast<int>(n) > it->second.MaxArgs) WrongArgs(e);
-        if (name == "count" && e.Args[0]->Kind == TKind::Star) return "count(*)";
+        if (name == "count" && e.Args[0]->Kind == TKind::Star) return Filtered("count(*)");
         if (e.Args.size() == 1 && e.Args[0]->Kind == TKind::Star) Fail("* cannot stand in " + e.Text + "()");
-        return std::string(it->second.Sqlite) + "(" + (e.Distinct ? "DISTINCT " : "") + Args(e) + ")";
+        std::string sql = std::string(it->second.Sqlite) + "(" + (e.Distinct ? "DISTINCT " : "") + Args(e) + ")";
+        return IsAggregate(name) ? Filtered(sql) : sql;
     }
 
     const TJetSchema* Schema;
@@ -455,10 +555,16 @@ private:
     std::vector<std::map<std::string, std::string>> Aliases;  // per SELECT: alias (lower case) -> its SQL
     std::vector<std::string> Params;
     std::vector<std::string> Saved;  // saved queries being translated, innermost last
+    std::map<std::string, std::string> Conversions;  // declared parameter (lower case) -> its conversion
+    std::string PivotFilter;  // while translating a crosstab cell: the condition of its rows
     int Markers = 0;
 };
 
 }  // namespace
+
+std::vector<TJetPivotValue> TJetSchema::PivotValues(const TJetTranslation&) const {
+    throw EUniError("Crosstab queries cannot run here");
+}
 
 TJetTranslation TranslateJetQuery(const TJetQuery& query, const TJetSchema* schema, const std::string& fileName) {
     return TTranslator(schema, fileName).Run(query);
