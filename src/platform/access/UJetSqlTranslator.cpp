@@ -48,7 +48,7 @@ const std::map<std::string, TFunction>& Functions() {
         {"chr", {"jet_chr", 1, 1}},         {"chrw", {"jet_chr", 1, 1}},          {"asc", {"jet_asc", 1, 1}},
         {"ascw", {"jet_asc", 1, 1}},        {"space", {"jet_space", 1, 1}},       {"string", {"jet_string", 2, 2}},
         {"strcomp", {"jet_strcomp", 2, 3}}, {"strreverse", {"jet_strreverse", 1, 1}},
-        {"replace", {"jet_replace", 3, 3}}, {"isnumeric", {"jet_isnumeric", 1, 1}}, {"isdate", {"jet_isdate", 1, 1}},
+        {"replace", {"jet_replace", 3, 6}}, {"instrrev", {"jet_instrrev", 2, 4}}, {"oct", {"jet_oct", 1, 1}}, {"isnumeric", {"jet_isnumeric", 1, 1}}, {"isdate", {"jet_isdate", 1, 1}},
         {"sum", {"jet_sum", 1, 1}},         {"avg", {"avg", 1, 1}},               {"min", {"min", 1, 1}},
         {"max", {"max", 1, 1}},             {"first", {"jet_first", 1, 1}},       {"last", {"jet_last", 1, 1}},
         {"stdev", {"jet_stdev", 1, 1}},     {"stdevp", {"jet_stdevp", 1, 1}},     {"var", {"jet_var", 1, 1}},

@@ -179,6 +179,12 @@ TEST_F(JetQuery, FunctionsGiveAccessResults) {
         {"InStr([A], 'CD')", "3"},              {"InStr(4, 'abcabc', 'b')", "5"},
         {"InStr(1, 'abc', 'B', 0)", "0"},       {"StrComp('abc', 'ABC') & StrComp('a', 'b')", "0-1"},
         {"Replace('aXbxc', 'x', '-')", "a-b-c"}, {"StrReverse('abç')", "çba"},
+        {"Replace('aXbxcx', 'x', '-', 3)", "b-c-"}, {"Replace('aXbxcx', 'x', '-', 1, 2)", "a-b-cx"},
+        {"Replace('aXbxcx', 'x', '-', 1, -1, 0)", "aXb-c-"}, {"'[' & Replace('abc', 'b', '-', 9) & ']'", "[]"},
+        {"InStrRev('abcabc', 'B')", "5"},        {"InStrRev('abcabc', 'b', 4)", "2"},
+        {"InStrRev('abcabc', 'B', -1, 0)", "0"}, {"InStrRev('abc', '') & InStrRev('', 'a') & InStrRev('ab', 'b', 9)", "300"},
+        {"Oct(8) & ' ' & Oct(-1) & ' ' & Oct(7.5)", "10 37777777777 10"},
+        {"StrComp('a', 'A', 0) & StrComp('a', 'A', 1)", "10"},
         {"Chr(65) & Asc('a') & Space(2) & String(3, 'z')", "A97  zzz"},
         // dates
         {"Format([G], 'yyyy/mm/dd')", "1974/09/21"}, {"Format([G], 'd mmm yy')", "21 Sep 74"},
@@ -320,6 +326,10 @@ TEST_F(JetQuery, ErrorsWhereAccessRaisesThem) {
         {"select * from [Nope]", "cannot find the input table or query 'Nope'"},
         {"select [A] from [Table1] where [A] like '[a'", "Invalid pattern string"},
         {"select [A] * 2 from [Table1]", "Data type mismatch"},
+        {"select CLng('12abc') from [Table1]", "Data type mismatch"},
+        {"select Replace([A], 'a', 'b', 0) from [Table1]", "Invalid procedure call or argument"},
+        {"select InStrRev([A], 'a', 0) from [Table1]", "Invalid procedure call or argument"},
+        {"select Replace([A], Null, 'b') from [Table1]", "Invalid use of Null"},
         {"alter table [Table1] add [X] int", "ALTER on Access database"},
     };
     for (const auto& c : cases) {
