@@ -473,6 +473,33 @@ TEST_F(JetRules, CrosstabQueries) {
               std::string::npos);
 }
 
+// Joins on bounds use a range index from the second scan of the inner table on: they must find the
+// rows the same bounds find when no index can serve them (an expression instead of the column).
+TEST_F(JetRules, RangeJoinsFindWhatScansFind) {
+    Exec("insert into [P] ([Id], [Name]) values (9, null)");
+    struct Case {
+        const char* Indexed;
+        const char* Scanned;
+    };
+    const Case cases[] = {
+        {"b.[Price] > a.[Price]", "b.[Price] * 1 > a.[Price]"},
+        {"b.[Price] between a.[Price] and a.[Price] + 1", "b.[Price] * 1 between a.[Price] and a.[Price] + 1"},
+        {"b.[Id] <= a.[Id] and b.[Id] > a.[Id] - 3", "b.[Id] * 1 <= a.[Id] and b.[Id] * 1 > a.[Id] - 3"},
+        {"b.[Name] < a.[Name]", "UCase(b.[Name]) < a.[Name]"},
+        {"b.[Grp] >= a.[Grp]", "UCase(b.[Grp]) >= a.[Grp]"},
+        {"b.[Name] >= 'B' and b.[Name] <= a.[Grp]", "UCase(b.[Name]) >= 'B' and UCase(b.[Name]) <= a.[Grp]"},
+        {"b.[Price] < a.[Name]", "b.[Price] * 1 < a.[Name]"},  // a bound of another class: no index
+    };
+    auto pairs = [&](const char* on) {
+        return QueryRows(Conn, std::string("select a.[Id], b.[Id] from [P] a inner join [P] b on ") + on + " order by a.[Id], b.[Id]");
+    };
+    for (const auto& c : cases) {
+        Rows indexed = pairs(c.Indexed);
+        EXPECT_EQ(indexed, pairs(c.Scanned)) << c.Indexed;
+        EXPECT_FALSE(indexed.empty()) << c.Indexed;
+    }
+}
+
 // The columns of a crosstab follow the data its parameters select, run after run.
 TEST_F(JetRules, CrosstabColumnsFollowTheParameters) {
     TUniQuery q(&Conn);
