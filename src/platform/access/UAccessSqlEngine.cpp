@@ -647,6 +647,13 @@ bool TAccessSqlEngine::TableColumns(const std::string& table, std::vector<std::s
     return true;
 }
 
+std::vector<bool> TAccessSqlEngine::ExactColumns(const std::string& table) const {
+    std::vector<bool> exact;
+    for (const auto& c : FFile.TableDef(table).Columns)
+        exact.push_back(c.Desc.DataType == ftCurrency || c.Desc.DataType == ftFMTBcd || c.Desc.DataType == ftBCD);
+    return exact;
+}
+
 const TJetSavedQueries& TAccessSqlEngine::SavedQueries() const {
     if (!FSavedQueries) FSavedQueries = std::make_unique<TJetSavedQueries>(FFile);
     return *FSavedQueries;

@@ -23,6 +23,7 @@ public:
     sqlite3* Db() const { return FDb; }
     TAccessFile& File() const { return FFile; }
     bool TableColumns(const std::string& table, std::vector<std::string>& out) const override;
+    std::vector<bool> ExactColumns(const std::string& table) const override;
     std::string SavedQuery(const std::string& name) const override;
     // Read at the first use.
     const TJetSavedQueries& SavedQueries() const;

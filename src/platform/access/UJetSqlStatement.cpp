@@ -111,6 +111,8 @@ bool TJetSqlStatement::TableColumns(const std::string& table, std::vector<std::s
     return FEngine.TableColumns(table, out);
 }
 
+std::vector<bool> TJetSqlStatement::ExactColumns(const std::string& table) const { return FEngine.ExactColumns(table); }
+
 std::string TJetSqlStatement::SavedQuery(const std::string& name) const { return FEngine.SavedQuery(name); }
 
 std::vector<TJetPivotValue> TJetSqlStatement::PivotValues(const TJetTranslation& valuesQuery) const {

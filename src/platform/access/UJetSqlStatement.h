@@ -24,6 +24,7 @@ public:
 
 private:
     bool TableColumns(const std::string& table, std::vector<std::string>& out) const override;
+    std::vector<bool> ExactColumns(const std::string& table) const override;
     std::string SavedQuery(const std::string& name) const override;
     std::vector<TJetPivotValue> PivotValues(const TJetTranslation& valuesQuery) const override;
     void Translate(const std::vector<const TDalParam*>* params);

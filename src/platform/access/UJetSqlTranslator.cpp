@@ -113,6 +113,7 @@ struct TSourceInfo {
     std::string Name;
     bool Known = false;  // false: its columns are not known, any name may be one of them
     std::vector<std::string> Columns;
+    std::vector<bool> Exact;  // per column of a table: Decimal or Currency
 };
 
 struct TItem {
@@ -369,6 +370,7 @@ private:
         TSourceInfo info{name, false, {}};
         std::string sql = Q(s.Name);
         if (Schema && !Schema->TableColumns(s.Name, info.Columns)) sql = SavedQuery(s.Name, info.Columns);
+        else if (Schema) info.Exact = Schema->ExactColumns(s.Name);
         info.Known = Schema && !Contains(info.Columns, "*");
         Scopes.back().push_back(info);
         return s.Alias.empty() && sql.front() == '"' ? sql : sql + " AS " + Q(name);
@@ -424,6 +426,35 @@ private:
     }
 
     // ---- expressions
+
+    // Whether a value is a Decimal or Currency one, kept exact by + - *: a column of such a table (not
+    // yet through a subquery), and what arithmetic and aggregates make of one.
+    bool IsExact(const TJetExpr& e) const {
+        switch (e.Kind) {
+            case TKind::Column: return IsExactColumn(e);
+            case TKind::Unary: return e.Text != "not" && IsExact(*e.Args[0]);
+            case TKind::Binary:
+                return (e.Text == "+" || e.Text == "-" || e.Text == "*") && (IsExact(*e.Args[0]) || IsExact(*e.Args[1]));
+            case TKind::Call: {
+                std::string name = FunctionName(e.Text);
+                if (name == "ccur" || name == "cdec") return true;
+                bool keeps = name == "sum" || name == "min" || name == "max" || name == "first" || name == "last" || name == "nz";
+                return keeps && !e.Args.empty() && IsExact(*e.Args[0]);
+            }
+            default: return false;
+        }
+    }
+
+    bool IsExactColumn(const TJetExpr& e) const {
+        for (auto scope = Scopes.rbegin(); scope != Scopes.rend(); ++scope)
+            for (const auto& src : *scope) {
+                if (!e.Qualifier.empty() && !SameText(src.Name, e.Qualifier)) continue;
+                for (size_t i = 0; i < src.Columns.size() && i < src.Exact.size(); ++i)
+                    if (SameText(src.Columns[i], e.Text)) return src.Exact[i];
+                if (!e.Qualifier.empty() || !src.Known || Contains(src.Columns, e.Text)) return false;
+            }
+        return false;
+    }
 
     // A sort or group key: text compares as Access compares it.
     std::string Key(const TJetExpr& e) {
@@ -490,7 +521,8 @@ private:
             case TKind::Subquery: return "(" + Query(*e.Query, nullptr) + ")";
             case TKind::Unary:
                 if (e.Text == "not") return "(~(" + Value(*e.Args[0]) + "))";
-                return e.Text == "-" ? "(-(" + Value(*e.Args[0]) + "))" : Value(*e.Args[0]);
+                if (e.Text != "-") return Value(*e.Args[0]);
+                return IsExact(e) ? "jet_exact_sub(0, " + Value(*e.Args[0]) + ")" : "(-(" + Value(*e.Args[0]) + "))";
             case TKind::Binary: return Operator(e);
             case TKind::Call: return Call(e);
             default: break;
@@ -502,9 +534,12 @@ private:
         static const std::map<std::string, std::string> functions = {
             {"&", "jet_concat"}, {"+", "jet_add"}, {"-", "jet_sub"}, {"/", "jet_div"},
             {"\\", "jet_idiv"},  {"mod", "jet_mod"}, {"^", "jet_pow"}, {"*", "jet_mul"}};
+        static const std::map<std::string, std::string> exact = {{"+", "jet_exact_add"}, {"-", "jet_exact_sub"}, {"*", "jet_exact_mul"}};
         auto it = functions.find(e.Text);
         if (it == functions.end()) Fail("Unsupported operator " + e.Text);
-        return it->second + "(" + Value(*e.Args[0]) + ", " + Value(*e.Args[1]) + ")";
+        auto kept = exact.find(e.Text);
+        const std::string& function = kept != exact.end() && IsExact(e) ? kept->second : it->second;
+        return function + "(" + Value(*e.Args[0]) + ", " + Value(*e.Args[1]) + ")";
     }
 
     std::string Args(const TJetExpr& e, size_t from = 0) {

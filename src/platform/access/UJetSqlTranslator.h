@@ -28,6 +28,8 @@ public:
     virtual ~TJetSchema() = default;
     // The column names of a table; false when the file has no table of that name.
     virtual bool TableColumns(const std::string& table, std::vector<std::string>& out) const = 0;
+    // Per column of a table: whether it holds exact numbers (Decimal, Currency), which + - * keep exact.
+    virtual std::vector<bool> ExactColumns(const std::string& table) const = 0;
     // The Access SQL of a saved select, union or crosstab query; empty when there is none of that name.
     virtual std::string SavedQuery(const std::string& name) const = 0;
     // Runs a query of two columns (a pivot value, its text) and gives its rows as columns of a

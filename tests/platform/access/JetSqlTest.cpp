@@ -473,6 +473,31 @@ TEST_F(JetRules, CrosstabQueries) {
               std::string::npos);
 }
 
+// + - * keep Decimal and Currency values exact, also beyond the 15 digits a Double holds.
+TEST_F(JetRules, DecimalAndCurrencyArithmeticIsExact) {
+    Exec("create table [D] ([V] decimal(28, 10), [W] decimal(28, 10), [F] double)");
+    Exec("insert into [D] values (12345678901234.5678901234, 0.0000000001, 0.1)");
+    struct Case {
+        const char* Expression;
+        const char* Expected;
+    };
+    const Case cases[] = {
+        {"[V] + [W]", "12345678901234.5678901235"},
+        {"[V] * 2 - [W]", "24691357802469.1357802467"},
+        {"-[V] + [V]", "0"},
+        {"([W] + [W] + [W]) * 1000000000", "0.3"},
+        // beyond 28 decimals Access rounds half to even
+        {"[W] * [W] * [W]", "0"},
+        {"[W] * [W] * 0.000000015 * 10000000000000000000000000000", "2"},
+        {"[W] * [W] * 0.000000025 * 10000000000000000000000000000", "2"},
+        {"(select sum([Price]) from [P] where [Id] = 1) + 0", "0.1"},       // not known exact: plain
+        {"[F] + [F] + [F]", "0.30000000000000004"},                         // Doubles stay Doubles
+    };
+    for (const auto& c : cases) EXPECT_EQ(QueryRows(Conn, std::string("select ") + c.Expression + " from [D]"), Rows{c.Expected}) << c.Expression;
+    EXPECT_EQ(QueryRows(Conn, "select [Price] + [Price] + [Price], [Price] * 3, [Price] - 0.3, #1/1/2001# + [Price] * 10 from [P] where [Id] = 1"),
+              Rows{"0.3|0.3|-0.2|2001-01-02 00:00:00"});
+}
+
 // Joins on bounds use a range index from the second scan of the inner table on: they must find the
 // rows the same bounds find when no index can serve them (an expression instead of the column).
 TEST_F(JetRules, RangeJoinsFindWhatScansFind) {
