@@ -94,7 +94,8 @@ bool Scale10(__int128& m, int times) {
 // "12.50", "-3", "1e+20": false for other texts and for numbers beyond 38 digits.
 bool ParseExact(const std::string& text, TExact& out) {
     size_t i = 0;
-    bool negative = i < text.size() && (text[i] == '-' || text[i] == '+') && text[i++] == '-';
+    bool negative = false;
+    if (!text.empty() && (text[0] == '-' || text[0] == '+')) negative = text[i++] == '-';
     bool digits = false, point = false;
     out = TExact();
     for (; i < text.size(); ++i) {
