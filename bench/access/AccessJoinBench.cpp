@@ -1,5 +1,5 @@
 // Joins on an Access file against SQLite on the same data: a 300,000-row table joined to a
-// 1,000-row one, and the large table joined to itself on its key.
+// 1,000-row one, the large table joined to itself on its key, and a join on bounds.
 //   access_join_bench [ROWS]
 #include <sqlite3.h>
 #include <unistd.h>
@@ -24,6 +24,8 @@ double Seconds(Clock::time_point since) { return std::chrono::duration<double>(C
 const char* const Queries[] = {
     "select count(*), sum(s.Id) from Big b inner join Small s on b.Ref = s.Id",
     "select count(*), sum(b.Ref) from Big a inner join Big b on a.Id = b.Id",
+    // bounds: ten rows of the large table per row of the small one
+    "select count(*), sum(b.Id) from Small s inner join Big b on b.Id >= s.Id * 300 and b.Id < s.Id * 300 + 10",
 };
 
 std::string Name(long k) { return "Name " + std::to_string(k % 5000); }

@@ -37,6 +37,7 @@ struct TVTab : sqlite3_vtab {
     TAccessFile* File = nullptr;
     std::string Table;
     std::vector<bool> Booleans;  // per column: Yes/No
+    std::vector<bool> Texts;     // per column: compared as text in the "jet" collation
 };
 
 // The inner side of a join is scanned once per outer row. From its second scan on, a cursor keeps
@@ -87,6 +88,108 @@ std::string KeyOf(const TDalValue& v, bool boolean) {
     return "";
 }
 
+// Decimals travel as REAL while that is exact (15 significant digits), so that they sort and
+// compare as numbers; longer ones as text.
+bool DecimalFitsReal(const std::string& text) {
+    size_t digits = 0;
+    for (char c : text) digits += c >= '0' && c <= '9';
+    return digits <= 15;
+}
+
+// A value as a range index orders it, in the class SQLite compares it in: numbers, or texts in the "jet"
+// collation; None for Null, bytes and decimals that travel as text.
+enum class TRangeClass { None, Number, Text };
+
+TRangeClass RangeClassOf(const TDalValue& v) {
+    switch (v.Kind) {
+        case TDalValueKind::Integer: case TDalValueKind::Double: return TRangeClass::Number;
+        case TDalValueKind::Decimal: return DecimalFitsReal(v.Data) ? TRangeClass::Number : TRangeClass::None;
+        case TDalValueKind::DateTime: case TDalValueKind::Text: return TRangeClass::Text;
+        default: return TRangeClass::None;
+    }
+}
+
+TRangeClass RangeClassOf(sqlite3_value* v) {
+    switch (sqlite3_value_type(v)) {
+        case SQLITE_INTEGER: case SQLITE_FLOAT: return TRangeClass::Number;
+        case SQLITE_TEXT: return TRangeClass::Text;
+        default: return TRangeClass::None;
+    }
+}
+
+// The rows of one column in order, for bounds (<, <=, >, >=, BETWEEN). Rows whose value is Null are
+// left out: no bound holds for them.
+struct TRangeIndex {
+    TRangeClass Class = TRangeClass::None;
+    std::vector<uint32_t> Rows;
+    std::vector<double> Numbers;     // per position, for a Number index
+    std::vector<std::string> Texts;  // per position, for a Text index
+
+    // Builds the index on the cached rows; false when the column mixes classes or it would not fit.
+    bool Build(const std::vector<TDalRow>& cache, size_t slot, bool boolean, size_t budget) {
+        std::vector<std::pair<uint32_t, const TDalValue*>> present;
+        for (size_t r = 0; r < cache.size(); ++r) {
+            const TDalValue& v = cache[r][slot];
+            if (v.Kind == TDalValueKind::Null) continue;
+            TRangeClass c = RangeClassOf(v);
+            if (c == TRangeClass::None || (Class != TRangeClass::None && c != Class)) return false;
+            Class = c;
+            present.emplace_back(static_cast<uint32_t>(r), &v);
+        }
+        size_t bytes = present.size() * (sizeof(uint32_t) + (Class == TRangeClass::Number ? sizeof(double) : sizeof(std::string)));
+        for (const auto& p : present) bytes += Class == TRangeClass::Text ? p.second->Data.size() + 20 : 0;
+        if (bytes > budget) return false;
+        if (Class == TRangeClass::Number) Sort(present, Numbers, [&](const TDalValue& v) { return NumberOf(v, boolean); },
+                                               [](double a, double b) { return a < b; });
+        else Sort(present, Texts, TextOf, [](const std::string& a, const std::string& b) { return JetCompareText(a, b) < 0; });
+        return true;
+    }
+
+    // Positions [first, last) of the rows within the bounds, taken inclusive so that no row SQLite
+    // wants is missed; false when a bound is of another class than the column.
+    bool Find(sqlite3_value* lower, sqlite3_value* upper, size_t& first, size_t& last) const {
+        if ((lower && RangeClassOf(lower) != Class) || (upper && RangeClassOf(upper) != Class)) return false;
+        first = 0, last = Rows.size();
+        if (Class == TRangeClass::Number) {
+            if (lower) first = static_cast<size_t>(std::lower_bound(Numbers.begin(), Numbers.end(), sqlite3_value_double(lower)) - Numbers.begin());
+            if (upper) last = static_cast<size_t>(std::upper_bound(Numbers.begin(), Numbers.end(), sqlite3_value_double(upper)) - Numbers.begin());
+        } else {
+            auto less = [](const std::string& a, const std::string& b) { return JetCompareText(a, b) < 0; };
+            if (lower) first = static_cast<size_t>(std::lower_bound(Texts.begin(), Texts.end(), ValueText(lower), less) - Texts.begin());
+            if (upper) last = static_cast<size_t>(std::upper_bound(Texts.begin(), Texts.end(), ValueText(upper), less) - Texts.begin());
+        }
+        last = std::max(first, last);
+        return true;
+    }
+
+private:
+    static double NumberOf(const TDalValue& v, bool boolean) {
+        switch (v.Kind) {
+            case TDalValueKind::Integer: return static_cast<double>(boolean && v.Int ? -1 : v.Int);
+            case TDalValueKind::Double: return v.Dbl;
+            default: return std::strtod(v.Data.c_str(), nullptr);
+        }
+    }
+    static std::string TextOf(const TDalValue& v) {
+        if (v.Kind != TDalValueKind::DateTime) return v.Data;
+        return v.DateTime.Fraction ? DalTimeStampText(v.DateTime) : DalDateTimeText(v.DateTime);
+    }
+    static std::string ValueText(sqlite3_value* v) {
+        return {reinterpret_cast<const char*>(sqlite3_value_text(v)), static_cast<size_t>(sqlite3_value_bytes(v))};
+    }
+    template <typename K, typename KeyOf, typename Less>
+    void Sort(const std::vector<std::pair<uint32_t, const TDalValue*>>& present, std::vector<K>& keys, KeyOf keyOf, Less less) {
+        std::vector<std::pair<K, uint32_t>> pairs;
+        pairs.reserve(present.size());
+        for (const auto& [row, value] : present) pairs.emplace_back(keyOf(*value), row);
+        std::stable_sort(pairs.begin(), pairs.end(), [&](const auto& a, const auto& b) { return less(a.first, b.first); });
+        for (auto& [key, row] : pairs) {
+            keys.push_back(std::move(key));
+            Rows.push_back(row);
+        }
+    }
+};
+
 struct TVCursor : sqlite3_vtab_cursor {
     std::unique_ptr<TAccessTableReader> Reader;
     TDalValue Value;
@@ -109,6 +212,12 @@ struct TVCursor : sqlite3_vtab_cursor {
     static constexpr uint32_t NoRow = UINT32_MAX;
     bool Lookup = false;     // the current scan is a lookup
     uint32_t Match = NoRow;  // its next row
+    // The range index on one column, and the positions of the current range scan.
+    int RangeColumn = -1;
+    bool RangeUnusable = false;
+    TRangeIndex Range;
+    bool Ranged = false;
+    size_t RangeNext = 0, RangeEnd = 0;
 
     const TDalValue& CurrentValue(int i) {
         static const TDalValue null;
@@ -213,7 +322,10 @@ int Connect(sqlite3* db, void* aux, int argc, const char* const* argv, sqlite3_v
     auto* vtab = new TVTab();
     vtab->File = file;
     vtab->Table = table;
-    for (const auto& c : file->TableDef(table).Columns) vtab->Booleans.push_back(c.Desc.DataType == ftBoolean);
+    for (const auto& c : file->TableDef(table).Columns) {
+        vtab->Booleans.push_back(c.Desc.DataType == ftBoolean);
+        vtab->Texts.push_back(std::string(AffinityWord(c.Desc.DataType)) == "TEXT");
+    }
     *out = vtab;
     return SQLITE_OK;
 }
@@ -223,18 +335,48 @@ int Disconnect(sqlite3_vtab* vtab) {
     return SQLITE_OK;
 }
 
-// An equality on a column is offered as a lookup (idxNum: the column + 1); SQLite still checks it.
-int BestIndex(sqlite3_vtab*, sqlite3_index_info* info) {
+// idxNum: the column + 1 of a lookup, with these flags for a range; none for an equality.
+constexpr int RangeLower = 1 << 16, RangeUpper = 1 << 17, ColumnMask = 0xFFFF;
+
+bool IsLowerBound(unsigned char op) { return op == SQLITE_INDEX_CONSTRAINT_GT || op == SQLITE_INDEX_CONSTRAINT_GE; }
+bool IsUpperBound(unsigned char op) { return op == SQLITE_INDEX_CONSTRAINT_LT || op == SQLITE_INDEX_CONSTRAINT_LE; }
+
+// Bounds on one column are offered as a range; text bounds only in the "jet" collation the index sorts by.
+void OfferRange(const TVTab& vtab, sqlite3_index_info* info) {
+    int column = -1;
+    for (int i = 0; i < info->nConstraint; ++i) {
+        const auto& c = info->aConstraint[i];
+        if (!c.usable || c.iColumn < 0 || c.iColumn >= ColumnMask || !(IsLowerBound(c.op) || IsUpperBound(c.op))) continue;
+        if (vtab.Texts[static_cast<size_t>(c.iColumn)] && !SameText(sqlite3_vtab_collation(info, i), "jet")) continue;
+        if (column >= 0 && c.iColumn != column) continue;
+        int flag = IsLowerBound(c.op) ? RangeLower : RangeUpper;
+        if (info->idxNum & flag) continue;
+        column = c.iColumn;
+        info->idxNum |= flag;
+        info->aConstraintUsage[i].argvIndex = flag == RangeLower ? 1 : 2;
+    }
+    if (column < 0) return;
+    bool both = (info->idxNum & RangeLower) && (info->idxNum & RangeUpper);
+    if (!both)  // a lone upper bound is the first argument
+        for (int i = 0; i < info->nConstraint; ++i) info->aConstraintUsage[i].argvIndex = std::min(info->aConstraintUsage[i].argvIndex, 1);
+    info->idxNum |= column + 1;
+    info->estimatedCost = both ? 1e5 : 3e5;
+    info->estimatedRows = both ? 1000 : 10000;
+}
+
+// An equality on a column is offered as a lookup; SQLite still checks every row it is given.
+int BestIndex(sqlite3_vtab* base, sqlite3_index_info* info) {
     info->estimatedCost = 1e6;
     for (int i = 0; i < info->nConstraint; ++i) {
         const auto& c = info->aConstraint[i];
-        if (!c.usable || c.iColumn < 0 || c.op != SQLITE_INDEX_CONSTRAINT_EQ) continue;
+        if (!c.usable || c.iColumn < 0 || c.iColumn >= ColumnMask || c.op != SQLITE_INDEX_CONSTRAINT_EQ) continue;
         info->aConstraintUsage[i].argvIndex = 1;
         info->idxNum = c.iColumn + 1;
         info->estimatedCost = 20;
         info->estimatedRows = 10;
         break;
     }
+    if (info->idxNum == 0) OfferRange(*static_cast<TVTab*>(base), info);
     info->idxStr = sqlite3_mprintf("%llu", static_cast<unsigned long long>(info->colUsed));
     info->needToFreeIdxStr = 1;
     return SQLITE_OK;
@@ -252,6 +394,11 @@ int Close(sqlite3_vtab_cursor* cur) {
 
 int Next(sqlite3_vtab_cursor* base) {
     auto* cur = static_cast<TVCursor*>(base);
+    if (cur->Ranged) {
+        cur->Eof = cur->RangeNext >= cur->RangeEnd;
+        if (!cur->Eof) cur->RowId = static_cast<sqlite3_int64>(cur->Range.Rows[cur->RangeNext++]) + 1;
+        return SQLITE_OK;
+    }
     if (cur->Lookup) {
         cur->Eof = cur->Match == TVCursor::NoRow;
         if (!cur->Eof) {
@@ -297,14 +444,40 @@ bool Lookup(TVCursor* cur, TVTab* vtab, int column, sqlite3_value* value) {
     return true;
 }
 
+// A range scan that comes again is answered from the range index, as lookups are.
+bool RangeLookup(TVCursor* cur, TVTab* vtab, int idxNum, int argc, sqlite3_value** argv) {
+    int column = (idxNum & ColumnMask) - 1;
+    auto slot = cur->Slots[static_cast<size_t>(column)];
+    if (cur->TooBig || cur->RangeUnusable || slot < 0 || ++cur->LookupScans < 2) return false;
+    if (cur->RangeColumn != column) {
+        if (!cur->LoadAll(*vtab) || cur->Cache.size() >= TVCursor::NoRow) {
+            cur->TooBig = true;
+            return false;
+        }
+        cur->Range = TRangeIndex();
+        cur->RangeUnusable = !cur->Range.Build(cur->Cache, static_cast<size_t>(slot), vtab->Booleans[static_cast<size_t>(column)],
+                                               CacheLimit - std::min(CacheLimit, cur->CacheBytes));
+        if (cur->RangeUnusable) return false;
+        cur->RangeColumn = column;
+    }
+    sqlite3_value* lower = (idxNum & RangeLower) ? argv[0] : nullptr;
+    sqlite3_value* upper = (idxNum & RangeUpper) ? argv[argc - 1] : nullptr;
+    if (!cur->Range.Find(lower, upper, cur->RangeNext, cur->RangeEnd)) return false;
+    cur->Ranged = true;
+    return true;
+}
+
 int Filter(sqlite3_vtab_cursor* base, int idxNum, const char* idxStr, int argc, sqlite3_value** argv) {
     auto* cur = static_cast<TVCursor*>(base);
     auto* vtab = static_cast<TVTab*>(base->pVtab);
     cur->RowId = 0;
     cur->UseColumns(vtab->Booleans.size(), idxStr);
     cur->Lookup = false;
+    cur->Ranged = false;
     try {
-        if (idxNum > 0 && argc == 1 && Lookup(cur, vtab, idxNum - 1, argv[0])) return Next(base);
+        bool range = (idxNum & (RangeLower | RangeUpper)) != 0;
+        if (range && RangeLookup(cur, vtab, idxNum, argc, argv)) return Next(base);
+        if (!range && idxNum > 0 && argc == 1 && Lookup(cur, vtab, idxNum - 1, argv[0])) return Next(base);
     } catch (const std::exception& e) {
         cur->Eof = true;
         return Fail(base->pVtab, e.what());
@@ -326,14 +499,6 @@ int Filter(sqlite3_vtab_cursor* base, int idxNum, const char* idxStr, int argc, 
 }
 
 int Eof(sqlite3_vtab_cursor* cur) { return static_cast<TVCursor*>(cur)->Eof; }
-
-// Decimals travel as REAL while that is exact (15 significant digits), so that they sort and
-// compare as numbers; longer ones as text.
-bool DecimalFitsReal(const std::string& text) {
-    size_t digits = 0;
-    for (char c : text) digits += c >= '0' && c <= '9';
-    return digits <= 15;
-}
 
 void ResultDecimal(sqlite3_context* ctx, const std::string& text) {
     if (DecimalFitsReal(text)) sqlite3_result_double(ctx, std::strtod(text.c_str(), nullptr));
@@ -482,6 +647,13 @@ bool TAccessSqlEngine::TableColumns(const std::string& table, std::vector<std::s
     return true;
 }
 
+std::vector<bool> TAccessSqlEngine::ExactColumns(const std::string& table) const {
+    std::vector<bool> exact;
+    for (const auto& c : FFile.TableDef(table).Columns)
+        exact.push_back(c.Desc.DataType == ftCurrency || c.Desc.DataType == ftFMTBcd || c.Desc.DataType == ftBCD);
+    return exact;
+}
+
 const TJetSavedQueries& TAccessSqlEngine::SavedQueries() const {
     if (!FSavedQueries) FSavedQueries = std::make_unique<TJetSavedQueries>(FFile);
     return *FSavedQueries;
@@ -492,13 +664,9 @@ std::string TAccessSqlEngine::SavedQuery(const std::string& name) const {
     if (!q) return "";
     if (q->Sql.empty())
         throw EUniError("The saved query '" + q->Name + "' of Access database " + FFile.Path() + " is " +
-                        (q->Kind == 2 || q->Kind == 3 || q->Kind == 8 ? "an " : "a ") + JetQueryKindName(q->Kind) +
-                        " query: only select and union queries can be read");
+                        (q->Kind == 3 ? "an " : "a ") + JetQueryKindName(q->Kind) +
+                        " query: only select, union and crosstab queries can be read");
     return q->Sql;
-}
-
-TJetTranslation TAccessSqlEngine::Translate(const std::string& jetSql) const {
-    return TranslateJetSql(jetSql, this, FFile.Path());
 }
 
 void TAccessSqlEngine::CheckTablesOf(const std::string& sqliteError) const {

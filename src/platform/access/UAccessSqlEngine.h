@@ -22,9 +22,8 @@ public:
 
     sqlite3* Db() const { return FDb; }
     TAccessFile& File() const { return FFile; }
-    // Access SQL translated for Db(), with names resolved against the file.
-    TJetTranslation Translate(const std::string& jetSql) const;
     bool TableColumns(const std::string& table, std::vector<std::string>& out) const override;
+    std::vector<bool> ExactColumns(const std::string& table) const override;
     std::string SavedQuery(const std::string& name) const override;
     // Read at the first use.
     const TJetSavedQueries& SavedQueries() const;

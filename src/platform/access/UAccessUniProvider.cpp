@@ -13,6 +13,7 @@
 #include "platform/access/UAccessSqlEngine.h"
 #include "platform/access/UJetFunctions.h"
 #include "platform/access/UJetSql.h"
+#include "platform/access/UJetSqlStatement.h"
 #include "platform/access/UJetWriteSql.h"
 #include "platform/access/jet/UJetDatabase.h"
 #include "platform/dal/UDalMemoryCursor.h"
@@ -270,7 +271,6 @@ private:
 class TAccessStatement : public TDalStatement {
 public:
     explicit TAccessStatement(TAccessWorkspace& workspace) : FWorkspace(workspace) {}
-    ~TAccessStatement() override { sqlite3_finalize(FStmt); }
 
     void Prepare(const std::string& sql) override {
         Clear();
@@ -285,53 +285,38 @@ public:
             FRowsAffected = FWorkspace.Write(*FWrite, params);
             return nullptr;
         }
-        if (!FStmt) throw EUniError("Statement is not prepared");
+        if (!FQuery) throw EUniError("Statement is not prepared");
         // Prepared on a read side that no longer shows the file.
         if (FReader != FWorkspace.Reader()) PrepareQuery();
-        sqlite3_reset(FStmt);
-        sqlite3_clear_bindings(FStmt);
-        // Access parameters ([Enter city], a misspelt name) take the values after the ? markers.
-        size_t bound = params.size() > static_cast<size_t>(FMarkers) ? params.size() - static_cast<size_t>(FMarkers) : 0;
-        if (bound < FParameters.size())
-            throw EUniError("No value given for one or more required parameters: [" + FParameters[bound] + "]");
-        for (size_t i = 0; i < params.size(); ++i) BindDalValue(FStmt, static_cast<int>(i) + 1, params[i]->Value);
-        return std::make_unique<TAccessCursor>(FStmt, FWorkspace.UseUnicode(), FWorkspace.OpenCursors());
+        return std::make_unique<TAccessCursor>(FQuery->Run(params), FWorkspace.UseUnicode(), FWorkspace.OpenCursors());
     }
 
     int64_t RowsAffected() const override { return FRowsAffected; }
 
+    std::vector<std::string> ParameterNames() const override {
+        return FQuery ? FQuery->Parameters() : std::vector<std::string>();
+    }
+
 private:
     void Clear() {
-        sqlite3_finalize(FStmt);
-        FStmt = nullptr;
+        FQuery.reset();
         FReader.reset();
         FWrite.reset();
     }
 
     void PrepareQuery() {
         std::shared_ptr<TAccessReader> reader = FWorkspace.Reader();
-        TAccessSqlEngine& engine = reader->Engine;
-        TJetTranslation translated = engine.Translate(FSql);
-        FParameters = translated.Parameters;
-        FMarkers = translated.Markers;
-        sqlite3_finalize(FStmt);
-        FStmt = nullptr;
+        FQuery.reset();
+        FQuery = std::make_unique<TJetSqlStatement>(reader->Engine, FSql);
         FReader = reader;
-        if (sqlite3_prepare_v2(engine.Db(), translated.Sql.c_str(), -1, &FStmt, nullptr) != SQLITE_OK) {
-            std::string message = sqlite3_errmsg(engine.Db());
-            engine.CheckTablesOf(message);
-            throw EUniError(message);
-        }
     }
 
     TAccessWorkspace& FWorkspace;
     std::string FSql;
     std::unique_ptr<TJetWriteStatement> FWrite;
-    std::shared_ptr<TAccessReader> FReader;  // the read side FStmt belongs to
-    sqlite3_stmt* FStmt = nullptr;
+    std::shared_ptr<TAccessReader> FReader;  // the read side FQuery belongs to
+    std::unique_ptr<TJetSqlStatement> FQuery;
     int64_t FRowsAffected = -1;
-    std::vector<std::string> FParameters;
-    int FMarkers = 0;
 };
 
 TDalFieldDesc TextField(const char* name) { return {name, ftString, 0, 0, 0, false}; }

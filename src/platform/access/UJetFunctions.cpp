@@ -218,20 +218,32 @@ void FnCStr(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
 }
 
 // CLng and CInt round half to even, as Jet does.
+// The conversions take a number or a text that is one as a whole ("12abc" is a mismatch, unlike Val).
+bool ConvertibleNumber(sqlite3_context* ctx, int argc, sqlite3_value** argv, double& out) {
+    if (NullArgs(ctx, argc, argv)) return false;
+    if (JetArgNumber(argv[0], out)) return true;
+    sqlite3_result_error(ctx, "Data type mismatch in expression", -1);
+    return false;
+}
+
 void FnCLng(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
-    if (!NullArgs(ctx, argc, argv)) ResultInteger(ctx, std::nearbyint(Number(argv[0])));
+    double x;
+    if (ConvertibleNumber(ctx, argc, argv, x)) ResultInteger(ctx, std::nearbyint(x));
 }
 
 void FnCDbl(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
-    if (!NullArgs(ctx, argc, argv)) sqlite3_result_double(ctx, Number(argv[0]));
+    double x;
+    if (ConvertibleNumber(ctx, argc, argv, x)) sqlite3_result_double(ctx, x);
 }
 
 void FnInt(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
-    if (!NullArgs(ctx, argc, argv)) ResultInteger(ctx, std::floor(Number(argv[0])));
+    double x;
+    if (ConvertibleNumber(ctx, argc, argv, x)) ResultInteger(ctx, std::floor(x));
 }
 
 void FnFix(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
-    if (!NullArgs(ctx, argc, argv)) ResultInteger(ctx, std::trunc(Number(argv[0])));
+    double x;
+    if (ConvertibleNumber(ctx, argc, argv, x)) ResultInteger(ctx, std::trunc(x));
 }
 
 void FnVal(sqlite3_context* ctx, int argc, sqlite3_value** argv) {

@@ -67,16 +67,19 @@ void Log(sqlite3_context* ctx, int, sqlite3_value** argv) {
     sqlite3_result_double(ctx, std::log(x));
 }
 
-void Hex(sqlite3_context* ctx, int, sqlite3_value** argv) {
+// Hex and Oct of a whole number; negative Long values show their 32-bit two's complement, as Access does.
+void Radix(sqlite3_context* ctx, sqlite3_value** argv, const char* format) {
     double x;
     if (!Number(ctx, argv, x)) return;
     x = JetRoundEven(x, 0);
     if (x < -2147483648.0 || x > 4294967295.0) return sqlite3_result_error(ctx, "Overflow", -1);
     char buf[24];
-    // Negative Long values show their 32-bit two's complement, as Access does.
-    std::snprintf(buf, sizeof buf, "%llX", static_cast<unsigned long long>(static_cast<long long>(x) & 0xFFFFFFFFLL));
+    std::snprintf(buf, sizeof buf, format, static_cast<unsigned long long>(static_cast<long long>(x) & 0xFFFFFFFFLL));
     JetResultText(ctx, buf);
 }
+
+void Hex(sqlite3_context* ctx, int, sqlite3_value** argv) { Radix(ctx, argv, "%llX"); }
+void Oct(sqlite3_context* ctx, int, sqlite3_value** argv) { Radix(ctx, argv, "%llo"); }
 
 // CCur keeps four decimals, rounding half to even.
 void CCur(sqlite3_context* ctx, int, sqlite3_value** argv) {
@@ -173,27 +176,62 @@ void StrReverse(sqlite3_context* ctx, int, sqlite3_value** argv) {
     JetResultText(ctx, JetUtf8({cps.rbegin(), cps.rend()}));
 }
 
-// Replace(text, find, with): every occurrence, found without regard to case.
-void Replace(sqlite3_context* ctx, int, sqlite3_value** argv) {
+const char* const InvalidCall = "Invalid procedure call or argument";
+
+// Text comparison (the default, compare 1) ignores case; binary (compare 0) does not.
+bool SameChars(const std::vector<uint32_t>& text, size_t at, const std::vector<uint32_t>& find, bool binary) {
+    for (size_t k = 0; k < find.size(); ++k)
+        if (binary ? text[at + k] != find[k] : JetLowerChar(text[at + k]) != JetLowerChar(find[k])) return false;
+    return true;
+}
+
+bool BinaryCompare(int argc, sqlite3_value** argv, int at) { return argc > at && sqlite3_value_int64(argv[at]) == 0; }
+
+// Replace(text, find, with[, start[, count[, compare]]]): the text from start on, with the first count
+// occurrences (-1: all) replaced.
+void Replace(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
     if (JetArgIsNull(argv[0])) return sqlite3_result_null(ctx);
-    auto text = JetCodePoints(JetArgText(argv[0]));
+    for (int i = 1; i < argc; ++i)
+        if (JetArgIsNull(argv[i])) return sqlite3_result_error(ctx, "Invalid use of Null", -1);
+    sqlite3_int64 start = argc > 3 ? sqlite3_value_int64(argv[3]) : 1;
+    sqlite3_int64 count = argc > 4 ? sqlite3_value_int64(argv[4]) : -1;
+    if (start < 1 || count < -1) return sqlite3_result_error(ctx, InvalidCall, -1);
+    bool binary = BinaryCompare(argc, argv, 5);
+    auto all = JetCodePoints(JetArgText(argv[0]));
+    std::vector<uint32_t> text(all.begin() + std::min<sqlite3_int64>(start - 1, static_cast<sqlite3_int64>(all.size())), all.end());
     auto find = JetCodePoints(JetArgText(argv[1]));
     std::string with = JetArgText(argv[2]);
-    if (find.empty()) return JetResultText(ctx, JetUtf8(text));
     std::string out;
     std::vector<uint32_t> pending;
     for (size_t i = 0; i < text.size();) {
-        bool hit = i + find.size() <= text.size();
-        for (size_t k = 0; hit && k < find.size(); ++k) hit = JetLowerChar(text[i + k]) == JetLowerChar(find[k]);
-        if (hit) {
+        if (!find.empty() && count != 0 && i + find.size() <= text.size() && SameChars(text, i, find, binary)) {
             out += JetUtf8(pending) + with;
             pending.clear();
             i += find.size();
+            if (count > 0) --count;
         } else {
             pending.push_back(text[i++]);
         }
     }
     JetResultText(ctx, out + JetUtf8(pending));
+}
+
+// InStrRev(text, search[, start[, compare]]): the 1-based position of the last occurrence that ends at
+// start or before (-1: the end of the text), 0 when there is none.
+void InStrRev(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
+    if (JetArgIsNull(argv[0]) || JetArgIsNull(argv[1])) return sqlite3_result_null(ctx);
+    sqlite3_int64 start = argc > 2 ? sqlite3_value_int64(argv[2]) : -1;
+    if (start == 0 || start < -1) return sqlite3_result_error(ctx, InvalidCall, -1);
+    auto text = JetCodePoints(JetArgText(argv[0]));
+    auto find = JetCodePoints(JetArgText(argv[1]));
+    auto length = static_cast<sqlite3_int64>(text.size());
+    if (start == -1) start = length;
+    if (text.empty() || start > length) return sqlite3_result_int64(ctx, 0);
+    if (find.empty()) return sqlite3_result_int64(ctx, start);
+    bool binary = BinaryCompare(argc, argv, 3);
+    for (sqlite3_int64 at = start - static_cast<sqlite3_int64>(find.size()); at >= 0; --at)
+        if (SameChars(text, static_cast<size_t>(at), find, binary)) return sqlite3_result_int64(ctx, at + 1);
+    sqlite3_result_int64(ctx, 0);
 }
 
 double Atan(double x) { return std::atan(x); }
@@ -233,5 +271,7 @@ void RegisterJetMathFunctions(sqlite3* db) {
     Add(db, "jet_string", 2, 2, String);
     Add(db, "jet_strcomp", 2, 3, StrComp);
     Add(db, "jet_strreverse", 1, 1, StrReverse);
-    Add(db, "jet_replace", 3, 3, Replace);
+    Add(db, "jet_replace", 3, 6, Replace);
+    Add(db, "jet_instrrev", 2, 4, InStrRev);
+    Add(db, "jet_oct", 1, 1, Oct);
 }

@@ -12,6 +12,9 @@ enum TAttribute { Kind = 1, Parameter = 2, Flags = 3, Table = 5, Column = 6, Joi
 
 // Flags of the Flags row.
 constexpr int AllFields = 1, Distinct = 2, DistinctRow = 8, Top = 16, Percent = 32, UnionAll = 2;
+// Flags of a crosstab's Column and GroupBy rows: the cell value, the column heading, a row heading.
+constexpr int CrosstabValue = 0, CrosstabPivot = 1, CrosstabRow = 2;
+constexpr int AnyFlag = -1;
 
 std::string Bracket(const std::string& name) { return name.find_first_of(" -.&/()") == std::string::npos ? name : "[" + name + "]"; }
 
@@ -71,10 +74,10 @@ private:
     std::vector<TGroup> Groups;
 };
 
-std::string List(const std::vector<TJetQueryPart>& parts, int attribute, bool aliases, bool order) {
+std::string List(const std::vector<TJetQueryPart>& parts, int attribute, bool aliases, bool order, int flag = AnyFlag) {
     std::string sql;
     for (const auto& p : parts) {
-        if (p.Attribute != attribute) continue;
+        if (p.Attribute != attribute || (flag != AnyFlag && p.Flag != flag)) continue;
         sql += (sql.empty() ? "" : ", ") + p.Expression;
         if (aliases && !p.Name1.empty()) sql += " AS " + Bracket(p.Name1);
         if (order && SameText(p.Name1, "D")) sql += " DESC";
@@ -82,30 +85,60 @@ std::string List(const std::vector<TJetQueryPart>& parts, int attribute, bool al
     return sql;
 }
 
-std::string SelectSql(const std::vector<TJetQueryPart>& parts) {
-    std::string sql, parameters;
+// The declared type of a parameter row: its Flag is a DAO data type.
+std::string ParameterType(int daoType) {
+    switch (daoType) {
+        case 1: return "Bit";
+        case 2: return "Byte";
+        case 3: return "Short";
+        case 4: return "Long";
+        case 5: return "Currency";
+        case 6: return "IEEESingle";
+        case 7: return "IEEEDouble";
+        case 8: return "DateTime";
+        case 10: return "Text";
+        case 12: return "Memo";
+        default: return "Value";
+    }
+}
+
+// "PARAMETERS [a] Text, [b] Long; " or "".
+std::string ParametersSql(const std::vector<TJetQueryPart>& parts) {
+    std::string sql;
+    for (const auto& p : parts)
+        if (p.Attribute == Parameter) sql += (sql.empty() ? "PARAMETERS [" : ", [") + p.Name1 + "] " + ParameterType(p.Flag);
+    return sql.empty() ? "" : sql + "; ";
+}
+
+// A select query, or the SELECT of a crosstab (its row headings), without its parameters.
+std::string SelectSql(const std::vector<TJetQueryPart>& parts, bool crosstab) {
     int flags = 0;
     std::string top;
     TFromBuilder from;
     for (const auto& p : parts) {
-        if (p.Attribute == Parameter) parameters += (parameters.empty() ? "PARAMETERS " : ", ") + std::string("[") + p.Name1 + "] Value";
         if (p.Attribute == Flags) flags = p.Flag, top = p.Name1;
         if (p.Attribute == Table) from.AddTable(p);
     }
     for (const auto& p : parts)
         if (p.Attribute == Join) from.AddJoin(p);
-    sql = parameters.empty() ? "SELECT " : parameters + "; SELECT ";
+    std::string sql = "SELECT ";
     if (flags & DistinctRow) sql += "DISTINCTROW ";
     else if (flags & Distinct) sql += "DISTINCT ";
     if ((flags & Top) && !top.empty()) sql += "TOP " + top + ((flags & Percent) ? " PERCENT " : " ");
-    std::string columns = List(parts, Column, true, false);
+    int heading = crosstab ? CrosstabRow : AnyFlag;
+    std::string columns = List(parts, Column, true, false, heading);
     if (flags & AllFields) columns = columns.empty() ? "*" : "*, " + columns;
     sql += columns + " FROM " + from.Sql();
     if (std::string w = List(parts, Where, false, false); !w.empty()) sql += " WHERE " + w;
-    if (std::string g = List(parts, GroupBy, false, false); !g.empty()) sql += " GROUP BY " + g;
+    if (std::string g = List(parts, GroupBy, false, false, heading); !g.empty()) sql += " GROUP BY " + g;
     if (std::string h = List(parts, Having, false, false); !h.empty()) sql += " HAVING " + h;
     if (std::string o = List(parts, OrderBy, false, true); !o.empty()) sql += " ORDER BY " + o;
     return sql;
+}
+
+std::string CrosstabSql(const std::vector<TJetQueryPart>& parts) {
+    return ParametersSql(parts) + "TRANSFORM " + List(parts, Column, false, false, CrosstabValue) + " " +
+           SelectSql(parts, true) + " PIVOT " + List(parts, Column, false, false, CrosstabPivot);
 }
 
 // A union keeps the text of its two sides; the ORDER BY, when there is one, is the union's.
@@ -139,7 +172,12 @@ std::map<std::string, size_t, TDalNameLess> ColumnsOf(const TAccessTableReader& 
 }  // namespace
 
 std::string JetSavedQuerySql(int kind, const std::vector<TJetQueryPart>& parts) {
-    return kind == 9 ? UnionSql(parts) : kind == 1 ? SelectSql(parts) : "";
+    switch (kind) {
+        case 1: return ParametersSql(parts) + SelectSql(parts, false);
+        case 6: return CrosstabSql(parts);
+        case 9: return UnionSql(parts);
+        default: return "";
+    }
 }
 
 std::string JetQueryKindName(int kind) {

@@ -12,7 +12,7 @@ class TAccessFile;
 struct TJetSavedQuery {
     std::string Name;
     int Kind = 0;     // 1 select, 2 make-table, 3 append, 4 update, 5 delete, 6 crosstab, 7 DDL, 8 pass-through, 9 union
-    std::string Sql;  // select and union queries only
+    std::string Sql;  // select, crosstab and union queries only
 };
 
 // One row of MSysQueries.
@@ -22,7 +22,8 @@ struct TJetQueryPart {
     int Flag = 0;
 };
 
-// The Access SQL of a select (kind 1) or union (kind 9) query from its parts, in stored order.
+// The Access SQL of a select (kind 1), crosstab (kind 6) or union (kind 9) query from its parts, in
+// stored order.
 std::string JetSavedQuerySql(int kind, const std::vector<TJetQueryPart>& parts);
 // "select", "append", "crosstab", ...
 std::string JetQueryKindName(int kind);

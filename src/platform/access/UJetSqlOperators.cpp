@@ -9,6 +9,7 @@
 
 #include "platform/access/UJetSqlCollation.h"
 #include "platform/access/UJetSqlValues.h"
+#include "platform/os/UTextUtil.h"
 
 namespace {
 
@@ -72,6 +73,121 @@ void Multiply(sqlite3_context* ctx, int, sqlite3_value** argv) {
         return sqlite3_result_int64(ctx, product);
     double a, b;
     if (Numbers(ctx, argv, a, b)) sqlite3_result_double(ctx, a * b);
+}
+
+// ---- exact arithmetic of Decimal and Currency values
+
+// A decimal number: Mantissa scaled by 10^-Scale.
+struct TExact {
+    __int128 Mantissa = 0;
+    int Scale = 0;
+};
+
+constexpr int MaxScale = 28;  // Access's Decimal keeps at most 28 decimals
+
+bool Scale10(__int128& m, int times) {
+    for (int i = 0; i < times; ++i)
+        if (__builtin_mul_overflow(m, 10, &m)) return false;
+    return true;
+}
+
+// "12.50", "-3", "1e+20": false for other texts and for numbers beyond 38 digits.
+bool ParseExact(const std::string& text, TExact& out) {
+    size_t i = 0;
+    bool negative = false;
+    if (!text.empty() && (text[0] == '-' || text[0] == '+')) negative = text[i++] == '-';
+    bool digits = false, point = false;
+    out = TExact();
+    for (; i < text.size(); ++i) {
+        char c = text[i];
+        if (c == '.' && !point) point = true;
+        else if (c >= '0' && c <= '9') {
+            digits = true;
+            if (!Scale10(out.Mantissa, 1) || __builtin_add_overflow(out.Mantissa, c - '0', &out.Mantissa)) return false;
+            out.Scale += point;
+        } else break;
+    }
+    if (!digits) return false;
+    if (i < text.size() && (text[i] == 'e' || text[i] == 'E')) {
+        char* end = nullptr;
+        long exponent = std::strtol(text.c_str() + i + 1, &end, 10);
+        if (*end || exponent > 38 || exponent < -38) return false;
+        out.Scale -= static_cast<int>(exponent);
+    } else if (i != text.size()) {
+        return false;
+    }
+    if (out.Scale < 0 && !Scale10(out.Mantissa, -out.Scale)) return false;
+    out.Scale = std::max(out.Scale, 0);
+    if (negative) out.Mantissa = -out.Mantissa;
+    return true;
+}
+
+// A value of exact arithmetic: a whole number, a REAL that holds a decimal of up to 15 digits (as
+// Decimal and Currency columns travel), or a text that is a number.
+bool ExactArg(sqlite3_value* v, TExact& out) {
+    char buf[40];
+    switch (sqlite3_value_type(v)) {
+        case SQLITE_INTEGER: out = {sqlite3_value_int64(v), 0}; return true;
+        case SQLITE_FLOAT: std::snprintf(buf, sizeof buf, "%.15g", sqlite3_value_double(v)); return ParseExact(buf, out);
+        case SQLITE_TEXT: return ParseExact(Trim(JetArgText(v)), out);
+        default: return false;
+    }
+}
+
+bool Align(TExact& a, TExact& b) {
+    if (a.Scale < b.Scale && !Scale10(a.Mantissa, b.Scale - a.Scale)) return false;
+    if (b.Scale < a.Scale && !Scale10(b.Mantissa, a.Scale - b.Scale)) return false;
+    a.Scale = b.Scale = std::max(a.Scale, b.Scale);
+    return true;
+}
+
+std::string ExactText(TExact x) {
+    // Beyond 28 decimals Access rounds, half to even.
+    while (x.Scale > MaxScale) {
+        __int128 q = x.Mantissa / 10, r = x.Mantissa % 10;
+        if (r > 5 || r < -5 || ((r == 5 || r == -5) && (q % 2 != 0))) q += r > 0 ? 1 : -1;
+        x.Mantissa = q, --x.Scale;
+    }
+    while (x.Scale > 0 && x.Mantissa % 10 == 0) x.Mantissa /= 10, --x.Scale;
+    bool negative = x.Mantissa < 0;
+    unsigned __int128 m = negative ? static_cast<unsigned __int128>(-x.Mantissa) : static_cast<unsigned __int128>(x.Mantissa);
+    std::string digits;
+    do digits.insert(digits.begin(), static_cast<char>('0' + static_cast<int>(m % 10)));
+    while ((m /= 10) != 0);
+    if (static_cast<int>(digits.size()) <= x.Scale) digits.insert(0, static_cast<size_t>(x.Scale) + 1 - digits.size(), '0');
+    if (x.Scale > 0) digits.insert(digits.size() - static_cast<size_t>(x.Scale), ".");
+    return (negative ? "-" : "") + digits;
+}
+
+// As Decimal columns travel: REAL while 15 digits hold the value exactly, text beyond.
+void ResultExact(sqlite3_context* ctx, const TExact& x) {
+    std::string text = ExactText(x);
+    if (std::count_if(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; }) <= 15)
+        return sqlite3_result_double(ctx, std::strtod(text.c_str(), nullptr));
+    JetResultText(ctx, text);
+}
+
+enum class TExactOp { Add, Subtract, Multiply };
+
+// + - * with a Decimal or Currency operand: exact; operands that are no number (dates, texts) and
+// results beyond 38 digits take the plain operator.
+template <TExactOp Op>
+void Exact(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
+    if (AnyNull(ctx, argv)) return;
+    TExact a, b;
+    bool exact = ExactArg(argv[0], a) && ExactArg(argv[1], b);
+    if (exact && Op == TExactOp::Multiply) {
+        TExact r{0, a.Scale + b.Scale};
+        if (!__builtin_mul_overflow(a.Mantissa, b.Mantissa, &r.Mantissa)) return ResultExact(ctx, r);
+    } else if (exact && Align(a, b)) {
+        TExact r{0, a.Scale};
+        bool overflow = Op == TExactOp::Add ? __builtin_add_overflow(a.Mantissa, b.Mantissa, &r.Mantissa)
+                                            : __builtin_sub_overflow(a.Mantissa, b.Mantissa, &r.Mantissa);
+        if (!overflow) return ResultExact(ctx, r);
+    }
+    if (Op == TExactOp::Add) Add(ctx, argc, argv);
+    else if (Op == TExactOp::Subtract) Subtract(ctx, argc, argv);
+    else Multiply(ctx, argc, argv);
 }
 
 void Divide(sqlite3_context* ctx, int, sqlite3_value** argv) {
@@ -327,6 +443,9 @@ void RegisterJetOperators(sqlite3* db) {
     Scalar(db, "jet_add", 2, Add);
     Scalar(db, "jet_sub", 2, Subtract);
     Scalar(db, "jet_mul", 2, Multiply);
+    Scalar(db, "jet_exact_add", 2, Exact<TExactOp::Add>);
+    Scalar(db, "jet_exact_sub", 2, Exact<TExactOp::Subtract>);
+    Scalar(db, "jet_exact_mul", 2, Exact<TExactOp::Multiply>);
     Scalar(db, "jet_div", 2, Divide);
     Scalar(db, "jet_idiv", 2, IntDivide);
     Scalar(db, "jet_mod", 2, Modulo);

@@ -54,13 +54,11 @@ public:
     TJetQuery Run() {
         TJetQuery q;
         if (IsWord("parameters")) Parameters(q);
-        if (IsWord("transform"))
-            throw EUniError("Crosstab queries (TRANSFORM ... PIVOT) cannot run on Access database " + File);
-        if (!IsWord("select") && !IsSymbol("(")) {
+        if (!AtQuery() && !IsSymbol("(")) {
             if (Peek().Kind != Word) Fail("expected SELECT");
             Unsupported(Peek().Text);
         }
-        Union(q);
+        QueryBody(q);
         q.Markers = Markers;
         while (Accept(";")) {}
         if (Peek().Kind != End) Fail("unexpected " + Describe(Peek()));
@@ -127,6 +125,30 @@ private:
             q.Parameters.push_back(std::move(d));
         } while (Accept(","));
         Expect(";");
+    }
+
+    bool AtQuery() const { return IsWord("select") || IsWord("transform"); }
+
+    void QueryBody(TJetQuery& q) {
+        if (IsWord("transform")) Crosstab(q);
+        else Union(q);
+    }
+
+    void Crosstab(TJetQuery& q) {
+        Take();
+        q.Crosstab = std::make_shared<TJetCrosstab>();
+        q.Crosstab->Value = Expr();
+        if (Accept("as")) NameToken("a name");  // names the value in Access's designer only
+        q.Parts.push_back(Select());
+        Expect("pivot");
+        // Below comparisons: the IN that follows lists the columns.
+        q.Crosstab->Pivot = Concat();
+        if (Accept("in")) {
+            Expect("(");
+            do q.Crosstab->In.push_back(Expr());
+            while (Accept(","));
+            Expect(")");
+        }
     }
 
     void Union(TJetQuery& q) {
@@ -246,10 +268,10 @@ private:
         TDepth depth(*this);
         TJetSource s;
         if (Accept("(")) {
-            if (IsWord("select")) {
+            if (AtQuery()) {
                 s.Kind = TJetSource::TKind::Query;
                 s.Query = std::make_shared<TJetQuery>();
-                Union(*s.Query);
+                QueryBody(*s.Query);
                 Expect(")");
                 s.Alias = OptionalAlias();
                 return s;
@@ -425,10 +447,10 @@ private:
             case Word: return WordPrimary();
             case Symbol:
                 if (Accept("(")) {
-                    if (IsWord("select")) {
+                    if (AtQuery()) {
                         auto e = Node(TKind::Subquery);
                         e->Query = std::make_shared<TJetQuery>();
-                        Union(*e->Query);
+                        QueryBody(*e->Query);
                         Expect(")");
                         return e;
                     }

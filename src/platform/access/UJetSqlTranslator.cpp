@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <map>
+#include <utility>
 
 #include "platform/access/UJetSqlParser.h"
 #include "platform/dal/UDalTypes.h"
@@ -47,7 +48,8 @@ const std::map<std::string, TFunction>& Functions() {
         {"chr", {"jet_chr", 1, 1}},         {"chrw", {"jet_chr", 1, 1}},          {"asc", {"jet_asc", 1, 1}},
         {"ascw", {"jet_asc", 1, 1}},        {"space", {"jet_space", 1, 1}},       {"string", {"jet_string", 2, 2}},
         {"strcomp", {"jet_strcomp", 2, 3}}, {"strreverse", {"jet_strreverse", 1, 1}},
-        {"replace", {"jet_replace", 3, 3}}, {"isnumeric", {"jet_isnumeric", 1, 1}}, {"isdate", {"jet_isdate", 1, 1}},
+        {"replace", {"jet_replace", 3, 6}}, {"instrrev", {"jet_instrrev", 2, 4}}, {"oct", {"jet_oct", 1, 1}},
+        {"isnumeric", {"jet_isnumeric", 1, 1}}, {"isdate", {"jet_isdate", 1, 1}},
         {"sum", {"jet_sum", 1, 1}},         {"avg", {"avg", 1, 1}},               {"min", {"min", 1, 1}},
         {"max", {"max", 1, 1}},             {"first", {"jet_first", 1, 1}},       {"last", {"jet_last", 1, 1}},
         {"stdev", {"jet_stdev", 1, 1}},     {"stdevp", {"jet_stdevp", 1, 1}},     {"var", {"jet_var", 1, 1}},
@@ -72,6 +74,37 @@ bool HasAggregate(const TJetExpr& e) {
     return std::any_of(e.Args.begin(), e.Args.end(), [](const auto& a) { return HasAggregate(*a); });
 }
 
+// The conversion a PARAMETERS type asks of a value: Access's type names and their synonyms.
+std::string ParameterConversion(const std::string& type) {
+    static const std::map<std::string, std::string> conversions = {
+        {"bit", "jet_cbool"},       {"yesno", "jet_cbool"},    {"logical", "jet_cbool"},   {"boolean", "jet_cbool"},
+        {"byte", "jet_cbyte"},      {"tinyint", "jet_cbyte"},  {"short", "jet_cint"},      {"smallint", "jet_cint"},
+        {"long", "jet_clng"},       {"int", "jet_clng"},       {"integer", "jet_clng"},    {"counter", "jet_clng"},
+        {"currency", "jet_ccur"},   {"money", "jet_ccur"},     {"single", "jet_cdbl"},     {"ieeesingle", "jet_cdbl"},
+        {"real", "jet_cdbl"},       {"double", "jet_cdbl"},    {"ieeedouble", "jet_cdbl"}, {"float", "jet_cdbl"},
+        {"number", "jet_cdbl"},     {"numeric", "jet_cdbl"},   {"datetime", "jet_cdate"},  {"date", "jet_cdate"},
+        {"time", "jet_cdate"},      {"text", "jet_cstr"},      {"char", "jet_cstr"},       {"varchar", "jet_cstr"},
+        {"string", "jet_cstr"},     {"memo", "jet_cstr"},      {"longtext", "jet_cstr"},   {"alphanumeric", "jet_cstr"},
+    };
+    auto it = conversions.find(LowerCase(type.substr(0, type.find(' '))));
+    return it == conversions.end() ? "" : it->second;
+}
+
+// A constant of PIVOT ... IN (...) and the name of its column.
+bool PivotConstant(const TJetExpr& e, std::string& name) {
+    switch (e.Kind) {
+        case TKind::Number: case TKind::Text: case TKind::Date: case TKind::Bool: name = e.Text; return true;
+        case TKind::Unary:
+            if (e.Text != "-" || e.Args[0]->Kind != TKind::Number) return false;
+            name = "-" + e.Args[0]->Text;
+            return true;
+        default: return false;
+    }
+}
+
+// Access's limit of columns in a query.
+constexpr size_t MaxColumns = 255;
+
 bool Contains(const std::vector<std::string>& names, const std::string& name) {
     return std::any_of(names.begin(), names.end(), [&](const std::string& n) { return SameText(n, name); });
 }
@@ -81,6 +114,7 @@ struct TSourceInfo {
     std::string Name;
     bool Known = false;  // false: its columns are not known, any name may be one of them
     std::vector<std::string> Columns;
+    std::vector<bool> Exact;  // per column of a table: Decimal or Currency
 };
 
 struct TItem {
@@ -111,8 +145,20 @@ private:
     // ---- queries
 
     std::string Query(const TJetQuery& q, std::vector<std::string>* names) {
-        for (const auto& p : q.Parameters) Param(p.Name);
-        if (q.Parts.size() == 1) return Select(q.Parts[0], names);
+        // The aggregates of a subquery are its own, not those of a crosstab cell around it.
+        std::string filter = std::exchange(PivotFilter, "");
+        std::string sql = UnionOrSelect(q, names);
+        PivotFilter = filter;
+        return sql;
+    }
+
+    std::string UnionOrSelect(const TJetQuery& q, std::vector<std::string>* names) {
+        for (const auto& p : q.Parameters) {
+            if (std::string conversion = ParameterConversion(p.Type); !conversion.empty())
+                Conversions[LowerCase(p.Name)] = conversion;
+            Param(p.Name);
+        }
+        if (q.Parts.size() == 1) return Select(q.Parts[0], names, q.Crosstab.get());
         std::vector<std::string> first;
         std::string sql;
         for (size_t i = 0; i < q.Parts.size(); ++i) {
@@ -136,14 +182,16 @@ private:
         return sql;
     }
 
-    std::string Select(const TJetSelect& s, std::vector<std::string>* names) {
+    std::string Select(const TJetSelect& s, std::vector<std::string>* names, const TJetCrosstab* crosstab = nullptr) {
         Scopes.emplace_back();
         Aliases.emplace_back();
         std::string from;
         for (size_t i = 0; i < s.From.size(); ++i) from += (i ? ", " : "") + Source(s.From[i]);
         std::vector<TItem> items = Items(s);
         std::string rest = from.empty() ? "" : " FROM " + from;
+        if (s.Where && HasAggregate(*s.Where)) Fail("Cannot have aggregate function in WHERE clause");
         if (s.Where) rest += " WHERE " + Cond(*s.Where);
+        if (crosstab) PivotColumns(*crosstab, rest, items);
         bool distinct = s.Distinct;
         std::string groupBy;
         for (size_t i = 0; i < s.GroupBy.size(); ++i) groupBy += (i ? ", " : "") + Key(*s.GroupBy[i]);
@@ -162,6 +210,7 @@ private:
         std::string order;
         for (size_t i = 0; i < s.OrderBy.size(); ++i)
             order += (i ? ", " : "") + Key(*s.OrderBy[i].Expr) + (s.OrderBy[i].Desc ? " DESC" : "");
+        if (crosstab && order.empty()) order = groupBy;  // a crosstab's rows come in the order of their headings
         std::string head = distinct ? "SELECT DISTINCT " : "SELECT ";
         std::string sql;
         if (ties) sql = TopWithTies(s, items, rest, order);
@@ -186,6 +235,54 @@ private:
         std::string limit = s.Percent ? "(jet_total * " + std::to_string(std::min(s.Top, 100LL)) + " + 99) / 100"
                                       : std::to_string(s.Top);
         return outer + " FROM (" + inner + ") WHERE jet_rank <= " + limit + " ORDER BY jet_rank";
+    }
+
+    // ---- crosstab
+
+    // One column per pivot value, after the row headings; rows: the FROM and WHERE of the query.
+    void PivotColumns(const TJetCrosstab& c, const std::string& rows, std::vector<TItem>& items) {
+        if (!HasAggregate(*c.Value)) Fail("The TRANSFORM expression of a crosstab query must use an aggregate function");
+        std::string pivot = "(" + Value(*c.Pivot) + ")";
+        std::vector<TJetPivotValue> values = c.In.empty() ? FoundPivotValues(pivot, rows) : FixedPivotValues(c.In);
+        if (items.size() + values.size() > MaxColumns) Fail("Too many crosstab column headers");
+        for (const auto& v : values) {
+            // Each cell aggregates the rows of its pivot value only.
+            PivotFilter = v.Sql == "NULL" ? pivot + " IS NULL" : pivot + " COLLATE jet = " + v.Sql;
+            TItem cell;
+            cell.Sql = "(" + Value(*c.Value) + ") COLLATE jet";
+            cell.Name = v.Name;
+            PivotFilter.clear();
+            items.push_back(std::move(cell));
+        }
+    }
+
+    // The distinct pivot values of the rows, in Access's order: ascending, Null first (column "<>").
+    std::vector<TJetPivotValue> FoundPivotValues(const std::string& pivot, const std::string& rows) {
+        if (!Schema) Fail("Crosstab queries cannot run here");
+        TJetTranslation values;
+        values.Sql = "SELECT " + pivot + " COLLATE jet, jet_concat(" + pivot + ", '')" + rows + " GROUP BY 1 ORDER BY 1 LIMIT " +
+                     std::to_string(MaxColumns + 1);
+        values.Parameters = Params;
+        values.Markers = Markers;
+        return Schema->PivotValues(values);
+    }
+
+    std::vector<TJetPivotValue> FixedPivotValues(const std::vector<TJetExprPtr>& in) {
+        std::vector<TJetPivotValue> values;
+        for (const auto& e : in) {
+            TJetPivotValue v;
+            if (!PivotConstant(*e, v.Name)) Fail("The IN list of PIVOT takes constants only");
+            v.Sql = Value(*e);
+            values.push_back(std::move(v));
+        }
+        return values;
+    }
+
+    // An aggregate of a crosstab cell: over the cell's rows, Null when it has none.
+    std::string Filtered(const std::string& aggregate) const {
+        if (PivotFilter.empty()) return aggregate;
+        std::string filter = " FILTER (WHERE " + PivotFilter + ")";
+        return "CASE WHEN count(*)" + filter + " > 0 THEN " + aggregate + filter + " END";
     }
 
     static std::vector<std::string> ItemNames(const std::vector<TItem>& items) {
@@ -274,6 +371,7 @@ private:
         TSourceInfo info{name, false, {}};
         std::string sql = Q(s.Name);
         if (Schema && !Schema->TableColumns(s.Name, info.Columns)) sql = SavedQuery(s.Name, info.Columns);
+        else if (Schema) info.Exact = Schema->ExactColumns(s.Name);
         info.Known = Schema && !Contains(info.Columns, "*");
         Scopes.back().push_back(info);
         return s.Alias.empty() && sql.front() == '"' ? sql : sql + " AS " + Q(name);
@@ -317,14 +415,47 @@ private:
         return Param(e.Qualifier.empty() ? e.Text : e.Qualifier + "." + e.Text);
     }
 
+    // A declared type converts the value; Null stays Null.
     std::string Param(const std::string& name) {
         auto it = std::find_if(Params.begin(), Params.end(), [&](const std::string& p) { return SameText(p, name); });
         size_t index = static_cast<size_t>(it - Params.begin());
         if (it == Params.end()) Params.push_back(name);
-        return "?" + std::to_string(static_cast<size_t>(Markers) + index + 1);
+        std::string marker = "?" + std::to_string(static_cast<size_t>(Markers) + index + 1);
+        auto conversion = Conversions.find(LowerCase(name));
+        if (conversion == Conversions.end()) return marker;
+        return "CASE WHEN " + marker + " IS NULL THEN NULL ELSE " + conversion->second + "(" + marker + ") END";
     }
 
     // ---- expressions
+
+    // Whether a value is a Decimal or Currency one, kept exact by + - *: a column of such a table (not
+    // yet through a subquery), and what arithmetic and aggregates make of one.
+    bool IsExact(const TJetExpr& e) const {
+        switch (e.Kind) {
+            case TKind::Column: return IsExactColumn(e);
+            case TKind::Unary: return e.Text != "not" && IsExact(*e.Args[0]);
+            case TKind::Binary:
+                return (e.Text == "+" || e.Text == "-" || e.Text == "*") && (IsExact(*e.Args[0]) || IsExact(*e.Args[1]));
+            case TKind::Call: {
+                std::string name = FunctionName(e.Text);
+                if (name == "ccur" || name == "cdec") return true;
+                bool keeps = name == "sum" || name == "min" || name == "max" || name == "first" || name == "last" || name == "nz";
+                return keeps && !e.Args.empty() && IsExact(*e.Args[0]);
+            }
+            default: return false;
+        }
+    }
+
+    bool IsExactColumn(const TJetExpr& e) const {
+        for (auto scope = Scopes.rbegin(); scope != Scopes.rend(); ++scope)
+            for (const auto& src : *scope) {
+                if (!e.Qualifier.empty() && !SameText(src.Name, e.Qualifier)) continue;
+                for (size_t i = 0; i < src.Columns.size() && i < src.Exact.size(); ++i)
+                    if (SameText(src.Columns[i], e.Text)) return src.Exact[i];
+                if (!e.Qualifier.empty() || !src.Known || Contains(src.Columns, e.Text)) return false;
+            }
+        return false;
+    }
 
     // A sort or group key: text compares as Access compares it.
     std::string Key(const TJetExpr& e) {
@@ -391,7 +522,8 @@ private:
             case TKind::Subquery: return "(" + Query(*e.Query, nullptr) + ")";
             case TKind::Unary:
                 if (e.Text == "not") return "(~(" + Value(*e.Args[0]) + "))";
-                return e.Text == "-" ? "(-(" + Value(*e.Args[0]) + "))" : Value(*e.Args[0]);
+                if (e.Text != "-") return Value(*e.Args[0]);
+                return IsExact(e) ? "jet_exact_sub(0, " + Value(*e.Args[0]) + ")" : "(-(" + Value(*e.Args[0]) + "))";
             case TKind::Binary: return Operator(e);
             case TKind::Call: return Call(e);
             default: break;
@@ -403,9 +535,12 @@ private:
         static const std::map<std::string, std::string> functions = {
             {"&", "jet_concat"}, {"+", "jet_add"}, {"-", "jet_sub"}, {"/", "jet_div"},
             {"\\", "jet_idiv"},  {"mod", "jet_mod"}, {"^", "jet_pow"}, {"*", "jet_mul"}};
+        static const std::map<std::string, std::string> exact = {{"+", "jet_exact_add"}, {"-", "jet_exact_sub"}, {"*", "jet_exact_mul"}};
         auto it = functions.find(e.Text);
         if (it == functions.end()) Fail("Unsupported operator " + e.Text);
-        return it->second + "(" + Value(*e.Args[0]) + ", " + Value(*e.Args[1]) + ")";
+        auto kept = exact.find(e.Text);
+        const std::string& function = kept != exact.end() && IsExact(e) ? kept->second : it->second;
+        return function + "(" + Value(*e.Args[0]) + ", " + Value(*e.Args[1]) + ")";
     }
 
     std::string Args(const TJetExpr& e, size_t from = 0) {
@@ -444,9 +579,10 @@ private:
         auto it = Functions().find(name);
         if (it == Functions().end()) Fail("Undefined function '" + e.Text + "' in expression.");
         if (static_cast<int>(n) < it->second.MinArgs || static_cast<int>(n) > it->second.MaxArgs) WrongArgs(e);
-        if (name == "count" && e.Args[0]->Kind == TKind::Star) return "count(*)";
+        if (name == "count" && e.Args[0]->Kind == TKind::Star) return Filtered("count(*)");
         if (e.Args.size() == 1 && e.Args[0]->Kind == TKind::Star) Fail("* cannot stand in " + e.Text + "()");
-        return std::string(it->second.Sqlite) + "(" + (e.Distinct ? "DISTINCT " : "") + Args(e) + ")";
+        std::string sql = std::string(it->second.Sqlite) + "(" + (e.Distinct ? "DISTINCT " : "") + Args(e) + ")";
+        return IsAggregate(name) ? Filtered(sql) : sql;
     }
 
     const TJetSchema* Schema;
@@ -455,10 +591,16 @@ private:
     std::vector<std::map<std::string, std::string>> Aliases;  // per SELECT: alias (lower case) -> its SQL
     std::vector<std::string> Params;
     std::vector<std::string> Saved;  // saved queries being translated, innermost last
+    std::map<std::string, std::string> Conversions;  // declared parameter (lower case) -> its conversion
+    std::string PivotFilter;  // while translating a crosstab cell: the condition of its rows
     int Markers = 0;
 };
 
 }  // namespace
+
+std::vector<TJetPivotValue> TJetSchema::PivotValues(const TJetTranslation&) const {
+    throw EUniError("Crosstab queries cannot run here");
+}
 
 TJetTranslation TranslateJetQuery(const TJetQuery& query, const TJetSchema* schema, const std::string& fileName) {
     return TTranslator(schema, fileName).Run(query);

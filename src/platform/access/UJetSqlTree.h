@@ -70,6 +70,14 @@ struct TJetSelect {
     std::vector<TJetOrder> OrderBy;  // of this SELECT alone (a lone SELECT or a parenthesised UNION part)
 };
 
+// TRANSFORM Value SELECT ... PIVOT Pivot [IN (In)]: the rows of the SELECT (its GROUP BY), one column per
+// pivot value with Value computed from that value's rows.
+struct TJetCrosstab {
+    TJetExprPtr Value;
+    TJetExprPtr Pivot;
+    std::vector<TJetExprPtr> In;  // the fixed columns; empty: one column per value the rows hold
+};
+
 struct TJetParamDecl {
     std::string Name;
     std::string Type;
@@ -81,5 +89,6 @@ struct TJetQuery {
     std::vector<TJetSelect> Parts;
     std::vector<bool> UnionAll;  // between Parts[i] and Parts[i + 1]
     std::vector<TJetOrder> OrderBy;
+    std::shared_ptr<TJetCrosstab> Crosstab;  // a crosstab query: one part
     int Markers = 0;  // the highest ? marker number of the statement
 };

@@ -51,6 +51,9 @@ public:
     virtual std::unique_ptr<TDalCursor> Execute(const std::vector<const TDalParam*>& params) = 0;
     // Rows changed by the last Execute; -1 when unknown or for a row-returning statement.
     virtual int64_t RowsAffected() const = 0;
+    // Parameters the prepared statement takes by name besides its markers (Access's [Enter city]);
+    // Execute finds their values by name after the markers' values.
+    virtual std::vector<std::string> ParameterNames() const { return {}; }
 };
 
 // One open connection to a database.

@@ -141,6 +141,7 @@ void TUniQuery::SetSQL(const std::string& sql) {
         params.back().Name = name;
     }
     FParams = std::move(params);
+    FMarkerParams = FParams.size();
 }
 
 TUniParam* TUniQuery::FindParam(const std::string& name) {
@@ -163,6 +164,8 @@ void TUniQuery::Prepare() {
     if (FPrepared) return;
     auto statement = Session().CreateStatement();
     statement->Prepare(FProviderSQL);
+    for (const auto& name : statement->ParameterNames())
+        if (!FindParam(name)) FParams.emplace_back().Name = name;
     FStatement = std::move(statement);
     FPrepared = true;
 }
@@ -193,6 +196,14 @@ std::vector<const TDalParam*> TUniQuery::BoundParams() const {
     return bound;
 }
 
+// The markers' values, then the named parameters that were given a value.
+std::vector<const TDalParam*> TUniQuery::ExecuteParams() const {
+    std::vector<const TDalParam*> params = BoundParams();
+    for (size_t i = FMarkerParams; i < FParams.size(); ++i)
+        if (!FParams[i].IsNull() || FParams[i].DataType != TFieldType::ftUnknown) params.push_back(&FParams[i]);
+    return params;
+}
+
 void TUniQuery::Execute() {
     TUniDataSet::Close();
     FRecordCount = -1;
@@ -201,7 +212,7 @@ void TUniQuery::Execute() {
     Prepare();
     // An unprepared query prepares for this run only.
     FPrepared = wasPrepared;
-    auto cursor = FStatement->Execute(BoundParams());
+    auto cursor = FStatement->Execute(ExecuteParams());
     FRowsAffected = FStatement->RowsAffected();
     if (cursor) OpenCursor(std::move(cursor));
     if (!FPrepared && !Active()) FStatement.reset();
@@ -228,7 +239,7 @@ int64_t TUniQuery::RecordCount() {
         std::string sql = "select count(*) from (";
         sql.append(inner).append(") mg_count");
         statement->Prepare(sql);
-        auto cursor = statement->Execute(BoundParams());
+        auto cursor = statement->Execute(ExecuteParams());
         std::vector<TDalRow> rows(1, TDalRow(1));
         if (!cursor || cursor->FetchBlock(rows, 1) != 1 || rows[0][0].Kind != TDalValueKind::Integer)
             throw EUniError("Cannot access field 'count(*)' as type Integer");

@@ -46,7 +46,8 @@ public:
 
     std::vector<TUniParam>& Params() { return FParams; }
     int ParamCount() const { return static_cast<int>(FParams.size()); }
-    // Fails with "Parameter '<name>' not found".
+    // Fails with "Parameter '<name>' not found". Parameters the statement names itself (Access's
+    // [Enter city]) are known from Prepare on.
     TUniParam& ParamByName(const std::string& name);
     TUniParam* FindParam(const std::string& name);
 
@@ -72,11 +73,13 @@ protected:
 private:
     TDalSession& Session();
     std::vector<const TDalParam*> BoundParams() const;
+    std::vector<const TDalParam*> ExecuteParams() const;
 
     std::string FSQL;
     std::string FProviderSQL;          // FSQL with "?" markers
     std::vector<std::string> FMarkers;  // parameter name of each marker, in text order
-    std::vector<TUniParam> FParams;
+    std::vector<TUniParam> FParams;     // those of the markers first, then those the statement names
+    size_t FMarkerParams = 0;
     std::unique_ptr<TDalStatement> FStatement;
     bool FPrepared = false;
     int64_t FRowsAffected = -1;

@@ -53,7 +53,9 @@ TEST(JetSqlParse, RefusesWhatItCannotRunWithTheReason) {
         {"select a from t where", "expected an expression instead of end of statement"},
         {"select a from t where a = 1 2", "unexpected '2'"},
         {"select a b c from t", "unexpected 'b'"},
-        {"transform count(a) select b from t group by b pivot c", "Crosstab queries (TRANSFORM ... PIVOT) cannot run"},
+        {"transform count(a) select b from t group by b pivot c", "Crosstab queries cannot run here"},
+        {"transform count(a) select b from t group by b pivot c in (d)", "PIVOT takes constants only"},
+        {"transform count(a) select b from t group by b", "expected pivot instead of end of statement"},
         {"select Foo(a) from t", "Undefined function 'Foo' in expression."},
         {"select Left(a) from t", "Wrong number of arguments used with function in query expression 'Left'"},
         {"select a from t union select b from s order by Len(a)", "must name a column of its first SELECT"},
@@ -177,6 +179,12 @@ TEST_F(JetQuery, FunctionsGiveAccessResults) {
         {"InStr([A], 'CD')", "3"},              {"InStr(4, 'abcabc', 'b')", "5"},
         {"InStr(1, 'abc', 'B', 0)", "0"},       {"StrComp('abc', 'ABC') & StrComp('a', 'b')", "0-1"},
         {"Replace('aXbxc', 'x', '-')", "a-b-c"}, {"StrReverse('abç')", "çba"},
+        {"Replace('aXbxcx', 'x', '-', 3)", "b-c-"}, {"Replace('aXbxcx', 'x', '-', 1, 2)", "a-b-cx"},
+        {"Replace('aXbxcx', 'x', '-', 1, -1, 0)", "aXb-c-"}, {"'[' & Replace('abc', 'b', '-', 9) & ']'", "[]"},
+        {"InStrRev('abcabc', 'B')", "5"},        {"InStrRev('abcabc', 'b', 4)", "2"},
+        {"InStrRev('abcabc', 'B', -1, 0)", "0"}, {"InStrRev('abc', '') & InStrRev('', 'a') & InStrRev('ab', 'b', 9)", "300"},
+        {"Oct(8) & ' ' & Oct(-1) & ' ' & Oct(7.5)", "10 37777777777 10"},
+        {"StrComp('a', 'A', 0) & StrComp('a', 'A', 1)", "10"},
         {"Chr(65) & Asc('a') & Space(2) & String(3, 'z')", "A97  zzz"},
         // dates
         {"Format([G], 'yyyy/mm/dd')", "1974/09/21"}, {"Format([G], 'd mmm yy')", "21 Sep 74"},
@@ -318,11 +326,56 @@ TEST_F(JetQuery, ErrorsWhereAccessRaisesThem) {
         {"select * from [Nope]", "cannot find the input table or query 'Nope'"},
         {"select [A] from [Table1] where [A] like '[a'", "Invalid pattern string"},
         {"select [A] * 2 from [Table1]", "Data type mismatch"},
+        {"select CLng('12abc') from [Table1]", "Data type mismatch"},
+        {"select Replace([A], 'a', 'b', 0) from [Table1]", "Invalid procedure call or argument"},
+        {"select InStrRev([A], 'a', 0) from [Table1]", "Invalid procedure call or argument"},
+        {"select Replace([A], Null, 'b') from [Table1]", "Invalid use of Null"},
         {"alter table [Table1] add [X] int", "ALTER on Access database"},
     };
     for (const auto& c : cases) {
         std::string error = ErrorOfQuery(Conn, c.Sql);
         EXPECT_NE(error.find(c.Message), std::string::npos) << c.Sql << ": " << error;
+    }
+}
+
+// [Enter C] and PARAMETERS names take the layer's parameters of the same name, known from Prepare on;
+// a declared type converts the value given.
+TEST_F(JetQuery, ParametersByName) {
+    TUniQuery q(&Conn);
+    q.SetSQL("select [A] from [Table1] where [C] = [Enter C] and [A] like :pattern");
+    q.Prepare();
+    ASSERT_EQ(q.ParamCount(), 2);
+    EXPECT_EQ(q.Params()[1].Name, "Enter C");
+    q.ParamByName("pattern").SetAsString("a*");
+    EXPECT_NE(ErrorOf([&] { q.Open(); }).find("No value given for one or more required parameters: [Enter C]"), std::string::npos);
+    q.ParamByName("enter c").SetAsInteger(2);
+    q.Open();
+    EXPECT_EQ(RowsOf(q), Rows{"abcdefg"});
+    q.ParamByName("Enter C").SetAsInteger(0);
+    q.Open();
+    EXPECT_EQ(RowsOf(q), Rows{"a"});
+
+    struct Case {
+        const char* Declaration;
+        const char* Value;
+        Rows Expected;
+    };
+    const Case cases[] = {
+        {"[After] DateTime", "1/1/1980", {"a"}},
+        {"[After] Text", "1/1/1980", {"a", "abcdefg"}},  // compared as texts
+        {"[After] Long", "12abc", {}},                    // not a number: fails below
+    };
+    for (const auto& c : cases) {
+        TUniQuery d(&Conn);
+        d.SetSQL(std::string("parameters ") + c.Declaration + "; select [A] from [Table1] where [G] > [After] order by [A]");
+        d.Prepare();
+        d.ParamByName("After").SetAsString(c.Value);
+        if (c.Expected.empty()) {
+            EXPECT_NE(ErrorOf([&] { d.Open(); }).find("Data type mismatch"), std::string::npos) << c.Declaration;
+            continue;
+        }
+        d.Open();
+        EXPECT_EQ(RowsOf(d), c.Expected) << c.Declaration;
     }
 }
 
@@ -382,6 +435,118 @@ TEST_F(JetRules, SumsOfCurrencyAreExact) {
               Rows{"applecherry|-1|5.25"});
 }
 
+// Rows: the GROUP BY in the order of its headings; columns: the pivot values in ascending order (Null
+// first, as "<>") or as IN lists them; a cell without rows is Null, and its aggregates are Null in it.
+TEST_F(JetRules, CrosstabQueries) {
+    struct Case {
+        const char* Sql;
+        Rows Columns;
+        Rows Expected;
+    };
+    const Case cases[] = {
+        {"transform count([Id]) select [Grp] from [P] group by [Grp] pivot [Price]",
+         {"Grp", "0.1", "2.5", "3.3", "9.95"},
+         {"||||1", "a|2|||", "b|1|2||", "c|||1|1"}},
+        {"transform count(*) select [Price] from [P] where [Id] <> 1 group by [Price] order by [Price] desc pivot UCase([Grp])",
+         {"Price", "<>", "A", "B", "C"},
+         {"9.9500|1|||1", "3.3000||||1", "2.5000|||2|", "0.1000||1|1|"}},
+        // a row summary covers the whole group; IN fixes the columns and their order
+        {"transform sum([Price]) as S select [Grp], count(*) as N from [P] where [Grp] is not null group by [Grp] "
+         "pivot [Id] mod 2 in (1, 0, 5)",
+         {"Grp", "N", "1", "0", "5"},
+         {"a|2|0.1|0.1|", "b|3|2.6|2.5|", "c|2|9.95|3.3|"}},
+        {"transform Nz(count(*), 0) select [Grp] from [P] where [Grp] = 'c' group by [Grp] pivot [Price] in (3.3, 2.5)",
+         {"Grp", "3.3", "2.5"},
+         {"c|1|0"}},
+        {"transform first([Name]) & '/' & last([Name]) select [Grp] from [P] where [Grp] = 'c' group by [Grp] pivot 'x'",
+         {"Grp", "x"},
+         {"c|éclair/eclair"}},
+        {"select count(*) from (transform count(*) select [Grp] from [P] group by [Grp] pivot [Price])", {"Expr1000"}, {"4"}},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(ColumnNames(Conn, c.Sql), c.Columns) << c.Sql;
+        EXPECT_EQ(QueryRows(Conn, c.Sql), c.Expected) << c.Sql;
+    }
+    EXPECT_NE(ErrorOfQuery(Conn, "transform [Name] select [Grp] from [P] group by [Grp] pivot [Id]").find("must use an aggregate"),
+              std::string::npos);
+    EXPECT_NE(ErrorOfQuery(Conn, "transform count(*) select [Grp] from [P] group by [Grp] pivot [Id] in ([Name])").find("constants only"),
+              std::string::npos);
+}
+
+// + - * keep Decimal and Currency values exact, also beyond the 15 digits a Double holds.
+TEST_F(JetRules, DecimalAndCurrencyArithmeticIsExact) {
+    Exec("create table [D] ([V] decimal(28, 10), [W] decimal(28, 10), [F] double)");
+    Exec("insert into [D] values (12345678901234.5678901234, 0.0000000001, 0.1)");
+    struct Case {
+        const char* Expression;
+        const char* Expected;
+    };
+    const Case cases[] = {
+        {"[V] + [W]", "12345678901234.5678901235"},
+        {"[V] * 2 - [W]", "24691357802469.1357802467"},
+        {"-[V] + [V]", "0"},
+        {"([W] + [W] + [W]) * 1000000000", "0.3"},
+        // beyond 28 decimals Access rounds half to even
+        {"[W] * [W] * [W]", "0"},
+        {"[W] * [W] * 0.000000015 * 10000000000000000000000000000", "2"},
+        {"[W] * [W] * 0.000000025 * 10000000000000000000000000000", "2"},
+        {"(select sum([Price]) from [P] where [Id] = 1) + 0", "0.1"},       // not known exact: plain
+        {"[F] + [F] + [F]", "0.30000000000000004"},                         // Doubles stay Doubles
+    };
+    for (const auto& c : cases) EXPECT_EQ(QueryRows(Conn, std::string("select ") + c.Expression + " from [D]"), Rows{c.Expected}) << c.Expression;
+    EXPECT_EQ(QueryRows(Conn, "select [Price] + [Price] + [Price], [Price] * 3, [Price] - 0.3, #1/1/2001# + [Price] * 10 from [P] where [Id] = 1"),
+              Rows{"0.3|0.3|-0.2|2001-01-02 00:00:00"});
+}
+
+// Joins on bounds use a range index from the second scan of the inner table on: they must find the
+// rows the same bounds find when no index can serve them (an expression instead of the column).
+TEST_F(JetRules, RangeJoinsFindWhatScansFind) {
+    Exec("insert into [P] ([Id], [Name]) values (9, null)");
+    struct Case {
+        const char* Indexed;
+        const char* Scanned;
+    };
+    const Case cases[] = {
+        {"b.[Price] > a.[Price]", "b.[Price] * 1 > a.[Price]"},
+        {"b.[Price] between a.[Price] and a.[Price] + 1", "b.[Price] * 1 between a.[Price] and a.[Price] + 1"},
+        {"b.[Id] <= a.[Id] and b.[Id] > a.[Id] - 3", "b.[Id] * 1 <= a.[Id] and b.[Id] * 1 > a.[Id] - 3"},
+        {"b.[Name] < a.[Name]", "UCase(b.[Name]) < a.[Name]"},
+        {"b.[Grp] >= a.[Grp]", "UCase(b.[Grp]) >= a.[Grp]"},
+        {"b.[Name] >= 'B' and b.[Name] <= a.[Grp]", "UCase(b.[Name]) >= 'B' and UCase(b.[Name]) <= a.[Grp]"},
+        {"b.[Price] < a.[Name]", "b.[Price] * 1 < a.[Name]"},  // a bound of another class: no index
+    };
+    auto pairs = [&](const char* on) {
+        return QueryRows(Conn, std::string("select a.[Id], b.[Id] from [P] a inner join [P] b on ") + on + " order by a.[Id], b.[Id]");
+    };
+    for (const auto& c : cases) {
+        Rows indexed = pairs(c.Indexed);
+        EXPECT_EQ(indexed, pairs(c.Scanned)) << c.Indexed;
+        EXPECT_FALSE(indexed.empty()) << c.Indexed;
+    }
+}
+
+// The columns of a crosstab follow the data its parameters select, run after run.
+TEST_F(JetRules, CrosstabColumnsFollowTheParameters) {
+    TUniQuery q(&Conn);
+    q.SetSQL("parameters [Least] Currency; transform count(*) select [Grp] from [P] where [Price] >= [Least] "
+             "and [Grp] is not null group by [Grp] pivot [Price]");
+    q.Prepare();
+    q.ParamByName("least").SetAsString("3");
+    q.Open();
+    EXPECT_EQ(q.FieldCount(), 3);
+    EXPECT_EQ(RowsOf(q), Rows{"c|1|1"});
+    q.ParamByName("least").SetAsString("9");
+    q.Open();
+    EXPECT_EQ(q.FieldCount(), 2);
+    EXPECT_EQ(q.Fields(1).FieldName(), "9.95");
+}
+
+TEST_F(JetRules, TooManyCrosstabColumnsFail) {
+    const char* sql = "transform count(*) select a.[Grp] from [P] a, [P] b, [P] c group by a.[Grp] "
+                      "pivot a.[Id] * 100 + b.[Id] * 10 + c.[Id]";  // 512 values
+    EXPECT_NE(ErrorOfQuery(Conn, sql).find("Too many crosstab column headers"), std::string::npos);
+}
+
 // Saved queries of a file made by Access, with rows added so that their results say something.
 class JetSavedQuery : public ::testing::Test {
 protected:
@@ -422,21 +587,48 @@ TEST_F(JetSavedQuery, SelectQueryRunsByNameAsItsDefinition) {
 }
 
 TEST_F(JetSavedQuery, OtherKindsGiveAClearMessage) {
-    for (const char* name : {"UpdateQuery", "AppendQuery", "DeleteQuery", "MakeTableQuery", "CrosstabQuery",
-                             "PassthroughQuery", "DataDefinitionQuery"}) {
+    for (const char* name : {"UpdateQuery", "AppendQuery", "DeleteQuery", "MakeTableQuery", "PassthroughQuery",
+                             "DataDefinitionQuery"}) {
         std::string error = ErrorOfQuery(Conn, std::string("select * from [") + name + "]");
-        EXPECT_NE(error.find("only select and union queries can be read"), std::string::npos) << name << ": " << error;
+        EXPECT_NE(error.find("only select, union and crosstab queries can be read"), std::string::npos) << name << ": " << error;
     }
+    EXPECT_NE(ErrorOfQuery(Conn, "select * from [AppendQuery]").find("is an append query"), std::string::npos);
+    EXPECT_NE(ErrorOfQuery(Conn, "select * from [MakeTableQuery]").find("is a make-table query"), std::string::npos);
+    // Its criteria have an aggregate in WHERE: Access cannot run it either.
+    EXPECT_NE(ErrorOfQuery(Conn, "select * from [CrosstabQuery]").find("Cannot have aggregate function in WHERE clause"),
+              std::string::npos);
     // The union query of this file has SELECTs without FROM: Access cannot run it either.
     EXPECT_NE(ErrorOfQuery(Conn, "select * from [UnionQuery]").find("No value given"), std::string::npos);
 }
 
-TEST_F(JetSavedQuery, SelectAndUnionQueriesAreTheViews) {
+TEST_F(JetSavedQuery, CrosstabQueryRunsByNameAsItsDefinition) {
+    // Made runnable: the criterion on Avg moves from WHERE to where Access can have it.
+    TUniQuery fix(&Conn);
+    fix.SetSQL("update [MSysQueries] set [Expression] = '((Table2_1.col1) Is Not Null)' where [Attribute] = 8 "
+               "and [Expression] like '*Avg(*'");
+    fix.Execute();
+    ASSERT_EQ(fix.RowsAffected(), 1);
+    for (const char* sql : {"insert into [Table2] values ('x1', '5', '1')", "insert into [Table2] values ('x2', '7', '2')"}) {
+        fix.SetSQL(sql);
+        fix.Execute();
+    }
+    Rows byName = QueryRows(Conn, "select * from [CrosstabQuery]");
+    Rows byHand = QueryRows(Conn,
+        "TRANSFORM Count([Table2].[col2]) AS CountOfcol2 SELECT Table2_1.col1, [Table2].[col3], Avg(Table2_1.col2) AS AvgOfcol2 "
+        "FROM (Table1 INNER JOIN Table2 ON [Table1].[col1]=[Table2].[col1]) INNER JOIN Table2 AS Table2_1 ON "
+        "[Table2].[col1]=Table2_1.col3 WHERE ((Table2_1.col1) Is Not Null) GROUP BY Table2_1.col1, [Table2].[col3] "
+        "ORDER BY [Table2].[col3] PIVOT [Table1].[col1]");
+    EXPECT_EQ(byName, byHand);
+    EXPECT_EQ(byName, (Rows{"x1|p|5|1|", "x2|q|7||1"}));
+    EXPECT_EQ(ColumnNames(Conn, "select * from [CrosstabQuery]"), (Rows{"col1", "col3", "AvgOfcol2", "1", "2"}));
+}
+
+TEST_F(JetSavedQuery, SelectUnionAndCrosstabQueriesAreTheViews) {
     TUniMetaData views(&Conn);
     views.MetaDataKind = "Tables";
     views.Restrictions["TABLE_TYPE"] = "VIEW";
     views.Open();
     Rows names;
     for (; !views.Eof(); views.Next()) names.push_back(views.FieldByName("TABLE_NAME").AsString());
-    EXPECT_EQ(names, (Rows{"SelectQuery", "UnionQuery"}));
+    EXPECT_EQ(names, (Rows{"CrosstabQuery", "SelectQuery", "UnionQuery"}));
 }
