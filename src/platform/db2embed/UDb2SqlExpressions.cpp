@@ -21,11 +21,11 @@ std::string TDb2SqlParser::Expr()
     return FTranslator.Sql(ParseExpr());
 }
 
-std::string TDb2SqlParser::ExprList()
+std::vector<TExpr> TDb2SqlParser::ExprList()
 {
-    std::string out;
-    do out += (out.empty() ? "" : ", ") + Expr(); while (AcceptOp(","));
-    return out;
+    std::vector<TExpr> list;
+    do list.push_back(ParseExpr()); while (AcceptOp(","));
+    return list;
 }
 
 // An AND or OR of the operands, or the operand alone.
@@ -69,7 +69,7 @@ TExpr TDb2SqlParser::NotExpr()
 std::string TDb2SqlParser::ParenthesizedQuery()
 {
     ExpectOp("(");
-    std::string sub = FullSelect();
+    std::string sub = FTranslator.Sql(FullSelect());
     ExpectOp(")");
     return sub;
 }
@@ -117,7 +117,7 @@ TExpr TDb2SqlParser::Predicate()
             } else if (AcceptKw("IN")) {
                 step.Op = "IN";
                 ExpectOp("(");
-                if (IsKw("SELECT") || IsKw("WITH") || IsKw("VALUES")) step.Subquery = FullSelect();
+                if (IsKw("SELECT") || IsKw("WITH") || IsKw("VALUES")) step.Subquery = FTranslator.Sql(FullSelect());
                 else do step.Args.push_back(ParseExpr()); while (AcceptOp(","));
                 ExpectOp(")");
             } else if (AcceptKw("LIKE")) {
@@ -253,7 +253,7 @@ TExpr TDb2SqlParser::Primary()
     case ETok::Op:
         if (AcceptOp("(")) {
             if (IsKw("SELECT") || IsKw("WITH") || IsKw("VALUES")) {
-                std::string sub = FullSelect();
+                std::string sub = FTranslator.Sql(FullSelect());
                 ExpectOp(")");
                 return Leaf("(" + sub + ")");
             }

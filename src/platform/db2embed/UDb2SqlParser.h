@@ -1,7 +1,7 @@
 #pragma once
 // The recursive-descent parser of the DB2 subset the engine speaks. Expressions become syntax trees
-// (UDb2SqlTree.h) that TDb2SqlTranslator turns into SQLite text; statements still emit their SQLite text
-// as they parse. Statements, queries and data change in UDb2SqlParser.cpp, expressions and data types in
+// (UDb2SqlTree.h) that TDb2SqlTranslator turns into SQLite text, and so do queries; the other statements
+// still emit their SQLite text as they parse. Statements, queries and data change in UDb2SqlParser.cpp, expressions and data types in
 // UDb2SqlExpressions.cpp, DDL in UDb2SqlDdl.cpp.
 #include <map>
 #include <optional>
@@ -246,21 +246,23 @@ private:
     TTranslation SetStatement();
 
     // --- queries ---
-    std::string FullSelect();
-    std::string SelectTerm();
-    std::string SubSelect();
-    std::string ValuesClause(bool asSelect);
-    std::string OrderFetch();
-    std::string OrderByList();
+    TFullSelect FullSelect();
+    TSelectTerm SelectTerm();
+    TSubSelect SubSelect();
+    TSelectItem SelectItem(int position, bool describes);
+    void NoteResultType(int column, const TExpr& value);
+    std::vector<std::vector<TExpr>> ValuesClause();
+    void OrderFetch(TFullSelect& query);
+    std::vector<TOrderKey> OrderByList();
     std::string WindowSpec();
-    std::string FromClause();
-    std::string TableRef();
-    std::string TablePrimary();
+    std::vector<TJoinedTable> FromClause();
+    TJoinedTable TableRef();
+    TTableRef TablePrimary();
     std::string OptionalAlias(bool allowColumns, std::vector<std::string>* columnsOut = nullptr);
     // A derived table of one VALUES row, "(VALUES (a, b)) AS x (c1, c2)", becomes a plain SELECT that
     // SQLite flattens into the statement instead of materializing it at each execution.
     bool AtSingleValuesRow() const;
-    std::string SingleValuesRow();
+    TTableRef SingleValuesRow();
     bool FSingleRowSource = false; // the last derived table was one VALUES row
     // The MERGE source row referred to directly: its correlation name and its values by column.
     bool FInlineMergeRow, FParsingMergeSource = false;
@@ -268,11 +270,11 @@ private:
     std::map<std::string, std::string> FInlineSource;
     std::optional<std::string> InlinedSourceColumn(const std::vector<std::string>& parts) const;
     void CheckNotInlinedName(const std::string& correlation) const;
-    std::string WithClause();
+    std::vector<TCommonTable> WithClause();
 
     // --- expressions: parsed into a tree, translated where the statement's text needs them ---
     std::string Expr();
-    std::string ExprList();
+    std::vector<TExpr> ExprList();
     TExpr ParseExpr();
     TExpr AndExpr();
     TExpr NotExpr();

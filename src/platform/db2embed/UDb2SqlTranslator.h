@@ -1,5 +1,5 @@
 #pragma once
-// Turns the syntax tree of a DB2 expression into SQLite text: operators become the engine's typed
+// Turns the syntax tree of a DB2 expression or query into SQLite text: operators become the engine's typed
 // functions, DB2 functions their SQLite counterparts. Recursion follows the tree, whose depth the
 // parser bounds; chains are walked in one pass, so the work is linear in the expression's length.
 #include <optional>
@@ -19,6 +19,10 @@ constexpr int MaxPrecision = 31;
 class TDb2SqlTranslator {
 public:
     std::string Sql(const TExpr& e) const;
+    std::string Sql(const TFullSelect& query) const;
+    std::string Sql(const TTableRef& table) const;
+    std::string List(const std::vector<TExpr>& list) const { return Joined(list, ", "); }
+    std::string OrderBy(const std::vector<TOrderKey>& keys) const;
     // The type of an expression that is one CAST or conversion function, for describing result columns.
     std::optional<TDb2Type> ConversionType(const TExpr& e) const;
 
@@ -44,6 +48,10 @@ private:
     std::string Function(const TExpr& e) const;
     std::optional<TDb2Type> Conversion(const TExpr& e) const;
     std::string BuiltinFunction(const TExpr& e, const std::vector<std::string>& args) const;
+    std::string Term(const TSelectTerm& term) const;
+    std::string Values(const std::vector<std::vector<TExpr>>& rows) const;
+    std::string SubSelect(const TSubSelect& select) const;
+    std::string JoinedTables(const TJoinedTable& tables) const;
 };
 
 } // namespace db2sql
