@@ -224,7 +224,8 @@ std::string TDb2SqlParser::WindowSpec()
         ExpectKw("BY");
         out += "PARTITION BY " + FTranslator.List(ExprList());
     }
-    if (AcceptKw("ORDER")) out += (out.empty() ? "" : " ") + std::string("ORDER BY ") + FTranslator.OrderBy(OrderByList());
+    if (AcceptKw("ORDER"))
+        out += std::string(out.empty() ? "" : " ") + "ORDER BY " + FTranslator.OrderBy(OrderByList());
     ExpectOp(")");
     return "OVER (" + out + ")";
 }
@@ -434,10 +435,12 @@ TTableRef TDb2SqlParser::SingleValuesRow()
     bool named = row.Columns.size() == row.Values.size();
     if (FInlineMergeRow && FParsingMergeSource && constants && !row.Alias.empty() && named) {
         FInlineAlias = row.Alias;
-        for (size_t i = 0; i < row.Values.size(); ++i) FInlineSource[row.Columns[i]] = FTranslator.Sql(row.Values[i]);
+        for (size_t i = 0; i < row.Values.size(); ++i)
+            FInlineSource[row.Columns[i]] = FTranslator.Sql(row.Values[i]);
     }
     if (row.Alias.empty()) row.Alias = "SQL_T" + std::to_string(++FAliasSeq);
-    for (size_t i = 0; i < row.Values.size(); ++i) row.Names.push_back(named ? row.Columns[i] : std::to_string(i + 1));
+    for (size_t i = 0; i < row.Values.size(); ++i)
+        row.Names.push_back(named ? row.Columns[i] : std::to_string(i + 1));
     // A column list of another length is left to SQLite, which refuses it.
     if (!row.Columns.empty() && !named) row.Cte = row.Alias + "$" + std::to_string(++FAliasSeq);
     else FSingleRowSource = true;
@@ -478,11 +481,32 @@ TTableRef TDb2SqlParser::TablePrimary()
 
 // --- data change ------------------------------------------------------------------------------
 
-std::string TDb2SqlParser::TargetValue(const TName& table, const TColumnInfo& column, const std::string& value)
+std::optional<TExpr> TDb2SqlParser::ValueOrDefault()
 {
-    if (value == "DEFAULT") return DefaultValue(table, column);
-    if (column.Identity == 'A') GeneratedAlways(column.Name);
-    return Assign(value, column);
+    if (AcceptKw("DEFAULT")) return std::nullopt;
+    return ParseExpr();
+}
+
+namespace {
+
+// The text of a value that is one parameter marker, with any parentheses around it dropped.
+const std::string& MarkerText(const TExpr& value)
+{
+    static const std::string none;
+    const TExpr* e = &value;
+    while (e->Kind == EExpr::List && e->Args.size() == 1) e = &e->Args[0];
+    return e->Kind == EExpr::Leaf ? e->Sql : none;
+}
+
+} // namespace
+
+TAssignment TDb2SqlParser::TargetValue(const TColumnInfo& column, std::optional<TExpr> value)
+{
+    if (value) {
+        if (column.Identity == 'A') GeneratedAlways(column.Name);
+        NoteParamTarget(MarkerText(*value), column);
+    }
+    return {column, std::move(value)};
 }
 
 // "(a, b, ...)": named target columns, each once.
@@ -507,22 +531,23 @@ std::vector<const TColumnInfo*> TDb2SqlParser::AllColumns(const TTableInfo& tabl
     return all;
 }
 
-std::string TDb2SqlParser::ColumnList(const TTableInfo& table)
+std::vector<std::string> TDb2SqlParser::ColumnNames(const TTableInfo& table)
 {
-    std::string list;
-    for (const auto& c : table.Columns) list += (list.empty() ? "" : ", ") + SqlIdent(c.Name);
-    return list;
+    std::vector<std::string> names;
+    for (const auto& c : table.Columns) names.push_back(c.Name);
+    return names;
 }
 
 // Values for every column of the table, in table order: the given ones assigned, the others defaulted.
-std::string TDb2SqlParser::InsertRow(const TName& name, const TTableInfo& table,
-                               const std::vector<const TColumnInfo*>& targets, const std::vector<std::string>& values)
+std::vector<TAssignment> TDb2SqlParser::InsertRow(const TTableInfo& table,
+                                                  const std::vector<const TColumnInfo*>& targets,
+                                                  std::vector<std::optional<TExpr>> values)
 {
-    std::string row;
+    std::vector<TAssignment> row;
     for (const auto& c : table.Columns) {
         auto it = std::find(targets.begin(), targets.end(), &c);
-        std::string v = it == targets.end() ? DefaultValue(name, c) : TargetValue(name, c, values[it - targets.begin()]);
-        row += (row.empty() ? "" : ", ") + v;
+        row.push_back(it == targets.end() ? TAssignment{c, std::nullopt}
+                                          : TargetValue(c, std::move(values[it - targets.begin()])));
     }
     return row;
 }
@@ -532,45 +557,52 @@ TTranslation TDb2SqlParser::Insert()
     TTranslation t;
     t.Kind = EStmtKind::Insert;
     ExpectKw("INTO");
-    TName name = QualifiedName();
-    TTableInfo table = RequireTable(name);
+    TInsert insert;
+    insert.Table = QualifiedName();
+    TTableInfo table = RequireTable(insert.Table);
     std::vector<const TColumnInfo*> targets =
         IsOp("(") && !IsKw("SELECT", 1) && !IsKw("VALUES", 1) && !IsKw("WITH", 1) ? InsertTargets(table)
                                                                                     : AllColumns(table);
-    std::string head = "INSERT INTO " + name.Sqlite() + " (" + ColumnList(table) + ") ";
-
+    insert.Columns = ColumnNames(table);
     if (AcceptKw("VALUES")) {
-        std::string rows;
         do {
-            std::vector<std::string> values;
+            std::vector<std::optional<TExpr>> values;
             bool parens = AcceptOp("(");
-            do {
-                if (AcceptKw("DEFAULT")) values.push_back("DEFAULT");
-                else values.push_back(Expr());
-            } while (parens && AcceptOp(","));
+            do values.push_back(ValueOrDefault()); while (parens && AcceptOp(","));
             if (parens) ExpectOp(")");
             if (values.size() != targets.size()) ValueCountMismatch();
-            rows += (rows.empty() ? "(" : ", (") + InsertRow(name, table, targets, values) + ")";
+            insert.Rows.push_back(InsertRow(table, targets, std::move(values)));
         } while (AcceptOp(","));
-        t.Statements.push_back(head + "VALUES " + rows);
+        t.Statements.push_back(FTranslator.Sql(insert));
         return t;
     }
     // INSERT ... fullselect: name the source's columns by position, then assign each.
     bool parens = AcceptOp("(");
-    std::string source = FTranslator.Sql(FullSelect());
+    insert.Source = std::make_unique<TFullSelect>(FullSelect());
     if (parens) ExpectOp(")");
-    std::string cte = SqlIdent("SRC$");
-    std::string names;
-    std::vector<std::string> values;
+    insert.SourceCte = SqlIdent("SRC$");
+    std::vector<std::optional<TExpr>> values;
     for (size_t i = 0; i < targets.size(); ++i) {
-        std::string col = "c" + std::to_string(i + 1);
-        names += (i ? ", " : "") + SqlIdent(col);
-        values.push_back(cte + "." + SqlIdent(col));
+        insert.SourceColumns.push_back("c" + std::to_string(i + 1));
+        TExpr column;
+        column.Sql = insert.SourceCte + "." + SqlIdent(insert.SourceColumns.back());
+        values.push_back(std::move(column));
     }
-    t.Statements.push_back("WITH " + cte + "(" + names + ") AS (" + source + ") " + head + "SELECT " +
-                           InsertRow(name, table, targets, values) + " FROM " + cte);
+    insert.Rows.push_back(InsertRow(table, targets, std::move(values)));
+    t.Statements.push_back(FTranslator.Sql(insert));
     t.NoDataWhenNoRows = true;
     return t;
+}
+
+// The table an UPDATE or DELETE changes, and its correlation name.
+TTableInfo TDb2SqlParser::ChangedTable(TName& name, std::string& alias)
+{
+    name = QualifiedName();
+    TTableInfo table = RequireTable(name);
+    alias = OptionalAlias(false);
+    if (alias.empty()) alias = name.Name;
+    NoteDecimalColumns(table, alias);
+    return table;
 }
 
 TTranslation TDb2SqlParser::Update()
@@ -578,13 +610,9 @@ TTranslation TDb2SqlParser::Update()
     TTranslation t;
     t.Kind = EStmtKind::Update;
     t.NoDataWhenNoRows = true;
-    TName name = QualifiedName();
-    TTableInfo table = RequireTable(name);
-    std::string alias = OptionalAlias(false);
-    NoteDecimalColumns(table, alias.empty() ? name.Name : alias);
-    std::string out = "UPDATE " + name.Sqlite() + " AS " + SqlIdent(alias.empty() ? name.Name : alias) + " SET ";
+    TUpdate update;
+    TTableInfo table = ChangedTable(update.Table, update.Alias);
     ExpectKw("SET");
-    bool first = true;
     do {
         std::vector<std::string> columns;
         if (AcceptOp("(")) {
@@ -594,22 +622,16 @@ TTranslation TDb2SqlParser::Update()
             columns.push_back(TargetColumn());
         }
         ExpectOp("=");
-        std::vector<std::string> values;
+        std::vector<std::optional<TExpr>> values;
         bool parens = columns.size() > 1 && AcceptOp("(");
-        do {
-            if (AcceptKw("DEFAULT")) values.push_back("DEFAULT");
-            else values.push_back(Expr());
-        } while (parens && AcceptOp(","));
+        do values.push_back(ValueOrDefault()); while (parens && AcceptOp(","));
         if (parens) ExpectOp(")");
         if (values.size() != columns.size()) ValueCountMismatch();
-        for (size_t i = 0; i < columns.size(); ++i) {
-            const TColumnInfo& c = RequireColumn(table, columns[i]);
-            out += (first ? "" : ", ") + SqlIdent(c.Name) + " = " + TargetValue(name, c, values[i]);
-            first = false;
-        }
+        for (size_t i = 0; i < columns.size(); ++i)
+            update.Set.push_back(TargetValue(RequireColumn(table, columns[i]), std::move(values[i])));
     } while (AcceptOp(","));
-    if (AcceptKw("WHERE")) out += " WHERE " + Expr();
-    t.Statements.push_back(out);
+    if (AcceptKw("WHERE")) update.Where = ParseExpr();
+    t.Statements.push_back(FTranslator.Sql(update));
     return t;
 }
 
@@ -619,13 +641,10 @@ TTranslation TDb2SqlParser::Delete()
     t.Kind = EStmtKind::Delete;
     t.NoDataWhenNoRows = true;
     ExpectKw("FROM");
-    TName name = QualifiedName();
-    TTableInfo table = RequireTable(name);
-    std::string alias = OptionalAlias(false);
-    NoteDecimalColumns(table, alias.empty() ? name.Name : alias);
-    std::string out = "DELETE FROM " + name.Sqlite() + " AS " + SqlIdent(alias.empty() ? name.Name : alias);
-    if (AcceptKw("WHERE")) out += " WHERE " + Expr();
-    t.Statements.push_back(out);
+    TDelete del;
+    ChangedTable(del.Table, del.Alias);
+    if (AcceptKw("WHERE")) del.Where = ParseExpr();
+    t.Statements.push_back(FTranslator.Sql(del));
     return t;
 }
 
@@ -681,8 +700,8 @@ TTranslation TDb2SqlParser::Merge()
                 do {
                     const TColumnInfo& c = RequireColumn(table, TargetColumn());
                     ExpectOp("=");
-                    std::string value = AcceptKw("DEFAULT") ? "DEFAULT" : Expr();
-                    sets += (sets.empty() ? "" : ", ") + SqlIdent(c.Name) + " = " + TargetValue(name, c, value);
+                    std::string value = FTranslator.Value(name, TargetValue(c, ValueOrDefault()));
+                    sets += (sets.empty() ? "" : ", ") + SqlIdent(c.Name) + " = " + value;
                 } while (AcceptOp(","));
                 matchedChanges.push_back("UPDATE " + target + " SET " + sets + fromSource + " WHERE " + where + noted);
             } else {
@@ -697,14 +716,14 @@ TTranslation TDb2SqlParser::Merge()
             std::vector<const TColumnInfo*> targets = IsOp("(") ? InsertTargets(table) : AllColumns(table);
             ExpectKw("VALUES");
             ExpectOp("(");
-            std::vector<std::string> values;
-            do values.push_back(AcceptKw("DEFAULT") ? "DEFAULT" : Expr()); while (AcceptOp(","));
+            std::vector<std::optional<TExpr>> values;
+            do values.push_back(ValueOrDefault()); while (AcceptOp(","));
             ExpectOp(")");
             if (values.size() != targets.size()) ValueCountMismatch();
             std::string where = "NOT EXISTS (SELECT 1 FROM " + target + " WHERE " + on + ")";
             if (!condition.empty()) where += " AND " + condition;
-            std::string insert = "INSERT INTO " + name.Sqlite() + " (" + ColumnList(table) + ") SELECT " +
-                                 InsertRow(name, table, targets, values);
+            std::string insert = "INSERT INTO " + name.Sqlite() + " (" + JoinedNames(ColumnNames(table)) +
+                                 ") SELECT " + FTranslator.Row(name, InsertRow(table, targets, std::move(values)));
             if (inlined && condition.empty() && earlierMatched == "1") {
                 // The one matched clause before takes every matched row: when it changed none, the row is new.
                 // Deciding so also holds when that clause changed the columns the ON condition reads.

@@ -483,16 +483,12 @@ std::string TDb2SqlTranslator::BuiltinFunction(const TExpr& e, const std::vector
 
 // --- queries ---------------------------------------------------------------------------------
 
-namespace {
-
 std::string JoinedNames(const std::vector<std::string>& names)
 {
     std::string out;
     for (const auto& name : names) out += (out.empty() ? "" : ", ") + SqlIdent(name);
     return out;
 }
-
-} // namespace
 
 std::string TDb2SqlTranslator::Sql(const TFullSelect& query) const
 {
@@ -587,6 +583,58 @@ std::string TDb2SqlTranslator::Sql(const TTableRef& table) const
         inner = "WITH " + cte + "(" + JoinedNames(table.Columns) + ") AS (" + inner + ") SELECT * FROM " + cte;
     }
     return "(" + inner + ") AS " + SqlIdent(table.Alias);
+}
+
+// --- data change ---------------------------------------------------------------------------
+
+std::string TDb2SqlTranslator::Assigned(const std::string& value, const TColumnInfo& column)
+{
+    return "db2_assign(" + value + "," + KindArgs(column.Type) + "," + SqlQuote(column.Name) + ")";
+}
+
+std::string TDb2SqlTranslator::Value(const TName& table, const TAssignment& assignment) const
+{
+    const TColumnInfo& c = assignment.Column;
+    if (assignment.Value) return Assigned(Sql(*assignment.Value), c);
+    if (c.Identity != ' ')
+        return "db2_nextval(" + SqlQuote(table.Schema) + "," + SqlQuote(table.Name) + "," + SqlQuote(c.Name) + ")";
+    return c.DefaultSql.empty() ? "NULL" : Assigned(c.DefaultSql, c);
+}
+
+std::string TDb2SqlTranslator::Row(const TName& table, const std::vector<TAssignment>& row) const
+{
+    std::string out;
+    for (const auto& a : row) out += (out.empty() ? "" : ", ") + Value(table, a);
+    return out;
+}
+
+std::string TDb2SqlTranslator::Sql(const TInsert& insert) const
+{
+    std::string head = "INSERT INTO " + insert.Table.Sqlite() + " (" + JoinedNames(insert.Columns) + ") ";
+    if (insert.Source) {
+        const std::string& cte = insert.SourceCte;
+        return "WITH " + cte + "(" + JoinedNames(insert.SourceColumns) + ") AS (" + Sql(*insert.Source) + ") " +
+               head + "SELECT " + Row(insert.Table, insert.Rows[0]) + " FROM " + cte;
+    }
+    std::string rows;
+    for (const auto& row : insert.Rows) rows += (rows.empty() ? "(" : ", (") + Row(insert.Table, row) + ")";
+    return head + "VALUES " + rows;
+}
+
+std::string TDb2SqlTranslator::Sql(const TUpdate& update) const
+{
+    std::string out = "UPDATE " + update.Table.Sqlite() + " AS " + SqlIdent(update.Alias) + " SET ";
+    for (size_t i = 0; i < update.Set.size(); ++i)
+        out += (i ? ", " : "") + SqlIdent(update.Set[i].Column.Name) + " = " + Value(update.Table, update.Set[i]);
+    if (update.Where) out += " WHERE " + Sql(*update.Where);
+    return out;
+}
+
+std::string TDb2SqlTranslator::Sql(const TDelete& del) const
+{
+    std::string out = "DELETE FROM " + del.Table.Sqlite() + " AS " + SqlIdent(del.Alias);
+    if (del.Where) out += " WHERE " + Sql(*del.Where);
+    return out;
 }
 
 } // namespace db2sql

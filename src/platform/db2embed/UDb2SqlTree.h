@@ -1,12 +1,13 @@
 #pragma once
-// The syntax tree of DB2 expressions and queries, built by TDb2SqlParser and turned into SQLite text by
-// TDb2SqlTranslator. Names and subqueries in expressions are resolved while parsing: their leaves hold
-// SQLite text.
+// The syntax tree of DB2 expressions, queries and data changes, built by TDb2SqlParser and turned into
+// SQLite text by TDb2SqlTranslator. Names and subqueries in expressions are resolved while parsing:
+// their leaves hold SQLite text.
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "UDb2Catalog.h"
 #include "UDb2Values.h"
 
 namespace db2sql {
@@ -127,6 +128,45 @@ struct TFullSelect {
     std::vector<TSelectTerm> Terms;
     std::vector<TOrderKey> OrderBy;
     std::string Limit, Offset;
+};
+
+// --- data change ---
+
+struct TName {
+    std::string Schema, Name;
+    std::string Sqlite() const { return SqlIdent(Schema + "." + Name); }
+    std::string Text() const { return Schema + "." + Name; }
+};
+
+// The value a data change gives a column: an expression assigned to the column's type, or, without one,
+// its default (the identity's next value, the declared default or NULL).
+struct TAssignment {
+    TColumnInfo Column;
+    std::optional<TExpr> Value;
+};
+
+// INSERT: a value for every column of the table, in table order. From a fullselect, the one row of
+// values refers to the source's columns, named SourceColumns of the common table SourceCte.
+struct TInsert {
+    TName Table;
+    std::vector<std::string> Columns;
+    std::vector<std::vector<TAssignment>> Rows;
+    std::unique_ptr<TFullSelect> Source;
+    std::string SourceCte;
+    std::vector<std::string> SourceColumns;
+};
+
+struct TUpdate {
+    TName Table;
+    std::string Alias;
+    std::vector<TAssignment> Set;
+    std::optional<TExpr> Where;
+};
+
+struct TDelete {
+    TName Table;
+    std::string Alias;
+    std::optional<TExpr> Where;
 };
 
 } // namespace db2sql
