@@ -516,7 +516,7 @@ TTranslation TDb2SqlParser::CreateView(TTranslation& t)
         ExpectOp(")");
     }
     ExpectKw("AS");
-    std::string select = FullSelect();
+    std::string select = FTranslator.Sql(FullSelect());
     t.Statements.push_back("DROP VIEW IF EXISTS " + name.Sqlite());
     t.Statements.push_back("DELETE FROM db2_tables WHERE tabschema = " + SqlQuote(name.Schema) +
                            " AND tabname = " + SqlQuote(name.Name));

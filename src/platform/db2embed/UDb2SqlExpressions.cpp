@@ -21,11 +21,11 @@ std::string TDb2SqlParser::Expr()
     return FTranslator.Sql(ParseExpr());
 }
 
-std::string TDb2SqlParser::ExprList()
+std::vector<TExpr> TDb2SqlParser::ExprList()
 {
-    std::string out;
-    do out += (out.empty() ? "" : ", ") + Expr(); while (AcceptOp(","));
-    return out;
+    std::vector<TExpr> list;
+    do list.push_back(ParseExpr()); while (AcceptOp(","));
+    return list;
 }
 
 // An AND or OR of the operands, or the operand alone.
@@ -69,7 +69,7 @@ TExpr TDb2SqlParser::NotExpr()
 std::string TDb2SqlParser::ParenthesizedQuery()
 {
     ExpectOp("(");
-    std::string sub = FullSelect();
+    std::string sub = FTranslator.Sql(FullSelect());
     ExpectOp(")");
     return sub;
 }
@@ -117,8 +117,11 @@ TExpr TDb2SqlParser::Predicate()
             } else if (AcceptKw("IN")) {
                 step.Op = "IN";
                 ExpectOp("(");
-                if (IsKw("SELECT") || IsKw("WITH") || IsKw("VALUES")) step.Subquery = FullSelect();
-                else do step.Args.push_back(ParseExpr()); while (AcceptOp(","));
+                if (IsKw("SELECT") || IsKw("WITH") || IsKw("VALUES")) {
+                    step.Subquery = FTranslator.Sql(FullSelect());
+                } else {
+                    do step.Args.push_back(ParseExpr()); while (AcceptOp(","));
+                }
                 ExpectOp(")");
             } else if (AcceptKw("LIKE")) {
                 step.Op = "LIKE";
@@ -253,7 +256,7 @@ TExpr TDb2SqlParser::Primary()
     case ETok::Op:
         if (AcceptOp("(")) {
             if (IsKw("SELECT") || IsKw("WITH") || IsKw("VALUES")) {
-                std::string sub = FullSelect();
+                std::string sub = FTranslator.Sql(FullSelect());
                 ExpectOp(")");
                 return Leaf("(" + sub + ")");
             }
@@ -566,7 +569,7 @@ TDb2Type TDb2SqlParser::DataType()
 std::string TDb2SqlParser::Assign(const std::string& value, const TColumnInfo& column)
 {
     NoteParamTarget(value, column);
-    return "db2_assign(" + value + "," + KindArgs(column.Type) + "," + SqlQuote(column.Name) + ")";
+    return TDb2SqlTranslator::Assigned(value, column);
 }
 
 TTableInfo TDb2SqlParser::RequireTable(const TName& name)
@@ -582,14 +585,6 @@ const TColumnInfo& TDb2SqlParser::RequireColumn(const TTableInfo& table, const s
     const TColumnInfo* c = table.Find(column);
     if (!c) throw TDb2Error("42703", -206, "\"" + column + "\" is not valid in the context where it is used.");
     return *c;
-}
-
-std::string TDb2SqlParser::DefaultValue(const TName& table, const TColumnInfo& column)
-{
-    if (column.Identity != ' ')
-        return "db2_nextval(" + SqlQuote(table.Schema) + "," + SqlQuote(table.Name) + "," + SqlQuote(column.Name) + ")";
-    if (column.DefaultSql.empty()) return "NULL";
-    return Assign(column.DefaultSql, column);
 }
 
 } // namespace db2sql

@@ -93,7 +93,7 @@ TTranslation TDb2SqlParser::Query()
 {
     TTranslation t;
     t.Kind = EStmtKind::Query;
-    std::string sql = FullSelect();
+    TFullSelect query = FullSelect();
     // Clauses that only steer locking or optimisation.
     while (true) {
         if (AcceptKw("FOR")) {
@@ -113,38 +113,35 @@ TTranslation TDb2SqlParser::Query()
             break;
         }
     }
-    t.Statements.push_back(sql);
+    t.Statements.push_back(FTranslator.Sql(query));
     return t;
 }
 
-std::string TDb2SqlParser::WithClause()
+std::vector<TCommonTable> TDb2SqlParser::WithClause()
 {
-    std::string out = "WITH ";
+    std::vector<TCommonTable> with;
     do {
-        std::string name = DeclaredName();
-        FCteNames.insert(name);
-        out += SqlIdent(name);
+        TCommonTable& cte = with.emplace_back();
+        cte.Name = DeclaredName();
+        FCteNames.insert(cte.Name);
         if (AcceptOp("(")) {
-            std::string columns;
-            do columns += (columns.empty() ? "" : ", ") + SqlIdent(DeclaredName()); while (AcceptOp(","));
+            do cte.Columns.push_back(DeclaredName()); while (AcceptOp(","));
             ExpectOp(")");
-            out += "(" + columns + ")";
         }
         ExpectKw("AS");
         ExpectOp("(");
-        out += " AS (" + FullSelect() + ")";
+        cte.Query = std::make_unique<TFullSelect>(FullSelect());
         ExpectOp(")");
-        if (IsOp(",")) out += ", ";
     } while (AcceptOp(","));
-    return out + " ";
+    return with;
 }
 
-std::string TDb2SqlParser::FullSelect()
+TFullSelect TDb2SqlParser::FullSelect()
 {
     TNesting nesting(*this);
-    std::string out;
-    if (AcceptKw("WITH")) out = WithClause();
-    out += SelectTerm();
+    TFullSelect query;
+    if (AcceptKw("WITH")) query.With = WithClause();
+    query.Terms.push_back(SelectTerm());
     while (true) {
         std::string op;
         if (AcceptKw("UNION")) op = "UNION";
@@ -157,74 +154,65 @@ std::string TDb2SqlParser::FullSelect()
         } else {
             AcceptKw("DISTINCT");
         }
-        out += " " + op + " " + SelectTerm();
+        query.Terms.push_back(SelectTerm());
+        query.Terms.back().Op = op;
     }
-    return out + OrderFetch();
+    OrderFetch(query);
+    return query;
 }
 
-std::string TDb2SqlParser::SelectTerm()
+TSelectTerm TDb2SqlParser::SelectTerm()
 {
-    if (IsOp("(")) {
-        ++FPos;
-        std::string inner = FullSelect();
+    TSelectTerm term;
+    if (AcceptOp("(")) {
+        term.Kind = TSelectTerm::EKind::Nested;
+        term.Nested = std::make_unique<TFullSelect>(FullSelect());
         ExpectOp(")");
-        return "SELECT * FROM (" + inner + ")";
+    } else if (IsKw("VALUES")) {
+        term.Kind = TSelectTerm::EKind::Values;
+        term.Rows = ValuesClause();
+    } else {
+        term.Select = SubSelect();
     }
-    if (IsKw("VALUES")) return ValuesClause(true);
-    return SubSelect();
+    return term;
 }
 
-std::string TDb2SqlParser::ValuesClause(bool asSelect)
+std::vector<std::vector<TExpr>> TDb2SqlParser::ValuesClause()
 {
     ExpectKw("VALUES");
-    std::string rows;
-    size_t width = 0;
+    std::vector<std::vector<TExpr>> rows;
     do {
-        std::vector<std::string> values;
+        std::vector<TExpr>& values = rows.emplace_back();
         if (AcceptOp("(")) {
-            do values.push_back(Expr()); while (AcceptOp(","));
+            do values.push_back(ParseExpr()); while (AcceptOp(","));
             ExpectOp(")");
         } else {
-            values.push_back(Expr());
+            values.push_back(ParseExpr());
         }
-        if (width == 0) width = values.size();
-        if (values.size() != width)
+        if (values.size() != rows[0].size())
             throw TDb2Error("42826", -340, "The rows of a VALUES clause must have the same number of columns.");
-        if (!rows.empty()) rows += ", ";
-        rows += "(";
-        for (size_t i = 0; i < values.size(); ++i) rows += (i ? ", " : "") + values[i];
-        rows += ")";
     } while (AcceptOp(","));
-    if (!asSelect) return "VALUES " + rows;
-    // DB2 names VALUES columns by position.
-    std::string out = "SELECT ";
-    for (size_t i = 1; i <= width; ++i)
-        out += (i > 1 ? ", " : "") + SqlIdent("column" + std::to_string(i)) + " AS " + SqlIdent(std::to_string(i));
-    return out + " FROM (VALUES " + rows + ")";
+    return rows;
 }
 
 // The sort keys after ORDER BY.
-std::string TDb2SqlParser::OrderByList()
+std::vector<TOrderKey> TDb2SqlParser::OrderByList()
 {
     ExpectKw("BY");
-    std::string out;
+    std::vector<TOrderKey> keys;
     do {
-        out += (out.empty() ? "" : ", ") + Expr();
-        bool desc = false;
-        if (AcceptKw("DESC")) desc = true;
+        TOrderKey& key = keys.emplace_back();
+        key.Key = ParseExpr();
+        if (AcceptKw("DESC")) key.Desc = true;
         else AcceptKw("ASC");
         // DB2 sorts NULL as the highest value.
-        std::string nulls = desc ? " NULLS FIRST" : " NULLS LAST";
+        key.NullsFirst = key.Desc;
         if (AcceptKw("NULLS")) {
-            if (AcceptKw("FIRST")) nulls = " NULLS FIRST";
-            else {
-                ExpectKw("LAST");
-                nulls = " NULLS LAST";
-            }
+            key.NullsFirst = AcceptKw("FIRST");
+            if (!key.NullsFirst) ExpectKw("LAST");
         }
-        out += (desc ? " DESC" : " ASC") + nulls;
     } while (AcceptOp(","));
-    return out;
+    return keys;
 }
 
 // OVER (PARTITION BY ... ORDER BY ...)
@@ -234,34 +222,30 @@ std::string TDb2SqlParser::WindowSpec()
     std::string out;
     if (AcceptKw("PARTITION")) {
         ExpectKw("BY");
-        out += "PARTITION BY " + ExprList();
+        out += "PARTITION BY " + FTranslator.List(ExprList());
     }
-    if (AcceptKw("ORDER")) out += (out.empty() ? "" : " ") + std::string("ORDER BY ") + OrderByList();
+    if (AcceptKw("ORDER"))
+        out += std::string(out.empty() ? "" : " ") + "ORDER BY " + FTranslator.OrderBy(OrderByList());
     ExpectOp(")");
     return "OVER (" + out + ")";
 }
 
-std::string TDb2SqlParser::OrderFetch()
+void TDb2SqlParser::OrderFetch(TFullSelect& query)
 {
-    std::string out;
-    if (AcceptKw("ORDER")) out += " ORDER BY " + OrderByList();
-    std::string limit, offset;
+    if (AcceptKw("ORDER")) query.OrderBy = OrderByList();
     if (AcceptKw("OFFSET")) {
-        offset = std::to_string(Integer());
+        query.Offset = std::to_string(Integer());
         if (!AcceptKw("ROWS")) ExpectKw("ROW");
     }
     if (AcceptKw("FETCH")) {
         if (!AcceptKw("FIRST")) ExpectKw("NEXT");
-        limit = Peek().Type == ETok::Number ? std::to_string(Integer()) : "1";
+        query.Limit = Peek().Type == ETok::Number ? std::to_string(Integer()) : "1";
         if (!AcceptKw("ROWS")) ExpectKw("ROW");
         ExpectKw("ONLY");
     } else if (AcceptKw("LIMIT")) {
-        limit = std::to_string(Integer());
-        if (AcceptKw("OFFSET")) offset = std::to_string(Integer());
+        query.Limit = std::to_string(Integer());
+        if (AcceptKw("OFFSET")) query.Offset = std::to_string(Integer());
     }
-    if (!limit.empty() || !offset.empty()) out += " LIMIT " + (limit.empty() ? "-1" : limit);
-    if (!offset.empty()) out += " OFFSET " + offset;
-    return out;
 }
 
 void TDb2SqlParser::NoteColumnsAhead()
@@ -298,79 +282,90 @@ void TDb2SqlParser::NoteColumnsAhead()
     }
 }
 
-std::string TDb2SqlParser::SubSelect()
+TSelectItem TDb2SqlParser::SelectItem(int position, bool describes)
+{
+    TSelectItem item;
+    if (AcceptOp("*")) {
+        item.Kind = TSelectItem::EKind::All;
+        return item;
+    }
+    if (IsName() && IsOp(".", 1) && IsOp("*", 2)) {
+        item.Kind = TSelectItem::EKind::TableAll;
+        item.Table = FTokens[FPos].Text;
+        FPos += 3;
+        return item;
+    }
+    if (IsName() && IsOp(".", 1) && IsName(2) && IsOp(".", 3) && IsOp("*", 4)) {
+        item.Kind = TSelectItem::EKind::TableAll;
+        item.Table = FTokens[FPos + 2].Text;
+        FPos += 5;
+        return item;
+    }
+    size_t start = FPos;
+    item.Value = ParseExpr();
+    item.Name = std::to_string(position);
+    // A bare column keeps its name.
+    size_t used = FPos - start;
+    if ((used == 1 && IsNameTok(FTokens[start])) ||
+        (used == 3 && IsNameTok(FTokens[start + 2]) && FTokens[start + 1].Text == ".") ||
+        (used == 5 && IsNameTok(FTokens[start + 4]) && FTokens[start + 3].Text == "."))
+        item.Name = FTokens[FPos - 1].Text;
+    if (describes) NoteResultType(position - 1, item.Value);
+    if (AcceptKw("AS") || AtAlias()) item.Name = DeclaredName();
+    return item;
+}
+
+// A result column that is a conversion has that conversion's type; an aggregate's is known after FROM.
+void TDb2SqlParser::NoteResultType(int column, const TExpr& value)
+{
+    if (auto type = FTranslator.ConversionType(value)) FResultTypes[column] = *type;
+    bool aggregate = value.Kind == EExpr::Function && value.Window.empty() &&
+                     (value.Name == "SUM" || value.Name == "MIN" || value.Name == "MAX");
+    if (!aggregate) return;
+    std::string expr = FTranslator.Sql(value);
+    if (expr.rfind(value.Name + "(", 0) == 0 && expr.back() == ')') FAggregateColumns.emplace_back(column, expr);
+}
+
+TSubSelect TDb2SqlParser::SubSelect()
 {
     ExpectKw("SELECT");
     NoteColumnsAhead();
-    std::string out = "SELECT ";
-    if (AcceptKw("DISTINCT")) out += "DISTINCT ";
-    else AcceptKw("ALL");
-    int position = 0;
+    TSubSelect select;
+    select.Distinct = AcceptKw("DISTINCT");
+    if (!select.Distinct) AcceptKw("ALL");
     ++FSelectDepth;
     bool describes = FSelectDepth == 1 && !FTopSelectDone;
-    do {
-        ++position;
-        if (position > 1) out += ", ";
-        if (AcceptOp("*")) {
-            out += "*";
-            continue;
-        }
-        if (IsName() && IsOp(".", 1) && IsOp("*", 2)) {
-            out += SqlIdent(FTokens[FPos].Text) + ".*";
-            FPos += 3;
-            continue;
-        }
-        if (IsName() && IsOp(".", 1) && IsName(2) && IsOp(".", 3) && IsOp("*", 4)) {
-            out += SqlIdent(FTokens[FPos + 2].Text) + ".*";
-            FPos += 5;
-            continue;
-        }
-        size_t start = FPos;
-        TExpr tree = ParseExpr();
-        std::string expr = FTranslator.Sql(tree);
-        std::string name = std::to_string(position);
-        // A bare column keeps its name.
-        size_t used = FPos - start;
-        if ((used == 1 && IsNameTok(FTokens[start])) ||
-            (used == 3 && IsNameTok(FTokens[start + 2]) && FTokens[start + 1].Text == ".") ||
-            (used == 5 && IsNameTok(FTokens[start + 4]) && FTokens[start + 3].Text == "."))
-            name = FTokens[FPos - 1].Text;
-        // A result column that is a conversion has that conversion's type.
-        if (auto type = describes ? FTranslator.ConversionType(tree) : std::nullopt) FResultTypes[position - 1] = *type;
-        bool aggregate = expr.rfind("SUM(", 0) == 0 || expr.rfind("MIN(", 0) == 0 || expr.rfind("MAX(", 0) == 0;
-        if (describes && aggregate && expr.back() == ')') FAggregateColumns.emplace_back(position - 1, expr);
-        if (AcceptKw("AS") || AtAlias()) name = DeclaredName();
-        out += expr + " AS " + SqlIdent(name);
-    } while (AcceptOp(","));
+    do select.Items.push_back(SelectItem(int(select.Items.size()) + 1, describes)); while (AcceptOp(","));
     --FSelectDepth;
     if (describes) FTopSelectDone = true;
-    if (AcceptKw("FROM")) out += " FROM " + FromClause();
+    if (AcceptKw("FROM")) select.From = FromClause();
     if (describes) TypeAggregateColumns();
-    if (AcceptKw("WHERE")) out += " WHERE " + Expr();
+    if (AcceptKw("WHERE")) select.Where = ParseExpr();
     if (AcceptKw("GROUP")) {
         ExpectKw("BY");
-        out += " GROUP BY " + ExprList();
+        select.GroupBy = ExprList();
     }
-    if (AcceptKw("HAVING")) out += " HAVING " + Expr();
-    return out;
+    if (AcceptKw("HAVING")) select.Having = ParseExpr();
+    return select;
 }
 
-std::string TDb2SqlParser::FromClause()
+std::vector<TJoinedTable> TDb2SqlParser::FromClause()
 {
-    std::string out = TableRef();
-    while (AcceptOp(",")) out += ", " + TableRef();
-    return out;
+    std::vector<TJoinedTable> from;
+    do from.push_back(TableRef()); while (AcceptOp(","));
+    return from;
 }
 
-std::string TDb2SqlParser::TableRef()
+TJoinedTable TDb2SqlParser::TableRef()
 {
     TNesting nesting(*this);
-    std::string out = TablePrimary();
+    TJoinedTable tables;
+    tables.First = TablePrimary();
     while (true) {
         std::string join;
         if (AcceptKw("CROSS")) {
             ExpectKw("JOIN");
-            out += " CROSS JOIN " + TablePrimary();
+            tables.Joins.push_back({"CROSS JOIN", TablePrimary(), std::nullopt});
             continue;
         }
         if (AcceptKw("INNER")) join = "INNER JOIN";
@@ -381,11 +376,13 @@ std::string TDb2SqlParser::TableRef()
         else break;
         if (join != "JOIN" && join != "INNER JOIN") AcceptKw("OUTER");
         ExpectKw("JOIN");
-        out += " " + join + " " + TablePrimary();
+        TJoin& next = tables.Joins.emplace_back();
+        next.Type = join;
+        next.Table = TablePrimary();
         ExpectKw("ON");
-        out += " ON " + Expr();
+        next.On = ParseExpr();
     }
-    return out;
+    return tables;
 }
 
 std::string TDb2SqlParser::OptionalAlias(bool allowColumns, std::vector<std::string>* columnsOut)
@@ -405,17 +402,6 @@ std::string TDb2SqlParser::OptionalAlias(bool allowColumns, std::vector<std::str
     return alias;
 }
 
-namespace {
-
-std::string JoinedNames(const std::vector<std::string>& names)
-{
-    std::string out;
-    for (const auto& name : names) out += (out.empty() ? "" : ", ") + SqlIdent(name);
-    return out;
-}
-
-} // namespace
-
 bool TDb2SqlParser::AtSingleValuesRow() const
 {
     if (!IsKw("VALUES") || !IsOp("(", 1)) return false;
@@ -429,82 +415,98 @@ bool TDb2SqlParser::AtSingleValuesRow() const
     return false;
 }
 
-std::string TDb2SqlParser::SingleValuesRow()
+TTableRef TDb2SqlParser::SingleValuesRow()
 {
     TNesting nesting(*this);
     ExpectKw("VALUES");
     ExpectOp("(");
-    std::vector<std::string> values;
+    TTableRef row;
+    row.Kind = TTableRef::EKind::ValuesRow;
     bool constants = true; // parameter markers and literals only, which may be repeated where referred to
     do {
         size_t start = FPos;
-        values.push_back(Expr());
+        row.Values.push_back(ParseExpr());
         ETok type = FTokens[start].Type;
         constants = constants && FPos == start + 1 && (type == ETok::Param || type == ETok::Number || type == ETok::String);
     } while (AcceptOp(","));
     ExpectOp(")");
     ExpectOp(")");
-    std::vector<std::string> columns;
-    std::string alias = OptionalAlias(true, &columns);
-    if (FInlineMergeRow && FParsingMergeSource && constants && !alias.empty() && columns.size() == values.size()) {
-        FInlineAlias = alias;
-        for (size_t i = 0; i < values.size(); ++i) FInlineSource[columns[i]] = values[i];
+    row.Alias = OptionalAlias(true, &row.Columns);
+    bool named = row.Columns.size() == row.Values.size();
+    if (FInlineMergeRow && FParsingMergeSource && constants && !row.Alias.empty() && named) {
+        FInlineAlias = row.Alias;
+        for (size_t i = 0; i < row.Values.size(); ++i)
+            FInlineSource[row.Columns[i]] = FTranslator.Sql(row.Values[i]);
     }
-    if (alias.empty()) alias = "SQL_T" + std::to_string(++FAliasSeq);
-    std::string select;
-    for (size_t i = 0; i < values.size(); ++i) {
-        std::string name = columns.size() == values.size() ? columns[i] : std::to_string(i + 1);
-        select += (i ? ", " : "") + values[i] + " AS " + SqlIdent(name);
-    }
-    if (!columns.empty() && columns.size() != values.size()) {
-        // Left to SQLite, which refuses a column list of another length.
-        std::string cte = SqlIdent(alias + "$" + std::to_string(++FAliasSeq));
-        select = "WITH " + cte + "(" + JoinedNames(columns) + ") AS (SELECT " + select + ") SELECT * FROM " + cte;
-        return "(" + select + ") AS " + SqlIdent(alias);
-    }
-    FSingleRowSource = true;
-    return "(SELECT " + select + ") AS " + SqlIdent(alias);
+    if (row.Alias.empty()) row.Alias = "SQL_T" + std::to_string(++FAliasSeq);
+    for (size_t i = 0; i < row.Values.size(); ++i)
+        row.Names.push_back(named ? row.Columns[i] : std::to_string(i + 1));
+    // A column list of another length is left to SQLite, which refuses it.
+    if (!row.Columns.empty() && !named) row.Cte = row.Alias + "$" + std::to_string(++FAliasSeq);
+    else FSingleRowSource = true;
+    return row;
 }
 
-std::string TDb2SqlParser::TablePrimary()
+TTableRef TDb2SqlParser::TablePrimary()
 {
+    TTableRef ref;
     if (AcceptOp("(")) {
         if (AtSingleValuesRow()) return SingleValuesRow();
         if (IsKw("SELECT") || IsKw("WITH") || IsKw("VALUES") || IsOp("(")) {
-            std::string inner = FullSelect();
+            ref.Kind = TTableRef::EKind::Derived;
+            ref.Query = std::make_unique<TFullSelect>(FullSelect());
             ExpectOp(")");
-            std::vector<std::string> columns;
-            std::string alias = OptionalAlias(true, &columns);
-            if (alias.empty()) alias = "SQL_T" + std::to_string(++FAliasSeq);
-            // A column list renames the derived table's columns by position.
-            if (!columns.empty()) {
-                std::string cte = SqlIdent(alias + "$" + std::to_string(++FAliasSeq));
-                inner = "WITH " + cte + "(" + JoinedNames(columns) + ") AS (" + inner + ") SELECT * FROM " + cte;
-            }
-            return "(" + inner + ") AS " + SqlIdent(alias);
+            ref.Alias = OptionalAlias(true, &ref.Columns);
+            if (ref.Alias.empty()) ref.Alias = "SQL_T" + std::to_string(++FAliasSeq);
+            if (!ref.Columns.empty()) ref.Cte = ref.Alias + "$" + std::to_string(++FAliasSeq);
+            return ref;
         }
-        std::string inner = TableRef();
+        ref.Kind = TTableRef::EKind::Nested;
+        ref.Nested = std::make_unique<TJoinedTable>(TableRef());
         ExpectOp(")");
-        return "(" + inner + ")";
+        return ref;
     }
     bool cte = IsName() && !IsOp(".", 1) && FCteNames.count(Peek().Text);
     TName name = QualifiedName();
     // The catalog views are SQLite views of their own; user tables and views must be in the catalog.
     std::optional<TTableInfo> table;
     if (!cte && name.Schema != "SYSCAT" && name.Schema != "SYSIBM") table = RequireTable(name);
-    std::string alias = OptionalAlias(false);
-    if (alias.empty()) CheckNotInlinedName(name.Name);
-    if (table) NoteDecimalColumns(*table, alias.empty() ? name.Name : alias);
-    return (cte ? SqlIdent(name.Name) : name.Sqlite()) + " AS " + SqlIdent(alias.empty() ? name.Name : alias);
+    ref.Alias = OptionalAlias(false);
+    if (ref.Alias.empty()) CheckNotInlinedName(name.Name);
+    if (ref.Alias.empty()) ref.Alias = name.Name;
+    if (table) NoteDecimalColumns(*table, ref.Alias);
+    ref.Name = cte ? SqlIdent(name.Name) : name.Sqlite();
+    return ref;
 }
 
 // --- data change ------------------------------------------------------------------------------
 
-std::string TDb2SqlParser::TargetValue(const TName& table, const TColumnInfo& column, const std::string& value)
+std::optional<TExpr> TDb2SqlParser::ValueOrDefault()
 {
-    if (value == "DEFAULT") return DefaultValue(table, column);
-    if (column.Identity == 'A') GeneratedAlways(column.Name);
-    return Assign(value, column);
+    if (AcceptKw("DEFAULT")) return std::nullopt;
+    return ParseExpr();
+}
+
+namespace {
+
+// The text of a value that is one parameter marker, with any parentheses around it dropped.
+const std::string& MarkerText(const TExpr& value)
+{
+    static const std::string none;
+    const TExpr* e = &value;
+    while (e->Kind == EExpr::List && e->Args.size() == 1) e = &e->Args[0];
+    return e->Kind == EExpr::Leaf ? e->Sql : none;
+}
+
+} // namespace
+
+TAssignment TDb2SqlParser::TargetValue(const TColumnInfo& column, std::optional<TExpr> value)
+{
+    if (value) {
+        if (column.Identity == 'A') GeneratedAlways(column.Name);
+        NoteParamTarget(MarkerText(*value), column);
+    }
+    return {column, std::move(value)};
 }
 
 // "(a, b, ...)": named target columns, each once.
@@ -529,22 +531,23 @@ std::vector<const TColumnInfo*> TDb2SqlParser::AllColumns(const TTableInfo& tabl
     return all;
 }
 
-std::string TDb2SqlParser::ColumnList(const TTableInfo& table)
+std::vector<std::string> TDb2SqlParser::ColumnNames(const TTableInfo& table)
 {
-    std::string list;
-    for (const auto& c : table.Columns) list += (list.empty() ? "" : ", ") + SqlIdent(c.Name);
-    return list;
+    std::vector<std::string> names;
+    for (const auto& c : table.Columns) names.push_back(c.Name);
+    return names;
 }
 
 // Values for every column of the table, in table order: the given ones assigned, the others defaulted.
-std::string TDb2SqlParser::InsertRow(const TName& name, const TTableInfo& table,
-                               const std::vector<const TColumnInfo*>& targets, const std::vector<std::string>& values)
+std::vector<TAssignment> TDb2SqlParser::InsertRow(const TTableInfo& table,
+                                                  const std::vector<const TColumnInfo*>& targets,
+                                                  std::vector<std::optional<TExpr>> values)
 {
-    std::string row;
+    std::vector<TAssignment> row;
     for (const auto& c : table.Columns) {
         auto it = std::find(targets.begin(), targets.end(), &c);
-        std::string v = it == targets.end() ? DefaultValue(name, c) : TargetValue(name, c, values[it - targets.begin()]);
-        row += (row.empty() ? "" : ", ") + v;
+        row.push_back(it == targets.end() ? TAssignment{c, std::nullopt}
+                                          : TargetValue(c, std::move(values[it - targets.begin()])));
     }
     return row;
 }
@@ -554,45 +557,52 @@ TTranslation TDb2SqlParser::Insert()
     TTranslation t;
     t.Kind = EStmtKind::Insert;
     ExpectKw("INTO");
-    TName name = QualifiedName();
-    TTableInfo table = RequireTable(name);
+    TInsert insert;
+    insert.Table = QualifiedName();
+    TTableInfo table = RequireTable(insert.Table);
     std::vector<const TColumnInfo*> targets =
         IsOp("(") && !IsKw("SELECT", 1) && !IsKw("VALUES", 1) && !IsKw("WITH", 1) ? InsertTargets(table)
                                                                                     : AllColumns(table);
-    std::string head = "INSERT INTO " + name.Sqlite() + " (" + ColumnList(table) + ") ";
-
+    insert.Columns = ColumnNames(table);
     if (AcceptKw("VALUES")) {
-        std::string rows;
         do {
-            std::vector<std::string> values;
+            std::vector<std::optional<TExpr>> values;
             bool parens = AcceptOp("(");
-            do {
-                if (AcceptKw("DEFAULT")) values.push_back("DEFAULT");
-                else values.push_back(Expr());
-            } while (parens && AcceptOp(","));
+            do values.push_back(ValueOrDefault()); while (parens && AcceptOp(","));
             if (parens) ExpectOp(")");
             if (values.size() != targets.size()) ValueCountMismatch();
-            rows += (rows.empty() ? "(" : ", (") + InsertRow(name, table, targets, values) + ")";
+            insert.Rows.push_back(InsertRow(table, targets, std::move(values)));
         } while (AcceptOp(","));
-        t.Statements.push_back(head + "VALUES " + rows);
+        t.Statements.push_back(FTranslator.Sql(insert));
         return t;
     }
     // INSERT ... fullselect: name the source's columns by position, then assign each.
     bool parens = AcceptOp("(");
-    std::string source = FullSelect();
+    insert.Source = std::make_unique<TFullSelect>(FullSelect());
     if (parens) ExpectOp(")");
-    std::string cte = SqlIdent("SRC$");
-    std::string names;
-    std::vector<std::string> values;
+    insert.SourceCte = SqlIdent("SRC$");
+    std::vector<std::optional<TExpr>> values;
     for (size_t i = 0; i < targets.size(); ++i) {
-        std::string col = "c" + std::to_string(i + 1);
-        names += (i ? ", " : "") + SqlIdent(col);
-        values.push_back(cte + "." + SqlIdent(col));
+        insert.SourceColumns.push_back("c" + std::to_string(i + 1));
+        TExpr column;
+        column.Sql = insert.SourceCte + "." + SqlIdent(insert.SourceColumns.back());
+        values.push_back(std::move(column));
     }
-    t.Statements.push_back("WITH " + cte + "(" + names + ") AS (" + source + ") " + head + "SELECT " +
-                           InsertRow(name, table, targets, values) + " FROM " + cte);
+    insert.Rows.push_back(InsertRow(table, targets, std::move(values)));
+    t.Statements.push_back(FTranslator.Sql(insert));
     t.NoDataWhenNoRows = true;
     return t;
+}
+
+// The table an UPDATE or DELETE changes, and its correlation name.
+TTableInfo TDb2SqlParser::ChangedTable(TName& name, std::string& alias)
+{
+    name = QualifiedName();
+    TTableInfo table = RequireTable(name);
+    alias = OptionalAlias(false);
+    if (alias.empty()) alias = name.Name;
+    NoteDecimalColumns(table, alias);
+    return table;
 }
 
 TTranslation TDb2SqlParser::Update()
@@ -600,13 +610,9 @@ TTranslation TDb2SqlParser::Update()
     TTranslation t;
     t.Kind = EStmtKind::Update;
     t.NoDataWhenNoRows = true;
-    TName name = QualifiedName();
-    TTableInfo table = RequireTable(name);
-    std::string alias = OptionalAlias(false);
-    NoteDecimalColumns(table, alias.empty() ? name.Name : alias);
-    std::string out = "UPDATE " + name.Sqlite() + " AS " + SqlIdent(alias.empty() ? name.Name : alias) + " SET ";
+    TUpdate update;
+    TTableInfo table = ChangedTable(update.Table, update.Alias);
     ExpectKw("SET");
-    bool first = true;
     do {
         std::vector<std::string> columns;
         if (AcceptOp("(")) {
@@ -616,22 +622,16 @@ TTranslation TDb2SqlParser::Update()
             columns.push_back(TargetColumn());
         }
         ExpectOp("=");
-        std::vector<std::string> values;
+        std::vector<std::optional<TExpr>> values;
         bool parens = columns.size() > 1 && AcceptOp("(");
-        do {
-            if (AcceptKw("DEFAULT")) values.push_back("DEFAULT");
-            else values.push_back(Expr());
-        } while (parens && AcceptOp(","));
+        do values.push_back(ValueOrDefault()); while (parens && AcceptOp(","));
         if (parens) ExpectOp(")");
         if (values.size() != columns.size()) ValueCountMismatch();
-        for (size_t i = 0; i < columns.size(); ++i) {
-            const TColumnInfo& c = RequireColumn(table, columns[i]);
-            out += (first ? "" : ", ") + SqlIdent(c.Name) + " = " + TargetValue(name, c, values[i]);
-            first = false;
-        }
+        for (size_t i = 0; i < columns.size(); ++i)
+            update.Set.push_back(TargetValue(RequireColumn(table, columns[i]), std::move(values[i])));
     } while (AcceptOp(","));
-    if (AcceptKw("WHERE")) out += " WHERE " + Expr();
-    t.Statements.push_back(out);
+    if (AcceptKw("WHERE")) update.Where = ParseExpr();
+    t.Statements.push_back(FTranslator.Sql(update));
     return t;
 }
 
@@ -641,13 +641,10 @@ TTranslation TDb2SqlParser::Delete()
     t.Kind = EStmtKind::Delete;
     t.NoDataWhenNoRows = true;
     ExpectKw("FROM");
-    TName name = QualifiedName();
-    TTableInfo table = RequireTable(name);
-    std::string alias = OptionalAlias(false);
-    NoteDecimalColumns(table, alias.empty() ? name.Name : alias);
-    std::string out = "DELETE FROM " + name.Sqlite() + " AS " + SqlIdent(alias.empty() ? name.Name : alias);
-    if (AcceptKw("WHERE")) out += " WHERE " + Expr();
-    t.Statements.push_back(out);
+    TDelete del;
+    ChangedTable(del.Table, del.Alias);
+    if (AcceptKw("WHERE")) del.Where = ParseExpr();
+    t.Statements.push_back(FTranslator.Sql(del));
     return t;
 }
 
@@ -666,7 +663,7 @@ TTranslation TDb2SqlParser::Merge()
     ExpectKw("USING");
     FSingleRowSource = false;
     FParsingMergeSource = true;
-    std::string source = TablePrimary();
+    std::string source = FTranslator.Sql(TablePrimary());
     FParsingMergeSource = false;
     bool singleRowSource = FSingleRowSource, inlined = !FInlineSource.empty();
     std::string fromSource = inlined ? "" : " FROM " + source;
@@ -703,8 +700,8 @@ TTranslation TDb2SqlParser::Merge()
                 do {
                     const TColumnInfo& c = RequireColumn(table, TargetColumn());
                     ExpectOp("=");
-                    std::string value = AcceptKw("DEFAULT") ? "DEFAULT" : Expr();
-                    sets += (sets.empty() ? "" : ", ") + SqlIdent(c.Name) + " = " + TargetValue(name, c, value);
+                    std::string value = FTranslator.Value(name, TargetValue(c, ValueOrDefault()));
+                    sets += (sets.empty() ? "" : ", ") + SqlIdent(c.Name) + " = " + value;
                 } while (AcceptOp(","));
                 matchedChanges.push_back("UPDATE " + target + " SET " + sets + fromSource + " WHERE " + where + noted);
             } else {
@@ -719,14 +716,14 @@ TTranslation TDb2SqlParser::Merge()
             std::vector<const TColumnInfo*> targets = IsOp("(") ? InsertTargets(table) : AllColumns(table);
             ExpectKw("VALUES");
             ExpectOp("(");
-            std::vector<std::string> values;
-            do values.push_back(AcceptKw("DEFAULT") ? "DEFAULT" : Expr()); while (AcceptOp(","));
+            std::vector<std::optional<TExpr>> values;
+            do values.push_back(ValueOrDefault()); while (AcceptOp(","));
             ExpectOp(")");
             if (values.size() != targets.size()) ValueCountMismatch();
             std::string where = "NOT EXISTS (SELECT 1 FROM " + target + " WHERE " + on + ")";
             if (!condition.empty()) where += " AND " + condition;
-            std::string insert = "INSERT INTO " + name.Sqlite() + " (" + ColumnList(table) + ") SELECT " +
-                                 InsertRow(name, table, targets, values);
+            std::string insert = "INSERT INTO " + name.Sqlite() + " (" + JoinedNames(ColumnNames(table)) +
+                                 ") SELECT " + FTranslator.Row(name, InsertRow(table, targets, std::move(values)));
             if (inlined && condition.empty() && earlierMatched == "1") {
                 // The one matched clause before takes every matched row: when it changed none, the row is new.
                 // Deciding so also holds when that clause changed the columns the ON condition reads.

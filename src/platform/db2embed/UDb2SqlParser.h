@@ -1,8 +1,8 @@
 #pragma once
 // The recursive-descent parser of the DB2 subset the engine speaks. Expressions become syntax trees
-// (UDb2SqlTree.h) that TDb2SqlTranslator turns into SQLite text; statements still emit their SQLite text
-// as they parse. Statements, queries and data change in UDb2SqlParser.cpp, expressions and data types in
-// UDb2SqlExpressions.cpp, DDL in UDb2SqlDdl.cpp.
+// (UDb2SqlTree.h) that TDb2SqlTranslator turns into SQLite text, and so do queries, INSERT, UPDATE and
+// DELETE; MERGE and DDL still emit their SQLite text as they parse. Statements, queries and data change
+// in UDb2SqlParser.cpp, expressions and data types in UDb2SqlExpressions.cpp, DDL in UDb2SqlDdl.cpp.
 #include <map>
 #include <optional>
 #include <set>
@@ -20,12 +20,6 @@ namespace db2sql {
 
 // Deeper nesting than SQLite's own parser stack takes would fail there anyway.
 constexpr int MaxNesting = 90;
-
-struct TName {
-    std::string Schema, Name;
-    std::string Sqlite() const { return SqlIdent(Schema + "." + Name); }
-    std::string Text() const { return Schema + "." + Name; }
-};
 
 class TDb2SqlParser {
 public:
@@ -212,6 +206,7 @@ private:
     TTranslation Query();
     TTranslation Insert();
     TTranslation Update();
+    TTableInfo ChangedTable(TName& name, std::string& alias);
     TTranslation Delete();
     TTranslation Merge();
     TTranslation Create();
@@ -246,21 +241,23 @@ private:
     TTranslation SetStatement();
 
     // --- queries ---
-    std::string FullSelect();
-    std::string SelectTerm();
-    std::string SubSelect();
-    std::string ValuesClause(bool asSelect);
-    std::string OrderFetch();
-    std::string OrderByList();
+    TFullSelect FullSelect();
+    TSelectTerm SelectTerm();
+    TSubSelect SubSelect();
+    TSelectItem SelectItem(int position, bool describes);
+    void NoteResultType(int column, const TExpr& value);
+    std::vector<std::vector<TExpr>> ValuesClause();
+    void OrderFetch(TFullSelect& query);
+    std::vector<TOrderKey> OrderByList();
     std::string WindowSpec();
-    std::string FromClause();
-    std::string TableRef();
-    std::string TablePrimary();
+    std::vector<TJoinedTable> FromClause();
+    TJoinedTable TableRef();
+    TTableRef TablePrimary();
     std::string OptionalAlias(bool allowColumns, std::vector<std::string>* columnsOut = nullptr);
     // A derived table of one VALUES row, "(VALUES (a, b)) AS x (c1, c2)", becomes a plain SELECT that
     // SQLite flattens into the statement instead of materializing it at each execution.
     bool AtSingleValuesRow() const;
-    std::string SingleValuesRow();
+    TTableRef SingleValuesRow();
     bool FSingleRowSource = false; // the last derived table was one VALUES row
     // The MERGE source row referred to directly: its correlation name and its values by column.
     bool FInlineMergeRow, FParsingMergeSource = false;
@@ -268,11 +265,11 @@ private:
     std::map<std::string, std::string> FInlineSource;
     std::optional<std::string> InlinedSourceColumn(const std::vector<std::string>& parts) const;
     void CheckNotInlinedName(const std::string& correlation) const;
-    std::string WithClause();
+    std::vector<TCommonTable> WithClause();
 
     // --- expressions: parsed into a tree, translated where the statement's text needs them ---
     std::string Expr();
-    std::string ExprList();
+    std::vector<TExpr> ExprList();
     TExpr ParseExpr();
     TExpr AndExpr();
     TExpr NotExpr();
@@ -297,13 +294,14 @@ private:
         if (value.size() > 1 && value[0] == '?' && value.find_first_not_of("0123456789", 1) == std::string::npos)
             FParamTargets[std::stoi(value.substr(1))] = target;
     }
-    std::string DefaultValue(const TName& table, const TColumnInfo& column);
-    std::string TargetValue(const TName& table, const TColumnInfo& column, const std::string& value);
+    // DEFAULT, or the value's expression.
+    std::optional<TExpr> ValueOrDefault();
+    TAssignment TargetValue(const TColumnInfo& column, std::optional<TExpr> value);
     std::vector<const TColumnInfo*> InsertTargets(const TTableInfo& table);
     std::vector<const TColumnInfo*> AllColumns(const TTableInfo& table);
-    std::string ColumnList(const TTableInfo& table);
-    std::string InsertRow(const TName& name, const TTableInfo& table, const std::vector<const TColumnInfo*>& targets,
-                          const std::vector<std::string>& values);
+    std::vector<std::string> ColumnNames(const TTableInfo& table);
+    std::vector<TAssignment> InsertRow(const TTableInfo& table, const std::vector<const TColumnInfo*>& targets,
+                                       std::vector<std::optional<TExpr>> values);
     TTableInfo RequireTable(const TName& name);
     const TColumnInfo& RequireColumn(const TTableInfo& table, const std::string& column);
 

@@ -481,4 +481,160 @@ std::string TDb2SqlTranslator::BuiltinFunction(const TExpr& e, const std::vector
     NoRoutine(name);
 }
 
+// --- queries ---------------------------------------------------------------------------------
+
+std::string JoinedNames(const std::vector<std::string>& names)
+{
+    std::string out;
+    for (const auto& name : names) out += (out.empty() ? "" : ", ") + SqlIdent(name);
+    return out;
+}
+
+std::string TDb2SqlTranslator::Sql(const TFullSelect& query) const
+{
+    std::string out;
+    for (const auto& cte : query.With) {
+        out += (out.empty() ? "WITH " : ", ") + SqlIdent(cte.Name);
+        if (!cte.Columns.empty()) out += "(" + JoinedNames(cte.Columns) + ")";
+        out += " AS (" + Sql(*cte.Query) + ")";
+    }
+    if (!out.empty()) out += " ";
+    for (const auto& term : query.Terms) out += (term.Op.empty() ? "" : " " + term.Op + " ") + Term(term);
+    if (!query.OrderBy.empty()) out += " ORDER BY " + OrderBy(query.OrderBy);
+    if (!query.Limit.empty() || !query.Offset.empty())
+        out += " LIMIT " + (query.Limit.empty() ? "-1" : query.Limit);
+    if (!query.Offset.empty()) out += " OFFSET " + query.Offset;
+    return out;
+}
+
+std::string TDb2SqlTranslator::OrderBy(const std::vector<TOrderKey>& keys) const
+{
+    std::string out;
+    for (const auto& key : keys)
+        out += (out.empty() ? "" : ", ") + Sql(key.Key) + (key.Desc ? " DESC" : " ASC") +
+               (key.NullsFirst ? " NULLS FIRST" : " NULLS LAST");
+    return out;
+}
+
+std::string TDb2SqlTranslator::Term(const TSelectTerm& term) const
+{
+    switch (term.Kind) {
+    case TSelectTerm::EKind::Nested: return "SELECT * FROM (" + Sql(*term.Nested) + ")";
+    case TSelectTerm::EKind::Values: return Values(term.Rows);
+    case TSelectTerm::EKind::Select: break;
+    }
+    return SubSelect(term.Select);
+}
+
+// DB2 names VALUES columns by position.
+std::string TDb2SqlTranslator::Values(const std::vector<std::vector<TExpr>>& rows) const
+{
+    std::string out = "SELECT ";
+    for (size_t i = 1; i <= rows[0].size(); ++i)
+        out += (i > 1 ? ", " : "") + SqlIdent("column" + std::to_string(i)) + " AS " + SqlIdent(std::to_string(i));
+    out += " FROM (VALUES ";
+    for (size_t i = 0; i < rows.size(); ++i) out += (i ? ", (" : "(") + List(rows[i]) + ")";
+    return out + ")";
+}
+
+std::string TDb2SqlTranslator::SubSelect(const TSubSelect& select) const
+{
+    std::string out = select.Distinct ? "SELECT DISTINCT " : "SELECT ";
+    for (size_t i = 0; i < select.Items.size(); ++i) {
+        const TSelectItem& item = select.Items[i];
+        if (i) out += ", ";
+        if (item.Kind == TSelectItem::EKind::All) out += "*";
+        else if (item.Kind == TSelectItem::EKind::TableAll) out += SqlIdent(item.Table) + ".*";
+        else out += Sql(item.Value) + " AS " + SqlIdent(item.Name);
+    }
+    for (size_t i = 0; i < select.From.size(); ++i) out += (i ? ", " : " FROM ") + JoinedTables(select.From[i]);
+    if (select.Where) out += " WHERE " + Sql(*select.Where);
+    if (!select.GroupBy.empty()) out += " GROUP BY " + List(select.GroupBy);
+    if (select.Having) out += " HAVING " + Sql(*select.Having);
+    return out;
+}
+
+std::string TDb2SqlTranslator::JoinedTables(const TJoinedTable& tables) const
+{
+    std::string out = Sql(tables.First);
+    for (const auto& join : tables.Joins) {
+        out += " " + join.Type + " " + Sql(join.Table);
+        if (join.On) out += " ON " + Sql(*join.On);
+    }
+    return out;
+}
+
+std::string TDb2SqlTranslator::Sql(const TTableRef& table) const
+{
+    std::string inner;
+    switch (table.Kind) {
+    case TTableRef::EKind::Table: return table.Name + " AS " + SqlIdent(table.Alias);
+    case TTableRef::EKind::Nested: return "(" + JoinedTables(*table.Nested) + ")";
+    case TTableRef::EKind::Derived: inner = Sql(*table.Query); break;
+    case TTableRef::EKind::ValuesRow:
+        inner = "SELECT ";
+        for (size_t i = 0; i < table.Values.size(); ++i)
+            inner += (i ? ", " : "") + Sql(table.Values[i]) + " AS " + SqlIdent(table.Names[i]);
+        break;
+    }
+    // A column list renames the derived table's columns by position.
+    if (!table.Cte.empty()) {
+        std::string cte = SqlIdent(table.Cte);
+        inner = "WITH " + cte + "(" + JoinedNames(table.Columns) + ") AS (" + inner + ") SELECT * FROM " + cte;
+    }
+    return "(" + inner + ") AS " + SqlIdent(table.Alias);
+}
+
+// --- data change ---------------------------------------------------------------------------
+
+std::string TDb2SqlTranslator::Assigned(const std::string& value, const TColumnInfo& column)
+{
+    return "db2_assign(" + value + "," + KindArgs(column.Type) + "," + SqlQuote(column.Name) + ")";
+}
+
+std::string TDb2SqlTranslator::Value(const TName& table, const TAssignment& assignment) const
+{
+    const TColumnInfo& c = assignment.Column;
+    if (assignment.Value) return Assigned(Sql(*assignment.Value), c);
+    if (c.Identity != ' ')
+        return "db2_nextval(" + SqlQuote(table.Schema) + "," + SqlQuote(table.Name) + "," + SqlQuote(c.Name) + ")";
+    return c.DefaultSql.empty() ? "NULL" : Assigned(c.DefaultSql, c);
+}
+
+std::string TDb2SqlTranslator::Row(const TName& table, const std::vector<TAssignment>& row) const
+{
+    std::string out;
+    for (const auto& a : row) out += (out.empty() ? "" : ", ") + Value(table, a);
+    return out;
+}
+
+std::string TDb2SqlTranslator::Sql(const TInsert& insert) const
+{
+    std::string head = "INSERT INTO " + insert.Table.Sqlite() + " (" + JoinedNames(insert.Columns) + ") ";
+    if (insert.Source) {
+        const std::string& cte = insert.SourceCte;
+        return "WITH " + cte + "(" + JoinedNames(insert.SourceColumns) + ") AS (" + Sql(*insert.Source) + ") " +
+               head + "SELECT " + Row(insert.Table, insert.Rows[0]) + " FROM " + cte;
+    }
+    std::string rows;
+    for (const auto& row : insert.Rows) rows += (rows.empty() ? "(" : ", (") + Row(insert.Table, row) + ")";
+    return head + "VALUES " + rows;
+}
+
+std::string TDb2SqlTranslator::Sql(const TUpdate& update) const
+{
+    std::string out = "UPDATE " + update.Table.Sqlite() + " AS " + SqlIdent(update.Alias) + " SET ";
+    for (size_t i = 0; i < update.Set.size(); ++i)
+        out += (i ? ", " : "") + SqlIdent(update.Set[i].Column.Name) + " = " + Value(update.Table, update.Set[i]);
+    if (update.Where) out += " WHERE " + Sql(*update.Where);
+    return out;
+}
+
+std::string TDb2SqlTranslator::Sql(const TDelete& del) const
+{
+    std::string out = "DELETE FROM " + del.Table.Sqlite() + " AS " + SqlIdent(del.Alias);
+    if (del.Where) out += " WHERE " + Sql(*del.Where);
+    return out;
+}
+
 } // namespace db2sql

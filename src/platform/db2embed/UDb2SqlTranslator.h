@@ -1,7 +1,7 @@
 #pragma once
-// Turns the syntax tree of a DB2 expression into SQLite text: operators become the engine's typed
-// functions, DB2 functions their SQLite counterparts. Recursion follows the tree, whose depth the
-// parser bounds; chains are walked in one pass, so the work is linear in the expression's length.
+// Turns the syntax tree of a DB2 expression, query or data change into SQLite text: operators become the
+// engine's typed functions, DB2 functions their SQLite counterparts. Recursion follows the tree, whose
+// depth the parser bounds; chains are walked in one pass, so the work is linear in the expression's length.
 #include <optional>
 #include <string>
 
@@ -16,9 +16,23 @@ constexpr size_t FlatSumFrom = 8, FlatSumOperands = 60;
 // DB2's largest decimal precision.
 constexpr int MaxPrecision = 31;
 
+// Names as SQLite identifiers, separated by commas.
+std::string JoinedNames(const std::vector<std::string>& names);
+
 class TDb2SqlTranslator {
 public:
     std::string Sql(const TExpr& e) const;
+    std::string Sql(const TFullSelect& query) const;
+    std::string Sql(const TTableRef& table) const;
+    std::string List(const std::vector<TExpr>& list) const { return Joined(list, ", "); }
+    std::string OrderBy(const std::vector<TOrderKey>& keys) const;
+    std::string Sql(const TInsert& insert) const;
+    std::string Sql(const TUpdate& update) const;
+    std::string Sql(const TDelete& del) const;
+    // Values of a data change: each assigned to its column's type, defaults of the table filled in.
+    std::string Value(const TName& table, const TAssignment& assignment) const;
+    std::string Row(const TName& table, const std::vector<TAssignment>& row) const;
+    static std::string Assigned(const std::string& value, const TColumnInfo& column);
     // The type of an expression that is one CAST or conversion function, for describing result columns.
     std::optional<TDb2Type> ConversionType(const TExpr& e) const;
 
@@ -44,6 +58,10 @@ private:
     std::string Function(const TExpr& e) const;
     std::optional<TDb2Type> Conversion(const TExpr& e) const;
     std::string BuiltinFunction(const TExpr& e, const std::vector<std::string>& args) const;
+    std::string Term(const TSelectTerm& term) const;
+    std::string Values(const std::vector<std::vector<TExpr>>& rows) const;
+    std::string SubSelect(const TSubSelect& select) const;
+    std::string JoinedTables(const TJoinedTable& tables) const;
 };
 
 } // namespace db2sql

@@ -1,9 +1,13 @@
 #pragma once
-// The syntax tree of a DB2 expression, built by TDb2SqlParser and turned into SQLite text by
-// TDb2SqlTranslator. Names and subqueries are resolved while parsing: their leaves hold SQLite text.
+// The syntax tree of DB2 expressions, queries and data changes, built by TDb2SqlParser and turned into
+// SQLite text by TDb2SqlTranslator. Names and subqueries in expressions are resolved while parsing:
+// their leaves hold SQLite text.
+#include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "UDb2Catalog.h"
 #include "UDb2Values.h"
 
 namespace db2sql {
@@ -52,6 +56,117 @@ struct TExpr {
     bool Distinct = false, Star = false;
     bool HasOperand = false, HasElse = false; // CASE
     TDb2Type Type;                            // CAST, and a DECIMAL column's type
+};
+
+// --- queries ---
+
+struct TFullSelect;
+struct TJoinedTable;
+
+struct TOrderKey {
+    TExpr Key;
+    bool Desc = false, NullsFirst = false;
+};
+
+// One table of FROM, with its correlation name (generated where none is written).
+struct TTableRef {
+    enum class EKind { Table, Derived, ValuesRow, Nested } Kind = EKind::Table;
+    std::string Name; // Table: the SQLite name
+    std::string Alias;
+    std::unique_ptr<TFullSelect> Query; // Derived
+    std::vector<TExpr> Values;          // ValuesRow
+    std::vector<std::string> Names;     // ValuesRow: its result columns' names
+    // A column list that renames a derived table's columns, through a common table named Cte.
+    std::vector<std::string> Columns;
+    std::string Cte;
+    std::unique_ptr<TJoinedTable> Nested; // joined tables in parentheses
+};
+
+struct TJoin {
+    std::string Type; // CROSS JOIN, INNER JOIN, LEFT JOIN, ...
+    TTableRef Table;
+    std::optional<TExpr> On;
+};
+
+struct TJoinedTable {
+    TTableRef First;
+    std::vector<TJoin> Joins;
+};
+
+struct TSelectItem {
+    enum class EKind { All, TableAll, Value } Kind = EKind::Value;
+    std::string Table; // TableAll: the qualifier
+    TExpr Value;
+    std::string Name;
+};
+
+struct TSubSelect {
+    bool Distinct = false;
+    std::vector<TSelectItem> Items;
+    std::vector<TJoinedTable> From;
+    std::optional<TExpr> Where, Having;
+    std::vector<TExpr> GroupBy;
+};
+
+// One operand of UNION, EXCEPT or INTERSECT: a subselect, a VALUES clause or a fullselect in parentheses.
+struct TSelectTerm {
+    enum class EKind { Select, Values, Nested } Kind = EKind::Select;
+    std::string Op; // the set operator before it, empty for the first term
+    TSubSelect Select;
+    std::vector<std::vector<TExpr>> Rows; // Values
+    std::unique_ptr<TFullSelect> Nested;
+};
+
+struct TCommonTable {
+    std::string Name;
+    std::vector<std::string> Columns;
+    std::unique_ptr<TFullSelect> Query;
+};
+
+struct TFullSelect {
+    std::vector<TCommonTable> With;
+    std::vector<TSelectTerm> Terms;
+    std::vector<TOrderKey> OrderBy;
+    std::string Limit, Offset;
+};
+
+// --- data change ---
+
+struct TName {
+    std::string Schema, Name;
+    std::string Sqlite() const { return SqlIdent(Schema + "." + Name); }
+    std::string Text() const { return Schema + "." + Name; }
+};
+
+// The value a data change gives a column: an expression assigned to the column's type, or, without one,
+// its default (the identity's next value, the declared default or NULL).
+struct TAssignment {
+    TColumnInfo Column;
+    std::optional<TExpr> Value;
+};
+
+// INSERT: a value for every column of the table, in table order. From a fullselect, the one row of
+// values refers to the source's columns, named SourceColumns of the common table SourceCte.
+struct TInsert {
+    TName Table;
+    std::vector<std::string> Columns;
+    std::vector<std::vector<TAssignment>> Rows;
+    std::unique_ptr<TFullSelect> Source;
+    std::string SourceCte;
+    std::vector<std::string> SourceColumns;
+};
+
+struct TUpdate {
+    TName Table;
+    std::string Alias;
+    std::vector<TAssignment> Set;
+    std::optional<TExpr> Where;
+};
+
+struct TDelete {
+    TName Table;
+    std::string Alias;
+    std::optional<TExpr> Where;
 };
 
 } // namespace db2sql
