@@ -467,7 +467,7 @@ void TAccessFile::FindComplexValues(unsigned long tablePage, TAccessColumn& colu
                 value = c.Name;
         }
         if (key.empty() || value.empty()) return;
-        column.Attachment = SameText(value, "FileName");
+        column.Desc.Attachment = SameText(value, "FileName");
         column.ComplexTable = flat;
         column.ComplexKey = key;
         column.ComplexValue = value;
@@ -766,7 +766,8 @@ void TAccessTableReader::ReadComplex(size_t colIndex, int64_t id, TDalValue& v) 
 // ask for them pay for them.
 std::vector<TAccessAttachment> TAccessTableReader::ReadAttachments(size_t colIndex) {
     const TAccessColumn& col = FDef.Columns.at(colIndex);
-    if (!col.Attachment) throw EUniError("Column " + col.Name + " of table " + FDef.Name + " is not an attachment column");
+    if (!col.Desc.Attachment)
+        throw EUniError("Column " + col.Name + " of table " + FDef.Name + " is not an attachment column");
     TImpl& m = *FImpl;
     if (colIndex >= m.FieldOfColumn.size() || m.FieldOfColumn[colIndex] < 0) Damaged(FFile, FDef, "a damaged row");
     const MdbField& f = m.Fields[static_cast<size_t>(m.FieldOfColumn[colIndex])];

@@ -4,6 +4,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
@@ -85,13 +86,27 @@ void ReadValue(sqlite3_stmt* stmt, int i, const TDalFieldDesc& field, TDalValue&
     }
 }
 
+// Whether a result column is an attachment column of the file taken as it is (not in an expression).
+bool IsAttachmentColumn(sqlite3_stmt* stmt, int i, TAccessFile& file) {
+    const char* table = sqlite3_column_table_name(stmt, i);
+    const char* column = sqlite3_column_origin_name(stmt, i);
+    if (!table || !column) return false;
+    const auto& names = file.TableNames();
+    if (std::none_of(names.begin(), names.end(), [&](const std::string& n) { return SameText(n, table); }))
+        return false;
+    for (const TAccessColumn& c : file.TableDef(table).Columns)
+        if (SameText(c.Name, column)) return c.Desc.Attachment;
+    return false;
+}
+
 // Counts the read cursors of a connection that still have rows to give, so that a write does
 // not change the file under one of them.
 using TOpenCursors = std::shared_ptr<int>;
 
 class TAccessCursor : public TDalCursor {
 public:
-    TAccessCursor(sqlite3_stmt* stmt, bool useUnicode, TOpenCursors open) : FStmt(stmt), FOpen(std::move(open)) {
+    TAccessCursor(sqlite3_stmt* stmt, TAccessFile& file, bool useUnicode, TOpenCursors open)
+        : FStmt(stmt), FOpen(std::move(open)) {
         ++*FOpen;
         Step();
         int n = sqlite3_column_count(stmt);
@@ -101,6 +116,7 @@ public:
             if (!ParseFieldDeclType(sqlite3_column_decltype(stmt, i), d))
                 d.DataType = FHasRow ? TypeOfValue(sqlite3_column_value(stmt, i), useUnicode)
                                      : (useUnicode ? ftWideString : ftString);
+            d.Attachment = IsAttachmentColumn(stmt, i, file);
             FFields.push_back(d);
         }
     }
@@ -295,7 +311,8 @@ public:
         if (bound < FParameters.size())
             throw EUniError("No value given for one or more required parameters: [" + FParameters[bound] + "]");
         for (size_t i = 0; i < params.size(); ++i) BindDalValue(FStmt, static_cast<int>(i) + 1, params[i]->Value);
-        return std::make_unique<TAccessCursor>(FStmt, FWorkspace.UseUnicode(), FWorkspace.OpenCursors());
+        return std::make_unique<TAccessCursor>(FStmt, FReader->File, FWorkspace.UseUnicode(),
+                                               FWorkspace.OpenCursors());
     }
 
     int64_t RowsAffected() const override { return FRowsAffected; }
