@@ -306,9 +306,23 @@ void CheckPageInFile(const TAccessFile& file, const TAccessTableDef& def, uint32
         Damaged(file, def, "page " + std::to_string(page) + " is beyond the end of the file; the file is truncated or damaged");
 }
 
+// The rows holding the table's usage maps (the definition points at them): libmdb takes a map
+// on a page past the end for an empty one.
+void CheckMapRowPages(const TAccessFile& file, const TAccessTableDef& def, const MdbTableDef* table) {
+    const MdbCatalogEntry* entry = table->entry;
+    std::ifstream in(file.Path(), std::ios::binary);
+    in.seekg(static_cast<std::streamoff>(entry->table_pg) * file.PageSize() +
+             entry->mdb->fmt->tab_usage_map_offset);
+    unsigned char pointers[8];
+    if (!in.read(reinterpret_cast<char*>(pointers), sizeof pointers))
+        Damaged(file, def, "an unreadable table definition");
+    for (size_t at : {0, 4}) CheckPageInFile(file, def, Le32(pointers + at) >> 8);
+}
+
 // libmdb ends a scan quietly at a page it cannot read, so a truncated file would give part of
 // the table: every page the table's usage map names must lie inside the file.
 void CheckTablePages(const TAccessFile& file, const TAccessTableDef& def, const MdbTableDef* table) {
+    CheckMapRowPages(file, def, table);
     const unsigned char* map = table->usage_map;
     size_t size = table->map_sz;
     if (!map || size < 5) return;
