@@ -218,6 +218,9 @@ TEST_P(JetAccessMadeFile, WritesKeepEveryTableReadable) {
         auto refused = RefusedTables.find(GetParam() + ":" + table);
         EXPECT_EQ(writes.Refusal, refused == RefusedTables.end() ? "" : refused->second);
         if (!writes.Refusal.empty()) continue;
+        // The writer sees every row (V2016/longtext.accdb holds a row Access moved to another page).
+        if (auto dumped = before.Dump.Tables.find(table); dumped != before.Dump.Tables.end())
+            EXPECT_EQ(writes.Rows, dumped->second.Rows.size()) << table;
         if (writes.IndexColumn.empty()) continue;
         // libmdb walks the new index in descending order of its column.
         std::vector<std::string> order;
