@@ -119,9 +119,18 @@ void TUniDBReader::Open() {
     FScript->SQL = Sql;
     FScript->Execute();
     FillFieldNames();
+    WarnOfAttachments();
     CountTotalRows();
     FRowIndex = 1;
     FWarnedPastCount = false;
+}
+
+void TUniDBReader::WarnOfAttachments() const {
+    for (int i = 0; i < FQuery->FieldCount(); ++i)
+        if (FQuery->Fields(i).Attachment())
+            TLog::GetLogger().Log(TLogLevel::Warn,
+                                  "TUniDBReader.Open: column " + FieldName(i) +
+                                      " holds attachments; their file names are read, not the files");
 }
 
 void TUniDBReader::OpenFirst(int n) {

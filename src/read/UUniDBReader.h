@@ -49,6 +49,8 @@ protected:
 private:
     void RenewQuery();
     void FillFieldNames();
+    // One warning per attachment column: only the names of its files are read.
+    void WarnOfAttachments() const;
     void RunCountStatement();
     std::string UnloadLob(const TUniField& field) const;
 

@@ -233,6 +233,30 @@ TEST_F(UniDBReaderTest, GotoIndexMovesForwardOnly) {
     EXPECT_EQ(ErrorOf([&] { reader->GotoIndex(1); }), "Query is not active");
 }
 
+// An attachment column reads as its file names; opening says once per such column that its files are
+// left behind. Multi-valued columns lose nothing and are not named.
+TEST_F(UniDBReaderTest, AttachmentColumnsAreNamedInAWarning) {
+    TUniConnection c;
+    c.ProviderName = "Access";
+    c.Database = FixturePath("access/access-made/V2007/complexDataTestV2007.accdb");
+    c.Connect();
+    auto reader =
+        QueryReader(c, "select id, [multi-value-data], [attach-data], [attach-data] as again from Table1");
+    TLogCapture log;
+    auto rows = ReadLikeRowLoop(*reader);
+    ASSERT_EQ(rows.size(), 4u);
+    EXPECT_EQ(rows[1], (std::vector<std::string>{"row2", "value1; value4", "test_data.txt; test_data2.txt",
+                                                 "test_data.txt; test_data2.txt"}));
+    std::string warnings;
+    for (const std::string& line : SplitString(log.Text(), '\n'))
+        if (size_t tag = line.find("[warn]\t"); tag != std::string::npos) warnings += line.substr(tag) + "\n";
+    EXPECT_EQ(warnings,
+              "[warn]\tTUniDBReader.Open: column attach-data holds attachments; their file names are read, "
+              "not the files\r\n"
+              "[warn]\tTUniDBReader.Open: column again holds attachments; their file names are read, not the "
+              "files\r\n");
+}
+
 // A table preview reads only the first rows; a query is never cut.
 TEST_F(UniDBReaderTest, OpenFirstLimitsTablesNotQueries) {
     TUniConnection c;

@@ -306,9 +306,23 @@ void CheckPageInFile(const TAccessFile& file, const TAccessTableDef& def, uint32
         Damaged(file, def, "page " + std::to_string(page) + " is beyond the end of the file; the file is truncated or damaged");
 }
 
+// The rows holding the table's usage maps (the definition points at them): libmdb takes a map
+// on a page past the end for an empty one.
+void CheckMapRowPages(const TAccessFile& file, const TAccessTableDef& def, const MdbTableDef* table) {
+    const MdbCatalogEntry* entry = table->entry;
+    std::ifstream in(file.Path(), std::ios::binary);
+    in.seekg(static_cast<std::streamoff>(entry->table_pg) * file.PageSize() +
+             entry->mdb->fmt->tab_usage_map_offset);
+    unsigned char pointers[8];
+    if (!in.read(reinterpret_cast<char*>(pointers), sizeof pointers))
+        Damaged(file, def, "an unreadable table definition");
+    for (size_t at : {0, 4}) CheckPageInFile(file, def, Le32(pointers + at) >> 8);
+}
+
 // libmdb ends a scan quietly at a page it cannot read, so a truncated file would give part of
 // the table: every page the table's usage map names must lie inside the file.
 void CheckTablePages(const TAccessFile& file, const TAccessTableDef& def, const MdbTableDef* table) {
+    CheckMapRowPages(file, def, table);
     const unsigned char* map = table->usage_map;
     size_t size = table->map_sz;
     if (!map || size < 5) return;
@@ -467,7 +481,7 @@ void TAccessFile::FindComplexValues(unsigned long tablePage, TAccessColumn& colu
                 value = c.Name;
         }
         if (key.empty() || value.empty()) return;
-        column.Attachment = SameText(value, "FileName");
+        column.Desc.Attachment = SameText(value, "FileName");
         column.ComplexTable = flat;
         column.ComplexKey = key;
         column.ComplexValue = value;
@@ -766,7 +780,8 @@ void TAccessTableReader::ReadComplex(size_t colIndex, int64_t id, TDalValue& v) 
 // ask for them pay for them.
 std::vector<TAccessAttachment> TAccessTableReader::ReadAttachments(size_t colIndex) {
     const TAccessColumn& col = FDef.Columns.at(colIndex);
-    if (!col.Attachment) throw EUniError("Column " + col.Name + " of table " + FDef.Name + " is not an attachment column");
+    if (!col.Desc.Attachment)
+        throw EUniError("Column " + col.Name + " of table " + FDef.Name + " is not an attachment column");
     TImpl& m = *FImpl;
     if (colIndex >= m.FieldOfColumn.size() || m.FieldOfColumn[colIndex] < 0) Damaged(FFile, FDef, "a damaged row");
     const MdbField& f = m.Fields[static_cast<size_t>(m.FieldOfColumn[colIndex])];

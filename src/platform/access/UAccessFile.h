@@ -25,8 +25,8 @@ struct TAccessColumn {
     std::string DefaultValue;
     // An attachment or multi-valued column: its values are the rows of a hidden table whose key
     // column holds the number stored in the row; ComplexValue is the file name or value column.
+    // Desc.Attachment: ComplexTable holds files (FileName, FileType, FileData).
     std::string ComplexTable, ComplexKey, ComplexValue;
-    bool Attachment = false;  // ComplexTable holds files (FileName, FileType, FileData)
     TDalFieldDesc Desc;       // name and TFieldType of the column as a result field
 };
 

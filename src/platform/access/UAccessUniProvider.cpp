@@ -4,6 +4,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
@@ -86,13 +87,27 @@ void ReadValue(sqlite3_stmt* stmt, int i, const TDalFieldDesc& field, TDalValue&
     }
 }
 
+// Whether a result column is an attachment column of the file taken as it is (not in an expression).
+bool IsAttachmentColumn(sqlite3_stmt* stmt, int i, TAccessFile& file) {
+    const char* table = sqlite3_column_table_name(stmt, i);
+    const char* column = sqlite3_column_origin_name(stmt, i);
+    if (!table || !column) return false;
+    const auto& names = file.TableNames();
+    if (std::none_of(names.begin(), names.end(), [&](const std::string& n) { return SameText(n, table); }))
+        return false;
+    for (const TAccessColumn& c : file.TableDef(table).Columns)
+        if (SameText(c.Name, column)) return c.Desc.Attachment;
+    return false;
+}
+
 // Counts the read cursors of a connection that still have rows to give, so that a write does
 // not change the file under one of them.
 using TOpenCursors = std::shared_ptr<int>;
 
 class TAccessCursor : public TDalCursor {
 public:
-    TAccessCursor(sqlite3_stmt* stmt, bool useUnicode, TOpenCursors open) : FStmt(stmt), FOpen(std::move(open)) {
+    TAccessCursor(sqlite3_stmt* stmt, TAccessFile& file, bool useUnicode, TOpenCursors open)
+        : FStmt(stmt), FOpen(std::move(open)) {
         ++*FOpen;
         Step();
         int n = sqlite3_column_count(stmt);
@@ -102,6 +117,7 @@ public:
             if (!ParseFieldDeclType(sqlite3_column_decltype(stmt, i), d))
                 d.DataType = FHasRow ? TypeOfValue(sqlite3_column_value(stmt, i), useUnicode)
                                      : (useUnicode ? ftWideString : ftString);
+            d.Attachment = IsAttachmentColumn(stmt, i, file);
             FFields.push_back(d);
         }
     }
@@ -288,7 +304,8 @@ public:
         if (!FQuery) throw EUniError("Statement is not prepared");
         // Prepared on a read side that no longer shows the file.
         if (FReader != FWorkspace.Reader()) PrepareQuery();
-        return std::make_unique<TAccessCursor>(FQuery->Run(params), FWorkspace.UseUnicode(), FWorkspace.OpenCursors());
+        return std::make_unique<TAccessCursor>(FQuery->Run(params), FReader->File, FWorkspace.UseUnicode(),
+                                               FWorkspace.OpenCursors());
     }
 
     int64_t RowsAffected() const override { return FRowsAffected; }

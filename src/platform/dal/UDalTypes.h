@@ -45,6 +45,8 @@ struct TDalFieldDesc {
     int Precision = 0;
     int Scale = 0;
     bool Required = false;
+    // An attachment column: its values name the attached files; their contents are not in the result.
+    bool Attachment = false;
 };
 
 // A statement parameter: its name (without ":"), the type the caller asks for, and its value.

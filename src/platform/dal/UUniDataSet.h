@@ -21,6 +21,7 @@ public:
     int Precision() const { return FDesc.Precision; }
     int Scale() const { return FDesc.Scale; }
     bool Required() const { return FDesc.Required; }
+    bool Attachment() const { return FDesc.Attachment; }
     int Index() const { return FIndex; }
 
     // The typed value of the current row (a NULL value at the end of the data).

@@ -1,8 +1,12 @@
-// The files of attachment columns, read from the hidden tables of Access-made files.
+// Attachment and multi-valued columns of Access-made files: the files read from their hidden
+// tables, the marks of attachment columns in query results, and writes into such tables refused.
 #include <gtest/gtest.h>
+
+#include <filesystem>
 
 #include "platform/access/UAccessFile.h"
 #include "platform/access/UAccessValue.h"
+#include "platform/dal/DalTestSupport.h"
 #include "support/TestSupport.h"
 
 namespace {
@@ -41,7 +45,7 @@ TEST(AccessAttachments, FilesOfEachRowWithTheirContents) {
         TAccessFile file(FixturePath(std::string("access/") + c.Fixture), true);
         auto reader = file.OpenTable(c.Table);
         size_t column = ColumnIndex(reader->Def(), c.Column);
-        EXPECT_TRUE(reader->Def().Columns[column].Attachment);
+        EXPECT_TRUE(reader->Def().Columns[column].Desc.Attachment);
         std::vector<TFiles> rows;
         while (reader->Next()) {
             TFiles files;
@@ -57,7 +61,7 @@ TEST(AccessAttachments, OtherColumnsAreRefused) {
     auto reader = file.OpenTable("Table1");
     ASSERT_TRUE(reader->Next());
     size_t multiValued = ColumnIndex(reader->Def(), "multi-value-data");
-    EXPECT_FALSE(reader->Def().Columns[multiValued].Attachment);
+    EXPECT_FALSE(reader->Def().Columns[multiValued].Desc.Attachment);
     EXPECT_EQ(ErrorOf([&] { reader->ReadAttachments(multiValued); }),
               "Column multi-value-data of table Table1 is not an attachment column");
 }
@@ -72,4 +76,48 @@ TEST(AccessAttachments, StoredDataForms) {
     for (const std::string& bad : {std::string("\x01\0\0", 3), std::string("\x02\0\0\0\0\0\0\0", 8),
                                    std::string("\x01\0\0\0\x20\0\0\0xyz", 11), plain.substr(0, 14)})
         EXPECT_EQ(ErrorOf([&] { AttachmentFileContents(bad); }), damaged) << bad.size();
+}
+
+// Only a column that gives an attachment column's values as they are is marked: its contents are
+// what a caller leaves behind when it reads the result.
+TEST(AccessAttachments, QueryFieldsMarkAttachmentColumns) {
+    TUniConnection c;
+    ConnectAccess(c, "access-made/V2007/complexDataTestV2007.accdb");
+    TUniQuery q(&c);
+    q.SetSQL(
+        "select t.*, [attach-data] as files, [attach-data] & '' as text, (select max([attach-data]) from "
+        "Table1) as m "
+        "from (select * from Table1) t where id = 'row2'");
+    q.Open();
+    std::vector<std::string> marked;
+    for (int i = 0; i < q.FieldCount(); ++i)
+        if (q.Fields(i).Attachment()) marked.push_back(q.Fields(i).FieldName());
+    EXPECT_EQ(marked, (std::vector<std::string>{"attach-data", "files"}));
+    EXPECT_EQ(q.FieldByName("files").AsString(), "test_data.txt; test_data2.txt");
+}
+
+// The SQL window's statements on a table with such columns name them and change nothing.
+TEST(AccessAttachments, WritesIntoTablesWithComplexColumnsAreRefusedByName) {
+    TTempDir dir;
+    TUniConnection c;
+    c.ProviderName = "Access";
+    c.Database = dir.File("complex.accdb");
+    std::filesystem::copy_file(FixturePath("access/access-made/V2007/complexDataTestV2007.accdb"),
+                               c.Database);
+    std::filesystem::permissions(c.Database, std::filesystem::perms::owner_write,
+                                 std::filesystem::perm_options::add);
+    RegisterAccessProvider();
+    c.Connect();
+    const std::vector<std::string> before = QueryRows(c, "select * from Table1");
+    const std::string refusal =
+        "Cannot write table 'Table1': columns 'VersionHistory_F5F8918F-0A3F-4DA9-AE71-184EE5012880', "
+        "'multi-value-data', 'attach-data' hold attachments, multiple values or a memo's history, "
+        "which this writer cannot write";
+    for (const char* sql : {"insert into Table1 (id) values ('row5')", "update Table1 set [memo-data] = 'x'",
+                            "update Table1 set [attach-data] = 7", "delete from Table1 where id = 'row1'"}) {
+        TUniQuery q(&c);
+        q.SetSQL(sql);
+        EXPECT_EQ(ErrorOf([&] { q.Execute(); }), refusal) << sql;
+    }
+    EXPECT_EQ(QueryRows(c, "select * from Table1"), before);
 }

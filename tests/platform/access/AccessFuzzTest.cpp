@@ -77,8 +77,9 @@ TEST(AccessFuzz, DamagedCopiesFailCleanly) {
     TTempDir dir;
     std::mt19937 random(20261213);
     for (const char* fixture :
-         {"V1997/test.mdb", "V2000/numeric.mdb", "access-made/V2000/indexTestV2000.mdb", "V2010/test.accdb",
-          "V2016/longtext.accdb", "access-made/V2010/complexDataTestV2010.accdb"}) {
+         {"V1997/test.mdb", "V2000/numeric.mdb", "access-made/V2000/indexTestV2000.mdb", "V2007/test.accdb",
+          "V2010/test.accdb", "V2016/longtext.accdb", "access-made/V2010/complexDataTestV2010.accdb",
+          "access-made/V2010/calcFieldTestV2010.accdb", "access-made/V2019/extDateTestV2019.accdb"}) {
         const std::string original = ReadFileText(FixturePath(std::string("access/") + fixture));
         const std::string path = dir.File("copy.mdb");
         WriteFileText(path, original);

@@ -7,9 +7,10 @@
 
 namespace {
 
-// Access marks a deleted row with both flags; readers take 0x4000 alone as deleted and 0x8000
-// alone as a pointer to a row moved to another page.
-constexpr std::uint16_t DeletedFlags = 0xC000, OffsetMask = 0x1FFF;
+// Access marks a deleted row with both flags. A row that grew out of its page is moved: its entry
+// keeps 0x4000 alone and four bytes pointing to the moved row, which is marked 0x8000 alone on
+// its page (so that scans meet it only through the pointer).
+constexpr std::uint16_t DeletedFlags = 0xC000, PointerFlag = 0x4000, OffsetMask = 0x1FFF;
 
 std::uint16_t RowEntry(const TJetPage& page, std::uint16_t row) { return Get16(&page[14 + 2 * row]); }
 
@@ -35,14 +36,25 @@ std::uint32_t DataPageOwner(const TJetPage& page) { return Get32(&page[4]); }
 std::uint16_t DataPageRowCount(const TJetPage& page) { return Get16(&page[12]); }
 std::size_t DataPageFree(const TJetPage& page) { return Get16(&page[2]); }
 
-std::optional<std::pair<std::size_t, std::size_t>> DataPageRow(const TJetPage& page, std::uint16_t row) {
+std::optional<std::pair<std::size_t, std::size_t>> DataPageRowBytes(const TJetPage& page, std::uint16_t row) {
     if (row >= DataPageRowCount(page)) return std::nullopt;
-    std::uint16_t entry = RowEntry(page, row);
-    if (entry & DeletedFlags) return std::nullopt;
-    std::size_t start = entry & OffsetMask;
+    std::size_t start = RowEntry(page, row) & OffsetMask;
     std::size_t end = row == 0 ? JetPageSize : (RowEntry(page, row - 1) & OffsetMask);
     if (start > end || end > JetPageSize) return std::nullopt;
     return std::make_pair(start, end);
+}
+
+std::optional<std::pair<std::size_t, std::size_t>> DataPageRow(const TJetPage& page, std::uint16_t row) {
+    if (row >= DataPageRowCount(page) || (RowEntry(page, row) & DeletedFlags)) return std::nullopt;
+    return DataPageRowBytes(page, row);
+}
+
+std::optional<std::uint32_t> DataPageMovedRow(const TJetPage& page, std::uint16_t row) {
+    if (row >= DataPageRowCount(page) || (RowEntry(page, row) & DeletedFlags) != PointerFlag)
+        return std::nullopt;
+    auto bounds = DataPageRowBytes(page, row);
+    if (!bounds || bounds->second - bounds->first < 4) return std::nullopt;
+    return Get32(&page[bounds->first]);  // the row's number, then its page in three bytes
 }
 
 std::optional<std::uint16_t> DataPageAddRow(TJetPage& page, const std::uint8_t* data, std::size_t size) {
@@ -61,7 +73,8 @@ void DataPageDeleteRow(TJetPage& page, std::uint16_t row) {
 }
 
 // Rows are laid out again from the end of the page in row order; deleted rows keep their entry
-// and flags with no bytes, so every other row keeps its number (and its index entries).
+// and flags with no bytes, so every other row keeps its number (and its index entries). Pointers
+// to moved rows and moved rows keep their bytes.
 bool DataPageReplaceRow(TJetPage& page, std::uint16_t row, const std::uint8_t* data, std::size_t size) {
     auto old = DataPageRow(page, row);
     if (!old) return false;
@@ -74,7 +87,8 @@ bool DataPageReplaceRow(TJetPage& page, std::uint16_t row, const std::uint8_t* d
         std::uint16_t entry = RowEntry(page, r);
         std::size_t start = entry & OffsetMask;
         std::size_t previousEnd = r == 0 ? JetPageSize : (RowEntry(page, r - 1) & OffsetMask);
-        std::size_t length = (entry & 0x4000) || start > previousEnd ? 0 : previousEnd - start;
+        std::size_t length =
+            (entry & DeletedFlags) == DeletedFlags || start > previousEnd ? 0 : previousEnd - start;
         const std::uint8_t* bytes = &page[start];
         if (r == row) {
             bytes = data;

@@ -16,8 +16,12 @@ void InitDataPage(TJetPage& page, std::uint32_t owner);
 std::uint32_t DataPageOwner(const TJetPage& page);
 std::uint16_t DataPageRowCount(const TJetPage& page);
 std::size_t DataPageFree(const TJetPage& page);
-// Start and end of a row; no value for a deleted row or a pointer to an overflow row.
+// Start and end of a row; no value for a deleted row, a pointer to a moved row or a moved row.
 std::optional<std::pair<std::size_t, std::size_t>> DataPageRow(const TJetPage& page, std::uint16_t row);
+// Start and end of a row's bytes whatever its flags (a moved row is flagged on its own page).
+std::optional<std::pair<std::size_t, std::size_t>> DataPageRowBytes(const TJetPage& page, std::uint16_t row);
+// Where Access moved a row that outgrew its page (a row pointer), for a row entry that points there.
+std::optional<std::uint32_t> DataPageMovedRow(const TJetPage& page, std::uint16_t row);
 // Adds a row; no value when it does not fit.
 std::optional<std::uint16_t> DataPageAddRow(TJetPage& page, const std::uint8_t* data, std::size_t size);
 void DataPageDeleteRow(TJetPage& page, std::uint16_t row);

@@ -36,6 +36,18 @@ constexpr std::uint8_t IndexAlways = 0x80;
 // page of the page cache.
 constexpr std::size_t IndexEntriesPerCachePage = 10;
 
+// Refuses a file of a version this writer does not know by its first page, before the page file
+// opens it: an Access 97 file need not come in whole pages of this size. A file too short for
+// a page is left to the page file's own error.
+void CheckWritableVersion(const std::string& fileName) {
+    TJetPage page(JetPageSize);
+    std::FILE* f = std::fopen(fileName.c_str(), "rb");
+    if (!f) return;
+    bool whole = std::fread(page.data(), 1, page.size(), f) == page.size();
+    std::fclose(f);
+    if (whole) HeaderFormat(page);
+}
+
 const std::string DuplicateKeyMessage =
     "The changes you requested to the table were not successful because they would create duplicate values in "
     "the index, primary key, or relationship. Change the data in the field or fields that contain duplicate data, "
@@ -81,6 +93,23 @@ void CheckName(const char* kind, const std::string& name) {
     if (!valid || characters > 64) throw EError(std::string("Invalid ") + kind + " name: '" + name + "'");
 }
 
+// The indexes of a definition, against its columns.
+void ValidateIndexes(const TJetTableDef& def) {
+    std::set<std::string> names;
+    for (const TJetColumnDef& c : def.Columns) names.insert(LowerCase(c.Name));
+    int primaries = 0;
+    for (const TJetIndexDef& i : def.Indexes) {
+        CheckName("index", i.Name);
+        if (i.Columns.empty() || i.Columns.size() > 10)
+            throw EError("An index needs 1 to 10 columns: " + i.Name);
+        for (const TJetIndexColumn& k : i.Columns)
+            if (!names.count(LowerCase(k.Name)))
+                throw EError("Index " + i.Name + " names an unknown column " + k.Name);
+        primaries += i.Primary ? 1 : 0;
+    }
+    if (primaries > 1) throw EError("Table " + def.Name + " has more than one primary key");
+}
+
 void ValidateDef(const TJetTableDef& def) {
     CheckName("table", def.Name);
     if (def.Columns.empty() || def.Columns.size() > 255) throw EError("A table needs 1 to 255 columns");
@@ -95,15 +124,7 @@ void ValidateDef(const TJetTableDef& def) {
         if (c.AutoIncrement && c.Type != TJetType::Long) throw EError("Only a Long column can be an autonumber");
         if (!c.DefaultValue.empty()) EvaluateDefault(c.DefaultValue);
     }
-    int primaries = 0;
-    for (const TJetIndexDef& i : def.Indexes) {
-        CheckName("index", i.Name);
-        if (i.Columns.empty() || i.Columns.size() > 10) throw EError("An index needs 1 to 10 columns: " + i.Name);
-        for (const TJetIndexColumn& k : i.Columns)
-            if (!names.count(LowerCase(k.Name))) throw EError("Index " + i.Name + " names an unknown column " + k.Name);
-        primaries += i.Primary ? 1 : 0;
-    }
-    if (primaries > 1) throw EError("Table " + def.Name + " has more than one primary key");
+    ValidateIndexes(def);
 }
 
 std::uint8_t IndexFlags(const TJetIndexDef& i) {
@@ -186,6 +207,7 @@ std::unique_ptr<TJetDatabase> TJetDatabase::Create(const std::string& fileName, 
 }
 
 std::unique_ptr<TJetDatabase> TJetDatabase::Open(const std::string& fileName, const std::string& password) {
+    CheckWritableVersion(fileName);
     auto file = std::make_unique<TJetPageFile>(fileName, false);
     if (file->PageCount() <= CatalogPage) throw EError("The file " + fileName + " is not an Access database");
     TJetFormat format = HeaderFormat(file->Read(0));
@@ -563,7 +585,8 @@ void TJetDatabase::CreateIndex(const std::string& table, const TJetIndexDef& ind
         for (const TJetIndexDef& i : def.Indexes)
             if (SameText(i.Name, index.Name)) throw EError("Index " + index.Name + " already exists.");
         def.Indexes = {index};
-        ValidateDef(def);
+        // Only the new index: columns of a table Access made may lie outside what CREATE TABLE takes.
+        ValidateIndexes(def);
         if (index.Primary)
             for (const TJetLogicalIndex& l : t.Def.Indexes)
                 if (l.Primary) throw EError("Table " + table + " already has a primary key");
@@ -630,16 +653,39 @@ void TJetDatabase::ForEachRow(
             rows = DataPageRowCount(p);
         }
         for (std::uint16_t r = 0; r < rows; ++r) {
-            TRawRow raw;
-            {
-                const TJetPage& p = FFile->Read(page);
-                auto bounds = DataPageRow(p, r);
-                if (!bounds) continue;
-                raw = DecodeRow(t.Def, &p[bounds->first], bounds->second - bounds->first);
-            }
-            visit(RowPointer(page, r), raw);
+            std::optional<TRawRow> raw = ReadRow(t, page, r);
+            if (raw) visit(RowPointer(page, r), *raw);
         }
     }
+}
+
+// Indexes name a moved row by its first place, where a pointer to it stays.
+std::optional<TJetDatabase::TRawRow> TJetDatabase::ReadRow(TTableState& t, std::uint32_t page,
+                                                           std::uint16_t row) {
+    std::optional<std::uint32_t> moved;
+    {
+        const TJetPage& p = FFile->Read(page);
+        if (auto bounds = DataPageRow(p, row))
+            return DecodeRow(t.Def, &p[bounds->first], bounds->second - bounds->first);
+        moved = DataPageMovedRow(p, row);
+    }
+    if (!moved) return std::nullopt;
+    if (PointerPage(*moved) >= FFile->PageCount()) throw EError("Damaged row in an Access table");
+    const TJetPage& p = FFile->Read(PointerPage(*moved));
+    auto bounds = DataPageRowBytes(p, static_cast<std::uint16_t>(PointerRow(*moved)));
+    if (p[0] != 0x01 || DataPageOwner(p) != t.Def.TdefPage || !bounds)
+        throw EError("Damaged row in an Access table");
+    return DecodeRow(t.Def, &p[bounds->first], bounds->second - bounds->first);
+}
+
+// A row gone from its page, and from the page Access moved it to.
+void TJetDatabase::DeleteStoredRow(std::uint32_t pointer) {
+    TJetPage& page = FFile->Write(PointerPage(pointer));
+    auto row = static_cast<std::uint16_t>(PointerRow(pointer));
+    std::optional<std::uint32_t> moved = DataPageMovedRow(page, row);
+    DataPageDeleteRow(page, row);
+    if (moved)
+        DataPageDeleteRow(FFile->Write(PointerPage(*moved)), static_cast<std::uint16_t>(PointerRow(*moved)));
 }
 
 TJetDatabase::TRawRow TJetDatabase::EncodeRowValues(TTableState& t, const TJetRow& row) {
@@ -755,7 +801,7 @@ std::uint32_t TJetDatabase::InsertRow(TTableState& t, const TRawRow& raw) {
 }
 
 void TJetDatabase::RemoveRow(TTableState& t, std::uint32_t pointer, const TRawRow& raw) {
-    DataPageDeleteRow(FFile->Write(PointerPage(pointer)), static_cast<std::uint16_t>(PointerRow(pointer)));
+    DeleteStoredRow(pointer);
     ChangeIndexes(t, pointer, raw, false);
     t.Def.RowCount--;
     t.DefDirty = true;
@@ -845,11 +891,10 @@ void TJetDatabase::RewriteRow(TTableState& t, std::uint32_t pointer, const TRawR
     ChangeIndexes(t, pointer, oldRaw, false);
     CheckUnique(t, raw);
     TJetBytes bytes = EncodeRow(t.Def, raw);
-    TJetPage& page = FFile->Write(PointerPage(pointer));
-    auto row = static_cast<std::uint16_t>(PointerRow(pointer));
     std::uint32_t now = pointer;
-    if (!DataPageReplaceRow(page, row, bytes.data(), bytes.size())) {
-        DataPageDeleteRow(page, row);
+    if (!DataPageReplaceRow(FFile->Write(PointerPage(pointer)),
+                            static_cast<std::uint16_t>(PointerRow(pointer)), bytes.data(), bytes.size())) {
+        DeleteStoredRow(pointer);
         t.Def.RowCount--;
         now = InsertRaw(t, raw);
     }

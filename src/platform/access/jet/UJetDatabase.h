@@ -99,6 +99,8 @@ private:
     TJetRow DecodeRowValues(TTableState& t, const TRawRow& raw);
     void ForEachRow(TTableState& t,
                     const std::function<void(std::uint32_t, const TRawRow&)>& visit);
+    std::optional<TRawRow> ReadRow(TTableState& t, std::uint32_t page, std::uint16_t row);
+    void DeleteStoredRow(std::uint32_t pointer);
     void AddCatalogEntry(const std::string& name, std::int32_t id, std::int32_t parent, int type, std::int32_t flags,
                          const TJetBytes& properties = {});
     void CreateSystemTables();

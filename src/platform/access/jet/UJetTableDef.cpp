@@ -77,14 +77,12 @@ private:
 
 std::uint8_t JetTypeCode(TJetType type) { return InfoOf(type).Code; }
 
-TJetType JetTypeFromCode(std::uint8_t code) {
+TJetType JetTypeFromCode(std::uint8_t code, const std::string& column) {
     for (const TTypeInfo& t : TypeTable)
         if (t.Code == code) return t.Type;
-    if (code == 0x12) throw EError("it has attachment or multi-valued columns, which this writer cannot write");
-    throw EError("it has a column of type code " + std::to_string(code) + ", which this writer cannot write");
+    throw EError("column '" + column + "' has type code " + std::to_string(code) +
+                 ", which this writer cannot write");
 }
-
-bool TJetColumn::IsFixed() const { return InfoOf(Type).Fixed; }
 
 int TJetTable::FindColumn(const std::string& name) const {
     for (std::size_t i = 0; i < Columns.size(); ++i)
@@ -111,6 +109,7 @@ void LayOutColumns(TJetTable& table) {
     for (TJetColumn& c : table.Columns) {
         const TTypeInfo& info = InfoOf(c.Type);
         c.Number = number++;
+        c.Fixed = info.Fixed;
         if (info.Length) c.Length = info.Length;
         if (c.Type == TJetType::Boolean) {
             // The value lives in the null mask: no bytes of its own.
@@ -239,18 +238,32 @@ TJetTable DecodeTableDef(const std::vector<std::uint8_t>& block) {
         const std::uint8_t* e = r.Skip(ColumnEntrySize);
         TJetColumn c;
         c.Stored.assign(e, e + ColumnEntrySize);
-        c.Type = JetTypeFromCode(e[0]);
         c.Number = Get16(e + 5);
         c.VarIndex = Get16(e + 7);
         c.Precision = e[11];
         c.Scale = e[12];
         c.Nullable = (e[15] & FlagNullable) != 0;
         c.AutoIncrement = (e[15] & FlagAutoLong) != 0;
+        c.Fixed = (e[15] & FlagFixed) != 0;
         c.FixedOffset = Get16(e + 21);
         c.Length = Get16(e + 23);
         t.Columns.push_back(c);
     }
-    for (TJetColumn& c : t.Columns) c.Name = r.Name();
+    // Types after names, so that a refusal can name the columns.
+    std::string complex;
+    int complexCount = 0;
+    for (TJetColumn& c : t.Columns) {
+        c.Name = r.Name();
+        if (c.Stored[0] != JetColComplex)
+            c.Type = JetTypeFromCode(c.Stored[0], c.Name);
+        else
+            complex += (complexCount++ ? ", '" : "'") + c.Name + "'";
+    }
+    // Their values live in hidden tables, keyed by numbers the definition hands out, that this writer does
+    // not keep.
+    if (complexCount)
+        throw EError((complexCount == 1 ? "column " + complex + " holds" : "columns " + complex + " hold") +
+                     " attachments, multiple values or a memo's history, which this writer cannot write");
     for (TJetRealIndex& ri : t.RealIndexes) {
         const std::uint8_t* e = r.Skip(RealIndexEntrySize);
         ri.Stored.assign(e, e + RealIndexEntrySize);

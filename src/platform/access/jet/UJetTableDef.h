@@ -11,7 +11,7 @@
 enum : std::uint8_t {
     JetColBool = 0x01, JetColByte = 0x02, JetColShort = 0x03, JetColLong = 0x04, JetColMoney = 0x05,
     JetColFloat = 0x06, JetColDouble = 0x07, JetColDate = 0x08, JetColBinary = 0x09, JetColText = 0x0A,
-    JetColOle = 0x0B, JetColMemo = 0x0C, JetColGuid = 0x0F, JetColNumeric = 0x10
+    JetColOle = 0x0B, JetColMemo = 0x0C, JetColGuid = 0x0F, JetColNumeric = 0x10, JetColComplex = 0x12
 };
 
 struct TJetColumn {
@@ -24,11 +24,13 @@ struct TJetColumn {
     std::uint8_t Precision = 0, Scale = 0;
     bool Nullable = true;
     bool AutoIncrement = false;
+    // Values in the fixed area; Access keeps some fixed-size columns (MSysCompactError's Long) in the variable one.
+    bool Fixed = false;
     std::string DefaultValue;
     std::uint32_t LvUsedMap = 0, LvFreeMap = 0;  // usage maps of Memo/OLE columns
     std::vector<std::uint8_t> Stored;  // the entry as read: fields this writer does not know stay as they were
 
-    bool IsFixed() const;
+    bool IsFixed() const { return Fixed; }
     bool IsLong() const { return Type == TJetType::Memo || Type == TJetType::OleObject; }
 };
 
@@ -85,4 +87,5 @@ std::vector<std::uint8_t> EncodeTableDef(const TJetTable& table);
 TJetTable DecodeTableDef(const std::vector<std::uint8_t>& block);
 
 std::uint8_t JetTypeCode(TJetType type);
-TJetType JetTypeFromCode(std::uint8_t code);
+// Fails naming the column when the writer does not know the code.
+TJetType JetTypeFromCode(std::uint8_t code, const std::string& column);

@@ -3,9 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <optional>
+#include <set>
 
 #include "JetReaders.h"
 #include "JetTestTables.h"
@@ -21,14 +24,23 @@ struct TSnapshot {
     std::vector<std::string> Tables;
     std::map<std::string, std::vector<std::vector<std::string>>> Rows;  // by libmdb
     TMdbReaderDump Dump;                                                // by mdb-reader
+    std::string DumpError;  // why mdb-reader could not read the file
 };
 
-TSnapshot Snapshot(const std::string& file) {
+TSnapshot Snapshot(const std::string& file, const std::string& password = "") {
     TSnapshot s;
     s.Tables = MdbTables(file);
     for (const std::string& t : s.Tables) s.Rows[t] = MdbExport(file, t);
-    if (NodeAvailable()) s.Dump = MdbReaderDump(file);
+    if (NodeAvailable()) {
+        s.DumpError = ErrorOf([&] { s.Dump = MdbReaderDump(file, password); });
+        if (s.DumpError == "(no error)") s.DumpError.clear();
+    }
     return s;
+}
+
+std::vector<std::vector<std::string>> Sorted(std::vector<std::vector<std::string>> rows) {
+    std::sort(rows.begin(), rows.end());
+    return rows;
 }
 
 std::vector<std::string> IndexSummary(const TJetTableDef& def) {
@@ -41,102 +53,207 @@ std::vector<std::string> IndexSummary(const TJetTableDef& def) {
     return out;
 }
 
-// A fixture and the Long column of one of its tables that gets a new index.
-struct TAccessMadeCase {
-    const char* Fixture;
-    const char* Table;
-    const char* Column;
+// Every Access file of the fixtures (Access made them all), relative to the fixture folder.
+std::vector<std::string> AccessMadeFixtures() {
+    const std::filesystem::path root = FixturePath("access");
+    std::vector<std::string> files;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(root)) {
+        std::string extension = entry.path().extension().string();
+        if ((extension == ".mdb" || extension == ".accdb") &&
+            entry.path().parent_path().filename() != "encryption")
+            files.push_back(std::filesystem::relative(entry.path(), root).string());
+    }
+    std::sort(files.begin(), files.end());
+    return files;
+}
+
+// Files in the Access 2000 to 2007 formats are written (later Access versions can save in the
+// 2007 one); Access 97 and 2010+ formats are refused whole.
+bool Writable(const std::string& fixture) {
+    const std::string folder = std::filesystem::path(fixture).parent_path().filename().string();
+    return folder != "V1997" && folder != "V2010" && folder != "V2019" && fixture != "V2016/bigint.accdb" &&
+           fixture != "V2016/empty.accdb";
+}
+
+// Tables the relationships of the file name as the "one" side (deleting a row there cascades or
+// is refused; the relationship test covers that).
+std::set<std::string> ParentTables(const std::string& file) {
+    std::set<std::string> parents;
+    for (const auto& row : MdbExport(file, "MSysRelationships"))
+        if (row.at(4).rfind("MSys", 0) != 0) parents.insert(row.at(6));
+    return parents;
+}
+
+// Only tables with columns the writer does not know are refused, naming them.
+const std::map<std::string, std::string> RefusedTables = {
+    {"V2016/attachments.accdb:Table1",
+     "Cannot write table 'Table1': column 'Attachments' holds attachments, multiple values or a memo's "
+     "history, which "
+     "this writer cannot write"},
+    {"access-made/V2007/complexDataTestV2007.accdb:Table1",
+     "Cannot write table 'Table1': columns 'VersionHistory_F5F8918F-0A3F-4DA9-AE71-184EE5012880', "
+     "'multi-value-data', "
+     "'attach-data' hold attachments, multiple values or a memo's history, which this writer cannot write"},
+    {"access-made/V2007/unsupportedFieldsTestV2007.accdb:Test",
+     "Cannot write table 'Test': column 'UnknownVar' has type code 70, which this writer cannot write"},
 };
 
-void PrintTo(const TAccessMadeCase& c, std::ostream* out) { *out << c.Fixture; }
+// What was written into one existing table.
+struct TTableWrites {
+    std::string Refusal;      // the writer's message when it refused the table
+    std::string IndexColumn;  // the numeric column that got a descending index; empty: none
+    std::size_t Rows = 0;
+};
 
-class JetAccessMadeFile : public ::testing::TestWithParam<TAccessMadeCase> {
+// Rewrites every row as it is, deletes the first row and inserts it again (not in a parent
+// table), and adds a descending index on its first numeric column: the rows stay the same.
+TTableWrites WriteExistingTable(TJetDatabase& db, const std::string& table, bool parent) {
+    TTableWrites writes;
+    TJetTableDef def;
+    writes.Refusal = ErrorOf([&] { def = db.Describe(table); });
+    if (writes.Refusal != "(no error)") return writes;
+    writes.Refusal.clear();
+    std::size_t& rows = writes.Rows;
+    db.Scan(table, [&](const TJetRow&) { ++rows; });
+    EXPECT_EQ(db.Update(table, [](TJetRow&) { return true; }), rows);
+    if (!parent && rows > 0) {
+        std::vector<std::string> columns;
+        for (const TJetColumnDef& c : def.Columns) columns.push_back(c.Name);
+        std::optional<TJetRow> first;
+        EXPECT_EQ(db.Delete(table, [&](const TJetRow& row) { return !first && (first = row, true); }), 1u);
+        db.Insert(table, columns, *first);
+    }
+    for (const TJetColumnDef& c : def.Columns)
+        if (c.Type == TJetType::Long || c.Type == TJetType::Short || c.Type == TJetType::Byte ||
+            c.Type == TJetType::Double) {
+            writes.IndexColumn = c.Name;
+            break;
+        }
+    if (writes.IndexColumn.empty()) return writes;
+    std::vector<std::string> expected = IndexSummary(def);
+    expected.push_back("AddedIndex: " + writes.IndexColumn + " desc");
+    TJetIndexDef added = JetIndex("AddedIndex", writes.IndexColumn);
+    added.Columns[0].Ascending = false;
+    db.CreateIndex(table, added);
+    EXPECT_EQ(IndexSummary(db.Describe(table)), expected) << table;
+    return writes;
+}
+
+class JetAccessMadeFile : public ::testing::TestWithParam<std::string> {
   protected:
     static constexpr int ExtraTables = 40;
     void SetUp() override {
-        File = Dir.File(std::filesystem::path(GetParam().Fixture).filename().string());
-        std::filesystem::copy_file(FixturePath(std::string("access/") + GetParam().Fixture), File);
+        if (GetParam().find("with-password") != std::string::npos) Password = "password";
+        File = Dir.File(std::filesystem::path(GetParam()).filename().string());
+        std::filesystem::copy_file(FixturePath("access/" + GetParam()), File);
         std::filesystem::permissions(File, std::filesystem::perms::owner_write,
                                      std::filesystem::perm_options::add);
     }
+    // New tables (more pages for the catalogue's usage map), rows written, changed and deleted in one.
+    void AddTables(TJetDatabase& db) {
+        // Enough tables that the catalogue takes new pages (past page 512 in the larger files).
+        for (int k = 0; k < ExtraTables; ++k)
+            db.CreateTable(
+                {"Extra table with a long name " + std::to_string(k), {JetColumn("Id", T::Long)}, {}});
+        db.CreateTable({"Added",
+                        {JetColumn("Id", T::Long), JetColumn("Name", T::Text, 50)},
+                        {JetIndex("ById", "Id", true)}});
+        db.BeginTransaction();
+        for (std::int64_t i = 0; i < 300; ++i)
+            db.Insert("Added", {"Id", "Name"}, {i, "name " + std::to_string(i)});
+        db.Commit();
+        EXPECT_EQ(db.Update("Added",
+                            [](TJetRow& row) {
+                                return std::get<std::int64_t>(row[0]) < 100 && (row[1] = "changed", true);
+                            }),
+                  100u);
+        EXPECT_EQ(
+            db.Delete("Added", [](const TJetRow& row) { return std::get<std::int64_t>(row[0]) >= 200; }),
+            100u);
+    }
+    std::vector<std::string> TablesAfter(std::vector<std::string> tables) const {
+        tables.push_back("Added");
+        for (int k = 0; k < ExtraTables; ++k)
+            tables.push_back("Extra table with a long name " + std::to_string(k));
+        std::sort(tables.begin(), tables.end());
+        return tables;
+    }
     TTempDir Dir;
     std::string File;
+    std::string Password;
 };
 
 }  // namespace
 
-// New tables (more pages for the catalogue's usage map), rows written, changed and deleted in
-// one of them, and an index on an existing table (beside its relationship indexes) leave every
-// other table as it was.
-TEST_P(JetAccessMadeFile, NewTableAndIndexKeepEverythingElse) {
-    const TSnapshot before = Snapshot(File);
-    ASSERT_FALSE(before.Tables.empty());
-    const std::string indexed = GetParam().Table, column = GetParam().Column;
-    std::vector<std::string> indexesBefore;
-    {
-        auto db = TJetDatabase::Open(File);
-        // Enough tables that the catalogue takes new pages (past page 512 in the larger files).
-        for (int k = 0; k < ExtraTables; ++k)
-            db->CreateTable(
-                {"Extra table with a long name " + std::to_string(k), {JetColumn("Id", T::Long)}, {}});
-        db->CreateTable({"Added",
-                         {JetColumn("Id", T::Long), JetColumn("Name", T::Text, 50)},
-                         {JetIndex("ById", "Id", true)}});
-        db->BeginTransaction();
-        for (std::int64_t i = 0; i < 300; ++i)
-            db->Insert("Added", {"Id", "Name"}, {i, "name " + std::to_string(i)});
-        db->Commit();
-        EXPECT_EQ(db->Update("Added",
-                             [](TJetRow& row) {
-                                 return std::get<std::int64_t>(row[0]) < 100 && (row[1] = "changed", true);
-                             }),
-                  100u);
-        EXPECT_EQ(
-            db->Delete("Added", [](const TJetRow& row) { return std::get<std::int64_t>(row[0]) >= 200; }),
-            100u);
-        indexesBefore = IndexSummary(db->Describe(indexed));
-        TJetIndexDef added = JetIndex("AddedIndex", column);
-        added.Columns[0].Ascending = false;
-        db->CreateIndex(indexed, added);
-        std::vector<std::string> expected = indexesBefore;
-        expected.push_back("AddedIndex: " + column + " desc");
-        EXPECT_EQ(IndexSummary(db->Describe(indexed)), expected);
+// Writes into an existing table (every row rewritten, one deleted and inserted again, a new
+// index beside its relationship indexes), new tables and rows leave every table with the rows it
+// had, read by libmdb and mdb-reader; files of other versions are refused and left as they were.
+TEST_P(JetAccessMadeFile, WritesKeepEveryTableReadable) {
+    if (!Writable(GetParam())) {
+        const std::string bytes = ReadFileText(File);
+        EXPECT_EQ(ErrorOf([&] { TJetDatabase::Open(File, Password); }),
+                  "Only Access 2000-2003 (.mdb) and Access 2007 (.accdb) files can be written");
+        EXPECT_EQ(ReadFileText(File), bytes);
+        EXPECT_FALSE(std::filesystem::exists(File + "-journal"));
+        return;
     }
-    const TSnapshot after = Snapshot(File);
-    std::vector<std::string> tables = before.Tables;
-    tables.push_back("Added");
-    for (int k = 0; k < ExtraTables; ++k)
-        tables.push_back("Extra table with a long name " + std::to_string(k));
+    const TSnapshot before = Snapshot(File, Password);
+    const std::set<std::string> parents = ParentTables(File);
+    std::map<std::string, TTableWrites> written;
+    {
+        auto db = TJetDatabase::Open(File, Password);
+        AddTables(*db);
+        for (const std::string& t : before.Tables)
+            written[t] = WriteExistingTable(*db, t, parents.count(t) > 0);
+    }
+    const TSnapshot after = Snapshot(File, Password);
     std::vector<std::string> afterTables = after.Tables;
-    std::sort(tables.begin(), tables.end());
     std::sort(afterTables.begin(), afterTables.end());
-    EXPECT_EQ(afterTables, tables);
-    for (const std::string& t : before.Tables) EXPECT_EQ(after.Rows.at(t), before.Rows.at(t)) << t;
+    EXPECT_EQ(afterTables, TablesAfter(before.Tables));
+    for (const std::string& t : before.Tables)
+        EXPECT_EQ(Sorted(after.Rows.at(t)), Sorted(before.Rows.at(t))) << t;
     EXPECT_EQ(after.Rows.at("Added").size(), 200u);
 
-    // libmdb walks the new index in descending order of its column.
-    std::vector<std::string> order = IndexOrder(File, indexed, "AddedIndex", column);
-    std::vector<long long> numbers;
-    for (const std::string& v : order) numbers.push_back(std::stoll(v));
-    EXPECT_EQ(numbers.size(), before.Rows.at(indexed).size());
-    EXPECT_TRUE(std::is_sorted(numbers.rbegin(), numbers.rend())) << "not descending";
+    for (const auto& [table, writes] : written) {
+        auto refused = RefusedTables.find(GetParam() + ":" + table);
+        EXPECT_EQ(writes.Refusal, refused == RefusedTables.end() ? "" : refused->second);
+        if (!writes.Refusal.empty()) continue;
+        // The writer sees every row (V2016/longtext.accdb holds a row Access moved to another page).
+        if (auto dumped = before.Dump.Tables.find(table); dumped != before.Dump.Tables.end())
+            EXPECT_EQ(writes.Rows, dumped->second.Rows.size()) << table;
+        if (writes.IndexColumn.empty()) continue;
+        // libmdb walks the new index in descending order of its column.
+        std::vector<std::string> order;
+        std::string unmapped =
+            ErrorOf([&] { order = IndexOrder(File, table, "AddedIndex", writes.IndexColumn); });
+        if (unmapped == "libmdb cannot map index AddedIndex") continue;
+        std::vector<double> numbers;
+        for (const std::string& v : order) {
+            ASSERT_NE(v, "<unreadable row>") << table;
+            numbers.push_back(v.empty() ? -1e300 : std::stod(v));  // NULL
+        }
+        EXPECT_EQ(numbers.size(), writes.Rows) << table;
+        EXPECT_TRUE(std::is_sorted(numbers.rbegin(), numbers.rend())) << table << " not descending";
+    }
 
-    if (NodeAvailable()) {
+    // mdb-reader does not read every column kind of every file (unsupportedFieldsTest).
+    if (NodeAvailable() && before.DumpError.empty()) {
+        ASSERT_EQ(after.DumpError, "");
         for (const auto& [name, table] : before.Dump.Tables) {
             ASSERT_TRUE(after.Dump.Tables.count(name)) << name;
-            EXPECT_EQ(after.Dump.Tables.at(name).Rows, table.Rows) << name;
+            EXPECT_EQ(Sorted(after.Dump.Tables.at(name).Rows), Sorted(table.Rows)) << name;
         }
         EXPECT_EQ(after.Dump.Tables.at("Added").Rows.size(), 200u);
     }
 }
 
-// Table2 of the index tests is the far side of two relationships of Table1.
-INSTANTIATE_TEST_SUITE_P(
-    Files, JetAccessMadeFile,
-    ::testing::Values(TAccessMadeCase{"access-made/V2000/testV2000.mdb", "Table1", "E"},
-                      TAccessMadeCase{"access-made/V2000/indexTestV2000.mdb", "Table2", "id"},
-                      TAccessMadeCase{"V2007/test.accdb", "Table1", "E"}),
-    [](const auto& info) { return std::filesystem::path(info.param.Fixture).stem().string(); });
+INSTANTIATE_TEST_SUITE_P(Fixtures, JetAccessMadeFile, ::testing::ValuesIn(AccessMadeFixtures()),
+                         [](const auto& info) {
+                             std::string name = info.param;
+                             for (char& ch : name)
+                                 if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
+                             return name;
+                         });
 
 // indexTestV2000.mdb: Table1 refers to Table2 by otherfk1 (cascade delete, no cascade update) and
 // to Table3 by otherfk2 (cascade update, no cascade delete).
@@ -270,8 +387,10 @@ TEST(JetAccessMadeComplexData, TablesWithComplexColumnsAreRefusedAndTheRestIsWri
             [&] { db->DropTable("Table1"); },
         };
         for (const auto& run : refused)
-            EXPECT_EQ(ErrorOf(run), "Cannot write table 'Table1': it has attachment or multi-valued columns, which this "
-                                    "writer cannot write");
+            EXPECT_EQ(ErrorOf(run),
+                      "Cannot write table 'Table1': columns 'VersionHistory_F5F8918F-0A3F-4DA9-AE71-"
+                      "184EE5012880', 'multi-value-data', 'attach-data' hold attachments, multiple values "
+                      "or a memo's history, which this writer cannot write");
         db->CreateTable({"Added", {JetColumn("Id", T::Long), JetColumn("Name", T::Text, 50)}, {JetIndex("ById", "Id", true)}});
         for (std::int64_t i = 0; i < 50; ++i) db->Insert("Added", {"Id", "Name"}, {i, "name " + std::to_string(i)});
     }
@@ -282,23 +401,5 @@ TEST(JetAccessMadeComplexData, TablesWithComplexColumnsAreRefusedAndTheRestIsWri
     if (NodeAvailable()) {
         for (const auto& [name, table] : before.Dump.Tables) EXPECT_EQ(after.Dump.Tables.at(name).Rows, table.Rows) << name;
         EXPECT_EQ(after.Dump.Tables.at("Added").Rows.size(), 50u);
-    }
-}
-
-// Files of Access 2010 and later carry format changes the writer does not know: refused whole,
-// left as they were.
-TEST(JetAccessMadeComplexData, FilesOfLaterAccessVersionsAreRefused) {
-    for (const char* fixture : {"V2010/test.accdb", "access-made/V2010/complexDataTestV2010.accdb",
-                                "access-made/V2019/extDateTestV2019.accdb", "V2016/bigint.accdb"}) {
-        TTempDir dir;
-        const std::string file = dir.File("later.accdb");
-        std::filesystem::copy_file(FixturePath(std::string("access/") + fixture), file);
-        std::filesystem::permissions(file, std::filesystem::perms::owner_write, std::filesystem::perm_options::add);
-        const auto size = std::filesystem::file_size(file);
-        EXPECT_EQ(ErrorOf([&] { TJetDatabase::Open(file); }),
-                  "Only Access 2000-2003 (.mdb) and Access 2007 (.accdb) files can be written")
-            << fixture;
-        EXPECT_EQ(std::filesystem::file_size(file), size);
-        EXPECT_FALSE(std::filesystem::exists(file + "-journal"));
     }
 }

@@ -112,6 +112,11 @@ std::vector<std::string> IndexOrder(const std::string& file, const std::string& 
     for (unsigned i = 0; i < t->num_idxs; ++i) {
         auto* idx = static_cast<MdbIndex*>(g_ptr_array_index(t->indices, i));
         if (index != idx->name) continue;
+        if (idx->num_keys == 0) {
+            mdb_free_tabledef(t);
+            mdb_close(mdb);
+            throw std::runtime_error("libmdb cannot map index " + index);
+        }
         MdbIndexChain chain;
         std::memset(&chain, 0, sizeof chain);
         guint32 pg;

@@ -16,7 +16,8 @@ std::string ShellQuote(const std::string& s);
 std::vector<std::vector<std::string>> MdbExport(const std::string& file, const std::string& table);
 std::vector<std::string> MdbTables(const std::string& file, bool withSystem = false);
 
-// Values of `column` in the order the index's pages list the rows, walked by libmdb.
+// Values of `column` in the order the index's pages list the rows, walked by libmdb. libmdb maps a
+// logical index to the real one of the same position: it cannot map one after relationship indexes.
 std::vector<std::string> IndexOrder(const std::string& file, const std::string& table, const std::string& index,
                                     const std::string& column);
 
