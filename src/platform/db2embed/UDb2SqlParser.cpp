@@ -148,9 +148,11 @@ TFullSelect TDb2SqlParser::FullSelect()
         else if (AcceptKw("EXCEPT")) op = "EXCEPT";
         else if (AcceptKw("INTERSECT")) op = "INTERSECT";
         else break;
-        // SQLite has no EXCEPT ALL / INTERSECT ALL; those fall back to the set forms.
         if (AcceptKw("ALL")) {
-            if (op == "UNION") op += " ALL";
+            // SQLite has only the set forms, which would drop duplicates DB2 keeps: refuse rather than answer wrongly.
+            if (op != "UNION")
+                throw TDb2Error("42997", -270, "Function not supported: " + op + " ALL.");
+            op += " ALL";
         } else {
             AcceptKw("DISTINCT");
         }
