@@ -125,12 +125,17 @@ void TUniDBReader::Open() {
     FWarnedPastCount = false;
 }
 
-void TUniDBReader::WarnOfAttachments() const {
-    for (int i = 0; i < FQuery->FieldCount(); ++i)
-        if (FQuery->Fields(i).Attachment())
-            TLog::GetLogger().Log(TLogLevel::Warn,
-                                  "TUniDBReader.Open: column " + FieldName(i) +
-                                      " holds attachments; their file names are read, not the files");
+void TUniDBReader::WarnOfAttachments() {
+    if (FWarnedOfAttachments) return;
+    FWarnedOfAttachments = true;
+    for (int i = 0; i < FQuery->FieldCount(); ++i) {
+        if (!FQuery->Fields(i).Attachment()) continue;
+        std::string warning = "TUniDBReader.Open: column " + FieldName(i) +
+                              " holds attachments; their file names are read, not the files";
+        TLog::GetLogger().Log(TLogLevel::Warn, warning);
+        // An unattended run's log file must show it too: the files are not in the destination.
+        TLog::GetLogger("cmdline").Log(TLogLevel::Warn, warning);
+    }
 }
 
 void TUniDBReader::OpenFirst(int n) {

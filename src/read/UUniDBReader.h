@@ -50,7 +50,7 @@ private:
     void RenewQuery();
     void FillFieldNames();
     // One warning per attachment column: only the names of its files are read.
-    void WarnOfAttachments() const;
+    void WarnOfAttachments();
     void RunCountStatement();
     std::string UnloadLob(const TUniField& field) const;
 
@@ -60,4 +60,5 @@ private:
     std::unique_ptr<TDBHelper> FHelper;
     int FFetchRows = 50;
     bool FWarnedPastCount = false;
+    bool FWarnedOfAttachments = false;  // once per reader, however often it opens
 };

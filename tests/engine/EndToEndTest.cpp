@@ -1,5 +1,7 @@
 // The built marrowgate run as a user runs it: an Access file written with the project's Access
 // writer, session files of every kind, the embedded DB2 engine, exit statuses and log lines.
+#include <filesystem>
+
 #include "EngineTestSupport.h"
 #include "platform/dal/UUniQuery.h"
 
@@ -188,4 +190,25 @@ TEST_F(EndToEndTest, ValuesArriveAsTheAccessFileHoldsThem) {
     for (const char* part : {",922337203685477.5807,-12345678901234.5678,\"Zoë ✓ 日本 ",
                              "end\",1,\"0AFF0010\",0.1,", ",-0.0001,0.5000,,,0,,1e-300,\n"})
         EXPECT_NE(exported.find(part), std::string::npos) << part << "\n" << exported;
+}
+
+// Attachment columns carry their file names only; the run's own log says so for each such column.
+TEST_F(EndToEndTest, AttachmentColumnsAreNamedInTheRunLog) {
+    std::string source = Home.File("complex.accdb");
+    std::filesystem::copy_file(FixturePath("access/access-made/V2007/complexDataTestV2007.accdb"), source);
+    DB2({"create table ATTACH (ID varchar(20), FILES varchar(200))"});
+    TProgramRun run = Marrowgate(
+        {"session=" + Session("attach.ulq",
+                              {"ConvertType=QueryToTable", "SourceType=Query", "DestType=Table",
+                               "Sql=select id, [attach-data] from Table1", "DestTable=ATTACH", "LoadType=0"}),
+         "db2_server=TESTDB", "db2_username=alice", "db2_port=50000",
+         std::string("db2_password=") + DB2Password, "access_database=" + source},
+        false);
+    EXPECT_EQ(run.Status, 0) << run.Errors << run.Run.LogText();
+    EXPECT_TRUE(run.Run.Logged(
+        "[warn]\tTUniDBReader.Open: column attach-data holds attachments; their file names are "
+        "read, not the files"))
+        << run.Run.LogText();
+    EXPECT_EQ(DB2Rows("select FILES from ATTACH where ID = 'row2'"),
+              (std::vector<std::string>{"test_data.txt; test_data2.txt"}));
 }
