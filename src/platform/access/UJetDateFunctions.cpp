@@ -187,24 +187,18 @@ void Time(sqlite3_context* ctx, int, sqlite3_value**) {
     JetResultText(ctx, DalDateTimeText(dt));
 }
 
-void Add(sqlite3* db, const char* name, int minArgs, int maxArgs, void (*fn)(sqlite3_context*, int, sqlite3_value**),
-         bool deterministic = true) {
-    for (int n = minArgs; n <= maxArgs; ++n)
-        sqlite3_create_function(db, name, n, SQLITE_UTF8 | (deterministic ? SQLITE_DETERMINISTIC : 0), nullptr, fn, nullptr, nullptr);
-}
-
 }  // namespace
 
 void RegisterJetDateFunctions(sqlite3* db) {
-    Add(db, "jet_datepart", 2, 4, DatePart);
-    Add(db, "jet_dateadd", 3, 3, DateAdd);
-    Add(db, "jet_datediff", 3, 5, DateDiff);
-    Add(db, "jet_weekday", 1, 2, Weekday);
-    Add(db, "jet_weekdayname", 1, 3, WeekdayName);
-    Add(db, "jet_monthname", 1, 2, MonthName);
-    Add(db, "jet_timeserial", 3, 3, TimeSerial);
-    Add(db, "jet_cdate", 1, 1, CDate);
-    Add(db, "jet_datevalue", 1, 1, DateValue);
-    Add(db, "jet_timevalue", 1, 1, TimeValue);
-    Add(db, "jet_time", 0, 0, Time, false);
+    JetAddFunction(db, "jet_datepart", 2, 4, DatePart);
+    JetAddFunction(db, "jet_dateadd", 3, 3, DateAdd);
+    JetAddFunction(db, "jet_datediff", 3, 5, DateDiff);
+    JetAddFunction(db, "jet_weekday", 1, 2, Weekday);
+    JetAddFunction(db, "jet_weekdayname", 1, 3, WeekdayName);
+    JetAddFunction(db, "jet_monthname", 1, 2, MonthName);
+    JetAddFunction(db, "jet_timeserial", 3, 3, TimeSerial);
+    JetAddFunction(db, "jet_cdate", 1, 1, CDate);
+    JetAddFunction(db, "jet_datevalue", 1, 1, DateValue);
+    JetAddFunction(db, "jet_timevalue", 1, 1, TimeValue);
+    JetAddFunction(db, "jet_time", 0, 0, Time, false);
 }

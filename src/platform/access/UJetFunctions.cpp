@@ -67,14 +67,6 @@ double LeadingNumber(const std::string& text) {
     return std::strtod(s.c_str(), nullptr);
 }
 
-double Number(sqlite3_value* v) {
-    switch (sqlite3_value_type(v)) {
-        case SQLITE_INTEGER: return static_cast<double>(sqlite3_value_int64(v));
-        case SQLITE_FLOAT: return sqlite3_value_double(v);
-        default: return LeadingNumber(Text(v));
-    }
-}
-
 bool DateArg(sqlite3_value* v, TDalDateTime& dt) { return JetArgDate(v, dt); }
 
 void ResultInteger(sqlite3_context* ctx, double d) {
@@ -253,11 +245,6 @@ void FnVal(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
     else sqlite3_result_double(ctx, d);
 }
 
-void Add(sqlite3* db, const char* name, int argc, void (*fn)(sqlite3_context*, int, sqlite3_value**)) {
-    int flags = SQLITE_UTF8 | (std::string(name) == "jet_now" || std::string(name) == "jet_date" ? 0 : SQLITE_DETERMINISTIC);
-    sqlite3_create_function(db, name, argc, flags, nullptr, fn, nullptr, nullptr);
-}
-
 // ---- formatting ----
 
 std::string Two(int v) {
@@ -415,35 +402,32 @@ void RegisterJetFunctions(sqlite3* db) {
     RegisterJetOperators(db);
     RegisterJetDateFunctions(db);
     RegisterJetMathFunctions(db);
-    Add(db, "jet_nz", 1, FnNz);
-    Add(db, "jet_nz", 2, FnNz);
-    Add(db, "jet_len", 1, FnLen);
-    Add(db, "jet_left", 2, FnLeft);
-    Add(db, "jet_right", 2, FnRight);
-    Add(db, "jet_mid", 2, FnMid);
-    Add(db, "jet_mid", 3, FnMid);
-    Add(db, "jet_ucase", 1, FnUCase);
-    Add(db, "jet_lcase", 1, FnLCase);
-    Add(db, "jet_trim", 1, FnTrim);
-    Add(db, "jet_ltrim", 1, FnLTrim);
-    Add(db, "jet_rtrim", 1, FnRTrim);
-    for (int n = 2; n <= 4; ++n) Add(db, "jet_instr", n, FnInStr);
-    Add(db, "jet_format", 1, FnFormat);
-    Add(db, "jet_format", 2, FnFormat);
-    Add(db, "jet_year", 1, FnDatePart<&TDalDateTime::Year>);
-    Add(db, "jet_month", 1, FnDatePart<&TDalDateTime::Month>);
-    Add(db, "jet_day", 1, FnDatePart<&TDalDateTime::Day>);
-    Add(db, "jet_hour", 1, FnDatePart<&TDalDateTime::Hour>);
-    Add(db, "jet_minute", 1, FnDatePart<&TDalDateTime::Minute>);
-    Add(db, "jet_second", 1, FnDatePart<&TDalDateTime::Second>);
-    Add(db, "jet_now", 0, FnNow);
-    Add(db, "jet_date", 0, FnDate);
-    Add(db, "jet_dateserial", 3, FnDateSerial);
-    Add(db, "jet_cstr", 1, FnCStr);
-    Add(db, "jet_clng", 1, FnCLng);
-    Add(db, "jet_cint", 1, FnCLng);
-    Add(db, "jet_cdbl", 1, FnCDbl);
-    Add(db, "jet_int", 1, FnInt);
-    Add(db, "jet_fix", 1, FnFix);
-    Add(db, "jet_val", 1, FnVal);
+    JetAddFunction(db, "jet_nz", 1, 2, FnNz);
+    JetAddFunction(db, "jet_len", 1, 1, FnLen);
+    JetAddFunction(db, "jet_left", 2, 2, FnLeft);
+    JetAddFunction(db, "jet_right", 2, 2, FnRight);
+    JetAddFunction(db, "jet_mid", 2, 3, FnMid);
+    JetAddFunction(db, "jet_ucase", 1, 1, FnUCase);
+    JetAddFunction(db, "jet_lcase", 1, 1, FnLCase);
+    JetAddFunction(db, "jet_trim", 1, 1, FnTrim);
+    JetAddFunction(db, "jet_ltrim", 1, 1, FnLTrim);
+    JetAddFunction(db, "jet_rtrim", 1, 1, FnRTrim);
+    JetAddFunction(db, "jet_instr", 2, 4, FnInStr);
+    JetAddFunction(db, "jet_format", 1, 2, FnFormat);
+    JetAddFunction(db, "jet_year", 1, 1, FnDatePart<&TDalDateTime::Year>);
+    JetAddFunction(db, "jet_month", 1, 1, FnDatePart<&TDalDateTime::Month>);
+    JetAddFunction(db, "jet_day", 1, 1, FnDatePart<&TDalDateTime::Day>);
+    JetAddFunction(db, "jet_hour", 1, 1, FnDatePart<&TDalDateTime::Hour>);
+    JetAddFunction(db, "jet_minute", 1, 1, FnDatePart<&TDalDateTime::Minute>);
+    JetAddFunction(db, "jet_second", 1, 1, FnDatePart<&TDalDateTime::Second>);
+    JetAddFunction(db, "jet_now", 0, 0, FnNow, false);
+    JetAddFunction(db, "jet_date", 0, 0, FnDate, false);
+    JetAddFunction(db, "jet_dateserial", 3, 3, FnDateSerial);
+    JetAddFunction(db, "jet_cstr", 1, 1, FnCStr);
+    JetAddFunction(db, "jet_clng", 1, 1, FnCLng);
+    JetAddFunction(db, "jet_cint", 1, 1, FnCLng);
+    JetAddFunction(db, "jet_cdbl", 1, 1, FnCDbl);
+    JetAddFunction(db, "jet_int", 1, 1, FnInt);
+    JetAddFunction(db, "jet_fix", 1, 1, FnFix);
+    JetAddFunction(db, "jet_val", 1, 1, FnVal);
 }

@@ -240,38 +240,33 @@ double Cos(double x) { return std::cos(x); }
 double Tan(double x) { return std::tan(x); }
 double Exp(double x) { return std::exp(x); }
 
-void Add(sqlite3* db, const char* name, int minArgs, int maxArgs, void (*fn)(sqlite3_context*, int, sqlite3_value**)) {
-    for (int n = minArgs; n <= maxArgs; ++n)
-        sqlite3_create_function(db, name, n, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, fn, nullptr, nullptr);
-}
-
 }  // namespace
 
 void RegisterJetMathFunctions(sqlite3* db) {
-    Add(db, "jet_round", 1, 2, Round);
-    Add(db, "jet_abs", 1, 1, Abs);
-    Add(db, "jet_sgn", 1, 1, Sgn);
-    Add(db, "jet_sqr", 1, 1, Sqr);
-    Add(db, "jet_exp", 1, 1, Math<Exp>);
-    Add(db, "jet_log", 1, 1, Log);
-    Add(db, "jet_sin", 1, 1, Math<Sin>);
-    Add(db, "jet_cos", 1, 1, Math<Cos>);
-    Add(db, "jet_tan", 1, 1, Math<Tan>);
-    Add(db, "jet_atn", 1, 1, Math<Atan>);
-    Add(db, "jet_hex", 1, 1, Hex);
-    Add(db, "jet_ccur", 1, 1, CCur);
-    Add(db, "jet_cbool", 1, 1, CBool);
-    Add(db, "jet_cbyte", 1, 1, CByte);
-    Add(db, "jet_cvar", 1, 1, CVar);
-    Add(db, "jet_isnumeric", 1, 1, IsNumeric);
-    Add(db, "jet_isdate", 1, 1, IsDate);
-    Add(db, "jet_chr", 1, 1, Chr);
-    Add(db, "jet_asc", 1, 1, Asc);
-    Add(db, "jet_space", 1, 1, Space);
-    Add(db, "jet_string", 2, 2, String);
-    Add(db, "jet_strcomp", 2, 3, StrComp);
-    Add(db, "jet_strreverse", 1, 1, StrReverse);
-    Add(db, "jet_replace", 3, 6, Replace);
-    Add(db, "jet_instrrev", 2, 4, InStrRev);
-    Add(db, "jet_oct", 1, 1, Oct);
+    JetAddFunction(db, "jet_round", 1, 2, Round);
+    JetAddFunction(db, "jet_abs", 1, 1, Abs);
+    JetAddFunction(db, "jet_sgn", 1, 1, Sgn);
+    JetAddFunction(db, "jet_sqr", 1, 1, Sqr);
+    JetAddFunction(db, "jet_exp", 1, 1, Math<Exp>);
+    JetAddFunction(db, "jet_log", 1, 1, Log);
+    JetAddFunction(db, "jet_sin", 1, 1, Math<Sin>);
+    JetAddFunction(db, "jet_cos", 1, 1, Math<Cos>);
+    JetAddFunction(db, "jet_tan", 1, 1, Math<Tan>);
+    JetAddFunction(db, "jet_atn", 1, 1, Math<Atan>);
+    JetAddFunction(db, "jet_hex", 1, 1, Hex);
+    JetAddFunction(db, "jet_ccur", 1, 1, CCur);
+    JetAddFunction(db, "jet_cbool", 1, 1, CBool);
+    JetAddFunction(db, "jet_cbyte", 1, 1, CByte);
+    JetAddFunction(db, "jet_cvar", 1, 1, CVar);
+    JetAddFunction(db, "jet_isnumeric", 1, 1, IsNumeric);
+    JetAddFunction(db, "jet_isdate", 1, 1, IsDate);
+    JetAddFunction(db, "jet_chr", 1, 1, Chr);
+    JetAddFunction(db, "jet_asc", 1, 1, Asc);
+    JetAddFunction(db, "jet_space", 1, 1, Space);
+    JetAddFunction(db, "jet_string", 2, 2, String);
+    JetAddFunction(db, "jet_strcomp", 2, 3, StrComp);
+    JetAddFunction(db, "jet_strreverse", 1, 1, StrReverse);
+    JetAddFunction(db, "jet_replace", 3, 6, Replace);
+    JetAddFunction(db, "jet_instrrev", 2, 4, InStrRev);
+    JetAddFunction(db, "jet_oct", 1, 1, Oct);
 }

@@ -425,10 +425,6 @@ void SpreadFinal(sqlite3_context* ctx) {
     sqlite3_result_double(ctx, Root ? std::sqrt(var) : var);
 }
 
-void Scalar(sqlite3* db, const char* name, int argc, void (*fn)(sqlite3_context*, int, sqlite3_value**)) {
-    sqlite3_create_function(db, name, argc, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, fn, nullptr, nullptr);
-}
-
 void Aggregate(sqlite3* db, const char* name, void (*step)(sqlite3_context*, int, sqlite3_value**), void (*final)(sqlite3_context*)) {
     sqlite3_create_function(db, name, 1, SQLITE_UTF8, nullptr, nullptr, step, final);
 }
@@ -440,18 +436,18 @@ bool JetLike(const std::string& text, const std::string& pattern) {
 }
 
 void RegisterJetOperators(sqlite3* db) {
-    Scalar(db, "jet_add", 2, Add);
-    Scalar(db, "jet_sub", 2, Subtract);
-    Scalar(db, "jet_mul", 2, Multiply);
-    Scalar(db, "jet_exact_add", 2, Exact<TExactOp::Add>);
-    Scalar(db, "jet_exact_sub", 2, Exact<TExactOp::Subtract>);
-    Scalar(db, "jet_exact_mul", 2, Exact<TExactOp::Multiply>);
-    Scalar(db, "jet_div", 2, Divide);
-    Scalar(db, "jet_idiv", 2, IntDivide);
-    Scalar(db, "jet_mod", 2, Modulo);
-    Scalar(db, "jet_pow", 2, Power);
-    Scalar(db, "jet_concat", 2, Concat);
-    Scalar(db, "jet_like", 2, Like);
+    JetAddFunction(db, "jet_add", 2, 2, Add);
+    JetAddFunction(db, "jet_sub", 2, 2, Subtract);
+    JetAddFunction(db, "jet_mul", 2, 2, Multiply);
+    JetAddFunction(db, "jet_exact_add", 2, 2, Exact<TExactOp::Add>);
+    JetAddFunction(db, "jet_exact_sub", 2, 2, Exact<TExactOp::Subtract>);
+    JetAddFunction(db, "jet_exact_mul", 2, 2, Exact<TExactOp::Multiply>);
+    JetAddFunction(db, "jet_div", 2, 2, Divide);
+    JetAddFunction(db, "jet_idiv", 2, 2, IntDivide);
+    JetAddFunction(db, "jet_mod", 2, 2, Modulo);
+    JetAddFunction(db, "jet_pow", 2, 2, Power);
+    JetAddFunction(db, "jet_concat", 2, 2, Concat);
+    JetAddFunction(db, "jet_like", 2, 2, Like);
     Aggregate(db, "jet_sum", SumStep, SumFinal);
     Aggregate(db, "jet_first", PickStep<false>, PickFinal);
     Aggregate(db, "jet_last", PickStep<true>, PickFinal);

@@ -65,3 +65,10 @@ double JetRoundEven(double value, int decimals) {
     double r = std::fabs(diff - 0.5) <= tolerance ? (std::fmod(floor, 2.0) == 0 ? floor : floor + 1) : std::round(x);
     return r / scale;
 }
+
+void JetAddFunction(sqlite3* db, const char* name, int minArgs, int maxArgs,
+                    void (*fn)(sqlite3_context*, int, sqlite3_value**), bool deterministic) {
+    int flags = SQLITE_UTF8 | (deterministic ? SQLITE_DETERMINISTIC : 0);
+    for (int n = minArgs; n <= maxArgs; ++n)
+        sqlite3_create_function(db, name, n, flags, nullptr, fn, nullptr, nullptr);
+}

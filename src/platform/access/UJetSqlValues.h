@@ -23,3 +23,7 @@ void JetResultDays(sqlite3_context* ctx, double days);
 void JetResultNumber(sqlite3_context* ctx, double d);
 // Half to even, at the given number of decimals, as Access's Round and CInt round.
 double JetRoundEven(double value, int decimals);
+
+// Registers a jet_* function for each argument count from minArgs to maxArgs.
+void JetAddFunction(sqlite3* db, const char* name, int minArgs, int maxArgs,
+                    void (*fn)(sqlite3_context*, int, sqlite3_value**), bool deterministic = true);
