@@ -1,5 +1,7 @@
 #pragma once
-// A case-sensitive PCRE2 pattern compiled once (with JIT where available) and matched many times.
+// A case-sensitive PCRE2 pattern compiled once per process (with JIT where available) and matched
+// many times.
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -32,6 +34,6 @@ class TPcreRegex {
     int Run(std::string_view subject) const;
 
     std::string FPattern;
-    pcre2_real_code_8* FCode = nullptr;
+    std::shared_ptr<const pcre2_real_code_8> FCode;  // shared by every regex of the same pattern
     pcre2_real_match_data_8* FMatchData = nullptr;  // reused: a pattern serves one thread
 };

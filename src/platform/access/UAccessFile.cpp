@@ -510,6 +510,28 @@ struct TAccessTableReader::TImpl {
     bool Started = false;
     bool Done = false;
     unsigned Row = 0;
+    // The current row's place on the page; decoded on the first read of a value, so that counting
+    // rows costs no decoding.
+    int RowStart = 0;
+    size_t RowSize = 0;
+    bool Decoded = false;
+
+    const MdbField& Field(size_t colIndex, const TAccessFile& file, const TAccessTableDef& def) {
+        if (!Decoded) {
+            if (mdb_crack_row(Table, RowStart, RowSize, Fields.data()) < 0)
+                Damaged(file, def, "a damaged row");
+            std::fill(FieldOfColumn.begin(), FieldOfColumn.end(), -1);
+            for (size_t i = 0; i < Fields.size(); ++i) {
+                auto column = static_cast<size_t>(Fields[i].colnum);
+                if (column >= FieldOfColumn.size()) Damaged(file, def, "a damaged row");
+                FieldOfColumn[column] = static_cast<int>(i);
+            }
+            Decoded = true;
+        }
+        if (colIndex >= FieldOfColumn.size() || FieldOfColumn[colIndex] < 0)
+            Damaged(file, def, "a damaged row");
+        return Fields[static_cast<size_t>(FieldOfColumn[colIndex])];
+    }
 
     ~TImpl() {
         if (Table) mdb_free_tabledef(Table);
@@ -614,17 +636,11 @@ bool TAccessTableReader::Next() {
         size_t size = 0;
         unsigned r = m.Row++;
         if (mdb_find_row(mdb, static_cast<int>(r), &start, &size) != 0 || size == 0 || (start & DeletedRow)) continue;
-        start &= OffsetMask;
-        if (mdb_crack_row(table, start, size, m.Fields.data()) < 0) Damaged(FFile, FDef, "a damaged row");
-        break;
+        m.RowStart = start & OffsetMask;
+        m.RowSize = size;
+        m.Decoded = false;
+        return true;
     }
-    std::fill(m.FieldOfColumn.begin(), m.FieldOfColumn.end(), -1);
-    for (size_t i = 0; i < m.Fields.size(); ++i) {
-        auto colIndex = static_cast<size_t>(m.Fields[i].colnum);
-        if (colIndex >= m.FieldOfColumn.size()) Damaged(FFile, FDef, "a damaged row");
-        m.FieldOfColumn[colIndex] = static_cast<int>(i);
-    }
-    return true;
 }
 
 bool TAccessTableReader::Next(TDalRow& row) {
@@ -637,8 +653,7 @@ bool TAccessTableReader::Next(TDalRow& row) {
 void TAccessTableReader::Read(size_t colIndex, TDalValue& v) {
     TImpl& m = *FImpl;
     MdbHandle* mdb = m.Mdb;
-    if (colIndex >= m.FieldOfColumn.size() || m.FieldOfColumn[colIndex] < 0) Damaged(FFile, FDef, "a damaged row");
-    const MdbField& f = m.Fields[static_cast<size_t>(m.FieldOfColumn[colIndex])];
+    const MdbField& f = m.Field(colIndex, FFile, FDef);
     const TAccessColumn& col = FDef.Columns[colIndex];
     const unsigned char* page = mdb->pg_buf;
     if (col.MdbType == MDB_BOOL && !col.Calculated) {
@@ -783,8 +798,7 @@ std::vector<TAccessAttachment> TAccessTableReader::ReadAttachments(size_t colInd
     if (!col.Desc.Attachment)
         throw EUniError("Column " + col.Name + " of table " + FDef.Name + " is not an attachment column");
     TImpl& m = *FImpl;
-    if (colIndex >= m.FieldOfColumn.size() || m.FieldOfColumn[colIndex] < 0) Damaged(FFile, FDef, "a damaged row");
-    const MdbField& f = m.Fields[static_cast<size_t>(m.FieldOfColumn[colIndex])];
+    const MdbField& f = m.Field(colIndex, FFile, FDef);
     std::vector<TAccessAttachment> files;
     if (f.is_null) return files;
     if (f.start < 0 || f.siz < 4 || f.start + f.siz > m.Mdb->fmt->pg_size)

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -45,9 +46,10 @@ TFieldType TypeOfValue(sqlite3_value* v, bool useUnicode) {
 }
 
 std::string DecimalText(double d, int scale) {
-    char buf[64];
-    std::snprintf(buf, sizeof buf, "%.*f", scale, d);
-    std::string s = buf;
+    char buf[400];  // room for the largest double written out in full
+    // The text printf's "%.*f" gives, at a fraction of its cost.
+    auto written = std::to_chars(buf, buf + sizeof buf, d, std::chars_format::fixed, scale);
+    std::string s(buf, written.ptr);
     // No "-0.00" for a tiny negative value.
     bool zero = s.find_first_not_of("-0.") == std::string::npos;
     return zero && s[0] == '-' ? s.substr(1) : s;
