@@ -1,8 +1,8 @@
 #include <vector>
 
+#include "LogCapture.h"
 #include "TestSupport.h"
 #include "app/ULogger.h"
-#include "app/UMemoryLogAppender.h"
 #include "engine/UIterativeConverter.h"
 #include "platform/os/UErrors.h"
 #include "platform/os/UTextUtil.h"
@@ -44,24 +44,6 @@ class TListConverter : public TIterativeConverter {
 };
 
 // The "Global" logger's lines of a test at and above a level.
-class TLogCapture {
-  public:
-    explicit TLogCapture(TLogLevel threshold) {
-        FLog.Threshold = threshold;
-        TLog::GetLogger().AddAppender(&FLog);
-    }
-    ~TLogCapture() { TLog::GetLogger().RemoveAppender(&FLog); }
-    std::string Text() const { return FLog.GetText(); }
-    int Count(const std::string& part) const {
-        int n = 0;
-        for (size_t at = Text().find(part); at != std::string::npos; at = Text().find(part, at + 1)) ++n;
-        return n;
-    }
-
-  private:
-    TMemoryLogAppender FLog;
-};
-
 std::vector<bool> Rows(int count, bool ok) {
     return std::vector<bool>(count, ok);
 }

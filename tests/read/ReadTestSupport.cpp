@@ -1,6 +1,5 @@
 #include "ReadTestSupport.h"
 
-#include "app/ULogger.h"
 #include "db/UDBHelper.h"
 #include "db/UDBObjectFactory.h"
 #include "db/URttiUtil.h"
@@ -162,7 +161,3 @@ std::vector<std::vector<std::string>> ReadLikeRowLoop(TDataReader& reader) {
     }
     return rows;
 }
-
-TLogCapture::TLogCapture(const std::string& logger) : FLogger(logger) { TLog::GetLogger(FLogger).AddAppender(&FAppender); }
-
-TLogCapture::~TLogCapture() { TLog::GetLogger(FLogger).RemoveAppender(&FAppender); }

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "LogCapture.h"
 #include "TestSupport.h"
-#include "app/UMemoryLogAppender.h"
 #include "platform/dal/UDalTypes.h"
 #include "platform/dal/UUniConnection.h"
 #include "read/UUniDBReader.h"
@@ -31,18 +31,6 @@ protected:
 // What the row loop sees: the rows (FilteredValue of every field) after Open and GotoIndex(1),
 // stopping where the loop stops (HasNext false, or RowIndex past TotalRows unless ignored).
 std::vector<std::vector<std::string>> ReadLikeRowLoop(TDataReader& reader);
-
-// Lines logged to a named logger while it lives.
-class TLogCapture {
-public:
-    explicit TLogCapture(const std::string& logger = "Global");
-    ~TLogCapture();
-    std::string Text() const { return FAppender.GetText(); }
-
-private:
-    std::string FLogger;
-    TMemoryLogAppender FAppender;
-};
 
 // A statement of the scripted provider "Fake": its result columns and rows, or an error raised
 // by the next `Failures` executions.

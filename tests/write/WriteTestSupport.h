@@ -3,8 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "app/ULogger.h"
-#include "app/UMemoryLogAppender.h"
+#include "LogCapture.h"
 #include "main/UAccessConvertClassInit.h"
 #include "main/UAccessDBClassInit.h"
 #include "main/UDB2ConvertClassInit.h"
@@ -48,19 +47,3 @@ inline void WriteRow(TDataWriter& writer, const std::vector<std::string>& values
     for (size_t i = 0; i < values.size(); ++i) writer.SetValue(static_cast<int>(i), values[i]);
     writer.Write();
 }
-
-// The "Global" log lines from this level up while the object lives.
-class TLogCapture {
-  public:
-    explicit TLogCapture(TLogLevel threshold = TLogLevel::Debug) {
-        FLog.Threshold = threshold;
-        TLog::GetLogger().AddAppender(&FLog);
-    }
-    ~TLogCapture() { TLog::GetLogger().RemoveAppender(&FLog); }
-    TLogCapture(const TLogCapture&) = delete;
-    TLogCapture& operator=(const TLogCapture&) = delete;
-    std::string Text() const { return FLog.GetText(); }
-
-  private:
-    TMemoryLogAppender FLog;
-};
