@@ -149,9 +149,6 @@ TFullSelect TDb2SqlParser::FullSelect()
         else if (AcceptKw("INTERSECT")) op = "INTERSECT";
         else break;
         if (AcceptKw("ALL")) {
-            // SQLite has only the set forms, which would drop duplicates DB2 keeps: refuse rather than answer wrongly.
-            if (op != "UNION")
-                throw TDb2Error("42997", -270, "Function not supported: " + op + " ALL.");
             op += " ALL";
         } else {
             AcceptKw("DISTINCT");

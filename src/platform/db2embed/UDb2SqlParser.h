@@ -120,7 +120,7 @@ private:
         }
         FAggregateColumns.clear();
     }
-    TDb2SqlTranslator FTranslator;
+    TDb2SqlTranslator FTranslator{FCatalog};
     int FSelectDepth = 0;
     bool FTopSelectDone = false;
     std::map<int, TDb2Type> FResultTypes;

@@ -106,6 +106,44 @@ TDb2Type StepType(const TDb2Type& a, const TDb2Type& b, const std::string& op)
     return MakeType(EDb2Kind::Decimal, std::min<int64_t>(MaxPrecision, std::max(p - s, p2 - s2) + scale + 1), static_cast<int>(scale));
 }
 
+// Common tables visible while a fullselect is translated or measured.
+class TCteScope {
+public:
+    TCteScope(std::vector<const TCommonTable*>& stack, const std::vector<TCommonTable>& ctes)
+        : FStack(stack), FSize(stack.size())
+    {
+        for (const auto& cte : ctes) stack.push_back(&cte);
+    }
+    ~TCteScope() { FStack.resize(FSize); }
+    TCteScope(const TCteScope&) = delete;
+    TCteScope& operator=(const TCteScope&) = delete;
+
+private:
+    std::vector<const TCommonTable*>& FStack;
+    size_t FSize;
+};
+
+bool IsMultisetForm(const std::string& op)
+{
+    return op == "EXCEPT ALL" || op == "INTERSECT ALL";
+}
+
+bool IsIntersect(const std::string& op)
+{
+    return op.rfind("INTERSECT", 0) == 0;
+}
+
+// The tables of a FROM item, with joined tables in parentheses opened.
+void CollectTables(const TJoinedTable& joined, std::vector<const TTableRef*>& out)
+{
+    auto add = [&](const TTableRef& t) {
+        if (t.Kind == TTableRef::EKind::Nested) CollectTables(*t.Nested, out);
+        else out.push_back(&t);
+    };
+    add(joined.First);
+    for (const auto& join : joined.Joins) add(join.Table);
+}
+
 } // namespace
 
 std::string TDb2SqlTranslator::Sql(const TExpr& e) const
@@ -492,6 +530,7 @@ std::string JoinedNames(const std::vector<std::string>& names)
 
 std::string TDb2SqlTranslator::Sql(const TFullSelect& query) const
 {
+    TCteScope scope(FCtes, query.With);
     std::string out;
     for (const auto& cte : query.With) {
         out += (out.empty() ? "WITH " : ", ") + SqlIdent(cte.Name);
@@ -499,12 +538,140 @@ std::string TDb2SqlTranslator::Sql(const TFullSelect& query) const
         out += " AS (" + Sql(*cte.Query) + ")";
     }
     if (!out.empty()) out += " ";
-    for (const auto& term : query.Terms) out += (term.Op.empty() ? "" : " " + term.Op + " ") + Term(term);
+    out += SetOperations(query);
     if (!query.OrderBy.empty()) out += " ORDER BY " + OrderBy(query.OrderBy);
     if (!query.Limit.empty() || !query.Offset.empty())
         out += " LIMIT " + (query.Limit.empty() ? "-1" : query.Limit);
     if (!query.Offset.empty()) out += " OFFSET " + query.Offset;
     return out;
+}
+
+std::string TDb2SqlTranslator::SetOperations(const TFullSelect& query) const
+{
+    size_t width = SetOperationWidth(query);
+    size_t next = 0;
+    std::string out = IntersectGroup(query, next, width);
+    while (next < query.Terms.size()) {
+        const std::string& op = query.Terms[next].Op;
+        size_t first = next;
+        std::string right = IntersectGroup(query, next, width);
+        // SQLite applies compound operators from left to right: a later intersection goes in a subquery.
+        if (next - first > 1) right = "SELECT * FROM (" + right + ")";
+        out = Combined(out, op, right, width);
+    }
+    return out;
+}
+
+// The term at next and those joined to it by INTERSECT; next moves past them.
+std::string TDb2SqlTranslator::IntersectGroup(const TFullSelect& query, size_t& next, size_t width) const
+{
+    std::string out = Term(query.Terms[next++]);
+    while (next < query.Terms.size() && IsIntersect(query.Terms[next].Op)) {
+        const TSelectTerm& term = query.Terms[next++];
+        out = Combined(out, term.Op, Term(term), width);
+    }
+    return out;
+}
+
+std::string TDb2SqlTranslator::Combined(const std::string& left, const std::string& op, const std::string& right,
+                                        size_t width) const
+{
+    if (IsMultisetForm(op)) return MultisetOperation(left, op, right, width);
+    return left + " " + op + " " + right;
+}
+
+// A row found m times on the left and n times on the right appears max(m - n, 0) times after EXCEPT ALL and
+// min(m, n) times after INTERSECT ALL. Numbering the copies of each row on both sides lets SQLite's set forms
+// answer that. Two branches that yield no rows give the result the left operand's columns: SQLite names the
+// columns of a compound after its first SELECT and describes them after its last.
+std::string TDb2SqlTranslator::MultisetOperation(const std::string& left, const std::string& op,
+                                                 const std::string& right, size_t width) const
+{
+    std::string seq = std::to_string(++FMultisetSeq);
+    std::string named = SqlIdent("SQL$L" + seq), lhs = SqlIdent("SQL$A" + seq), rhs = SqlIdent("SQL$B" + seq);
+    std::vector<std::string> positions;
+    for (size_t i = 1; i <= width; ++i) positions.push_back(std::to_string(i));
+    std::string columns = JoinedNames(positions);
+    std::string numbered = "SELECT *, row_number() OVER (PARTITION BY " + columns + ") FROM ";
+    std::string none = "SELECT * FROM " + named + " WHERE 0";
+    return "SELECT * FROM (WITH " + named + " AS (" + left + "), " + lhs + "(" + columns + ") AS (SELECT * FROM " +
+           named + "), " + rhs + "(" + columns + ") AS (" + right + ") " + none + " UNION ALL SELECT " + columns +
+           " FROM (" + numbered + lhs + (op == "EXCEPT ALL" ? " EXCEPT " : " INTERSECT ") + numbered + rhs +
+           ") UNION ALL " + none + ")";
+}
+
+// Only the multiset forms need the width: they number rows by every column.
+size_t TDb2SqlTranslator::SetOperationWidth(const TFullSelect& query) const
+{
+    if (std::none_of(query.Terms.begin(), query.Terms.end(), [](const TSelectTerm& t) { return IsMultisetForm(t.Op); }))
+        return 0;
+    auto width = Width(query.Terms[0]);
+    for (const auto& term : query.Terms) {
+        auto other = Width(term);
+        if (!width || !other)
+            throw TDb2Error("42997", -270, "Function not supported: EXCEPT ALL or INTERSECT ALL over a table "
+                                           "named outside the subquery.");
+        if (*other != *width)
+            throw TDb2Error("42826", -421, "The operands of a set operator or a VALUES clause do not have the same "
+                                           "number of columns.");
+    }
+    return *width;
+}
+
+std::optional<size_t> TDb2SqlTranslator::Width(const TFullSelect& query) const
+{
+    TCteScope scope(FCtes, query.With);
+    return Width(query.Terms[0]);
+}
+
+std::optional<size_t> TDb2SqlTranslator::Width(const TSelectTerm& term) const
+{
+    if (term.Kind == TSelectTerm::EKind::Values) return term.Rows[0].size();
+    if (term.Kind == TSelectTerm::EKind::Nested) return Width(*term.Nested);
+    size_t width = 0;
+    for (const auto& item : term.Select.Items) {
+        std::optional<size_t> n = 1;
+        if (item.Kind == TSelectItem::EKind::All) n = TablesWidth(term.Select.From, "");
+        else if (item.Kind == TSelectItem::EKind::TableAll) n = TablesWidth(term.Select.From, item.Table);
+        if (!n) return std::nullopt;
+        width += *n;
+    }
+    return width;
+}
+
+std::optional<size_t> TDb2SqlTranslator::TablesWidth(const std::vector<TJoinedTable>& from,
+                                                     const std::string& alias) const
+{
+    std::vector<const TTableRef*> tables;
+    for (const auto& joined : from) CollectTables(joined, tables);
+    size_t width = 0;
+    for (const TTableRef* table : tables) {
+        if (!alias.empty() && table->Alias != alias) continue;
+        auto n = Width(*table);
+        if (!n || !alias.empty()) return n;
+        width += *n;
+    }
+    if (!alias.empty()) return std::nullopt;
+    return width;
+}
+
+// A table of FROM other than joined tables in parentheses, which CollectTables opens.
+std::optional<size_t> TDb2SqlTranslator::Width(const TTableRef& table) const
+{
+    if (table.Kind == TTableRef::EKind::ValuesRow) return table.Values.size();
+    if (!table.Columns.empty()) return table.Columns.size();
+    if (table.Kind == TTableRef::EKind::Derived) return Width(*table.Query);
+    for (auto it = FCtes.rbegin(); it != FCtes.rend(); ++it) {
+        const TCommonTable& cte = **it;
+        if (SqlIdent(cte.Name) != table.Name) continue;
+        if (!cte.Columns.empty()) return cte.Columns.size();
+        if (std::count(FCtesInWidth.begin(), FCtesInWidth.end(), &cte)) return std::nullopt;
+        FCtesInWidth.push_back(&cte);
+        auto width = Width(*cte.Query);
+        FCtesInWidth.pop_back();
+        return width;
+    }
+    return FCatalog.ColumnCount(table.Name);
 }
 
 std::string TDb2SqlTranslator::OrderBy(const std::vector<TOrderKey>& keys) const

@@ -21,6 +21,8 @@ std::string JoinedNames(const std::vector<std::string>& names);
 
 class TDb2SqlTranslator {
 public:
+    // The catalog gives the number of columns of tables that EXCEPT ALL and INTERSECT ALL number by.
+    explicit TDb2SqlTranslator(TDb2Catalog& catalog) : FCatalog(catalog) {}
     std::string Sql(const TExpr& e) const;
     std::string Sql(const TFullSelect& query) const;
     std::string Sql(const TTableRef& table) const;
@@ -37,6 +39,12 @@ public:
     std::optional<TDb2Type> ConversionType(const TExpr& e) const;
 
 private:
+    TDb2Catalog& FCatalog;
+    // Common tables of the fullselects being translated, innermost last, and those whose width is being
+    // worked out (a recursive one refers to itself).
+    mutable std::vector<const TCommonTable*> FCtes;
+    mutable std::vector<const TCommonTable*> FCtesInWidth;
+    mutable int FMultisetSeq = 0;
     static bool Int32(const TExpr& e);
     // One call of an exact arithmetic function or SUM: a value that may be decimal text.
     static bool IsExact(const TExpr& e);
@@ -59,6 +67,19 @@ private:
     std::optional<TDb2Type> Conversion(const TExpr& e) const;
     std::string BuiltinFunction(const TExpr& e, const std::vector<std::string>& args) const;
     std::string Term(const TSelectTerm& term) const;
+    // The terms with their operators, INTERSECT binding tighter than UNION and EXCEPT.
+    std::string SetOperations(const TFullSelect& query) const;
+    std::string IntersectGroup(const TFullSelect& query, size_t& next, size_t width) const;
+    std::string Combined(const std::string& left, const std::string& op, const std::string& right, size_t width) const;
+    std::string MultisetOperation(const std::string& left, const std::string& op, const std::string& right,
+                                  size_t width) const;
+    // The number of result columns; nullopt where a name cannot be resolved here.
+    std::optional<size_t> Width(const TFullSelect& query) const;
+    std::optional<size_t> Width(const TSelectTerm& term) const;
+    std::optional<size_t> Width(const TTableRef& table) const;
+    // The width of every table of FROM, or of the one with the correlation name.
+    std::optional<size_t> TablesWidth(const std::vector<TJoinedTable>& from, const std::string& alias) const;
+    size_t SetOperationWidth(const TFullSelect& query) const;
     std::string Values(const std::vector<std::vector<TExpr>>& rows) const;
     std::string SubSelect(const TSubSelect& select) const;
     std::string JoinedTables(const TJoinedTable& tables) const;
