@@ -317,7 +317,7 @@ TSelectItem TDb2SqlParser::SelectItem(int position, bool describes)
 // A result column that is a conversion has that conversion's type; an aggregate's is known after FROM.
 void TDb2SqlParser::NoteResultType(int column, const TExpr& value)
 {
-    if (auto type = FTranslator.ConversionType(value)) FResultTypes[column] = *type;
+    if (auto type = FTranslator.DescribedType(value)) FResultTypes[column] = *type;
     bool aggregate = value.Kind == EExpr::Function && value.Window.empty() &&
                      (value.Name == "SUM" || value.Name == "MIN" || value.Name == "MAX");
     if (!aggregate) return;

@@ -66,6 +66,12 @@ TDb2Type MakeType(EDb2Kind kind, int64_t length = 0, int scale = 0)
     return type;
 }
 
+// A numeric constant, which a minus sign joins.
+bool IsConstant(const TExpr& e)
+{
+    return e.Leaf == TExpr::ELeaf::Number || e.Leaf == TExpr::ELeaf::LongNumber;
+}
+
 bool IsDecimalConstant(const TExpr& e)
 {
     return e.Leaf == TExpr::ELeaf::LongNumber ||
@@ -185,7 +191,7 @@ bool TDb2SqlTranslator::Int32(const TExpr& e)
 bool TDb2SqlTranslator::IsExact(const TExpr& e)
 {
     switch (e.Kind) {
-    case EExpr::Negate: return e.Args[0].Leaf != TExpr::ELeaf::Number && e.Args[0].Leaf != TExpr::ELeaf::LongNumber;
+    case EExpr::Negate: return !IsConstant(e.Args[0]);
     case EExpr::Sum: return e.Steps.back().Op != "||" && e.Steps.back().Args[0].Duration.empty();
     case EExpr::Product: return e.Steps.back().Op == "*";
     case EExpr::Function: return e.Name == "SUM" && e.Window.empty();
@@ -226,6 +232,7 @@ std::string TDb2SqlTranslator::Negate(const TExpr& e) const
     // A long constant travels as text: its sign goes inside the quotes.
     if (operand.Leaf == TExpr::ELeaf::LongNumber) return sql.insert(1, "-");
     if (operand.Leaf == TExpr::ELeaf::Number) return "-" + sql;
+    if (auto type = DecimalType(operand)) return Decimal("db2_sub(0, " + sql + ")", *type);
     return "db2_sub(0, " + sql + ")";
 }
 
@@ -241,6 +248,7 @@ std::optional<TDb2Type> TDb2SqlTranslator::ExactType(const TExpr& e)
         if (e.Leaf == TExpr::ELeaf::Number && e.Sql.find_first_of("eE") == std::string::npos)
             return IntegerType(e.Int32 ? EDb2Kind::Integer : EDb2Kind::BigInt);
         if (e.Decimal) return e.Type;
+        if (auto column = IntegerType(e.Type.Kind)) return column;
         if (e.Int32) return IntegerType(EDb2Kind::Integer);
         return std::nullopt;
     case EExpr::Negate: return ExactType(e.Args[0]);
@@ -276,10 +284,21 @@ std::string TDb2SqlTranslator::Chain(const TExpr& e) const
 {
     // Decimal arithmetic is exact, and its result has DB2's precision and scale (22003 beyond them). The
     // result is decimal text, which sorts and compares as a number only under the decimal collation.
-    auto type = ChainType(e);
-    if (!type || type->Kind != EDb2Kind::Decimal) return e.Kind == EExpr::Sum ? Sum(e, false) : Product(e, false);
-    return "db2_convert(" + (e.Kind == EExpr::Sum ? Sum(e, true) : Product(e, true)) + "," + KindArgs(*type) +
-           ") COLLATE DB2DECIMAL";
+    auto type = DecimalType(e);
+    if (!type) return e.Kind == EExpr::Sum ? Sum(e, false) : Product(e, false);
+    return Decimal(e.Kind == EExpr::Sum ? Sum(e, true) : Product(e, true), *type);
+}
+
+std::optional<TDb2Type> TDb2SqlTranslator::DecimalType(const TExpr& e)
+{
+    auto type = ExactType(e);
+    if (type && type->Kind == EDb2Kind::Decimal) return type;
+    return std::nullopt;
+}
+
+std::string TDb2SqlTranslator::Decimal(const std::string& value, const TDb2Type& type)
+{
+    return "db2_convert(" + value + "," + KindArgs(type) + ") COLLATE DB2DECIMAL";
 }
 
 std::string TDb2SqlTranslator::Sum(const TExpr& e, bool decimal) const
@@ -395,11 +414,17 @@ std::string TDb2SqlTranslator::Case(const TExpr& e) const
     return out + " END";
 }
 
-std::optional<TDb2Type> TDb2SqlTranslator::ConversionType(const TExpr& e) const
+std::optional<TDb2Type> TDb2SqlTranslator::DescribedType(const TExpr& e) const
 {
-    if (e.Kind == EExpr::Cast) return e.Type;
-    if (e.Kind != EExpr::Function || !e.Window.empty()) return std::nullopt;
-    return Conversion(e);
+    switch (e.Kind) {
+    case EExpr::Cast: return e.Type;
+    case EExpr::Function: return e.Window.empty() ? Conversion(e) : std::nullopt;
+    case EExpr::List: return e.Args.size() == 1 && IsTerm(e.Args[0]) ? DescribedType(e.Args[0]) : std::nullopt;
+    case EExpr::Sum:
+    case EExpr::Product: return DecimalType(e);
+    case EExpr::Negate: return IsConstant(e.Args[0]) ? std::nullopt : DecimalType(e);
+    default: return std::nullopt;
+    }
 }
 
 std::optional<TDb2Type> TDb2SqlTranslator::Conversion(const TExpr& e) const

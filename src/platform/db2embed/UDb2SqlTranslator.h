@@ -35,8 +35,9 @@ public:
     std::string Value(const TName& table, const TAssignment& assignment) const;
     std::string Row(const TName& table, const std::vector<TAssignment>& row) const;
     static std::string Assigned(const std::string& value, const TColumnInfo& column);
-    // The type of an expression that is one CAST or conversion function, for describing result columns.
-    std::optional<TDb2Type> ConversionType(const TExpr& e) const;
+    // The type a result column describes as where the value alone does not tell: a CAST, a conversion
+    // function or exact decimal arithmetic.
+    std::optional<TDb2Type> DescribedType(const TExpr& e) const;
 
 private:
     TDb2Catalog& FCatalog;
@@ -55,6 +56,9 @@ private:
     // with the precision DB2 gives it in decimal arithmetic; nullopt when not known to be exact.
     static std::optional<TDb2Type> ExactType(const TExpr& e);
     static std::optional<TDb2Type> ChainType(const TExpr& e);
+    // The type of exact arithmetic with a DECIMAL result, and its value as decimal text of that type.
+    static std::optional<TDb2Type> DecimalType(const TExpr& e);
+    static std::string Decimal(const std::string& value, const TDb2Type& type);
     // An operand of decimal arithmetic: a decimal constant as text, so that no double rounds it.
     std::string DecimalOperand(const TExpr& e) const;
     std::string Chain(const TExpr& e) const;
