@@ -844,13 +844,18 @@ TNumber Numeric(TNumber n)
     return n;
 }
 
-// Division by zero is an error in DB2, not NULL; `int32` as for Arithmetic.
+// Division by zero is an error in DB2, not NULL.
+[[noreturn]] void DivisionByZero()
+{
+    throw TDb2Error("22012", -801, "Division by zero was attempted.");
+}
+
+// `int32` as for Arithmetic.
 TNumber Divide(const TNumber& x, const TNumber& y, bool int32)
 {
     TNumber a = Numeric(x), b = Numeric(y), r;
     if (a.Type == SQLITE_NULL || b.Type == SQLITE_NULL) return r;
-    if ((b.Type == SQLITE_INTEGER ? static_cast<double>(b.Int) : b.Real) == 0)
-        throw TDb2Error("22012", -801, "Division by zero was attempted.");
+    if ((b.Type == SQLITE_INTEGER ? static_cast<double>(b.Int) : b.Real) == 0) DivisionByZero();
     if (a.Type == SQLITE_INTEGER && b.Type == SQLITE_INTEGER) {
         if ((a.Int == INT64_MIN || (int32 && a.Int == INT32_MIN)) && b.Int == -1) ArithmeticOverflow();
         r.Type = SQLITE_INTEGER;
@@ -869,20 +874,41 @@ void FnDiv(sqlite3_context* ctx, int argc, sqlite3_value** argv)
     Guard(ctx, [&] { ResultNumber(ctx, Divide(NumberOf(argv[0]), NumberOf(argv[1]), argc > 2)); });
 }
 
+// Decimal division: the exact quotient with the result scale DB2 gives it.
+TNumber DecimalQuotient(const TNumber& x, const TNumber& y, int scale)
+{
+    if (x.Type == SQLITE_NULL || y.Type == SQLITE_NULL) return {};
+    TDecimal a = DecimalOf(x.AsText()), b = DecimalOf(y.AsText());
+    if (b.Digits.empty()) DivisionByZero();
+    return NumberOf(DecimalDivide(a, b, scale));
+}
+
+// db2_decdiv(a, b, scale)
+void FnDecimalDiv(sqlite3_context* ctx, int, sqlite3_value** argv)
+{
+    Guard(ctx, [&] {
+        ResultNumber(ctx, DecimalQuotient(NumberOf(argv[0]), NumberOf(argv[1]), sqlite3_value_int(argv[2])));
+    });
+}
+
 // db2_sum(a, op, b, op, c, ...): a long chain of + and - (or * and /) in one call, worked out from the left.
-// Each operator is "+", "-", "*" or "/", followed by "i" when the step's operands are SMALLINT or INTEGER.
+// Each operator is "+", "-", "*" or "/", followed by "i" when the step's operands are SMALLINT or INTEGER;
+// a decimal division is "/d" and its result scale.
 void FnSumChain(sqlite3_context* ctx, int argc, sqlite3_value** argv)
 {
     Guard(ctx, [&] {
         TNumber total = NumberOf(argv[0]);
         for (int i = 1; i + 1 < argc; i += 2) {
             std::string op = ValueText(argv[i]);
-            if (op[0] == '/') {
-                total = Divide(total, NumberOf(argv[i + 1]), op.size() > 1);
-                continue;
+            TNumber operand = NumberOf(argv[i + 1]);
+            if (op.rfind("/d", 0) == 0) {
+                total = DecimalQuotient(total, operand, std::stoi(op.substr(2)));
+            } else if (op[0] == '/') {
+                total = Divide(total, operand, op.size() > 1);
+            } else {
+                EArith step = op[0] == '-' ? EArith::Subtract : op[0] == '*' ? EArith::Multiply : EArith::Add;
+                total = Arithmetic(total, operand, step, op.size() > 1);
             }
-            EArith step = op[0] == '-' ? EArith::Subtract : op[0] == '*' ? EArith::Multiply : EArith::Add;
-            total = Arithmetic(total, NumberOf(argv[i + 1]), step, op.size() > 1);
         }
         ResultNumber(ctx, total);
     });
@@ -1164,7 +1190,7 @@ void RegisterDb2Functions(sqlite3* db, TDb2Session* session)
         {"db2_add", 2, FnAdd, true},               {"db2_sub", 2, FnSubtract, true},
         {"db2_mul", 2, FnMultiply, true},          {"db2_add", 3, FnAdd, true},
         {"db2_sub", 3, FnSubtract, true},          {"db2_mul", 3, FnMultiply, true},
-        {"db2_div", 3, FnDiv, true},               {"db2_sum", -1, FnSumChain, true},          {"db2_record_view", 2, FnRecordView, false},
+        {"db2_div", 3, FnDiv, true},               {"db2_decdiv", 3, FnDecimalDiv, true},               {"db2_sum", -1, FnSumChain, true},          {"db2_record_view", 2, FnRecordView, false},
     };
     for (const auto& f : functions)
         sqlite3_create_function_v2(db, f.Name, f.Args, SQLITE_UTF8 | (f.Deterministic ? SQLITE_DETERMINISTIC : 0),

@@ -99,7 +99,7 @@ std::optional<TDb2Type> IntegerType(EDb2Kind kind)
     return std::nullopt;
 }
 
-// The result type of a + - or * step on exact operands.
+// The result type of a + - * or / step on exact operands.
 TDb2Type StepType(const TDb2Type& a, const TDb2Type& b, const std::string& op)
 {
     if (a.Kind != EDb2Kind::Decimal && b.Kind != EDb2Kind::Decimal) {
@@ -107,6 +107,13 @@ TDb2Type StepType(const TDb2Type& a, const TDb2Type& b, const std::string& op)
         return *IntegerType(big ? EDb2Kind::BigInt : EDb2Kind::Integer);
     }
     int64_t p = a.Length, s = a.Scale, p2 = b.Length, s2 = b.Scale;
+    if (op == "/") {
+        int64_t scale = MaxPrecision - p + s - s2;
+        if (scale < 0)
+            throw TDb2Error("42911", -419, "A decimal divide operation is not valid because the result would have "
+                                           "a negative scale.");
+        return MakeType(EDb2Kind::Decimal, MaxPrecision, static_cast<int>(scale));
+    }
     if (op == "*") return MakeType(EDb2Kind::Decimal, std::min<int64_t>(MaxPrecision, p + p2), static_cast<int>(std::min<int64_t>(MaxPrecision, s + s2)));
     int64_t scale = std::max(s, s2);
     return MakeType(EDb2Kind::Decimal, std::min<int64_t>(MaxPrecision, std::max(p - s, p2 - s2) + scale + 1), static_cast<int>(scale));
@@ -193,7 +200,7 @@ bool TDb2SqlTranslator::IsExact(const TExpr& e)
     switch (e.Kind) {
     case EExpr::Negate: return !IsConstant(e.Args[0]);
     case EExpr::Sum: return e.Steps.back().Op != "||" && e.Steps.back().Args[0].Duration.empty();
-    case EExpr::Product: return e.Steps.back().Op == "*";
+    case EExpr::Product: return e.Steps.back().Op == "*" || DecimalType(e);
     case EExpr::Function: return e.Name == "SUM" && e.Window.empty();
     default: return false;
     }
@@ -264,7 +271,7 @@ std::optional<TDb2Type> TDb2SqlTranslator::ChainType(const TExpr& e)
 {
     auto type = ExactType(e.Args[0]);
     for (const auto& step : e.Steps) {
-        if (!type || step.Op == "/" || step.Op == "||" || !step.Args[0].Duration.empty()) return std::nullopt;
+        if (!type || step.Op == "||" || !step.Args[0].Duration.empty()) return std::nullopt;
         auto right = ExactType(step.Args[0]);
         if (!right) return std::nullopt;
         type = StepType(*type, *right, step.Op);
@@ -333,8 +340,16 @@ std::string TDb2SqlTranslator::Product(const TExpr& e, bool decimal) const
     TChain chain(first);
     bool int32 = Int32(e.Args[0]);
     std::vector<std::pair<std::string, std::string>> products; // (operator, operand) of the chain
+    auto type = decimal ? ExactType(e.Args[0]) : std::nullopt;
     for (const auto& step : e.Steps) {
         std::string sql = operand(step.Args[0]);
+        if (type) type = StepType(*type, *ExactType(step.Args[0]), step.Op);
+        if (step.Op == "/" && type && type->Kind == EDb2Kind::Decimal) {
+            std::string scale = std::to_string(type->Scale);
+            chain.Wrap("db2_decdiv(", ", " + sql + ", " + scale + ")");
+            products.emplace_back("/d" + scale, sql);
+            continue;
+        }
         int32 = int32 && Int32(step.Args[0]);
         // Division by zero is an error in DB2, not NULL.
         chain.Wrap(step.Op == "/" ? "db2_div(" : "db2_mul(", ", " + sql + Int32Arg(int32) + ")");

@@ -284,8 +284,8 @@ TEST_F(CliApiTest, ResultDescriptionGivesDb2TypesAndNames)
     Api().SQLFreeHandle(SQL_HANDLE_STMT, st);
 }
 
-// Exact arithmetic over DECIMAL describes DB2's precision and scale; integers count as DECIMAL(5,0),
-// (11,0) and (19,0) in it.
+// Exact arithmetic over DECIMAL describes DB2's precision and scale (a quotient DECIMAL(31, 31-p+s-s'));
+// integers count as DECIMAL(5,0), (11,0) and (19,0) in it.
 TEST_F(CliApiTest, DecimalArithmeticDescribesPrecisionAndScale)
 {
     TDb2Client db;
@@ -304,6 +304,7 @@ TEST_F(CliApiTest, DecimalArithmeticDescribesPrecisionAndScale)
         {"s + d1", SQL_DECIMAL, 8, 2, "4.50"},          {"i * d1", SQL_DECIMAL, 18, 2, "6.00"},
         {"b - d1", SQL_DECIMAL, 22, 2, "3.50"},         {"-d1", SQL_DECIMAL, 7, 2, "-1.50"},
         {"-(d1 + d2)", SQL_DECIMAL, 9, 3, "-3.750"},    {"CAST(i AS DECIMAL(5,1)) + s", SQL_DECIMAL, 7, 1, "7.0"},
+        {"d1 / d2", SQL_DECIMAL, 31, 23, "0.66666666666666666666666"},
         {"s * i", SQL_INTEGER, 10, 0, "12"},
     };
     for (const auto& c : cases) {
