@@ -423,9 +423,22 @@ std::string TDb2SqlTranslator::Case(const TExpr& e) const
     std::string out = "CASE";
     size_t i = 0;
     if (e.HasOperand) out += " " + Sql(e.Args[i++]);
-    size_t whens = e.Args.size() - i - (e.HasElse ? 1 : 0);
-    for (size_t end = i + whens; i < end; i += 2) out += " WHEN " + Sql(e.Args[i]) + " THEN " + Sql(e.Args[i + 1]);
-    if (e.HasElse) out += " ELSE " + Sql(e.Args.back());
+    for (const TExpr* c = &e;; i = 0) {
+        size_t whens = c->Args.size() - i - (c->HasElse ? 1 : 0);
+        for (size_t end = i + whens; i < end; i += 2)
+            out += " WHEN " + Sql(c->Args[i]) + " THEN " + Sql(c->Args[i + 1]);
+        if (!c->HasElse) break;
+        const TExpr* other = &c->Args.back();
+        while (other->Kind == EExpr::List && other->Args.size() == 1) other = &other->Args[0];
+        // A searched CASE after ELSE of another adds its WHENs to it: each nested CASE takes much room on
+        // SQLite's parser stack.
+        if (!e.HasOperand && other->Kind == EExpr::Case && !other->HasOperand) {
+            c = other;
+            continue;
+        }
+        out += " ELSE " + Sql(c->Args.back());
+        break;
+    }
     return out + " END";
 }
 
@@ -470,9 +483,61 @@ std::optional<TDb2Type> TDb2SqlTranslator::Conversion(const TExpr& e) const
 
 std::string TDb2SqlTranslator::Function(const TExpr& e) const
 {
+    if (Pipeable(e)) return "(" + Pipe(e) + ")";
     std::vector<std::string> args;
     args.reserve(e.Args.size());
     for (const auto& arg : e.Args) args.push_back(Sql(arg));
+    return Call(e, args);
+}
+
+int TDb2SqlTranslator::Depth(const TExpr& e)
+{
+    int depth = 0;
+    for (const auto& arg : e.Args) depth = std::max(depth, Depth(arg));
+    for (const auto& step : e.Steps)
+        for (const auto& arg : step.Args) depth = std::max(depth, Depth(arg));
+    return depth + 1;
+}
+
+bool TDb2SqlTranslator::Pipeable(const TExpr& e)
+{
+    // Aggregates must see their rows, and these functions skip or compare their arguments in ways a statement
+    // of its own would not repeat.
+    static const std::set<std::string> kept = {"COUNT",    "COUNT_BIG", "SUM",   "AVG",      "MIN",
+                                               "MAX",      "VALUE",     "COALESCE", "NVL", "GREATEST",
+                                               "LEAST"};
+    return e.Kind == EExpr::Function && e.Window.empty() && !e.Args.empty() && !kept.count(e.Name) &&
+           Depth(e) > PipeFrom;
+}
+
+// The deepest argument first, then "REGEXP db2_call(...)" applies the function to it in a statement of its
+// own: SQLite's parser takes a chain of these at any length, nested calls only a few dozen deep.
+std::string TDb2SqlTranslator::Pipe(const TExpr& e) const
+{
+    size_t deepest = 0;
+    for (size_t i = 1; i < e.Args.size(); ++i)
+        if (Depth(e.Args[i]) > Depth(e.Args[deepest])) deepest = i;
+    std::vector<std::string> params;
+    std::string values;
+    int passed = 1;
+    for (size_t i = 0; i < e.Args.size(); ++i) {
+        const TExpr& arg = e.Args[i];
+        if (i == deepest) {
+            params.push_back("?1");
+        } else if (arg.Leaf == TExpr::ELeaf::Number || arg.Leaf == TExpr::ELeaf::String) {
+            params.push_back(arg.Sql);
+        } else {
+            params.push_back("?" + std::to_string(++passed));
+            values += ", " + Sql(arg);
+        }
+    }
+    const TExpr& inner = e.Args[deepest];
+    std::string first = Pipeable(inner) ? Pipe(inner) : "(" + Sql(inner) + ")";
+    return first + " REGEXP db2_call(" + SqlQuote("SELECT " + Call(e, params)) + values + ")";
+}
+
+std::string TDb2SqlTranslator::Call(const TExpr& e, const std::vector<std::string>& args) const
+{
     if (!e.Trim.empty()) return e.Trim + "(" + args[0] + (args.size() > 1 ? ", " + args[1] : "") + ")";
     if (e.Star) return "count(*)";
     if (auto type = Conversion(e)) return "db2_convert(" + args[0] + "," + KindArgs(*type) + ")";

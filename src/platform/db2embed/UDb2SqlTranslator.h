@@ -13,6 +13,10 @@ namespace db2sql {
 // most 127 arguments to a function).
 constexpr size_t FlatSumFrom = 8, FlatSumOperands = 60;
 
+// Calls nested deeper than this run as steps of a chain (see TDb2SqlTranslator::Pipe): SQLite's parser
+// stack holds about 30 nested calls.
+constexpr int PipeFrom = 8;
+
 // DB2's largest decimal precision.
 constexpr int MaxPrecision = 31;
 
@@ -68,6 +72,13 @@ private:
     std::string Predicate(const TExpr& e) const;
     std::string Case(const TExpr& e) const;
     std::string Function(const TExpr& e) const;
+    // Nesting depth of an expression's tree.
+    static int Depth(const TExpr& e);
+    // A call nested deeper than PipeFrom that can run as a step of its own (see Pipe).
+    static bool Pipeable(const TExpr& e);
+    std::string Pipe(const TExpr& e) const;
+    // The SQLite text of a function applied to arguments given as SQLite text.
+    std::string Call(const TExpr& e, const std::vector<std::string>& args) const;
     std::optional<TDb2Type> Conversion(const TExpr& e) const;
     std::string BuiltinFunction(const TExpr& e, const std::vector<std::string>& args) const;
     std::string Term(const TSelectTerm& term) const;
