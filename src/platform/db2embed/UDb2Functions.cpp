@@ -1264,7 +1264,7 @@ void RegisterDb2Functions(sqlite3* db, TDb2Session* session)
         {"db2_sub", 3, FnSubtract, true},          {"db2_mul", 3, FnMultiply, true},
         {"db2_div", 3, FnDiv, true},               {"db2_decdiv", 3, FnDecimalDiv, true},
         {"db2_sum", -1, FnSumChain, true},         {"db2_record_view", 2, FnRecordView, false},
-        {"db2_call", -1, FnCall, false},           {"regexp", 2, FnApply, false},
+        {"db2_call", -1, FnCall, true},            {"regexp", 2, FnApply, true},
     };
     for (const auto& f : functions)
         sqlite3_create_function_v2(db, f.Name, f.Args, SQLITE_UTF8 | (f.Deterministic ? SQLITE_DETERMINISTIC : 0),
