@@ -122,6 +122,12 @@ TEST_F(RobustnessTest, DeepCallsAndCaseChainsRunUpToTheEnginesLimit)
     EXPECT_EQ("22003", Db.ErrorState("SELECT DECIMAL(" + nest("ABS(", "id * 1000", ")", 40) + ", 3, 0) FROM t"));
     EXPECT_EQ("22012", Db.ErrorState("SELECT " + nest("ABS(", "id", ")", 40) + " / (id - id) FROM t"));
     EXPECT_EQ("54001", Db.ErrorState("VALUES " + nest("ABS(", "1", ")", 95)));
+    // Table definitions may hold them too.
+    Db.Ok("CREATE TABLE ck (v VARCHAR(9) CHECK (" + nest("UPPER(", "v", ")", 20) + " <> 'BAD'))");
+    Db.Ok("CREATE VIEW cv AS SELECT " + nest("LOWER(", "v", ")", 20) + " AS w FROM ck");
+    Db.Ok("INSERT INTO ck VALUES ('OK')");
+    EXPECT_EQ("23513", Db.ErrorState("INSERT INTO ck VALUES ('bad')"));
+    EXPECT_EQ(std::vector<std::string>{"ok"}, Db.Rows("SELECT w FROM cv"));
 }
 
 // Mutations of valid statements: bytes dropped, repeated or replaced, nesting and long literals spliced
