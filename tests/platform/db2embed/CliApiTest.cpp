@@ -306,6 +306,8 @@ TEST_F(CliApiTest, DecimalArithmeticDescribesPrecisionAndScale)
         {"-(d1 + d2)", SQL_DECIMAL, 9, 3, "-3.750"},    {"CAST(i AS DECIMAL(5,1)) + s", SQL_DECIMAL, 7, 1, "7.0"},
         {"d1 / d2", SQL_DECIMAL, 31, 23, "0.66666666666666666666666"},
         {"s * i", SQL_INTEGER, 10, 0, "12"},
+        // The left operand's column describes the result of a set operation.
+        {"d1 FROM n EXCEPT ALL SELECT d2", SQL_DECIMAL, 7, 2, "1.50"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Expr);
