@@ -218,6 +218,16 @@ void TDb2Catalog::RefreshIfChanged()
     }
 }
 
+std::optional<size_t> TDb2Catalog::ColumnCount(const std::string& sqliteName)
+{
+    sqlite3_stmt* s = nullptr;
+    std::string sql = "SELECT * FROM " + sqliteName;
+    if (sqlite3_prepare_v2(FDb, sql.c_str(), -1, &s, nullptr) != SQLITE_OK) return std::nullopt;
+    size_t n = static_cast<size_t>(sqlite3_column_count(s));
+    sqlite3_finalize(s);
+    return n;
+}
+
 std::optional<TTableInfo> TDb2Catalog::FindTable(const std::string& schema, const std::string& name)
 {
     RefreshIfChanged();

@@ -50,6 +50,8 @@ public:
     std::string FreeSystemIndexName(const std::vector<std::string>& taken);
     // The SQLite name of an index of its own; empty for one that a table constraint carries.
     std::string StandaloneIndex(const std::string& schema, const std::string& name);
+    // The number of columns of a table or view by its SQLite name; nullopt when there is no such one.
+    std::optional<size_t> ColumnCount(const std::string& sqliteName);
 
     // Records the owner when the database has none yet; returns false when an owner exists.
     bool RecordOwner(const std::string& user, const std::string& password);

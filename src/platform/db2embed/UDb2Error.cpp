@@ -77,6 +77,9 @@ TDb2Error Db2ErrorFromSqlite(int rc, const std::string& message)
     if (message.find("already exists") != std::string::npos)
         return TDb2Error("42710", -601, "The name of the object to be created is identical to an existing name "
                                         "in another case, which this database cannot hold: " + message + ".");
+    if (message.find("do not have the same number of result columns") != std::string::npos)
+        return TDb2Error("42826", -421, "The operands of a set operator or a VALUES clause do not have the same "
+                                        "number of columns.");
     if (message.find("ambiguous column name") != std::string::npos)
         return TDb2Error("42702", -203, "A reference to column \"" + After(message, "name: ") + "\" is ambiguous.");
     if (rc == SQLITE_CONSTRAINT_FOREIGNKEY)

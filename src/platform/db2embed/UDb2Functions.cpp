@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <memory>
+#include <vector>
 
 #include "UDb2Catalog.h"
 #include "UDb2Error.h"
@@ -844,13 +846,18 @@ TNumber Numeric(TNumber n)
     return n;
 }
 
-// Division by zero is an error in DB2, not NULL; `int32` as for Arithmetic.
+// Division by zero is an error in DB2, not NULL.
+[[noreturn]] void DivisionByZero()
+{
+    throw TDb2Error("22012", -801, "Division by zero was attempted.");
+}
+
+// `int32` as for Arithmetic.
 TNumber Divide(const TNumber& x, const TNumber& y, bool int32)
 {
     TNumber a = Numeric(x), b = Numeric(y), r;
     if (a.Type == SQLITE_NULL || b.Type == SQLITE_NULL) return r;
-    if ((b.Type == SQLITE_INTEGER ? static_cast<double>(b.Int) : b.Real) == 0)
-        throw TDb2Error("22012", -801, "Division by zero was attempted.");
+    if ((b.Type == SQLITE_INTEGER ? static_cast<double>(b.Int) : b.Real) == 0) DivisionByZero();
     if (a.Type == SQLITE_INTEGER && b.Type == SQLITE_INTEGER) {
         if ((a.Int == INT64_MIN || (int32 && a.Int == INT32_MIN)) && b.Int == -1) ArithmeticOverflow();
         r.Type = SQLITE_INTEGER;
@@ -869,23 +876,89 @@ void FnDiv(sqlite3_context* ctx, int argc, sqlite3_value** argv)
     Guard(ctx, [&] { ResultNumber(ctx, Divide(NumberOf(argv[0]), NumberOf(argv[1]), argc > 2)); });
 }
 
+// Decimal division: the exact quotient with the result scale DB2 gives it.
+TNumber DecimalQuotient(const TNumber& x, const TNumber& y, int scale)
+{
+    if (x.Type == SQLITE_NULL || y.Type == SQLITE_NULL) return {};
+    TDecimal a = DecimalOf(x.AsText()), b = DecimalOf(y.AsText());
+    if (b.Digits.empty()) DivisionByZero();
+    return NumberOf(DecimalDivide(a, b, scale));
+}
+
+// db2_decdiv(a, b, scale)
+void FnDecimalDiv(sqlite3_context* ctx, int, sqlite3_value** argv)
+{
+    Guard(ctx, [&] {
+        ResultNumber(ctx, DecimalQuotient(NumberOf(argv[0]), NumberOf(argv[1]), sqlite3_value_int(argv[2])));
+    });
+}
+
 // db2_sum(a, op, b, op, c, ...): a long chain of + and - (or * and /) in one call, worked out from the left.
-// Each operator is "+", "-", "*" or "/", followed by "i" when the step's operands are SMALLINT or INTEGER.
+// Each operator is "+", "-", "*" or "/", followed by "i" when the step's operands are SMALLINT or INTEGER;
+// a decimal division is "/d" and its result scale.
 void FnSumChain(sqlite3_context* ctx, int argc, sqlite3_value** argv)
 {
     Guard(ctx, [&] {
         TNumber total = NumberOf(argv[0]);
         for (int i = 1; i + 1 < argc; i += 2) {
             std::string op = ValueText(argv[i]);
-            if (op[0] == '/') {
-                total = Divide(total, NumberOf(argv[i + 1]), op.size() > 1);
-                continue;
+            TNumber operand = NumberOf(argv[i + 1]);
+            if (op.rfind("/d", 0) == 0) {
+                total = DecimalQuotient(total, operand, std::stoi(op.substr(2)));
+            } else if (op[0] == '/') {
+                total = Divide(total, operand, op.size() > 1);
+            } else {
+                EArith step = op[0] == '-' ? EArith::Subtract : op[0] == '*' ? EArith::Multiply : EArith::Add;
+                total = Arithmetic(total, operand, step, op.size() > 1);
             }
-            EArith step = op[0] == '-' ? EArith::Subtract : op[0] == '*' ? EArith::Multiply : EArith::Add;
-            total = Arithmetic(total, NumberOf(argv[i + 1]), step, op.size() > 1);
         }
         ResultNumber(ctx, total);
     });
+}
+
+// A call deep in a nest of calls, its arguments but one evaluated: the statement that applies the function
+// and the arguments' values. "x REGEXP db2_call(...)" (regexp(call, x)) then applies it to x, so that a chain
+// of such steps replaces nested calls, which SQLite's parser can take only a few dozen deep.
+struct TPendingCall {
+    std::string Sql; // SELECT f(?1, ...): ?1 stands for x, ?2... for the arguments here
+    std::vector<sqlite3_value*> Args;
+    ~TPendingCall()
+    {
+        for (auto* v : Args) sqlite3_value_free(v);
+    }
+};
+
+constexpr const char* PendingCallType = "db2_call";
+
+// db2_call(sql, arguments...)
+void FnCall(sqlite3_context* ctx, int argc, sqlite3_value** argv)
+{
+    auto call = std::make_unique<TPendingCall>();
+    call->Sql = ValueText(argv[0]);
+    for (int i = 1; i < argc; ++i) {
+        call->Args.push_back(sqlite3_value_dup(argv[i]));
+        if (!call->Args.back()) return sqlite3_result_error_nomem(ctx);
+    }
+    sqlite3_result_pointer(ctx, call.release(), PendingCallType,
+                           [](void* p) { delete static_cast<TPendingCall*>(p); });
+}
+
+// regexp(call, x): the pending call applied to x.
+void FnApply(sqlite3_context* ctx, int, sqlite3_value** argv)
+{
+    auto* call = static_cast<TPendingCall*>(sqlite3_value_pointer(argv[0], PendingCallType));
+    if (!call) return sqlite3_result_error(ctx, "REGEXP is not supported", -1);
+    sqlite3* db = sqlite3_context_db_handle(ctx);
+    sqlite3_stmt* s = Session(ctx)->Calls.Get(db, call->Sql);
+    if (!s) return sqlite3_result_error(ctx, sqlite3_errmsg(db), -1);
+    int params = sqlite3_bind_parameter_count(s);
+    if (params >= 1) sqlite3_bind_value(s, 1, argv[1]);
+    for (int i = 2; i <= params && i - 2 < static_cast<int>(call->Args.size()); ++i)
+        sqlite3_bind_value(s, i, call->Args[i - 2]);
+    if (sqlite3_step(s) == SQLITE_ROW) sqlite3_result_value(ctx, sqlite3_column_value(s, 0));
+    else sqlite3_result_error(ctx, sqlite3_errmsg(db), -1);
+    sqlite3_reset(s);
+    sqlite3_clear_bindings(s);
 }
 
 void FnAdd(sqlite3_context* ctx, int argc, sqlite3_value** argv)
@@ -1134,6 +1207,31 @@ std::string TimestampFormat(const std::string& text, const std::string& format, 
     return NormalizeTimestamp(out, precision);
 }
 
+TCallStatements::~TCallStatements()
+{
+    for (auto& [sql, s] : FStatements) sqlite3_finalize(s);
+}
+
+sqlite3_stmt* TCallStatements::Get(sqlite3* db, const std::string& sql)
+{
+    auto it = FStatements.find(sql);
+    if (it != FStatements.end()) return it->second;
+    // Bounded: each text comes from a statement's translation.
+    if (FStatements.size() >= 256) {
+        for (auto& [text, s] : FStatements) sqlite3_finalize(s);
+        FStatements.clear();
+    }
+    sqlite3_stmt* s = nullptr;
+    if (sqlite3_prepare_v3(db, sql.c_str(), -1, SQLITE_PREPARE_PERSISTENT, &s, nullptr) != SQLITE_OK) return nullptr;
+    // A step only computes a value.
+    if (!sqlite3_stmt_readonly(s)) {
+        sqlite3_finalize(s);
+        return nullptr;
+    }
+    FStatements[sql] = s;
+    return s;
+}
+
 void RegisterDb2Functions(sqlite3* db, TDb2Session* session)
 {
     struct TFn {
@@ -1164,7 +1262,9 @@ void RegisterDb2Functions(sqlite3* db, TDb2Session* session)
         {"db2_add", 2, FnAdd, true},               {"db2_sub", 2, FnSubtract, true},
         {"db2_mul", 2, FnMultiply, true},          {"db2_add", 3, FnAdd, true},
         {"db2_sub", 3, FnSubtract, true},          {"db2_mul", 3, FnMultiply, true},
-        {"db2_div", 3, FnDiv, true},               {"db2_sum", -1, FnSumChain, true},          {"db2_record_view", 2, FnRecordView, false},
+        {"db2_div", 3, FnDiv, true},               {"db2_decdiv", 3, FnDecimalDiv, true},
+        {"db2_sum", -1, FnSumChain, true},         {"db2_record_view", 2, FnRecordView, false},
+        {"db2_call", -1, FnCall, true},            {"regexp", 2, FnApply, true},
     };
     for (const auto& f : functions)
         sqlite3_create_function_v2(db, f.Name, f.Args, SQLITE_UTF8 | (f.Deterministic ? SQLITE_DETERMINISTIC : 0),

@@ -9,6 +9,20 @@
 
 #include <sqlite3.h>
 
+// Prepared statements by their text, for the steps of deep nests of calls (db2_call).
+class TCallStatements {
+public:
+    TCallStatements() = default;
+    ~TCallStatements();
+    TCallStatements(const TCallStatements&) = delete;
+    TCallStatements& operator=(const TCallStatements&) = delete;
+    // nullptr when the text does not prepare (sqlite3_errmsg tells why) or would change the database.
+    sqlite3_stmt* Get(sqlite3* db, const std::string& sql);
+
+private:
+    std::map<std::string, sqlite3_stmt*> FStatements;
+};
+
 // Per-connection values the functions read: special registers and the last identity value.
 struct TDb2Session {
     std::string User, Schema, Server;
@@ -19,6 +33,7 @@ struct TDb2Session {
     std::map<std::tuple<std::string, std::string, std::string>, std::pair<int64_t, int64_t>> IdentitiesReached;
     // CURRENT DATE/TIME/TIMESTAMP: read once when a statement starts running, the same for all its rows.
     std::chrono::system_clock::time_point StatementTime;
+    TCallStatements Calls;
 };
 
 void RegisterDb2Functions(sqlite3* db, TDb2Session* session);

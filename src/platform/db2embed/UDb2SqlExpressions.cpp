@@ -372,6 +372,7 @@ TExpr TDb2SqlParser::ColumnRef(const std::string& first)
     TExpr e = Leaf(ref, TExpr::ELeaf::Column, IsInt32Ref(ref));
     e.Decimal = IsDecimalRef(ref);
     if (e.Decimal) e.Type = FDecimalRefs.at(ref);
+    else if (auto kind = FIntegerColumns.Find(ref)) e.Type.Kind = *kind;
     return e;
 }
 

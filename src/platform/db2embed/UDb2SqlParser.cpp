@@ -149,9 +149,6 @@ TFullSelect TDb2SqlParser::FullSelect()
         else if (AcceptKw("INTERSECT")) op = "INTERSECT";
         else break;
         if (AcceptKw("ALL")) {
-            // SQLite has only the set forms, which would drop duplicates DB2 keeps: refuse rather than answer wrongly.
-            if (op != "UNION")
-                throw TDb2Error("42997", -270, "Function not supported: " + op + " ALL.");
             op += " ALL";
         } else {
             AcceptKw("DISTINCT");
@@ -320,7 +317,7 @@ TSelectItem TDb2SqlParser::SelectItem(int position, bool describes)
 // A result column that is a conversion has that conversion's type; an aggregate's is known after FROM.
 void TDb2SqlParser::NoteResultType(int column, const TExpr& value)
 {
-    if (auto type = FTranslator.ConversionType(value)) FResultTypes[column] = *type;
+    if (auto type = FTranslator.DescribedType(value)) FResultTypes[column] = *type;
     bool aggregate = value.Kind == EExpr::Function && value.Window.empty() &&
                      (value.Name == "SUM" || value.Name == "MIN" || value.Name == "MAX");
     if (!aggregate) return;

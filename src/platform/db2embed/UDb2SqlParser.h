@@ -90,9 +90,11 @@ private:
     // The select list comes before FROM: its INTEGER and DECIMAL columns are known from a look at the tables
     // ahead.
     void NoteColumnsAhead();
+    TIntegerColumns FIntegerColumns;
     void NoteDecimalColumns(const TTableInfo& table, const std::string& alias)
     {
         NoteInt32Columns(table, alias);
+        FIntegerColumns.Note(table, alias);
         for (const auto& c : table.Columns) {
             if (c.Type.Kind != EDb2Kind::Decimal) {
                 FOtherColumns.insert(SqlIdent(c.Name));
@@ -120,7 +122,7 @@ private:
         }
         FAggregateColumns.clear();
     }
-    TDb2SqlTranslator FTranslator;
+    TDb2SqlTranslator FTranslator{FCatalog};
     int FSelectDepth = 0;
     bool FTopSelectDone = false;
     std::map<int, TDb2Type> FResultTypes;

@@ -66,6 +66,12 @@ TDb2Type MakeType(EDb2Kind kind, int64_t length = 0, int scale = 0)
     return type;
 }
 
+// A numeric constant, which a minus sign joins.
+bool IsConstant(const TExpr& e)
+{
+    return e.Leaf == TExpr::ELeaf::Number || e.Leaf == TExpr::ELeaf::LongNumber;
+}
+
 bool IsDecimalConstant(const TExpr& e)
 {
     return e.Leaf == TExpr::ELeaf::LongNumber ||
@@ -93,7 +99,7 @@ std::optional<TDb2Type> IntegerType(EDb2Kind kind)
     return std::nullopt;
 }
 
-// The result type of a + - or * step on exact operands.
+// The result type of a + - * or / step on exact operands.
 TDb2Type StepType(const TDb2Type& a, const TDb2Type& b, const std::string& op)
 {
     if (a.Kind != EDb2Kind::Decimal && b.Kind != EDb2Kind::Decimal) {
@@ -101,9 +107,54 @@ TDb2Type StepType(const TDb2Type& a, const TDb2Type& b, const std::string& op)
         return *IntegerType(big ? EDb2Kind::BigInt : EDb2Kind::Integer);
     }
     int64_t p = a.Length, s = a.Scale, p2 = b.Length, s2 = b.Scale;
+    if (op == "/") {
+        int64_t scale = MaxPrecision - p + s - s2;
+        if (scale < 0)
+            throw TDb2Error("42911", -419, "A decimal divide operation is not valid because the result would have "
+                                           "a negative scale.");
+        return MakeType(EDb2Kind::Decimal, MaxPrecision, static_cast<int>(scale));
+    }
     if (op == "*") return MakeType(EDb2Kind::Decimal, std::min<int64_t>(MaxPrecision, p + p2), static_cast<int>(std::min<int64_t>(MaxPrecision, s + s2)));
     int64_t scale = std::max(s, s2);
     return MakeType(EDb2Kind::Decimal, std::min<int64_t>(MaxPrecision, std::max(p - s, p2 - s2) + scale + 1), static_cast<int>(scale));
+}
+
+// Common tables visible while a fullselect is translated or measured.
+class TCteScope {
+public:
+    TCteScope(std::vector<const TCommonTable*>& stack, const std::vector<TCommonTable>& ctes)
+        : FStack(stack), FSize(stack.size())
+    {
+        for (const auto& cte : ctes) stack.push_back(&cte);
+    }
+    ~TCteScope() { FStack.resize(FSize); }
+    TCteScope(const TCteScope&) = delete;
+    TCteScope& operator=(const TCteScope&) = delete;
+
+private:
+    std::vector<const TCommonTable*>& FStack;
+    size_t FSize;
+};
+
+bool IsMultisetForm(const std::string& op)
+{
+    return op == "EXCEPT ALL" || op == "INTERSECT ALL";
+}
+
+bool IsIntersect(const std::string& op)
+{
+    return op.rfind("INTERSECT", 0) == 0;
+}
+
+// The tables of a FROM item, with joined tables in parentheses opened.
+void CollectTables(const TJoinedTable& joined, std::vector<const TTableRef*>& out)
+{
+    auto add = [&](const TTableRef& t) {
+        if (t.Kind == TTableRef::EKind::Nested) CollectTables(*t.Nested, out);
+        else out.push_back(&t);
+    };
+    add(joined.First);
+    for (const auto& join : joined.Joins) add(join.Table);
 }
 
 } // namespace
@@ -147,9 +198,9 @@ bool TDb2SqlTranslator::Int32(const TExpr& e)
 bool TDb2SqlTranslator::IsExact(const TExpr& e)
 {
     switch (e.Kind) {
-    case EExpr::Negate: return e.Args[0].Leaf != TExpr::ELeaf::Number && e.Args[0].Leaf != TExpr::ELeaf::LongNumber;
+    case EExpr::Negate: return !IsConstant(e.Args[0]);
     case EExpr::Sum: return e.Steps.back().Op != "||" && e.Steps.back().Args[0].Duration.empty();
-    case EExpr::Product: return e.Steps.back().Op == "*";
+    case EExpr::Product: return e.Steps.back().Op == "*" || DecimalType(e);
     case EExpr::Function: return e.Name == "SUM" && e.Window.empty();
     default: return false;
     }
@@ -188,6 +239,7 @@ std::string TDb2SqlTranslator::Negate(const TExpr& e) const
     // A long constant travels as text: its sign goes inside the quotes.
     if (operand.Leaf == TExpr::ELeaf::LongNumber) return sql.insert(1, "-");
     if (operand.Leaf == TExpr::ELeaf::Number) return "-" + sql;
+    if (auto type = DecimalType(operand)) return Decimal("db2_sub(0, " + sql + ")", *type);
     return "db2_sub(0, " + sql + ")";
 }
 
@@ -203,6 +255,7 @@ std::optional<TDb2Type> TDb2SqlTranslator::ExactType(const TExpr& e)
         if (e.Leaf == TExpr::ELeaf::Number && e.Sql.find_first_of("eE") == std::string::npos)
             return IntegerType(e.Int32 ? EDb2Kind::Integer : EDb2Kind::BigInt);
         if (e.Decimal) return e.Type;
+        if (auto column = IntegerType(e.Type.Kind)) return column;
         if (e.Int32) return IntegerType(EDb2Kind::Integer);
         return std::nullopt;
     case EExpr::Negate: return ExactType(e.Args[0]);
@@ -218,7 +271,7 @@ std::optional<TDb2Type> TDb2SqlTranslator::ChainType(const TExpr& e)
 {
     auto type = ExactType(e.Args[0]);
     for (const auto& step : e.Steps) {
-        if (!type || step.Op == "/" || step.Op == "||" || !step.Args[0].Duration.empty()) return std::nullopt;
+        if (!type || step.Op == "||" || !step.Args[0].Duration.empty()) return std::nullopt;
         auto right = ExactType(step.Args[0]);
         if (!right) return std::nullopt;
         type = StepType(*type, *right, step.Op);
@@ -238,10 +291,21 @@ std::string TDb2SqlTranslator::Chain(const TExpr& e) const
 {
     // Decimal arithmetic is exact, and its result has DB2's precision and scale (22003 beyond them). The
     // result is decimal text, which sorts and compares as a number only under the decimal collation.
-    auto type = ChainType(e);
-    if (!type || type->Kind != EDb2Kind::Decimal) return e.Kind == EExpr::Sum ? Sum(e, false) : Product(e, false);
-    return "db2_convert(" + (e.Kind == EExpr::Sum ? Sum(e, true) : Product(e, true)) + "," + KindArgs(*type) +
-           ") COLLATE DB2DECIMAL";
+    auto type = DecimalType(e);
+    if (!type) return e.Kind == EExpr::Sum ? Sum(e, false) : Product(e, false);
+    return Decimal(e.Kind == EExpr::Sum ? Sum(e, true) : Product(e, true), *type);
+}
+
+std::optional<TDb2Type> TDb2SqlTranslator::DecimalType(const TExpr& e)
+{
+    auto type = ExactType(e);
+    if (type && type->Kind == EDb2Kind::Decimal) return type;
+    return std::nullopt;
+}
+
+std::string TDb2SqlTranslator::Decimal(const std::string& value, const TDb2Type& type)
+{
+    return "db2_convert(" + value + "," + KindArgs(type) + ") COLLATE DB2DECIMAL";
 }
 
 std::string TDb2SqlTranslator::Sum(const TExpr& e, bool decimal) const
@@ -276,8 +340,16 @@ std::string TDb2SqlTranslator::Product(const TExpr& e, bool decimal) const
     TChain chain(first);
     bool int32 = Int32(e.Args[0]);
     std::vector<std::pair<std::string, std::string>> products; // (operator, operand) of the chain
+    auto type = decimal ? ExactType(e.Args[0]) : std::nullopt;
     for (const auto& step : e.Steps) {
         std::string sql = operand(step.Args[0]);
+        if (type) type = StepType(*type, *ExactType(step.Args[0]), step.Op);
+        if (step.Op == "/" && type && type->Kind == EDb2Kind::Decimal) {
+            std::string scale = std::to_string(type->Scale);
+            chain.Wrap("db2_decdiv(", ", " + sql + ", " + scale + ")");
+            products.emplace_back("/d" + scale, sql);
+            continue;
+        }
         int32 = int32 && Int32(step.Args[0]);
         // Division by zero is an error in DB2, not NULL.
         chain.Wrap(step.Op == "/" ? "db2_div(" : "db2_mul(", ", " + sql + Int32Arg(int32) + ")");
@@ -351,17 +423,36 @@ std::string TDb2SqlTranslator::Case(const TExpr& e) const
     std::string out = "CASE";
     size_t i = 0;
     if (e.HasOperand) out += " " + Sql(e.Args[i++]);
-    size_t whens = e.Args.size() - i - (e.HasElse ? 1 : 0);
-    for (size_t end = i + whens; i < end; i += 2) out += " WHEN " + Sql(e.Args[i]) + " THEN " + Sql(e.Args[i + 1]);
-    if (e.HasElse) out += " ELSE " + Sql(e.Args.back());
+    for (const TExpr* c = &e;; i = 0) {
+        size_t whens = c->Args.size() - i - (c->HasElse ? 1 : 0);
+        for (size_t end = i + whens; i < end; i += 2)
+            out += " WHEN " + Sql(c->Args[i]) + " THEN " + Sql(c->Args[i + 1]);
+        if (!c->HasElse) break;
+        const TExpr* other = &c->Args.back();
+        while (other->Kind == EExpr::List && other->Args.size() == 1) other = &other->Args[0];
+        // A searched CASE after ELSE of another adds its WHENs to it: each nested CASE takes much room on
+        // SQLite's parser stack.
+        if (!e.HasOperand && other->Kind == EExpr::Case && !other->HasOperand) {
+            c = other;
+            continue;
+        }
+        out += " ELSE " + Sql(c->Args.back());
+        break;
+    }
     return out + " END";
 }
 
-std::optional<TDb2Type> TDb2SqlTranslator::ConversionType(const TExpr& e) const
+std::optional<TDb2Type> TDb2SqlTranslator::DescribedType(const TExpr& e) const
 {
-    if (e.Kind == EExpr::Cast) return e.Type;
-    if (e.Kind != EExpr::Function || !e.Window.empty()) return std::nullopt;
-    return Conversion(e);
+    switch (e.Kind) {
+    case EExpr::Cast: return e.Type;
+    case EExpr::Function: return e.Window.empty() ? Conversion(e) : std::nullopt;
+    case EExpr::List: return e.Args.size() == 1 && IsTerm(e.Args[0]) ? DescribedType(e.Args[0]) : std::nullopt;
+    case EExpr::Sum:
+    case EExpr::Product: return DecimalType(e);
+    case EExpr::Negate: return IsConstant(e.Args[0]) ? std::nullopt : DecimalType(e);
+    default: return std::nullopt;
+    }
 }
 
 std::optional<TDb2Type> TDb2SqlTranslator::Conversion(const TExpr& e) const
@@ -392,9 +483,61 @@ std::optional<TDb2Type> TDb2SqlTranslator::Conversion(const TExpr& e) const
 
 std::string TDb2SqlTranslator::Function(const TExpr& e) const
 {
+    if (Pipeable(e)) return "(" + Pipe(e) + ")";
     std::vector<std::string> args;
     args.reserve(e.Args.size());
     for (const auto& arg : e.Args) args.push_back(Sql(arg));
+    return Call(e, args);
+}
+
+int TDb2SqlTranslator::Depth(const TExpr& e)
+{
+    int depth = 0;
+    for (const auto& arg : e.Args) depth = std::max(depth, Depth(arg));
+    for (const auto& step : e.Steps)
+        for (const auto& arg : step.Args) depth = std::max(depth, Depth(arg));
+    return depth + 1;
+}
+
+bool TDb2SqlTranslator::Pipeable(const TExpr& e)
+{
+    // Aggregates must see their rows, and these functions skip or compare their arguments in ways a statement
+    // of its own would not repeat.
+    static const std::set<std::string> kept = {"COUNT",    "COUNT_BIG", "SUM",   "AVG",      "MIN",
+                                               "MAX",      "VALUE",     "COALESCE", "NVL", "GREATEST",
+                                               "LEAST"};
+    return e.Kind == EExpr::Function && e.Window.empty() && !e.Args.empty() && !kept.count(e.Name) &&
+           Depth(e) > PipeFrom;
+}
+
+// The deepest argument first, then "REGEXP db2_call(...)" applies the function to it in a statement of its
+// own: SQLite's parser takes a chain of these at any length, nested calls only a few dozen deep.
+std::string TDb2SqlTranslator::Pipe(const TExpr& e) const
+{
+    size_t deepest = 0;
+    for (size_t i = 1; i < e.Args.size(); ++i)
+        if (Depth(e.Args[i]) > Depth(e.Args[deepest])) deepest = i;
+    std::vector<std::string> params;
+    std::string values;
+    int passed = 1;
+    for (size_t i = 0; i < e.Args.size(); ++i) {
+        const TExpr& arg = e.Args[i];
+        if (i == deepest) {
+            params.push_back("?1");
+        } else if (arg.Leaf == TExpr::ELeaf::Number || arg.Leaf == TExpr::ELeaf::String) {
+            params.push_back(arg.Sql);
+        } else {
+            params.push_back("?" + std::to_string(++passed));
+            values += ", " + Sql(arg);
+        }
+    }
+    const TExpr& inner = e.Args[deepest];
+    std::string first = Pipeable(inner) ? Pipe(inner) : "(" + Sql(inner) + ")";
+    return first + " REGEXP db2_call(" + SqlQuote("SELECT " + Call(e, params)) + values + ")";
+}
+
+std::string TDb2SqlTranslator::Call(const TExpr& e, const std::vector<std::string>& args) const
+{
     if (!e.Trim.empty()) return e.Trim + "(" + args[0] + (args.size() > 1 ? ", " + args[1] : "") + ")";
     if (e.Star) return "count(*)";
     if (auto type = Conversion(e)) return "db2_convert(" + args[0] + "," + KindArgs(*type) + ")";
@@ -492,6 +635,7 @@ std::string JoinedNames(const std::vector<std::string>& names)
 
 std::string TDb2SqlTranslator::Sql(const TFullSelect& query) const
 {
+    TCteScope scope(FCtes, query.With);
     std::string out;
     for (const auto& cte : query.With) {
         out += (out.empty() ? "WITH " : ", ") + SqlIdent(cte.Name);
@@ -499,12 +643,140 @@ std::string TDb2SqlTranslator::Sql(const TFullSelect& query) const
         out += " AS (" + Sql(*cte.Query) + ")";
     }
     if (!out.empty()) out += " ";
-    for (const auto& term : query.Terms) out += (term.Op.empty() ? "" : " " + term.Op + " ") + Term(term);
+    out += SetOperations(query);
     if (!query.OrderBy.empty()) out += " ORDER BY " + OrderBy(query.OrderBy);
     if (!query.Limit.empty() || !query.Offset.empty())
         out += " LIMIT " + (query.Limit.empty() ? "-1" : query.Limit);
     if (!query.Offset.empty()) out += " OFFSET " + query.Offset;
     return out;
+}
+
+std::string TDb2SqlTranslator::SetOperations(const TFullSelect& query) const
+{
+    size_t width = SetOperationWidth(query);
+    size_t next = 0;
+    std::string out = IntersectGroup(query, next, width);
+    while (next < query.Terms.size()) {
+        const std::string& op = query.Terms[next].Op;
+        size_t first = next;
+        std::string right = IntersectGroup(query, next, width);
+        // SQLite applies compound operators from left to right: a later intersection goes in a subquery.
+        if (next - first > 1) right = "SELECT * FROM (" + right + ")";
+        out = Combined(out, op, right, width);
+    }
+    return out;
+}
+
+// The term at next and those joined to it by INTERSECT; next moves past them.
+std::string TDb2SqlTranslator::IntersectGroup(const TFullSelect& query, size_t& next, size_t width) const
+{
+    std::string out = Term(query.Terms[next++]);
+    while (next < query.Terms.size() && IsIntersect(query.Terms[next].Op)) {
+        const TSelectTerm& term = query.Terms[next++];
+        out = Combined(out, term.Op, Term(term), width);
+    }
+    return out;
+}
+
+std::string TDb2SqlTranslator::Combined(const std::string& left, const std::string& op, const std::string& right,
+                                        size_t width) const
+{
+    if (IsMultisetForm(op)) return MultisetOperation(left, op, right, width);
+    return left + " " + op + " " + right;
+}
+
+// A row found m times on the left and n times on the right appears max(m - n, 0) times after EXCEPT ALL and
+// min(m, n) times after INTERSECT ALL. Numbering the copies of each row on both sides lets SQLite's set forms
+// answer that. Two branches that yield no rows give the result the left operand's columns: SQLite names the
+// columns of a compound after its first SELECT and describes them after its last.
+std::string TDb2SqlTranslator::MultisetOperation(const std::string& left, const std::string& op,
+                                                 const std::string& right, size_t width) const
+{
+    std::string seq = std::to_string(++FMultisetSeq);
+    std::string named = SqlIdent("SQL$L" + seq), lhs = SqlIdent("SQL$A" + seq), rhs = SqlIdent("SQL$B" + seq);
+    std::vector<std::string> positions;
+    for (size_t i = 1; i <= width; ++i) positions.push_back(std::to_string(i));
+    std::string columns = JoinedNames(positions);
+    std::string numbered = "SELECT *, row_number() OVER (PARTITION BY " + columns + ") FROM ";
+    std::string none = "SELECT * FROM " + named + " WHERE 0";
+    return "SELECT * FROM (WITH " + named + " AS (" + left + "), " + lhs + "(" + columns + ") AS (SELECT * FROM " +
+           named + "), " + rhs + "(" + columns + ") AS (" + right + ") " + none + " UNION ALL SELECT " + columns +
+           " FROM (" + numbered + lhs + (op == "EXCEPT ALL" ? " EXCEPT " : " INTERSECT ") + numbered + rhs +
+           ") UNION ALL " + none + ")";
+}
+
+// Only the multiset forms need the width: they number rows by every column.
+size_t TDb2SqlTranslator::SetOperationWidth(const TFullSelect& query) const
+{
+    if (std::none_of(query.Terms.begin(), query.Terms.end(), [](const TSelectTerm& t) { return IsMultisetForm(t.Op); }))
+        return 0;
+    auto width = Width(query.Terms[0]);
+    for (const auto& term : query.Terms) {
+        auto other = Width(term);
+        if (!width || !other)
+            throw TDb2Error("42997", -270, "Function not supported: EXCEPT ALL or INTERSECT ALL over a table "
+                                           "named outside the subquery.");
+        if (*other != *width)
+            throw TDb2Error("42826", -421, "The operands of a set operator or a VALUES clause do not have the same "
+                                           "number of columns.");
+    }
+    return *width;
+}
+
+std::optional<size_t> TDb2SqlTranslator::Width(const TFullSelect& query) const
+{
+    TCteScope scope(FCtes, query.With);
+    return Width(query.Terms[0]);
+}
+
+std::optional<size_t> TDb2SqlTranslator::Width(const TSelectTerm& term) const
+{
+    if (term.Kind == TSelectTerm::EKind::Values) return term.Rows[0].size();
+    if (term.Kind == TSelectTerm::EKind::Nested) return Width(*term.Nested);
+    size_t width = 0;
+    for (const auto& item : term.Select.Items) {
+        std::optional<size_t> n = 1;
+        if (item.Kind == TSelectItem::EKind::All) n = TablesWidth(term.Select.From, "");
+        else if (item.Kind == TSelectItem::EKind::TableAll) n = TablesWidth(term.Select.From, item.Table);
+        if (!n) return std::nullopt;
+        width += *n;
+    }
+    return width;
+}
+
+std::optional<size_t> TDb2SqlTranslator::TablesWidth(const std::vector<TJoinedTable>& from,
+                                                     const std::string& alias) const
+{
+    std::vector<const TTableRef*> tables;
+    for (const auto& joined : from) CollectTables(joined, tables);
+    size_t width = 0;
+    for (const TTableRef* table : tables) {
+        if (!alias.empty() && table->Alias != alias) continue;
+        auto n = Width(*table);
+        if (!n || !alias.empty()) return n;
+        width += *n;
+    }
+    if (!alias.empty()) return std::nullopt;
+    return width;
+}
+
+// A table of FROM other than joined tables in parentheses, which CollectTables opens.
+std::optional<size_t> TDb2SqlTranslator::Width(const TTableRef& table) const
+{
+    if (table.Kind == TTableRef::EKind::ValuesRow) return table.Values.size();
+    if (!table.Columns.empty()) return table.Columns.size();
+    if (table.Kind == TTableRef::EKind::Derived) return Width(*table.Query);
+    for (auto it = FCtes.rbegin(); it != FCtes.rend(); ++it) {
+        const TCommonTable& cte = **it;
+        if (SqlIdent(cte.Name) != table.Name) continue;
+        if (!cte.Columns.empty()) return cte.Columns.size();
+        if (std::count(FCtesInWidth.begin(), FCtesInWidth.end(), &cte)) return std::nullopt;
+        FCtesInWidth.push_back(&cte);
+        auto width = Width(*cte.Query);
+        FCtesInWidth.pop_back();
+        return width;
+    }
+    return FCatalog.ColumnCount(table.Name);
 }
 
 std::string TDb2SqlTranslator::OrderBy(const std::vector<TOrderKey>& keys) const

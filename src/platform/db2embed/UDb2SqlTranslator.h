@@ -13,6 +13,10 @@ namespace db2sql {
 // most 127 arguments to a function).
 constexpr size_t FlatSumFrom = 8, FlatSumOperands = 60;
 
+// Calls nested deeper than this run as steps of a chain (see TDb2SqlTranslator::Pipe): SQLite's parser
+// stack holds about 30 nested calls.
+constexpr int PipeFrom = 8;
+
 // DB2's largest decimal precision.
 constexpr int MaxPrecision = 31;
 
@@ -21,6 +25,8 @@ std::string JoinedNames(const std::vector<std::string>& names);
 
 class TDb2SqlTranslator {
 public:
+    // The catalog gives the number of columns of tables that EXCEPT ALL and INTERSECT ALL number by.
+    explicit TDb2SqlTranslator(TDb2Catalog& catalog) : FCatalog(catalog) {}
     std::string Sql(const TExpr& e) const;
     std::string Sql(const TFullSelect& query) const;
     std::string Sql(const TTableRef& table) const;
@@ -33,10 +39,17 @@ public:
     std::string Value(const TName& table, const TAssignment& assignment) const;
     std::string Row(const TName& table, const std::vector<TAssignment>& row) const;
     static std::string Assigned(const std::string& value, const TColumnInfo& column);
-    // The type of an expression that is one CAST or conversion function, for describing result columns.
-    std::optional<TDb2Type> ConversionType(const TExpr& e) const;
+    // The type a result column describes as where the value alone does not tell: a CAST, a conversion
+    // function or exact decimal arithmetic.
+    std::optional<TDb2Type> DescribedType(const TExpr& e) const;
 
 private:
+    TDb2Catalog& FCatalog;
+    // Common tables of the fullselects being translated, innermost last, and those whose width is being
+    // worked out (a recursive one refers to itself).
+    mutable std::vector<const TCommonTable*> FCtes;
+    mutable std::vector<const TCommonTable*> FCtesInWidth;
+    mutable int FMultisetSeq = 0;
     static bool Int32(const TExpr& e);
     // One call of an exact arithmetic function or SUM: a value that may be decimal text.
     static bool IsExact(const TExpr& e);
@@ -47,6 +60,9 @@ private:
     // with the precision DB2 gives it in decimal arithmetic; nullopt when not known to be exact.
     static std::optional<TDb2Type> ExactType(const TExpr& e);
     static std::optional<TDb2Type> ChainType(const TExpr& e);
+    // The type of exact arithmetic with a DECIMAL result, and its value as decimal text of that type.
+    static std::optional<TDb2Type> DecimalType(const TExpr& e);
+    static std::string Decimal(const std::string& value, const TDb2Type& type);
     // An operand of decimal arithmetic: a decimal constant as text, so that no double rounds it.
     std::string DecimalOperand(const TExpr& e) const;
     std::string Chain(const TExpr& e) const;
@@ -56,9 +72,29 @@ private:
     std::string Predicate(const TExpr& e) const;
     std::string Case(const TExpr& e) const;
     std::string Function(const TExpr& e) const;
+    // Nesting depth of an expression's tree.
+    static int Depth(const TExpr& e);
+    // A call nested deeper than PipeFrom that can run as a step of its own (see Pipe).
+    static bool Pipeable(const TExpr& e);
+    std::string Pipe(const TExpr& e) const;
+    // The SQLite text of a function applied to arguments given as SQLite text.
+    std::string Call(const TExpr& e, const std::vector<std::string>& args) const;
     std::optional<TDb2Type> Conversion(const TExpr& e) const;
     std::string BuiltinFunction(const TExpr& e, const std::vector<std::string>& args) const;
     std::string Term(const TSelectTerm& term) const;
+    // The terms with their operators, INTERSECT binding tighter than UNION and EXCEPT.
+    std::string SetOperations(const TFullSelect& query) const;
+    std::string IntersectGroup(const TFullSelect& query, size_t& next, size_t width) const;
+    std::string Combined(const std::string& left, const std::string& op, const std::string& right, size_t width) const;
+    std::string MultisetOperation(const std::string& left, const std::string& op, const std::string& right,
+                                  size_t width) const;
+    // The number of result columns; nullopt where a name cannot be resolved here.
+    std::optional<size_t> Width(const TFullSelect& query) const;
+    std::optional<size_t> Width(const TSelectTerm& term) const;
+    std::optional<size_t> Width(const TTableRef& table) const;
+    // The width of every table of FROM, or of the one with the correlation name.
+    std::optional<size_t> TablesWidth(const std::vector<TJoinedTable>& from, const std::string& alias) const;
+    size_t SetOperationWidth(const TFullSelect& query) const;
     std::string Values(const std::vector<std::vector<TExpr>>& rows) const;
     std::string SubSelect(const TSubSelect& select) const;
     std::string JoinedTables(const TJoinedTable& tables) const;

@@ -28,6 +28,27 @@ std::string DecimalComparison(const std::string& left, const std::string& op, co
     return "CAST(" + left + " AS TEXT) " + op + " CAST(" + right + " AS TEXT) COLLATE DB2DECIMAL";
 }
 
+void TIntegerColumns::Note(const TTableInfo& table, const std::string& alias)
+{
+    for (const auto& c : table.Columns) {
+        Add(SqlIdent(alias) + "." + SqlIdent(c.Name), c.Type.Kind);
+        Add(SqlIdent(c.Name), c.Type.Kind);
+    }
+}
+
+void TIntegerColumns::Add(const std::string& ref, EDb2Kind kind)
+{
+    auto [it, added] = FKinds.emplace(ref, kind);
+    if (!added && it->second != kind) FMixed.insert(ref);
+}
+
+std::optional<EDb2Kind> TIntegerColumns::Find(const std::string& ref) const
+{
+    auto it = FKinds.find(ref);
+    if (it == FKinds.end() || FMixed.count(ref)) return std::nullopt;
+    bool integer = it->second == EDb2Kind::SmallInt || it->second == EDb2Kind::Integer || it->second == EDb2Kind::BigInt;
+    return integer ? std::optional<EDb2Kind>(it->second) : std::nullopt;
+}
 
 std::string KindArgs(const TDb2Type& type)
 {

@@ -1,8 +1,12 @@
 #pragma once
 // Pieces of the SQLite text a DB2 statement is translated into: the arguments of the engine's typing
 // functions, decimal comparisons, and the errors translation itself raises.
+#include <map>
+#include <optional>
+#include <set>
 #include <string>
 
+#include "UDb2Catalog.h"
 #include "UDb2Error.h"
 #include "UDb2Values.h"
 
@@ -16,6 +20,19 @@ bool IsInt32Kind(EDb2Kind kind);
 std::string Int32Arg(bool int32);
 // Long exact results are text, which SQLite never finds equal to a number: both sides compare as decimal text.
 std::string DecimalComparison(const std::string& left, const std::string& op, const std::string& right);
+// The SMALLINT, INTEGER and BIGINT columns a statement can name, by their references as emitted: each kind
+// takes part in decimal arithmetic with a precision of its own. A name that tables give different types has none.
+class TIntegerColumns {
+public:
+    void Note(const TTableInfo& table, const std::string& alias);
+    std::optional<EDb2Kind> Find(const std::string& ref) const;
+
+private:
+    void Add(const std::string& ref, EDb2Kind kind);
+    std::map<std::string, EDb2Kind> FKinds;
+    std::set<std::string> FMixed;
+};
+
 // A type as the kind, length and scale arguments of the typing functions.
 std::string KindArgs(const TDb2Type& type);
 [[noreturn]] void GeneratedAlways(const std::string& column);

@@ -679,6 +679,26 @@ TDecimal DecimalMultiply(const TDecimal& a, const TDecimal& b)
     return r;
 }
 
+TDecimal DecimalDivide(const TDecimal& a, const TDecimal& b, int scale)
+{
+    // |a| * 10^(scale - a.Scale + b.Scale) / |b| in whole numbers, by long division.
+    int shift = scale - a.Scale + b.Scale;
+    std::string numerator = shift >= 0 ? ScaleUp(a.Digits, shift) : a.Digits;
+    std::string divisor = shift >= 0 ? b.Digits : ScaleUp(b.Digits, -shift);
+    TDecimal r;
+    r.Scale = scale;
+    std::string remainder;
+    for (char digit : numerator) {
+        remainder = StripLeadingZeros(remainder + digit);
+        char q = '0';
+        for (; CompareMagnitude(remainder, divisor) >= 0; ++q) remainder = SubtractMagnitude(remainder, divisor);
+        r.Digits += q;
+    }
+    r.Digits = StripLeadingZeros(r.Digits);
+    r.Negative = !r.Digits.empty() && a.Negative != b.Negative;
+    return r;
+}
+
 namespace {
 
 // Length of the integer digits of a text in the form decimals are stored in: an optional '-', digits without

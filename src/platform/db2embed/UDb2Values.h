@@ -63,6 +63,8 @@ bool ParseDecimal(const char* text, size_t size, TDecimal& out);
 TDecimal DecimalAdd(const TDecimal& a, const TDecimal& b);
 TDecimal DecimalNegate(TDecimal a);
 TDecimal DecimalMultiply(const TDecimal& a, const TDecimal& b);
+// a / b with `scale` fraction digits, the rest truncated as DB2 divides decimals; b must not be zero.
+TDecimal DecimalDivide(const TDecimal& a, const TDecimal& b, int scale);
 // Numeric order of two texts ('1.50' equals '1.5', '-0' equals '0'); texts that are not numbers sort after
 // all numbers, by their bytes.
 int CompareDecimalText(const char* a, size_t aSize, const char* b, size_t bSize);

@@ -97,6 +97,27 @@ TEST_F(DB2ProviderTest, PreparedInsertOfEveryTypeAndNullsReadsBack) {
     EXPECT_TRUE(select.Eof());
 }
 
+// Exact arithmetic on DECIMAL columns reads as a decimal field with the precision and scale DB2 gives it.
+TEST_F(DB2ProviderTest, DecimalExpressionsReadAsDecimalFields) {
+    auto connection = Connect();
+    Exec(*connection, "create table DX (A decimal(7,2), B decimal(5,3), S smallint)");
+    Exec(*connection, "insert into DX values (1.5, 2.25, 3)");
+    TUniQuery select(connection.get());
+    select.SetSQL("select A + B, A * S, A / B from DX");
+    select.Open();
+    struct TExpect {
+        int Precision, Scale;
+        const char* Text;
+    } expected[] = {{9, 3, "3.750"}, {12, 2, "4.50"}, {31, 23, "0.66666666666666666666666"}};
+    for (int i = 0; i < 3; ++i) {
+        TUniField& field = select.Fields(i);
+        EXPECT_EQ(field.DataType(), F::ftFMTBcd) << i;
+        EXPECT_EQ(field.Precision(), expected[i].Precision) << i;
+        EXPECT_EQ(field.Scale(), expected[i].Scale) << i;
+        EXPECT_EQ(field.AsString(), expected[i].Text) << i;
+    }
+}
+
 // Access's Date/Time Extended values (100 ns steps, years from 1) keep every digit in TIMESTAMP(9).
 TEST_F(DB2ProviderTest, NanosecondTimestampsKeepEveryDigit) {
     auto connection = Connect();

@@ -284,6 +284,48 @@ TEST_F(CliApiTest, ResultDescriptionGivesDb2TypesAndNames)
     Api().SQLFreeHandle(SQL_HANDLE_STMT, st);
 }
 
+// Exact arithmetic over DECIMAL describes DB2's precision and scale (a quotient DECIMAL(31, 31-p+s-s'));
+// integers count as DECIMAL(5,0), (11,0) and (19,0) in it.
+TEST_F(CliApiTest, DecimalArithmeticDescribesPrecisionAndScale)
+{
+    TDb2Client db;
+    Open(db);
+    db.Ok("CREATE TABLE n (d1 DECIMAL(7,2), d2 DECIMAL(5,3), s SMALLINT, i INT, b BIGINT)");
+    db.Ok("INSERT INTO n VALUES (1.5, 2.25, 3, 4, 5)");
+    struct TCase {
+        const char* Expr;
+        SQLSMALLINT Type;
+        SQLULEN Precision;
+        SQLSMALLINT Scale;
+        const char* Value;
+    } cases[] = {
+        {"d1 + d2", SQL_DECIMAL, 9, 3, "3.750"},        {"(d1 - d2)", SQL_DECIMAL, 9, 3, "-0.750"},
+        {"d1 * d2", SQL_DECIMAL, 12, 5, "3.37500"},     {"d1 * 1.1", SQL_DECIMAL, 9, 3, "1.650"},
+        {"s + d1", SQL_DECIMAL, 8, 2, "4.50"},          {"i * d1", SQL_DECIMAL, 18, 2, "6.00"},
+        {"b - d1", SQL_DECIMAL, 22, 2, "3.50"},         {"-d1", SQL_DECIMAL, 7, 2, "-1.50"},
+        {"-(d1 + d2)", SQL_DECIMAL, 9, 3, "-3.750"},    {"CAST(i AS DECIMAL(5,1)) + s", SQL_DECIMAL, 7, 1, "7.0"},
+        {"d1 / d2", SQL_DECIMAL, 31, 23, "0.66666666666666666666666"},
+        {"s * i", SQL_INTEGER, 10, 0, "12"},
+        // The left operand's column describes the result of a set operation.
+        {"d1 FROM n EXCEPT ALL SELECT d2", SQL_DECIMAL, 7, 2, "1.50"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Expr);
+        SQLHSTMT st = db.NewStmt();
+        ASSERT_EQ(SQL_SUCCESS, Api().SQLExecDirect(st, Text(("SELECT " + std::string(c.Expr) + " FROM n").c_str()), SQL_NTS))
+            << db.Diag(SQL_HANDLE_STMT, st).Message;
+        SQLCHAR name[64];
+        SQLSMALLINT type = 0, scale = -1;
+        SQLULEN precision = 0;
+        ASSERT_EQ(SQL_SUCCESS, Api().SQLDescribeCol(st, 1, name, sizeof name, nullptr, &type, &precision, &scale, nullptr));
+        EXPECT_EQ(c.Type, type);
+        EXPECT_EQ(c.Precision, precision);
+        EXPECT_EQ(c.Scale, scale);
+        EXPECT_EQ(std::vector<std::string>{c.Value}, FetchAll(Api(), st));
+        Api().SQLFreeHandle(SQL_HANDLE_STMT, st);
+    }
+}
+
 TEST_F(CliApiTest, ParameterMarkersDescribeTheirTargetsAndMustAllBeBound)
 {
     TDb2Client db;

@@ -91,6 +91,45 @@ TEST_F(RobustnessTest, DeepNestingAndHugeExpressionsFailWith54001)
     EXPECT_EQ("22003", Db.LastDiag().State);
 }
 
+// Nested calls and CASE after ELSE run as deep as the engine's own limit, which SQLite's parser alone would
+// refuse at 20 to 30 levels; the other arguments are read per row and errors deep inside keep their SQLSTATE.
+TEST_F(RobustnessTest, DeepCallsAndCaseChainsRunUpToTheEnginesLimit)
+{
+    auto nest = [](const std::string& open, const std::string& inner, const std::string& close, int depth) {
+        return Repeat(open, depth) + inner + Repeat(close, depth);
+    };
+    struct TCase {
+        const char* Name;
+        std::string Sql;
+        std::vector<std::string> Rows;
+    } cases[] = {
+        {"calls", "SELECT " + nest("ABS(", "-id", ")", 85) + " FROM t ORDER BY id", {"1", "2"}},
+        {"calls with more arguments",
+         "SELECT " + nest("SUBSTR(", "name || 'xyz'", ", 1, 4)", 40) + ", " +
+             nest("REPLACE(", "'ab' || name", ", 'a', 'A')", 60) + " FROM t ORDER BY id",
+         {"axyz|AbA", "bxyz|Abb"}},
+        {"arguments read per row", "SELECT " + nest("LEFT(", "'0123456789'", ", id + 2)", 30) + " FROM t ORDER BY id",
+         {"012", "0123"}},
+        {"conversions and arithmetic inside",
+         "SELECT " + nest("DECIMAL(ABS(", "amount * -2", "), 9, 2)", 40) + " FROM t ORDER BY id", {"3.00", "NULL"}},
+        {"CASE after ELSE",
+         "SELECT " + nest("CASE WHEN id < 0 THEN 0 ELSE ", "id * 10", " END", 88) + " FROM t ORDER BY id", {"10", "20"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        EXPECT_EQ(c.Rows, Db.Rows(c.Sql)) << Db.LastDiag().Message;
+    }
+    EXPECT_EQ("22003", Db.ErrorState("SELECT DECIMAL(" + nest("ABS(", "id * 1000", ")", 40) + ", 3, 0) FROM t"));
+    EXPECT_EQ("22012", Db.ErrorState("SELECT " + nest("ABS(", "id", ")", 40) + " / (id - id) FROM t"));
+    EXPECT_EQ("54001", Db.ErrorState("VALUES " + nest("ABS(", "1", ")", 95)));
+    // Table definitions may hold them too.
+    Db.Ok("CREATE TABLE ck (v VARCHAR(9) CHECK (" + nest("UPPER(", "v", ")", 20) + " <> 'BAD'))");
+    Db.Ok("CREATE VIEW cv AS SELECT " + nest("LOWER(", "v", ")", 20) + " AS w FROM ck");
+    Db.Ok("INSERT INTO ck VALUES ('OK')");
+    EXPECT_EQ("23513", Db.ErrorState("INSERT INTO ck VALUES ('bad')"));
+    EXPECT_EQ(std::vector<std::string>{"ok"}, Db.Rows("SELECT w FROM cv"));
+}
+
 // Mutations of valid statements: bytes dropped, repeated or replaced, nesting and long literals spliced
 // in, NUL bytes and invalid UTF-8. Runs in a child process so that a crash or a hang (an alarm per
 // statement) shows as a failure naming the statement instead of ending the test run.
