@@ -65,13 +65,12 @@ TExpr TDb2SqlParser::NotExpr()
     return Predicate();
 }
 
-// A subquery in parentheses, as SQLite text.
-std::string TDb2SqlParser::ParenthesizedQuery()
+std::unique_ptr<TFullSelect> TDb2SqlParser::ParenthesizedQuery()
 {
     ExpectOp("(");
-    std::string sub = FTranslator.Sql(FullSelect());
+    auto query = std::make_unique<TFullSelect>(FullSelect());
     ExpectOp(")");
-    return sub;
+    return query;
 }
 
 TExpr TDb2SqlParser::Predicate()
@@ -79,7 +78,7 @@ TExpr TDb2SqlParser::Predicate()
     TExpr e;
     if (AcceptKw("EXISTS")) {
         e.Kind = EExpr::Exists;
-        e.Sql = ParenthesizedQuery();
+        e.Query = ParenthesizedQuery();
         return e;
     }
     e.Kind = EExpr::Predicate;
@@ -118,7 +117,7 @@ TExpr TDb2SqlParser::Predicate()
                 step.Op = "IN";
                 ExpectOp("(");
                 if (IsKw("SELECT") || IsKw("WITH") || IsKw("VALUES")) {
-                    step.Subquery = FTranslator.Sql(FullSelect());
+                    step.Subquery = std::make_unique<TFullSelect>(FullSelect());
                 } else {
                     do step.Args.push_back(ParseExpr()); while (AcceptOp(","));
                 }
@@ -256,9 +255,11 @@ TExpr TDb2SqlParser::Primary()
     case ETok::Op:
         if (AcceptOp("(")) {
             if (IsKw("SELECT") || IsKw("WITH") || IsKw("VALUES")) {
-                std::string sub = FTranslator.Sql(FullSelect());
+                TExpr e;
+                e.Kind = EExpr::Subquery;
+                e.Query = std::make_unique<TFullSelect>(FullSelect());
                 ExpectOp(")");
-                return Leaf("(" + sub + ")");
+                return e;
             }
             TExpr list;
             list.Kind = EExpr::List;

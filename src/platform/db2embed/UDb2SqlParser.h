@@ -283,7 +283,7 @@ private:
     TExpr FunctionCall(const std::string& name);
     TExpr ColumnRef(const std::string& first);
     std::string SpecialRegister(const std::string& reg);
-    std::string ParenthesizedQuery();
+    std::unique_ptr<TFullSelect> ParenthesizedQuery();
 
     // --- types and assignment ---
     TDb2Type DataType();

@@ -112,6 +112,7 @@ std::string TDb2SqlTranslator::Sql(const TExpr& e) const
 {
     switch (e.Kind) {
     case EExpr::Leaf: return e.Sql;
+    case EExpr::Subquery: return "(" + Sql(*e.Query) + ")";
     case EExpr::Negate: return Negate(e);
     case EExpr::Sum:
     case EExpr::Product: return Chain(e);
@@ -119,7 +120,7 @@ std::string TDb2SqlTranslator::Sql(const TExpr& e) const
     case EExpr::And: return Joined(e.Args, " AND ");
     case EExpr::Or: return Joined(e.Args, " OR ");
     case EExpr::Not: return "NOT " + Sql(e.Args[0]);
-    case EExpr::Exists: return "EXISTS (" + e.Sql + ")";
+    case EExpr::Exists: return "EXISTS (" + Sql(*e.Query) + ")";
     // Parentheses only where SQLite needs them: each level costs room on its parser's small stack.
     case EExpr::List: return e.Args.size() == 1 && IsTerm(e.Args[0]) ? Sql(e.Args[0]) : "(" + Joined(e.Args, ", ") + ")";
     case EExpr::Function: return e.Window.empty() ? Function(e) : Function(e) + " " + e.Window;
@@ -159,6 +160,7 @@ bool TDb2SqlTranslator::IsTerm(const TExpr& e)
 {
     switch (e.Kind) {
     case EExpr::Leaf:
+    case EExpr::Subquery:
     case EExpr::Negate:
     case EExpr::Product:
     case EExpr::Exists:
@@ -307,7 +309,7 @@ std::string TDb2SqlTranslator::Predicate(const TExpr& e) const
                        DecimalComparison(left, "<=", high) + ")";
             else left += neg + " BETWEEN " + low + " AND " + high;
         } else if (op == "IN") {
-            if (!step.Subquery.empty()) left += neg + " IN (" + step.Subquery + ")";
+            if (step.Subquery) left += neg + " IN (" + Sql(*step.Subquery) + ")";
             else if (leftExact)
                 left = "CAST(" + left + " AS TEXT) COLLATE DB2DECIMAL" + neg + " IN (" + Joined(step.Args, ", ") + ")";
             else left += neg + " IN (" + Joined(step.Args, ", ") + ")";
@@ -317,13 +319,14 @@ std::string TDb2SqlTranslator::Predicate(const TExpr& e) const
                    (step.Args.size() > 1 ? ", " + Sql(step.Args[1]) : "") + ")";
         } else if (!step.Quantifier.empty()) {
             bool all = step.Quantifier == "ALL";
-            if (op == "=" && !all) left = left + " IN (" + step.Subquery + ")";
-            else if (op == "<>" && all) left = left + " NOT IN (" + step.Subquery + ")";
+            std::string subquery = Sql(*step.Subquery);
+            if (op == "=" && !all) left = left + " IN (" + subquery + ")";
+            else if (op == "<>" && all) left = left + " NOT IN (" + subquery + ")";
             else {
                 // x > ALL (s): no row of s where the comparison fails; x > ANY: some row where it holds.
                 std::string col = step.Sql + ".\"c\"";
                 std::string test = left + " " + op + " " + col;
-                std::string with = "(WITH " + step.Sql + "(\"c\") AS (" + step.Subquery + ") SELECT 1 FROM " + step.Sql;
+                std::string with = "(WITH " + step.Sql + "(\"c\") AS (" + subquery + ") SELECT 1 FROM " + step.Sql;
                 left = all ? "NOT EXISTS " + with + " WHERE (" + test + ") IS NOT 1)" : "EXISTS " + with + " WHERE " + test + ")";
             }
             leftIsString = false;

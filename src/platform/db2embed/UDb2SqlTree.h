@@ -1,7 +1,7 @@
 #pragma once
 // The syntax tree of DB2 expressions, queries and data changes, built by TDb2SqlParser and turned into
-// SQLite text by TDb2SqlTranslator. Names and subqueries in expressions are resolved while parsing:
-// their leaves hold SQLite text.
+// SQLite text by TDb2SqlTranslator. Names in expressions are resolved while parsing: their leaves hold
+// SQLite text.
 #include <memory>
 #include <optional>
 #include <string>
@@ -13,7 +13,8 @@
 namespace db2sql {
 
 enum class EExpr {
-    Leaf,      // Sql: a constant, parameter, column, special register or parenthesized subquery
+    Leaf,      // Sql: a constant, parameter, column or special register
+    Subquery,  // (Query): a scalar fullselect
     Negate,    // -Args[0]
     Sum,       // Args[0] followed by Steps of + - || (CONCAT)
     Product,   // Args[0] followed by Steps of * /
@@ -21,7 +22,7 @@ enum class EExpr {
     And,       // Args joined by AND
     Or,        // Args joined by OR
     Not,       // NOT Args[0]
-    Exists,    // EXISTS (Sql)
+    Exists,    // EXISTS (Query)
     List,      // (Args[0], Args[1], ...)
     Function,  // Name(Args), see TExpr's function fields
     Case,      // CASE [Args[0]] WHEN ... THEN ... [ELSE ...] END, see HasOperand and HasElse
@@ -29,6 +30,7 @@ enum class EExpr {
 };
 
 struct TExpr;
+struct TFullSelect;
 
 // One step of a chain: an operator and its right operands. In a predicate, Op is a comparison
 // ("=", "<>", ...), "IS NULL", "IS TRUE", "IS FALSE", "BETWEEN", "IN" or "LIKE".
@@ -36,7 +38,7 @@ struct TStep {
     std::string Op;
     bool Negate = false;    // NOT BETWEEN, NOT IN, NOT LIKE, IS NOT ...
     std::string Quantifier; // ANY, SOME or ALL before a subquery
-    std::string Subquery;   // the SQLite text of a subquery operand (quantified comparison, IN)
+    std::unique_ptr<TFullSelect> Subquery; // the subquery operand of a quantified comparison or IN
     std::string Sql;        // the name the translation gives a quantified comparison's subquery
     std::vector<TExpr> Args;
 };
@@ -56,11 +58,11 @@ struct TExpr {
     bool Distinct = false, Star = false;
     bool HasOperand = false, HasElse = false; // CASE
     TDb2Type Type;                            // CAST, and a DECIMAL column's type
+    std::unique_ptr<TFullSelect> Query;       // Subquery, Exists
 };
 
 // --- queries ---
 
-struct TFullSelect;
 struct TJoinedTable;
 
 struct TOrderKey {
