@@ -1,7 +1,7 @@
 #pragma once
 // The recursive-descent parser of the DB2 subset the engine speaks. Expressions become syntax trees
-// (UDb2SqlTree.h) that TDb2SqlTranslator turns into SQLite text, and so do queries, INSERT, UPDATE and
-// DELETE; MERGE and DDL still emit their SQLite text as they parse. Statements, queries and data change
+// (UDb2SqlTree.h) that TDb2SqlTranslator turns into SQLite text, and so do queries, INSERT, UPDATE,
+// DELETE and MERGE; DDL still emits its SQLite text as it parses. Statements, queries and data change
 // in UDb2SqlParser.cpp, expressions and data types in UDb2SqlExpressions.cpp, DDL in UDb2SqlDdl.cpp.
 #include <map>
 #include <optional>
@@ -209,6 +209,7 @@ private:
     TTableInfo ChangedTable(TName& name, std::string& alias);
     TTranslation Delete();
     TTranslation Merge();
+    static bool DecidedBeforeChanges(const std::vector<TMergeClause>& clauses);
     TTranslation Create();
     struct TKey {
         std::string Name;

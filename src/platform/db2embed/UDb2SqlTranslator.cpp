@@ -640,4 +640,89 @@ std::string TDb2SqlTranslator::Sql(const TDelete& del) const
     return out;
 }
 
+bool TDb2SqlTranslator::OneMatchedClauseBefore(const std::vector<TMergeClause>& clauses, size_t i)
+{
+    auto matched = [](const TMergeClause& c) { return c.Matched; };
+    auto first = std::find_if(clauses.begin(), clauses.begin() + i, matched);
+    return std::count_if(clauses.begin(), clauses.begin() + i, matched) == 1 && !first->Condition;
+}
+
+void TDb2SqlTranslator::Merge(const TMerge& merge, TTranslation& t) const
+{
+    std::string targetAlias = SqlIdent(merge.Alias);
+    std::string target = merge.Table.Sqlite() + " AS " + targetAlias;
+    std::string source = Sql(merge.Source);
+    std::string fromSource = merge.Inlined ? "" : " FROM " + source;
+    std::string on = Sql(merge.On);
+    std::string earlierMatched, takes;
+    // The joined form changes rows only after all of them are decided: not-matched rows are inserted
+    // first, then each matched clause changes the target rows noted for it beforehand.
+    std::vector<std::string> matchedChanges, inserts;
+    int clause = 0;
+    for (size_t i = 0; i < merge.Clauses.size(); ++i) {
+        const TMergeClause& c = merge.Clauses[i];
+        std::string condition = c.Condition ? "(" + Sql(*c.Condition) + ")" : "";
+        if (c.Matched) {
+            std::string where = "(" + on + ")";
+            if (!condition.empty()) where += " AND " + condition;
+            if (!earlierMatched.empty()) where += " AND NOT (" + earlierMatched + ")";
+            std::string thisCondition = condition.empty() ? "1" : condition;
+            takes += " WHEN " + thisCondition + " THEN " + std::to_string(++clause);
+            std::string noted = merge.Inlined ? ""
+                                              : " AND " + targetAlias + ".rowid IN (SELECT rid FROM temp.db2_merge_rows "
+                                                                        "WHERE clause = " + std::to_string(clause) + ")";
+            if (c.Action == TMergeClause::EAction::Update) {
+                std::string sets;
+                for (const auto& a : c.Values)
+                    sets += (sets.empty() ? "" : ", ") + SqlIdent(a.Column.Name) + " = " + Value(merge.Table, a);
+                matchedChanges.push_back("UPDATE " + target + " SET " + sets + fromSource + " WHERE " + where +
+                                         noted);
+            } else {
+                matchedChanges.push_back("DELETE FROM " + target + " WHERE EXISTS (SELECT 1" + fromSource + " WHERE " +
+                                         where + ")" + noted);
+            }
+            if (merge.Inlined) t.Statements.push_back(matchedChanges.back());
+            earlierMatched += (earlierMatched.empty() ? "" : " OR ") + thisCondition;
+            continue;
+        }
+        std::string where = "NOT EXISTS (SELECT 1 FROM " + target + " WHERE " + on + ")";
+        if (!condition.empty()) where += " AND " + condition;
+        std::vector<std::string> columns;
+        for (const auto& a : c.Values) columns.push_back(a.Column.Name);
+        std::string insert = "INSERT INTO " + merge.Table.Sqlite() + " (" + JoinedNames(columns) + ") SELECT " +
+                             Row(merge.Table, c.Values);
+        if (merge.Inlined && !c.Condition && OneMatchedClauseBefore(merge.Clauses, i)) {
+            // The one matched clause before takes every matched row: when it changed none, the row is new.
+            // Deciding so also holds when that clause changed the columns the ON condition reads.
+            t.SkipWhenChanged.insert(t.Statements.size());
+            t.Statements.push_back(insert);
+        } else if (merge.Inlined) {
+            // An INSERT whose SELECT reads its own table copies the rows to a temporary table first: a
+            // separate probe keeps the row path free of it.
+            t.Probes.insert(t.Statements.size());
+            t.Statements.push_back("SELECT " + where);
+            t.Statements.push_back(insert);
+        } else {
+            inserts.push_back(insert + fromSource + " WHERE " + where);
+        }
+    }
+    if (merge.Inlined) return;
+    // A target row that more than one source row would update or delete fails the statement, first.
+    if (!earlierMatched.empty() && !merge.SingleRowSource)
+        t.Statements.push_back("SELECT db2_raise('21506', -788, 'The same row of target table \"" +
+                               merge.Table.Text() +
+                               "\" was identified more than once for an update, delete or insert operation of "
+                               "the MERGE statement.') FROM " + target + ", " + source + " WHERE (" + on + ") AND (" +
+                               earlierMatched + ") GROUP BY " + targetAlias + ".rowid HAVING count(*) > 1 LIMIT 1");
+    if (!matchedChanges.empty()) {
+        t.Notes = {t.Statements.size(), t.Statements.size() + 1};
+        t.Statements.push_back("DELETE FROM temp.db2_merge_rows");
+        t.Statements.push_back("INSERT OR IGNORE INTO temp.db2_merge_rows (rid, clause) SELECT " + targetAlias +
+                               ".rowid, CASE" + takes + " END FROM " + target + ", " + source + " WHERE (" + on +
+                               ") AND (" + earlierMatched + ")");
+    }
+    t.Statements.insert(t.Statements.end(), inserts.begin(), inserts.end());
+    t.Statements.insert(t.Statements.end(), matchedChanges.begin(), matchedChanges.end());
+}
+
 } // namespace db2sql

@@ -171,4 +171,24 @@ struct TDelete {
     std::optional<TExpr> Where;
 };
 
+// One WHEN clause of MERGE: the rows it takes and what it does with each.
+struct TMergeClause {
+    enum class EAction { Update, Delete, Insert } Action = EAction::Update;
+    bool Matched = true;
+    std::optional<TExpr> Condition;
+    // Update: the assigned columns; Insert: a value for every column of the table, in table order.
+    std::vector<TAssignment> Values;
+};
+
+struct TMerge {
+    TName Table;
+    std::string Alias; // the target's correlation name
+    TTableRef Source;
+    bool SingleRowSource = false; // one VALUES row, which cannot match a target row twice
+    // The source is one row whose values stand where its columns are referred to, so it is not joined.
+    bool Inlined = false;
+    TExpr On;
+    std::vector<TMergeClause> Clauses;
+};
+
 } // namespace db2sql
