@@ -567,12 +567,6 @@ TDb2Type TDb2SqlParser::DataType()
     return type;
 }
 
-std::string TDb2SqlParser::Assign(const std::string& value, const TColumnInfo& column)
-{
-    NoteParamTarget(value, column);
-    return TDb2SqlTranslator::Assigned(value, column);
-}
-
 TTableInfo TDb2SqlParser::RequireTable(const TName& name)
 {
     auto table = FCatalog.FindTable(name.Schema, name.Name);

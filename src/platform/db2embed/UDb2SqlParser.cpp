@@ -37,7 +37,7 @@ TTranslation TDb2SqlParser::Statement()
     } else if (AcceptKw("ALTER")) {
         ExpectKw("TABLE");
         t.Kind = EStmtKind::Ddl;
-        AlterTable(t);
+        FDdl.Translate(AlterTable(), t);
     } else if (AcceptKw("TRUNCATE")) {
         t = Truncate();
     } else if (AcceptKw("SET")) {

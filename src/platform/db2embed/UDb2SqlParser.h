@@ -1,7 +1,7 @@
 #pragma once
 // The recursive-descent parser of the DB2 subset the engine speaks. Expressions become syntax trees
-// (UDb2SqlTree.h) that TDb2SqlTranslator turns into SQLite text, and so do queries, INSERT, UPDATE,
-// DELETE and MERGE; DDL still emits its SQLite text as it parses. Statements, queries and data change
+// (UDb2SqlTree.h) that TDb2SqlTranslator turns into SQLite text, and so do queries and data changes; DDL
+// statements become nodes that TDb2SqlDdlTranslator turns into SQLite text and catalog rows. Statements, queries and data change
 // in UDb2SqlParser.cpp, expressions and data types in UDb2SqlExpressions.cpp, DDL in UDb2SqlDdl.cpp.
 #include <map>
 #include <optional>
@@ -11,6 +11,7 @@
 
 #include "UDb2Catalog.h"
 #include "UDb2Sql.h"
+#include "UDb2SqlDdlTranslator.h"
 #include "UDb2SqlLexer.h"
 #include "UDb2SqlTranslator.h"
 #include "UDb2SqlTree.h"
@@ -121,6 +122,7 @@ private:
         FAggregateColumns.clear();
     }
     TDb2SqlTranslator FTranslator;
+    TDb2SqlDdlTranslator FDdl{FTranslator, Upper(FUser)};
     int FSelectDepth = 0;
     bool FTopSelectDone = false;
     std::map<int, TDb2Type> FResultTypes;
@@ -211,32 +213,20 @@ private:
     TTranslation Merge();
     static bool DecidedBeforeChanges(const std::vector<TMergeClause>& clauses);
     TTranslation Create();
-    struct TKey {
-        std::string Name;
-        char Rule; // 'P' primary key, 'U' unique
-        std::vector<std::string> Columns;
-    };
-    struct TIdentity {
-        std::string Column;
-        int64_t Start, Increment;
-    };
-    struct TTableDef {
-        std::vector<TKey> Keys;
-        std::vector<std::string> Extra; // CHECK and FOREIGN KEY clauses
-        std::vector<TIdentity> Identities;
-    };
-    TTranslation CreateTable(TTranslation& t);
-    TTranslation AlterTable(TTranslation& t);
-    void RestartIdentity(TTranslation& t, const TName& name, const TTableInfo& table);
+    TCreateSchema CreateSchema();
+    TCreateTable CreateTable();
+    TAlterTable AlterTable();
+    void RestartIdentity(TAlterTable& alter, const TTableInfo& table);
     std::vector<std::string> KeyColumns();
-    void References(TTableDef& def, const std::vector<std::string>& cols);
-    void TableConstraint(TTableDef& def, const std::string& constraintName);
-    TColumnInfo ColumnDefinition(TTableDef& def, const std::vector<TColumnInfo>& existing);
-    void CheckKeys(const TName& name, std::vector<TColumnInfo>& columns, const std::vector<TKey>& keys);
-    std::string CatalogColumnRow(const TName& name, const TColumnInfo& c, size_t colno);
-    void RecordKeys(TTranslation& t, const TName& name, const std::vector<TKey>& keys, bool withIndex);
-    TTranslation CreateIndex(TTranslation& t, bool unique);
-    TTranslation CreateView(TTranslation& t);
+    TConstraint References(const std::vector<std::string>& cols);
+    TConstraint Check(const std::string& constraintName);
+    void TableConstraint(TCreateTable& def, const std::string& constraintName);
+    TColumnDef ColumnDefinition(TCreateTable& table, const std::vector<std::string>& existing);
+    void ColumnDefault(TColumnDef& def);
+    void IdentityColumn(TColumnDef& def);
+    void CheckKeys(const TName& name, const std::vector<TColumnInfo*>& columns, const std::vector<TKey>& keys);
+    TCreateIndex CreateIndex(bool unique);
+    TCreateView CreateView();
     TTranslation Drop();
     TTranslation Truncate();
     TTranslation SetStatement();
@@ -288,7 +278,6 @@ private:
 
     // --- types and assignment ---
     TDb2Type DataType();
-    std::string Assign(const std::string& value, const TColumnInfo& column);
     // Remembers what a bare parameter marker is assigned to, for SQLDescribeParam.
     void NoteParamTarget(const std::string& value, const TColumnInfo& target)
     {

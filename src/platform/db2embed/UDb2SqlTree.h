@@ -191,4 +191,85 @@ struct TMerge {
     std::vector<TMergeClause> Clauses;
 };
 
+// --- DDL ---
+
+// A column as CREATE TABLE or ALTER TABLE ADD defines it. Its default's SQLite text comes from the translation.
+struct TColumnDef {
+    TColumnInfo Column;
+    std::optional<TExpr> Default; // the value after DEFAULT
+    bool TypeDefault = false;     // DEFAULT without a value: the type's own (0, '', CURRENT DATE, ...)
+    int64_t Start = 1, Increment = 1; // an identity column's
+};
+
+// A PRIMARY KEY ('P') or UNIQUE ('U') constraint; one without a name gets a system-generated index name.
+struct TKey {
+    std::string Name;
+    char Rule = 'P';
+    std::vector<std::string> Columns;
+};
+
+// A CHECK or FOREIGN KEY constraint, which SQLite enforces as part of the table.
+struct TConstraint {
+    std::string Name; // a CHECK's name, when given
+    std::optional<TExpr> Check;
+    // FOREIGN KEY (Columns) REFERENCES Parent (ParentColumns), with its rules ("ON DELETE CASCADE", ...).
+    std::vector<std::string> Columns, ParentColumns;
+    TName Parent;
+    std::vector<std::string> Rules;
+};
+
+struct TCreateTable {
+    TName Table;
+    std::vector<TColumnDef> Columns;
+    std::vector<TKey> Keys;
+    std::vector<TConstraint> Constraints;
+};
+
+// ALTER TABLE: ALTER COLUMN ... RESTART, or ADD of keys and columns in order.
+struct TAlterTable {
+    TName Table;
+    std::string RestartColumn;
+    std::optional<int64_t> RestartWith; // without it, the identity's start value
+    struct TAddition {
+        std::optional<TKey> Key;
+        std::optional<TColumnDef> Column;
+        size_t Position = 0; // the added column's number, from 0
+    };
+    std::vector<TAddition> Additions;
+};
+
+struct TIndexColumn {
+    std::string Name;
+    bool Desc = false;
+    TDb2Type Type;
+};
+
+struct TCreateIndex {
+    TName Index, Table;
+    bool Unique = false, ExcludeNullKeys = false;
+    std::vector<TIndexColumn> Columns;
+};
+
+struct TCreateView {
+    TName View;
+    std::vector<std::string> Columns;
+    std::unique_ptr<TFullSelect> Query;
+};
+
+struct TCreateSchema {
+    std::string Schema, Owner;
+};
+
+// DROP TABLE, VIEW, INDEX or SCHEMA (its name in Name.Schema).
+struct TDrop {
+    enum class EKind { Table, View, Index, Schema } Kind = EKind::Table;
+    TName Name;
+    std::string SqliteIndex; // Index: the SQLite index that carries it
+};
+
+struct TTruncate {
+    TName Table;
+    bool RestartIdentity = false;
+};
+
 } // namespace db2sql
