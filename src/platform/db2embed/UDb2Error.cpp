@@ -77,6 +77,8 @@ TDb2Error Db2ErrorFromSqlite(int rc, const std::string& message)
     if (message.find("already exists") != std::string::npos)
         return TDb2Error("42710", -601, "The name of the object to be created is identical to an existing name "
                                         "in another case, which this database cannot hold: " + message + ".");
+    if (message.find("sub-select returns") != std::string::npos && message.find("expected 1") != std::string::npos)
+        return TDb2Error("42823", -412, "Multiple columns are returned from a subquery that is allowed only one column.");
     if (message.find("ambiguous column name") != std::string::npos)
         return TDb2Error("42702", -203, "A reference to column \"" + After(message, "name: ") + "\" is ambiguous.");
     if (rc == SQLITE_CONSTRAINT_FOREIGNKEY)

@@ -16,6 +16,35 @@ namespace db2sql {
 
 // --- DDL ---
 
+namespace {
+
+[[noreturn]] void ObjectExists(const std::string& name, const char* type)
+{
+    throw TDb2Error("42710", -601, "The name of the object to be created is identical to the existing name \"" + name +
+                                       "\" of type \"" + type + "\".");
+}
+
+[[noreturn]] void ColumnNotInTable(const std::string& column, const TName& table)
+{
+    throw TDb2Error("42703", -205, "Column, attribute, or period \"" + column + "\" is not defined in table \"" +
+                                       table.Text() + "\".");
+}
+
+bool HasSubquery(const TExpr& e)
+{
+    if (e.Query) return true;
+    for (const auto& arg : e.Args)
+        if (HasSubquery(arg)) return true;
+    for (const auto& step : e.Steps) {
+        if (step.Subquery) return true;
+        for (const auto& arg : step.Args)
+            if (HasSubquery(arg)) return true;
+    }
+    return false;
+}
+
+} // namespace
+
 TTranslation TDb2SqlParser::Create()
 {
     TTranslation t;
@@ -30,9 +59,9 @@ TTranslation TDb2SqlParser::Create()
     } else if (AcceptKw("OR")) {
         ExpectKw("REPLACE");
         ExpectKw("VIEW");
-        FDdl.Translate(CreateView(), t);
+        FDdl.Translate(CreateView(true), t);
     } else if (AcceptKw("VIEW")) {
-        FDdl.Translate(CreateView(), t);
+        FDdl.Translate(CreateView(false), t);
     } else if (AcceptKw("SCHEMA")) {
         FDdl.Translate(CreateSchema(), t);
     } else {
@@ -48,9 +77,7 @@ TCreateSchema TDb2SqlParser::CreateSchema()
     create.Owner = Upper(FUser);
     if (AcceptKw("AUTHORIZATION")) create.Owner = Identifier();
     if (create.Schema.empty()) create.Schema = create.Owner;
-    if (FCatalog.SchemaExists(create.Schema))
-        throw TDb2Error("42710", -601, "The name of the object to be created is identical to the existing name "
-                                       "\"" + create.Schema + "\" of type \"SCHEMA\".");
+    if (FCatalog.SchemaExists(create.Schema)) ObjectExists(create.Schema, "SCHEMA");
     return create;
 }
 
@@ -60,6 +87,9 @@ std::vector<std::string> TDb2SqlParser::KeyColumns()
     ExpectOp("(");
     do {
         cols.push_back(Identifier());
+        if (std::count(cols.begin(), cols.end(), cols.back()) > 1)
+            throw TDb2Error("42709", -537, "The PRIMARY KEY, FOREIGN KEY, UNIQUE, or PARTITIONING KEY clause of a "
+                                           "statement includes a duplicate column.");
         AcceptKw("ASC") || AcceptKw("DESC");
     } while (AcceptOp(","));
     ExpectOp(")");
@@ -98,6 +128,9 @@ TConstraint TDb2SqlParser::Check(const std::string& constraintName)
     ExpectOp("(");
     check.Check = ParseExpr();
     ExpectOp(")");
+    // A check holds for one row alone: nothing of other rows or tables.
+    if (HasSubquery(*check.Check))
+        throw TDb2Error("42621", -546, "The check constraint \"" + constraintName + "\" is invalid.");
     return check;
 }
 
@@ -248,9 +281,7 @@ void TDb2SqlParser::CheckKeys(const TName& name, const std::vector<TColumnInfo*>
         for (size_t i = 0; i < key.Columns.size(); ++i) {
             auto it = std::find_if(columns.begin(), columns.end(),
                                    [&](const TColumnInfo* c) { return c->Name == key.Columns[i]; });
-            if (it == columns.end())
-                throw TDb2Error("42703", -205, "Column, attribute, or period \"" + key.Columns[i] +
-                                                   "\" is not defined in table \"" + name.Text() + "\".");
+            if (it == columns.end()) ColumnNotInTable(key.Columns[i], name);
             if ((*it)->Nullable)
                 throw TDb2Error("42831", -542, "\"" + (*it)->Name + "\" cannot be a column of a primary key or "
                                                "unique key because it can contain null values.");
@@ -259,8 +290,7 @@ void TDb2SqlParser::CheckKeys(const TName& name, const std::vector<TColumnInfo*>
     }
     for (const auto& key : keys)
         if (!key.Name.empty() && FCatalog.IndexExists(name.Schema, key.Name))
-            throw TDb2Error("42710", -601, "The name of the object to be created is identical to the existing name "
-                                           "\"" + name.Schema + "." + key.Name + "\" of type \"INDEX\".");
+            ObjectExists(name.Schema + "." + key.Name, "INDEX");
 }
 
 TCreateTable TDb2SqlParser::CreateTable()
@@ -271,9 +301,7 @@ TCreateTable TDb2SqlParser::CreateTable()
     if (name.Schema.rfind("SYS", 0) == 0)
         throw TDb2Error("42939", -707, "The name \"" + name.Text() + "\" cannot be used because the specified "
                                        "identifier is reserved for system use.");
-    if (FCatalog.FindTable(name.Schema, name.Name))
-        throw TDb2Error("42710", -601, "The name of the object to be created is identical to the existing name \"" +
-                                           name.Text() + "\" of type \"TABLE\".");
+    if (FCatalog.FindTable(name.Schema, name.Name)) ObjectExists(name.Text(), "TABLE");
     ExpectOp("(");
     std::vector<std::string> columnNames;
     do {
@@ -307,7 +335,41 @@ TCreateTable TDb2SqlParser::CreateTable()
     std::vector<TColumnInfo*> columns;
     for (auto& def : create.Columns) columns.push_back(&def.Column);
     CheckKeys(name, columns, create.Keys);
+    for (const auto& constraint : create.Constraints)
+        if (!constraint.Check) CheckForeignKey(create, constraint);
     return create;
+}
+
+// The columns of a foreign key and its parent must exist, and without parent columns the parent needs a
+// primary key (SQLite would only find out when a row is written).
+void TDb2SqlParser::CheckForeignKey(const TCreateTable& create, const TConstraint& fk)
+{
+    auto defined = [&](const std::string& column) {
+        return std::any_of(create.Columns.begin(), create.Columns.end(),
+                           [&](const TColumnDef& def) { return def.Column.Name == column; });
+    };
+    for (const auto& column : fk.Columns)
+        if (!defined(column)) ColumnNotInTable(column, create.Table);
+    bool self = fk.Parent.Schema == create.Table.Schema && fk.Parent.Name == create.Table.Name;
+    std::vector<std::string> parentColumns, primaryKey;
+    if (self) {
+        for (const auto& def : create.Columns) parentColumns.push_back(def.Column.Name);
+        for (const auto& key : create.Keys)
+            if (key.Rule == 'P') primaryKey = key.Columns;
+    } else {
+        auto parent = FCatalog.FindTable(fk.Parent.Schema, fk.Parent.Name);
+        if (!parent || parent->Type != 'T')
+            throw TDb2Error("42704", -204, "\"" + fk.Parent.Text() + "\" is an undefined name.");
+        for (const auto& c : parent->Columns) {
+            parentColumns.push_back(c.Name);
+            if (c.KeySeq > 0) primaryKey.push_back(c.Name);
+        }
+    }
+    for (const auto& column : fk.ParentColumns)
+        if (std::find(parentColumns.begin(), parentColumns.end(), column) == parentColumns.end())
+            ColumnNotInTable(column, fk.Parent);
+    if (fk.ParentColumns.empty() && primaryKey.empty())
+        throw TDb2Error("42888", -539, "Table \"" + fk.Parent.Text() + "\" does not have a \"PRIMARY\" key.");
 }
 
 TAlterTable TDb2SqlParser::AlterTable()
@@ -384,9 +446,9 @@ TCreateIndex TDb2SqlParser::CreateIndex(bool unique)
     ExpectKw("ON");
     create.Table = QualifiedName();
     TTableInfo table = RequireTable(create.Table);
+    if (table.Type != 'T') throw TDb2Error("42809", -156, "The name used for this operation is not a table.");
     if (FCatalog.IndexExists(create.Index.Schema, create.Index.Name))
-        throw TDb2Error("42710", -601, "The name of the object to be created is identical to the existing name \"" +
-                                           create.Index.Text() + "\" of type \"INDEX\".");
+        ObjectExists(create.Index.Text(), "INDEX");
     ExpectOp("(");
     do {
         const TColumnInfo& c = RequireColumn(table, Identifier());
@@ -415,10 +477,14 @@ TCreateIndex TDb2SqlParser::CreateIndex(bool unique)
     return create;
 }
 
-TCreateView TDb2SqlParser::CreateView()
+TCreateView TDb2SqlParser::CreateView(bool replace)
 {
     TCreateView create;
     create.View = QualifiedName();
+    // OR REPLACE replaces a view, never a table.
+    auto existing = FCatalog.FindTable(create.View.Schema, create.View.Name);
+    if (existing && (!replace || existing->Type != 'V'))
+        ObjectExists(create.View.Text(), existing->Type == 'V' ? "VIEW" : "TABLE");
     if (AcceptOp("(")) {
         do create.Columns.push_back(Identifier()); while (AcceptOp(","));
         ExpectOp(")");

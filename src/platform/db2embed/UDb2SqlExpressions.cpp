@@ -16,11 +16,6 @@ namespace db2sql {
 
 // --- expressions ------------------------------------------------------------------------------
 
-std::string TDb2SqlParser::Expr()
-{
-    return FTranslator.Sql(ParseExpr());
-}
-
 std::vector<TExpr> TDb2SqlParser::ExprList()
 {
     std::vector<TExpr> list;

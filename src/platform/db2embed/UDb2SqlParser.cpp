@@ -500,7 +500,20 @@ const std::string& MarkerText(const TExpr& value)
     return e->Kind == EExpr::Leaf ? e->Sql : none;
 }
 
+[[noreturn]] void TargetNamedTwice(const std::string& column)
+{
+    throw TDb2Error("42701", -121, "The target column name \"" + column + "\" is specified more than once.");
+}
+
 } // namespace
+
+// One assignment of SET, to a column not assigned before.
+void TDb2SqlParser::SetValue(std::vector<TAssignment>& set, const TColumnInfo& column, std::optional<TExpr> value)
+{
+    for (const auto& a : set)
+        if (a.Column.Name == column.Name) TargetNamedTwice(column.Name);
+    set.push_back(TargetValue(column, std::move(value)));
+}
 
 TAssignment TDb2SqlParser::TargetValue(const TColumnInfo& column, std::optional<TExpr> value)
 {
@@ -518,8 +531,7 @@ std::vector<const TColumnInfo*> TDb2SqlParser::InsertTargets(const TTableInfo& t
     ExpectOp("(");
     do {
         const TColumnInfo& c = RequireColumn(table, Identifier());
-        if (std::find(targets.begin(), targets.end(), &c) != targets.end())
-            throw TDb2Error("42701", -121, "The target column name \"" + c.Name + "\" is specified more than once.");
+        if (std::find(targets.begin(), targets.end(), &c) != targets.end()) TargetNamedTwice(c.Name);
         targets.push_back(&c);
     } while (AcceptOp(","));
     ExpectOp(")");
@@ -630,7 +642,7 @@ TTranslation TDb2SqlParser::Update()
         if (parens) ExpectOp(")");
         if (values.size() != columns.size()) ValueCountMismatch();
         for (size_t i = 0; i < columns.size(); ++i)
-            update.Set.push_back(TargetValue(RequireColumn(table, columns[i]), std::move(values[i])));
+            SetValue(update.Set, RequireColumn(table, columns[i]), std::move(values[i]));
     } while (AcceptOp(","));
     if (AcceptKw("WHERE")) update.Where = ParseExpr();
     t.Statements.push_back(FTranslator.Sql(update));
@@ -694,7 +706,7 @@ TTranslation TDb2SqlParser::Merge()
             do {
                 const TColumnInfo& c = RequireColumn(table, TargetColumn());
                 ExpectOp("=");
-                clause.Values.push_back(TargetValue(c, ValueOrDefault()));
+                SetValue(clause.Values, c, ValueOrDefault());
             } while (AcceptOp(","));
         } else {
             ExpectKw("DELETE");

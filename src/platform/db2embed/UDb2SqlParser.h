@@ -225,8 +225,9 @@ private:
     void ColumnDefault(TColumnDef& def);
     void IdentityColumn(TColumnDef& def);
     void CheckKeys(const TName& name, const std::vector<TColumnInfo*>& columns, const std::vector<TKey>& keys);
+    void CheckForeignKey(const TCreateTable& create, const TConstraint& fk);
     TCreateIndex CreateIndex(bool unique);
-    TCreateView CreateView();
+    TCreateView CreateView(bool replace);
     TTranslation Drop();
     TTranslation Truncate();
     TTranslation SetStatement();
@@ -258,8 +259,7 @@ private:
     void CheckNotInlinedName(const std::string& correlation) const;
     std::vector<TCommonTable> WithClause();
 
-    // --- expressions: parsed into a tree, translated where the statement's text needs them ---
-    std::string Expr();
+    // --- expressions ---
     std::vector<TExpr> ExprList();
     TExpr ParseExpr();
     TExpr AndExpr();
@@ -287,6 +287,7 @@ private:
     // DEFAULT, or the value's expression.
     std::optional<TExpr> ValueOrDefault();
     TAssignment TargetValue(const TColumnInfo& column, std::optional<TExpr> value);
+    void SetValue(std::vector<TAssignment>& set, const TColumnInfo& column, std::optional<TExpr> value);
     std::vector<const TColumnInfo*> InsertTargets(const TTableInfo& table);
     std::vector<const TColumnInfo*> AllColumns(const TTableInfo& table);
     std::vector<std::string> ColumnNames(const TTableInfo& table);

@@ -112,7 +112,7 @@ std::string TDb2SqlTranslator::Sql(const TExpr& e) const
 {
     switch (e.Kind) {
     case EExpr::Leaf: return e.Sql;
-    case EExpr::Subquery: return "(" + Sql(*e.Query) + ")";
+    case EExpr::Subquery: return ScalarSubquery(*e.Query);
     case EExpr::Negate: return Negate(e);
     case EExpr::Sum:
     case EExpr::Product: return Chain(e);
@@ -508,6 +508,42 @@ std::string TDb2SqlTranslator::Sql(const TFullSelect& query) const
         out += " LIMIT " + (query.Limit.empty() ? "-1" : query.Limit);
     if (!query.Offset.empty()) out += " OFFSET " + query.Offset;
     return out;
+}
+
+namespace {
+
+bool IsAggregate(const TSelectItem& item)
+{
+    static const std::set<std::string> aggregates = {"COUNT", "COUNT_BIG", "SUM", "AVG", "MIN", "MAX"};
+    const TExpr& e = item.Value;
+    return item.Kind == TSelectItem::EKind::Value && e.Kind == EExpr::Function && e.Window.empty() &&
+           aggregates.count(e.Name);
+}
+
+// A query that cannot return a second row: FETCH FIRST 1 ROW, one VALUES row, or aggregates without GROUP BY.
+bool AtMostOneRow(const TFullSelect& query)
+{
+    if (query.Limit == "1" || query.Limit == "0") return true;
+    if (query.Terms.size() != 1) return false;
+    const TSelectTerm& term = query.Terms[0];
+    if (term.Kind == TSelectTerm::EKind::Values) return term.Rows.size() == 1;
+    const TSubSelect& select = term.Select;
+    return term.Kind == TSelectTerm::EKind::Select && select.GroupBy.empty() &&
+           std::all_of(select.Items.begin(), select.Items.end(), IsAggregate);
+}
+
+} // namespace
+
+// DB2 refuses a scalar fullselect of more than one row, where SQLite would take the first: the rows are
+// returned only when there is no second one. All columns pass, for a comparison of row values.
+std::string TDb2SqlTranslator::ScalarSubquery(const TFullSelect& query) const
+{
+    if (AtMostOneRow(query)) return "(" + Sql(query) + ")";
+    static const std::string rows = SqlIdent("one$");
+    return "(WITH " + rows + " AS (" + Sql(query) + ") SELECT * FROM " + rows + " WHERE NOT EXISTS (SELECT 1 FROM " +
+           rows + " LIMIT 1 OFFSET 1) OR db2_raise('21000', -811, " +
+           SqlQuote("The result of a scalar fullselect, SELECT INTO statement, or VALUES INTO statement is more "
+                    "than one row.") + "))";
 }
 
 std::string TDb2SqlTranslator::OrderBy(const std::vector<TOrderKey>& keys) const

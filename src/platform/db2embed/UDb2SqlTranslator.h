@@ -63,6 +63,7 @@ private:
     std::string Function(const TExpr& e) const;
     std::optional<TDb2Type> Conversion(const TExpr& e) const;
     std::string BuiltinFunction(const TExpr& e, const std::vector<std::string>& args) const;
+    std::string ScalarSubquery(const TFullSelect& query) const;
     std::string Term(const TSelectTerm& term) const;
     std::string Values(const std::vector<std::vector<TExpr>>& rows) const;
     std::string SubSelect(const TSubSelect& select) const;
