@@ -332,6 +332,12 @@ TCreateTable TDb2SqlParser::CreateTable()
     }
     if (std::count_if(create.Keys.begin(), create.Keys.end(), [](const TKey& k) { return k.Rule == 'P'; }) > 1)
         throw TDb2Error("42889", -624, "The table \"" + name.Text() + "\" already has a \"PRIMARY KEY\".");
+    std::set<std::string> constraintNames;
+    auto named = [&](const std::string& constraint) {
+        if (!constraint.empty() && !constraintNames.insert(constraint).second) ObjectExists(constraint, "CONSTRAINT");
+    };
+    for (const auto& key : create.Keys) named(key.Name);
+    for (const auto& constraint : create.Constraints) named(constraint.Name);
     std::vector<TColumnInfo*> columns;
     for (auto& def : create.Columns) columns.push_back(&def.Column);
     CheckKeys(name, columns, create.Keys);

@@ -1,8 +1,9 @@
 #pragma once
-// The recursive-descent parser of the DB2 subset the engine speaks. Expressions become syntax trees
-// (UDb2SqlTree.h) that TDb2SqlTranslator turns into SQLite text, and so do queries and data changes; DDL
-// statements become nodes that TDb2SqlDdlTranslator turns into SQLite text and catalog rows. Statements, queries and data change
-// in UDb2SqlParser.cpp, expressions and data types in UDb2SqlExpressions.cpp, DDL in UDb2SqlDdl.cpp.
+// The recursive-descent parser of the DB2 subset the engine speaks. Expressions, queries and data changes
+// become syntax trees (UDb2SqlTree.h) that TDb2SqlTranslator turns into SQLite text; DDL statements become
+// nodes that TDb2SqlDdlTranslator turns into SQLite text and catalog rows. Names are checked against the
+// catalog here. Statements, queries and data change in UDb2SqlParser.cpp, expressions and data types in
+// UDb2SqlExpressions.cpp, DDL in UDb2SqlDdl.cpp.
 #include <map>
 #include <optional>
 #include <set>

@@ -1,7 +1,7 @@
 #pragma once
-// The syntax tree of DB2 expressions, queries and data changes, built by TDb2SqlParser and turned into
-// SQLite text by TDb2SqlTranslator. Names in expressions are resolved while parsing: their leaves hold
-// SQLite text.
+// The syntax tree of DB2 expressions, queries, data changes and DDL, built by TDb2SqlParser and turned into
+// SQLite text by TDb2SqlTranslator (DDL by TDb2SqlDdlTranslator). Names in expressions are resolved while
+// parsing: their leaves hold SQLite text.
 #include <memory>
 #include <optional>
 #include <string>
