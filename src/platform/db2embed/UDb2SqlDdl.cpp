@@ -24,6 +24,32 @@ namespace {
                                        "\" of type \"" + type + "\".");
 }
 
+[[noreturn]] void DuplicateName(const std::string& name)
+{
+    throw TDb2Error("42711", -612, "\"" + name + "\" is a duplicate name.");
+}
+
+// Names must differ without regard to case, as SQLite compares them.
+void CheckDistinct(const std::vector<std::string>& names)
+{
+    std::set<std::string> seen;
+    for (const auto& name : names)
+        if (!seen.insert(Upper(name)).second) DuplicateName(name);
+}
+
+// The result columns a view takes from its fullselect, as far as they are known before it runs.
+std::vector<std::string> ResultNames(const TFullSelect& query)
+{
+    std::vector<std::string> names;
+    const TSelectTerm& first = query.Terms[0];
+    if (first.Kind != TSelectTerm::EKind::Select) return names;
+    for (const auto& item : first.Select.Items) {
+        if (item.Kind != TSelectItem::EKind::Value) return {};
+        names.push_back(item.Name);
+    }
+    return names;
+}
+
 [[noreturn]] void ColumnNotInTable(const std::string& column, const TName& table)
 {
     throw TDb2Error("42703", -205, "Column, attribute, or period \"" + column + "\" is not defined in table \"" +
@@ -222,7 +248,7 @@ TColumnDef TDb2SqlParser::ColumnDefinition(TCreateTable& table, const std::vecto
     c.Name = Identifier();
     // SQLite compares column names without case, so names differing only in case cannot coexist.
     for (const auto& other : existing)
-        if (Upper(other) == Upper(c.Name)) throw TDb2Error("42711", -612, "\"" + c.Name + "\" is a duplicate name.");
+        if (Upper(other) == Upper(c.Name)) DuplicateName(c.Name);
     c.Type = DataType();
     while (true) {
         if (AcceptKw("NOT")) {
@@ -458,6 +484,8 @@ TCreateIndex TDb2SqlParser::CreateIndex(bool unique)
     ExpectOp("(");
     do {
         const TColumnInfo& c = RequireColumn(table, Identifier());
+        for (const auto& other : create.Columns)
+            if (other.Name == c.Name) DuplicateName(c.Name);
         bool desc = AcceptKw("DESC") || (AcceptKw("ASC"), false);
         create.Columns.push_back({c.Name, desc, c.Type});
     } while (AcceptOp(","));
@@ -497,6 +525,7 @@ TCreateView TDb2SqlParser::CreateView(bool replace)
     }
     ExpectKw("AS");
     create.Query = std::make_unique<TFullSelect>(FullSelect());
+    CheckDistinct(create.Columns.empty() ? ResultNames(*create.Query) : create.Columns);
     return create;
 }
 
