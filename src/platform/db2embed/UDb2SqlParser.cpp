@@ -218,18 +218,17 @@ std::vector<TOrderKey> TDb2SqlParser::OrderByList()
 }
 
 // OVER (PARTITION BY ... ORDER BY ...)
-std::string TDb2SqlParser::WindowSpec()
+std::unique_ptr<TWindow> TDb2SqlParser::WindowSpec()
 {
     ExpectOp("(");
-    std::string out;
+    auto window = std::make_unique<TWindow>();
     if (AcceptKw("PARTITION")) {
         ExpectKw("BY");
-        out += "PARTITION BY " + FTranslator.List(ExprList());
+        window->PartitionBy = ExprList();
     }
-    if (AcceptKw("ORDER"))
-        out += std::string(out.empty() ? "" : " ") + "ORDER BY " + FTranslator.OrderBy(OrderByList());
+    if (AcceptKw("ORDER")) window->OrderBy = OrderByList();
     ExpectOp(")");
-    return "OVER (" + out + ")";
+    return window;
 }
 
 void TDb2SqlParser::OrderFetch(TFullSelect& query)
@@ -321,7 +320,7 @@ TSelectItem TDb2SqlParser::SelectItem(int position, bool describes)
 void TDb2SqlParser::NoteResultType(int column, const TExpr& value)
 {
     if (auto type = FTranslator.ConversionType(value)) FResultTypes[column] = *type;
-    bool aggregate = value.Kind == EExpr::Function && value.Window.empty() &&
+    bool aggregate = value.Kind == EExpr::Function && !value.Window &&
                      (value.Name == "SUM" || value.Name == "MIN" || value.Name == "MAX");
     if (!aggregate) return;
     std::string expr = FTranslator.Sql(value);

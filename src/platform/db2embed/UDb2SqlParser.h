@@ -242,7 +242,7 @@ private:
     std::vector<std::vector<TExpr>> ValuesClause();
     void OrderFetch(TFullSelect& query);
     std::vector<TOrderKey> OrderByList();
-    std::string WindowSpec();
+    std::unique_ptr<TWindow> WindowSpec();
     std::vector<TJoinedTable> FromClause();
     TJoinedTable TableRef();
     TTableRef TablePrimary();

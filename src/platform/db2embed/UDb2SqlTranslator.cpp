@@ -123,7 +123,7 @@ std::string TDb2SqlTranslator::Sql(const TExpr& e) const
     case EExpr::Exists: return "EXISTS (" + Sql(*e.Query) + ")";
     // Parentheses only where SQLite needs them: each level costs room on its parser's small stack.
     case EExpr::List: return e.Args.size() == 1 && IsTerm(e.Args[0]) ? Sql(e.Args[0]) : "(" + Joined(e.Args, ", ") + ")";
-    case EExpr::Function: return e.Window.empty() ? Function(e) : Function(e) + " " + e.Window;
+    case EExpr::Function: return e.Window ? Function(e) + " " + Window(*e.Window) : Function(e);
     case EExpr::Case: return Case(e);
     case EExpr::Cast: return "db2_convert(" + Sql(e.Args[0]) + "," + KindArgs(e.Type) + ")";
     }
@@ -151,7 +151,7 @@ bool TDb2SqlTranslator::IsExact(const TExpr& e)
     case EExpr::Negate: return e.Args[0].Leaf != TExpr::ELeaf::Number && e.Args[0].Leaf != TExpr::ELeaf::LongNumber;
     case EExpr::Sum: return e.Steps.back().Op != "||" && e.Steps.back().Args[0].Duration.empty();
     case EExpr::Product: return e.Steps.back().Op == "*";
-    case EExpr::Function: return e.Name == "SUM" && e.Window.empty();
+    case EExpr::Function: return e.Name == "SUM" && !e.Window;
     default: return false;
     }
 }
@@ -167,7 +167,7 @@ bool TDb2SqlTranslator::IsTerm(const TExpr& e)
     case EExpr::Case:
     case EExpr::Cast: return true;
     case EExpr::Sum: return e.Steps.back().Op != "||";
-    case EExpr::Function: return e.Window.empty();
+    case EExpr::Function: return !e.Window;
     case EExpr::List: return e.Args.size() == 1 && IsTerm(e.Args[0]);
     default: return false;
     }
@@ -363,7 +363,7 @@ std::string TDb2SqlTranslator::Case(const TExpr& e) const
 std::optional<TDb2Type> TDb2SqlTranslator::ConversionType(const TExpr& e) const
 {
     if (e.Kind == EExpr::Cast) return e.Type;
-    if (e.Kind != EExpr::Function || !e.Window.empty()) return std::nullopt;
+    if (e.Kind != EExpr::Function || e.Window) return std::nullopt;
     return Conversion(e);
 }
 
@@ -516,7 +516,7 @@ bool IsAggregate(const TSelectItem& item)
 {
     static const std::set<std::string> aggregates = {"COUNT", "COUNT_BIG", "SUM", "AVG", "MIN", "MAX"};
     const TExpr& e = item.Value;
-    return item.Kind == TSelectItem::EKind::Value && e.Kind == EExpr::Function && e.Window.empty() &&
+    return item.Kind == TSelectItem::EKind::Value && e.Kind == EExpr::Function && !e.Window &&
            aggregates.count(e.Name);
 }
 
@@ -544,6 +544,14 @@ std::string TDb2SqlTranslator::ScalarSubquery(const TFullSelect& query) const
            rows + " LIMIT 1 OFFSET 1) OR db2_raise('21000', -811, " +
            SqlQuote("The result of a scalar fullselect, SELECT INTO statement, or VALUES INTO statement is more "
                     "than one row.") + "))";
+}
+
+std::string TDb2SqlTranslator::Window(const TWindow& window) const
+{
+    std::string out;
+    if (!window.PartitionBy.empty()) out += "PARTITION BY " + List(window.PartitionBy);
+    if (!window.OrderBy.empty()) out += std::string(out.empty() ? "" : " ") + "ORDER BY " + OrderBy(window.OrderBy);
+    return "OVER (" + out + ")";
 }
 
 std::string TDb2SqlTranslator::OrderBy(const std::vector<TOrderKey>& keys) const

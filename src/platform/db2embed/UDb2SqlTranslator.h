@@ -27,6 +27,7 @@ public:
     std::string Sql(const TTableRef& table) const;
     std::string List(const std::vector<TExpr>& list) const { return Joined(list, ", "); }
     std::string OrderBy(const std::vector<TOrderKey>& keys) const;
+    std::string Window(const TWindow& window) const;
     std::string Sql(const TInsert& insert) const;
     std::string Sql(const TUpdate& update) const;
     std::string Sql(const TDelete& del) const;

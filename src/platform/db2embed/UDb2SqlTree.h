@@ -31,6 +31,7 @@ enum class EExpr {
 
 struct TExpr;
 struct TFullSelect;
+struct TWindow;
 
 // One step of a chain: an operator and its right operands. In a predicate, Op is a comparison
 // ("=", "<>", ...), "IS NULL", "IS TRUE", "IS FALSE", "BETWEEN", "IN" or "LIKE".
@@ -54,7 +55,8 @@ struct TExpr {
     std::vector<TStep> Steps;
     // Functions: the name as written (folded), DISTINCT, COUNT(*), the SQLite function of TRIM's
     // LEADING/TRAILING/BOTH form, the window after OVER.
-    std::string Name, Trim, Window;
+    std::string Name, Trim;
+    std::unique_ptr<TWindow> Window;
     bool Distinct = false, Star = false;
     bool HasOperand = false, HasElse = false; // CASE
     TDb2Type Type;                            // CAST, and a DECIMAL column's type
@@ -68,6 +70,12 @@ struct TJoinedTable;
 struct TOrderKey {
     TExpr Key;
     bool Desc = false, NullsFirst = false;
+};
+
+// OVER (PARTITION BY ... ORDER BY ...) of a window function.
+struct TWindow {
+    std::vector<TExpr> PartitionBy;
+    std::vector<TOrderKey> OrderBy;
 };
 
 // One table of FROM, with its correlation name (generated where none is written).
