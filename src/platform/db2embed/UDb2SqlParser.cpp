@@ -626,6 +626,16 @@ TTranslation TDb2SqlParser::Update()
     TUpdate update;
     TTableInfo table = ChangedTable(update.Table, update.Alias);
     ExpectKw("SET");
+    update.Set = SetList(table);
+    if (AcceptKw("WHERE")) update.Where = ParseExpr();
+    t.Statements.push_back(FTranslator.Sql(update));
+    return t;
+}
+
+// The assignments after SET, "c = x" or "(c, d) = (x, y)", each column once.
+std::vector<TAssignment> TDb2SqlParser::SetList(const TTableInfo& table)
+{
+    std::vector<TAssignment> set;
     do {
         std::vector<std::string> columns;
         if (AcceptOp("(")) {
@@ -641,11 +651,9 @@ TTranslation TDb2SqlParser::Update()
         if (parens) ExpectOp(")");
         if (values.size() != columns.size()) ValueCountMismatch();
         for (size_t i = 0; i < columns.size(); ++i)
-            SetValue(update.Set, RequireColumn(table, columns[i]), std::move(values[i]));
+            SetValue(set, RequireColumn(table, columns[i]), std::move(values[i]));
     } while (AcceptOp(","));
-    if (AcceptKw("WHERE")) update.Where = ParseExpr();
-    t.Statements.push_back(FTranslator.Sql(update));
-    return t;
+    return set;
 }
 
 TTranslation TDb2SqlParser::Delete()
@@ -702,11 +710,7 @@ TTranslation TDb2SqlParser::Merge()
             clause.Values = InsertRow(table, targets, std::move(values));
         } else if (AcceptKw("UPDATE")) {
             ExpectKw("SET");
-            do {
-                const TColumnInfo& c = RequireColumn(table, TargetColumn());
-                ExpectOp("=");
-                SetValue(clause.Values, c, ValueOrDefault());
-            } while (AcceptOp(","));
+            clause.Values = SetList(table);
         } else {
             ExpectKw("DELETE");
             clause.Action = TMergeClause::EAction::Delete;

@@ -289,6 +289,7 @@ private:
     std::optional<TExpr> ValueOrDefault();
     TAssignment TargetValue(const TColumnInfo& column, std::optional<TExpr> value);
     void SetValue(std::vector<TAssignment>& set, const TColumnInfo& column, std::optional<TExpr> value);
+    std::vector<TAssignment> SetList(const TTableInfo& table);
     std::vector<const TColumnInfo*> InsertTargets(const TTableInfo& table);
     std::vector<const TColumnInfo*> AllColumns(const TTableInfo& table);
     std::vector<std::string> ColumnNames(const TTableInfo& table);
