@@ -37,7 +37,8 @@ void CheckDistinct(const std::vector<std::string>& names)
         if (!seen.insert(Upper(name)).second) DuplicateName(name);
 }
 
-// The result columns a view takes from its fullselect, as far as they are known before it runs.
+// The result columns a view takes from its fullselect, as far as they are known before it runs; an
+// expression needs its name from the view's column list.
 std::vector<std::string> ResultNames(const TFullSelect& query)
 {
     std::vector<std::string> names;
@@ -45,9 +46,52 @@ std::vector<std::string> ResultNames(const TFullSelect& query)
     if (first.Kind != TSelectTerm::EKind::Select) return names;
     for (const auto& item : first.Select.Items) {
         if (item.Kind != TSelectItem::EKind::Value) return {};
+        if (!item.Named)
+            throw TDb2Error("42908", -153, "The statement does not include a required column list.");
         names.push_back(item.Name);
     }
     return names;
+}
+
+// A constant default must be assignable to its column, which DB2 checks when the table is defined (here the
+// assignment would fail only when a row takes the default).
+void CheckConstantDefault(const TColumnInfo& c, const std::vector<TToken>& tokens)
+{
+    bool negative = tokens.size() == 2 && tokens[0].Type == ETok::Op && tokens[0].Text == "-";
+    const TToken& value = tokens.back();
+    if (tokens.size() != 1 && !negative) return;
+    if (value.Type != ETok::String && value.Type != ETok::Number) return;
+    std::string text = (negative ? "-" : "") + value.Text;
+    const TDb2Type& type = c.Type;
+    bool valid = true;
+    try {
+        if (type.Kind == EDb2Kind::SmallInt || type.Kind == EDb2Kind::Integer || type.Kind == EDb2Kind::BigInt) {
+            double limit = type.Kind == EDb2Kind::SmallInt ? 32767.0
+                           : type.Kind == EDb2Kind::Integer ? 2147483647.0
+                                                            : 9223372036854775807.0;
+            auto exact = ParseInteger(text);
+            double v = exact ? static_cast<double>(*exact) : ParseNumber(text);
+            // An exact integer of BIGINT's range fits a BIGINT; a fraction is truncated on assignment.
+            if (exact) valid = type.Kind == EDb2Kind::BigInt || (v >= -limit - 1 && v <= limit);
+            else valid = v > -limit - 2 && v < limit + 1;
+        } else if (type.Kind == EDb2Kind::Decimal) {
+            NormalizeDecimal(text, static_cast<int>(type.Length), type.Scale);
+        } else if (type.Kind == EDb2Kind::Date && value.Type == ETok::String) {
+            NormalizeDate(text);
+        } else if (type.Kind == EDb2Kind::Time && value.Type == ETok::String) {
+            NormalizeTime(text);
+        } else if (type.Kind == EDb2Kind::Timestamp && value.Type == ETok::String) {
+            NormalizeTimestamp(text, static_cast<int>(type.Length));
+        } else if ((type.Kind == EDb2Kind::Char || type.Kind == EDb2Kind::VarChar) && value.Type == ETok::String) {
+            // Trailing blanks beyond the length are dropped on assignment.
+            valid = text.find_last_not_of(' ') + 1 <= static_cast<size_t>(type.Length);
+        }
+    } catch (const TDb2Error&) {
+        valid = false;
+    }
+    if (!valid)
+        throw TDb2Error("42894", -574, "DEFAULT value or IDENTITY attribute value is not valid for column \"" +
+                                           c.Name + "\".");
 }
 
 [[noreturn]] void ColumnNotInTable(const std::string& column, const TName& table)
@@ -152,10 +196,12 @@ TConstraint TDb2SqlParser::Check(const std::string& constraintName)
     TConstraint check;
     check.Name = constraintName;
     ExpectOp("(");
+    int volatileRefs = FVolatileRefs;
     check.Check = ParseExpr();
     ExpectOp(")");
-    // A check holds for one row alone: nothing of other rows or tables.
-    if (HasSubquery(*check.Check))
+    // A check holds for the row alone, whenever it is read: nothing of other rows or tables, of the time or
+    // of the session.
+    if (HasSubquery(*check.Check) || FVolatileRefs != volatileRefs)
         throw TDb2Error("42621", -546, "The check constraint \"" + constraintName + "\" is invalid.");
     return check;
 }
@@ -190,6 +236,7 @@ void TDb2SqlParser::ColumnDefault(TColumnDef& def)
     }
     size_t start = FPos;
     def.Default = Unary();
+    CheckConstantDefault(def.Column, {FTokens.begin() + start, FTokens.begin() + FPos});
     // The text as written, tokens apart by one blank, a sign kept with its number.
     std::string& text = def.Column.DefaultText;
     for (size_t i = start; i < FPos; ++i) {

@@ -303,6 +303,7 @@ TExpr TDb2SqlParser::Primary()
     if (word == "CURRENT" || word == "CURRENT_DATE" || word == "CURRENT_TIME" || word == "CURRENT_TIMESTAMP" ||
         word == "CURRENT_SCHEMA" || word == "CURRENT_USER" || word == "CURRENT_SERVER")
         return Leaf(SpecialRegister(word == "CURRENT" ? Identifier() : word.substr(8)));
+    if ((word == "USER" || word == "SESSION_USER" || word == "SYSTEM_USER") && !IsOp(".")) ++FVolatileRefs;
     if ((word == "USER" || word == "SESSION_USER" || word == "SYSTEM_USER") && !IsOp("."))
         return Leaf("db2_register('USER')");
     if (IsOp("(")) {
@@ -333,6 +334,7 @@ TExpr TDb2SqlParser::CaseExpr()
 // CURRENT DATE, CURRENT SCHEMA, ...: the register's name follows CURRENT.
 std::string TDb2SqlParser::SpecialRegister(const std::string& reg)
 {
+    ++FVolatileRefs;
     if (reg == "DATE" || reg == "TIME" || reg == "TIMESTAMP") {
         if (reg == "TIMESTAMP" && AcceptOp("(")) {
             TDb2Type type;
@@ -393,6 +395,7 @@ std::optional<std::string> TDb2SqlParser::InlinedSourceColumn(const std::vector<
 
 TExpr TDb2SqlParser::FunctionCall(const std::string& name)
 {
+    if (name == "RAND" || name == "RANDOM" || name == "IDENTITY_VAL_LOCAL") ++FVolatileRefs;
     ExpectOp("(");
     TExpr e;
     e.Kind = EExpr::Function;

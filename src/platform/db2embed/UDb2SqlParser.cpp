@@ -307,12 +307,15 @@ TSelectItem TDb2SqlParser::SelectItem(int position, bool describes)
     item.Name = std::to_string(position);
     // A bare column keeps its name.
     size_t used = FPos - start;
-    if ((used == 1 && IsNameTok(FTokens[start])) ||
-        (used == 3 && IsNameTok(FTokens[start + 2]) && FTokens[start + 1].Text == ".") ||
-        (used == 5 && IsNameTok(FTokens[start + 4]) && FTokens[start + 3].Text == "."))
-        item.Name = FTokens[FPos - 1].Text;
+    item.Named = (used == 1 && IsNameTok(FTokens[start])) ||
+                 (used == 3 && IsNameTok(FTokens[start + 2]) && FTokens[start + 1].Text == ".") ||
+                 (used == 5 && IsNameTok(FTokens[start + 4]) && FTokens[start + 3].Text == ".");
+    if (item.Named) item.Name = FTokens[FPos - 1].Text;
     if (describes) NoteResultType(position - 1, item.Value);
-    if (AcceptKw("AS") || AtAlias()) item.Name = DeclaredName();
+    if (AcceptKw("AS") || AtAlias()) {
+        item.Name = DeclaredName();
+        item.Named = true;
+    }
     return item;
 }
 

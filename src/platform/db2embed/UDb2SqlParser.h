@@ -61,6 +61,8 @@ private:
     };
     int FAliasSeq = 0;
     std::map<int, TColumnInfo> FParamTargets;
+    // References to special registers and functions whose value is not given by their arguments alone.
+    int FVolatileRefs = 0;
     // Names this statement can see (columns of its tables, aliases) and the column names it refers to:
     // SQLite matches names without regard to case, DB2 does not, so a reference that matches only in
     // another case is refused here.

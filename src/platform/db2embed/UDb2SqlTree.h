@@ -108,6 +108,7 @@ struct TSelectItem {
     std::string Table; // TableAll: the qualifier
     TExpr Value;
     std::string Name;
+    bool Named = true; // false for an expression without AS, named by its position
 };
 
 struct TSubSelect {
