@@ -72,7 +72,6 @@ std::string CsvField(const std::string& v)
     return out + "\"";
 }
 
-// Prints the open result set row by row; returns the row count.
 // Pads to a width counted in characters, so columns stay aligned under non-ASCII text.
 void PadTo(std::string& text, size_t width)
 {
@@ -81,7 +80,9 @@ void PadTo(std::string& text, size_t width)
     if (characters < width) text.append(width - characters, ' ');
 }
 
-long PrintRows(SQLHSTMT stmt, bool csv)
+// Prints the open result set row by row; returns the row count, and in `end` how fetching ended: an error
+// may come with any row.
+long PrintRows(SQLHSTMT stmt, bool csv, SQLRETURN& end)
 {
     SQLSMALLINT cols = 0;
     SQLNumResultCols(stmt, &cols);
@@ -113,7 +114,7 @@ long PrintRows(SQLHSTMT stmt, bool csv)
     std::cout << line << "\n";
     if (!csv) std::cout << rule << "\n";
     long rows = 0;
-    while (SQLFetch(stmt) == SQL_SUCCESS) {
+    while ((end = SQLFetch(stmt)) == SQL_SUCCESS) {
         ++rows;
         line.clear();
         for (SQLSMALLINT i = 1; i <= cols; ++i) {
@@ -158,8 +159,11 @@ bool RunStatement(SQLHDBC dbc, const std::string& sql, bool csv, size_t line)
         SQLSMALLINT cols = 0;
         SQLNumResultCols(stmt, &cols);
         if (cols > 0) {
-            long rows = PrintRows(stmt, csv);
-            if (!csv) std::cout << "\n  " << rows << " record(s) selected.\n\n";
+            SQLRETURN end = SQL_NO_DATA;
+            long rows = PrintRows(stmt, csv, end);
+            ok = end != SQL_ERROR;
+            if (!ok) PrintDiag(SQL_HANDLE_STMT, stmt, line);
+            else if (!csv) std::cout << "\n  " << rows << " record(s) selected.\n\n";
         } else if (!csv) {
             if (rc == SQL_NO_DATA)
                 std::cout << "SQL0100W  No row was found for FETCH, UPDATE or DELETE; or the result of a query is "

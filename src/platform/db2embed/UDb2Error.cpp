@@ -80,6 +80,11 @@ TDb2Error Db2ErrorFromSqlite(int rc, const std::string& message)
     if (message.find("do not have the same number of result columns") != std::string::npos)
         return TDb2Error("42826", -421, "The operands of a set operator or a VALUES clause do not have the same "
                                         "number of columns.");
+    if (message.find("sub-select returns") != std::string::npos && message.find("expected 1") != std::string::npos)
+        return TDb2Error("42823", -412, "Multiple columns are returned from a subquery that is allowed only one column.");
+    if (message.find("expected ") != std::string::npos && message.find(" columns for ") != std::string::npos)
+        return TDb2Error("42811", -158, "The number of columns specified is not the same as the number of columns "
+                                        "in the result table: " + message + ".");
     if (message.find("ambiguous column name") != std::string::npos)
         return TDb2Error("42702", -203, "A reference to column \"" + After(message, "name: ") + "\" is ambiguous.");
     if (rc == SQLITE_CONSTRAINT_FOREIGNKEY)

@@ -14,37 +14,141 @@
 
 namespace db2sql {
 
-// --- DDL --------------------------------------------------------------------------------------
+// --- DDL ---
+
+namespace {
+
+[[noreturn]] void ObjectExists(const std::string& name, const char* type)
+{
+    throw TDb2Error("42710", -601, "The name of the object to be created is identical to the existing name \"" + name +
+                                       "\" of type \"" + type + "\".");
+}
+
+[[noreturn]] void DuplicateName(const std::string& name)
+{
+    throw TDb2Error("42711", -612, "\"" + name + "\" is a duplicate name.");
+}
+
+// Names must differ without regard to case, as SQLite compares them.
+void CheckDistinct(const std::vector<std::string>& names)
+{
+    std::set<std::string> seen;
+    for (const auto& name : names)
+        if (!seen.insert(Upper(name)).second) DuplicateName(name);
+}
+
+// The result columns a view takes from its fullselect, as far as they are known before it runs; an
+// expression needs its name from the view's column list.
+std::vector<std::string> ResultNames(const TFullSelect& query)
+{
+    std::vector<std::string> names;
+    const TSelectTerm& first = query.Terms[0];
+    if (first.Kind != TSelectTerm::EKind::Select) return names;
+    for (const auto& item : first.Select.Items) {
+        if (item.Kind != TSelectItem::EKind::Value) return {};
+        if (!item.Named)
+            throw TDb2Error("42908", -153, "The statement does not include a required column list.");
+        names.push_back(item.Name);
+    }
+    return names;
+}
+
+// A constant default must be assignable to its column, which DB2 checks when the table is defined (here the
+// assignment would fail only when a row takes the default).
+void CheckConstantDefault(const TColumnInfo& c, const std::vector<TToken>& tokens)
+{
+    bool negative = tokens.size() == 2 && tokens[0].Type == ETok::Op && tokens[0].Text == "-";
+    const TToken& value = tokens.back();
+    if (tokens.size() != 1 && !negative) return;
+    if (value.Type != ETok::String && value.Type != ETok::Number) return;
+    std::string text = (negative ? "-" : "") + value.Text;
+    const TDb2Type& type = c.Type;
+    bool valid = true;
+    try {
+        if (type.Kind == EDb2Kind::SmallInt || type.Kind == EDb2Kind::Integer || type.Kind == EDb2Kind::BigInt) {
+            double limit = type.Kind == EDb2Kind::SmallInt ? 32767.0
+                           : type.Kind == EDb2Kind::Integer ? 2147483647.0
+                                                            : 9223372036854775807.0;
+            auto exact = ParseInteger(text);
+            double v = exact ? static_cast<double>(*exact) : ParseNumber(text);
+            // An exact integer of BIGINT's range fits a BIGINT; a fraction is truncated on assignment.
+            if (exact) valid = type.Kind == EDb2Kind::BigInt || (v >= -limit - 1 && v <= limit);
+            else valid = v > -limit - 2 && v < limit + 1;
+        } else if (type.Kind == EDb2Kind::Decimal) {
+            NormalizeDecimal(text, static_cast<int>(type.Length), type.Scale);
+        } else if (type.Kind == EDb2Kind::Date && value.Type == ETok::String) {
+            NormalizeDate(text);
+        } else if (type.Kind == EDb2Kind::Time && value.Type == ETok::String) {
+            NormalizeTime(text);
+        } else if (type.Kind == EDb2Kind::Timestamp && value.Type == ETok::String) {
+            NormalizeTimestamp(text, static_cast<int>(type.Length));
+        } else if ((type.Kind == EDb2Kind::Char || type.Kind == EDb2Kind::VarChar) && value.Type == ETok::String) {
+            // Trailing blanks beyond the length are dropped on assignment.
+            valid = text.find_last_not_of(' ') + 1 <= static_cast<size_t>(type.Length);
+        }
+    } catch (const TDb2Error&) {
+        valid = false;
+    }
+    if (!valid)
+        throw TDb2Error("42894", -574, "DEFAULT value or IDENTITY attribute value is not valid for column \"" +
+                                           c.Name + "\".");
+}
+
+[[noreturn]] void ColumnNotInTable(const std::string& column, const TName& table)
+{
+    throw TDb2Error("42703", -205, "Column, attribute, or period \"" + column + "\" is not defined in table \"" +
+                                       table.Text() + "\".");
+}
+
+bool HasSubquery(const TExpr& e)
+{
+    if (e.Query) return true;
+    for (const auto& arg : e.Args)
+        if (HasSubquery(arg)) return true;
+    for (const auto& step : e.Steps) {
+        if (step.Subquery) return true;
+        for (const auto& arg : step.Args)
+            if (HasSubquery(arg)) return true;
+    }
+    return false;
+}
+
+} // namespace
 
 TTranslation TDb2SqlParser::Create()
 {
     TTranslation t;
     t.Kind = EStmtKind::Ddl;
-    if (AcceptKw("TABLE")) return CreateTable(t);
-    if (AcceptKw("UNIQUE")) {
+    if (AcceptKw("TABLE")) {
+        FDdl.Translate(CreateTable(), t);
+    } else if (AcceptKw("UNIQUE")) {
         ExpectKw("INDEX");
-        return CreateIndex(t, true);
-    }
-    if (AcceptKw("INDEX")) return CreateIndex(t, false);
-    if (AcceptKw("OR")) {
+        FDdl.Translate(CreateIndex(true), t);
+    } else if (AcceptKw("INDEX")) {
+        FDdl.Translate(CreateIndex(false), t);
+    } else if (AcceptKw("OR")) {
         ExpectKw("REPLACE");
         ExpectKw("VIEW");
-        return CreateView(t);
+        FDdl.Translate(CreateView(true), t);
+    } else if (AcceptKw("VIEW")) {
+        FDdl.Translate(CreateView(false), t);
+    } else if (AcceptKw("SCHEMA")) {
+        FDdl.Translate(CreateSchema(), t);
+    } else {
+        Fail("TABLE");
     }
-    if (AcceptKw("VIEW")) return CreateView(t);
-    if (AcceptKw("SCHEMA")) {
-        std::string schema = IsKw("AUTHORIZATION") ? "" : Identifier();
-        std::string owner = Upper(FUser);
-        if (AcceptKw("AUTHORIZATION")) owner = Identifier();
-        if (schema.empty()) schema = owner;
-        if (FCatalog.SchemaExists(schema))
-            throw TDb2Error("42710", -601, "The name of the object to be created is identical to the existing name "
-                                           "\"" + schema + "\" of type \"SCHEMA\".");
-        t.Statements.push_back("INSERT INTO db2_schemata VALUES (" + SqlQuote(schema) + ", " + SqlQuote(owner) +
-                               ", db2_now('TIMESTAMP'))");
-        return t;
-    }
-    Fail("TABLE");
+    return t;
+}
+
+TCreateSchema TDb2SqlParser::CreateSchema()
+{
+    TCreateSchema create;
+    create.Schema = IsKw("AUTHORIZATION") ? "" : Identifier();
+    create.Owner = Upper(FUser);
+    if (AcceptKw("AUTHORIZATION")) create.Owner = Identifier();
+    if (create.Schema.empty()) create.Schema = create.Owner;
+    if (FCatalog.SchemaExists(create.Schema)) ObjectExists(create.Schema, "SCHEMA");
+    return create;
 }
 
 std::vector<std::string> TDb2SqlParser::KeyColumns()
@@ -53,24 +157,21 @@ std::vector<std::string> TDb2SqlParser::KeyColumns()
     ExpectOp("(");
     do {
         cols.push_back(Identifier());
+        if (std::count(cols.begin(), cols.end(), cols.back()) > 1)
+            throw TDb2Error("42709", -537, "The PRIMARY KEY, FOREIGN KEY, UNIQUE, or PARTITIONING KEY clause of a "
+                                           "statement includes a duplicate column.");
         AcceptKw("ASC") || AcceptKw("DESC");
     } while (AcceptOp(","));
     ExpectOp(")");
     return cols;
 }
 
-void TDb2SqlParser::References(TTableDef& def, const std::vector<std::string>& cols)
+TConstraint TDb2SqlParser::References(const std::vector<std::string>& cols)
 {
-    TName parent = QualifiedName();
-    std::string clause = "FOREIGN KEY (";
-    for (size_t i = 0; i < cols.size(); ++i) clause += (i ? ", " : "") + SqlIdent(cols[i]);
-    clause += ") REFERENCES " + parent.Sqlite();
-    if (IsOp("(")) {
-        auto pcols = KeyColumns();
-        clause += " (";
-        for (size_t i = 0; i < pcols.size(); ++i) clause += (i ? ", " : "") + SqlIdent(pcols[i]);
-        clause += ")";
-    }
+    TConstraint fk;
+    fk.Columns = cols;
+    fk.Parent = QualifiedName();
+    if (IsOp("(")) fk.ParentColumns = KeyColumns();
     while (AcceptKw("ON")) {
         std::string event = AcceptKw("DELETE") ? "DELETE" : (ExpectKw("UPDATE"), "UPDATE");
         std::string action;
@@ -84,12 +185,28 @@ void TDb2SqlParser::References(TTableDef& def, const std::vector<std::string>& c
             ExpectKw("ACTION");
             action = "NO ACTION";
         }
-        clause += " ON " + event + " " + action;
+        fk.Rules.push_back("ON " + event + " " + action);
     }
-    def.Extra.push_back(clause);
+    return fk;
 }
 
-void TDb2SqlParser::TableConstraint(TTableDef& def, const std::string& constraintName)
+// CHECK (condition), its keyword read.
+TConstraint TDb2SqlParser::Check(const std::string& constraintName)
+{
+    TConstraint check;
+    check.Name = constraintName;
+    ExpectOp("(");
+    int volatileRefs = FVolatileRefs;
+    check.Check = ParseExpr();
+    ExpectOp(")");
+    // A check holds for the row alone, whenever it is read: nothing of other rows or tables, of the time or
+    // of the session.
+    if (HasSubquery(*check.Check) || FVolatileRefs != volatileRefs)
+        throw TDb2Error("42621", -546, "The check constraint \"" + constraintName + "\" is invalid.");
+    return check;
+}
+
+void TDb2SqlParser::TableConstraint(TCreateTable& def, const std::string& constraintName)
 {
     if (AcceptKw("PRIMARY")) {
         ExpectKw("KEY");
@@ -100,28 +217,86 @@ void TDb2SqlParser::TableConstraint(TTableDef& def, const std::string& constrain
         ExpectKw("KEY");
         auto cols = KeyColumns();
         ExpectKw("REFERENCES");
-        References(def, cols);
+        def.Constraints.push_back(References(cols));
     } else if (AcceptKw("CHECK")) {
-        ExpectOp("(");
-        std::string check = Expr();
-        ExpectOp(")");
-        def.Extra.push_back((constraintName.empty() ? "" : "CONSTRAINT " + SqlIdent(constraintName) + " ") +
-                            "CHECK (" + check + ")");
+        def.Constraints.push_back(Check(constraintName));
     } else {
         Fail("PRIMARY");
     }
 }
 
-TColumnInfo TDb2SqlParser::ColumnDefinition(TTableDef& def, const std::vector<TColumnInfo>& existing)
+// DEFAULT, its keyword read: a value, or without one the type's own default.
+void TDb2SqlParser::ColumnDefault(TColumnDef& def)
 {
-    TColumnInfo c;
+    def.TypeDefault = IsKw("NOT") || IsOp(",") || IsOp(")") || IsKw("PRIMARY") || IsKw("UNIQUE") ||
+                      IsKw("CONSTRAINT") || IsKw("CHECK") || IsKw("REFERENCES") || IsKw("GENERATED");
+    if (def.TypeDefault) {
+        def.Default.reset();
+        return;
+    }
+    size_t start = FPos;
+    def.Default = Unary();
+    CheckConstantDefault(def.Column, {FTokens.begin() + start, FTokens.begin() + FPos});
+    // The text as written, tokens apart by one blank, a sign kept with its number.
+    std::string& text = def.Column.DefaultText;
+    for (size_t i = start; i < FPos; ++i) {
+        const TToken& before = FTokens[i - 1];
+        bool sign = i > start && before.Type == ETok::Op && (before.Text == "-" || before.Text == "+");
+        text += (i > start && !sign ? " " : "") +
+                (FTokens[i].Type == ETok::String ? SqlQuote(FTokens[i].Text) : FTokens[i].Raw);
+    }
+}
+
+// GENERATED ... AS IDENTITY [(options)], GENERATED read.
+void TDb2SqlParser::IdentityColumn(TColumnDef& def)
+{
+    TColumnInfo& c = def.Column;
+    if (AcceptKw("ALWAYS")) c.Identity = 'A';
+    else {
+        ExpectKw("BY");
+        ExpectKw("DEFAULT");
+        c.Identity = 'D';
+    }
+    ExpectKw("AS");
+    ExpectKw("IDENTITY");
+    if (c.Type.Kind != EDb2Kind::SmallInt && c.Type.Kind != EDb2Kind::Integer && c.Type.Kind != EDb2Kind::BigInt &&
+        !(c.Type.Kind == EDb2Kind::Decimal && c.Type.Scale == 0))
+        throw TDb2Error("42815", -408, "The data type of the identity column \"" + c.Name + "\" is not valid.");
+    c.Nullable = false;
+    if (AcceptOp("(")) {
+        do {
+            if (AcceptKw("START")) {
+                ExpectKw("WITH");
+                bool neg = AcceptOp("-");
+                def.Start = Integer() * (neg ? -1 : 1);
+            } else if (AcceptKw("INCREMENT")) {
+                ExpectKw("BY");
+                bool neg = AcceptOp("-");
+                def.Increment = Integer() * (neg ? -1 : 1);
+            } else if (AcceptKw("NO")) {
+                Identifier();
+            } else if (AcceptKw("CACHE") || AcceptKw("MINVALUE") || AcceptKw("MAXVALUE")) {
+                AcceptOp("-");
+                Integer();
+            } else if (AcceptKw("CYCLE") || AcceptKw("ORDER")) {
+            } else {
+                Fail("START");
+            }
+        } while (AcceptOp(",") || (!IsOp(")") && Peek().Type != ETok::End));
+        ExpectOp(")");
+    }
+    if (def.Increment == 0) def.Increment = 1;
+}
+
+TColumnDef TDb2SqlParser::ColumnDefinition(TCreateTable& table, const std::vector<std::string>& existing)
+{
+    TColumnDef def;
+    TColumnInfo& c = def.Column;
     c.Name = Identifier();
     // SQLite compares column names without case, so names differing only in case cannot coexist.
     for (const auto& other : existing)
-        if (Upper(other.Name) == Upper(c.Name))
-            throw TDb2Error("42711", -612, "\"" + c.Name + "\" is a duplicate name.");
+        if (Upper(other) == Upper(c.Name)) DuplicateName(c.Name);
     c.Type = DataType();
-    int64_t start = 1, increment = 1;
     while (true) {
         if (AcceptKw("NOT")) {
             if (AcceptKw("LOGGED") || AcceptKw("COMPACT")) continue;
@@ -132,88 +307,31 @@ TColumnInfo TDb2SqlParser::ColumnDefinition(TTableDef& def, const std::vector<TC
         } else if (IsKw("WITH") && IsKw("DEFAULT", 1)) {
             ++FPos;
         } else if (AcceptKw("DEFAULT")) {
-            bool hasValue = !(IsKw("NOT") || IsOp(",") || IsOp(")") ||
-                              IsKw("PRIMARY") || IsKw("UNIQUE") || IsKw("CONSTRAINT") || IsKw("CHECK") ||
-                              IsKw("REFERENCES") || IsKw("GENERATED"));
-            if (hasValue) {
-                size_t start = FPos;
-                c.DefaultSql = Unary().Sql;
-                for (size_t i = start; i < FPos; ++i)
-                    c.DefaultText += (i > start ? " " : "") +
-                                     (FTokens[i].Type == ETok::String ? SqlQuote(FTokens[i].Text) : FTokens[i].Raw);
-                if (c.DefaultSql == "NULL") c.DefaultSql.clear();
-            } else {
-                // DEFAULT without a value: the type's own default.
-                if (c.Type.IsNumeric() || c.Type.Kind == EDb2Kind::Boolean) c.DefaultSql = c.DefaultText = "0";
-                else if (c.Type.Kind == EDb2Kind::Date) c.DefaultSql = "db2_now('DATE')", c.DefaultText = "CURRENT DATE";
-                else if (c.Type.Kind == EDb2Kind::Time) c.DefaultSql = "db2_now('TIME')", c.DefaultText = "CURRENT TIME";
-                else if (c.Type.Kind == EDb2Kind::Timestamp) c.DefaultSql = "db2_now('TIMESTAMP')", c.DefaultText = "CURRENT TIMESTAMP";
-                else if (c.Type.IsBinary()) c.DefaultSql = "X''", c.DefaultText = "X''";
-                else c.DefaultSql = c.DefaultText = "''";
-            }
+            ColumnDefault(def);
         } else if (AcceptKw("GENERATED")) {
-            if (AcceptKw("ALWAYS")) c.Identity = 'A';
-            else {
-                ExpectKw("BY");
-                ExpectKw("DEFAULT");
-                c.Identity = 'D';
-            }
-            ExpectKw("AS");
-            ExpectKw("IDENTITY");
-            if (c.Type.Kind != EDb2Kind::SmallInt && c.Type.Kind != EDb2Kind::Integer &&
-                c.Type.Kind != EDb2Kind::BigInt && !(c.Type.Kind == EDb2Kind::Decimal && c.Type.Scale == 0))
-                throw TDb2Error("42815", -408, "The data type of the identity column \"" + c.Name + "\" is not valid.");
-            c.Nullable = false;
-            if (AcceptOp("(")) {
-                do {
-                    if (AcceptKw("START")) {
-                        ExpectKw("WITH");
-                        bool neg = AcceptOp("-");
-                        start = Integer() * (neg ? -1 : 1);
-                    } else if (AcceptKw("INCREMENT")) {
-                        ExpectKw("BY");
-                        bool neg = AcceptOp("-");
-                        increment = Integer() * (neg ? -1 : 1);
-                    } else if (AcceptKw("NO")) {
-                        Identifier();
-                    } else if (AcceptKw("CACHE") || AcceptKw("MINVALUE") || AcceptKw("MAXVALUE")) {
-                        AcceptOp("-");
-                        Integer();
-                    } else if (AcceptKw("CYCLE") || AcceptKw("ORDER")) {
-                    } else {
-                        Fail("START");
-                    }
-                } while (AcceptOp(",") || (!IsOp(")") && Peek().Type != ETok::End));
-                ExpectOp(")");
-            }
-            if (increment == 0) increment = 1;
-            def.Identities.push_back({c.Name, start, increment});
+            IdentityColumn(def);
         } else if (AcceptKw("CONSTRAINT")) {
             std::string cname = Identifier();
             if (AcceptKw("PRIMARY")) {
                 ExpectKw("KEY");
-                def.Keys.push_back({cname, 'P', {c.Name}});
+                table.Keys.push_back({cname, 'P', {c.Name}});
             } else if (AcceptKw("UNIQUE")) {
-                def.Keys.push_back({cname, 'U', {c.Name}});
+                table.Keys.push_back({cname, 'U', {c.Name}});
             } else if (AcceptKw("REFERENCES")) {
-                References(def, {c.Name});
+                table.Constraints.push_back(References({c.Name}));
             } else {
                 ExpectKw("CHECK");
-                ExpectOp("(");
-                def.Extra.push_back("CONSTRAINT " + SqlIdent(cname) + " CHECK (" + Expr() + ")");
-                ExpectOp(")");
+                table.Constraints.push_back(Check(cname));
             }
         } else if (AcceptKw("PRIMARY")) {
             ExpectKw("KEY");
-            def.Keys.push_back({"", 'P', {c.Name}});
+            table.Keys.push_back({"", 'P', {c.Name}});
         } else if (AcceptKw("UNIQUE")) {
-            def.Keys.push_back({"", 'U', {c.Name}});
+            table.Keys.push_back({"", 'U', {c.Name}});
         } else if (AcceptKw("REFERENCES")) {
-            References(def, {c.Name});
+            table.Constraints.push_back(References({c.Name}));
         } else if (AcceptKw("CHECK")) {
-            ExpectOp("(");
-            def.Extra.push_back("CHECK (" + Expr() + ")");
-            ExpectOp(")");
+            table.Constraints.push_back(Check(""));
         } else if (AcceptKw("INLINE")) {
             ExpectKw("LENGTH");
             Integer();
@@ -224,87 +342,45 @@ TColumnInfo TDb2SqlParser::ColumnDefinition(TTableDef& def, const std::vector<TC
             break;
         }
     }
-    return c;
+    return def;
 }
 
-// Keys must name existing NOT NULL columns; the primary key's columns get their KEYSEQ.
-void TDb2SqlParser::CheckKeys(const TName& name, std::vector<TColumnInfo>& columns, const std::vector<TKey>& keys)
+// Keys must name existing NOT NULL columns, and a named key's index must be new; the primary key's columns
+// get their KEYSEQ.
+void TDb2SqlParser::CheckKeys(const TName& name, const std::vector<TColumnInfo*>& columns,
+                              const std::vector<TKey>& keys)
 {
     for (const auto& key : keys) {
         for (size_t i = 0; i < key.Columns.size(); ++i) {
             auto it = std::find_if(columns.begin(), columns.end(),
-                                   [&](const TColumnInfo& c) { return c.Name == key.Columns[i]; });
-            if (it == columns.end())
-                throw TDb2Error("42703", -205, "Column, attribute, or period \"" + key.Columns[i] +
-                                                   "\" is not defined in table \"" + name.Text() + "\".");
-            if (it->Nullable)
-                throw TDb2Error("42831", -542, "\"" + it->Name + "\" cannot be a column of a primary key or unique "
-                                               "key because it can contain null values.");
-            if (key.Rule == 'P') it->KeySeq = static_cast<int>(i + 1);
+                                   [&](const TColumnInfo* c) { return c->Name == key.Columns[i]; });
+            if (it == columns.end()) ColumnNotInTable(key.Columns[i], name);
+            if ((*it)->Nullable)
+                throw TDb2Error("42831", -542, "\"" + (*it)->Name + "\" cannot be a column of a primary key or "
+                                               "unique key because it can contain null values.");
+            if (key.Rule == 'P') (*it)->KeySeq = static_cast<int>(i + 1);
         }
     }
+    for (const auto& key : keys)
+        if (!key.Name.empty() && FCatalog.IndexExists(name.Schema, key.Name))
+            ObjectExists(name.Schema + "." + key.Name, "INDEX");
 }
 
-std::string TDb2SqlParser::CatalogColumnRow(const TName& name, const TColumnInfo& c, size_t colno)
+TCreateTable TDb2SqlParser::CreateTable()
 {
-    bool bit = c.Type.IsBitData();
-    return "INSERT INTO db2_columns VALUES (" + SqlQuote(name.Schema) + ", " + SqlQuote(name.Name) + ", " +
-           SqlQuote(c.Name) + ", " + std::to_string(colno) + ", " + SqlQuote(c.Type.TypeName()) + ", " +
-           std::to_string(c.Type.CatalogLength()) + ", " + std::to_string(c.Type.CatalogScale()) + ", " +
-           (bit ? "1" : "0") + ", " + (c.Nullable ? "'Y'" : "'N'") + ", " +
-           (c.DefaultText.empty() ? "NULL" : SqlQuote(c.DefaultText)) + ", " +
-           (c.DefaultSql.empty() ? "NULL" : SqlQuote(c.DefaultSql)) + ", " + SqlQuote(std::string(1, c.Identity)) +
-           ", " + std::to_string(c.KeySeq) + ")";
-}
-
-// Catalog rows of the indexes that carry primary keys and unique constraints; `withIndex` also creates
-// the SQLite index (keys added to an existing table).
-void TDb2SqlParser::RecordKeys(TTranslation& t, const TName& name, const std::vector<TKey>& keys, bool withIndex)
-{
-    for (const auto& key : keys) {
-        bool generated = key.Name.empty();
-        std::string indSchema = generated ? "SYSIBM" : name.Schema;
-        std::string indName = generated ? GeneratedIndexPlaceholder : key.Name;
-        if (!generated && FCatalog.IndexExists(indSchema, indName))
-            throw TDb2Error("42710", -601, "The name of the object to be created is identical to the existing name "
-                                           "\"" + indSchema + "." + indName + "\" of type \"INDEX\".");
-        int nameNo = generated ? t.GeneratedNameCount++ : -1;
-        auto push = [&](std::string sql) {
-            // The name comes before any column name, which might hold the placeholder's text too.
-            if (generated) t.GeneratedNames.push_back({t.Statements.size(), sql.find(GeneratedIndexPlaceholder), nameNo});
-            t.Statements.push_back(std::move(sql));
-        };
-        if (withIndex) {
-            std::string cols;
-            for (const auto& c : key.Columns) cols += (cols.empty() ? "" : ", ") + SqlIdent(c);
-            push("CREATE UNIQUE INDEX " + SqlIdent(SqliteIndexName(indSchema, indName)) + " ON " + name.Sqlite() +
-                 " (" + cols + ")");
-        }
-        push("INSERT INTO db2_indexes VALUES (" + SqlQuote(indSchema) + ", " + SqlQuote(indName) + ", " +
-             SqlQuote(name.Schema) + ", " + SqlQuote(name.Name) + ", '" + key.Rule + "', " + SqlQuote(Upper(FUser)) +
-             ", db2_now('TIMESTAMP'), 1)");
-        for (size_t i = 0; i < key.Columns.size(); ++i)
-            push("INSERT INTO db2_indexcols VALUES (" + SqlQuote(indSchema) + ", " + SqlQuote(indName) + ", " +
-                 SqlQuote(key.Columns[i]) + ", " + std::to_string(i + 1) + ", 'A')");
-    }
-}
-
-TTranslation TDb2SqlParser::CreateTable(TTranslation& t)
-{
-    TName name = QualifiedName();
+    TCreateTable create;
+    TName& name = create.Table;
+    name = QualifiedName();
     if (name.Schema.rfind("SYS", 0) == 0)
         throw TDb2Error("42939", -707, "The name \"" + name.Text() + "\" cannot be used because the specified "
                                        "identifier is reserved for system use.");
-    if (FCatalog.FindTable(name.Schema, name.Name))
-        throw TDb2Error("42710", -601, "The name of the object to be created is identical to the existing name \"" +
-                                           name.Text() + "\" of type \"TABLE\".");
+    if (FCatalog.FindTable(name.Schema, name.Name)) ObjectExists(name.Text(), "TABLE");
     ExpectOp("(");
-    TTableDef def;
-    std::vector<TColumnInfo> columns;
+    std::vector<std::string> columnNames;
     do {
-        if (AcceptKw("CONSTRAINT")) TableConstraint(def, Identifier());
-        else if (IsKw("PRIMARY") || IsKw("UNIQUE") || IsKw("FOREIGN") || IsKw("CHECK")) TableConstraint(def, "");
-        else columns.push_back(ColumnDefinition(def, columns));
+        if (AcceptKw("CONSTRAINT")) TableConstraint(create, Identifier());
+        else if (IsKw("PRIMARY") || IsKw("UNIQUE") || IsKw("FOREIGN") || IsKw("CHECK")) TableConstraint(create, "");
+        else columnNames.push_back(create.Columns.emplace_back(ColumnDefinition(create, columnNames)).Column.Name);
     } while (AcceptOp(","));
     ExpectOp(")");
     // Storage options that have no meaning here.
@@ -327,156 +403,145 @@ TTranslation TDb2SqlParser::CreateTable(TTranslation& t)
             Fail("END-OF-STATEMENT");
         }
     }
-    if (std::count_if(def.Keys.begin(), def.Keys.end(), [](const TKey& k) { return k.Rule == 'P'; }) > 1)
+    if (std::count_if(create.Keys.begin(), create.Keys.end(), [](const TKey& k) { return k.Rule == 'P'; }) > 1)
         throw TDb2Error("42889", -624, "The table \"" + name.Text() + "\" already has a \"PRIMARY KEY\".");
-    CheckKeys(name, columns, def.Keys);
-    std::string sql = "CREATE TABLE " + name.Sqlite() + " (";
-    for (size_t i = 0; i < columns.size(); ++i) {
-        const auto& c = columns[i];
-        sql += (i ? ", " : "") + SqlIdent(c.Name) + " " + c.Type.SqliteDecl() + (c.Nullable ? "" : " NOT NULL");
+    std::set<std::string> constraintNames;
+    auto named = [&](const std::string& constraint) {
+        if (!constraint.empty() && !constraintNames.insert(constraint).second) ObjectExists(constraint, "CONSTRAINT");
+    };
+    for (const auto& key : create.Keys) named(key.Name);
+    for (const auto& constraint : create.Constraints) named(constraint.Name);
+    std::vector<TColumnInfo*> columns;
+    for (auto& def : create.Columns) columns.push_back(&def.Column);
+    CheckKeys(name, columns, create.Keys);
+    for (const auto& constraint : create.Constraints)
+        if (!constraint.Check) CheckForeignKey(create, constraint);
+    return create;
+}
+
+// The columns of a foreign key and its parent must exist, and without parent columns the parent needs a
+// primary key (SQLite would only find out when a row is written).
+void TDb2SqlParser::CheckForeignKey(const TCreateTable& create, const TConstraint& fk)
+{
+    auto defined = [&](const std::string& column) {
+        return std::any_of(create.Columns.begin(), create.Columns.end(),
+                           [&](const TColumnDef& def) { return def.Column.Name == column; });
+    };
+    for (const auto& column : fk.Columns)
+        if (!defined(column)) ColumnNotInTable(column, create.Table);
+    bool self = fk.Parent.Schema == create.Table.Schema && fk.Parent.Name == create.Table.Name;
+    std::vector<std::string> parentColumns, primaryKey;
+    if (self) {
+        for (const auto& def : create.Columns) parentColumns.push_back(def.Column.Name);
+        for (const auto& key : create.Keys)
+            if (key.Rule == 'P') primaryKey = key.Columns;
+    } else {
+        auto parent = FCatalog.FindTable(fk.Parent.Schema, fk.Parent.Name);
+        if (!parent || parent->Type != 'T')
+            throw TDb2Error("42704", -204, "\"" + fk.Parent.Text() + "\" is an undefined name.");
+        for (const auto& c : parent->Columns) {
+            parentColumns.push_back(c.Name);
+            if (c.KeySeq > 0) primaryKey.push_back(c.Name);
+        }
     }
-    for (const auto& key : def.Keys) {
-        sql += key.Rule == 'P' ? ", PRIMARY KEY (" : ", UNIQUE (";
-        for (size_t i = 0; i < key.Columns.size(); ++i) sql += (i ? ", " : "") + SqlIdent(key.Columns[i]);
-        sql += ")";
+    for (const auto& column : fk.ParentColumns)
+        if (std::find(parentColumns.begin(), parentColumns.end(), column) == parentColumns.end())
+            ColumnNotInTable(column, fk.Parent);
+    if (fk.ParentColumns.empty() && primaryKey.empty())
+        throw TDb2Error("42888", -539, "Table \"" + fk.Parent.Text() + "\" does not have a \"PRIMARY\" key.");
+}
+
+TAlterTable TDb2SqlParser::AlterTable()
+{
+    TAlterTable alter;
+    const TName& name = alter.Table = QualifiedName();
+    TTableInfo table = RequireTable(name);
+    if (table.Type != 'T') throw TDb2Error("42809", -159, "The statement references \"" + name.Text() +
+                                                              "\" which identifies a \"VIEW\" rather than a \"TABLE\".");
+    if (AcceptKw("ALTER")) {
+        RestartIdentity(alter, table);
+        return alter;
     }
-    for (const auto& e : def.Extra) sql += ", " + e;
-    sql += ")";
-    t.Statements.push_back(sql);
-    std::string owner = SqlQuote(Upper(FUser));
-    t.Statements.push_back("INSERT OR IGNORE INTO db2_schemata VALUES (" + SqlQuote(name.Schema) + ", " + owner +
-                           ", db2_now('TIMESTAMP'))");
-    t.Statements.push_back("INSERT INTO db2_tables VALUES (" + SqlQuote(name.Schema) + ", " + SqlQuote(name.Name) +
-                           ", 'T', " + owner + ", db2_now('TIMESTAMP'))");
-    for (size_t i = 0; i < columns.size(); ++i) t.Statements.push_back(CatalogColumnRow(name, columns[i], i));
-    for (const auto& id : def.Identities)
-        t.Statements.push_back("INSERT INTO db2_identity VALUES (" + SqlQuote(name.Schema) + ", " +
-                               SqlQuote(name.Name) + ", " + SqlQuote(id.Column) + ", " + std::to_string(id.Start) +
-                               ", " + std::to_string(id.Increment) + ", " + std::to_string(id.Start) + ")");
-    RecordKeys(t, name, def.Keys, false);
-    return t;
+    std::vector<TColumnInfo> columns = table.Columns;
+    bool hasPrimary = std::any_of(columns.begin(), columns.end(), [](const TColumnInfo& c) { return c.KeySeq > 0; });
+    ExpectKw("ADD");
+    do {
+        TCreateTable def;
+        bool constraint = AcceptKw("CONSTRAINT");
+        if (constraint || IsKw("PRIMARY") || IsKw("UNIQUE") || IsKw("FOREIGN") || IsKw("CHECK")) {
+            TableConstraint(def, constraint ? Identifier() : "");
+            if (!def.Constraints.empty())
+                throw TDb2Error("42997", -270, "Function not supported (Reason code = \"ADD FOREIGN KEY or CHECK to "
+                                               "an existing table\").");
+            const TKey& key = def.Keys[0];
+            if (key.Rule == 'P' && hasPrimary)
+                throw TDb2Error("42889", -624, "The table \"" + name.Text() + "\" already has a \"PRIMARY KEY\".");
+            std::vector<TColumnInfo*> existing;
+            for (auto& c : columns) existing.push_back(&c);
+            CheckKeys(name, existing, def.Keys);
+            hasPrimary = hasPrimary || key.Rule == 'P';
+            alter.Additions.push_back({key, std::nullopt, 0});
+            continue;
+        }
+        AcceptKw("COLUMN");
+        std::vector<std::string> names;
+        for (const auto& c : columns) names.push_back(c.Name);
+        TColumnDef column = ColumnDefinition(def, names);
+        const TColumnInfo& c = column.Column;
+        if (!def.Keys.empty() || !def.Constraints.empty() || c.Identity != ' ')
+            throw TDb2Error("42997", -270, "Function not supported (Reason code = \"constraint or identity on an "
+                                           "added column\").");
+        if (!c.Nullable && FDdl.CatalogColumn(column).DefaultSql.empty())
+            throw TDb2Error("42601", -193, "In an ALTER TABLE statement, the column \"" + c.Name + "\" has been "
+                                           "specified as NOT NULL and either the DEFAULT clause was not specified or "
+                                           "was specified as DEFAULT NULL.");
+        columns.push_back(c);
+        alter.Additions.push_back({std::nullopt, std::move(column), columns.size() - 1});
+    } while (AcceptKw("ADD"));
+    return alter;
 }
 
 // ALTER COLUMN c RESTART [WITH n]: the identity's next value, its start value without n.
-void TDb2SqlParser::RestartIdentity(TTranslation& t, const TName& name, const TTableInfo& table)
+void TDb2SqlParser::RestartIdentity(TAlterTable& alter, const TTableInfo& table)
 {
     AcceptKw("COLUMN");
     const TColumnInfo& column = RequireColumn(table, Identifier());
     ExpectKw("RESTART");
-    std::string next = "start";
     if (AcceptKw("WITH")) {
         bool negative = AcceptOp("-");
-        next = std::to_string(negative ? -Integer() : Integer());
+        alter.RestartWith = negative ? -Integer() : Integer();
     }
     if (column.Identity == ' ')
-        throw TDb2Error("42837", -190, "ALTER TABLE \"" + name.Text() + "\" specified attributes for column \"" +
+        throw TDb2Error("42837", -190, "ALTER TABLE \"" + alter.Table.Text() + "\" specified attributes for column \"" +
                                            column.Name + "\" that are not compatible with the existing column.");
-    t.Statements.push_back("UPDATE db2_identity SET nextval = " + next + " WHERE tabschema = " + SqlQuote(name.Schema) +
-                           " AND tabname = " + SqlQuote(name.Name) + " AND colname = " + SqlQuote(column.Name));
+    alter.RestartColumn = column.Name;
 }
 
-TTranslation TDb2SqlParser::AlterTable(TTranslation& t)
+TCreateIndex TDb2SqlParser::CreateIndex(bool unique)
 {
-    TName name = QualifiedName();
-    TTableInfo table = RequireTable(name);
-    if (table.Type != 'T') throw TDb2Error("42809", -159, "The statement references \"" + name.Text() +
-                                                              "\" which identifies a \"VIEW\" rather than a \"TABLE\".");
-    std::vector<TColumnInfo> columns = table.Columns;
-    bool hasPrimary = std::any_of(columns.begin(), columns.end(), [](const TColumnInfo& c) { return c.KeySeq > 0; });
-    if (AcceptKw("ALTER")) {
-        RestartIdentity(t, name, table);
-        return t;
-    }
-    ExpectKw("ADD");
-    do {
-        TTableDef def;
-        bool constraint = AcceptKw("CONSTRAINT");
-        if (constraint || IsKw("PRIMARY") || IsKw("UNIQUE") || IsKw("FOREIGN") || IsKw("CHECK")) {
-            TableConstraint(def, constraint ? Identifier() : "");
-            if (!def.Extra.empty())
-                throw TDb2Error("42997", -270, "Function not supported (Reason code = \"ADD FOREIGN KEY or CHECK to "
-                                               "an existing table\").");
-            if (def.Keys[0].Rule == 'P' && hasPrimary)
-                throw TDb2Error("42889", -624, "The table \"" + name.Text() + "\" already has a \"PRIMARY KEY\".");
-            CheckKeys(name, columns, def.Keys);
-            RecordKeys(t, name, def.Keys, true);
-            if (def.Keys[0].Rule == 'P') {
-                hasPrimary = true;
-                for (size_t i = 0; i < def.Keys[0].Columns.size(); ++i)
-                    t.Statements.push_back("UPDATE db2_columns SET keyseq = " + std::to_string(i + 1) +
-                                           " WHERE tabschema = " + SqlQuote(name.Schema) + " AND tabname = " +
-                                           SqlQuote(name.Name) + " AND colname = " + SqlQuote(def.Keys[0].Columns[i]));
-            }
-            continue;
-        }
-        AcceptKw("COLUMN");
-        TColumnInfo c = ColumnDefinition(def, columns);
-        if (!def.Keys.empty() || !def.Extra.empty() || c.Identity != ' ')
-            throw TDb2Error("42997", -270, "Function not supported (Reason code = \"constraint or identity on an "
-                                           "added column\").");
-        if (!c.Nullable && c.DefaultSql.empty())
-            throw TDb2Error("42601", -193, "In an ALTER TABLE statement, the column \"" + c.Name + "\" has been "
-                                           "specified as NOT NULL and either the DEFAULT clause was not specified or "
-                                           "was specified as DEFAULT NULL.");
-        // SQLite takes only a constant default for an added column (and then NOT NULL); existing rows get the
-        // typed default by UPDATE. A computed default leaves the added column's NOT NULL unchecked.
-        const std::string& d = c.DefaultSql;
-        bool constant = !d.empty() && (d.find_first_not_of("-0123456789.") == std::string::npos ||
-                                       (d.size() >= 2 && d.front() == '\'' && d.back() == '\''));
-        t.Statements.push_back("ALTER TABLE " + name.Sqlite() + " ADD COLUMN " + SqlIdent(c.Name) + " " +
-                               c.Type.SqliteDecl() + (constant ? " DEFAULT " + d : "") +
-                               (constant && !c.Nullable ? " NOT NULL" : ""));
-        if (!c.DefaultSql.empty())
-            t.Statements.push_back("UPDATE " + name.Sqlite() + " SET " + SqlIdent(c.Name) + " = " +
-                                   Assign(c.DefaultSql, c));
-        t.Statements.push_back(CatalogColumnRow(name, c, columns.size()));
-        columns.push_back(c);
-    } while (AcceptKw("ADD"));
-    return t;
-}
-
-// A unique index of DB2 holds one key with NULLs as it holds any other (SQLite's holds any number): a second
-// index over the rows that have a NULL in the key compares each column as (is null, value), so that NULL
-// equals NULL there.
-std::string NullKeysIndex(const TName& index, const TName& tableName, const TTableInfo& table,
-                          const std::vector<std::pair<std::string, char>>& cols)
-{
-    std::string keys, anyNull;
-    for (const auto& col : cols) {
-        std::string decl = table.Find(col.first)->Type.SqliteDecl();
-        auto collate = decl.find(" COLLATE ");
-        std::string ref = SqlIdent(col.first);
-        keys += (keys.empty() ? "" : ", ") + ref + " IS NULL, ifnull(" + ref + ", 0)" +
-                (collate == std::string::npos ? "" : decl.substr(collate));
-        anyNull += (anyNull.empty() ? "" : " OR ") + ref + " IS NULL";
-    }
-    return "CREATE UNIQUE INDEX " + SqlIdent(NullKeysIndexName(SqliteIndexName(index.Schema, index.Name))) + " ON " +
-           tableName.Sqlite() + " (" + keys + ") WHERE " + anyNull;
-}
-
-TTranslation TDb2SqlParser::CreateIndex(TTranslation& t, bool unique)
-{
-    TName index = QualifiedName();
+    TCreateIndex create;
+    create.Unique = unique;
+    create.Index = QualifiedName();
     ExpectKw("ON");
-    TName tableName = QualifiedName();
-    TTableInfo table = RequireTable(tableName);
-    if (FCatalog.IndexExists(index.Schema, index.Name))
-        throw TDb2Error("42710", -601, "The name of the object to be created is identical to the existing name \"" +
-                                           index.Text() + "\" of type \"INDEX\".");
+    create.Table = QualifiedName();
+    TTableInfo table = RequireTable(create.Table);
+    if (table.Type != 'T') throw TDb2Error("42809", -156, "The name used for this operation is not a table.");
+    if (FCatalog.IndexExists(create.Index.Schema, create.Index.Name))
+        ObjectExists(create.Index.Text(), "INDEX");
     ExpectOp("(");
-    std::vector<std::pair<std::string, char>> cols;
     do {
-        std::string col = RequireColumn(table, Identifier()).Name;
-        char order = AcceptKw("DESC") ? 'D' : (AcceptKw("ASC"), 'A');
-        cols.push_back({col, order});
+        const TColumnInfo& c = RequireColumn(table, Identifier());
+        for (const auto& other : create.Columns)
+            if (other.Name == c.Name) DuplicateName(c.Name);
+        bool desc = AcceptKw("DESC") || (AcceptKw("ASC"), false);
+        create.Columns.push_back({c.Name, desc, c.Type});
     } while (AcceptOp(","));
     ExpectOp(")");
-    bool excludeNullKeys = false;
     while (Peek().Type != ETok::End) {
         if (AcceptKw("EXCLUDE")) {
             ExpectKw("NULL");
             ExpectKw("KEYS");
-            excludeNullKeys = true;
+            create.ExcludeNullKeys = true;
         } else if (AcceptKw("INCLUDE")) {
             ExpectOp("(");
             do Identifier(); while (AcceptOp(","));
@@ -490,97 +555,59 @@ TTranslation TDb2SqlParser::CreateIndex(TTranslation& t, bool unique)
             Fail("END-OF-STATEMENT");
         }
     }
-    std::string sql = std::string("CREATE ") + (unique ? "UNIQUE " : "") + "INDEX " +
-                      SqlIdent(SqliteIndexName(index.Schema, index.Name)) + " ON " +
-                      tableName.Sqlite() + " (";
-    for (size_t i = 0; i < cols.size(); ++i)
-        sql += (i ? ", " : "") + SqlIdent(cols[i].first) + (cols[i].second == 'D' ? " DESC" : " ASC");
-    t.Statements.push_back(sql + ")");
-    if (unique && !excludeNullKeys) t.Statements.push_back(NullKeysIndex(index, tableName, table, cols));
-    t.Statements.push_back("INSERT INTO db2_indexes VALUES (" + SqlQuote(index.Schema) + ", " + SqlQuote(index.Name) +
-                           ", " + SqlQuote(tableName.Schema) + ", " + SqlQuote(tableName.Name) + ", '" +
-                           (unique ? "U" : "D") + "', " + SqlQuote(Upper(FUser)) + ", db2_now('TIMESTAMP'), 0)");
-    for (size_t i = 0; i < cols.size(); ++i)
-        t.Statements.push_back("INSERT INTO db2_indexcols VALUES (" + SqlQuote(index.Schema) + ", " +
-                               SqlQuote(index.Name) + ", " + SqlQuote(cols[i].first) + ", " + std::to_string(i + 1) +
-                               ", '" + cols[i].second + "')");
-    return t;
+    return create;
 }
 
-TTranslation TDb2SqlParser::CreateView(TTranslation& t)
+TCreateView TDb2SqlParser::CreateView(bool replace)
 {
-    TName name = QualifiedName();
-    std::string columns;
+    TCreateView create;
+    create.View = QualifiedName();
+    // OR REPLACE replaces a view, never a table.
+    auto existing = FCatalog.FindTable(create.View.Schema, create.View.Name);
+    if (existing && (!replace || existing->Type != 'V'))
+        ObjectExists(create.View.Text(), existing->Type == 'V' ? "VIEW" : "TABLE");
     if (AcceptOp("(")) {
-        do columns += (columns.empty() ? "" : ", ") + SqlIdent(Identifier()); while (AcceptOp(","));
+        do create.Columns.push_back(Identifier()); while (AcceptOp(","));
         ExpectOp(")");
     }
     ExpectKw("AS");
-    std::string select = FTranslator.Sql(FullSelect());
-    t.Statements.push_back("DROP VIEW IF EXISTS " + name.Sqlite());
-    t.Statements.push_back("DELETE FROM db2_tables WHERE tabschema = " + SqlQuote(name.Schema) +
-                           " AND tabname = " + SqlQuote(name.Name));
-    t.Statements.push_back("DELETE FROM db2_columns WHERE tabschema = " + SqlQuote(name.Schema) +
-                           " AND tabname = " + SqlQuote(name.Name));
-    t.Statements.push_back("CREATE VIEW " + name.Sqlite() + (columns.empty() ? "" : " (" + columns + ")") + " AS " +
-                           select);
-    t.Statements.push_back("INSERT OR IGNORE INTO db2_schemata VALUES (" + SqlQuote(name.Schema) + ", " +
-                           SqlQuote(Upper(FUser)) + ", db2_now('TIMESTAMP'))");
-    t.Statements.push_back("INSERT INTO db2_tables VALUES (" + SqlQuote(name.Schema) + ", " + SqlQuote(name.Name) +
-                           ", 'V', " + SqlQuote(Upper(FUser)) + ", db2_now('TIMESTAMP'))");
-    // The view's columns enter the catalog as the engine describes them once created.
-    t.Statements.push_back("SELECT db2_record_view(" + SqlQuote(name.Schema) + ", " + SqlQuote(name.Name) + ")");
-    return t;
+    create.Query = std::make_unique<TFullSelect>(FullSelect());
+    CheckDistinct(create.Columns.empty() ? ResultNames(*create.Query) : create.Columns);
+    return create;
 }
 
 TTranslation TDb2SqlParser::Drop()
 {
     TTranslation t;
     t.Kind = EStmtKind::Ddl;
-    auto removeTableRows = [&](const TName& name) {
-        std::string where = " WHERE tabschema = " + SqlQuote(name.Schema) + " AND tabname = " + SqlQuote(name.Name);
-        t.Statements.push_back("DELETE FROM db2_indexcols WHERE (indschema, indname) IN (SELECT indschema, indname "
-                               "FROM db2_indexes" + where + ")");
-        for (const char* table : {"db2_indexes", "db2_columns", "db2_identity", "db2_tables"})
-            t.Statements.push_back(std::string("DELETE FROM ") + table + where);
-    };
+    TDrop drop;
     if (AcceptKw("TABLE") || AcceptKw("VIEW")) {
         bool view = FTokens[FPos - 1].Text == "VIEW";
-        TName name = QualifiedName();
-        auto table = FCatalog.FindTable(name.Schema, name.Name);
+        drop.Kind = view ? TDrop::EKind::View : TDrop::EKind::Table;
+        drop.Name = QualifiedName();
+        auto table = FCatalog.FindTable(drop.Name.Schema, drop.Name.Name);
         if (!table || (table->Type == 'V') != view)
-            throw TDb2Error("42704", -204, "\"" + name.Text() + "\" is an undefined name.");
-        t.Statements.push_back(std::string(view ? "DROP VIEW " : "DROP TABLE ") + name.Sqlite());
-        removeTableRows(name);
-        return t;
-    }
-    if (AcceptKw("INDEX")) {
-        TName name = QualifiedName();
+            throw TDb2Error("42704", -204, "\"" + drop.Name.Text() + "\" is an undefined name.");
+    } else if (AcceptKw("INDEX")) {
+        drop.Kind = TDrop::EKind::Index;
+        const TName& name = drop.Name = QualifiedName();
         char rule = 'D';
         if (!FCatalog.IndexExists(name.Schema, name.Name, &rule))
             throw TDb2Error("42704", -204, "\"" + name.Text() + "\" is an undefined name.");
-        std::string sqliteName = rule == 'P' ? "" : FCatalog.StandaloneIndex(name.Schema, name.Name);
-        if (sqliteName.empty())
+        drop.SqliteIndex = rule == 'P' ? "" : FCatalog.StandaloneIndex(name.Schema, name.Name);
+        if (drop.SqliteIndex.empty())
             throw TDb2Error("42917", -669, "A system required index cannot be dropped explicitly.");
-        t.Statements.push_back("DROP INDEX " + SqlIdent(sqliteName));
-        t.Statements.push_back("DROP INDEX IF EXISTS " + SqlIdent(NullKeysIndexName(sqliteName)));
-        std::string where = " WHERE indschema = " + SqlQuote(name.Schema) + " AND indname = " + SqlQuote(name.Name);
-        t.Statements.push_back("DELETE FROM db2_indexcols" + where);
-        t.Statements.push_back("DELETE FROM db2_indexes" + where);
-        return t;
-    }
-    if (AcceptKw("SCHEMA")) {
-        std::string schema = Identifier();
+    } else if (AcceptKw("SCHEMA")) {
+        drop.Kind = TDrop::EKind::Schema;
+        drop.Name.Schema = Identifier();
         AcceptKw("RESTRICT");
-        if (!FCatalog.SchemaExists(schema))
-            throw TDb2Error("42704", -204, "\"" + schema + "\" is an undefined name.");
-        t.Statements.push_back("SELECT db2_raise('42893', -478, 'The object type \"SCHEMA\" cannot be dropped because "
-                               "there is an object \"' || tabschema || '.' || tabname || '\" of type \"TABLE\" which "
-                               "depends on it.') FROM db2_tables WHERE tabschema = " + SqlQuote(schema));
-        t.Statements.push_back("DELETE FROM db2_schemata WHERE schemaname = " + SqlQuote(schema));
-        return t;
+        if (!FCatalog.SchemaExists(drop.Name.Schema))
+            throw TDb2Error("42704", -204, "\"" + drop.Name.Schema + "\" is an undefined name.");
+    } else {
+        Fail("TABLE");
     }
-    Fail("TABLE");
+    FDdl.Translate(drop, t);
+    return t;
 }
 
 TTranslation TDb2SqlParser::Truncate()
@@ -588,9 +615,10 @@ TTranslation TDb2SqlParser::Truncate()
     TTranslation t;
     t.Kind = EStmtKind::Ddl;
     AcceptKw("TABLE");
-    TName name = QualifiedName();
-    auto table = RequireTable(name);
-    if (table.Type != 'T') throw TDb2Error("42809", -159, "The statement references \"" + name.Text() +
+    TTruncate truncate;
+    truncate.Table = QualifiedName();
+    auto table = RequireTable(truncate.Table);
+    if (table.Type != 'T') throw TDb2Error("42809", -159, "The statement references \"" + truncate.Table.Text() +
                                                               "\" which identifies a \"VIEW\" rather than a \"TABLE\".");
     if (AcceptKw("DROP") || AcceptKw("REUSE")) ExpectKw("STORAGE");
     if (AcceptKw("IGNORE")) {
@@ -601,17 +629,13 @@ TTranslation TDb2SqlParser::Truncate()
         ExpectKw("DELETE");
         ExpectKw("TRIGGERS");
     }
-    bool restart = false;
     if (AcceptKw("CONTINUE")) ExpectKw("IDENTITY");
     else if (AcceptKw("RESTART")) {
         ExpectKw("IDENTITY");
-        restart = true;
+        truncate.RestartIdentity = true;
     }
     ExpectKw("IMMEDIATE");
-    t.Statements.push_back("DELETE FROM " + name.Sqlite());
-    if (restart)
-        t.Statements.push_back("UPDATE db2_identity SET nextval = start WHERE tabschema = " + SqlQuote(name.Schema) +
-                               " AND tabname = " + SqlQuote(name.Name));
+    FDdl.Translate(truncate, t);
     return t;
 }
 

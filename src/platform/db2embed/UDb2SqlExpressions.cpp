@@ -16,11 +16,6 @@ namespace db2sql {
 
 // --- expressions ------------------------------------------------------------------------------
 
-std::string TDb2SqlParser::Expr()
-{
-    return FTranslator.Sql(ParseExpr());
-}
-
 std::vector<TExpr> TDb2SqlParser::ExprList()
 {
     std::vector<TExpr> list;
@@ -65,13 +60,12 @@ TExpr TDb2SqlParser::NotExpr()
     return Predicate();
 }
 
-// A subquery in parentheses, as SQLite text.
-std::string TDb2SqlParser::ParenthesizedQuery()
+std::unique_ptr<TFullSelect> TDb2SqlParser::ParenthesizedQuery()
 {
     ExpectOp("(");
-    std::string sub = FTranslator.Sql(FullSelect());
+    auto query = std::make_unique<TFullSelect>(FullSelect());
     ExpectOp(")");
-    return sub;
+    return query;
 }
 
 TExpr TDb2SqlParser::Predicate()
@@ -79,7 +73,7 @@ TExpr TDb2SqlParser::Predicate()
     TExpr e;
     if (AcceptKw("EXISTS")) {
         e.Kind = EExpr::Exists;
-        e.Sql = ParenthesizedQuery();
+        e.Query = ParenthesizedQuery();
         return e;
     }
     e.Kind = EExpr::Predicate;
@@ -118,7 +112,7 @@ TExpr TDb2SqlParser::Predicate()
                 step.Op = "IN";
                 ExpectOp("(");
                 if (IsKw("SELECT") || IsKw("WITH") || IsKw("VALUES")) {
-                    step.Subquery = FTranslator.Sql(FullSelect());
+                    step.Subquery = std::make_unique<TFullSelect>(FullSelect());
                 } else {
                     do step.Args.push_back(ParseExpr()); while (AcceptOp(","));
                 }
@@ -256,9 +250,11 @@ TExpr TDb2SqlParser::Primary()
     case ETok::Op:
         if (AcceptOp("(")) {
             if (IsKw("SELECT") || IsKw("WITH") || IsKw("VALUES")) {
-                std::string sub = FTranslator.Sql(FullSelect());
+                TExpr e;
+                e.Kind = EExpr::Subquery;
+                e.Query = std::make_unique<TFullSelect>(FullSelect());
                 ExpectOp(")");
-                return Leaf("(" + sub + ")");
+                return e;
             }
             TExpr list;
             list.Kind = EExpr::List;
@@ -307,6 +303,7 @@ TExpr TDb2SqlParser::Primary()
     if (word == "CURRENT" || word == "CURRENT_DATE" || word == "CURRENT_TIME" || word == "CURRENT_TIMESTAMP" ||
         word == "CURRENT_SCHEMA" || word == "CURRENT_USER" || word == "CURRENT_SERVER")
         return Leaf(SpecialRegister(word == "CURRENT" ? Identifier() : word.substr(8)));
+    if ((word == "USER" || word == "SESSION_USER" || word == "SYSTEM_USER") && !IsOp(".")) ++FVolatileRefs;
     if ((word == "USER" || word == "SESSION_USER" || word == "SYSTEM_USER") && !IsOp("."))
         return Leaf("db2_register('USER')");
     if (IsOp("(")) {
@@ -337,6 +334,7 @@ TExpr TDb2SqlParser::CaseExpr()
 // CURRENT DATE, CURRENT SCHEMA, ...: the register's name follows CURRENT.
 std::string TDb2SqlParser::SpecialRegister(const std::string& reg)
 {
+    ++FVolatileRefs;
     if (reg == "DATE" || reg == "TIME" || reg == "TIMESTAMP") {
         if (reg == "TIMESTAMP" && AcceptOp("(")) {
             TDb2Type type;
@@ -398,6 +396,7 @@ std::optional<std::string> TDb2SqlParser::InlinedSourceColumn(const std::vector<
 
 TExpr TDb2SqlParser::FunctionCall(const std::string& name)
 {
+    if (name == "RAND" || name == "RANDOM" || name == "IDENTITY_VAL_LOCAL") ++FVolatileRefs;
     ExpectOp("(");
     TExpr e;
     e.Kind = EExpr::Function;
@@ -565,12 +564,6 @@ TDb2Type TDb2SqlParser::DataType()
     else
         throw TDb2Error("42704", -204, "\"" + word + "\" is an undefined name.");
     return type;
-}
-
-std::string TDb2SqlParser::Assign(const std::string& value, const TColumnInfo& column)
-{
-    NoteParamTarget(value, column);
-    return TDb2SqlTranslator::Assigned(value, column);
 }
 
 TTableInfo TDb2SqlParser::RequireTable(const TName& name)

@@ -37,7 +37,7 @@ TTranslation TDb2SqlParser::Statement()
     } else if (AcceptKw("ALTER")) {
         ExpectKw("TABLE");
         t.Kind = EStmtKind::Ddl;
-        AlterTable(t);
+        FDdl.Translate(AlterTable(), t);
     } else if (AcceptKw("TRUNCATE")) {
         t = Truncate();
     } else if (AcceptKw("SET")) {
@@ -215,18 +215,17 @@ std::vector<TOrderKey> TDb2SqlParser::OrderByList()
 }
 
 // OVER (PARTITION BY ... ORDER BY ...)
-std::string TDb2SqlParser::WindowSpec()
+std::unique_ptr<TWindow> TDb2SqlParser::WindowSpec()
 {
     ExpectOp("(");
-    std::string out;
+    auto window = std::make_unique<TWindow>();
     if (AcceptKw("PARTITION")) {
         ExpectKw("BY");
-        out += "PARTITION BY " + FTranslator.List(ExprList());
+        window->PartitionBy = ExprList();
     }
-    if (AcceptKw("ORDER"))
-        out += std::string(out.empty() ? "" : " ") + "ORDER BY " + FTranslator.OrderBy(OrderByList());
+    if (AcceptKw("ORDER")) window->OrderBy = OrderByList();
     ExpectOp(")");
-    return "OVER (" + out + ")";
+    return window;
 }
 
 void TDb2SqlParser::OrderFetch(TFullSelect& query)
@@ -305,12 +304,15 @@ TSelectItem TDb2SqlParser::SelectItem(int position, bool describes)
     item.Name = std::to_string(position);
     // A bare column keeps its name.
     size_t used = FPos - start;
-    if ((used == 1 && IsNameTok(FTokens[start])) ||
-        (used == 3 && IsNameTok(FTokens[start + 2]) && FTokens[start + 1].Text == ".") ||
-        (used == 5 && IsNameTok(FTokens[start + 4]) && FTokens[start + 3].Text == "."))
-        item.Name = FTokens[FPos - 1].Text;
+    item.Named = (used == 1 && IsNameTok(FTokens[start])) ||
+                 (used == 3 && IsNameTok(FTokens[start + 2]) && FTokens[start + 1].Text == ".") ||
+                 (used == 5 && IsNameTok(FTokens[start + 4]) && FTokens[start + 3].Text == ".");
+    if (item.Named) item.Name = FTokens[FPos - 1].Text;
     if (describes) NoteResultType(position - 1, item.Value);
-    if (AcceptKw("AS") || AtAlias()) item.Name = DeclaredName();
+    if (AcceptKw("AS") || AtAlias()) {
+        item.Name = DeclaredName();
+        item.Named = true;
+    }
     return item;
 }
 
@@ -318,7 +320,7 @@ TSelectItem TDb2SqlParser::SelectItem(int position, bool describes)
 void TDb2SqlParser::NoteResultType(int column, const TExpr& value)
 {
     if (auto type = FTranslator.DescribedType(value)) FResultTypes[column] = *type;
-    bool aggregate = value.Kind == EExpr::Function && value.Window.empty() &&
+    bool aggregate = value.Kind == EExpr::Function && !value.Window &&
                      (value.Name == "SUM" || value.Name == "MIN" || value.Name == "MAX");
     if (!aggregate) return;
     std::string expr = FTranslator.Sql(value);
@@ -497,7 +499,20 @@ const std::string& MarkerText(const TExpr& value)
     return e->Kind == EExpr::Leaf ? e->Sql : none;
 }
 
+[[noreturn]] void TargetNamedTwice(const std::string& column)
+{
+    throw TDb2Error("42701", -121, "The target column name \"" + column + "\" is specified more than once.");
+}
+
 } // namespace
+
+// One assignment of SET, to a column not assigned before.
+void TDb2SqlParser::SetValue(std::vector<TAssignment>& set, const TColumnInfo& column, std::optional<TExpr> value)
+{
+    for (const auto& a : set)
+        if (a.Column.Name == column.Name) TargetNamedTwice(column.Name);
+    set.push_back(TargetValue(column, std::move(value)));
+}
 
 TAssignment TDb2SqlParser::TargetValue(const TColumnInfo& column, std::optional<TExpr> value)
 {
@@ -515,8 +530,7 @@ std::vector<const TColumnInfo*> TDb2SqlParser::InsertTargets(const TTableInfo& t
     ExpectOp("(");
     do {
         const TColumnInfo& c = RequireColumn(table, Identifier());
-        if (std::find(targets.begin(), targets.end(), &c) != targets.end())
-            throw TDb2Error("42701", -121, "The target column name \"" + c.Name + "\" is specified more than once.");
+        if (std::find(targets.begin(), targets.end(), &c) != targets.end()) TargetNamedTwice(c.Name);
         targets.push_back(&c);
     } while (AcceptOp(","));
     ExpectOp(")");
@@ -612,6 +626,16 @@ TTranslation TDb2SqlParser::Update()
     TUpdate update;
     TTableInfo table = ChangedTable(update.Table, update.Alias);
     ExpectKw("SET");
+    update.Set = SetList(table);
+    if (AcceptKw("WHERE")) update.Where = ParseExpr();
+    t.Statements.push_back(FTranslator.Sql(update));
+    return t;
+}
+
+// The assignments after SET, "c = x" or "(c, d) = (x, y)", each column once.
+std::vector<TAssignment> TDb2SqlParser::SetList(const TTableInfo& table)
+{
+    std::vector<TAssignment> set;
     do {
         std::vector<std::string> columns;
         if (AcceptOp("(")) {
@@ -627,11 +651,9 @@ TTranslation TDb2SqlParser::Update()
         if (parens) ExpectOp(")");
         if (values.size() != columns.size()) ValueCountMismatch();
         for (size_t i = 0; i < columns.size(); ++i)
-            update.Set.push_back(TargetValue(RequireColumn(table, columns[i]), std::move(values[i])));
+            SetValue(set, RequireColumn(table, columns[i]), std::move(values[i]));
     } while (AcceptOp(","));
-    if (AcceptKw("WHERE")) update.Where = ParseExpr();
-    t.Statements.push_back(FTranslator.Sql(update));
-    return t;
+    return set;
 }
 
 TTranslation TDb2SqlParser::Delete()
@@ -653,65 +675,31 @@ TTranslation TDb2SqlParser::Merge()
     t.Kind = EStmtKind::Merge;
     t.NoDataWhenNoRows = true;
     ExpectKw("INTO");
-    TName name = QualifiedName();
-    TTableInfo table = RequireTable(name);
-    std::string alias = OptionalAlias(false);
-    std::string targetAlias = SqlIdent(alias.empty() ? name.Name : alias);
-    std::string target = name.Sqlite() + " AS " + targetAlias;
-    NoteDecimalColumns(table, alias.empty() ? name.Name : alias);
+    TMerge merge;
+    merge.Table = QualifiedName();
+    TTableInfo table = RequireTable(merge.Table);
+    merge.Alias = OptionalAlias(false);
+    if (merge.Alias.empty()) merge.Alias = merge.Table.Name;
+    NoteDecimalColumns(table, merge.Alias);
     ExpectKw("USING");
     FSingleRowSource = false;
     FParsingMergeSource = true;
-    std::string source = FTranslator.Sql(TablePrimary());
+    merge.Source = TablePrimary();
     FParsingMergeSource = false;
-    bool singleRowSource = FSingleRowSource, inlined = !FInlineSource.empty();
-    std::string fromSource = inlined ? "" : " FROM " + source;
+    merge.SingleRowSource = FSingleRowSource;
+    merge.Inlined = !FInlineSource.empty();
     ExpectKw("ON");
-    std::string on = Expr();
-    std::string earlierMatched, takes;
-    // The joined form changes rows only after all of them are decided: not-matched rows are inserted
-    // first, then each matched clause changes the target rows noted for it beforehand.
-    std::vector<std::string> matchedChanges, inserts;
-    int clause = 0;
-    bool insertSeen = false;
+    merge.On = ParseExpr();
     while (AcceptKw("WHEN")) {
-        bool matched = !AcceptKw("NOT");
+        TMergeClause& clause = merge.Clauses.emplace_back();
+        clause.Matched = !AcceptKw("NOT");
         ExpectKw("MATCHED");
-        std::string condition = AcceptKw("AND") ? "(" + Expr() + ")" : "";
+        if (AcceptKw("AND")) clause.Condition = ParseExpr();
         ExpectKw("THEN");
-        // The inlined row runs its clauses one after another, each seeing what the one before changed: only
-        // shapes where that cannot change a decision stay inlined.
-        bool decidedBefore = matched ? clause == 0 && !insertSeen
-                                     : earlierMatched.empty() || (condition.empty() && earlierMatched == "1");
-        if (inlined && !decidedBefore) throw TNotInlinable();
-        insertSeen = insertSeen || !matched;
-        if (matched) {
-            std::string where = "(" + on + ")";
-            if (!condition.empty()) where += " AND " + condition;
-            if (!earlierMatched.empty()) where += " AND NOT (" + earlierMatched + ")";
-            std::string thisCondition = condition.empty() ? "1" : condition;
-            takes += " WHEN " + thisCondition + " THEN " + std::to_string(++clause);
-            std::string noted = inlined ? "" : " AND " + targetAlias + ".rowid IN (SELECT rid FROM temp.db2_merge_rows "
-                                                                       "WHERE clause = " + std::to_string(clause) + ")";
-            if (AcceptKw("UPDATE")) {
-                ExpectKw("SET");
-                std::string sets;
-                do {
-                    const TColumnInfo& c = RequireColumn(table, TargetColumn());
-                    ExpectOp("=");
-                    std::string value = FTranslator.Value(name, TargetValue(c, ValueOrDefault()));
-                    sets += (sets.empty() ? "" : ", ") + SqlIdent(c.Name) + " = " + value;
-                } while (AcceptOp(","));
-                matchedChanges.push_back("UPDATE " + target + " SET " + sets + fromSource + " WHERE " + where + noted);
-            } else {
-                ExpectKw("DELETE");
-                matchedChanges.push_back("DELETE FROM " + target + " WHERE EXISTS (SELECT 1" + fromSource + " WHERE " +
-                                         where + ")" + noted);
-            }
-            if (inlined) t.Statements.push_back(matchedChanges.back());
-            earlierMatched += (earlierMatched.empty() ? "" : " OR ") + thisCondition;
-        } else {
+        if (merge.Inlined && !DecidedBeforeChanges(merge.Clauses)) throw TNotInlinable();
+        if (!clause.Matched) {
             ExpectKw("INSERT");
+            clause.Action = TMergeClause::EAction::Insert;
             std::vector<const TColumnInfo*> targets = IsOp("(") ? InsertTargets(table) : AllColumns(table);
             ExpectKw("VALUES");
             ExpectOp("(");
@@ -719,45 +707,30 @@ TTranslation TDb2SqlParser::Merge()
             do values.push_back(ValueOrDefault()); while (AcceptOp(","));
             ExpectOp(")");
             if (values.size() != targets.size()) ValueCountMismatch();
-            std::string where = "NOT EXISTS (SELECT 1 FROM " + target + " WHERE " + on + ")";
-            if (!condition.empty()) where += " AND " + condition;
-            std::string insert = "INSERT INTO " + name.Sqlite() + " (" + JoinedNames(ColumnNames(table)) +
-                                 ") SELECT " + FTranslator.Row(name, InsertRow(table, targets, std::move(values)));
-            if (inlined && condition.empty() && earlierMatched == "1") {
-                // The one matched clause before takes every matched row: when it changed none, the row is new.
-                // Deciding so also holds when that clause changed the columns the ON condition reads.
-                t.SkipWhenChanged.insert(t.Statements.size());
-                t.Statements.push_back(insert);
-            } else if (inlined) {
-                // An INSERT whose SELECT reads its own table copies the rows to a temporary table first: a
-                // separate probe keeps the row path free of it.
-                t.Probes.insert(t.Statements.size());
-                t.Statements.push_back("SELECT " + where);
-                t.Statements.push_back(insert);
-            } else {
-                inserts.push_back(insert + fromSource + " WHERE " + where);
-            }
+            clause.Values = InsertRow(table, targets, std::move(values));
+        } else if (AcceptKw("UPDATE")) {
+            ExpectKw("SET");
+            clause.Values = SetList(table);
+        } else {
+            ExpectKw("DELETE");
+            clause.Action = TMergeClause::EAction::Delete;
         }
     }
     if (AcceptKw("ELSE")) ExpectKw("IGNORE");
-    if (matchedChanges.empty() && inserts.empty() && t.Statements.empty()) Fail("WHEN");
-    if (inlined) return t;
-    // A target row that more than one source row would update or delete fails the statement, first.
-    if (!earlierMatched.empty() && !singleRowSource)
-        t.Statements.push_back("SELECT db2_raise('21506', -788, 'The same row of target table \"" + name.Text() +
-                               "\" was identified more than once for an update, delete or insert operation of "
-                               "the MERGE statement.') FROM " + target + ", " + source + " WHERE (" + on + ") AND (" +
-                               earlierMatched + ") GROUP BY " + targetAlias + ".rowid HAVING count(*) > 1 LIMIT 1");
-    if (!matchedChanges.empty()) {
-        t.Notes = {t.Statements.size(), t.Statements.size() + 1};
-        t.Statements.push_back("DELETE FROM temp.db2_merge_rows");
-        t.Statements.push_back("INSERT OR IGNORE INTO temp.db2_merge_rows (rid, clause) SELECT " + targetAlias +
-                               ".rowid, CASE" + takes + " END FROM " + target + ", " + source + " WHERE (" + on +
-                               ") AND (" + earlierMatched + ")");
-    }
-    t.Statements.insert(t.Statements.end(), inserts.begin(), inserts.end());
-    t.Statements.insert(t.Statements.end(), matchedChanges.begin(), matchedChanges.end());
+    if (merge.Clauses.empty()) Fail("WHEN");
+    FTranslator.Merge(merge, t);
     return t;
+}
+
+// The inlined row runs its clauses one after another, each seeing what the one before changed: only shapes
+// where that cannot change the last clause's decision stay inlined.
+bool TDb2SqlParser::DecidedBeforeChanges(const std::vector<TMergeClause>& clauses)
+{
+    size_t last = clauses.size() - 1;
+    bool earlierMatched =
+        std::any_of(clauses.begin(), clauses.begin() + last, [](const TMergeClause& c) { return c.Matched; });
+    if (clauses[last].Matched) return last == 0;
+    return !earlierMatched || (!clauses[last].Condition && TDb2SqlTranslator::OneMatchedClauseBefore(clauses, last));
 }
 
 } // namespace db2sql

@@ -1,8 +1,9 @@
 #pragma once
-// The recursive-descent parser of the DB2 subset the engine speaks. Expressions become syntax trees
-// (UDb2SqlTree.h) that TDb2SqlTranslator turns into SQLite text, and so do queries, INSERT, UPDATE and
-// DELETE; MERGE and DDL still emit their SQLite text as they parse. Statements, queries and data change
-// in UDb2SqlParser.cpp, expressions and data types in UDb2SqlExpressions.cpp, DDL in UDb2SqlDdl.cpp.
+// The recursive-descent parser of the DB2 subset the engine speaks. Expressions, queries and data changes
+// become syntax trees (UDb2SqlTree.h) that TDb2SqlTranslator turns into SQLite text; DDL statements become
+// nodes that TDb2SqlDdlTranslator turns into SQLite text and catalog rows. Names are checked against the
+// catalog here. Statements, queries and data change in UDb2SqlParser.cpp, expressions and data types in
+// UDb2SqlExpressions.cpp, DDL in UDb2SqlDdl.cpp.
 #include <map>
 #include <optional>
 #include <set>
@@ -11,6 +12,7 @@
 
 #include "UDb2Catalog.h"
 #include "UDb2Sql.h"
+#include "UDb2SqlDdlTranslator.h"
 #include "UDb2SqlLexer.h"
 #include "UDb2SqlTranslator.h"
 #include "UDb2SqlTree.h"
@@ -59,6 +61,8 @@ private:
     };
     int FAliasSeq = 0;
     std::map<int, TColumnInfo> FParamTargets;
+    // References to special registers and functions whose value is not given by their arguments alone.
+    int FVolatileRefs = 0;
     // Names this statement can see (columns of its tables, aliases) and the column names it refers to:
     // SQLite matches names without regard to case, DB2 does not, so a reference that matches only in
     // another case is refused here.
@@ -123,6 +127,7 @@ private:
         FAggregateColumns.clear();
     }
     TDb2SqlTranslator FTranslator{FCatalog};
+    TDb2SqlDdlTranslator FDdl{FTranslator, Upper(FUser)};
     int FSelectDepth = 0;
     bool FTopSelectDone = false;
     std::map<int, TDb2Type> FResultTypes;
@@ -211,33 +216,23 @@ private:
     TTableInfo ChangedTable(TName& name, std::string& alias);
     TTranslation Delete();
     TTranslation Merge();
+    static bool DecidedBeforeChanges(const std::vector<TMergeClause>& clauses);
     TTranslation Create();
-    struct TKey {
-        std::string Name;
-        char Rule; // 'P' primary key, 'U' unique
-        std::vector<std::string> Columns;
-    };
-    struct TIdentity {
-        std::string Column;
-        int64_t Start, Increment;
-    };
-    struct TTableDef {
-        std::vector<TKey> Keys;
-        std::vector<std::string> Extra; // CHECK and FOREIGN KEY clauses
-        std::vector<TIdentity> Identities;
-    };
-    TTranslation CreateTable(TTranslation& t);
-    TTranslation AlterTable(TTranslation& t);
-    void RestartIdentity(TTranslation& t, const TName& name, const TTableInfo& table);
+    TCreateSchema CreateSchema();
+    TCreateTable CreateTable();
+    TAlterTable AlterTable();
+    void RestartIdentity(TAlterTable& alter, const TTableInfo& table);
     std::vector<std::string> KeyColumns();
-    void References(TTableDef& def, const std::vector<std::string>& cols);
-    void TableConstraint(TTableDef& def, const std::string& constraintName);
-    TColumnInfo ColumnDefinition(TTableDef& def, const std::vector<TColumnInfo>& existing);
-    void CheckKeys(const TName& name, std::vector<TColumnInfo>& columns, const std::vector<TKey>& keys);
-    std::string CatalogColumnRow(const TName& name, const TColumnInfo& c, size_t colno);
-    void RecordKeys(TTranslation& t, const TName& name, const std::vector<TKey>& keys, bool withIndex);
-    TTranslation CreateIndex(TTranslation& t, bool unique);
-    TTranslation CreateView(TTranslation& t);
+    TConstraint References(const std::vector<std::string>& cols);
+    TConstraint Check(const std::string& constraintName);
+    void TableConstraint(TCreateTable& def, const std::string& constraintName);
+    TColumnDef ColumnDefinition(TCreateTable& table, const std::vector<std::string>& existing);
+    void ColumnDefault(TColumnDef& def);
+    void IdentityColumn(TColumnDef& def);
+    void CheckKeys(const TName& name, const std::vector<TColumnInfo*>& columns, const std::vector<TKey>& keys);
+    void CheckForeignKey(const TCreateTable& create, const TConstraint& fk);
+    TCreateIndex CreateIndex(bool unique);
+    TCreateView CreateView(bool replace);
     TTranslation Drop();
     TTranslation Truncate();
     TTranslation SetStatement();
@@ -251,7 +246,7 @@ private:
     std::vector<std::vector<TExpr>> ValuesClause();
     void OrderFetch(TFullSelect& query);
     std::vector<TOrderKey> OrderByList();
-    std::string WindowSpec();
+    std::unique_ptr<TWindow> WindowSpec();
     std::vector<TJoinedTable> FromClause();
     TJoinedTable TableRef();
     TTableRef TablePrimary();
@@ -269,8 +264,7 @@ private:
     void CheckNotInlinedName(const std::string& correlation) const;
     std::vector<TCommonTable> WithClause();
 
-    // --- expressions: parsed into a tree, translated where the statement's text needs them ---
-    std::string Expr();
+    // --- expressions ---
     std::vector<TExpr> ExprList();
     TExpr ParseExpr();
     TExpr AndExpr();
@@ -285,11 +279,10 @@ private:
     TExpr FunctionCall(const std::string& name);
     TExpr ColumnRef(const std::string& first);
     std::string SpecialRegister(const std::string& reg);
-    std::string ParenthesizedQuery();
+    std::unique_ptr<TFullSelect> ParenthesizedQuery();
 
     // --- types and assignment ---
     TDb2Type DataType();
-    std::string Assign(const std::string& value, const TColumnInfo& column);
     // Remembers what a bare parameter marker is assigned to, for SQLDescribeParam.
     void NoteParamTarget(const std::string& value, const TColumnInfo& target)
     {
@@ -299,6 +292,8 @@ private:
     // DEFAULT, or the value's expression.
     std::optional<TExpr> ValueOrDefault();
     TAssignment TargetValue(const TColumnInfo& column, std::optional<TExpr> value);
+    void SetValue(std::vector<TAssignment>& set, const TColumnInfo& column, std::optional<TExpr> value);
+    std::vector<TAssignment> SetList(const TTableInfo& table);
     std::vector<const TColumnInfo*> InsertTargets(const TTableInfo& table);
     std::vector<const TColumnInfo*> AllColumns(const TTableInfo& table);
     std::vector<std::string> ColumnNames(const TTableInfo& table);

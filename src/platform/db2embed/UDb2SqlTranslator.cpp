@@ -163,6 +163,7 @@ std::string TDb2SqlTranslator::Sql(const TExpr& e) const
 {
     switch (e.Kind) {
     case EExpr::Leaf: return e.Sql;
+    case EExpr::Subquery: return ScalarSubquery(*e.Query);
     case EExpr::Negate: return Negate(e);
     case EExpr::Sum:
     case EExpr::Product: return Chain(e);
@@ -170,10 +171,10 @@ std::string TDb2SqlTranslator::Sql(const TExpr& e) const
     case EExpr::And: return Joined(e.Args, " AND ");
     case EExpr::Or: return Joined(e.Args, " OR ");
     case EExpr::Not: return "NOT " + Sql(e.Args[0]);
-    case EExpr::Exists: return "EXISTS (" + e.Sql + ")";
+    case EExpr::Exists: return "EXISTS (" + Sql(*e.Query) + ")";
     // Parentheses only where SQLite needs them: each level costs room on its parser's small stack.
     case EExpr::List: return e.Args.size() == 1 && IsTerm(e.Args[0]) ? Sql(e.Args[0]) : "(" + Joined(e.Args, ", ") + ")";
-    case EExpr::Function: return e.Window.empty() ? Function(e) : Function(e) + " " + e.Window;
+    case EExpr::Function: return e.Window ? Function(e) + " " + Window(*e.Window) : Function(e);
     case EExpr::Case: return Case(e);
     case EExpr::Cast: return "db2_convert(" + Sql(e.Args[0]) + "," + KindArgs(e.Type) + ")";
     }
@@ -201,7 +202,7 @@ bool TDb2SqlTranslator::IsExact(const TExpr& e)
     case EExpr::Negate: return !IsConstant(e.Args[0]);
     case EExpr::Sum: return e.Steps.back().Op != "||" && e.Steps.back().Args[0].Duration.empty();
     case EExpr::Product: return e.Steps.back().Op == "*" || DecimalType(e);
-    case EExpr::Function: return e.Name == "SUM" && e.Window.empty();
+    case EExpr::Function: return e.Name == "SUM" && !e.Window;
     default: return false;
     }
 }
@@ -210,13 +211,14 @@ bool TDb2SqlTranslator::IsTerm(const TExpr& e)
 {
     switch (e.Kind) {
     case EExpr::Leaf:
+    case EExpr::Subquery:
     case EExpr::Negate:
     case EExpr::Product:
     case EExpr::Exists:
     case EExpr::Case:
     case EExpr::Cast: return true;
     case EExpr::Sum: return e.Steps.back().Op != "||";
-    case EExpr::Function: return e.Window.empty();
+    case EExpr::Function: return !e.Window;
     case EExpr::List: return e.Args.size() == 1 && IsTerm(e.Args[0]);
     default: return false;
     }
@@ -379,7 +381,7 @@ std::string TDb2SqlTranslator::Predicate(const TExpr& e) const
                        DecimalComparison(left, "<=", high) + ")";
             else left += neg + " BETWEEN " + low + " AND " + high;
         } else if (op == "IN") {
-            if (!step.Subquery.empty()) left += neg + " IN (" + step.Subquery + ")";
+            if (step.Subquery) left += neg + " IN (" + Sql(*step.Subquery) + ")";
             else if (leftExact)
                 left = "CAST(" + left + " AS TEXT) COLLATE DB2DECIMAL" + neg + " IN (" + Joined(step.Args, ", ") + ")";
             else left += neg + " IN (" + Joined(step.Args, ", ") + ")";
@@ -389,13 +391,14 @@ std::string TDb2SqlTranslator::Predicate(const TExpr& e) const
                    (step.Args.size() > 1 ? ", " + Sql(step.Args[1]) : "") + ")";
         } else if (!step.Quantifier.empty()) {
             bool all = step.Quantifier == "ALL";
-            if (op == "=" && !all) left = left + " IN (" + step.Subquery + ")";
-            else if (op == "<>" && all) left = left + " NOT IN (" + step.Subquery + ")";
+            std::string subquery = Sql(*step.Subquery);
+            if (op == "=" && !all) left = left + " IN (" + subquery + ")";
+            else if (op == "<>" && all) left = left + " NOT IN (" + subquery + ")";
             else {
                 // x > ALL (s): no row of s where the comparison fails; x > ANY: some row where it holds.
                 std::string col = step.Sql + ".\"c\"";
                 std::string test = left + " " + op + " " + col;
-                std::string with = "(WITH " + step.Sql + "(\"c\") AS (" + step.Subquery + ") SELECT 1 FROM " + step.Sql;
+                std::string with = "(WITH " + step.Sql + "(\"c\") AS (" + subquery + ") SELECT 1 FROM " + step.Sql;
                 left = all ? "NOT EXISTS " + with + " WHERE (" + test + ") IS NOT 1)" : "EXISTS " + with + " WHERE " + test + ")";
             }
             leftIsString = false;
@@ -446,7 +449,7 @@ std::optional<TDb2Type> TDb2SqlTranslator::DescribedType(const TExpr& e) const
 {
     switch (e.Kind) {
     case EExpr::Cast: return e.Type;
-    case EExpr::Function: return e.Window.empty() ? Conversion(e) : std::nullopt;
+    case EExpr::Function: return !e.Window ? Conversion(e) : std::nullopt;
     case EExpr::List: return e.Args.size() == 1 && IsTerm(e.Args[0]) ? DescribedType(e.Args[0]) : std::nullopt;
     case EExpr::Sum:
     case EExpr::Product: return DecimalType(e);
@@ -506,7 +509,7 @@ bool TDb2SqlTranslator::Pipeable(const TExpr& e)
     static const std::set<std::string> kept = {"COUNT",    "COUNT_BIG", "SUM",   "AVG",      "MIN",
                                                "MAX",      "VALUE",     "COALESCE", "NVL", "GREATEST",
                                                "LEAST"};
-    return e.Kind == EExpr::Function && e.Window.empty() && !e.Args.empty() && !kept.count(e.Name) &&
+    return e.Kind == EExpr::Function && !e.Window && !e.Args.empty() && !kept.count(e.Name) &&
            Depth(e) > PipeFrom;
 }
 
@@ -779,6 +782,50 @@ std::optional<size_t> TDb2SqlTranslator::Width(const TTableRef& table) const
     return FCatalog.ColumnCount(table.Name);
 }
 
+namespace {
+
+bool IsAggregate(const TSelectItem& item)
+{
+    static const std::set<std::string> aggregates = {"COUNT", "COUNT_BIG", "SUM", "AVG", "MIN", "MAX"};
+    const TExpr& e = item.Value;
+    return item.Kind == TSelectItem::EKind::Value && e.Kind == EExpr::Function && !e.Window &&
+           aggregates.count(e.Name);
+}
+
+// A query that cannot return a second row: FETCH FIRST 1 ROW, one VALUES row, or aggregates without GROUP BY.
+bool AtMostOneRow(const TFullSelect& query)
+{
+    if (query.Limit == "1" || query.Limit == "0") return true;
+    if (query.Terms.size() != 1) return false;
+    const TSelectTerm& term = query.Terms[0];
+    if (term.Kind == TSelectTerm::EKind::Values) return term.Rows.size() == 1;
+    const TSubSelect& select = term.Select;
+    return term.Kind == TSelectTerm::EKind::Select && select.GroupBy.empty() &&
+           std::all_of(select.Items.begin(), select.Items.end(), IsAggregate);
+}
+
+} // namespace
+
+// DB2 refuses a scalar fullselect of more than one row, where SQLite would take the first: the rows are
+// returned only when there is no second one. All columns pass, for a comparison of row values.
+std::string TDb2SqlTranslator::ScalarSubquery(const TFullSelect& query) const
+{
+    if (AtMostOneRow(query)) return "(" + Sql(query) + ")";
+    static const std::string rows = SqlIdent("one$");
+    return "(WITH " + rows + " AS (" + Sql(query) + ") SELECT * FROM " + rows + " WHERE NOT EXISTS (SELECT 1 FROM " +
+           rows + " LIMIT 1 OFFSET 1) OR db2_raise('21000', -811, " +
+           SqlQuote("The result of a scalar fullselect, SELECT INTO statement, or VALUES INTO statement is more "
+                    "than one row.") + "))";
+}
+
+std::string TDb2SqlTranslator::Window(const TWindow& window) const
+{
+    std::string out;
+    if (!window.PartitionBy.empty()) out += "PARTITION BY " + List(window.PartitionBy);
+    if (!window.OrderBy.empty()) out += std::string(out.empty() ? "" : " ") + "ORDER BY " + OrderBy(window.OrderBy);
+    return "OVER (" + out + ")";
+}
+
 std::string TDb2SqlTranslator::OrderBy(const std::vector<TOrderKey>& keys) const
 {
     std::string out;
@@ -907,6 +954,91 @@ std::string TDb2SqlTranslator::Sql(const TDelete& del) const
     std::string out = "DELETE FROM " + del.Table.Sqlite() + " AS " + SqlIdent(del.Alias);
     if (del.Where) out += " WHERE " + Sql(*del.Where);
     return out;
+}
+
+bool TDb2SqlTranslator::OneMatchedClauseBefore(const std::vector<TMergeClause>& clauses, size_t i)
+{
+    auto matched = [](const TMergeClause& c) { return c.Matched; };
+    auto first = std::find_if(clauses.begin(), clauses.begin() + i, matched);
+    return std::count_if(clauses.begin(), clauses.begin() + i, matched) == 1 && !first->Condition;
+}
+
+void TDb2SqlTranslator::Merge(const TMerge& merge, TTranslation& t) const
+{
+    std::string targetAlias = SqlIdent(merge.Alias);
+    std::string target = merge.Table.Sqlite() + " AS " + targetAlias;
+    std::string source = Sql(merge.Source);
+    std::string fromSource = merge.Inlined ? "" : " FROM " + source;
+    std::string on = Sql(merge.On);
+    std::string earlierMatched, takes;
+    // The joined form changes rows only after all of them are decided: not-matched rows are inserted
+    // first, then each matched clause changes the target rows noted for it beforehand.
+    std::vector<std::string> matchedChanges, inserts;
+    int clause = 0;
+    for (size_t i = 0; i < merge.Clauses.size(); ++i) {
+        const TMergeClause& c = merge.Clauses[i];
+        std::string condition = c.Condition ? "(" + Sql(*c.Condition) + ")" : "";
+        if (c.Matched) {
+            std::string where = "(" + on + ")";
+            if (!condition.empty()) where += " AND " + condition;
+            if (!earlierMatched.empty()) where += " AND NOT (" + earlierMatched + ")";
+            std::string thisCondition = condition.empty() ? "1" : condition;
+            takes += " WHEN " + thisCondition + " THEN " + std::to_string(++clause);
+            std::string noted = merge.Inlined ? ""
+                                              : " AND " + targetAlias + ".rowid IN (SELECT rid FROM temp.db2_merge_rows "
+                                                                        "WHERE clause = " + std::to_string(clause) + ")";
+            if (c.Action == TMergeClause::EAction::Update) {
+                std::string sets;
+                for (const auto& a : c.Values)
+                    sets += (sets.empty() ? "" : ", ") + SqlIdent(a.Column.Name) + " = " + Value(merge.Table, a);
+                matchedChanges.push_back("UPDATE " + target + " SET " + sets + fromSource + " WHERE " + where +
+                                         noted);
+            } else {
+                matchedChanges.push_back("DELETE FROM " + target + " WHERE EXISTS (SELECT 1" + fromSource + " WHERE " +
+                                         where + ")" + noted);
+            }
+            if (merge.Inlined) t.Statements.push_back(matchedChanges.back());
+            earlierMatched += (earlierMatched.empty() ? "" : " OR ") + thisCondition;
+            continue;
+        }
+        std::string where = "NOT EXISTS (SELECT 1 FROM " + target + " WHERE " + on + ")";
+        if (!condition.empty()) where += " AND " + condition;
+        std::vector<std::string> columns;
+        for (const auto& a : c.Values) columns.push_back(a.Column.Name);
+        std::string insert = "INSERT INTO " + merge.Table.Sqlite() + " (" + JoinedNames(columns) + ") SELECT " +
+                             Row(merge.Table, c.Values);
+        if (merge.Inlined && !c.Condition && OneMatchedClauseBefore(merge.Clauses, i)) {
+            // The one matched clause before takes every matched row: when it changed none, the row is new.
+            // Deciding so also holds when that clause changed the columns the ON condition reads.
+            t.SkipWhenChanged.insert(t.Statements.size());
+            t.Statements.push_back(insert);
+        } else if (merge.Inlined) {
+            // An INSERT whose SELECT reads its own table copies the rows to a temporary table first: a
+            // separate probe keeps the row path free of it.
+            t.Probes.insert(t.Statements.size());
+            t.Statements.push_back("SELECT " + where);
+            t.Statements.push_back(insert);
+        } else {
+            inserts.push_back(insert + fromSource + " WHERE " + where);
+        }
+    }
+    if (merge.Inlined) return;
+    // A target row that more than one source row would update or delete fails the statement, first.
+    if (!earlierMatched.empty() && !merge.SingleRowSource)
+        t.Statements.push_back("SELECT db2_raise('21506', -788, 'The same row of target table \"" +
+                               merge.Table.Text() +
+                               "\" was identified more than once for an update, delete or insert operation of "
+                               "the MERGE statement.') FROM " + target + ", " + source + " WHERE (" + on + ") AND (" +
+                               earlierMatched + ") GROUP BY " + targetAlias + ".rowid HAVING count(*) > 1 LIMIT 1");
+    if (!matchedChanges.empty()) {
+        t.Notes = {t.Statements.size(), t.Statements.size() + 1};
+        t.Statements.push_back("DELETE FROM temp.db2_merge_rows");
+        t.Statements.push_back("INSERT OR IGNORE INTO temp.db2_merge_rows (rid, clause) SELECT " + targetAlias +
+                               ".rowid, CASE" + takes + " END FROM " + target + ", " + source + " WHERE (" + on +
+                               ") AND (" + earlierMatched + ")");
+    }
+    t.Statements.insert(t.Statements.end(), inserts.begin(), inserts.end());
+    t.Statements.insert(t.Statements.end(), matchedChanges.begin(), matchedChanges.end());
 }
 
 } // namespace db2sql

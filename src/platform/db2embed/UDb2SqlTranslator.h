@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 
+#include "UDb2Sql.h"
 #include "UDb2SqlTree.h"
 
 namespace db2sql {
@@ -32,9 +33,14 @@ public:
     std::string Sql(const TTableRef& table) const;
     std::string List(const std::vector<TExpr>& list) const { return Joined(list, ", "); }
     std::string OrderBy(const std::vector<TOrderKey>& keys) const;
+    std::string Window(const TWindow& window) const;
     std::string Sql(const TInsert& insert) const;
     std::string Sql(const TUpdate& update) const;
     std::string Sql(const TDelete& del) const;
+    // The statements of a MERGE, added to the unit t.
+    void Merge(const TMerge& merge, TTranslation& t) const;
+    // Whether the clauses of a MERGE before clause i hold one matched clause, which takes every matched row.
+    static bool OneMatchedClauseBefore(const std::vector<TMergeClause>& clauses, size_t i);
     // Values of a data change: each assigned to its column's type, defaults of the table filled in.
     std::string Value(const TName& table, const TAssignment& assignment) const;
     std::string Row(const TName& table, const std::vector<TAssignment>& row) const;
@@ -81,6 +87,7 @@ private:
     std::string Call(const TExpr& e, const std::vector<std::string>& args) const;
     std::optional<TDb2Type> Conversion(const TExpr& e) const;
     std::string BuiltinFunction(const TExpr& e, const std::vector<std::string>& args) const;
+    std::string ScalarSubquery(const TFullSelect& query) const;
     std::string Term(const TSelectTerm& term) const;
     // The terms with their operators, INTERSECT binding tighter than UNION and EXCEPT.
     std::string SetOperations(const TFullSelect& query) const;

@@ -1,7 +1,7 @@
 #pragma once
-// The syntax tree of DB2 expressions, queries and data changes, built by TDb2SqlParser and turned into
-// SQLite text by TDb2SqlTranslator. Names and subqueries in expressions are resolved while parsing:
-// their leaves hold SQLite text.
+// The syntax tree of DB2 expressions, queries, data changes and DDL, built by TDb2SqlParser and turned into
+// SQLite text by TDb2SqlTranslator (DDL by TDb2SqlDdlTranslator). Names in expressions are resolved while
+// parsing: their leaves hold SQLite text.
 #include <memory>
 #include <optional>
 #include <string>
@@ -13,7 +13,8 @@
 namespace db2sql {
 
 enum class EExpr {
-    Leaf,      // Sql: a constant, parameter, column, special register or parenthesized subquery
+    Leaf,      // Sql: a constant, parameter, column or special register
+    Subquery,  // (Query): a scalar fullselect
     Negate,    // -Args[0]
     Sum,       // Args[0] followed by Steps of + - || (CONCAT)
     Product,   // Args[0] followed by Steps of * /
@@ -21,7 +22,7 @@ enum class EExpr {
     And,       // Args joined by AND
     Or,        // Args joined by OR
     Not,       // NOT Args[0]
-    Exists,    // EXISTS (Sql)
+    Exists,    // EXISTS (Query)
     List,      // (Args[0], Args[1], ...)
     Function,  // Name(Args), see TExpr's function fields
     Case,      // CASE [Args[0]] WHEN ... THEN ... [ELSE ...] END, see HasOperand and HasElse
@@ -29,6 +30,8 @@ enum class EExpr {
 };
 
 struct TExpr;
+struct TFullSelect;
+struct TWindow;
 
 // One step of a chain: an operator and its right operands. In a predicate, Op is a comparison
 // ("=", "<>", ...), "IS NULL", "IS TRUE", "IS FALSE", "BETWEEN", "IN" or "LIKE".
@@ -36,7 +39,7 @@ struct TStep {
     std::string Op;
     bool Negate = false;    // NOT BETWEEN, NOT IN, NOT LIKE, IS NOT ...
     std::string Quantifier; // ANY, SOME or ALL before a subquery
-    std::string Subquery;   // the SQLite text of a subquery operand (quantified comparison, IN)
+    std::unique_ptr<TFullSelect> Subquery; // the subquery operand of a quantified comparison or IN
     std::string Sql;        // the name the translation gives a quantified comparison's subquery
     std::vector<TExpr> Args;
 };
@@ -52,20 +55,27 @@ struct TExpr {
     std::vector<TStep> Steps;
     // Functions: the name as written (folded), DISTINCT, COUNT(*), the SQLite function of TRIM's
     // LEADING/TRAILING/BOTH form, the window after OVER.
-    std::string Name, Trim, Window;
+    std::string Name, Trim;
+    std::unique_ptr<TWindow> Window;
     bool Distinct = false, Star = false;
     bool HasOperand = false, HasElse = false; // CASE
     TDb2Type Type;                            // CAST, and a DECIMAL column's type
+    std::unique_ptr<TFullSelect> Query;       // Subquery, Exists
 };
 
 // --- queries ---
 
-struct TFullSelect;
 struct TJoinedTable;
 
 struct TOrderKey {
     TExpr Key;
     bool Desc = false, NullsFirst = false;
+};
+
+// OVER (PARTITION BY ... ORDER BY ...) of a window function.
+struct TWindow {
+    std::vector<TExpr> PartitionBy;
+    std::vector<TOrderKey> OrderBy;
 };
 
 // One table of FROM, with its correlation name (generated where none is written).
@@ -98,6 +108,7 @@ struct TSelectItem {
     std::string Table; // TableAll: the qualifier
     TExpr Value;
     std::string Name;
+    bool Named = true; // false for an expression without AS, named by its position
 };
 
 struct TSubSelect {
@@ -167,6 +178,107 @@ struct TDelete {
     TName Table;
     std::string Alias;
     std::optional<TExpr> Where;
+};
+
+// One WHEN clause of MERGE: the rows it takes and what it does with each.
+struct TMergeClause {
+    enum class EAction { Update, Delete, Insert } Action = EAction::Update;
+    bool Matched = true;
+    std::optional<TExpr> Condition;
+    // Update: the assigned columns; Insert: a value for every column of the table, in table order.
+    std::vector<TAssignment> Values;
+};
+
+struct TMerge {
+    TName Table;
+    std::string Alias; // the target's correlation name
+    TTableRef Source;
+    bool SingleRowSource = false; // one VALUES row, which cannot match a target row twice
+    // The source is one row whose values stand where its columns are referred to, so it is not joined.
+    bool Inlined = false;
+    TExpr On;
+    std::vector<TMergeClause> Clauses;
+};
+
+// --- DDL ---
+
+// A column as CREATE TABLE or ALTER TABLE ADD defines it. Its default's SQLite text comes from the translation.
+struct TColumnDef {
+    TColumnInfo Column;
+    std::optional<TExpr> Default; // the value after DEFAULT
+    bool TypeDefault = false;     // DEFAULT without a value: the type's own (0, '', CURRENT DATE, ...)
+    int64_t Start = 1, Increment = 1; // an identity column's
+};
+
+// A PRIMARY KEY ('P') or UNIQUE ('U') constraint; one without a name gets a system-generated index name.
+struct TKey {
+    std::string Name;
+    char Rule = 'P';
+    std::vector<std::string> Columns;
+};
+
+// A CHECK or FOREIGN KEY constraint, which SQLite enforces as part of the table.
+struct TConstraint {
+    std::string Name; // a CHECK's name, when given
+    std::optional<TExpr> Check;
+    // FOREIGN KEY (Columns) REFERENCES Parent (ParentColumns), with its rules ("ON DELETE CASCADE", ...).
+    std::vector<std::string> Columns, ParentColumns;
+    TName Parent;
+    std::vector<std::string> Rules;
+};
+
+struct TCreateTable {
+    TName Table;
+    std::vector<TColumnDef> Columns;
+    std::vector<TKey> Keys;
+    std::vector<TConstraint> Constraints;
+};
+
+// ALTER TABLE: ALTER COLUMN ... RESTART, or ADD of keys and columns in order.
+struct TAlterTable {
+    TName Table;
+    std::string RestartColumn;
+    std::optional<int64_t> RestartWith; // without it, the identity's start value
+    struct TAddition {
+        std::optional<TKey> Key;
+        std::optional<TColumnDef> Column;
+        size_t Position = 0; // the added column's number, from 0
+    };
+    std::vector<TAddition> Additions;
+};
+
+struct TIndexColumn {
+    std::string Name;
+    bool Desc = false;
+    TDb2Type Type;
+};
+
+struct TCreateIndex {
+    TName Index, Table;
+    bool Unique = false, ExcludeNullKeys = false;
+    std::vector<TIndexColumn> Columns;
+};
+
+struct TCreateView {
+    TName View;
+    std::vector<std::string> Columns;
+    std::unique_ptr<TFullSelect> Query;
+};
+
+struct TCreateSchema {
+    std::string Schema, Owner;
+};
+
+// DROP TABLE, VIEW, INDEX or SCHEMA (its name in Name.Schema).
+struct TDrop {
+    enum class EKind { Table, View, Index, Schema } Kind = EKind::Table;
+    TName Name;
+    std::string SqliteIndex; // Index: the SQLite index that carries it
+};
+
+struct TTruncate {
+    TName Table;
+    bool RestartIdentity = false;
 };
 
 } // namespace db2sql

@@ -70,6 +70,13 @@ TEST_F(ClpTest, ErrorsShowTheirSqlStateAndFailTheRun)
     EXPECT_NE(std::string::npos, dup.Out.find("SQLSTATE=23505")) << dup.Out;
     EXPECT_NE(std::string::npos, dup.Out.find("1 record(s) selected.")) << dup.Out;
 
+    // An error met while fetching, after rows were shown, fails the run too.
+    TResult late = Run("-u dev SHELLDB \"INSERT INTO t VALUES (2147483647)\" "
+                       "\"SELECT id + 1 FROM t ORDER BY id\"");
+    EXPECT_NE(0, late.Status) << late.Out;
+    EXPECT_NE(std::string::npos, late.Out.find("SQLSTATE=22003")) << late.Out;
+    EXPECT_EQ(std::string::npos, late.Out.find("record(s) selected.")) << late.Out;
+
     TResult login = Run("-u dev SHELLDB \"SELECT 1 FROM sysibm.sysdummy1\"", "wrong");
     EXPECT_NE(0, login.Status);
     EXPECT_NE(std::string::npos, login.Out.find("SQL30082N")) << login.Out;

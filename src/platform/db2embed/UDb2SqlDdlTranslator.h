@@ -1,0 +1,41 @@
+#pragma once
+// Turns the syntax tree of a DB2 DDL statement into the SQLite statements that carry it out, the rows of the
+// engine's catalog included. Expressions (defaults, CHECK conditions) and view queries go through
+// TDb2SqlTranslator.
+#include <string>
+#include <vector>
+
+#include "UDb2Sql.h"
+#include "UDb2SqlTranslator.h"
+#include "UDb2SqlTree.h"
+
+namespace db2sql {
+
+class TDb2SqlDdlTranslator {
+public:
+    // New objects are owned by `owner`.
+    TDb2SqlDdlTranslator(const TDb2SqlTranslator& translator, std::string owner)
+        : FTranslator(translator), FOwner(std::move(owner))
+    {
+    }
+    // Each adds its statements to the unit t.
+    void Translate(const TCreateTable& create, TTranslation& t) const;
+    void Translate(const TAlterTable& alter, TTranslation& t) const;
+    void Translate(const TCreateIndex& create, TTranslation& t) const;
+    void Translate(const TCreateView& create, TTranslation& t) const;
+    void Translate(const TCreateSchema& create, TTranslation& t) const;
+    void Translate(const TDrop& drop, TTranslation& t) const;
+    void Translate(const TTruncate& truncate, TTranslation& t) const;
+    // The column as the catalog records it: its default as SQLite text (empty for none or NULL) and as DB2 text.
+    TColumnInfo CatalogColumn(const TColumnDef& def) const;
+
+private:
+    const TDb2SqlTranslator& FTranslator;
+    std::string FOwner;
+    std::string Constraint(const TConstraint& constraint) const;
+    std::string CatalogColumnRow(const TName& table, const TColumnInfo& c, size_t colno) const;
+    void RecordKeys(TTranslation& t, const TName& table, const std::vector<TKey>& keys, bool withIndex) const;
+    void AddColumn(TTranslation& t, const TName& table, const TColumnDef& def, size_t position) const;
+};
+
+} // namespace db2sql
