@@ -245,15 +245,26 @@ bool BenchRows(const fs::path& dir, const std::string& marrowgate, long rows) {
     };
     long loaded = 0, otherLoaded = 0, read = 0;
     const char* other = std::getenv("ENGINE_BENCH_OTHER");
-    TRun before;
-    if (other) before = runMarrowgate(other, otherLoaded);
-    TRun ours = runMarrowgate(marrowgate, loaded);
-    double cpu = ProcessCpu();
-    const double readSeconds = ReadThroughDal(mdb, read);
-    const double readCpu = ProcessCpu() - cpu;
-    cpu = ProcessCpu();
-    const double insertSeconds = InsertThroughCli(dir, rows);
-    const double insertCpu = ProcessCpu() - cpu;
+    // A shared machine's noise only ever adds time: the fastest of several interleaved rounds is the
+    // steadiest figure of each.
+    const char* repeat = std::getenv("ENGINE_BENCH_REPEAT");
+    const int rounds = std::max(1, repeat ? std::atoi(repeat) : 1);
+    TRun before, ours;
+    double readSeconds = 0, readCpu = 0, insertSeconds = 0, insertCpu = 0;
+    const auto faster = [](TRun& best, const TRun& run) {
+        if (best.Wall == 0 || run.Wall < best.Wall) best = run;
+    };
+    for (int round = 0; round < rounds; ++round) {
+        if (other) faster(before, runMarrowgate(other, otherLoaded));
+        faster(ours, runMarrowgate(marrowgate, loaded));
+        double cpu = ProcessCpu();
+        const double readWall = ReadThroughDal(mdb, read);
+        if (round == 0 || readWall < readSeconds) readSeconds = readWall, readCpu = ProcessCpu() - cpu;
+        cpu = ProcessCpu();
+        const double insertWall = InsertThroughCli(dir, rows);
+        if (round == 0 || insertWall < insertSeconds) insertSeconds = insertWall, insertCpu = ProcessCpu() - cpu;
+    }
+    if (rounds > 1) std::printf("%8ld rows: fastest of %d rounds each\n", rows, rounds);
 
     std::string csv = (dir / "bench.csv").string(), sqlite = (dir / "bench.sqlite").string();
     fs::remove(sqlite);
