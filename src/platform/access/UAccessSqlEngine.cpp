@@ -500,11 +500,6 @@ int Filter(sqlite3_vtab_cursor* base, int idxNum, const char* idxStr, int argc, 
 
 int Eof(sqlite3_vtab_cursor* cur) { return static_cast<TVCursor*>(cur)->Eof; }
 
-void ResultDecimal(sqlite3_context* ctx, const std::string& text) {
-    if (DecimalFitsReal(text)) sqlite3_result_double(ctx, std::strtod(text.c_str(), nullptr));
-    else sqlite3_result_text(ctx, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
-}
-
 int Column(sqlite3_vtab_cursor* base, sqlite3_context* ctx, int i) {
     auto* cur = static_cast<TVCursor*>(base);
     const TDalValue* value = nullptr;
@@ -514,27 +509,24 @@ int Column(sqlite3_vtab_cursor* base, sqlite3_context* ctx, int i) {
         sqlite3_result_error(ctx, e.what(), -1);
         return SQLITE_ERROR;
     }
-    const TDalValue& v = *value;
-    switch (v.Kind) {
-        case TDalValueKind::Null: sqlite3_result_null(ctx); break;
-        case TDalValueKind::Integer: {
-            bool boolean = static_cast<TVTab*>(base->pVtab)->Booleans[static_cast<size_t>(i)];
-            // Jet's True is -1.
-            sqlite3_result_int64(ctx, boolean && v.Int ? -1 : v.Int);
+    bool boolean = static_cast<TVTab*>(base->pVtab)->Booleans[static_cast<size_t>(i)];
+    TSqliteCell cell = SqliteCellOf(*value, boolean, cur->Text);
+    auto size = static_cast<int>(cell.Text.size());
+    switch (cell.Type) {
+        case SQLITE_NULL:
+            sqlite3_result_null(ctx);
             break;
-        }
-        case TDalValueKind::Double: sqlite3_result_double(ctx, v.Dbl); break;
-        case TDalValueKind::Decimal: ResultDecimal(ctx, v.Data); break;
-        case TDalValueKind::DateTime:
-            // Only Date/Time Extended values have a fraction; the text keeps it.
-            cur->Text = v.DateTime.Fraction ? DalTimeStampText(v.DateTime) : DalDateTimeText(v.DateTime);
-            sqlite3_result_text(ctx, cur->Text.data(), static_cast<int>(cur->Text.size()), SQLITE_TRANSIENT);
+        case SQLITE_INTEGER:
+            sqlite3_result_int64(ctx, cell.Int);
             break;
-        case TDalValueKind::Text:
-            sqlite3_result_text(ctx, v.Data.data(), static_cast<int>(v.Data.size()), SQLITE_TRANSIENT);
+        case SQLITE_FLOAT:
+            sqlite3_result_double(ctx, cell.Dbl);
             break;
-        case TDalValueKind::Bytes:
-            sqlite3_result_blob(ctx, v.Data.data(), static_cast<int>(v.Data.size()), SQLITE_TRANSIENT);
+        case SQLITE_BLOB:
+            sqlite3_result_blob(ctx, cell.Text.data(), size, SQLITE_TRANSIENT);
+            break;
+        default:
+            sqlite3_result_text(ctx, cell.Text.data(), size, SQLITE_TRANSIENT);
             break;
     }
     return SQLITE_OK;
@@ -566,6 +558,46 @@ sqlite3_module Module() {
 const sqlite3_module AccessModule = Module();
 
 }  // namespace
+
+TSqliteCell SqliteCellOf(const TDalValue& v, bool boolean, std::string& scratch) {
+    TSqliteCell cell;
+    switch (v.Kind) {
+        case TDalValueKind::Null:
+            break;
+        case TDalValueKind::Integer:
+            cell.Type = SQLITE_INTEGER;
+            cell.Int = boolean && v.Int ? -1 : v.Int;  // Jet's True is -1
+            break;
+        case TDalValueKind::Double:
+            cell.Type = SQLITE_FLOAT;
+            cell.Dbl = v.Dbl;
+            break;
+        case TDalValueKind::Decimal:
+            if (DecimalFitsReal(v.Data)) {
+                cell.Type = SQLITE_FLOAT;
+                cell.Dbl = std::strtod(v.Data.c_str(), nullptr);
+            } else {
+                cell.Type = SQLITE_TEXT;
+                cell.Text = v.Data;
+            }
+            break;
+        case TDalValueKind::DateTime:
+            // Only Date/Time Extended values have a fraction; the text keeps it.
+            scratch = v.DateTime.Fraction ? DalTimeStampText(v.DateTime) : DalDateTimeText(v.DateTime);
+            cell.Type = SQLITE_TEXT;
+            cell.Text = scratch;
+            break;
+        case TDalValueKind::Text:
+            cell.Type = SQLITE_TEXT;
+            cell.Text = v.Data;
+            break;
+        case TDalValueKind::Bytes:
+            cell.Type = SQLITE_BLOB;
+            cell.Text = v.Data;
+            break;
+    }
+    return cell;
+}
 
 void BindDecimalText(sqlite3_stmt* stmt, int index, const std::string& text) {
     if (DecimalFitsReal(text)) sqlite3_bind_double(stmt, index, std::strtod(text.c_str(), nullptr));

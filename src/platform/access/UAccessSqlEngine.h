@@ -2,9 +2,11 @@
 // TAccessSqlEngine: an in-memory SQLite database in which every table of an Access file is a
 // virtual table that streams the file's rows, with the Jet functions registered. Queries on the
 // Access file run here after the Jet-SQL rewrite.
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "platform/access/UAccessFile.h"
 #include "platform/access/UJetSavedQueries.h"
@@ -41,6 +43,16 @@ private:
 // ("TEXT_ftWideString(50)"), and its reading back; false for other declared types.
 std::string FieldDeclType(const TDalFieldDesc& desc);
 bool ParseFieldDeclType(const char* declType, TDalFieldDesc& desc);
+
+// A file value as the virtual tables hand it to SQLite: Jet's True as -1, dates as text, exact
+// decimals as REAL while that is exact. Text is a blob's bytes too; it may point into scratch.
+struct TSqliteCell {
+    int Type = 5;  // SQLITE_NULL
+    int64_t Int = 0;
+    double Dbl = 0;
+    std::string_view Text;
+};
+TSqliteCell SqliteCellOf(const TDalValue& v, bool boolean, std::string& scratch);
 
 // A layer value bound to a SQLite marker the way queries see the file's values (dates as text).
 void BindDalValue(sqlite3_stmt* stmt, int index, const TDalValue& value);

@@ -5,11 +5,14 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <optional>
+#include <string_view>
 
 #include "platform/access/UAccessFile.h"
 #include "platform/access/UAccessSqlEngine.h"
@@ -56,37 +59,65 @@ std::string DecimalText(double d, int scale) {
 }
 
 // A row value from SQLite, shaped by the field's type.
-void ReadValue(sqlite3_stmt* stmt, int i, const TDalFieldDesc& field, TDalValue& v) {
-    switch (sqlite3_column_type(stmt, i)) {
+void ShapeValue(const TSqliteCell& cell, const TDalFieldDesc& field, TDalValue& v) {
+    const bool decimal = field.DataType == ftCurrency || field.DataType == ftFMTBcd;
+    switch (cell.Type) {
         case SQLITE_NULL: v.SetNull(); return;
-        case SQLITE_INTEGER: {
-            sqlite3_int64 x = sqlite3_column_int64(stmt, i);
-            if (field.DataType == ftBoolean) v.SetInteger(x != 0);
-            else if (field.DataType == ftCurrency || field.DataType == ftFMTBcd) v.SetDecimal(std::to_string(x));
-            else v.SetInteger(x);
+        case SQLITE_INTEGER:
+            if (field.DataType == ftBoolean)
+                v.SetInteger(cell.Int != 0);
+            else if (decimal)
+                v.SetDecimal(std::to_string(cell.Int));
+            else
+                v.SetInteger(cell.Int);
             return;
-        }
-        case SQLITE_FLOAT: {
-            double d = sqlite3_column_double(stmt, i);
-            if (field.DataType == ftCurrency || field.DataType == ftFMTBcd) v.SetDecimal(DecimalText(d, field.Scale));
-            else v.SetDouble(d);
+        case SQLITE_FLOAT:
+            if (decimal)
+                v.SetDecimal(DecimalText(cell.Dbl, field.Scale));
+            else
+                v.SetDouble(cell.Dbl);
             return;
-        }
-        case SQLITE_BLOB: {
-            const void* p = sqlite3_column_blob(stmt, i);
-            v.SetBytes(std::string(static_cast<const char*>(p), static_cast<size_t>(sqlite3_column_bytes(stmt, i))));
+        case SQLITE_BLOB:
+            v.SetBytes(std::string(cell.Text));
             return;
-        }
         default: {
-            const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(stmt, i));
             v.Kind = TDalValueKind::Text;
-            v.Data.assign(p, static_cast<size_t>(sqlite3_column_bytes(stmt, i)));
+            v.Data.assign(cell.Text);
             TDalDateTime dt;
-            if (IsDateTimeType(field.DataType) && ParseSqliteDateTime(v.Data, dt)) v.SetDateTime(dt);
-            else if (field.DataType == ftCurrency || field.DataType == ftFMTBcd) v.Kind = TDalValueKind::Decimal;
+            if (IsDateTimeType(field.DataType) && ParseSqliteDateTime(v.Data, dt))
+                v.SetDateTime(dt);
+            else if (decimal)
+                v.Kind = TDalValueKind::Decimal;
             return;
         }
     }
+}
+
+void ReadValue(sqlite3_stmt* stmt, int i, const TDalFieldDesc& field, TDalValue& v) {
+    TSqliteCell cell;
+    cell.Type = sqlite3_column_type(stmt, i);
+    switch (cell.Type) {
+        case SQLITE_NULL:
+            break;
+        case SQLITE_INTEGER:
+            cell.Int = sqlite3_column_int64(stmt, i);
+            break;
+        case SQLITE_FLOAT:
+            cell.Dbl = sqlite3_column_double(stmt, i);
+            break;
+        case SQLITE_BLOB: {
+            const void* p = sqlite3_column_blob(stmt, i);
+            cell.Text = std::string_view(static_cast<const char*>(p),
+                                         static_cast<size_t>(sqlite3_column_bytes(stmt, i)));
+            break;
+        }
+        default: {
+            const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(stmt, i));
+            cell.Text = std::string_view(p, static_cast<size_t>(sqlite3_column_bytes(stmt, i)));
+            break;
+        }
+    }
+    ShapeValue(cell, field, v);
 }
 
 // Whether a result column is an attachment column of the file taken as it is (not in an expression).
@@ -102,6 +133,15 @@ bool IsAttachmentColumn(sqlite3_stmt* stmt, int i, TAccessFile& file) {
     return false;
 }
 
+// A result column as its declared type describes it; ftUnknown for a computed column.
+TDalFieldDesc DeclaredField(sqlite3_stmt* stmt, int i, TAccessFile& file) {
+    TDalFieldDesc d;
+    d.Name = sqlite3_column_name(stmt, i);
+    if (!ParseFieldDeclType(sqlite3_column_decltype(stmt, i), d)) d.DataType = ftUnknown;
+    d.Attachment = IsAttachmentColumn(stmt, i, file);
+    return d;
+}
+
 // Counts the read cursors of a connection that still have rows to give, so that a write does
 // not change the file under one of them.
 using TOpenCursors = std::shared_ptr<int>;
@@ -114,12 +154,10 @@ public:
         Step();
         int n = sqlite3_column_count(stmt);
         for (int i = 0; i < n; ++i) {
-            TDalFieldDesc d;
-            d.Name = sqlite3_column_name(stmt, i);
-            if (!ParseFieldDeclType(sqlite3_column_decltype(stmt, i), d))
+            TDalFieldDesc d = DeclaredField(stmt, i, file);
+            if (d.DataType == ftUnknown)
                 d.DataType = FHasRow ? TypeOfValue(sqlite3_column_value(stmt, i), useUnicode)
                                      : (useUnicode ? ftWideString : ftString);
-            d.Attachment = IsAttachmentColumn(stmt, i, file);
             FFields.push_back(d);
         }
     }
@@ -155,6 +193,132 @@ private:
     std::vector<TDalFieldDesc> FFields;
     bool FHasRow = false;
 };
+
+// The rows of a plain select of one table's columns straight from the file, each value shaped as it would be
+// after passing through the SQLite engine: the same values at a fraction of the cost.
+class TAccessTableCursor : public TDalCursor {
+  public:
+    TAccessTableCursor(std::unique_ptr<TAccessTableReader> reader, std::vector<size_t> columns,
+                       std::vector<TDalFieldDesc> fields, TOpenCursors open)
+        : FReader(std::move(reader)),
+          FColumns(std::move(columns)),
+          FFields(std::move(fields)),
+          FOpen(std::move(open)) {
+        for (size_t column : FColumns)
+            FBooleans.push_back(FReader->Def().Columns[column].Desc.DataType == ftBoolean);
+        ++*FOpen;
+        Advance();
+    }
+    ~TAccessTableCursor() override { Finish(); }
+
+    const std::vector<TDalFieldDesc>& Fields() const override { return FFields; }
+
+    size_t FetchBlock(std::vector<TDalRow>& rows, size_t maxRows) override {
+        size_t n = 0;
+        while (n < maxRows && FHasRow) {
+            TDalRow& row = rows[n++];
+            for (size_t i = 0; i < FFields.size(); ++i) {
+                FReader->Read(FColumns[i], FValue);
+                ShapeValue(SqliteCellOf(FValue, FBooleans[i], FText), FFields[i], row[i]);
+            }
+            Advance();
+        }
+        return n;
+    }
+
+  private:
+    void Advance() {
+        FHasRow = FReader->Next();
+        if (!FHasRow) Finish();
+    }
+    void Finish() {
+        if (FCounted) --*FOpen;
+        FCounted = false;
+    }
+
+    std::unique_ptr<TAccessTableReader> FReader;
+    std::vector<size_t> FColumns;  // the table's column of each field
+    std::vector<TDalFieldDesc> FFields;
+    std::vector<bool> FBooleans;
+    TOpenCursors FOpen;
+    bool FCounted = true;
+    bool FHasRow = false;
+    TDalValue FValue;
+    std::string FText;
+};
+
+// A statement that reads columns of one table as they are, nothing else: "select * from [T]" or
+// "select [A],[B] from [T]".
+struct TPlainSelect {
+    std::string Table;
+    std::vector<size_t> Columns;  // the table's column of each result column
+};
+
+// A name as Access SQL writes it: in brackets, or letters, digits and "_"; empty when there is none.
+std::string TakeName(std::string_view& sql) {
+    size_t start = sql.find_first_not_of(" \t\r\n");
+    sql.remove_prefix(std::min(start, sql.size()));
+    std::string name;
+    if (!sql.empty() && sql[0] == '[') {
+        size_t end = sql.find(']');
+        if (end == std::string_view::npos) return "";
+        name = sql.substr(1, end - 1);
+        sql.remove_prefix(end + 1);
+        return name;
+    }
+    size_t end = 0;
+    while (end < sql.size() && (std::isalnum(static_cast<unsigned char>(sql[end])) || sql[end] == '_')) ++end;
+    name = sql.substr(0, end);
+    sql.remove_prefix(end);
+    return name;
+}
+
+// Whether sql starts with the word, blanks before it skipped; the word is then taken off.
+bool TakeWord(std::string_view& sql, std::string_view word) {
+    std::string_view rest = sql;
+    std::string name = TakeName(rest);
+    if (!SameText(name, word)) return false;
+    sql = rest;
+    return true;
+}
+
+std::optional<TPlainSelect> PlainSelectOf(const std::string& text, TAccessFile& file) {
+    std::string_view sql = text;
+    if (!TakeWord(sql, "select")) return std::nullopt;
+    std::vector<std::string> names;
+    sql.remove_prefix(std::min(sql.find_first_not_of(" \t\r\n"), sql.size()));
+    if (!sql.empty() && sql[0] == '*') {
+        sql.remove_prefix(1);
+    } else {
+        for (;;) {
+            names.push_back(TakeName(sql));
+            if (names.back().empty()) return std::nullopt;
+            sql.remove_prefix(std::min(sql.find_first_not_of(" \t\r\n"), sql.size()));
+            if (sql.empty() || sql[0] != ',') break;
+            sql.remove_prefix(1);
+        }
+    }
+    if (!TakeWord(sql, "from")) return std::nullopt;
+    std::string table = TakeName(sql);
+    size_t end = sql.find_first_not_of(" \t\r\n;");
+    if (table.empty() || end != std::string_view::npos) return std::nullopt;
+    const auto& tables = file.TableNames();
+    auto found =
+        std::find_if(tables.begin(), tables.end(), [&](const std::string& t) { return SameText(t, table); });
+    if (found == tables.end()) return std::nullopt;
+    TPlainSelect plain{*found, {}};
+    const std::vector<TAccessColumn>& columns = file.TableDef(*found).Columns;
+    if (names.empty())
+        for (size_t i = 0; i < columns.size(); ++i) plain.Columns.push_back(i);
+    for (const std::string& name : names) {
+        auto column = std::find_if(columns.begin(), columns.end(),
+                                   [&](const TAccessColumn& c) { return SameText(c.Name, name); });
+        // Any other name is an Access parameter or an expression: the SQL engine answers it.
+        if (column == columns.end()) return std::nullopt;
+        plain.Columns.push_back(static_cast<size_t>(column - columns.begin()));
+    }
+    return plain;
+}
 
 // The read side of one file as it was when opened: libmdb's view and the SQLite engine over it.
 struct TAccessReader {
@@ -306,7 +470,9 @@ public:
         if (!FQuery) throw EUniError("Statement is not prepared");
         // Prepared on a read side that no longer shows the file.
         if (FReader != FWorkspace.Reader()) PrepareQuery();
-        return std::make_unique<TAccessCursor>(FQuery->Run(params), FReader->File, FWorkspace.UseUnicode(),
+        sqlite3_stmt* stmt = FQuery->Run(params);
+        if (auto cursor = PlainSelectCursor(stmt)) return cursor;
+        return std::make_unique<TAccessCursor>(stmt, FReader->File, FWorkspace.UseUnicode(),
                                                FWorkspace.OpenCursors());
     }
 
@@ -318,6 +484,7 @@ public:
 
 private:
     void Clear() {
+        FPlainSelect.reset();
         FQuery.reset();
         FReader.reset();
         FWrite.reset();
@@ -328,6 +495,23 @@ private:
         FQuery.reset();
         FQuery = std::make_unique<TJetSqlStatement>(reader->Engine, FSql);
         FReader = reader;
+        FPlainSelect = PlainSelectOf(FSql, reader->File);
+    }
+
+    // A plain select read without the SQLite engine, with the fields the engine's statement declares;
+    // null for other statements and for a column the declared types do not describe.
+    std::unique_ptr<TDalCursor> PlainSelectCursor(sqlite3_stmt* stmt) {
+        if (!FPlainSelect) return nullptr;
+        TAccessFile& file = FReader->File;
+        if (static_cast<size_t>(sqlite3_column_count(stmt)) != FPlainSelect->Columns.size()) return nullptr;
+        std::vector<TDalFieldDesc> fields;
+        for (int i = 0; i < sqlite3_column_count(stmt); ++i) {
+            fields.push_back(DeclaredField(stmt, i, file));
+            if (fields.back().DataType == ftUnknown) return nullptr;
+        }
+        return std::make_unique<TAccessTableCursor>(file.OpenTable(FPlainSelect->Table),
+                                                    FPlainSelect->Columns, std::move(fields),
+                                                    FWorkspace.OpenCursors());
     }
 
     TAccessWorkspace& FWorkspace;
@@ -335,6 +519,7 @@ private:
     std::unique_ptr<TJetWriteStatement> FWrite;
     std::shared_ptr<TAccessReader> FReader;  // the read side FQuery belongs to
     std::unique_ptr<TJetSqlStatement> FQuery;
+    std::optional<TPlainSelect> FPlainSelect;  // what FSql reads, when it reads columns as they are
     int64_t FRowsAffected = -1;
 };
 

@@ -3,7 +3,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <filesystem>
+#include <functional>
 
 #include "platform/dal/DalTestSupport.h"
 #include "platform/dal/UUniMetaData.h"
@@ -33,6 +35,39 @@ const Rows Table1Rows{"a|b|0|0|0|0|1981-12-12 00:00:00|0.0000|False",
                       "abcdefg|hijklmnop|2|222|333333333|444.555|1974-09-21 00:00:00|3.5000|True"};
 const char* Table1Sql = "select * from [Table1] order by [A]";
 const std::vector<TFieldType> NumericTypes{ftMemo, ftFMTBcd, ftFMTBcd, ftFMTBcd, ftFMTBcd, ftFMTBcd, ftFMTBcd};
+
+// Calls fn for every table of every fixture file that opens (the one with a database password has
+// "password"; encrypted files must fail cleanly); answers how many files opened.
+int ForEachFixtureTable(const std::function<void(TUniConnection&, const std::string&)>& fn) {
+    RegisterAccessProvider();
+    int opened = 0;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(FixturePath("access"))) {
+        std::string path = entry.path().string();
+        if (!EndsWith(path, ".mdb") && !EndsWith(path, ".accdb")) continue;
+        SCOPED_TRACE(path);
+        TUniConnection c;
+        c.ProviderName = "Access";
+        c.Database = path;
+        c.Password = "password";
+        if (path.find("encryption") != std::string::npos) {
+            try {
+                c.Connect();
+                ADD_FAILURE() << "an encrypted file opened";
+            } catch (const EUniError& e) {
+                EXPECT_EQ(std::string(e.what()),
+                          "Cannot open Access database " + path + ": the file is encrypted or damaged");
+            }
+            continue;
+        }
+        c.Connect();
+        ++opened;
+        TUniMetaData tables(&c);
+        tables.MetaDataKind = "Tables";
+        tables.Open();
+        for (; !tables.Eof(); tables.Next()) fn(c, tables.FieldByName("TABLE_NAME").AsString());
+    }
+    return opened;
+}
 
 }  // namespace
 
@@ -118,38 +153,88 @@ TEST(AccessFixtures, MemoOfManyPagesReadsWhole) {
 
 // Every fixture either opens and reads all its tables, or fails with an error naming the file.
 TEST(AccessFixtures, EveryFileOpensOrFailsCleanly) {
-    RegisterAccessProvider();
-    int opened = 0;
-    for (const auto& entry : std::filesystem::recursive_directory_iterator(FixturePath("access"))) {
-        std::string path = entry.path().string();
-        if (!EndsWith(path, ".mdb") && !EndsWith(path, ".accdb")) continue;
-        SCOPED_TRACE(path);
-        TUniConnection c;
-        c.ProviderName = "Access";
-        c.Database = path;
-        c.Password = "password";  // the one file with a database password has this one
-        if (path.find("encryption") != std::string::npos) {
-            try {
-                c.Connect();
-                ADD_FAILURE() << "an encrypted file opened";
-            } catch (const EUniError& e) {
-                EXPECT_EQ(std::string(e.what()), "Cannot open Access database " + path + ": the file is encrypted or damaged");
-            }
-            continue;
-        }
-        c.Connect();
-        ++opened;
-        TUniMetaData tables(&c);
-        tables.MetaDataKind = "Tables";
-        tables.Open();
-        for (; !tables.Eof(); tables.Next()) {
-            TUniQuery q(&c);
-            q.SetSQL("select * from [" + tables.FieldByName("TABLE_NAME").AsString() + "]");
-            q.Open();
-            while (!q.Eof()) q.Next();
-        }
-    }
+    int opened = ForEachFixtureTable([](TUniConnection& c, const std::string& table) {
+        TUniQuery q(&c);
+        q.SetSQL("select * from [" + table + "]");
+        q.Open();
+        while (!q.Eof()) q.Next();
+    });
     EXPECT_EQ(opened, 42);
+}
+
+// A whole table is read straight from the file; a query over the same table goes through the SQL
+// engine. Both give every table of every fixture with the same fields and the same typed values.
+TEST(AccessFixtures, WholeTablesReadAsTheSqlEngineReadsThem) {
+    const auto fields = [](TUniQuery& q) {
+        std::string out;
+        for (int i = 0; i < q.FieldCount(); ++i) {
+            const TUniField& f = q.Fields(i);
+            out += f.FieldName() + ":" + std::to_string(static_cast<int>(f.DataType())) + "(" +
+                   std::to_string(f.Size()) + "," + std::to_string(f.Precision()) + "," +
+                   std::to_string(f.Scale()) + (f.Attachment() ? ",attachment" : "") + ") ";
+        }
+        return out;
+    };
+    const auto value = [](const TDalValue& v) {
+        const TDalDateTime& d = v.DateTime;
+        char number[64];
+        std::snprintf(number, sizeof number, "%.17g", v.Dbl);
+        switch (v.Kind) {
+            case TDalValueKind::Null:
+                return std::string("null");
+            case TDalValueKind::Integer:
+                return "int " + std::to_string(v.Int);
+            case TDalValueKind::Double:
+                return "double " + std::string(number);
+            case TDalValueKind::DateTime:
+                return "date " + std::to_string(d.Year) + "-" + std::to_string(d.Month) + "-" +
+                       std::to_string(d.Day) + " " + std::to_string(d.Hour) + ":" + std::to_string(d.Minute) +
+                       ":" + std::to_string(d.Second) + "." + std::to_string(d.Fraction);
+            case TDalValueKind::Decimal:
+                return "decimal " + v.Data;
+            case TDalValueKind::Bytes:
+                return "bytes " + v.Data;
+            case TDalValueKind::Text:
+                return "text " + v.Data;
+        }
+        return std::string("?");
+    };
+    int tables = 0;
+    ForEachFixtureTable([&](TUniConnection& c, const std::string& table) {
+        ++tables;
+        const auto same = [&](const std::string& plain, const std::string& query) {
+            SCOPED_TRACE(plain);
+            TUniQuery direct(&c), engine(&c);
+            direct.SetSQL(plain);
+            engine.SetSQL(query);
+            direct.Open();
+            engine.Open();
+            ASSERT_EQ(fields(direct), fields(engine));
+            for (int row = 1; !engine.Eof(); direct.Next(), engine.Next(), ++row) {
+                ASSERT_FALSE(direct.Eof()) << "row " << row;
+                for (int i = 0; i < engine.FieldCount(); ++i)
+                    ASSERT_EQ(value(direct.Fields(i).Value()), value(engine.Fields(i).Value()))
+                        << "row " << row << ", " << i;
+            }
+            EXPECT_TRUE(direct.Eof());
+        };
+        const std::string from = " from [" + table + "]";
+        same("select *" + from, "select [" + table + "].*" + from);
+        // The columns backwards, the last one again at the end, in another letter case.
+        TUniQuery columns(&c);
+        columns.SetSQL("select *" + from);
+        columns.Open();
+        std::string plain, query;
+        for (int i = columns.FieldCount() - 1; i >= -1; --i) {
+            const std::string name =
+                UpperCase(columns.Fields(i < 0 ? columns.FieldCount() - 1 : i).FieldName());
+            plain += std::string(plain.empty() ? "" : ", ") + "[" + name + "]";
+            query +=
+                std::string(query.empty() ? "" : ", ") + "[" + table + "].[" + name + "] as [" + name + "]";
+        }
+        same("select " + plain + from, "select " + query + from);
+    });
+    EXPECT_EQ(tables, 72);
 }
 
 // Characters past U+FFFF (UTF-16 surrogate pairs): each row holds "a", the character of its key, "a".
