@@ -146,12 +146,59 @@ TDalFieldDesc DeclaredField(sqlite3_stmt* stmt, int i, TAccessFile& file) {
 // not change the file under one of them.
 using TOpenCursors = std::shared_ptr<int>;
 
-class TAccessCursor : public TDalCursor {
-public:
+// A cursor over the file's rows, counted among the open cursors while it has rows to give.
+class TAccessRowCursor : public TDalCursor {
+  public:
+    ~TAccessRowCursor() override { Finish(); }
+
+    const std::vector<TDalFieldDesc>& Fields() const override { return FFields; }
+
+    size_t FetchBlock(std::vector<TDalRow>& rows, size_t maxRows) override {
+        size_t n = 0;
+        while (n < maxRows && FHasRow) {
+            ReadRow(rows[n++]);
+            Advance();
+        }
+        return n;
+    }
+
+  protected:
+    explicit TAccessRowCursor(TOpenCursors open) : FOpen(std::move(open)) { ++*FOpen; }
+
+    // Moves to the next row; false at the end.
+    virtual bool Step() = 0;
+    virtual void ReadRow(TDalRow& row) = 0;
+
+    void Advance() {
+        try {
+            FHasRow = Step();
+        } catch (...) {
+            FHasRow = false;
+            Finish();
+            throw;
+        }
+        if (!FHasRow) Finish();
+    }
+
+    std::vector<TDalFieldDesc> FFields;
+    bool FHasRow = false;
+
+  private:
+    void Finish() {
+        if (FCounted) --*FOpen;
+        FCounted = false;
+    }
+
+    TOpenCursors FOpen;
+    bool FCounted = true;
+};
+
+// The rows of a statement run by the SQLite engine.
+class TAccessCursor : public TAccessRowCursor {
+  public:
     TAccessCursor(sqlite3_stmt* stmt, TAccessFile& file, bool useUnicode, TOpenCursors open)
-        : FStmt(stmt), FOpen(std::move(open)) {
-        ++*FOpen;
-        Step();
+        : TAccessRowCursor(std::move(open)), FStmt(stmt) {
+        Advance();
         int n = sqlite3_column_count(stmt);
         for (int i = 0; i < n; ++i) {
             TDalFieldDesc d = DeclaredField(stmt, i, file);
@@ -161,88 +208,45 @@ public:
             FFields.push_back(d);
         }
     }
-    ~TAccessCursor() override { Finish(); }
 
-    const std::vector<TDalFieldDesc>& Fields() const override { return FFields; }
-
-    size_t FetchBlock(std::vector<TDalRow>& rows, size_t maxRows) override {
-        size_t n = 0;
-        while (n < maxRows && FHasRow) {
-            TDalRow& row = rows[n++];
-            for (size_t i = 0; i < FFields.size(); ++i) ReadValue(FStmt, static_cast<int>(i), FFields[i], row[i]);
-            Step();
-        }
-        return n;
-    }
-
-private:
-    void Step() {
+  private:
+    bool Step() override {
         int rc = sqlite3_step(FStmt);
-        FHasRow = rc == SQLITE_ROW;
-        if (!FHasRow) Finish();
         if (rc != SQLITE_ROW && rc != SQLITE_DONE) throw EUniError(sqlite3_errmsg(sqlite3_db_handle(FStmt)));
+        return rc == SQLITE_ROW;
     }
-    void Finish() {
-        if (FCounted) --*FOpen;
-        FCounted = false;
+    void ReadRow(TDalRow& row) override {
+        for (size_t i = 0; i < FFields.size(); ++i) ReadValue(FStmt, static_cast<int>(i), FFields[i], row[i]);
     }
 
     sqlite3_stmt* FStmt;
-    TOpenCursors FOpen;
-    bool FCounted = true;
-    std::vector<TDalFieldDesc> FFields;
-    bool FHasRow = false;
 };
 
-// The rows of a plain select of one table's columns straight from the file, each value shaped as it would be
-// after passing through the SQLite engine: the same values at a fraction of the cost.
-class TAccessTableCursor : public TDalCursor {
+// The rows of a plain select of one table's columns straight from the file, each value shaped as it
+// would be after passing through the SQLite engine: the same values at a fraction of the cost.
+class TAccessTableCursor : public TAccessRowCursor {
   public:
     TAccessTableCursor(std::unique_ptr<TAccessTableReader> reader, std::vector<size_t> columns,
                        std::vector<TDalFieldDesc> fields, TOpenCursors open)
-        : FReader(std::move(reader)),
-          FColumns(std::move(columns)),
-          FFields(std::move(fields)),
-          FOpen(std::move(open)) {
+        : TAccessRowCursor(std::move(open)), FReader(std::move(reader)), FColumns(std::move(columns)) {
+        FFields = std::move(fields);
         for (size_t column : FColumns)
             FBooleans.push_back(FReader->Def().Columns[column].Desc.DataType == ftBoolean);
-        ++*FOpen;
         Advance();
-    }
-    ~TAccessTableCursor() override { Finish(); }
-
-    const std::vector<TDalFieldDesc>& Fields() const override { return FFields; }
-
-    size_t FetchBlock(std::vector<TDalRow>& rows, size_t maxRows) override {
-        size_t n = 0;
-        while (n < maxRows && FHasRow) {
-            TDalRow& row = rows[n++];
-            for (size_t i = 0; i < FFields.size(); ++i) {
-                FReader->Read(FColumns[i], FValue);
-                ShapeValue(SqliteCellOf(FValue, FBooleans[i], FText), FFields[i], row[i]);
-            }
-            Advance();
-        }
-        return n;
     }
 
   private:
-    void Advance() {
-        FHasRow = FReader->Next();
-        if (!FHasRow) Finish();
-    }
-    void Finish() {
-        if (FCounted) --*FOpen;
-        FCounted = false;
+    bool Step() override { return FReader->Next(); }
+    void ReadRow(TDalRow& row) override {
+        for (size_t i = 0; i < FFields.size(); ++i) {
+            FReader->Read(FColumns[i], FValue);
+            ShapeValue(SqliteCellOf(FValue, FBooleans[i], FText), FFields[i], row[i]);
+        }
     }
 
     std::unique_ptr<TAccessTableReader> FReader;
     std::vector<size_t> FColumns;  // the table's column of each field
-    std::vector<TDalFieldDesc> FFields;
     std::vector<bool> FBooleans;
-    TOpenCursors FOpen;
-    bool FCounted = true;
-    bool FHasRow = false;
     TDalValue FValue;
     std::string FText;
 };
