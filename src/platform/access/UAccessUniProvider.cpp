@@ -5,7 +5,6 @@
 #include <sys/stat.h>
 
 #include <algorithm>
-#include <cctype>
 #include <cerrno>
 #include <charconv>
 #include <cmath>
@@ -18,6 +17,7 @@
 #include "platform/access/UAccessSqlEngine.h"
 #include "platform/access/UJetFunctions.h"
 #include "platform/access/UJetSql.h"
+#include "platform/access/UJetSqlParser.h"
 #include "platform/access/UJetSqlStatement.h"
 #include "platform/access/UJetWriteSql.h"
 #include "platform/access/jet/UJetDatabase.h"
@@ -258,67 +258,33 @@ struct TPlainSelect {
     std::vector<size_t> Columns;  // the table's column of each result column
 };
 
-// A name as Access SQL writes it: in brackets, or letters, digits and "_"; empty when there is none.
-std::string TakeName(std::string_view& sql) {
-    size_t start = sql.find_first_not_of(" \t\r\n");
-    sql.remove_prefix(std::min(start, sql.size()));
-    std::string name;
-    if (!sql.empty() && sql[0] == '[') {
-        size_t end = sql.find(']');
-        if (end == std::string_view::npos) return "";
-        name = sql.substr(1, end - 1);
-        sql.remove_prefix(end + 1);
-        return name;
-    }
-    size_t end = 0;
-    while (end < sql.size() && (std::isalnum(static_cast<unsigned char>(sql[end])) || sql[end] == '_')) ++end;
-    name = sql.substr(0, end);
-    sql.remove_prefix(end);
-    return name;
-}
-
-// Whether sql starts with the word, blanks before it skipped; the word is then taken off.
-bool TakeWord(std::string_view& sql, std::string_view word) {
-    std::string_view rest = sql;
-    std::string name = TakeName(rest);
-    if (!SameText(name, word)) return false;
-    sql = rest;
-    return true;
-}
-
-std::optional<TPlainSelect> PlainSelectOf(const std::string& text, TAccessFile& file) {
-    std::string_view sql = text;
-    if (!TakeWord(sql, "select")) return std::nullopt;
-    std::vector<std::string> names;
-    sql.remove_prefix(std::min(sql.find_first_not_of(" \t\r\n"), sql.size()));
-    if (!sql.empty() && sql[0] == '*') {
-        sql.remove_prefix(1);
-    } else {
-        for (;;) {
-            names.push_back(TakeName(sql));
-            if (names.back().empty()) return std::nullopt;
-            sql.remove_prefix(std::min(sql.find_first_not_of(" \t\r\n"), sql.size()));
-            if (sql.empty() || sql[0] != ',') break;
-            sql.remove_prefix(1);
-        }
-    }
-    if (!TakeWord(sql, "from")) return std::nullopt;
-    std::string table = TakeName(sql);
-    size_t end = sql.find_first_not_of(" \t\r\n;");
-    if (table.empty() || end != std::string_view::npos) return std::nullopt;
+// Only the table and its columns as they are: no alias, expression, parameter, condition, grouping,
+// order, DISTINCT, TOP or UNION; every other statement is the SQL engine's.
+std::optional<TPlainSelect> PlainSelectOf(const std::string& sql, TAccessFile& file) {
+    const TJetQuery query = ParseJetQuery(sql, file.Path());
+    if (query.Parts.size() != 1 || query.Crosstab || !query.Parameters.empty() || !query.OrderBy.empty())
+        return std::nullopt;
+    const TJetSelect& select = query.Parts[0];
+    if (select.Distinct || select.Top >= 0 || select.Where || !select.GroupBy.empty() || select.Having ||
+        !select.OrderBy.empty() || select.From.size() != 1)
+        return std::nullopt;
+    const TJetSource& source = select.From[0];
     const auto& tables = file.TableNames();
-    auto found =
-        std::find_if(tables.begin(), tables.end(), [&](const std::string& t) { return SameText(t, table); });
-    if (found == tables.end()) return std::nullopt;
-    TPlainSelect plain{*found, {}};
-    const std::vector<TAccessColumn>& columns = file.TableDef(*found).Columns;
-    if (names.empty())
-        for (size_t i = 0; i < columns.size(); ++i) plain.Columns.push_back(i);
-    for (const std::string& name : names) {
+    auto table = std::find_if(tables.begin(), tables.end(), [&](const std::string& t) { return SameText(t, source.Name); });
+    if (source.Kind != TJetSource::TKind::Table || !source.Alias.empty() || table == tables.end()) return std::nullopt;
+    TPlainSelect plain{*table, {}};
+    const std::vector<TAccessColumn>& columns = file.TableDef(*table).Columns;
+    for (const TJetItem& item : select.Items) {
+        const TJetExpr& e = *item.Expr;
+        if (!item.Alias.empty() || !e.Qualifier.empty()) return std::nullopt;
+        if (e.Kind == TJetExpr::TKind::Star) {
+            for (size_t i = 0; i < columns.size(); ++i) plain.Columns.push_back(i);
+            continue;
+        }
         auto column = std::find_if(columns.begin(), columns.end(),
-                                   [&](const TAccessColumn& c) { return SameText(c.Name, name); });
-        // Any other name is an Access parameter or an expression: the SQL engine answers it.
-        if (column == columns.end()) return std::nullopt;
+                                   [&](const TAccessColumn& c) { return SameText(c.Name, e.Text); });
+        // A name that is no column is an Access parameter.
+        if (e.Kind != TJetExpr::TKind::Column || column == columns.end()) return std::nullopt;
         plain.Columns.push_back(static_cast<size_t>(column - columns.begin()));
     }
     return plain;
