@@ -319,33 +319,40 @@ void CheckMapRowPages(const TAccessFile& file, const TAccessTableDef& def, const
     for (size_t at : {0, 4}) CheckPageInFile(file, def, Le32(pointers + at) >> 8);
 }
 
-// libmdb ends a scan quietly at a page it cannot read, so a truncated file would give part of
-// the table: every page the table's usage map names must lie inside the file.
-void CheckTablePages(const TAccessFile& file, const TAccessTableDef& def, const MdbTableDef* table) {
+// The pages the table's usage map names, in file order. libmdb ends a scan quietly at a page it
+// cannot read, so a truncated file would give part of the table: each must lie inside the file.
+std::vector<uint32_t> TablePages(const TAccessFile& file, const TAccessTableDef& def,
+                                 const MdbTableDef* table) {
     CheckMapRowPages(file, def, table);
+    std::vector<uint32_t> pages;
+    const auto add = [&](uint32_t page) {
+        CheckPageInFile(file, def, page);
+        pages.push_back(page);
+    };
     const unsigned char* map = table->usage_map;
     size_t size = table->map_sz;
-    if (!map || size < 5) return;
+    if (!map || size < 5) return pages;
     if (map[0] == 0) {
         uint32_t start = Le32(map + 1);
         for (uint32_t i = 0; i < (size - 5) * 8; ++i)
-            if (map[5 + i / 8] & (1u << (i % 8))) CheckPageInFile(file, def, start + i);
-        return;
+            if (map[5 + i / 8] & (1u << (i % 8))) add(start + i);
+        return pages;
     }
     if (map[0] != 1) Damaged(file, def, "a damaged page usage map");
+    MdbHandle* mdb = table->entry->mdb;
     const auto pageSize = static_cast<uint32_t>(file.PageSize());
     const uint32_t bitsPerPage = (pageSize - 4) * 8;
-    std::ifstream in(file.Path(), std::ios::binary);
-    std::vector<unsigned char> bits(pageSize);
     for (uint32_t slot = 0; slot < (size - 1) / 4; ++slot) {
         uint32_t mapPage = Le32(map + 1 + 4 * slot);
         if (!mapPage) continue;
         CheckPageInFile(file, def, mapPage);
-        in.seekg(static_cast<std::streamoff>(mapPage) * pageSize);
-        if (!in.read(reinterpret_cast<char*>(bits.data()), pageSize)) Damaged(file, def, "an unreadable page usage map");
+        if (mdb_read_alt_pg(mdb, mapPage) != file.PageSize())
+            Damaged(file, def, "an unreadable page usage map");
+        const unsigned char* bits = mdb->alt_pg_buf;
         for (uint32_t i = 0; i < bitsPerPage; ++i)
-            if (bits[4 + i / 8] & (1u << (i % 8))) CheckPageInFile(file, def, slot * bitsPerPage + i);
+            if (bits[4 + i / 8] & (1u << (i % 8))) add(slot * bitsPerPage + i);
     }
+    return pages;
 }
 
 }  // namespace
@@ -361,7 +368,7 @@ void TAccessFile::ReadCatalog() {
     catalog.table_pg = 2;
     if (MdbTableDef* table = mdb_read_table(&catalog)) {
         try {
-            CheckTablePages(*this, TAccessTableDef{catalog.object_name, {}, {}}, table);
+            TablePages(*this, TAccessTableDef{catalog.object_name, {}, {}}, table);
         } catch (const EUniError&) {
             mdb_free_tabledef(table);
             Fail("the table catalog names pages beyond the end of the file; the file is truncated or damaged");
@@ -507,6 +514,8 @@ struct TAccessTableReader::TImpl {
     std::string Scratch;
     // Per attachment or multi-valued column: the joined values of each key, read on first use.
     std::map<size_t, std::unordered_map<int64_t, std::string>> Complex;
+    std::vector<uint32_t> Pages;  // the table's, from its usage map
+    size_t NextPage = 0;
     bool Started = false;
     bool Done = false;
     unsigned Row = 0;
@@ -515,6 +524,18 @@ struct TAccessTableReader::TImpl {
     int RowStart = 0;
     size_t RowSize = 0;
     bool Decoded = false;
+
+    // Reads the table's next data page into the handle's buffer; false after the last. The page
+    // list is walked here rather than by libmdb, which reads the usage map page again for every page.
+    bool NextDataPage(const TAccessFile& file, const TAccessTableDef& def) {
+        while (NextPage < Pages.size()) {
+            const uint32_t page = Pages[NextPage++];
+            if (mdb_read_pg(Mdb, page) != Mdb->fmt->pg_size) Damaged(file, def, "an unreadable page");
+            // A map may name a page the table no longer owns; libmdb passes over it too.
+            if (Mdb->pg_buf[0] == MDB_PAGE_DATA && Le32(Mdb->pg_buf + 4) == Entry.table_pg) return true;
+        }
+        return false;
+    }
 
     const MdbField& Field(size_t colIndex, const TAccessFile& file, const TAccessTableDef& def) {
         if (!Decoded) {
@@ -554,7 +575,7 @@ TAccessTableReader::TAccessTableReader(TAccessFile& file, const TAccessTableDef&
     m.Table = mdb_read_table(&m.Entry);
     if (!m.Table || !mdb_read_columns(m.Table) || m.Table->num_cols != def.Columns.size())
         throw EUniError("Cannot read table " + def.Name + " of Access database " + file.Path() + ": the file is damaged");
-    CheckTablePages(file, def, m.Table);
+    m.Pages = TablePages(file, def, m.Table);
     m.Fields.resize(m.Table->num_cols);
     m.FieldOfColumn.resize(m.Table->num_cols);
     if (IsJet3(m.Mdb)) m.CodePage = std::make_unique<TCodePage>(m.Mdb->f->code_page);
@@ -618,18 +639,12 @@ bool TAccessTableReader::Next() {
     TImpl& m = *FImpl;
     if (m.Done) return false;
     MdbHandle* mdb = m.Mdb;
-    MdbTableDef* table = m.Table;
     for (;;) {
-        // Stop for good at the end: asking libmdb again would start the table over.
-        if (!m.Started) {
+        if (!m.Started ||
+            m.Row >= static_cast<unsigned>(mdb_get_int16(mdb->pg_buf, mdb->fmt->row_count_offset))) {
             m.Started = true;
             m.Row = 0;
-            if (!mdb_read_next_dpg(table)) return !(m.Done = true);
-        }
-        int rows = mdb_get_int16(mdb->pg_buf, mdb->fmt->row_count_offset);
-        if (m.Row >= static_cast<unsigned>(rows)) {
-            m.Row = 0;
-            if (!mdb_read_next_dpg(table)) return !(m.Done = true);
+            if (!m.NextDataPage(FFile, FDef)) return !(m.Done = true);
             continue;
         }
         int start = 0;

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <functional>
 
+#include "jet/JetReaders.h"
 #include "platform/dal/DalTestSupport.h"
 #include "platform/dal/UUniMetaData.h"
 #include "platform/os/UTextUtil.h"
@@ -67,6 +68,17 @@ int ForEachFixtureTable(const std::function<void(TUniConnection&, const std::str
         for (; !tables.Eof(); tables.Next()) fn(c, tables.FieldByName("TABLE_NAME").AsString());
     }
     return opened;
+}
+
+// A row end no value holds: the fixtures' texts hold every control character.
+size_t MdbExportRowCount(const std::string& file, const std::string& table) {
+    const std::string rowEnd = "<row end 5f1c>";
+    TCommandResult r = RunCommand("mdb-export -H -R " + ShellQuote(rowEnd) + " " + ShellQuote(file) + " " +
+                                  ShellQuote(table) + " 2>/dev/null");
+    EXPECT_EQ(r.ExitCode, 0) << table;
+    size_t rows = 0;
+    for (size_t at = r.Output.find(rowEnd); at != std::string::npos; at = r.Output.find(rowEnd, at + 1)) ++rows;
+    return rows;
 }
 
 }  // namespace
@@ -152,12 +164,16 @@ TEST(AccessFixtures, MemoOfManyPagesReadsWhole) {
 }
 
 // Every fixture either opens and reads all its tables, or fails with an error naming the file.
+// Each table gives as many rows as libmdb's own scan of its pages.
 TEST(AccessFixtures, EveryFileOpensOrFailsCleanly) {
     int opened = ForEachFixtureTable([](TUniConnection& c, const std::string& table) {
+        SCOPED_TRACE(table);
         TUniQuery q(&c);
         q.SetSQL("select * from [" + table + "]");
         q.Open();
-        while (!q.Eof()) q.Next();
+        size_t rows = 0;
+        for (; !q.Eof(); q.Next()) ++rows;
+        EXPECT_EQ(rows, MdbExportRowCount(c.Database, table));
     });
     EXPECT_EQ(opened, 42);
 }
