@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <optional>
 #include <string_view>
+#include <utility>
 
 #include "platform/access/UAccessFile.h"
 #include "platform/access/UAccessSqlEngine.h"
@@ -29,13 +30,15 @@ namespace {
 
 using enum TFieldType;
 
+TFieldType TypeOfInteger(int64_t i) {
+    return i >= INT32_MIN && i <= INT32_MAX ? ftInteger : ftLargeint;
+}
+
 // The type of a computed column, from its first value (dates are text in our canonical form).
 TFieldType TypeOfValue(sqlite3_value* v, bool useUnicode) {
     switch (sqlite3_value_type(v)) {
-        case SQLITE_INTEGER: {
-            sqlite3_int64 i = sqlite3_value_int64(v);
-            return i >= INT32_MIN && i <= INT32_MAX ? ftInteger : ftLargeint;
-        }
+        case SQLITE_INTEGER:
+            return TypeOfInteger(sqlite3_value_int64(v));
         case SQLITE_FLOAT: return ftFloat;
         case SQLITE_BLOB: return ftBlob;
         case SQLITE_TEXT: {
@@ -251,6 +254,30 @@ class TAccessTableCursor : public TAccessRowCursor {
     std::string FText;
 };
 
+// The one row of a count of a whole table's rows, counted on the file without decoding a value.
+class TAccessCountCursor : public TAccessRowCursor {
+  public:
+    TAccessCountCursor(TAccessTableReader& reader, TDalFieldDesc field, TOpenCursors open)
+        : TAccessRowCursor(std::move(open)) {
+        while (reader.Next()) ++FCount;
+        if (field.DataType == ftUnknown) field.DataType = TypeOfInteger(FCount);
+        FFields.push_back(std::move(field));
+        Advance();
+    }
+
+  private:
+    bool Step() override { return !std::exchange(FStepped, true); }
+    void ReadRow(TDalRow& row) override {
+        TSqliteCell cell;
+        cell.Type = SQLITE_INTEGER;
+        cell.Int = FCount;
+        ShapeValue(cell, FFields[0], row[0]);
+    }
+
+    int64_t FCount = 0;
+    bool FStepped = false;
+};
+
 // A statement that reads columns of one table as they are, nothing else: "select * from [T]" or
 // "select [A],[B] from [T]".
 struct TPlainSelect {
@@ -258,23 +285,35 @@ struct TPlainSelect {
     std::vector<size_t> Columns;  // the table's column of each result column
 };
 
-// Only the table and its columns as they are: no alias, expression, parameter, condition, grouping,
-// order, DISTINCT, TOP or UNION; every other statement is the SQL engine's.
-std::optional<TPlainSelect> PlainSelectOf(const std::string& sql, TAccessFile& file) {
-    const TJetQuery query = ParseJetQuery(sql, file.Path());
+// The only SELECT of a query that has no condition, grouping, order, DISTINCT, TOP or UNION, and
+// one source; null for any other query.
+const TJetSelect* BareSelect(const TJetQuery& query) {
     if (query.Parts.size() != 1 || query.Crosstab || !query.Parameters.empty() || !query.OrderBy.empty())
-        return std::nullopt;
+        return nullptr;
     const TJetSelect& select = query.Parts[0];
     if (select.Distinct || select.Top >= 0 || select.Where || !select.GroupBy.empty() || select.Having ||
         !select.OrderBy.empty() || select.From.size() != 1)
-        return std::nullopt;
-    const TJetSource& source = select.From[0];
+        return nullptr;
+    return &select;
+}
+
+// The file's name of a table source; empty for any other source.
+std::string TableOf(const TJetSource& source, TAccessFile& file) {
+    if (source.Kind != TJetSource::TKind::Table) return "";
     const auto& tables = file.TableNames();
     auto table = std::find_if(tables.begin(), tables.end(), [&](const std::string& t) { return SameText(t, source.Name); });
-    if (source.Kind != TJetSource::TKind::Table || !source.Alias.empty() || table == tables.end()) return std::nullopt;
-    TPlainSelect plain{*table, {}};
-    const std::vector<TAccessColumn>& columns = file.TableDef(*table).Columns;
-    for (const TJetItem& item : select.Items) {
+    return table == tables.end() ? "" : *table;
+}
+
+// Only the table and its columns as they are: no alias, expression, parameter, condition, grouping,
+// order, DISTINCT, TOP or UNION; every other statement is the SQL engine's.
+std::optional<TPlainSelect> PlainSelectOf(const TJetQuery& query, TAccessFile& file) {
+    const TJetSelect* select = BareSelect(query);
+    if (!select || !select->From[0].Alias.empty()) return std::nullopt;
+    TPlainSelect plain{TableOf(select->From[0], file), {}};
+    if (plain.Table.empty()) return std::nullopt;
+    const std::vector<TAccessColumn>& columns = file.TableDef(plain.Table).Columns;
+    for (const TJetItem& item : select->Items) {
         const TJetExpr& e = *item.Expr;
         if (!item.Alias.empty() || !e.Qualifier.empty()) return std::nullopt;
         if (e.Kind == TJetExpr::TKind::Star) {
@@ -288,6 +327,24 @@ std::optional<TPlainSelect> PlainSelectOf(const std::string& sql, TAccessFile& f
         plain.Columns.push_back(static_cast<size_t>(column - columns.begin()));
     }
     return plain;
+}
+
+// The table whose rows "select count(*) from [T]" or "select count(1) from (<plain select of T>) a"
+// counts; empty for any other statement.
+std::string CountedTableOf(const TJetQuery& query, TAccessFile& file) {
+    const TJetSelect* select = BareSelect(query);
+    if (!select || select->Items.size() != 1) return "";
+    const TJetExpr& count = *select->Items[0].Expr;
+    if (count.Kind != TJetExpr::TKind::Call || !SameText(count.Text, "count") || count.Distinct ||
+        count.Args.size() != 1)
+        return "";
+    // Every row counts: the argument is * or a constant number, never null.
+    const TJetExpr::TKind argument = count.Args[0]->Kind;
+    if (argument != TJetExpr::TKind::Star && argument != TJetExpr::TKind::Number) return "";
+    const TJetSource& source = select->From[0];
+    if (source.Kind != TJetSource::TKind::Query) return TableOf(source, file);
+    std::optional<TPlainSelect> inner = source.Query ? PlainSelectOf(*source.Query, file) : std::nullopt;
+    return inner ? inner->Table : "";
 }
 
 // The read side of one file as it was when opened: libmdb's view and the SQLite engine over it.
@@ -442,6 +499,10 @@ public:
         if (FReader != FWorkspace.Reader()) PrepareQuery();
         sqlite3_stmt* stmt = FQuery->Run(params);
         if (auto cursor = PlainSelectCursor(stmt)) return cursor;
+        if (!FCountedTable.empty())
+            return std::make_unique<TAccessCountCursor>(*FReader->File.OpenTable(FCountedTable),
+                                                        DeclaredField(stmt, 0, FReader->File),
+                                                        FWorkspace.OpenCursors());
         return std::make_unique<TAccessCursor>(stmt, FReader->File, FWorkspace.UseUnicode(),
                                                FWorkspace.OpenCursors());
     }
@@ -455,6 +516,7 @@ public:
 private:
     void Clear() {
         FPlainSelect.reset();
+        FCountedTable.clear();
         FQuery.reset();
         FReader.reset();
         FWrite.reset();
@@ -465,7 +527,9 @@ private:
         FQuery.reset();
         FQuery = std::make_unique<TJetSqlStatement>(reader->Engine, FSql);
         FReader = reader;
-        FPlainSelect = PlainSelectOf(FSql, reader->File);
+        const TJetQuery query = ParseJetQuery(FSql, reader->File.Path());
+        FPlainSelect = PlainSelectOf(query, reader->File);
+        FCountedTable = CountedTableOf(query, reader->File);
     }
 
     // A plain select read without the SQLite engine, with the fields the engine's statement declares;
@@ -490,6 +554,7 @@ private:
     std::shared_ptr<TAccessReader> FReader;  // the read side FQuery belongs to
     std::unique_ptr<TJetSqlStatement> FQuery;
     std::optional<TPlainSelect> FPlainSelect;  // what FSql reads, when it reads columns as they are
+    std::string FCountedTable;                 // the table whose rows FSql counts, when that is all it does
     int64_t FRowsAffected = -1;
 };
 

@@ -178,8 +178,8 @@ TEST(AccessFixtures, EveryFileOpensOrFailsCleanly) {
     EXPECT_EQ(opened, 42);
 }
 
-// A whole table is read straight from the file; a query over the same table goes through the SQL
-// engine. Both give every table of every fixture with the same fields and the same typed values.
+// A whole table is read and counted straight from the file; a query over the same table goes through
+// the SQL engine. Both give every table of every fixture with the same fields and the same typed values.
 TEST(AccessFixtures, WholeTablesReadAsTheSqlEngineReadsThem) {
     const auto fields = [](TUniQuery& q) {
         std::string out;
@@ -236,6 +236,10 @@ TEST(AccessFixtures, WholeTablesReadAsTheSqlEngineReadsThem) {
         };
         const std::string from = " from [" + table + "]";
         same("select *" + from, "select [" + table + "].*" + from);
+        // Counts of the whole table are taken on the file too.
+        same("select count(*)" + from, "select count(*)" + from + " where 1 = 1");
+        same("select count(1) as n from (select *" + from + ") a",
+             "select count(1) as n from (select [" + table + "].*" + from + ") a");
         // The columns backwards, the last one again at the end, in another letter case.
         TUniQuery columns(&c);
         columns.SetSQL("select *" + from);
