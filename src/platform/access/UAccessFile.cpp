@@ -516,6 +516,9 @@ struct TAccessTableReader::TImpl {
     std::map<size_t, std::unordered_map<int64_t, std::string>> Complex;
     std::vector<uint32_t> Pages;  // the table's, from its usage map
     size_t NextPage = 0;
+    static constexpr uint32_t ReadAheadPages = 32;
+    std::vector<unsigned char> Ahead;  // pages AheadFirst.. of the file, AheadCount of them
+    uint32_t AheadFirst = 0, AheadCount = 0;
     bool Started = false;
     bool Done = false;
     unsigned Row = 0;
@@ -529,12 +532,38 @@ struct TAccessTableReader::TImpl {
     // list is walked here rather than by libmdb, which reads the usage map page again for every page.
     bool NextDataPage(const TAccessFile& file, const TAccessTableDef& def) {
         while (NextPage < Pages.size()) {
-            const uint32_t page = Pages[NextPage++];
-            if (mdb_read_pg(Mdb, page) != Mdb->fmt->pg_size) Damaged(file, def, "an unreadable page");
+            LoadPage(NextPage++, file, def);
             // A map may name a page the table no longer owns; libmdb passes over it too.
             if (Mdb->pg_buf[0] == MDB_PAGE_DATA && Le32(Mdb->pg_buf + 4) == Entry.table_pg) return true;
         }
         return false;
+    }
+
+    // Puts Pages[index] in the handle's buffer as mdb_read_pg would. Pages that follow one another in
+    // the file are read ahead with one system call where libmdb makes four for each; a file whose
+    // pages libmdb decodes (a database key) is read through libmdb.
+    void LoadPage(size_t index, const TAccessFile& file, const TAccessTableDef& def) {
+        const uint32_t page = Pages[index];
+        const auto size = static_cast<size_t>(Mdb->fmt->pg_size);
+        if (Mdb->f->db_key != 0) {
+            if (mdb_read_pg(Mdb, page) != Mdb->fmt->pg_size) Damaged(file, def, "an unreadable page");
+            return;
+        }
+        if (page < AheadFirst || page - AheadFirst >= AheadCount) {
+            uint32_t count = 1;
+            while (count < ReadAheadPages && index + count < Pages.size() &&
+                   Pages[index + count] == page + count)
+                ++count;
+            Ahead.resize(count * size);
+            const ssize_t got = pread(fileno(Mdb->f->stream), Ahead.data(), Ahead.size(),
+                                      static_cast<off_t>(page) * static_cast<off_t>(size));
+            if (got < static_cast<ssize_t>(size)) Damaged(file, def, "an unreadable page");
+            AheadFirst = page;
+            AheadCount = static_cast<uint32_t>(static_cast<size_t>(got) / size);
+        }
+        std::memcpy(Mdb->pg_buf, Ahead.data() + (page - AheadFirst) * size, size);
+        Mdb->cur_pg = page;
+        Mdb->cur_pos = 0;
     }
 
     const MdbField& Field(size_t colIndex, const TAccessFile& file, const TAccessTableDef& def) {
