@@ -796,7 +796,8 @@ void TAccessTableReader::Read(size_t colIndex, TDalValue& v) {
                 m.CodePage->Convert(raw, len, v.Data);
                 v.Kind = TDalValueKind::Text;
             } else {
-                v.SetText(JetUnicodeToUtf8(raw, len));
+                JetUnicodeToUtf8(raw, len, v.Data);
+                v.Kind = TDalValueKind::Text;
             }
             break;
         default:  // OLE, Binary, and kinds this reader does not know

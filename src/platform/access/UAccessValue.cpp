@@ -142,6 +142,15 @@ std::string GuidToText(const unsigned char* k) {
 void AppendUtf16ToUtf8(const unsigned char* raw, size_t units, std::string& out) {
     for (size_t i = 0; i < units; ++i) {
         uint32_t u = raw[2 * i] | raw[2 * i + 1] << 8;
+        if (u < 0x80) {  // a run of ASCII, most text, copied without the general encoder
+            size_t end = i + 1;
+            while (end < units && raw[2 * end + 1] == 0 && raw[2 * end] < 0x80) ++end;
+            const size_t at = out.size();
+            out.resize(at + end - i);
+            for (size_t k = i; k < end; ++k) out[at + k - i] = static_cast<char>(raw[2 * k]);
+            i = end - 1;
+            continue;
+        }
         if (u >= 0xD800 && u < 0xDC00 && i + 1 < units) {
             uint32_t lo = raw[2 * i + 2] | raw[2 * i + 3] << 8;
             if (lo >= 0xDC00 && lo < 0xE000) {
@@ -154,9 +163,8 @@ void AppendUtf16ToUtf8(const unsigned char* raw, size_t units, std::string& out)
     }
 }
 
-std::string JetUnicodeToUtf8(const unsigned char* raw, size_t len) {
-    std::string out;
-    out.reserve(len);
+void JetUnicodeToUtf8(const unsigned char* raw, size_t len, std::string& out) {
+    out.clear();
     if (len >= 2 && raw[0] == 0xFF && raw[1] == 0xFE) {
         // Compressed: runs of one-byte characters (high byte 0) and of UTF-16 units, switched by a 0 byte.
         bool compressed = true;
@@ -165,6 +173,8 @@ std::string JetUnicodeToUtf8(const unsigned char* raw, size_t len) {
             if (raw[i] == 0) {
                 compressed = !compressed;
                 ++i;
+            } else if (compressed && raw[i] < 0x80) {
+                out += static_cast<char>(raw[i++]);
             } else if (compressed) {
                 AppendUtf8(out, raw[i++]);
             } else if (i + 1 < len) {
@@ -176,10 +186,9 @@ std::string JetUnicodeToUtf8(const unsigned char* raw, size_t len) {
                 break;
             }
         }
-        return out;
+        return;
     }
     AppendUtf16ToUtf8(raw, len / 2, out);
-    return out;
 }
 
 namespace {

@@ -30,8 +30,9 @@ std::string NumericToText(const unsigned char* raw, int scale);
 std::string OleDecimalToText(const unsigned char* raw);
 // A Replication ID as "{XXXXXXXX-XXXX-XXXX-XXXX-XXXXXXXXXXXX}".
 std::string GuidToText(const unsigned char* raw);
-// UTF-16LE (Jet4/ACE text, also the compressed form that starts with FF FE) to UTF-8.
-std::string JetUnicodeToUtf8(const unsigned char* raw, size_t len);
+// UTF-16LE (Jet4/ACE text, also the compressed form that starts with FF FE) to UTF-8, into out
+// (its room is reused).
+void JetUnicodeToUtf8(const unsigned char* raw, size_t len, std::string& out);
 // UTF-16LE code units to UTF-8; lone surrogates become U+FFFD.
 void AppendUtf16ToUtf8(const unsigned char* raw, size_t units, std::string& out);
 

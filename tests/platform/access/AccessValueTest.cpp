@@ -122,15 +122,24 @@ TEST(AccessDecimal, CalculatedValueLayout) {
 }
 
 TEST(AccessText, Utf16AndCompressedUnicode) {
-    const unsigned char plain[] = {'a', 0, 0xE4, 0, 0xAC, 0x20, 0x3D, 0xD8, 0x00, 0xDE};
-    EXPECT_EQ(JetUnicodeToUtf8(plain, sizeof plain), "a\xC3\xA4\xE2\x82\xAC\xF0\x9F\x98\x80");
+    // The text replaces what the string held before.
+    const auto text = [](const unsigned char* raw, size_t len) {
+        std::string out = "the previous value";
+        JetUnicodeToUtf8(raw, len, out);
+        return out;
+    };
+    const unsigned char plain[] = {'a', 0, 0xE4, 0, 0xAC, 0x20, 0x3D, 0xD8, 0x00, 0xDE, 'b', 0, 'c', 0};
+    EXPECT_EQ(text(plain, sizeof plain), "a\xC3\xA4\xE2\x82\xAC\xF0\x9F\x98\x80" "bc");
     const unsigned char compressed[] = {0xFF, 0xFE, 'a', 'b', 0xE4};
-    EXPECT_EQ(JetUnicodeToUtf8(compressed, sizeof compressed), "ab\xC3\xA4");
+    EXPECT_EQ(text(compressed, sizeof compressed), "ab\xC3\xA4");
     // A 0 byte switches to two-byte units and back.
     const unsigned char mixed[] = {0xFF, 0xFE, 'a', 0, 0xAC, 0x20, 0, 'b'};
-    EXPECT_EQ(JetUnicodeToUtf8(mixed, sizeof mixed), "a\xE2\x82\xAC" "b");
+    EXPECT_EQ(text(mixed, sizeof mixed), "a\xE2\x82\xAC" "b");
     const unsigned char loneSurrogate[] = {0x3D, 0xD8, 'x', 0};
-    EXPECT_EQ(JetUnicodeToUtf8(loneSurrogate, sizeof loneSurrogate), "\xEF\xBF\xBDx");
+    EXPECT_EQ(text(loneSurrogate, sizeof loneSurrogate), "\xEF\xBF\xBDx");
+    // A unit whose low byte is ASCII but whose high byte is not ends a run of ASCII.
+    const unsigned char asciiLowByte[] = {'x', 0, 'A', 0x01, 'y', 0};
+    EXPECT_EQ(text(asciiLowByte, sizeof asciiLowByte), "x\xC5\x81y");  // U+0141
 }
 
 TEST(AccessGuid, MixedEndianText) {
