@@ -40,6 +40,16 @@ double ToDouble(const std::string& number) {
     return value;
 }
 
+// number: the plain number text gives; text: the value as it came, for the error.
+void BindNumber(TUniParam& param, TFieldType type, const std::string& number, const std::string& text) {
+    if (IsIntegerKind(type))
+        param.SetAsInteger(ToInteger(number, text));
+    else if (IsExactDecimalKind(type))
+        param.SetAsDecimal(number);
+    else
+        param.SetAsFloat(ToDouble(number));
+}
+
 }  // namespace
 
 TOneByOneExecutor::TColumn TOneByOneExecutor::DescribeColumn(int i) {
@@ -105,17 +115,17 @@ void TOneByOneExecutor::SetLob(TUniParam& param, TFieldType type, const std::str
 // Integers bound as 64-bit integers, exact decimals as decimal text, floats as doubles; the text
 // goes through the column's number format first.
 void TOneByOneExecutor::SetNumber(TUniParam& param, TFieldType type, int column, const std::string& text) {
+    // Most numbers come as they are to be written: every check below would leave them so.
+    if (FCreator->TakesAsWritten(column, text)) {
+        BindNumber(param, type, text, text);
+        return;
+    }
     const std::string_view trimmed = TrimView(text);
     if (IsNullWord(trimmed)) return;
     // The copy is made only for a value with blanks around it.
-    const std::string number =
-        FCreator->ParseNumber(column, trimmed.size() == text.size() ? text : std::string(trimmed));
-    if (IsIntegerKind(type))
-        param.SetAsInteger(ToInteger(number, text));
-    else if (IsExactDecimalKind(type))
-        param.SetAsDecimal(number);
-    else
-        param.SetAsFloat(ToDouble(number));
+    BindNumber(param, type,
+               FCreator->ParseNumber(column, trimmed.size() == text.size() ? text : std::string(trimmed)),
+               text);
 }
 
 void TOneByOneExecutor::SetValue(int row, int column, const std::string& text) {

@@ -349,9 +349,13 @@ bool TSqlCreator::ParseBoolean(const std::string& text) {
     throw EError("'" + text + "' is not a valid boolean value");
 }
 
+bool TSqlCreator::TakesAsWritten(int i, std::string_view text) const {
+    return FNumberFormats.at(i) == nfNormal && IsPlainNumber(text);
+}
+
 std::string TSqlCreator::ParseNumber(int i, const std::string& text) {
     // Most values are plain numbers already, which every conversion below leaves as they are.
-    if (FNumberFormats.at(i) == nfNormal && IsPlainNumber(text)) return text;
+    if (TakesAsWritten(i, text)) return text;
     // Columns of other formats often repeat a few values (a yes/no column into numbers).
     TConvertedNumbers& last = FLastNumbers.at(i);
     for (const TConvertedNumber& known : last.Entries)

@@ -55,6 +55,9 @@ class TSqlCreator {
     // in the number format the column's first value decided. A value wholly in parentheses is
     // negative. Raises when the value does not read as a number of that format.
     std::string ParseNumber(int i, const std::string& text);
+    // Whether ParseNumber gives the text back as it is: a plain number, of a column that takes
+    // numbers as written.
+    bool TakesAsWritten(int i, std::string_view text) const;
     std::string ParseDateValue(const std::string& name, const std::string& text);
     static bool IsNullLike(const std::string& text);
     // IsNullLike for the value of a date column; counts the null-like dates among them, which

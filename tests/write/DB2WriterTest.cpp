@@ -122,10 +122,17 @@ TEST_F(DB2WriterTest, ExactNumbersArriveExact) {
     WriteRow(*writer, {"1", "a", "123456789012345678901234567.1234", "9007199254740993"});
     WriteRow(*writer, {"2", "b", "(12.5)", "-9223372036854775808"});
     WriteRow(*writer, {"3", "c", "1,234.5", "N/A"});
+    // Integers with blanks, a sign or leading zeros read as bare digits do.
+    WriteRow(*writer, {"004", "d", "0", " +12 "});
+    EXPECT_EQ(ErrorOf([&] {
+                  WriteRow(*writer, {"5", "e", "0", "9223372036854775808"});
+              }),
+              "TOneByOneExecutor.SetValue BIG\r\n'9223372036854775808' is not a valid integer value");
     writer->AfterWork();
     EXPECT_EQ(
         Rows("ID, AMOUNT, BIG"),
-        "1|123456789012345678901234567.1234|9007199254740993;2|-12.5000|-9223372036854775808;3|1234.5000|");
+        "1|123456789012345678901234567.1234|9007199254740993;2|-12.5000|-9223372036854775808;3|1234.5000|;"
+        "4|0.0000|12");
 }
 
 // Formatted numbers convert row by row, also where a column repeats a few values; a column's NULLIF
