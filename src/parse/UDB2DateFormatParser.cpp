@@ -54,7 +54,7 @@ void TDB2DateFormatParser::NormalizeValue() {
 void TDB2DateFormatParser::StripZoneBeforeYear() {
     std::string year;
     size_t blank = FWorkValue.find_last_of(' ');
-    if (EndsWith(UpperCase(FEffectiveFormat), "TZR YYYY") && blank != std::string::npos) {
+    if (EndsWith(FEffectiveUpper, "TZR YYYY") && blank != std::string::npos) {
         year = FWorkValue.substr(blank);
         FWorkValue.resize(blank);
     }

@@ -187,15 +187,20 @@ std::string TDateFormatParser::DetectFromSamplesRaw(const TSampleRows& rows, siz
 void TDateFormatParser::ResolveFormat(const std::string& value, const std::string& format) {
     PrepareKindTables();
     if (SameText(format, "detect per record")) {
-        FEffectiveFormat = DetectFormat(value);
+        SetEffectiveFormat(DetectFormat(value));
         FResolvedFrom.reset();
         return;
     }
     // A column's values come with the same format, row after row.
     if (FResolvedFrom == format) return;
     auto found = FDisplayToFormat.find(UpperCase(format));
-    FEffectiveFormat = found != FDisplayToFormat.end() ? found->second : format;
+    SetEffectiveFormat(found != FDisplayToFormat.end() ? found->second : format);
     FResolvedFrom = format;
+}
+
+void TDateFormatParser::SetEffectiveFormat(std::string format) {
+    FEffectiveUpper = UpperCase(format);
+    FEffectiveFormat = std::move(format);
 }
 
 std::string TDateFormatParser::ParseDateText(const std::string& value, const std::string& format) {
@@ -243,7 +248,7 @@ void TDateFormatParser::TranslateAmPm() {
 }
 
 void TDateFormatParser::TranslateMonthNames() {
-    if (UpperCase(FEffectiveFormat).find("MON") != std::string::npos && FTranslator.HasMonthName(FWorkValue))
+    if (FEffectiveUpper.find("MON") != std::string::npos && FTranslator.HasMonthName(FWorkValue))
         FWorkValue = FTranslator.MonthNamesToEnglish(FWorkValue);
 }
 
@@ -289,7 +294,7 @@ void TDateFormatParser::DropTrailingZ() {
 
 TDateTime TDateFormatParser::ParseDateTime(const std::string& value, const std::string& format) {
     ResolveFormat(value, format);
-    auto regex = FFormatRegex.find(UpperCase(FEffectiveFormat));
+    auto regex = FFormatRegex.find(FEffectiveUpper);
     std::vector<TRegexSpan> captures;
     if (regex != FFormatRegex.end()) captures = regex->second->Match(value);
     if (captures.empty()) return EncodeDateTime(1900, 1, 1, 0, 0, 0, 0);

@@ -80,6 +80,7 @@ class TDateFormatParser : public TObject {
 
     std::unordered_set<std::string> FRewriteFormats;
     std::string FEffectiveFormat;
+    std::string FEffectiveUpper;               // FEffectiveFormat in upper case, for its tests row by row
     std::optional<std::string> FResolvedFrom;  // the format FEffectiveFormat was resolved from
     std::string FWorkValue;
 
@@ -88,6 +89,7 @@ class TDateFormatParser : public TObject {
     // where the kind's overrides are not yet in place).
     void PrepareKindTables();
     void ResolveFormat(const std::string& value, const std::string& format);
+    void SetEffectiveFormat(std::string format);
     void ExcelSerialToText();
 
     TDateFormatDetector FDetector;
