@@ -368,7 +368,7 @@ void TAccessFile::ReadCatalog() {
     catalog.table_pg = 2;
     if (MdbTableDef* table = mdb_read_table(&catalog)) {
         try {
-            TablePages(*this, TAccessTableDef{catalog.object_name, {}, {}}, table);
+            TablePages(*this, TAccessTableDef{catalog.object_name, {}, {}}, table);  // for its checks
         } catch (const EUniError&) {
             mdb_free_tabledef(table);
             Fail("the table catalog names pages beyond the end of the file; the file is truncated or damaged");
@@ -519,7 +519,6 @@ struct TAccessTableReader::TImpl {
     static constexpr uint32_t ReadAheadPages = 32;
     std::vector<unsigned char> Ahead;  // pages AheadFirst.. of the file, AheadCount of them
     uint32_t AheadFirst = 0, AheadCount = 0;
-    bool Started = false;
     bool Done = false;
     unsigned Row = 0;
     // The current row's place on the page; decoded on the first read of a value, so that counting
@@ -669,9 +668,9 @@ bool TAccessTableReader::Next() {
     if (m.Done) return false;
     MdbHandle* mdb = m.Mdb;
     for (;;) {
-        if (!m.Started ||
+        // No page yet, or the rows of this one are done.
+        if (m.NextPage == 0 ||
             m.Row >= static_cast<unsigned>(mdb_get_int16(mdb->pg_buf, mdb->fmt->row_count_offset))) {
-            m.Started = true;
             m.Row = 0;
             if (!m.NextDataPage(FFile, FDef)) return !(m.Done = true);
             continue;
