@@ -115,9 +115,10 @@ std::unique_ptr<TRowSource> TGridDataConverter::MakeRowSource() const {
     const TUniConnection* from = FDataReader->Connection();
     const TUniConnection* to = FDataWriter->Connection();
     const bool oneEngine = from && to && SameText(from->ProviderName, to->ProviderName);
+    TDataWriter* preparer = FDataWriter->PreparesValues() ? FDataWriter : nullptr;
     if (oneEngine || !FDataReader->FilteredIsValue())
-        return std::make_unique<TDirectRowSource>(*FDataReader, FFieldCount);
-    return std::make_unique<TReadAheadRowSource>(*FDataReader, FFieldCount);
+        return std::make_unique<TDirectRowSource>(*FDataReader, FFieldCount, preparer);
+    return std::make_unique<TReadAheadRowSource>(*FDataReader, FFieldCount, preparer);
 }
 
 // The reader thread ends before anything else touches the reader or the writer's work ends.
@@ -148,7 +149,7 @@ void TGridDataConverter::ConvertOneRecord() {
             return;
         }
         try {
-            FDataWriter->SetValue(i, row.Values[static_cast<size_t>(i)]);
+            row.SetInto(*FDataWriter, i);
         } catch (const EWriteAborted&) {
             throw;
         } catch (const std::exception& e) {

@@ -2,11 +2,13 @@
 
 #include "platform/os/UErrors.h"
 #include "read/UDataReader.h"
+#include "write/UDataWriter.h"
 
-TReadAheadRowSource::TReadAheadRowSource(TDataReader& reader, int fieldCount, size_t rowsPerBlock,
-                                         size_t bytesPerBlock)
+TReadAheadRowSource::TReadAheadRowSource(TDataReader& reader, int fieldCount, TDataWriter* preparer,
+                                         size_t rowsPerBlock, size_t bytesPerBlock)
     : FReader(reader),
       FFieldCount(fieldCount),
+      FPreparer(preparer),
       FRowsPerBlock(rowsPerBlock < 1 ? 1 : rowsPerBlock),
       FBytesPerBlock(bytesPerBlock < 1 ? 1 : bytesPerBlock),
       FBlocks(BlockCount) {
@@ -52,7 +54,9 @@ void TReadAheadRowSource::FillBlock(TBlock& block) {
                 break;
             }
             if (block.Rows.size() <= block.Count) block.Rows.emplace_back();
-            block.Rows[block.Count].Read(FReader, FFieldCount);
+            TSourceRow& row = block.Rows[block.Count];
+            row.Read(FReader, FFieldCount);
+            if (FPreparer) row.Prepare(*FPreparer);
         } catch (...) {
             block.Failure = std::current_exception();
             break;

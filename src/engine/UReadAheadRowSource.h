@@ -1,7 +1,8 @@
 #pragma once
 // TReadAheadRowSource: reads the loop's rows on a thread of its own, a few blocks ahead of the loop,
-// so reading overlaps writing. The blocks go round between the two threads, so memory stays
-// bounded; a failure of the reader reaches the loop at the row where the reader raised it.
+// so reading (and the writer's preparing of the values) overlaps writing. The blocks go round between the two
+// threads, so memory stays bounded; a failure of the reader reaches the loop at the row where the reader
+// raised it.
 #include <atomic>
 #include <condition_variable>
 #include <deque>
@@ -16,9 +17,10 @@
 class TReadAheadRowSource : public TRowSource {
   public:
     // The reader (not owned) is open and on its first row; from here on only this source uses it,
-    // until Finish. Blocks end at rowsPerBlock rows or bytesPerBlock bytes of text.
-    TReadAheadRowSource(TDataReader& reader, int fieldCount, size_t rowsPerBlock = 512,
-                        size_t bytesPerBlock = 1 << 20);
+    // until Finish. preparer: the writer whose values the rows are prepared for on the reading
+    // thread; none when it does not prepare. Blocks end at rowsPerBlock rows or bytesPerBlock bytes.
+    TReadAheadRowSource(TDataReader& reader, int fieldCount, TDataWriter* preparer = nullptr,
+                        size_t rowsPerBlock = 512, size_t bytesPerBlock = 1 << 20);
     ~TReadAheadRowSource() override;
 
     bool HasNext() override;
@@ -50,6 +52,7 @@ class TReadAheadRowSource : public TRowSource {
 
     TDataReader& FReader;
     int FFieldCount;
+    TDataWriter* FPreparer;
     size_t FRowsPerBlock;
     size_t FBytesPerBlock;
     std::vector<TBlock> FBlocks;

@@ -4,12 +4,14 @@
 
 #include "platform/os/UErrors.h"
 #include "read/UDataReader.h"
+#include "write/UDataWriter.h"
 
 void TSourceRow::Read(TDataReader& reader, int fieldCount) {
     Index = reader.RowIndex();
     Position = reader.RowPositionText();
     Values.resize(static_cast<size_t>(fieldCount));
     Failures.clear();
+    IsPrepared = false;
     for (int i = 0; i < fieldCount; ++i) {
         try {
             Values[i] = reader.FilteredValue(i);
@@ -18,6 +20,34 @@ void TSourceRow::Read(TDataReader& reader, int fieldCount) {
             Failures.emplace_back(i, e.what());
         }
     }
+}
+
+// The loop hands a row's columns over in order and stops at the first it cannot read or set; so
+// does this, so the writer sees the same values in the same order.
+void TSourceRow::Prepare(TDataWriter& writer) {
+    IsPrepared = true;
+    PrepareFailure = nullptr;
+    PrepareFailedAt = -1;
+    if (Prepared.size() < Values.size()) Prepared.resize(Values.size());
+    for (int i = 0; i < static_cast<int>(Values.size()); ++i) {
+        if (Failure(i)) return;
+        try {
+            writer.PrepareValue(i, Values[i], Prepared[i]);
+        } catch (...) {
+            PrepareFailure = std::current_exception();
+            PrepareFailedAt = i;
+            return;
+        }
+    }
+}
+
+void TSourceRow::SetInto(TDataWriter& writer, int i) const {
+    if (!IsPrepared)
+        writer.SetValue(i, Values[i]);
+    else if (i == PrepareFailedAt)
+        std::rethrow_exception(PrepareFailure);
+    else
+        writer.SetPrepared(i, Values[i], Prepared[i]);
 }
 
 const std::string* TSourceRow::Failure(int i) const {
@@ -30,6 +60,8 @@ size_t TSourceRow::Bytes() const {
     size_t bytes = sizeof(TSourceRow) + Position.size();
     for (const std::string& value : Values) bytes += sizeof(std::string) + value.size();
     for (const auto& failure : Failures) bytes += sizeof(failure) + failure.second.size();
+    if (IsPrepared)
+        for (const TPreparedValue& value : Prepared) bytes += sizeof(value) + value.Param.Value.Data.size();
     return bytes;
 }
 
@@ -43,7 +75,10 @@ void TDirectRowSource::Next() {
 }
 
 const TSourceRow& TDirectRowSource::Row() {
-    if (!FRowRead) FRow.Read(FReader, FFieldCount);
+    if (!FRowRead) {
+        FRow.Read(FReader, FFieldCount);
+        if (FPreparer) FRow.Prepare(*FPreparer);
+    }
     FRowRead = true;
     return FRow;
 }

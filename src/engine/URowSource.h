@@ -1,23 +1,39 @@
 #pragma once
-// TSourceRow: one source row as the row loop uses it, read whole, with its own position.
+// TSourceRow: one source row as the row loop uses it, read whole, with its own position, and the
+// writer's values of it when the writer prepares them.
 // TRowSource: the rows of the loop's reader; TDirectRowSource reads them on the loop's own thread.
+#include <exception>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "write/UPreparedValue.h"
+
 class TDataReader;
+class TDataWriter;
 
 struct TSourceRow {
     int Index = 0;                    // the reader's RowIndex on this row
     std::string Position;             // the reader's RowPositionText on this row
     std::vector<std::string> Values;  // FilteredValue of every column; "" where reading failed
     std::vector<std::pair<int, std::string>> Failures;  // columns that could not be read, and why
+    bool IsPrepared = false;
+    // The writer's values, in column order up to the first column that could not be read or
+    // prepared; PrepareFailure is what preparing column PrepareFailedAt raised.
+    std::vector<TPreparedValue> Prepared;
+    std::exception_ptr PrepareFailure;
+    int PrepareFailedAt = -1;
 
     // Reads every column of the reader's current row.
     void Read(TDataReader& reader, int fieldCount);
+    // Has the writer prepare the columns, in order, as the loop would hand them over.
+    void Prepare(TDataWriter& writer);
+    // Hands column i to the writer: its prepared value, or its text when the row is not prepared.
+    // Raises what the writer's SetValue would.
+    void SetInto(TDataWriter& writer, int i) const;
     // Why column i could not be read; nullptr when it was.
     const std::string* Failure(int i) const;
-    // The text held for the row, counting values, reasons and their overhead.
+    // The text held for the row, counting values, reasons, prepared values and their overhead.
     size_t Bytes() const;
 };
 
@@ -41,7 +57,9 @@ class TRowSource {
 
 class TDirectRowSource : public TRowSource {
   public:
-    TDirectRowSource(TDataReader& reader, int fieldCount) : FReader(reader), FFieldCount(fieldCount) {}
+    // preparer: the writer whose values each row is prepared for; none when it does not prepare.
+    TDirectRowSource(TDataReader& reader, int fieldCount, TDataWriter* preparer = nullptr)
+        : FReader(reader), FFieldCount(fieldCount), FPreparer(preparer) {}
 
     bool HasNext() override;
     void Next() override;
@@ -52,6 +70,7 @@ class TDirectRowSource : public TRowSource {
   private:
     TDataReader& FReader;
     int FFieldCount;
+    TDataWriter* FPreparer;
     TSourceRow FRow;
     bool FRowRead = false;
 };

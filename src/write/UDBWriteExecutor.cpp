@@ -16,6 +16,15 @@ std::unique_ptr<TDBWriteExecutor> TDBWriteExecutor::Create(const std::string& st
     return std::make_unique<TOneByOneExecutor>();
 }
 
+void TDBWriteExecutor::PrepareValue(int /*column*/, const std::string& /*text*/, TPreparedValue& /*value*/) {
+    throw EError("This write strategy does not prepare values");
+}
+
+void TDBWriteExecutor::SetPrepared(int /*row*/, int /*column*/, const std::string& /*text*/,
+                                   const TPreparedValue& /*value*/) {
+    throw EError("This write strategy does not prepare values");
+}
+
 void TDBWriteExecutor::SetQuery(TUniQuery* query) {
     FQuery = query;
     FHelper = TDBObjectFactory::CreateDBHelper(query->Connection()->ProviderName);

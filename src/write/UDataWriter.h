@@ -9,6 +9,7 @@
 
 class TTableStruct;
 class TUniConnection;
+struct TPreparedValue;
 
 // Sample rows of a source: up to ten rows, each the value texts of the source's columns.
 using TSampleRows = std::vector<std::vector<std::string>>;  // same alias as the date parser's
@@ -30,6 +31,13 @@ class TDataWriter : public TObject {
     virtual void AfterWork() {}
     virtual void BeginRecord() {}
     virtual void SetValue(int index, const std::string& text) = 0;
+    // A writer that can make each value from its text apart from the row lets the loop do that
+    // work ahead, on its reader thread: PrepareValue for the columns of every row in row order
+    // (raising what SetValue would), then SetPrepared on the loop's thread instead of SetValue.
+    // Asked once the work has begun.
+    virtual bool PreparesValues() const { return false; }
+    virtual void PrepareValue(int index, const std::string& text, TPreparedValue& value);
+    virtual void SetPrepared(int index, const std::string& text, const TPreparedValue& value);
     // The row is complete. EWriteAborted when the unit of work is lost.
     virtual void Write() = 0;
     virtual std::string Desc() const { return ""; }

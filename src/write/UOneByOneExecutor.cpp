@@ -128,15 +128,23 @@ void TOneByOneExecutor::SetNumber(TUniParam& param, TFieldType type, int column,
                text);
 }
 
+bool TOneByOneExecutor::IsNullText(const TColumn& column, const std::string& text) {
+    return text == "null" || text == "(null)" || (column.NullIf && SameText(*column.NullIf, text));
+}
+
 void TOneByOneExecutor::SetValue(int row, int column, const std::string& text) {
+    PrepareValue(column, text, FValue);
+    SetPrepared(row, column, text, FValue);
+}
+
+void TOneByOneExecutor::PrepareValue(int column, const std::string& text, TPreparedValue& value) {
     const TColumn& c = FColumns.at(column);
-    TUniParam& param = *c.Param;
-    const std::string& name = *c.Name;
-    if (column == 0) FDateTrace.clear();  // a row whose values failed left its dates behind
+    TUniParam& param = value.Param;
     param.Clear();
     param.DataType = c.Type;
+    value.NullLikeDate = false;
     try {
-        if (text == "null" || text == "(null)" || (c.NullIf && SameText(*c.NullIf, text))) return;
+        if (IsNullText(c, text)) return;
         switch (c.Class) {
             case TValueClass::Lob:
                 SetLob(param, c.Type, text);
@@ -149,9 +157,9 @@ void TOneByOneExecutor::SetValue(int row, int column, const std::string& text) {
                     param.SetAsInteger(TSqlCreator::ParseBoolean(text) ? 1 : 0);
                 break;
             case TValueClass::Date:
-                if (row <= 20)
-                    FDateTrace += name + "=>\"" + text + "\"    ";  // logged for the first rows only
-                if (!FCreator->TakesDateAsNull(text)) param.SetAsString(FCreator->ParseDateValue(name, text));
+                value.NullLikeDate = TSqlCreator::IsNullLikeDate(TrimView(text));
+                if (!TSqlCreator::IsNullLike(text))
+                    param.SetAsString(FCreator->ParseDateValue(*c.Name, text));
                 break;
             case TValueClass::Text:
                 if (FUseUnicode)
@@ -161,8 +169,19 @@ void TOneByOneExecutor::SetValue(int row, int column, const std::string& text) {
                 break;
         }
     } catch (const std::exception& e) {
-        throw EError("TOneByOneExecutor.SetValue " + name + "\r\n" + e.what());
+        throw EError("TOneByOneExecutor.SetValue " + *c.Name + "\r\n" + e.what());
     }
+}
+
+void TOneByOneExecutor::SetPrepared(int row, int column, const std::string& text,
+                                    const TPreparedValue& value) {
+    const TColumn& c = FColumns.at(column);
+    if (column == 0) FDateTrace.clear();  // a row whose values failed left its dates behind
+    if (c.Class == TValueClass::Date && row <= 20 && !IsNullText(c, text))
+        FDateTrace += *c.Name + "=>\"" + text + "\"    ";  // logged for the first rows only
+    if (value.NullLikeDate) FCreator->NoteNullLikeDate();
+    c.Param->DataType = value.Param.DataType;
+    c.Param->Value = value.Param.Value;
 }
 
 void TOneByOneExecutor::ExecuteRow(int row) {

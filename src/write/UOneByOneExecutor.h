@@ -7,6 +7,7 @@
 
 #include "platform/dal/UFieldType.h"
 #include "write/UDBWriteExecutor.h"
+#include "write/UPreparedValue.h"
 
 class TUniParam;
 
@@ -16,6 +17,11 @@ class TOneByOneExecutor : public TDBWriteExecutor {
     void End() override;
     void ExecuteRow(int row) override;
     void SetValue(int row, int column, const std::string& text) override;
+    // PrepareValue changes only the statement builder's number state, so the loop's reader thread
+    // may run it while this thread writes the rows before.
+    bool PreparesValues() const override { return true; }
+    void PrepareValue(int column, const std::string& text, TPreparedValue& value) override;
+    void SetPrepared(int row, int column, const std::string& text, const TPreparedValue& value) override;
 
   private:
     // What SetValue does with a column's text, decided once per load.
@@ -30,6 +36,8 @@ class TOneByOneExecutor : public TDBWriteExecutor {
 
     void PrepareStatement();
     TColumn DescribeColumn(int i);
+    // The texts that stand for NULL in a column of any class.
+    static bool IsNullText(const TColumn& column, const std::string& text);
     void SetNumber(TUniParam& param, TFieldType type, int column, const std::string& text);
     void SetLob(TUniParam& param, TFieldType type, const std::string& text);
 
@@ -37,4 +45,5 @@ class TOneByOneExecutor : public TDBWriteExecutor {
     bool FUseUnicode = false;
     bool FCountUnmatched = false;  // Update: rows that change nothing are counted
     std::vector<TColumn> FColumns;
+    TPreparedValue FValue;  // SetValue's
 };

@@ -322,7 +322,7 @@ bool TSqlCreator::IsNullLike(const std::string& text) {
 }
 
 bool TSqlCreator::TakesDateAsNull(const std::string& text) {
-    if (IsNullLikeDate(TrimView(text))) ++FNullLikeDates;
+    if (IsNullLikeDate(TrimView(text))) NoteNullLikeDate();
     return IsNullLike(text);
 }
 

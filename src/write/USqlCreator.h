@@ -63,6 +63,8 @@ class TSqlCreator {
     // IsNullLike for the value of a date column; counts the null-like dates among them, which
     // TakeReportLines reports.
     bool TakesDateAsNull(const std::string& text);
+    // Counts one null-like date that TakesDateAsNull did not see.
+    void NoteNullLikeDate() { ++FNullLikeDates; }
     std::vector<std::string> TakeReportLines();
     // A null-like text that is a date (1899-12-31, 1900-01-01, zero dates), not an empty value.
     static bool IsNullLikeDate(std::string_view text);

@@ -147,6 +147,24 @@ void TUniDBWriter::SetValue(int index, const std::string& text) {
         FExecutor->SetValue(FRowCount, index, text);
 }
 
+bool TUniDBWriter::PreparesValues() const {
+    return FExecutor && FExecutor->PreparesValues();
+}
+
+// Runs on the loop's reader thread: touches nothing the row's writing uses.
+void TUniDBWriter::PrepareValue(int index, const std::string& text, TPreparedValue& value) {
+    if (!FExecutor) throw EError("TUniDBWriter.SetValue: the work has not begun");
+    if (IsHexColumn(index))
+        FExecutor->PrepareValue(index, ColumnValue(index, text), value);
+    else
+        FExecutor->PrepareValue(index, text, value);
+}
+
+void TUniDBWriter::SetPrepared(int index, const std::string& text, const TPreparedValue& value) {
+    if (!FExecutor) throw EError("TUniDBWriter.SetValue: the work has not begun");
+    FExecutor->SetPrepared(FRowCount, index, text, value);
+}
+
 void TUniDBWriter::Write() {
     if (!FExecutor) throw EError("TUniDBWriter.Write: the work has not begun");
     const int row = FRowCount++;

@@ -56,6 +56,10 @@ class TUniDBWriter : public TDBWriter {
     void BeforeWork() override;
     void AfterWork() override;
     void SetValue(int index, const std::string& text) override;
+    // When the load's strategy prepares values.
+    bool PreparesValues() const override;
+    void PrepareValue(int index, const std::string& text, TPreparedValue& value) override;
+    void SetPrepared(int index, const std::string& text, const TPreparedValue& value) override;
     void Write() override;
     // "To Table: " + the qualified table name.
     std::string Desc() const override;

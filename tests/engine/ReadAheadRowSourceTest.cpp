@@ -106,7 +106,7 @@ TEST(ReadAheadRowSourceTest, LoopSeesWhatTheDirectReaderGives) {
             }
             TDirectRowSource directSource(direct, direct.Columns);
             std::vector<std::string> expected = Trace(directSource, direct.Columns);
-            TReadAheadRowSource aheadSource(ahead, ahead.Columns, rowsPerBlock);
+            TReadAheadRowSource aheadSource(ahead, ahead.Columns, nullptr, rowsPerBlock);
             EXPECT_EQ(Trace(aheadSource, ahead.Columns), expected)
                 << c.Name << ", blocks of " << rowsPerBlock;
             EXPECT_EQ(expected.size(), c.ExpectedLines) << c.Name;
@@ -119,7 +119,7 @@ TEST(ReadAheadRowSourceTest, BadCellRaisesItsOwnMessageAsValue) {
     reader.Rows = 3;
     reader.FailingCells = {{2, 0}};
     reader.Open();
-    TReadAheadRowSource source(reader, reader.Columns, 2);
+    TReadAheadRowSource source(reader, reader.Columns, nullptr, 2);
     source.Next();
     EXPECT_EQ(ErrorOf([&] { source.Value(0); }), "bad cell 2");
     EXPECT_EQ(source.Value(1), "r2c1");
@@ -137,7 +137,7 @@ TEST(ReadAheadRowSourceTest, FinishEndsReadingWithinTheBlocksAhead) {
         TListReader reader;
         reader.Rows = 1000000;
         reader.Open();
-        TReadAheadRowSource source(reader, reader.Columns, limit.RowsPerBlock, limit.BytesPerBlock);
+        TReadAheadRowSource source(reader, reader.Columns, nullptr, limit.RowsPerBlock, limit.BytesPerBlock);
         source.Next();
         source.Next();
         EXPECT_EQ(source.Row().Index, 3);

@@ -114,6 +114,29 @@ TEST_F(RowLoopTest, FailedFinalCommitFailsTheItemAndKeepsNoRow) {
     EXPECT_EQ(DB2Rows("select count(*) from ITEMS"), std::vector<std::string>{"0"});
 }
 
+// The writer's values are made on the reading thread, rows ahead of the writing: rows made ready
+// but never written, after the allowance was used up (0: no limit), leave no trace in the report.
+TEST_F(RowLoopTest, NullDatesAreCountedForTheRowsWrittenOnly) {
+    Access(NumberedRows("Items", 10, [](int i) { return i == 2 || i == 3 ? "not a date" : "1900-01-01"; }));
+    struct TCase {
+        const char* Allowance;
+        const char* Written;
+        const char* NullDates;
+    };
+    for (const TCase& c : {TCase{"1", "1|1", "1 date values"}, TCase{"0", "8|50", "8 date values"}}) {
+        DB2({"create table ITEMS (ID integer, NAME timestamp)"});
+        TEngineRun run = Run(Session(
+            "items.uld", TableToTable("Items", "ITEMS", {std::string("ErrorsToAllow=") + c.Allowance})));
+        EXPECT_EQ(DB2Rows("select count(*), sum(ID) from ITEMS where NAME is null"),
+                  std::vector<std::string>{c.Written})
+            << run.LogText();
+        EXPECT_TRUE(
+            run.Logged(c.NullDates + std::string(" written as NULL (1899-12-31, 1900-01-01 or a zero date)")))
+            << run.LogText();
+        DB2({"drop table ITEMS"});
+    }
+}
+
 TEST_F(RowLoopTest, DestinationColumnWithoutSourceFailsBeforeAnyRow) {
     Access(NumberedRows("Items", 2, [](int i) { return "n" + std::to_string(i); }));
     DB2({"create table ITEMS (ID integer, NAME varchar(20), EXTRA varchar(5), MORE integer)",
