@@ -132,13 +132,16 @@ void TUniQuery::SetSQL(const std::string& sql) {
         FMarkers.clear();
     }
     std::vector<TUniParam> params;
+    FMarkerParam.clear();
     for (const auto& name : FMarkers) {
-        bool seen = false;
-        for (const auto& p : params) seen = seen || SameText(p.Name, name);
-        if (seen) continue;
-        TUniParam* old = FindParam(name);
-        params.push_back(old ? *old : TUniParam());
-        params.back().Name = name;
+        size_t at = 0;
+        while (at < params.size() && !SameText(params[at].Name, name)) ++at;
+        if (at == params.size()) {
+            TUniParam* old = FindParam(name);
+            params.push_back(old ? *old : TUniParam());
+            params.back().Name = name;
+        }
+        FMarkerParam.push_back(at);
     }
     FParams = std::move(params);
     FMarkerParams = FParams.size();
@@ -176,32 +179,15 @@ void TUniQuery::UnPrepare() {
     FPrepared = false;
 }
 
-// Parameter names are unique and made in marker order, so a marker usually finds its parameter at
-// its own position (this runs for every executed row).
-std::vector<const TDalParam*> TUniQuery::BoundParams() const {
-    std::vector<const TDalParam*> bound;
-    bound.reserve(FMarkers.size());
-    for (size_t i = 0; i < FMarkers.size(); ++i) {
-        const std::string& name = FMarkers[i];
-        if (i < FParams.size() && (FParams[i].Name == name || SameText(FParams[i].Name, name))) {
-            bound.push_back(&FParams[i]);
-            continue;
-        }
-        for (const auto& p : FParams)
-            if (SameText(p.Name, name)) {
-                bound.push_back(&p);
-                break;
-            }
-    }
-    return bound;
-}
-
-// The markers' values, then the named parameters that were given a value.
-std::vector<const TDalParam*> TUniQuery::ExecuteParams() const {
-    std::vector<const TDalParam*> params = BoundParams();
+// The markers' values, then the named parameters that were given a value (this runs for every
+// executed row, so the list keeps its room).
+const std::vector<const TDalParam*>& TUniQuery::ExecuteParams() {
+    FExecuteParams.clear();
+    for (size_t at : FMarkerParam) FExecuteParams.push_back(&FParams[at]);
     for (size_t i = FMarkerParams; i < FParams.size(); ++i)
-        if (!FParams[i].IsNull() || FParams[i].DataType != TFieldType::ftUnknown) params.push_back(&FParams[i]);
-    return params;
+        if (!FParams[i].IsNull() || FParams[i].DataType != TFieldType::ftUnknown)
+            FExecuteParams.push_back(&FParams[i]);
+    return FExecuteParams;
 }
 
 void TUniQuery::Execute() {

@@ -44,6 +44,7 @@ public:
     bool QueryRecCount = false;  // RecordCount asks the database for the count
     TDalOptions SpecificOptions;  // "FetchAll" (rows always come in blocks)
 
+    // Values and types may change; the names are the statement's.
     std::vector<TUniParam>& Params() { return FParams; }
     int ParamCount() const { return static_cast<int>(FParams.size()); }
     // Fails with "Parameter '<name>' not found". Parameters the statement names itself (Access's
@@ -72,14 +73,15 @@ protected:
 
 private:
     TDalSession& Session();
-    std::vector<const TDalParam*> BoundParams() const;
-    std::vector<const TDalParam*> ExecuteParams() const;
+    const std::vector<const TDalParam*>& ExecuteParams();
 
     std::string FSQL;
     std::string FProviderSQL;          // FSQL with "?" markers
     std::vector<std::string> FMarkers;  // parameter name of each marker, in text order
     std::vector<TUniParam> FParams;     // those of the markers first, then those the statement names
     size_t FMarkerParams = 0;
+    std::vector<size_t> FMarkerParam;  // each marker's parameter in FParams
+    std::vector<const TDalParam*> FExecuteParams;
     std::unique_ptr<TDalStatement> FStatement;
     bool FPrepared = false;
     int64_t FRowsAffected = -1;
