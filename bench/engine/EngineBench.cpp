@@ -4,6 +4,7 @@
 // same rows through the engine's CLI API. Peak RSS at every row count shows whether memory stays flat.
 //   engine_bench [rows...]   (default 100000 1000000)
 // ENGINE_BENCH_OTHER=<path of another marrowgate> times that build too, for before/after figures.
+// ENGINE_BENCH_KEEP=1 keeps the bench's folder.
 #include <dlfcn.h>
 #include <sql.h>
 #include <sqlext.h>
@@ -310,6 +311,10 @@ int main(int argc, char** argv) {
     std::string marrowgate = (fs::canonical("/proc/self/exe").parent_path() / "marrowgate").string();
     bool ok = true;
     for (long rows : counts) ok = BenchRows(dir, marrowgate, rows) && ok;
-    fs::remove_all(dir);
+    // ENGINE_BENCH_KEEP=1 leaves the folder (Access file, session, engine home) for a closer look.
+    if (std::getenv("ENGINE_BENCH_KEEP"))
+        std::printf("kept: %s\n", dir.c_str());
+    else
+        fs::remove_all(dir);
     return ok ? 0 : 1;
 }
