@@ -344,7 +344,7 @@ TEST(AccessFixtures, CutFileFailsTheTablesItCut) {
     c.Connect();
     // Table1 and Table2 lie before the cut; Table3's definition and Table4's page usage map lie past it.
     std::string errors;
-    for (const std::string& table : {"Table1", "Table2", "Table3", "Table4"}) {
+    for (const std::string table : {"Table1", "Table2", "Table3", "Table4"}) {
         std::string error = ErrorOf([&] { QueryRows(c, "select * from [" + table + "]"); });
         if (error == "(no error)") continue;
         EXPECT_TRUE(error.starts_with("Cannot read table " + table + " of Access database " + dir.File("cut.mdb") + ": "))

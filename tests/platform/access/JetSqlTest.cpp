@@ -108,7 +108,9 @@ TEST(JetSqlParse, DateLiteralsInAccessForms) {
         std::string iso;
         bool ok = ParseJetDateLiteral(c.Literal, iso);
         EXPECT_EQ(ok, c.Iso != nullptr) << c.Literal;
-        if (ok && c.Iso) EXPECT_EQ(iso, c.Iso) << c.Literal;
+        if (ok && c.Iso) {
+            EXPECT_EQ(iso, c.Iso) << c.Literal;
+        }
         if (ok != (c.Iso != nullptr)) ADD_FAILURE() << c.Literal << " gave " << iso;
     }
 }
