@@ -657,11 +657,18 @@ bool ProbeHolds(sqlite3* db, sqlite3_stmt* q)
     return holds;
 }
 
-// Runs several SQLite statements as one DB2 statement: all or nothing.
+// Runs several SQLite statements as one DB2 statement: all or nothing. The application's buffers are
+// bound as they are, without copying them: the bindings are cleared before control returns.
 int64_t RunUnit(TStmt* s)
 {
     sqlite3* db = s->Conn->Db;
     RunFixed(db, s->Conn->Savepoint);
+    struct TClear {
+        const std::vector<sqlite3_stmt*>& Unit;
+        ~TClear() {
+            for (sqlite3_stmt* q : Unit) sqlite3_clear_bindings(q);
+        }
+    } clear{s->Unit};
     int64_t changes = 0;
     try {
         int64_t lastChanges = 0;
@@ -669,7 +676,7 @@ int64_t RunUnit(TStmt* s)
             if (lastChanges > 0 && s->Tr.SkipWhenChanged.count(i)) continue;
             sqlite3_stmt* q = s->Unit[i];
             sqlite3_reset(q);
-            BindAll(s, q);
+            BindAll(s, q, SQLITE_STATIC);
             if (s->Tr.Probes.count(i)) {
                 if (!ProbeHolds(db, q)) ++i;
                 continue;
