@@ -657,12 +657,21 @@ bool ProbeHolds(sqlite3* db, sqlite3_stmt* q)
     return holds;
 }
 
+// A MERGE of one row whose INSERT runs only when the UPDATE or DELETE before it changed nothing
+// changes rows with one statement at most, and a failed statement undoes itself: inside a
+// transaction it needs no savepoint.
+bool NeedsSavepoint(sqlite3* db, const TTranslation& t) {
+    const bool oneChange = t.Statements.size() == 2 && t.SkipWhenChanged.count(1) && t.Probes.empty();
+    return !oneChange || sqlite3_get_autocommit(db);
+}
+
 // Runs several SQLite statements as one DB2 statement: all or nothing. The application's buffers are
 // bound as they are, without copying them: the bindings are cleared before control returns.
 int64_t RunUnit(TStmt* s)
 {
     sqlite3* db = s->Conn->Db;
-    RunFixed(db, s->Conn->Savepoint);
+    const bool savepoint = NeedsSavepoint(db, s->Tr);
+    if (savepoint) RunFixed(db, s->Conn->Savepoint);
     struct TClear {
         const std::vector<sqlite3_stmt*>& Unit;
         ~TClear() {
@@ -695,10 +704,10 @@ int64_t RunUnit(TStmt* s)
             changes += RunToEnd(db, q);
         }
     } catch (...) {
-        sqlite3_exec(db, "ROLLBACK TO db2stmt; RELEASE db2stmt", nullptr, nullptr, nullptr);
+        if (savepoint) sqlite3_exec(db, "ROLLBACK TO db2stmt; RELEASE db2stmt", nullptr, nullptr, nullptr);
         throw;
     }
-    RunFixed(db, s->Conn->Release);
+    if (savepoint) RunFixed(db, s->Conn->Release);
     return changes;
 }
 

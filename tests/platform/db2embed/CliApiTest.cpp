@@ -403,6 +403,47 @@ TEST_F(CliApiTest, UpsertStatementOfTheProductRunsPreparedPerRow)
                       "ORDER BY COLNO"));
 }
 
+// In a unit of work, a row whose update or insert fails takes back only itself: the rows before it stay
+// for the commit.
+TEST_F(CliApiTest, FailedUpsertRowInAUnitOfWorkTakesBackOnlyItself) {
+    TDb2Client db, other;
+    Open(db);
+    Open(other);
+    db.Ok("CREATE TABLE up (id INT NOT NULL PRIMARY KEY, name VARCHAR(5))");
+    ASSERT_EQ(SQL_SUCCESS, Api().SQLSetConnectAttr(db.Dbc(), SQL_ATTR_AUTOCOMMIT,
+                                                   reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_OFF), 0));
+    SQLHSTMT st = db.NewStmt();
+    ASSERT_EQ(SQL_SUCCESS,
+              Api().SQLPrepare(st,
+                               Text("MERGE INTO up AS tab USING (VALUES (?, ?)) AS merge (id, name) "
+                                    "ON tab.id = merge.id WHEN MATCHED THEN UPDATE SET tab.id = "
+                                    "merge.id, tab.name = merge.name WHEN NOT MATCHED THEN INSERT "
+                                    "(id, name) VALUES (merge.id, merge.name)"),
+                               SQL_NTS));
+    char id[8], name[16];
+    SQLLEN nts = SQL_NTS;
+    Api().SQLBindParameter(st, 1, SQL_PARAM_INPUT, SQL_C_CHAR, SQL_VARCHAR, 8, 0, id, sizeof id, &nts);
+    Api().SQLBindParameter(st, 2, SQL_PARAM_INPUT, SQL_C_CHAR, SQL_VARCHAR, 16, 0, name, sizeof name, &nts);
+    struct TRow {
+        const char *Id, *Name;
+        SQLRETURN Rc;
+    } rows[] = {{"1", "one", SQL_SUCCESS},   {"1", "too long", SQL_ERROR}, {"2", "too long", SQL_ERROR},
+                {"2", "two", SQL_SUCCESS},   {"2", "deux", SQL_SUCCESS},   {"3", "three", SQL_SUCCESS},
+                {"3", "too long", SQL_ERROR}};
+    for (const auto& r : rows) {
+        std::strcpy(id, r.Id);
+        std::strcpy(name, r.Name);
+        EXPECT_EQ(r.Rc, Api().SQLExecute(st)) << r.Id << " " << r.Name;
+    }
+    std::strcpy(name, "gone");  // the statement holds no copy of the last row's values
+    EXPECT_EQ((std::vector<std::string>{"1|one", "2|deux", "3|three"}),
+              db.Rows("SELECT * FROM up ORDER BY id"));
+    Api().SQLFreeHandle(SQL_HANDLE_STMT, st);
+    ASSERT_EQ(SQL_SUCCESS, Api().SQLEndTran(SQL_HANDLE_DBC, db.Dbc(), SQL_COMMIT));
+    EXPECT_EQ((std::vector<std::string>{"1|one", "2|deux", "3|three"}),
+              other.Rows("SELECT * FROM up ORDER BY id"));
+}
+
 TEST_F(CliApiTest, RowCountsAndNoDataForSearchedChanges)
 {
     TDb2Client db;
