@@ -1,8 +1,8 @@
 #pragma once
 // TReadAheadRowSource: reads the loop's rows on a thread of its own, a few blocks ahead of the loop,
-// so reading (and the writer's preparing of the values) overlaps writing. The blocks go round between the two
-// threads, so memory stays bounded; a failure of the reader reaches the loop at the row where the reader
-// raised it.
+// so reading (and the writer's preparing of the values) overlaps writing. The blocks go round
+// between the two threads, so memory stays bounded; a failure of the reader reaches the loop at the
+// row where the reader raised it.
 #include <atomic>
 #include <condition_variable>
 #include <deque>
