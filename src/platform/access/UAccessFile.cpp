@@ -18,6 +18,7 @@
 
 #include "platform/access/UAccessValue.h"
 #include "platform/access/jet/UJetPageFile.h"
+#include "platform/access/jet/UJetRc4.h"
 #include "platform/os/UErrors.h"
 #include "platform/os/UFolders.h"
 #include "platform/os/UTextUtil.h"
@@ -219,33 +220,12 @@ void TAccessFile::ProbeInChild() {
 
 std::string AccessProbeProgram() { return ExecutableFolder() + "/marrowgate-access-probe"; }
 
-namespace {
-
-// The header page from 0x18 on is masked with an RC4 stream of a fixed key.
-void UnmaskHeader(unsigned char* header, size_t length) {
-    const unsigned char key[4] = {0xC7, 0xDA, 0x39, 0x6B};
-    unsigned char s[256];
-    for (int i = 0; i < 256; ++i) s[i] = static_cast<unsigned char>(i);
-    for (int i = 0, j = 0; i < 256; ++i) {
-        j = (j + s[i] + key[i % 4]) & 255;
-        std::swap(s[i], s[j]);
-    }
-    for (size_t n = 0, i = 0, j = 0; n < length; ++n) {
-        i = (i + 1) & 255;
-        j = (j + s[i]) & 255;
-        std::swap(s[i], s[j]);
-        header[n] ^= s[(s[i] + s[j]) & 255];
-    }
-}
-
-}  // namespace
-
 // The database password of a Jet file: 20 code page bytes (Jet3) or 40 bytes of UTF-16 further
 // masked with the whole days of the creation date (Jet4), at 0x42 of the unmasked header.
 void TAccessFile::ReadDatabasePassword(const unsigned char* page0, bool jet3) {
     unsigned char header[0x98];
     std::memcpy(header, page0, sizeof header);
-    UnmaskHeader(header + 0x18, sizeof header - 0x18);
+    JetMaskHeader(header + 0x18, sizeof header - 0x18);
     const unsigned char* stored = header + 0x42;
     if (jet3) {
         size_t n = 0;
@@ -288,11 +268,14 @@ void TAccessFile::CheckHeader() {
     FPageSize = version == MDB_VER_JET3 ? 2048 : 4096;
     if (FFileSize < 3LL * FPageSize || FFileSize % FPageSize != 0) Fail("the file is truncated or damaged");
     ReadDatabasePassword(head, version == MDB_VER_JET3);
-    // The table of system objects sits on page 2; an encrypted file hides it.
+    // The table of system objects sits on page 2; an encrypted file hides it. An encoded Jet file
+    // (Access 97 to 2003) codes every page after the first, as libmdb knows.
     in.seekg(2LL * FPageSize);
-    unsigned char type = 0xFF;
-    in.read(reinterpret_cast<char*>(&type), 1);
-    if (type != MDB_PAGE_TABLE) Fail(ace ? "the file is encrypted or damaged" : "the file is damaged");
+    std::vector<unsigned char> page(FPageSize, 0xFF);
+    in.read(reinterpret_cast<char*>(page.data()), FPageSize);
+    const uint32_t key = JetDatabaseKey(head);
+    if (jet && key != 0) JetCodePage(key, 2, page.data(), page.size());
+    if (page[0] != MDB_PAGE_TABLE) Fail(ace ? "the file is encrypted or damaged" : "the file is damaged");
 }
 
 namespace {
@@ -310,12 +293,11 @@ void CheckPageInFile(const TAccessFile& file, const TAccessTableDef& def, uint32
 // on a page past the end for an empty one.
 void CheckMapRowPages(const TAccessFile& file, const TAccessTableDef& def, const MdbTableDef* table) {
     const MdbCatalogEntry* entry = table->entry;
-    std::ifstream in(file.Path(), std::ios::binary);
-    in.seekg(static_cast<std::streamoff>(entry->table_pg) * file.PageSize() +
-             entry->mdb->fmt->tab_usage_map_offset);
-    unsigned char pointers[8];
-    if (!in.read(reinterpret_cast<char*>(pointers), sizeof pointers))
+    MdbHandle* mdb = entry->mdb;
+    // Read through libmdb, which decodes the pages of an encoded file.
+    if (entry->table_pg >= file.PageCount() || mdb_read_alt_pg(mdb, entry->table_pg) != file.PageSize())
         Damaged(file, def, "an unreadable table definition");
+    const unsigned char* pointers = mdb->alt_pg_buf + mdb->fmt->tab_usage_map_offset;
     for (size_t at : {0, 4}) CheckPageInFile(file, def, Le32(pointers + at) >> 8);
 }
 

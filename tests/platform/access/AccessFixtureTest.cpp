@@ -8,6 +8,9 @@
 #include <functional>
 
 #include "jet/JetReaders.h"
+#include "platform/access/jet/UJetBytes.h"
+#include "platform/access/jet/UJetDatabase.h"
+#include "platform/access/jet/UJetRc4.h"
 #include "platform/dal/DalTestSupport.h"
 #include "platform/dal/UUniMetaData.h"
 #include "platform/os/UTextUtil.h"
@@ -353,6 +356,43 @@ TEST(AccessFixtures, CutFileFailsTheTablesItCut) {
     }
     EXPECT_EQ(errors, "Table3: page 736 is beyond the end of the file; the file is truncated or damaged\n"
                       "Table4: the file is damaged\n");
+}
+
+// An encoded Jet file (Access 97 to 2003: every page after the first under RC4, keyed by the database
+// key and the page number) reads as the plain file it was made from; the writer leaves it alone.
+TEST(AccessFixtures, EncodedFilesReadAsThePlainOnes) {
+    TTempDir dir;
+    RegisterAccessProvider();
+    const std::uint32_t key = 0x5A17C0DE;
+    for (const char* fixture : {"access/V1997/test.mdb", "access/V2000/test.mdb",
+                                "access/access-made/V2003/testUnicodeCompV2003.mdb"}) {
+        SCOPED_TRACE(fixture);
+        std::string coded = ReadFileText(FixturePath(fixture));
+        auto* bytes = reinterpret_cast<std::uint8_t*>(coded.data());
+        Put32(bytes + 0x3E, Get32(bytes + 0x3E) ^ key);
+        const size_t pageSize = bytes[0x14] == 0 ? 2048 : 4096;
+        for (size_t page = 1; page < coded.size() / pageSize; ++page)
+            JetCodePage(key, static_cast<std::uint32_t>(page), bytes + page * pageSize, pageSize);
+        WriteFileText(dir.File("coded.mdb"), coded);
+        TUniConnection plain, encoded;
+        plain.ProviderName = encoded.ProviderName = "Access";
+        plain.Database = FixturePath(fixture);
+        encoded.Database = dir.File("coded.mdb");
+        plain.Connect();
+        encoded.Connect();
+        TUniMetaData tables(&plain);
+        tables.MetaDataKind = "Tables";
+        tables.Open();
+        int compared = 0;
+        for (; !tables.Eof(); tables.Next(), ++compared) {
+            const std::string sql = "select * from [" + tables.FieldByName("TABLE_NAME").AsString() + "]";
+            EXPECT_EQ(QueryRows(encoded, sql), QueryRows(plain, sql)) << sql;
+        }
+        EXPECT_GT(compared, 0);
+        EXPECT_EQ(ErrorOf([&] { TJetDatabase::Open(dir.File("coded.mdb"), ""); }),
+                  "The file is encoded or encrypted; it cannot be written");
+        EXPECT_EQ(ReadFileText(dir.File("coded.mdb")), coded);
+    }
 }
 
 TEST(AccessFixtures, InterleavedCursorsOnTwoTablesAndASelfJoin) {
