@@ -271,11 +271,12 @@ void TAccessFile::CheckHeader() {
     // The table of system objects sits on page 2; an encrypted file hides it. An encoded Jet file
     // (Access 97 to 2003) codes every page after the first, as libmdb knows.
     in.seekg(2LL * FPageSize);
-    std::vector<unsigned char> page(FPageSize, 0xFF);
-    in.read(reinterpret_cast<char*>(page.data()), FPageSize);
+    unsigned char type = 0xFF;
+    in.read(reinterpret_cast<char*>(&type), 1);
     const uint32_t key = JetDatabaseKey(head);
-    if (jet && key != 0) JetCodePage(key, 2, page.data(), page.size());
-    if (page[0] != MDB_PAGE_TABLE) Fail(ace ? "the file is encrypted or damaged" : "the file is damaged");
+    if (jet && key != 0)
+        JetCodePage(key, 2, &type, 1);  // the page's first byte needs the stream's first byte only
+    if (type != MDB_PAGE_TABLE) Fail(ace ? "the file is encrypted or damaged" : "the file is damaged");
 }
 
 namespace {

@@ -125,15 +125,11 @@ void TUniQuery::SetSQL(const std::string& sql) {
     Close();
     UnPrepare();
     FSQL = sql;
-    if (ParamCheck) {
-        FProviderSQL = ReplaceParamMarkers(sql, FMarkers);
-    } else {
-        FProviderSQL = sql;
-        FMarkers.clear();
-    }
+    std::vector<std::string> markers;  // the parameter name of each marker, in text order
+    FProviderSQL = ParamCheck ? ReplaceParamMarkers(sql, markers) : sql;
     std::vector<TUniParam> params;
     FMarkerParam.clear();
-    for (const auto& name : FMarkers) {
+    for (const auto& name : markers) {
         size_t at = 0;
         while (at < params.size() && !SameText(params[at].Name, name)) ++at;
         if (at == params.size()) {

@@ -76,8 +76,7 @@ private:
     const std::vector<const TDalParam*>& ExecuteParams();
 
     std::string FSQL;
-    std::string FProviderSQL;          // FSQL with "?" markers
-    std::vector<std::string> FMarkers;  // parameter name of each marker, in text order
+    std::string FProviderSQL;           // FSQL with "?" markers
     std::vector<TUniParam> FParams;     // those of the markers first, then those the statement names
     size_t FMarkerParams = 0;
     std::vector<size_t> FMarkerParam;  // each marker's parameter in FParams
