@@ -31,6 +31,8 @@ public:
     // Columns of single-column unique indexes.
     virtual std::vector<std::string> GetUniqueColumns(const std::string& schema, const std::string& table);
     virtual std::string GetDropTableSql(const std::string& schema, const std::string& table);
+    // The linked tables of the database; none for kinds without links.
+    virtual std::vector<TLinkedTableInfo> GetLinkedTables() { return {}; }
 
     // Binds the dictionary and creates the dialect helper of the connection's provider.
     void SetConnection(TUniConnection* connection);
