@@ -174,7 +174,10 @@ void TGridDataConverter::ConvertOneRecord() {
 }
 
 void TGridDataConverter::WriteBadRow() {
-    FBadFileCreator->WriteRow([this](int i) { return FRows->Value(i); });
+    FBadFileCreator->WriteRow([this](int i) -> std::optional<std::string> {
+        if (FRows->IsNull(i)) return std::nullopt;
+        return FRows->Value(i);
+    });
 }
 
 void TGridDataConverter::HandleReadFailure(const TSourceRow& row, const std::string& message) {

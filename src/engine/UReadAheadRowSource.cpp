@@ -136,3 +136,7 @@ std::string TReadAheadRowSource::Value(int i) {
     if (const std::string* failure = row.Failure(i)) throw EError(*failure);
     return row.Values.at(static_cast<size_t>(i));
 }
+
+bool TReadAheadRowSource::IsNull(int i) {
+    return Row().Nulls.at(static_cast<size_t>(i));
+}

@@ -29,6 +29,7 @@ class TReadAheadRowSource : public TRowSource {
     int RowIndex() const override;
     // The reader gives FilteredValue as Value; raises the column's read failure like the reader.
     std::string Value(int i) override;
+    bool IsNull(int i) override;
     // Ends the thread, wherever it is.
     void Finish() override;
 

@@ -10,11 +10,17 @@ void TSourceRow::Read(TDataReader& reader, int fieldCount) {
     Index = reader.RowIndex();
     Position = reader.RowPositionText();
     Values.resize(static_cast<size_t>(fieldCount));
+    Nulls.assign(static_cast<size_t>(fieldCount), 0);
     Failures.clear();
     IsPrepared = false;
     for (int i = 0; i < fieldCount; ++i) {
         try {
-            Values[i] = reader.FilteredValue(i);
+            Nulls[i] = reader.IsNull(i);
+            // A NULL large object is not unloaded to a file of its own.
+            if (Nulls[i])
+                Values[i].clear();
+            else
+                Values[i] = reader.FilteredValue(i);
         } catch (const std::exception& e) {
             Values[i].clear();
             Failures.emplace_back(i, e.what());
@@ -32,7 +38,10 @@ void TSourceRow::Prepare(TDataWriter& writer) {
     for (int i = 0; i < static_cast<int>(Values.size()); ++i) {
         if (Failure(i)) return;
         try {
-            writer.PrepareValue(i, Values[i], Prepared[i]);
+            if (Nulls[i])
+                writer.PrepareNull(i, Prepared[i]);
+            else
+                writer.PrepareValue(i, Values[i], Prepared[i]);
         } catch (...) {
             PrepareFailure = std::current_exception();
             PrepareFailedAt = i;
@@ -42,7 +51,9 @@ void TSourceRow::Prepare(TDataWriter& writer) {
 }
 
 void TSourceRow::SetInto(TDataWriter& writer, int i) const {
-    if (!IsPrepared)
+    if (!IsPrepared && Nulls[i])
+        writer.SetNull(i);
+    else if (!IsPrepared)
         writer.SetValue(i, Values[i]);
     else if (i == PrepareFailedAt)
         std::rethrow_exception(PrepareFailure);
@@ -57,7 +68,7 @@ const std::string* TSourceRow::Failure(int i) const {
 }
 
 size_t TSourceRow::Bytes() const {
-    size_t bytes = sizeof(TSourceRow) + Position.size();
+    size_t bytes = sizeof(TSourceRow) + Position.size() + Nulls.size();
     for (const std::string& value : Values) bytes += sizeof(std::string) + value.size();
     for (const auto& failure : Failures) bytes += sizeof(failure) + failure.second.size();
     if (IsPrepared)
@@ -89,4 +100,8 @@ int TDirectRowSource::RowIndex() const {
 
 std::string TDirectRowSource::Value(int i) {
     return FReader.Value(i);
+}
+
+bool TDirectRowSource::IsNull(int i) {
+    return FReader.IsNull(i);
 }

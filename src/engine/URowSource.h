@@ -15,7 +15,8 @@ class TDataWriter;
 struct TSourceRow {
     int Index = 0;                    // the reader's RowIndex on this row
     std::string Position;             // the reader's RowPositionText on this row
-    std::vector<std::string> Values;  // FilteredValue of every column; "" where reading failed
+    std::vector<std::string> Values;  // FilteredValue of every column; "" where NULL or reading failed
+    std::vector<char> Nulls;          // by column: whether the value is NULL
     std::vector<std::pair<int, std::string>> Failures;  // columns that could not be read, and why
     bool IsPrepared = false;
     // The writer's values, in column order up to the first column that could not be read or
@@ -28,7 +29,8 @@ struct TSourceRow {
     void Read(TDataReader& reader, int fieldCount);
     // Has the writer prepare the columns, in order, as the loop would hand them over.
     void Prepare(TDataWriter& writer);
-    // Hands column i to the writer: its prepared value, or its text when the row is not prepared.
+    // Hands column i to the writer: its prepared value, or its text (or NULL) when the row is not
+    // prepared.
     // Raises what the writer's SetValue would.
     void SetInto(TDataWriter& writer, int i) const;
     // Why column i could not be read; nullptr when it was.
@@ -51,6 +53,8 @@ class TRowSource {
     // The unfiltered text of column i of the current row (bad file, failure report); raises like
     // the reader.
     virtual std::string Value(int i) = 0;
+    // Whether column i of the current row is NULL.
+    virtual bool IsNull(int i) = 0;
     // No more rows are wanted; the reader is left alone afterwards. Safe to call again.
     virtual void Finish() {}
 };
@@ -66,6 +70,7 @@ class TDirectRowSource : public TRowSource {
     const TSourceRow& Row() override;
     int RowIndex() const override;
     std::string Value(int i) override;
+    bool IsNull(int i) override;
 
   private:
     TDataReader& FReader;

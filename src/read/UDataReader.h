@@ -30,8 +30,10 @@ public:
     virtual bool HasNext() = 0;
     virtual void Next() = 0;
     virtual std::string FieldName(int i) const = 0;
-    // Text of field i of the current row; NULL is the empty text.
+    // Text of field i of the current row; NULL is the empty text, told apart by IsNull.
     virtual std::string Value(int i) const = 0;
+    // Whether field i of the current row is NULL (not an empty text).
+    virtual bool IsNull(int /*i*/) const { return false; }
     // Text of field i for writing; the base gives Value.
     virtual std::string FilteredValue(int i) const { return Value(i); }
     // False when FilteredValue can differ from Value (large objects unloaded to files).

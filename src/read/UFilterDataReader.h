@@ -24,6 +24,7 @@ public:
     void Next() override { FInner.Next(); }
     std::string FieldName(int i) const override { return FInner.FieldName(i); }
     std::string Value(int i) const override { return FInner.Value(i); }
+    bool IsNull(int i) const override { return FInner.IsNull(i); }
     std::string FilteredValue(int i) const override { return FInner.FilteredValue(i); }
     bool FilteredIsValue() const override { return FInner.FilteredIsValue(); }
     TUniConnection* Connection() const override { return FInner.Connection(); }

@@ -16,6 +16,8 @@ std::string TPartColumnDataReader::FieldName(int i) const { return Inner().Field
 
 std::string TPartColumnDataReader::Value(int i) const { return Inner().Value(InnerColumn(i)); }
 
+bool TPartColumnDataReader::IsNull(int i) const { return Inner().IsNull(InnerColumn(i)); }
+
 std::string TPartColumnDataReader::FilteredValue(int i) const { return Inner().FilteredValue(InnerColumn(i)); }
 
 TPartColumnDataReader& TPartColumnDataReaderAdapter::Wrap(TDataReader& reader, const std::vector<int>& columns) {

@@ -14,6 +14,7 @@ public:
     int FieldCount() const override { return static_cast<int>(FColumns.size()); }
     std::string FieldName(int i) const override;
     std::string Value(int i) const override;
+    bool IsNull(int i) const override;
     std::string FilteredValue(int i) const override;
     std::string ClassName() const override { return "TPartColumnDataReader"; }
 

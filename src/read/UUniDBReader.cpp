@@ -233,6 +233,8 @@ std::string TUniDBReader::FieldText(const TUniField& field) const {
 
 std::string TUniDBReader::Value(int i) const { return FieldText(FQuery->Fields(i)); }
 
+bool TUniDBReader::IsNull(int i) const { return FQuery->Fields(i).IsNull(); }
+
 std::string TUniDBReader::FilteredValue(int i) const {
     const TUniField& field = FQuery->Fields(i);
     if (LobUnload && IsLobType(field.DataType()) && field.DataType() != TFieldType::ftVarBytes)

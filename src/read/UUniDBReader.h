@@ -26,6 +26,7 @@ public:
     void Next() override;
     std::string FieldName(int i) const override;
     std::string Value(int i) const override;
+    bool IsNull(int i) const override;
     std::string FilteredValue(int i) const override;
     bool FilteredIsValue() const override { return LobUnload == nullptr; }
     TUniConnection* Connection() const override { return FConnection; }

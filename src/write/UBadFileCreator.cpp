@@ -59,10 +59,13 @@ void TBadFileCreator::Open() {
 }
 
 void TBadFileCreator::WriteRow() {
-    WriteRow([this](int i) { return FReader->Value(i); });
+    WriteRow([this](int i) -> std::optional<std::string> {
+        if (FReader->IsNull(i)) return std::nullopt;
+        return FReader->Value(i);
+    });
 }
 
-void TBadFileCreator::WriteRow(const std::function<std::string(int)>& value) {
+void TBadFileCreator::WriteRow(const std::function<std::optional<std::string>(int)>& value) {
     if (!FOpened) {
         if (FOpenFailed) return;
         try {
@@ -75,7 +78,13 @@ void TBadFileCreator::WriteRow(const std::function<std::string(int)>& value) {
     }
     try {
         FWriter->BeginRecord();
-        for (int i = 0; i < FColumnCount; ++i) FWriter->SetValue(i, value(i));
+        for (int i = 0; i < FColumnCount; ++i) {
+            const std::optional<std::string> text = value(i);
+            if (text)
+                FWriter->SetValue(i, *text);
+            else
+                FWriter->SetNull(i);
+        }
         FWriter->Write();
         FHasRows = true;
     } catch (const std::exception& e) {

@@ -1,9 +1,11 @@
 #pragma once
 // TBadFileCreator: keeps the source rows that failed in a comma-separated UTF-8 file (with a BOM,
-// every value in double quotes, CR LF line ends). The file is made on the first failed row; an
-// earlier bad file at the same path moves to ".bak" then, never before.
+// every value in double quotes, a NULL as nothing between the commas, CR LF line ends). The file is
+// made on the first failed row; an earlier bad file at the same path moves to ".bak" then, never
+// before.
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 class TDataReader;
@@ -23,8 +25,8 @@ class TBadFileCreator {
     // Appends the reader's current row. A file that cannot be made or written is logged at error
     // level and kept in Error; the row loop goes on.
     void WriteRow();
-    // Appends a row whose column i is value(i), for rows no longer under the reader.
-    void WriteRow(const std::function<std::string(int)>& value);
+    // Appends a row whose column i is value(i), nullopt for NULL, for rows no longer under the reader.
+    void WriteRow(const std::function<std::optional<std::string>(int)>& value);
     // Closes the file; a file this item created and left without rows is deleted.
     void Finish();
 

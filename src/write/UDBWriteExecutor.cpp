@@ -20,6 +20,10 @@ void TDBWriteExecutor::PrepareValue(int /*column*/, const std::string& /*text*/,
     throw EError("This write strategy does not prepare values");
 }
 
+void TDBWriteExecutor::PrepareNull(int /*column*/, TPreparedValue& /*value*/) {
+    throw EError("This write strategy does not prepare values");
+}
+
 void TDBWriteExecutor::SetPrepared(int /*row*/, int /*column*/, const std::string& /*text*/,
                                    const TPreparedValue& /*value*/) {
     throw EError("This write strategy does not prepare values");

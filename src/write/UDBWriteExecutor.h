@@ -31,10 +31,12 @@ class TDBWriteExecutor {
     virtual void End() = 0;
     virtual void ExecuteRow(int row) = 0;
     virtual void SetValue(int row, int column, const std::string& text) = 0;
+    virtual void SetNull(int row, int column) = 0;
     // SetValue in two steps, the first apart from the row (see TDataWriter::PreparesValues); text
     // is the column's value as the loop read it.
     virtual bool PreparesValues() const { return false; }
     virtual void PrepareValue(int column, const std::string& text, TPreparedValue& value);
+    virtual void PrepareNull(int column, TPreparedValue& value);
     virtual void SetPrepared(int row, int column, const std::string& text, const TPreparedValue& value);
     // Rolls back what is not committed (the load did not reach its end).
     void Abort();

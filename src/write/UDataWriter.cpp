@@ -8,6 +8,10 @@ void TDataWriter::PrepareValue(int /*index*/, const std::string& /*text*/, TPrep
     throw EError(ClassName() + " does not prepare values");
 }
 
+void TDataWriter::PrepareNull(int /*index*/, TPreparedValue& /*value*/) {
+    throw EError(ClassName() + " does not prepare values");
+}
+
 void TDataWriter::SetPrepared(int /*index*/, const std::string& /*text*/, const TPreparedValue& /*value*/) {
     throw EError(ClassName() + " does not prepare values");
 }

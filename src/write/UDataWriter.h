@@ -31,12 +31,15 @@ class TDataWriter : public TObject {
     virtual void AfterWork() {}
     virtual void BeginRecord() {}
     virtual void SetValue(int index, const std::string& text) = 0;
+    // Column index is NULL. A writer without a NULL of its own writes it as the empty text.
+    virtual void SetNull(int index) { SetValue(index, ""); }
     // A writer that can make each value from its text apart from the row lets the loop do that
     // work ahead, on its reader thread: PrepareValue for the columns of every row in row order
     // (raising what SetValue would), then SetPrepared on the loop's thread instead of SetValue.
     // Asked once the work has begun.
     virtual bool PreparesValues() const { return false; }
     virtual void PrepareValue(int index, const std::string& text, TPreparedValue& value);
+    virtual void PrepareNull(int index, TPreparedValue& value);
     virtual void SetPrepared(int index, const std::string& text, const TPreparedValue& value);
     // The row is complete. EWriteAborted when the unit of work is lost.
     virtual void Write() = 0;

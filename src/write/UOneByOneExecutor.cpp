@@ -129,7 +129,10 @@ void TOneByOneExecutor::SetNumber(TUniParam& param, TFieldType type, int column,
 }
 
 bool TOneByOneExecutor::IsNullText(const TColumn& column, const std::string& text) {
-    return text == "null" || text == "(null)" || (column.NullIf && SameText(*column.NullIf, text));
+    if (column.NullIf && SameText(*column.NullIf, text)) return true;
+    // A text column keeps the words as they are: its NULLs come as NULL.
+    const bool holdsText = column.Class == TValueClass::Text || column.Class == TValueClass::Lob;
+    return !holdsText && (text == "null" || text == "(null)");
 }
 
 void TOneByOneExecutor::SetValue(int row, int column, const std::string& text) {
@@ -137,12 +140,22 @@ void TOneByOneExecutor::SetValue(int row, int column, const std::string& text) {
     SetPrepared(row, column, text, FValue);
 }
 
+void TOneByOneExecutor::SetNull(int row, int column) {
+    PrepareNull(column, FValue);
+    SetPrepared(row, column, "", FValue);
+}
+
+void TOneByOneExecutor::PrepareNull(int column, TPreparedValue& value) {
+    TUniParam& param = value.Param;
+    param.Clear();
+    param.DataType = FColumns.at(column).Type;
+    value.NullLikeDate = false;
+}
+
 void TOneByOneExecutor::PrepareValue(int column, const std::string& text, TPreparedValue& value) {
     const TColumn& c = FColumns.at(column);
     TUniParam& param = value.Param;
-    param.Clear();
-    param.DataType = c.Type;
-    value.NullLikeDate = false;
+    PrepareNull(column, value);
     try {
         if (IsNullText(c, text)) return;
         switch (c.Class) {
@@ -177,7 +190,7 @@ void TOneByOneExecutor::SetPrepared(int row, int column, const std::string& text
                                     const TPreparedValue& value) {
     const TColumn& c = FColumns.at(column);
     if (column == 0) FDateTrace.clear();  // a row whose values failed left its dates behind
-    if (c.Class == TValueClass::Date && row <= 20 && !IsNullText(c, text))
+    if (c.Class == TValueClass::Date && row <= 20 && !value.Param.IsNull())
         FDateTrace += *c.Name + "=>\"" + text + "\"    ";  // logged for the first rows only
     if (value.NullLikeDate) FCreator->NoteNullLikeDate();
     c.Param->DataType = value.Param.DataType;

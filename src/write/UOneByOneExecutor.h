@@ -17,10 +17,12 @@ class TOneByOneExecutor : public TDBWriteExecutor {
     void End() override;
     void ExecuteRow(int row) override;
     void SetValue(int row, int column, const std::string& text) override;
+    void SetNull(int row, int column) override;
     // PrepareValue changes only the statement builder's number state, so the loop's reader thread
     // may run it while this thread writes the rows before.
     bool PreparesValues() const override { return true; }
     void PrepareValue(int column, const std::string& text, TPreparedValue& value) override;
+    void PrepareNull(int column, TPreparedValue& value) override;
     void SetPrepared(int row, int column, const std::string& text, const TPreparedValue& value) override;
 
   private:
@@ -36,7 +38,8 @@ class TOneByOneExecutor : public TDBWriteExecutor {
 
     void PrepareStatement();
     TColumn DescribeColumn(int i);
-    // The texts that stand for NULL in a column of any class.
+    // The texts that stand for NULL in the column: its NULLIF text, and the null words where the
+    // column takes no text.
     static bool IsNullText(const TColumn& column, const std::string& text);
     void SetNumber(TUniParam& param, TFieldType type, int column, const std::string& text);
     void SetLob(TUniParam& param, TFieldType type, const std::string& text);

@@ -20,6 +20,10 @@ void TSimpleUpsertExecutor::SetValue(int /*row*/, int column, const std::string&
     FLiterals.at(column) = FCreator->ValueLiteral(column, text);
 }
 
+void TSimpleUpsertExecutor::SetNull(int /*row*/, int column) {
+    FLiterals.at(column) = "null";
+}
+
 int64_t TSimpleUpsertExecutor::Run(const std::string& statement) {
     try {
         FQuery->SetSQL(statement);

@@ -13,6 +13,7 @@ class TSimpleUpsertExecutor : public TDBWriteExecutor {
     void End() override;
     void ExecuteRow(int row) override;
     void SetValue(int row, int column, const std::string& text) override;
+    void SetNull(int row, int column) override;
 
   private:
     // Runs one literal statement; the rows it changed.

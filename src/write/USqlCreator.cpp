@@ -408,7 +408,6 @@ std::string TSqlCreator::ValueLiteral(int i, const std::string& value) {
         if (std::find(std::begin(nullWords), std::end(nullWords), r) != std::end(nullWords)) return "null";
         return ParseNumber(i, value);
     }
-    if (r == "null") return "null";
     return "'" + FHelper->EscapeString(value) + "'";
 }
 

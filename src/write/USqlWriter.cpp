@@ -50,6 +50,10 @@ void TSqlWriter::SetValue(int index, const std::string& text) {
     FLiterals.at(index) = FCreator->ValueLiteral(index, text);
 }
 
+void TSqlWriter::SetNull(int index) {
+    FLiterals.at(index) = "null";
+}
+
 void TSqlWriter::Write() {
     WriteLine(FStatement.Fill(FLiterals) + ";");
     ++FRowsWritten;

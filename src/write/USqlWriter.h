@@ -28,6 +28,7 @@ class TSqlWriter : public TFlatFileWriter {
     void AfterWork() override;
     void BeginRecord() override;
     void SetValue(int index, const std::string& text) override;
+    void SetNull(int index) override;
     void Write() override;
     int CommittedRows() const override { return FRowsWritten; }
     std::vector<std::string> TakeReportLines() override;

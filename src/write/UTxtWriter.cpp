@@ -33,6 +33,10 @@ void TTxtWriter::SetValue(int index, const std::string& text) {
     AppendDelimiter(index);
 }
 
+void TTxtWriter::SetNull(int index) {
+    AppendDelimiter(index);
+}
+
 void TTxtWriter::AppendDelimiter(int index) {
     if (FTrailingDelimiter || index + 1 < static_cast<int>(FFieldNames.size())) FLine += FDelimiter;
 }

@@ -11,6 +11,8 @@ class TTxtWriter : public TFlatFileWriter {
     void AfterWork() override;
     void BeginRecord() override { FLine.clear(); }
     void SetValue(int index, const std::string& text) override;
+    // Nothing between the delimiters: an empty text is a pair of quotes.
+    void SetNull(int index) override;
     void Write() override;
     std::string ClassName() const override { return "TTxtWriter"; }
 

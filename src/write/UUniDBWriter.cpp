@@ -147,6 +147,11 @@ void TUniDBWriter::SetValue(int index, const std::string& text) {
         FExecutor->SetValue(FRowCount, index, text);
 }
 
+void TUniDBWriter::SetNull(int index) {
+    if (!FExecutor) throw EError("TUniDBWriter.SetValue: the work has not begun");
+    FExecutor->SetNull(FRowCount, index);
+}
+
 bool TUniDBWriter::PreparesValues() const {
     return FExecutor && FExecutor->PreparesValues();
 }
@@ -158,6 +163,11 @@ void TUniDBWriter::PrepareValue(int index, const std::string& text, TPreparedVal
         FExecutor->PrepareValue(index, ColumnValue(index, text), value);
     else
         FExecutor->PrepareValue(index, text, value);
+}
+
+void TUniDBWriter::PrepareNull(int index, TPreparedValue& value) {
+    if (!FExecutor) throw EError("TUniDBWriter.SetValue: the work has not begun");
+    FExecutor->PrepareNull(index, value);
 }
 
 void TUniDBWriter::SetPrepared(int index, const std::string& text, const TPreparedValue& value) {

@@ -56,9 +56,11 @@ class TUniDBWriter : public TDBWriter {
     void BeforeWork() override;
     void AfterWork() override;
     void SetValue(int index, const std::string& text) override;
+    void SetNull(int index) override;
     // When the load's strategy prepares values.
     bool PreparesValues() const override;
     void PrepareValue(int index, const std::string& text, TPreparedValue& value) override;
+    void PrepareNull(int index, TPreparedValue& value) override;
     void SetPrepared(int index, const std::string& text, const TPreparedValue& value) override;
     void Write() override;
     // "To Table: " + the qualified table name.

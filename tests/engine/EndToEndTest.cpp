@@ -178,7 +178,11 @@ TEST_F(EndToEndTest, ValuesArriveAsTheAccessFileHoldsThem) {
               (std::vector<std::string>{"1|1850-03-04 05:06:07|922337203685477.5807|-12345678901234.5678|Zoë "
                                         "✓ 日本 😀 \"q\"|3005|mm\r\nend|1|"
                                         "0AFF0010|0.1|6100FE",
-                                        "2|1899-12-31 23:59:59|-0.0001|0.5000||0||0||1e-300|"}));
+                                        "2|1899-12-31 23:59:59|-0.0001|0.5000||||0||1e-300|"}));
+    // The empty text stays empty; the memo and binaries left out are NULL, not empty.
+    EXPECT_EQ(DB2Rows("select count(*) from \"Vals\" where \"ID\" = 2 and \"Txt\" = '' and \"Long\" is null "
+                      "and \"Bin\" is null and \"Raw\" is null"),
+              std::vector<std::string>{"1"});
     // libmdb, read independently, agrees where it can (it misreads dates before 1900, text
     // outside the Basic Multilingual Plane and binary values past a zero byte).
     std::string exported;

@@ -66,6 +66,31 @@ TEST_F(RowLoopTest, EmptySourceEndsNormally) {
     EXPECT_EQ(BadFileOf(run), "");
 }
 
+// A NULL text arrives as NULL and an empty text as '', through each load type's writing, and the
+// word "null" stays a word; a rejected row shows its NULL as nothing between the commas.
+TEST_F(RowLoopTest, NullAndEmptyTextsStayApart) {
+    Access({"insert into [Items] values (1, 'a')", "insert into [Items] values (2, NULL)",
+            "insert into [Items] values (3, '')", "insert into [Items] values (4, 'null')",
+            "insert into [Items] values (5, NULL)"});
+    DB2({"create table ITEMS (ID integer not null primary key, NAME varchar(20))"});
+    for (const std::string loadType : {"0", "1", "3"}) {
+        SCOPED_TRACE(loadType);
+        // Replace and Upsert find rows to replace or update.
+        DB2({"delete from ITEMS"});
+        if (loadType != "0") DB2({"insert into ITEMS values (2, 'old'), (3, 'old')"});
+        TEngineRun run =
+            Run(Session("items.uld", TableToTable("Items", "ITEMS", {"LoadType=" + loadType, "UpdateKey=ID"})));
+        EXPECT_EQ(run.Outcome.Succeeded, 1) << run.LogText();
+        EXPECT_EQ(DB2Rows("select ID, coalesce(NAME, '<NULL>') from ITEMS order by ID"),
+                  (std::vector<std::string>{"1|a", "2|<NULL>", "3|", "4|null", "5|<NULL>"}));
+    }
+    DB2({"drop table ITEMS", "create table ITEMS (ID integer, NAME varchar(20) not null)"});
+    TEngineRun run = Run(Session("items.uld", TableToTable("Items", "ITEMS")));
+    EXPECT_EQ(run.Outcome.Partly, 1);
+    EXPECT_EQ(DB2Rows("select count(*) from ITEMS"), std::vector<std::string>{"3"});
+    EXPECT_EQ(ReadFileText(BadFileOf(run)), "\xEF\xBB\xBF\"2\",\r\n\"5\",\r\n");
+}
+
 TEST_F(RowLoopTest, AllowanceOfThreeStopsAtTheFourthFailure) {
     Access(NumberedRows("Items", 10, [](int i) { return "x" + std::to_string(i); }));
     DB2({"create table ITEMS (ID integer, NAME integer)"});

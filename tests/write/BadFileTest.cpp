@@ -11,7 +11,7 @@ class BadFileTest : public DB2WriterTest {
         DB2WriterTest::SetUp();
         Exec(Destination(), "create table S.BAD (ID integer, V varchar(20))");
         TUniQuery insert(&Destination());
-        insert.SetSQL("insert into S.BAD values (1, :v), (2, NULL)");
+        insert.SetSQL("insert into S.BAD values (1, :v), (2, NULL), (3, '')");
         insert.ParamByName("v").SetAsString("5\"\r\nx");
         insert.Execute();
         FReader = FConvert.CreateReader();
@@ -30,14 +30,13 @@ class BadFileTest : public DB2WriterTest {
     std::string FPath;
 };
 
+// A NULL is nothing between the commas, an empty text a pair of quotes.
 TEST_F(BadFileTest, BytesOfTheBadFile) {
-    FBad.WriteRow();
-    FReader->Next();
-    FBad.WriteRow();
+    for (int row = 0; row < 3; ++row, FReader->Next()) FBad.WriteRow();
     FBad.Finish();
     EXPECT_TRUE(FBad.HasRows());
     EXPECT_EQ(FBad.Path(), FPath);
-    EXPECT_EQ(ReadFileText(FPath), "\xEF\xBB\xBF\"1\",\"5\"\" x\"\r\n\"2\",\"\"\r\n");
+    EXPECT_EQ(ReadFileText(FPath), "\xEF\xBB\xBF\"1\",\"5\"\" x\"\r\n\"2\",\r\n\"3\",\"\"\r\n");
 }
 
 // A clean rerun keeps the bad file of the run before; a run with failed rows keeps it as ".bak".

@@ -151,7 +151,7 @@ TEST_F(SqlCreatorTest, LiteralsOfEachKind) {
         {1, "a\r\nb'&c", "'a\r\nb''&c'"},
         {1, "", "''"},
         {1, "NONE", "null"},
-        {1, "NULL", "null"},
+        {1, "NULL", "'NULL'"},  // a text column's NULL comes as NULL, never as a word
         {2, "1900-01-01", "null"},
         {2, "2014-05-06 10:20:30", "TIMESTAMP_FORMAT('2014-05-06 10:20:30','YYYY-MM-DD HH24:MI:SS')"},
         {3, "Yes", "1"},
