@@ -13,6 +13,7 @@ namespace {
 
 struct TConfigValues {
     std::string defaultFieldType;
+    std::string nameStyle;
     int readBuffer = 50;
     bool launchDialogEnabled = true;
 };
@@ -34,16 +35,20 @@ std::string ConfigIniFileName() { return GetAppDataFolder("Marrowgate") + "confi
 void LoadConfigValues() {
     TConfigValues& v = Values();
     v.defaultFieldType.clear();
+    v.nameStyle.clear();
     v.readBuffer = 50;
     std::string fileName = ConfigIniFileName();
     if (!FileExists(fileName)) return;
     TMyIniFile ini(fileName);
     v.defaultFieldType = ini.ReadString("DBImport", "DefaultFieldType", "");
+    v.nameStyle = ini.ReadString("DBImport", "NameStyle", "");
     v.readBuffer = ini.ReadInteger("DBRead", "ReadBuffer", 50);
     if (v.readBuffer == 50) v.readBuffer = ini.ReadInteger("Unload", "ReadBuffer", 50);
 }
 
 const std::string& DefaultFieldType() { return Values().defaultFieldType; }
+
+const std::string& DefaultNameStyle() { return Values().nameStyle; }
 
 int ReadBuffer() { return Values().readBuffer; }
 

@@ -1,5 +1,6 @@
 #pragma once
-// Values read once at start-up: config.ini ("DefaultFieldType", "ReadBuffer") and the launch setting.
+// Values read once at start-up: config.ini ("DefaultFieldType", "NameStyle", "ReadBuffer") and the
+// launch setting.
 #include <string>
 
 // "Software\Korvane\Marrowgate": the product's settings-store key.
@@ -10,6 +11,9 @@ std::string ConfigIniFileName();
 // Reads config.ini (when present) into the two process-wide values below.
 void LoadConfigValues();
 const std::string& DefaultFieldType();
+// How created tables and columns are named when a session does not say: "Source" (the source's own
+// names, the default) or "DB2" (upper case, cleaned).
+const std::string& DefaultNameStyle();
 int ReadBuffer();
 // The read buffer as database readers use it: the setting when it lies in 1 to 65535, else 50.
 int ReaderFetchRows();

@@ -26,8 +26,14 @@ std::string TDBReader::Desc() const {
     return "From Table: " + (SchemaName.empty() ? TableName : SchemaName + "." + TableName);
 }
 
+std::string FileNamePart(std::string name) {
+    for (char& c : name)
+        if (c == '/' || c == '\\') c = '_';
+    return name == "." || name == ".." ? "_" : name;
+}
+
 std::string TDBReader::BadFileName() const {
     std::string folder = GetDocumentsFolder() + "/Marrowgate";
     if (!ForceDirectories(folder)) throw EError("Cannot create \"" + folder + "\"");
-    return folder + "/" + LowerCase(TableName) + "_bad.csv";
+    return folder + "/" + FileNamePart(LowerCase(TableName)) + "_bad.csv";
 }

@@ -81,7 +81,8 @@ public:
     bool IgnoreTotalRows() const override { return true; }
     // "From Table: " + [schema + "."] + table, or "From Query: " + Sql.
     std::string Desc() const override;
-    // <documents>/Marrowgate/<table in lower case>_bad.csv (the folder is created when missing).
+    // <documents>/Marrowgate/<table in lower case>_bad.csv (the folder is created when missing; path
+    // separators of the name become "_").
     std::string BadFileName() const override;
     // Rows fetched per block.
     virtual void SetFetchRows(int n) = 0;
@@ -91,6 +92,10 @@ protected:
     int FTotalRowCount = 0;
     std::vector<std::string> FFieldNames;
 };
+
+// A name (of a table or a field) as a part of a file name: path separators would lead out of the
+// file's folder.
+std::string FileNamePart(std::string name);
 
 // Whether database readers give date and time fields in the fixed forms "yyyy-mm-dd",
 // "hh:nn:ss" and "yyyy-mm-dd hh:nn:ss" (on unless the application turns it off).

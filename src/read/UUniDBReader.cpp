@@ -49,13 +49,6 @@ std::string EightDigits(int n) {
     return buf;
 }
 
-// A field name as part of a file name: path separators would lead out of the unload folder.
-std::string FileNamePart(std::string name) {
-    for (char& c : name)
-        if (c == '/' || c == '\\') c = '_';
-    return name == "." || name == ".." ? "_" : name;
-}
-
 }  // namespace
 
 std::unique_ptr<TUniDBReader> TDBConvertObjectFactory::CreateReader() const {

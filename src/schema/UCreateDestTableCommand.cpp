@@ -12,6 +12,7 @@ std::string TCreateDestTableCommand::CreateFromTable(
     const std::string& sourceDBType, const std::string& sourceSchema, const std::string& sourceTable,
     const std::string& destDBType, const std::string& destSchema, const std::string& destTable) {
     FTableInfo = FMapper.Map(sourceDBType, sourceSchema, sourceTable, destDBType, destSchema, destTable);
+    TDestNameMapper(*FCreator, FNameStyle).Apply(*FTableInfo);
     FCreator->SetTableInfo(FTableInfo.get());
     FCreator->CreateTableOnly();
     return FTableInfo->TableName;

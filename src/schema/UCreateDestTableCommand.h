@@ -6,6 +6,7 @@
 
 #include "db/UDBDictionary.h"
 #include "db/USqlExecutor.h"
+#include "schema/UDestNameMapper.h"
 #include "schema/UTableCreator.h"
 #include "schema/UTableInfoMapper.h"
 
@@ -27,10 +28,13 @@ class TCreateDestTableCommand {
                                   const TNameValueList& columns);
 
     TTableCreator& Creator() { return *FCreator; }
+    // How CreateFromTable names the columns (the table's name comes as the caller chose it).
+    void SetNameStyle(TNameStyle style) { FNameStyle = style; }
 
   private:
     TSqlExecutor& FExecutor;
     std::unique_ptr<TTableCreator> FCreator;
     TTableInfoMapper FMapper;
     std::unique_ptr<TTableInfo> FTableInfo;  // the description the creator is bound to
+    TNameStyle FNameStyle = TNameStyle::Source;
 };

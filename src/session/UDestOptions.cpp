@@ -9,6 +9,7 @@
 #include "platform/os/UTextUtil.h"
 #include "read/UDateFormatMatcher.h"
 #include "read/UTableStruct.h"
+#include "schema/UDestNameMapper.h"
 #include "session/UConvertFactories.h"
 #include "session/UConvertSessionObjectFactory.h"
 #include "session/USessionValues.h"
@@ -262,11 +263,16 @@ std::vector<std::string> TTableDestOptions::AllFieldNames() const {
 // ---- batch load type and the schema container
 
 void TDestBatchDBOptions::SaveToFile(const std::string& fileName, const std::string& section) {
-    TMyIniFile(fileName).WriteString(section, "LoadType", LoadType);
+    TMyIniFile ini(fileName);
+    ini.WriteString(section, "LoadType", LoadType);
+    if (NameStyleOf(NameStyle) != NameStyleOf(DefaultNameStyle()))
+        ini.WriteString(section, "NameStyle", NameStyleText(NameStyleOf(NameStyle)));
 }
 
 void TDestBatchDBOptions::LoadFromFile(const std::string& fileName, const std::string& section) {
-    LoadType = TMyIniFile(fileName).ReadString(section, "LoadType", "");
+    TMyIniFile ini(fileName);
+    LoadType = ini.ReadString(section, "LoadType", "");
+    NameStyle = ini.ReadString(section, "NameStyle", DefaultNameStyle());
     // The numbers follow the order of the choices on the schema page.
     if (LoadType == "0") {
         LoadType = "Replace";
@@ -278,11 +284,8 @@ void TDestBatchDBOptions::LoadFromFile(const std::string& fileName, const std::s
 }
 
 bool TDestBatchDBOptions::Equals(TDataConvertModel& other) {
-    return LoadType == dynamic_cast<TDestBatchDBOptions&>(other).LoadType;
-}
-
-std::string TDestSetContainOptions::CleanItemName(const std::string& name) {
-    return ReplaceAll(ReplaceAll(name, "\\", "_"), "/", "_");
+    auto& o = dynamic_cast<TDestBatchDBOptions&>(other);
+    return LoadType == o.LoadType && NameStyleOf(NameStyle) == NameStyleOf(o.NameStyle);
 }
 
 TSchemaContainOptions::TSchemaContainOptions() {
@@ -320,7 +323,7 @@ std::string TSchemaContainOptions::Description() {
 void TSchemaContainOptions::PrepareItem(TDestOptions& options, const TReferableItems& items) {
     auto& table = dynamic_cast<TTableDestOptions&>(options);
     table.SetSchema(FSchemaOptions.Schema);
-    table.SetTable(CleanItemName(items.DestItem));
+    table.SetTable(items.DestItem);
     table.SetLoadType(FBatchOptions.LoadType);
     table.ClearFields();
     table.Refresh();

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "app/USettings.h"
 #include "db/UNameValueList.h"
 #include "session/UDataConvertModel.h"
 
@@ -138,10 +139,12 @@ class TTableDestOptions : public TDestOptions {
     std::unique_ptr<TSqlWriter> FSqlFileWriter;
 };
 
-// The load type of a "Tables To Tables" session: "Replace", "Append" or "Struct Only".
+// The load type of a "Tables To Tables" session: "Replace", "Append" or "Struct Only"; and how the
+// tables it creates are named ("NameStyle": "Source" or "DB2", kept only when not the configured one).
 class TDestBatchDBOptions : public TDataConvertModel {
   public:
     std::string LoadType;
+    std::string NameStyle = DefaultNameStyle();
 
     void SaveToFile(const std::string& fileName, const std::string& section) override;
     // "0" reads as "Replace", "1" as "Append"; another number fails, naming it.
@@ -160,8 +163,6 @@ class TDestSetContainOptions : public TDataConvertModel {
     virtual void PrepareItem(TDestOptions& options, const TReferableItems& items) = 0;
     virtual bool IsNewTable(const std::string&) { return false; }
     virtual std::string Description() = 0;
-    // Every "\" and "/" becomes "_".
-    virtual std::string CleanItemName(const std::string& name);
 };
 
 class TSchemaContainOptions : public TDestSetContainOptions {

@@ -193,12 +193,21 @@ std::string TTableItemMapDestColumnOptions::ResolveDestName(const std::string& n
     return CreateTable(name);
 }
 
+TNameStyle TTableItemMapDestColumnOptions::NameStyle() const {
+    return NameStyleOf(Container().BatchOptions().NameStyle);
+}
+
+std::string TTableItemMapDestColumnOptions::NewTableName(const std::string& sourceName) {
+    return TDestNameMapper(Command().Creator(), NameStyle()).TableName(sourceName);
+}
+
 std::string TTableItemMapDestColumnOptions::CreateTable(const std::string& name) {
     const TAppObjects& factories = ConvertFactories();
     std::string sourceDBType = factories.SourceFactory->GetDictionary().GetProviderName();
     std::string destDBType = factories.DestFactory->GetDictionary().GetProviderName();
     std::string destSchema = Container().SchemaOptions().Schema;
     TSourceOptions& source = FSourceSet->SourceOptions();
+    Command().SetNameStyle(NameStyle());
     if (auto* table = dynamic_cast<TTableSourceOptions*>(&source))
         return Command().CreateFromTable(sourceDBType, table->GetSchema(), table->GetTable(), destDBType,
                                          destSchema, name);
@@ -269,7 +278,7 @@ void TNToNItemMapOptions::ConfigOne(int index) {
     std::string dest = ItemDest(position);
     auto& sourceSet = dynamic_cast<TNItemSourceSetOptions&>(*FSourceSet);
     sourceSet.PrepareItem(sourceSet.IndexOfItem(source));
-    if (SameText(dest, "To Be Created")) dest = sourceSet.DefaultDestName(source);
+    if (SameText(dest, "To Be Created")) dest = FDestColumns->NewTableName(sourceSet.DefaultDestName(source));
     try {
         dest = FDestColumns->ResolveDestName(dest);
     } catch (const std::exception& e) {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "db/UNameValueList.h"
+#include "schema/UDestNameMapper.h"
 #include "session/UDataConvertModel.h"
 #include "session/USessionValues.h"
 
@@ -84,6 +85,8 @@ class TItemMapDestColumnOptions : public TDataConvertModel {
     bool Equals(TDataConvertModel&) override { return true; }
     virtual void ApplyFieldMap(const std::string&) {}
     virtual std::string ResolveDestName(const std::string& name) { return name; }
+    // The name of a table to be created for a source table, in the session's name style.
+    virtual std::string NewTableName(const std::string& sourceName) { return sourceName; }
     virtual void AfterConvertItem() {}
 
   protected:
@@ -126,12 +129,14 @@ class TTableItemMapDestColumnOptions : public TItemMapDestColumnOptions {
     void ApplyFieldMap(const std::string& sourceName) override;
     // Creates the table when the destination schema does not hold it yet.
     std::string ResolveDestName(const std::string& name) override;
+    std::string NewTableName(const std::string& sourceName) override;
     // The created table's index statements, after its rows.
     void AfterConvertItem() override;
 
   private:
     TCreateDestTableCommand& Command();
     TSchemaContainOptions& Container() const;
+    TNameStyle NameStyle() const;
     std::string CreateTable(const std::string& name);
     void CheckSavable() const;
 

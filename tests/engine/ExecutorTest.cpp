@@ -128,3 +128,40 @@ TEST_F(SharedLoadFailureTest, AFailedFinalCommitTakesBackTheEarlierItemsUncommit
     EXPECT_TRUE(run.Logged("Total Convert Records: 1000"));
     EXPECT_EQ(DB2Rows("select count(*) from REGIONS"), std::vector<std::string>{"1000"});
 }
+
+// Tables created by a run are named by one rule, which the load, a rerun and the bad file follow:
+// the source's own names by default, DB2-style names when the session asks. Names past DB2's 128
+// bytes are cut and kept apart.
+TEST_F(ExecutorTest, CreatedTablesKeepOneNameForEveryUse) {
+    std::string longName, longOther;
+    for (int i = 0; i < 50; ++i) longName += "\xE6\x97\xA5";
+    longOther = longName + "b";
+    longName += "a";
+    Access({"create table [A/B Test] ([a/b] long, [O'Brien #1] text(20), [Gr\xC3\xB6\xC3\x9F" "e] text(10), "
+            "[a\\b] text(5), [" + longName + "] text(5), [" + longOther + "] text(5))",
+            "insert into [A/B Test] values (1, 'x', 'y', 'w', 'l', 'o')",
+            "insert into [A/B Test] values (2, NULL, '', NULL, NULL, NULL)"});
+    const std::string cut(longName.substr(0, 126));  // 42 whole characters, room for "_2"
+    struct Case {
+        const char* style;
+        std::string table;
+        std::vector<std::string> columns;
+    } cases[] = {
+        {"", "A/B Test", {"a/b", "O'Brien #1", "Gr\xC3\xB6\xC3\x9F" "e", "a\\b", cut, cut + "_2"}},
+        {"DB2", "A_B_TEST", {"A_B", "OBRIEN_1", "GR\xC3\xB6\xC3\x9F" "E", "A\\B", cut, cut + "_2"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.style);
+        std::vector<std::string> lines = TablesToTables("A/B Test", "-1;A/B Test;To Be Created", "0");
+        if (*c.style) lines.push_back(std::string("NameStyle=") + c.style);
+        for (int run = 0; run < 2; ++run) {  // created, then replaced
+            TEngineRun result = Run(Session("names.ula", lines));
+            EXPECT_EQ(result.Outcome.Succeeded, 1) << result.LogText();
+        }
+        std::string quoted = "\"" + c.table + "\"";
+        EXPECT_EQ(DB2Rows("select count(*) from " + quoted), std::vector<std::string>{"2"});
+        std::vector<std::string> names =
+            DB2Rows("select colname from syscat.columns where tabname = '" + c.table + "' order by colno");
+        EXPECT_EQ(names, c.columns);
+    }
+}

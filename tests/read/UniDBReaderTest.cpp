@@ -288,6 +288,12 @@ TEST_F(UniDBReaderTest, DescriptionsAndBadFileNames) {
     EXPECT_EQ(reader->BadFileName(), folder + "/numbers_bad.csv");
     EXPECT_TRUE(std::filesystem::is_directory(folder));
     EXPECT_EQ(QueryReader(c, "select 1")->BadFileName(), folder + "/_bad.csv");
+    // A table's name never leads out of the folder.
+    for (const auto& [table, file] : std::vector<std::pair<std::string, std::string>>{
+             {"A/B Test", "a_b test_bad.csv"}, {"../../../esc", ".._.._.._esc_bad.csv"}, {"a\\b", "a_b_bad.csv"}}) {
+        reader->TableName = table;
+        EXPECT_EQ(reader->BadFileName(), folder + "/" + file);
+    }
     EXPECT_EQ(reader->RowPositionText(), " Row 0");
 }
 
