@@ -68,8 +68,8 @@ TEST_F(DatabaseFactoryTest, AccessLogonAndDictionary) {
                                                    {"H", "currency"},    {"I", "bit"}};
     for (auto [column, type] : types) EXPECT_EQ(info->FieldTypes.Value(column), type) << column;
     EXPECT_EQ(info->NotNulls.Value("I"), "-1");
-    EXPECT_EQ(info->NotNulls.Value("A"), "0");
-    // No "ID" column: the key comes from the table's primary key.
+    EXPECT_EQ(info->NotNulls.Value("A"), "-1");  // the key
+    EXPECT_EQ(info->NotNulls.Value("B"), "0");
     EXPECT_EQ(info->PrimaryKeys.Entries(), (std::vector<TNameValueList::TEntry>{{"A", "-1"}}));
     EXPECT_EQ(info->IndexTypes.Value("PrimaryKey"), "UNIQUE");
     EXPECT_EQ(info->IndexTypes.Value("B"), "NON_UNIQUE");
@@ -81,7 +81,7 @@ TEST_F(DatabaseFactoryTest, AccessLogonAndDictionary) {
     EXPECT_TRUE(factory.GetLogon().CheckConnection());
 }
 
-TEST_F(DatabaseFactoryTest, AccessIdColumnIsTheGuessedKey) {
+TEST_F(DatabaseFactoryTest, AccessKeyIsThePrimaryKeyIndex) {
     TDBObjectFactory factory("Access");
     TNameValueList params;
     params.SetValue("database", FixturePath("access/V2016/currency.accdb"));
@@ -180,6 +180,16 @@ TEST_F(DatabaseFactoryTest, DB2Dictionary) {
     EXPECT_EQ(dictionary.GetDropTableSql("S", "T"), "drop table \"S\".\"T\"");
     EXPECT_EQ(dictionary.GetDatabaseName(), "admin@50000:TESTDB");  // the generic form: no host, port 50000
     EXPECT_TRUE(dictionary.CanUseRecordCount("select * from T"));
+}
+
+TEST_F(DatabaseFactoryTest, DB2CompositeKeyInKeyOrder) {
+    TDBObjectFactory factory("DB2");
+    ASSERT_TRUE(factory.GetLogon().LogonByIni(Db2Section("pw"), "TargetDB"));
+    ASSERT_TRUE(factory.GetSqlExecutor().Execute(
+        "create table LINES (QTY int, LINE int not null, ORDERID int not null, primary key (ORDERID, LINE))"));
+    auto info = factory.GetDictionary().GetTableInfo("ADMIN", "LINES");
+    EXPECT_EQ(info->PrimaryKeys.Entries(),
+              (std::vector<TNameValueList::TEntry>{{"ORDERID", "-1"}, {"LINE", "-1"}, {"QTY", "0"}}));
 }
 
 TEST_F(DatabaseFactoryTest, DB2ScriptsConnectionChecksAndCounts) {

@@ -1,5 +1,7 @@
 #include "db/db2/UDB2DBDictionary.h"
 
+#include <map>
+
 #include "app/ULogger.h"
 #include "platform/dal/UUniQuery.h"
 #include "platform/os/UTextUtil.h"
@@ -12,11 +14,18 @@ void TDB2DBDictionary::GetConstraints(const std::string& schema, const std::stri
                  std::string(schema.empty() ? "" : "tabschema=:SCHEMA and ") + "tabname=:TABLENAME ORDER BY COLNO");
     if (!schema.empty()) query.ParamByName("SCHEMA").SetAsString(schema);
     query.ParamByName("TABLENAME").SetAsString(table);
+    std::map<int64_t, std::string> keyColumns;  // by position in the key
+    std::vector<std::string> others;
     for (query.Open(); !query.Eof(); query.Next()) {
         std::string column = query.FieldByName("COLNAME").AsString();
-        info.PrimaryKeys.SetValue(column, BoolText(StrToIntDef(query.FieldByName("KEYSEQ").AsString(), 0) > 0));
+        int64_t position = StrToIntDef(query.FieldByName("KEYSEQ").AsString(), 0);
+        if (position > 0) keyColumns[position] = column;
+        else others.push_back(column);
         info.AutoIncrements.SetValue(column, BoolText(query.FieldByName("GENERATED").AsString() == "D"));
     }
+    // The key's columns first, in key order: update keys of composite keys follow it.
+    for (const auto& [position, column] : keyColumns) info.PrimaryKeys.SetValue(column, BoolText(true));
+    for (const std::string& column : others) info.PrimaryKeys.SetValue(column, BoolText(false));
 }
 
 std::string TDB2DBDictionary::FormatName(const std::string& name) const {

@@ -3,6 +3,7 @@
 #include <iconv.h>
 #include <mdbtools.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <cmath>
@@ -53,7 +54,8 @@ void DescribeColumn(MdbColumn* col, bool jet3, bool useUnicode, TAccessColumn& c
     using enum TFieldType;
     c.Name = col->name;
     c.MdbType = StorageType(col, c.Calculated);
-    c.AutoNumber = col->is_long_auto != 0;
+    // Complex columns carry the flag too: their hidden numbers are Access's, their values are not.
+    c.AutoNumber = col->is_long_auto != 0 && col->col_type == MDB_LONGINT;
     c.DefaultValue = ColumnProp(col, "DefaultValue");
     c.Nullable = c.Calculated ||
                  (!SameText(ColumnProp(col, "Required"), "yes") && !c.AutoNumber && col->col_type != MDB_BOOL);
@@ -111,6 +113,17 @@ void DescribeColumn(MdbColumn* col, bool jet3, bool useUnicode, TAccessColumn& c
     c.Desc.Required = !c.Nullable;
 }
 
+// A column of a primary key or of an index that refuses NULL keys is never NULL, whatever its own
+// Required property says.
+void RequireIndexedColumns(TAccessTableDef& def) {
+    for (const TAccessIndex& index : def.Indexes) {
+        if (!index.Required) continue;
+        for (TAccessColumn& c : def.Columns)
+            if (std::find(index.Columns.begin(), index.Columns.end(), c.Name) != index.Columns.end())
+                c.Nullable = c.Desc.Required = false;
+    }
+}
+
 // Converts Jet3 text from the file's code page to UTF-8.
 class TCodePage {
 public:
@@ -166,14 +179,15 @@ struct TAccessFile::THandle {
 
 // ---- TAccessFile ----
 
-TAccessFile::TAccessFile(const std::string& path, bool useUnicode, bool probe)
-    : FPath(path), FUseUnicode(useUnicode), FHandle(std::make_unique<THandle>()) {
+TAccessFile::TAccessFile(const std::string& path, bool useUnicode, bool probe, bool followLinks)
+    : FPath(path), FUseUnicode(useUnicode), FHandle(std::make_unique<THandle>()), FFollowLinks(followLinks) {
     RollBackUnfinishedWrite();
     CheckHeader();
     if (probe) ProbeInChild();
     FHandle->Mdb = mdb_open(path.c_str(), MDB_NOFLAGS);
     if (!FHandle->Mdb) Fail("the file is not an Access database");
     ReadCatalog();
+    if (followLinks) ReadLinks();
 }
 
 TAccessFile::~TAccessFile() = default;
@@ -378,8 +392,122 @@ std::string TAccessFile::VersionText() const {
 
 const TAccessTableDef& TAccessFile::TableDef(const std::string& name) {
     auto it = FDefs.find(name);
-    if (it == FDefs.end()) it = FDefs.emplace(name, ReadTableDef(name)).first;
-    return it->second;
+    if (it != FDefs.end()) return it->second;
+    const TAccessLink* link = LinkOf(name);
+    if (!link) return FDefs.emplace(name, ReadTableDef(name)).first->second;
+    TAccessTableDef def;
+    try {
+        def = LinkedFile(*link).TableDef(link->ForeignName);
+    } catch (const EUniError& e) {
+        throw EUniError("Cannot read linked table " + link->Name + " (" + link->ForeignName + " of " + link->Database +
+                        "): " + e.what());
+    }
+    def.Name = link->Name;
+    return FDefs.emplace(name, std::move(def)).first->second;
+}
+
+// ---- links
+
+namespace {
+
+// The file a link names: the stored path when it exists here, else a file of the same name (in any
+// case, as Windows names are) in the folder of the linking file; empty when neither exists.
+std::string FindLinkTarget(const std::string& stored, const std::string& linkingFile) {
+    std::error_code ec;
+    if (!stored.empty() && std::filesystem::is_regular_file(stored, ec)) return stored;
+    std::string name = stored.substr(stored.find_last_of("\\/") + 1);
+    if (name.empty()) return "";
+    std::filesystem::path folder = std::filesystem::path(linkingFile).parent_path();
+    for (const auto& entry : std::filesystem::directory_iterator(folder.empty() ? "." : folder, ec))
+        if (SameText(entry.path().filename().string(), name) && entry.is_regular_file(ec)) return entry.path().string();
+    return "";
+}
+
+// An ODBC connection text without the password it may carry.
+std::string WithoutPassword(const std::string& connect) {
+    std::string kept;
+    for (const std::string& part : SplitString(connect, ';'))
+        if (!StartsWith(LowerCase(Trim(part)), "pwd=")) kept += (kept.empty() ? "" : ";") + part;
+    return kept;
+}
+
+constexpr int LinkedAccessTable = 6, LinkedOdbcTable = 4;
+
+}  // namespace
+
+// MSysObjects keeps each link: its name, the target file (Database) or ODBC connection (Connect) and
+// the table's name there. A file whose catalogue cannot be read as a table has no links to offer.
+void TAccessFile::ReadLinks() {
+    try {
+        auto objects = OpenTable("MSysObjects");
+        while (objects->Next()) {
+            int type = StrToIntDef(objects->Text("Type"), 0);
+            if (type != LinkedAccessTable && type != LinkedOdbcTable) continue;
+            TAccessLink link{objects->Text("Name"), "", objects->Text("ForeignName"), false};
+            if (type == LinkedAccessTable) {
+                std::string stored = objects->Text("Database");
+                link.Database = FindLinkTarget(stored, FPath);
+                link.TargetExists = !link.Database.empty();
+                if (!link.TargetExists) link.Database = stored;
+            } else {
+                link.Database = WithoutPassword(objects->Text("Connect"));
+            }
+            FLinks.push_back(std::move(link));
+        }
+    } catch (const EUniError&) {
+        FLinks.clear();
+    }
+    for (const TAccessLink& link : FLinks)
+        if (link.TargetExists) FTableNames.push_back(link.Name);
+}
+
+const TAccessLink* TAccessFile::LinkOf(const std::string& name) const {
+    for (const TAccessLink& link : FLinks)
+        if (link.TargetExists && SameText(link.Name, name)) return &link;
+    return nullptr;
+}
+
+// A target is opened once, at its first use, and without its own links (which might lead back here).
+TAccessFile& TAccessFile::LinkedFile(const TAccessLink& link) {
+    auto& file = FLinkedFiles[link.Database];
+    if (!file) file = std::make_unique<TAccessFile>(link.Database, FUseUnicode, true, false);
+    return *file;
+}
+
+// ---- relationships
+
+namespace {
+
+// MSysRelationships grbit: Access does not check the relationship; it cascades key changes, deletes.
+constexpr int64_t NotEnforced = 0x2, CascadesUpdates = 0x100, CascadesDeletes = 0x1000;
+
+}  // namespace
+
+// One row per column pair, numbered by icolumn; the rows of a relationship share its name.
+const std::vector<TAccessRelationship>& TAccessFile::Relationships() {
+    if (FRelationships) return *FRelationships;
+    FRelationships.emplace();
+    std::map<std::string, std::map<int64_t, std::pair<std::string, std::string>>> pairs;
+    try {
+        auto rows = OpenTable("MSysRelationships");
+        while (rows->Next()) {
+            int64_t flags = StrToIntDef(rows->Text("grbit"), 0);
+            if (flags & NotEnforced) continue;
+            std::string name = rows->Text("szRelationship");
+            if (!pairs.count(name))
+                FRelationships->push_back({name, rows->Text("szObject"), {}, rows->Text("szReferencedObject"), {},
+                                           (flags & CascadesUpdates) != 0, (flags & CascadesDeletes) != 0});
+            pairs[name][StrToIntDef(rows->Text("icolumn"), 0)] = {rows->Text("szColumn"), rows->Text("szReferencedColumn")};
+        }
+    } catch (const EUniError&) {
+        // A file without the table (Access makes it with the first relationship) has none.
+    }
+    for (TAccessRelationship& r : *FRelationships)
+        for (const auto& [position, columns] : pairs[r.Name]) {
+            r.Columns.push_back(columns.first);
+            r.RefColumns.push_back(columns.second);
+        }
+    return *FRelationships;
 }
 
 TAccessTableDef TAccessFile::ReadTableDef(const std::string& name) {
@@ -412,14 +540,23 @@ TAccessTableDef TAccessFile::ReadTableDef(const std::string& name) {
             x.Name = idx->name;
             x.PrimaryKey = idx->index_type == 1;
             x.Unique = (idx->flags & MDB_IDX_UNIQUE) != 0 || x.PrimaryKey;
+            x.IgnoreNulls = (idx->flags & MDB_IDX_IGNORENULLS) != 0;
+            x.Required = (idx->flags & MDB_IDX_REQUIRED) != 0 || x.PrimaryKey;
+            bool complex = false;
             for (unsigned k = 0; k < idx->num_keys && k < MDB_MAX_IDX_COLS; ++k) {
                 int colNum = idx->key_col_num[k] - 1;
                 if (colNum < 0 || colNum >= static_cast<int>(def.Columns.size())) continue;
-                x.Columns.push_back(def.Columns[static_cast<size_t>(colNum)].Name);
+                const TAccessColumn& c = def.Columns[static_cast<size_t>(colNum)];
+                complex = complex || c.MdbType == MDB_COMPLEX;
+                x.Columns.push_back(c.Name);
                 x.Descending.push_back(idx->key_col_order[k] == MDB_DESC);
             }
+            // Access's own index of the hidden numbers behind attachment and multi-valued columns,
+            // which read as their values instead.
+            if (complex) continue;
             def.Indexes.push_back(std::move(x));
         }
+        RequireIndexedColumns(def);
         // Last: reading other tables moves the handle's page buffer, which libmdb reads the indexes from.
         for (TAccessColumn& c : def.Columns)
             if (c.MdbType == MDB_COMPLEX) FindComplexValues(entry->table_pg, c);
@@ -482,6 +619,7 @@ void TAccessFile::FindComplexValues(unsigned long tablePage, TAccessColumn& colu
 }
 
 std::unique_ptr<TAccessTableReader> TAccessFile::OpenTable(const std::string& name) {
+    if (const TAccessLink* link = LinkOf(name)) return LinkedFile(*link).OpenTable(link->ForeignName);
     return std::make_unique<TAccessTableReader>(*this, TableDef(name));
 }
 
@@ -816,6 +954,15 @@ void TAccessTableReader::ReadComplex(size_t colIndex, int64_t id, TDalValue& v) 
         v.SetNull();
     else
         v.SetText(it->second);
+}
+
+std::string TAccessTableReader::Text(const std::string& column) {
+    const std::vector<TAccessColumn>& columns = FDef.Columns;
+    auto it = std::find_if(columns.begin(), columns.end(), [&](const TAccessColumn& c) { return SameText(c.Name, column); });
+    if (it == columns.end()) return "";
+    TDalValue v;
+    Read(static_cast<size_t>(it - columns.begin()), v);
+    return v.Kind == TDalValueKind::Null ? "" : v.Kind == TDalValueKind::Integer ? std::to_string(v.Int) : v.Data;
 }
 
 // The hidden table is read again for each call: contents can be large, and only callers that

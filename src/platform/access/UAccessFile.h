@@ -1,6 +1,7 @@
 #pragma once
 // TAccessFile: one open Access database file (.mdb/.accdb; Jet3, Jet4, ACE) read through libmdb:
-// its user tables, their column and index definitions, and row readers that stream a table.
+// its user tables and links, their column and index definitions, its relationships, and row readers
+// that stream a table.
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -34,6 +35,8 @@ struct TAccessIndex {
     std::string Name;
     bool Unique = false;
     bool PrimaryKey = false;
+    bool IgnoreNulls = false;  // rows whose key is NULL stay out of the index
+    bool Required = false;     // no key column may be NULL
     std::vector<std::string> Columns;
     std::vector<bool> Descending;
 };
@@ -50,6 +53,24 @@ struct TAccessTableDef {
     std::vector<TAccessIndex> Indexes;
 };
 
+// A relationship whose integrity Access enforces: Columns of Table refer to RefColumns of RefTable.
+struct TAccessRelationship {
+    std::string Name;
+    std::string Table;
+    std::vector<std::string> Columns;  // in key order
+    std::string RefTable;
+    std::vector<std::string> RefColumns;
+    bool CascadeUpdate = false, CascadeDelete = false;
+};
+
+// A table of another database that the file links to: an Access file, or an ODBC data source.
+struct TAccessLink {
+    std::string Name;         // the link's name in this file
+    std::string Database;     // the target file as found, else as stored; an ODBC link's connection without its password
+    std::string ForeignName;  // the table's name there
+    bool TargetExists = false;
+};
+
 class TAccessTableReader;
 
 // The program that reads a file's catalogue before this process does: beside the executable.
@@ -60,7 +81,8 @@ public:
     // Opens and checks the file; fails with an EUniError naming the file when it is missing, not an
     // Access database, damaged or encrypted. Text columns come out as wide types with useUnicode.
     // probe: read the catalog and table definitions in the probe program first (see ProbeInChild).
-    TAccessFile(const std::string& path, bool useUnicode, bool probe = true);
+    // followLinks: linked tables whose target exists are tables of this file (a target's own links are not).
+    TAccessFile(const std::string& path, bool useUnicode, bool probe = true, bool followLinks = true);
     ~TAccessFile();
     TAccessFile(const TAccessFile&) = delete;
     TAccessFile& operator=(const TAccessFile&) = delete;
@@ -72,11 +94,20 @@ public:
     void CheckPassword(const std::string& password) const;
     // "Jet3", "Jet4", "ACE12", ...: the engine that wrote the file.
     std::string VersionText() const;
+    // User tables, then the links whose target exists.
     const std::vector<std::string>& TableNames() const { return FTableNames; }
-    // Fails with "Table not found: " + name. Names compare without regard to case.
+    // Every linked table, whether its target exists or not.
+    const std::vector<TAccessLink>& Links() const { return FLinks; }
+    // The link of that name; null for a table of the file itself.
+    const TAccessLink* LinkOf(const std::string& name) const;
+    // Fails with "Table not found: " + name. Names compare without regard to case. A link's
+    // definition is its target table's under the link's name.
     const TAccessTableDef& TableDef(const std::string& name);
-    // A reader with its own libmdb handle, so that several tables can be read interleaved.
+    // A reader with its own libmdb handle, so that several tables can be read interleaved; a link's
+    // reader reads the target file.
     std::unique_ptr<TAccessTableReader> OpenTable(const std::string& name);
+    // The enforced relationships between tables of the file (from MSysRelationships), read on first use.
+    const std::vector<TAccessRelationship>& Relationships();
 
 private:
     friend class TAccessTableReader;
@@ -86,6 +117,8 @@ private:
     void ProbeInChild();
     void ReadDatabasePassword(const unsigned char* page0, bool jet3);
     void ReadCatalog();
+    void ReadLinks();
+    TAccessFile& LinkedFile(const TAccessLink& link);
     TAccessTableDef ReadTableDef(const std::string& name);
     void FindComplexValues(unsigned long tablePage, TAccessColumn& column);
     std::string TableNameAt(unsigned long page) const;
@@ -97,7 +130,11 @@ private:
     long long FFileSize = 0;
     struct THandle;
     std::unique_ptr<THandle> FHandle;
+    bool FFollowLinks;
     std::vector<std::string> FTableNames;
+    std::vector<TAccessLink> FLinks;
+    std::map<std::string, std::unique_ptr<TAccessFile>> FLinkedFiles;  // by path
+    std::optional<std::vector<TAccessRelationship>> FRelationships;
     std::map<std::string, TAccessTableDef, TDalNameLess> FDefs;
     struct TComplexColumn {
         std::string Column;
@@ -122,6 +159,9 @@ public:
     void Read(size_t column, TDalValue& value);
     // Next, then every column into row.
     bool Next(TDalRow& row);
+    // The current row's value of the named column as text (integers in decimal); empty for NULL and
+    // for a column the table lacks. For the system tables.
+    std::string Text(const std::string& column);
     // The files of an attachment column in the current row, in file order; the column reads as
     // their names. Fails for a column that is not an attachment column.
     std::vector<TAccessAttachment> ReadAttachments(size_t column);

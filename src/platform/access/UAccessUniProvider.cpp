@@ -579,6 +579,8 @@ public:
         if (SameText(kind, "Indexes")) return Indexes(r, false);
         if (SameText(kind, "IndexColumns")) return Indexes(r, true);
         if (SameText(kind, "SpecialColumns")) return SpecialColumns(r);
+        if (SameText(kind, "ForeignKeys")) return ForeignKeys(r);
+        if (SameText(kind, "LinkedTables")) return LinkedTables();
         throw EUniError("Unknown metadata kind: " + kind);
     }
 
@@ -659,7 +661,7 @@ private:
             fields.push_back(IntField("COLUMN_POSITION"));
             fields.push_back(TextField("SORT_ORDER"));
         } else {
-            fields.push_back(IntField("UNIQUE"));
+            for (const char* flag : {"UNIQUE", "PRIMARY_KEY", "IGNORE_NULLS", "REQUIRED"}) fields.push_back(IntField(flag));
         }
         auto cursor = std::make_unique<TDalMemoryCursor>(fields);
         std::string index = Restriction(r, "INDEX_NAME");
@@ -668,7 +670,8 @@ private:
             for (const auto& x : def.Indexes) {
                 if (!Matches(index, x.Name)) continue;
                 if (!columns) {
-                    cursor->AddRow({DalNull(), DalText(def.Name), DalText(x.Name), DalInt(x.Unique ? 1 : 0)});
+                    cursor->AddRow({DalNull(), DalText(def.Name), DalText(x.Name), DalInt(x.Unique ? 1 : 0),
+                                    DalInt(x.PrimaryKey ? 1 : 0), DalInt(x.IgnoreNulls ? 1 : 0), DalInt(x.Required ? 1 : 0)});
                     continue;
                 }
                 for (size_t k = 0; k < x.Columns.size(); ++k)
@@ -690,6 +693,33 @@ private:
                     cursor->AddRow({DalNull(), DalText(def.Name), DalText(x.Columns[k]), DalInt(static_cast<int>(k) + 1)});
             }
         }
+        return cursor;
+    }
+
+    // The enforced relationships of the tables, one row per column pair; rules as ODBC numbers them.
+    std::unique_ptr<TDalCursor> ForeignKeys(const TDalOptions& r) {
+        auto cursor = std::make_unique<TDalMemoryCursor>(std::vector<TDalFieldDesc>{
+            TextField("FK_NAME"), TextField("FK_TABLE_NAME"), TextField("FK_COLUMN_NAME"), TextField("PK_TABLE_NAME"),
+            TextField("PK_COLUMN_NAME"), IntField("KEY_SEQ"), IntField("UPDATE_RULE"), IntField("DELETE_RULE")});
+        constexpr int Cascade = 0, Restrict = 1;
+        for (const auto& t : TablesFor(r))
+            for (const TAccessRelationship& rel : File().Relationships()) {
+                if (!SameText(rel.Table, t)) continue;
+                for (size_t k = 0; k < rel.Columns.size(); ++k)
+                    cursor->AddRow({DalText(rel.Name), DalText(t), DalText(rel.Columns[k]), DalText(rel.RefTable),
+                                    DalText(rel.RefColumns[k]), DalInt(static_cast<int>(k) + 1),
+                                    DalInt(rel.CascadeUpdate ? Cascade : Restrict),
+                                    DalInt(rel.CascadeDelete ? Cascade : Restrict)});
+            }
+        return cursor;
+    }
+
+    std::unique_ptr<TDalCursor> LinkedTables() {
+        auto cursor = std::make_unique<TDalMemoryCursor>(std::vector<TDalFieldDesc>{
+            TextField("TABLE_NAME"), TextField("TARGET_DATABASE"), TextField("TARGET_TABLE_NAME"), IntField("TARGET_EXISTS")});
+        for (const TAccessLink& link : File().Links())
+            cursor->AddRow({DalText(link.Name), DalText(link.Database), DalText(link.ForeignName),
+                            DalInt(link.TargetExists ? 1 : 0)});
         return cursor;
     }
 

@@ -155,20 +155,6 @@ std::string UnionSql(const std::vector<TJetQueryPart>& parts) {
     return sql;
 }
 
-std::string Text(TAccessTableReader& r, const std::map<std::string, size_t, TDalNameLess>& columns, const char* name) {
-    auto it = columns.find(name);
-    if (it == columns.end()) return "";
-    TDalValue v;
-    r.Read(it->second, v);
-    return v.Kind == TDalValueKind::Null ? "" : v.Kind == TDalValueKind::Integer ? std::to_string(v.Int) : v.Data;
-}
-
-std::map<std::string, size_t, TDalNameLess> ColumnsOf(const TAccessTableReader& r) {
-    std::map<std::string, size_t, TDalNameLess> columns;
-    for (size_t i = 0; i < r.Def().Columns.size(); ++i) columns[r.Def().Columns[i].Name] = i;
-    return columns;
-}
-
 }  // namespace
 
 std::string JetSavedQuerySql(int kind, const std::vector<TJetQueryPart>& parts) {
@@ -197,21 +183,19 @@ TJetSavedQueries::TJetSavedQueries(TAccessFile& file) {
 void TJetSavedQueries::Read(TAccessFile& file) {
     std::map<std::string, std::string> names;  // object id -> query name
     auto objects = file.OpenTable("MSysObjects");
-    auto objectColumns = ColumnsOf(*objects);
     while (objects->Next())
-        if (Text(*objects, objectColumns, "Type") == "5") names[Text(*objects, objectColumns, "Id")] = Text(*objects, objectColumns, "Name");
+        if (objects->Text("Type") == "5") names[objects->Text("Id")] = objects->Text("Name");
     if (names.empty()) return;
     std::map<std::string, std::vector<TJetQueryPart>> parts;
     auto queries = file.OpenTable("MSysQueries");
-    auto queryColumns = ColumnsOf(*queries);
     while (queries->Next()) {
         TJetQueryPart p;
-        p.Attribute = StrToIntDef(Text(*queries, queryColumns, "Attribute"), 0);
-        p.Name1 = Text(*queries, queryColumns, "Name1");
-        p.Name2 = Text(*queries, queryColumns, "Name2");
-        p.Expression = Text(*queries, queryColumns, "Expression");
-        p.Flag = StrToIntDef(Text(*queries, queryColumns, "Flag"), 0);
-        parts[Text(*queries, queryColumns, "ObjectId")].push_back(std::move(p));
+        p.Attribute = StrToIntDef(queries->Text("Attribute"), 0);
+        p.Name1 = queries->Text("Name1");
+        p.Name2 = queries->Text("Name2");
+        p.Expression = queries->Text("Expression");
+        p.Flag = StrToIntDef(queries->Text("Flag"), 0);
+        parts[queries->Text("ObjectId")].push_back(std::move(p));
     }
     for (const auto& [id, name] : names) {
         if (name.empty() || name[0] == '~') continue;  // hidden queries behind forms and controls

@@ -32,13 +32,14 @@ const std::vector<std::string> ColumnFields{"COLUMN_NAME", "DATA_TYPE", "DATA_LE
 }  // namespace
 
 TEST(AccessMetaData, ColumnsInTheAccessTypeVocabulary) {
-    const Rows table1{"A|varchar|50|||1|",       "B|varchar|100|||1|",   "C|byte||||1|0",
+    // A, the primary key, is never NULL.
+    const Rows table1{"A|varchar|50|||0|",       "B|varchar|100|||1|",   "C|byte||||1|0",
                       "D|smallint||||1|0",       "E|integer||||1|0",     "F|double||||1|0",
                       "G|datetime||||1|",        "H|currency||19|4|1|0", "I|bit||||0|"};
     for (const char* file : {"V1997/test.mdb", "V2000/test.mdb", "V2010/test.accdb"})
         EXPECT_EQ(MetaRows(file, "Columns", "Table1", ColumnFields), table1) << file;
     EXPECT_EQ(MetaRows("V2000/test.mdb", "Columns", "Table4", ColumnFields),
-              (Rows{"name|varchar|50|||1|", "data|guid|38|||1|GenGUID()"}));
+              (Rows{"name|varchar|50|||1|", "data|guid|38|||0|GenGUID()"}));
     EXPECT_EQ(MetaRows("V2000/test.mdb", "Columns", "Table3", ColumnFields), (Rows{"a|counter||||0|", "b|varchar|50|||1|"}));
     EXPECT_EQ(MetaRows("V2010/numeric.accdb", "Columns", "test", ColumnFields)[0], "col1|longchar||||1|");
     EXPECT_EQ(MetaRows("V2010/numeric.accdb", "Columns", "test", ColumnFields)[1], "col2|numeric||18|0|1|");

@@ -25,9 +25,11 @@ namespace {
 constexpr std::int32_t RootContainer = 0x0F000000, TablesContainer = 0x0F000001, DatabasesContainer = 0x0F000002,
                        RelationshipsContainer = 0x0F000003, DatabaseObject = 0x10000000;
 constexpr std::uint32_t CatalogPage = 2, GlobalMapPage = 1;
-constexpr int TableObject = 1, DatabaseObjectType = 2, ContainerObject = 3;
+constexpr int TableObject = 1, DatabaseObjectType = 2, ContainerObject = 3, LinkedTableObject = 6;
 // Catalogue columns by number.
-enum { CatId, CatParentId, CatName, CatType, CatDateCreate, CatDateUpdate, CatFlags = 7, CatLvProp = 14 };
+enum { CatId, CatParentId, CatName, CatType, CatDateCreate, CatDateUpdate, CatFlags = 7, CatDatabase, CatForeignName = 10, CatLvProp = 14 };
+// Objects without a definition page take numbers from here up, as Access numbers them.
+constexpr std::int64_t FirstPagelessObjectId = INT32_MIN;
 
 constexpr std::uint8_t IndexUnique = 0x01, IndexIgnoreNulls = 0x02, IndexRequired = 0x08;
 // Every index Access writes has this bit set.
@@ -460,6 +462,13 @@ void TJetDatabase::CreateTableAt(const TJetTableDef& def, std::uint32_t tdefPage
 void TJetDatabase::AddCatalogEntry(const std::string& name, std::int32_t id, std::int32_t parent, int type,
                                    std::int32_t flags, const TJetBytes& properties) {
     TTableState& catalog = LoadTable(CatalogPage, "MSysObjects");
+    TJetRow row = CatalogRow(catalog, name, id, parent, type, flags);
+    if (!properties.empty()) row[CatLvProp] = properties;
+    InsertRow(catalog, EncodeRowValues(catalog, row));
+}
+
+TJetRow TJetDatabase::CatalogRow(TTableState& catalog, const std::string& name, std::int32_t id, std::int32_t parent,
+                                 int type, std::int32_t flags) {
     TJetRow row(catalog.Def.Columns.size());
     double now = NowAsJetDate();
     row[CatId] = std::int64_t{id};
@@ -471,8 +480,25 @@ void TJetDatabase::AddCatalogEntry(const std::string& name, std::int32_t id, std
     // No owner: owner ids are masked per database in a way only the engine knows; Access
     // itself leaves the owner of some system tables empty.
     row[CatFlags] = std::int64_t{flags};
-    if (!properties.empty()) row[CatLvProp] = properties;
-    InsertRow(catalog, EncodeRowValues(catalog, row));
+    return row;
+}
+
+void TJetDatabase::CreateLink(const std::string& name, const std::string& database, const std::string& foreignName) {
+    Statement([&] {
+        CheckName("table", name);
+        if (FindTablePage(name)) throw EError("Table '" + name + "' already exists.");
+        TTableState& catalog = LoadTable(CatalogPage, "MSysObjects");
+        std::int64_t id = FirstPagelessObjectId;
+        ForEachRow(catalog, [&](std::uint32_t, const TRawRow& raw) {
+            std::int64_t used = IntOf(DecodeRowValues(catalog, raw)[CatId]);
+            if (used < 0) id = std::max(id, used + 1);
+        });
+        TJetRow row = CatalogRow(catalog, name, static_cast<std::int32_t>(id), TablesContainer, LinkedTableObject, 0);
+        row[CatDatabase] = database;
+        row[CatForeignName] = foreignName;
+        InsertRow(catalog, EncodeRowValues(catalog, row));
+        return 0;
+    });
 }
 
 std::uint32_t TJetDatabase::FindTablePage(const std::string& name, TJetBytes* properties) {

@@ -33,6 +33,8 @@ public:
     void CreateTable(const TJetTableDef& def);
     void CreateIndex(const std::string& table, const TJetIndexDef& index);
     void DropTable(const std::string& name);
+    // A linked table: `name` stands for table `foreignName` of the Access file `database`.
+    void CreateLink(const std::string& name, const std::string& database, const std::string& foreignName);
 
     // One row: `columns` names the columns `values` fill; the others get their default, the
     // next autonumber or NULL. Returns the autonumber given, or 0.
@@ -101,6 +103,8 @@ private:
                     const std::function<void(std::uint32_t, const TRawRow&)>& visit);
     std::optional<TRawRow> ReadRow(TTableState& t, std::uint32_t page, std::uint16_t row);
     void DeleteStoredRow(std::uint32_t pointer);
+    TJetRow CatalogRow(TTableState& catalog, const std::string& name, std::int32_t id, std::int32_t parent, int type,
+                       std::int32_t flags);
     void AddCatalogEntry(const std::string& name, std::int32_t id, std::int32_t parent, int type, std::int32_t flags,
                          const TJetBytes& properties = {});
     void CreateSystemTables();

@@ -1,4 +1,4 @@
-// marrowgate-access-probe FILE UNICODE SECONDS: reads the catalogue and every table definition of
+// marrowgate-access-probe FILE UNICODE SECONDS: reads the catalogue, the links and every table definition of
 // an Access file, so that a file that makes libmdb crash or loop takes down this process, not
 // the caller. Exit 0: readable; 3: refused with an error the caller reports itself.
 #include <unistd.h>
@@ -14,6 +14,7 @@ int main(int argc, char** argv) {
     try {
         TAccessFile file(argv[1], std::string(argv[2]) == "1", false);
         for (const auto& table : file.TableNames()) {
+            if (file.LinkOf(table)) continue;  // another file's, probed when it is opened
             try {
                 file.TableDef(table);
             } catch (const EUniError&) {

@@ -212,6 +212,25 @@ TEST_F(JetTableWrite, DropTableRemovesItFromTheCatalogue) {
     EXPECT_THROW(db->DropTable("MSysObjects"), EError);
 }
 
+TEST_F(JetTableWrite, LinkedTablesAreCatalogueRowsWithTheirTarget) {
+    for (TJetFormat format : {TJetFormat::Jet4, TJetFormat::Ace12}) {
+        std::string file = Dir.File(format == TJetFormat::Jet4 ? "links.mdb" : "links.accdb");
+        auto db = TJetDatabase::Create(file, format);
+        db->CreateTable({"Local", {JetColumn("X", T::Long)}, {}});
+        db->CreateLink("Orders", "C:\\Data\\Back.mdb", "Orders");
+        db->CreateLink("Order Lines", "C:\\Data\\Back.mdb", "Lines");
+        EXPECT_THROW(db->CreateLink("local", "C:\\Data\\Back.mdb", "Local"), EError);
+        EXPECT_THROW(db->CreateLink("Orders", "C:\\Data\\Other.mdb", "Orders"), EError);
+        EXPECT_EQ(db->TableNames(), std::vector<std::string>{"Local"});
+        // Id, ParentId, Name, Type, DateCreate, DateUpdate, Owner, Flags, Database, Connect, ForeignName, ...
+        std::vector<std::vector<std::string>> links;
+        for (const auto& row : MdbExport(file, "MSysObjects"))
+            if (row.at(3) == "6") links.push_back({row.at(0), row.at(2), row.at(8), row.at(10)});
+        EXPECT_EQ(links, (std::vector<std::vector<std::string>>{{"-2147483648", "Orders", "C:\\Data\\Back.mdb", "Orders"},
+                                                                {"-2147483647", "Order Lines", "C:\\Data\\Back.mdb", "Lines"}}));
+    }
+}
+
 TEST_F(JetTableWrite, CreateIndexOnFilledTable) {
     auto db = TJetDatabase::Create(File, TJetFormat::Jet4);
     db->CreateTable({"T", {JetColumn("X", T::Long), JetColumn("S", T::Text, 10)}, {}});
