@@ -408,8 +408,7 @@ std::optional<TForeignKeyRef> TDb2Catalog::ForeignKey(const std::string& schema,
 
 std::vector<TForeignKeyRef> TDb2Catalog::Dependents(const std::string& schema, const std::string& table)
 {
-    return ForeignKeys("reftabschema = ?1 AND reftabname = ?2 AND NOT (tabschema = ?1 AND tabname = ?2)",
-                       {schema, table});
+    return ForeignKeys("reftabschema = ?1 AND reftabname = ?2", {schema, table});
 }
 
 bool TDb2Catalog::RecordOwner(const std::string& user, const std::string& password)

@@ -70,7 +70,7 @@ public:
     bool ConstraintExists(const std::string& schema, const std::string& table, const std::string& name);
     std::optional<TForeignKeyRef> ForeignKey(const std::string& schema, const std::string& table,
                                              const std::string& name);
-    // The foreign keys of other tables whose parent is this table.
+    // The foreign keys whose parent is this table, its own included.
     std::vector<TForeignKeyRef> Dependents(const std::string& schema, const std::string& table);
     // The number of columns of a table or view by its SQLite name; nullopt when there is no such one.
     std::optional<size_t> ColumnCount(const std::string& sqliteName);

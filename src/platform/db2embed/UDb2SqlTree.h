@@ -277,7 +277,7 @@ struct TDrop {
     enum class EKind { Table, View, Index, Schema } Kind = EKind::Table;
     TName Name;
     std::string SqliteIndex; // Index: the SQLite index that carries it
-    std::vector<TForeignKeyRef> Dependents; // Table: the foreign keys of other tables that it is parent of
+    std::vector<TForeignKeyRef> Dependents; // Table: the foreign keys that it is parent of
 };
 
 struct TTruncate {
