@@ -26,7 +26,7 @@ CREATE TABLE IF NOT EXISTS db2_columns(tabschema TEXT, tabname TEXT, colname TEX
   identity TEXT, keyseq INTEGER, PRIMARY KEY(tabschema, tabname, colname));
 CREATE TABLE IF NOT EXISTS db2_indexes(indschema TEXT, indname TEXT, tabschema TEXT, tabname TEXT,
   uniquerule TEXT, owner TEXT, create_time TEXT, keyconstraint INTEGER NOT NULL DEFAULT 0,
-  PRIMARY KEY(indschema, indname));
+  nullkeys TEXT NOT NULL DEFAULT 'Y', PRIMARY KEY(indschema, indname));
 CREATE TABLE IF NOT EXISTS db2_indexcols(indschema TEXT, indname TEXT, colname TEXT, colseq INTEGER,
   colorder TEXT, PRIMARY KEY(indschema, indname, colseq));
 CREATE TABLE IF NOT EXISTS db2_identity(tabschema TEXT, tabname TEXT, colname TEXT, nextval INTEGER,
@@ -46,14 +46,6 @@ CREATE VIEW IF NOT EXISTS "SYSCAT.COLUMNS" AS SELECT tabschema AS TABSCHEMA, tab
        WHEN typename IN ('CHARACTER','VARCHAR','LONG VARCHAR','CLOB') THEN 1208 ELSE 0 END AS CODEPAGE,
   NULLIF(keyseq, 0) AS KEYSEQ, CASE WHEN identity <> ' ' THEN 'Y' ELSE 'N' END AS IDENTITY,
   identity AS GENERATED, ' ' AS HIDDEN, NULL AS REMARKS FROM db2_columns;
-CREATE VIEW IF NOT EXISTS "SYSCAT.INDEXES" AS SELECT i.indschema AS INDSCHEMA, i.indname AS INDNAME,
-  i.owner AS OWNER, i.tabschema AS TABSCHEMA, i.tabname AS TABNAME,
-  (SELECT group_concat(CASE WHEN colorder = 'D' THEN '-' ELSE '+' END || colname, '') FROM
-     (SELECT colorder, colname FROM db2_indexcols c WHERE c.indschema = i.indschema AND c.indname = i.indname
-      ORDER BY colseq)) AS COLNAMES,
-  i.uniquerule AS UNIQUERULE,
-  (SELECT count(*) FROM db2_indexcols c WHERE c.indschema = i.indschema AND c.indname = i.indname) AS COLCOUNT,
-  'REG' AS INDEXTYPE, i.create_time AS CREATE_TIME FROM db2_indexes i;
 CREATE VIEW IF NOT EXISTS "SYSCAT.INDEXCOLUSE" AS SELECT indschema AS INDSCHEMA, indname AS INDNAME,
   colname AS COLNAME, colseq AS COLSEQ, colorder AS COLORDER FROM db2_indexcols;
 CREATE VIEW IF NOT EXISTS "SYSCAT.SCHEMATA" AS SELECT schemaname AS SCHEMANAME, owner AS OWNER,
@@ -65,11 +57,49 @@ CREATE VIEW IF NOT EXISTS "SYSIBM.SYSVERSIONS" AS SELECT 11050900 AS VERSIONNUMB
   '2023-01-01-00.00.00.000000' AS VERSION_TIMESTAMP, 'SYSIBM' AS AUTHID, 's2301' AS VERSIONBUILDLEVEL;
 )SQL";
 
-// The index of a primary key or unique constraint has the constraint's name.
-const char* const KeyColUseSql = R"SQL(
-CREATE VIEW IF NOT EXISTS "SYSCAT.KEYCOLUSE" AS SELECT i.indname AS CONSTNAME, i.tabschema AS TABSCHEMA,
+// Constraints and the views that show them, made again by each upgrade. The index of a primary key or unique
+// constraint has the constraint's name; a foreign key keeps the text that follows its name in the table's
+// SQLite definition, by which it is found there again.
+const char* const ConstraintSql = R"SQL(
+CREATE TABLE IF NOT EXISTS db2_references(tabschema TEXT, tabname TEXT, constname TEXT, owner TEXT,
+  refkeyname TEXT, reftabschema TEXT, reftabname TEXT, deleterule TEXT, updaterule TEXT, create_time TEXT,
+  clause TEXT, PRIMARY KEY(tabschema, tabname, constname));
+CREATE TABLE IF NOT EXISTS db2_refcols(tabschema TEXT, tabname TEXT, constname TEXT, colseq INTEGER,
+  colname TEXT, refcolname TEXT, PRIMARY KEY(tabschema, tabname, constname, colseq));
+DROP VIEW IF EXISTS "SYSCAT.INDEXES";
+CREATE VIEW "SYSCAT.INDEXES" AS SELECT i.indschema AS INDSCHEMA, i.indname AS INDNAME,
+  i.owner AS OWNER, i.tabschema AS TABSCHEMA, i.tabname AS TABNAME,
+  (SELECT group_concat(CASE WHEN colorder = 'D' THEN '-' ELSE '+' END || colname, '') FROM
+     (SELECT colorder, colname FROM db2_indexcols c WHERE c.indschema = i.indschema AND c.indname = i.indname
+      ORDER BY colseq)) AS COLNAMES,
+  i.uniquerule AS UNIQUERULE,
+  (SELECT count(*) FROM db2_indexcols c WHERE c.indschema = i.indschema AND c.indname = i.indname) AS COLCOUNT,
+  'REG' AS INDEXTYPE, i.create_time AS CREATE_TIME, i.nullkeys AS NULLKEYS FROM db2_indexes i;
+DROP VIEW IF EXISTS "SYSCAT.KEYCOLUSE";
+CREATE VIEW "SYSCAT.KEYCOLUSE" AS SELECT i.indname AS CONSTNAME, i.tabschema AS TABSCHEMA,
   i.tabname AS TABNAME, c.colname AS COLNAME, c.colseq AS COLSEQ FROM db2_indexes i
-  JOIN db2_indexcols c ON c.indschema = i.indschema AND c.indname = i.indname WHERE i.keyconstraint = 1;
+  JOIN db2_indexcols c ON c.indschema = i.indschema AND c.indname = i.indname WHERE i.keyconstraint = 1
+  UNION ALL SELECT constname, tabschema, tabname, colname, colseq FROM db2_refcols;
+DROP VIEW IF EXISTS "SYSCAT.REFERENCES";
+CREATE VIEW "SYSCAT.REFERENCES" AS SELECT r.constname AS CONSTNAME, r.tabschema AS TABSCHEMA,
+  r.tabname AS TABNAME, r.owner AS OWNER, 'U' AS OWNERTYPE, r.refkeyname AS REFKEYNAME,
+  r.reftabschema AS REFTABSCHEMA, r.reftabname AS REFTABNAME,
+  (SELECT count(*) FROM db2_refcols c WHERE c.tabschema = r.tabschema AND c.tabname = r.tabname
+     AND c.constname = r.constname) AS COLCOUNT,
+  r.deleterule AS DELETERULE, r.updaterule AS UPDATERULE, r.create_time AS CREATE_TIME,
+  (SELECT group_concat(' ' || colname, '') FROM (SELECT colname FROM db2_refcols c WHERE c.tabschema = r.tabschema
+     AND c.tabname = r.tabname AND c.constname = r.constname ORDER BY colseq)) AS FK_COLNAMES,
+  (SELECT group_concat(' ' || refcolname, '') FROM (SELECT refcolname FROM db2_refcols c
+     WHERE c.tabschema = r.tabschema AND c.tabname = r.tabname AND c.constname = r.constname ORDER BY colseq))
+     AS PK_COLNAMES,
+  r.owner AS DEFINER FROM db2_references r;
+DROP VIEW IF EXISTS "SYSCAT.TABCONST";
+CREATE VIEW "SYSCAT.TABCONST" AS SELECT indname AS CONSTNAME, tabschema AS TABSCHEMA, tabname AS TABNAME,
+  owner AS OWNER, 'U' AS OWNERTYPE, uniquerule AS TYPE, 'Y' AS ENFORCED, 'Y' AS TRUSTED,
+  'I' AS CHECKEXISTINGDATA, 'Y' AS ENABLEQUERYOPT, owner AS DEFINER, NULL AS REMARKS
+  FROM db2_indexes WHERE keyconstraint = 1
+  UNION ALL SELECT constname, tabschema, tabname, owner, 'U', 'F', 'Y', 'Y', 'I', 'Y', owner, NULL
+  FROM db2_references;
 )SQL";
 
 std::string Hex(const uint8_t* data, size_t size)
@@ -148,6 +178,11 @@ std::string SqliteIndexName(const std::string& schema, const std::string& name)
     return out;
 }
 
+std::string ForeignKeyIndexName(const std::string& schema, const std::string& table, const std::string& name)
+{
+    return "~fk" + SqliteIndexName(schema, table + "." + name);
+}
+
 std::string SqlIdent(const std::string& name)
 {
     std::string out = "\"";
@@ -171,18 +206,32 @@ void ExecSql(sqlite3* db, const std::string& sql)
 void TDb2Catalog::Bootstrap()
 {
     ExecSql(FDb, BootstrapSql);
-    ExecSql(FDb, KeyColUseSql);
+    ExecSql(FDb, ConstraintSql);
 }
 
+bool TDb2Catalog::HasIndexColumn(const char* column)
+{
+    TStmt s(FDb, "SELECT 1 FROM pragma_table_info('db2_indexes') WHERE name = ?1");
+    sqlite3_bind_text(s.S, 1, column, -1, SQLITE_STATIC);
+    return sqlite3_step(s.S) == SQLITE_ROW;
+}
+
+// The last upgrade added the column together with the foreign keys' tables.
 bool TDb2Catalog::IsCurrent()
 {
-    TStmt column(FDb, "SELECT 1 FROM pragma_table_info('db2_indexes') WHERE name = 'keyconstraint'");
-    return sqlite3_step(column.S) == SQLITE_ROW;
+    return HasIndexColumn("nullkeys");
 }
 
 void TDb2Catalog::Upgrade()
 {
     if (IsCurrent()) return;
+    if (!HasIndexColumn("keyconstraint")) MarkKeyConstraints();
+    ExecSql(FDb, "ALTER TABLE db2_indexes ADD COLUMN nullkeys TEXT NOT NULL DEFAULT 'Y'");
+    ExecSql(FDb, ConstraintSql);
+}
+
+void TDb2Catalog::MarkKeyConstraints()
+{
     ExecSql(FDb, "ALTER TABLE db2_indexes ADD COLUMN keyconstraint INTEGER NOT NULL DEFAULT 0");
     // Older databases did not mark constraint indexes: a primary key, or a unique index without an SQLite
     // index of its own (one that CREATE TABLE declared), carries a constraint.
@@ -196,7 +245,6 @@ void TDb2Catalog::Upgrade()
     for (const auto& [schema, name] : keys)
         ExecSql(FDb, "UPDATE db2_indexes SET keyconstraint = 1 WHERE indschema = " + SqlQuote(schema) +
                          " AND indname = " + SqlQuote(name));
-    ExecSql(FDb, KeyColUseSql);
 }
 
 int64_t TDb2Catalog::SchemaVersion()
@@ -282,8 +330,15 @@ bool TDb2Catalog::IndexExists(const std::string& schema, const std::string& name
     return true;
 }
 
-std::string TDb2Catalog::FreeSystemIndexName(const std::vector<std::string>& taken)
+std::string TDb2Catalog::FreeSystemName(const std::vector<std::string>& taken)
 {
+    TStmt used(FDb, "SELECT 1 FROM db2_indexes WHERE indname = ?1 UNION ALL "
+                    "SELECT 1 FROM db2_references WHERE constname = ?1");
+    auto isUsed = [&](const char* name) {
+        sqlite3_reset(used.S);
+        sqlite3_bind_text(used.S, 1, name, -1, SQLITE_TRANSIENT);
+        return sqlite3_step(used.S) == SQLITE_ROW;
+    };
     for (std::time_t t = std::time(nullptr);; ++t) {
         std::tm tm{};
         gmtime_r(&t, &tm);
@@ -291,8 +346,7 @@ std::string TDb2Catalog::FreeSystemIndexName(const std::vector<std::string>& tak
             char buf[40];
             std::snprintf(buf, sizeof buf, "SQL%02d%02d%02d%02d%02d%02d%03d", tm.tm_year % 100, tm.tm_mon + 1,
                           tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec, n);
-            if (std::find(taken.begin(), taken.end(), buf) == taken.end() && !IndexExists("SYSIBM", buf))
-                return buf;
+            if (std::find(taken.begin(), taken.end(), buf) == taken.end() && !isUsed(buf)) return buf;
         }
     }
 }
@@ -306,6 +360,55 @@ std::string TDb2Catalog::StandaloneIndex(const std::string& schema, const std::s
         if (sqlite3_step(s.S) == SQLITE_ROW) return candidate;
     }
     return "";
+}
+
+std::vector<TKeyInfo> TDb2Catalog::Keys(const std::string& schema, const std::string& table)
+{
+    std::vector<TKeyInfo> keys;
+    TStmt s(FDb, "SELECT i.indname, i.uniquerule, c.colname FROM db2_indexes i JOIN db2_indexcols c "
+                 "ON c.indschema = i.indschema AND c.indname = i.indname WHERE i.keyconstraint = 1 "
+                 "AND i.tabschema = ?1 AND i.tabname = ?2 ORDER BY i.indschema, i.indname, c.colseq");
+    sqlite3_bind_text(s.S, 1, schema.c_str(), -1, SQLITE_TRANSIENT);
+    sqlite3_bind_text(s.S, 2, table.c_str(), -1, SQLITE_TRANSIENT);
+    while (sqlite3_step(s.S) == SQLITE_ROW) {
+        if (keys.empty() || keys.back().Name != s.Text(0)) keys.push_back({s.Text(0), s.Text(1)[0], {}});
+        keys.back().Columns.push_back(s.Text(2));
+    }
+    return keys;
+}
+
+bool TDb2Catalog::ConstraintExists(const std::string& schema, const std::string& table, const std::string& name)
+{
+    TStmt s(FDb, "SELECT 1 FROM db2_indexes WHERE keyconstraint = 1 AND tabschema = ?1 AND tabname = ?2 AND "
+                 "indname = ?3 UNION ALL SELECT 1 FROM db2_references WHERE tabschema = ?1 AND tabname = ?2 AND "
+                 "constname = ?3");
+    sqlite3_bind_text(s.S, 1, schema.c_str(), -1, SQLITE_TRANSIENT);
+    sqlite3_bind_text(s.S, 2, table.c_str(), -1, SQLITE_TRANSIENT);
+    sqlite3_bind_text(s.S, 3, name.c_str(), -1, SQLITE_TRANSIENT);
+    return sqlite3_step(s.S) == SQLITE_ROW;
+}
+
+std::vector<TForeignKeyRef> TDb2Catalog::ForeignKeys(const std::string& where, const std::vector<std::string>& values)
+{
+    std::vector<TForeignKeyRef> keys;
+    TStmt s(FDb, "SELECT tabschema, tabname, constname, clause FROM db2_references WHERE " + where);
+    for (size_t i = 0; i < values.size(); ++i)
+        sqlite3_bind_text(s.S, static_cast<int>(i + 1), values[i].c_str(), -1, SQLITE_TRANSIENT);
+    while (sqlite3_step(s.S) == SQLITE_ROW) keys.push_back({s.Text(0), s.Text(1), s.Text(2), s.Text(3)});
+    return keys;
+}
+
+std::optional<TForeignKeyRef> TDb2Catalog::ForeignKey(const std::string& schema, const std::string& table,
+                                                      const std::string& name)
+{
+    auto keys = ForeignKeys("tabschema = ?1 AND tabname = ?2 AND constname = ?3", {schema, table, name});
+    if (keys.empty()) return std::nullopt;
+    return keys[0];
+}
+
+std::vector<TForeignKeyRef> TDb2Catalog::Dependents(const std::string& schema, const std::string& table)
+{
+    return ForeignKeys("reftabschema = ?1 AND reftabname = ?2", {schema, table});
 }
 
 bool TDb2Catalog::RecordOwner(const std::string& user, const std::string& password)

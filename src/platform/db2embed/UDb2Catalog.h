@@ -20,6 +20,20 @@ struct TColumnInfo {
     int KeySeq = 0;
 };
 
+// A primary key ('P') or unique constraint ('U'), named as its index; a key being defined without a name
+// gets a system-generated one.
+struct TKeyInfo {
+    std::string Name;
+    char Rule = 'P';
+    std::vector<std::string> Columns;
+};
+
+// A foreign key as the catalog holds it: its table, its name, and the text that follows its name in the
+// SQLite definition of the table.
+struct TForeignKeyRef {
+    std::string Schema, Table, Name, Clause;
+};
+
 struct TTableInfo {
     std::string Schema, Name;
     char Type = 'T'; // 'T' table, 'V' view
@@ -45,11 +59,19 @@ public:
     std::optional<TTableInfo> FindTable(const std::string& schema, const std::string& name);
     bool SchemaExists(const std::string& schema);
     bool IndexExists(const std::string& schema, const std::string& name, char* uniqueRule = nullptr);
-    // A name of the form SQLyymmddhhmmssnnn that no index in SYSIBM has and `taken` does not hold. Unique
-    // among connections only while the caller holds the write lock.
-    std::string FreeSystemIndexName(const std::vector<std::string>& taken);
+    // A name of the form SQLyymmddhhmmssnnn that no index or foreign key has and `taken` does not hold.
+    // Unique among connections only while the caller holds the write lock.
+    std::string FreeSystemName(const std::vector<std::string>& taken);
     // The SQLite name of an index of its own; empty for one that a table constraint carries.
     std::string StandaloneIndex(const std::string& schema, const std::string& name);
+    // The primary key and unique constraints of a table, their columns in key order.
+    std::vector<TKeyInfo> Keys(const std::string& schema, const std::string& table);
+    // Whether a key or foreign key of the table has this name.
+    bool ConstraintExists(const std::string& schema, const std::string& table, const std::string& name);
+    std::optional<TForeignKeyRef> ForeignKey(const std::string& schema, const std::string& table,
+                                             const std::string& name);
+    // The foreign keys whose parent is this table, its own included.
+    std::vector<TForeignKeyRef> Dependents(const std::string& schema, const std::string& table);
     // The number of columns of a table or view by its SQLite name; nullopt when there is no such one.
     std::optional<size_t> ColumnCount(const std::string& sqliteName);
 
@@ -59,6 +81,10 @@ public:
 
 private:
     void RefreshIfChanged();
+    bool HasIndexColumn(const char* column);
+    // Databases made before constraint indexes were marked get their marks.
+    void MarkKeyConstraints();
+    std::vector<TForeignKeyRef> ForeignKeys(const std::string& where, const std::vector<std::string>& values);
     sqlite3* FDb;
     int64_t FSchemaVersion = -1;
     sqlite3_stmt* FVersionQuery = nullptr;
@@ -73,5 +99,7 @@ std::string SqlIdent(const std::string& name);
 // compares names without regard to case, DB2 keeps index names apart and exact: the name starts
 // with a mark no table name has, and each lower-case letter is marked.
 std::string SqliteIndexName(const std::string& schema, const std::string& name);
+// The SQLite index over the columns of foreign key `name` of a table, marked as index names are.
+std::string ForeignKeyIndexName(const std::string& schema, const std::string& table, const std::string& name);
 // Runs SQL without results; throws TDb2Error on failure.
 void ExecSql(sqlite3* db, const std::string& sql);

@@ -620,7 +620,7 @@ int64_t RunToEnd(sqlite3* db, sqlite3_stmt* q)
     return sqlite3_stmt_readonly(q) ? 0 : sqlite3_changes64(db);
 }
 
-// The statements to run, with the names of system-generated indexes filled in once this connection
+// The statements to run, with system-generated names filled in once this connection
 // holds the write lock (a write that changes nothing takes it): no other connection can choose them then.
 std::vector<std::string> NamedStatements(TStmt* s)
 {
@@ -629,9 +629,9 @@ std::vector<std::string> NamedStatements(TStmt* s)
     if (t.GeneratedNames.empty()) return statements;
     ExecSql(s->Conn->Db, "UPDATE db2_indexes SET indname = indname WHERE 0");
     std::vector<std::string> names;
-    for (int i = 0; i < t.GeneratedNameCount; ++i) names.push_back(s->Conn->Catalog->FreeSystemIndexName(names));
+    for (int i = 0; i < t.GeneratedNameCount; ++i) names.push_back(s->Conn->Catalog->FreeSystemName(names));
     for (const auto& slot : t.GeneratedNames)
-        statements[slot.Statement].replace(slot.Offset, GeneratedIndexPlaceholder.size(), names[slot.Name]);
+        statements[slot.Statement].replace(slot.Offset, GeneratedNamePlaceholder.size(), names[slot.Name]);
     return statements;
 }
 
@@ -744,6 +744,10 @@ SQLRETURN Execute(TStmt* s)
         if (e.SqlState() == "23503" && s->Tr.Kind == EStmtKind::Delete)
             throw TDb2Error("23504", -532, "The parent row cannot be deleted because the relationship restricts "
                                            "the deletion.");
+        // A unique index or key being defined over rows that hold a key twice.
+        if (e.SqlState() == "23505" && s->Tr.Kind == EStmtKind::Ddl)
+            throw TDb2Error("23515", -603, "A unique index cannot be created because the table contains data that "
+                                           "would result in duplicate index entries.");
         throw;
     }
 }

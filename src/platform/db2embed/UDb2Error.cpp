@@ -87,7 +87,8 @@ TDb2Error Db2ErrorFromSqlite(int rc, const std::string& message)
                                         "in the result table: " + message + ".");
     if (message.find("ambiguous column name") != std::string::npos)
         return TDb2Error("42702", -203, "A reference to column \"" + After(message, "name: ") + "\" is ambiguous.");
-    if (rc == SQLITE_CONSTRAINT_FOREIGNKEY)
+    // A RESTRICT rule fails as a trigger of SQLite's would, with the foreign key's message.
+    if (rc == SQLITE_CONSTRAINT_FOREIGNKEY || message == "FOREIGN KEY constraint failed")
         return TDb2Error("23503", -530, "The INSERT or UPDATE value of the FOREIGN KEY is not equal to any value of "
                                         "the parent key of the parent table.");
     if (primary == SQLITE_BUSY || primary == SQLITE_LOCKED)

@@ -2,7 +2,7 @@
 
 #include "UDb2SqlParser.h"
 
-const std::string GeneratedIndexPlaceholder = "SQL###############";
+const std::string GeneratedNamePlaceholder = "SQL###############";
 const std::string MergeRowsTableDdl = "CREATE TEMP TABLE db2_merge_rows (rid INTEGER PRIMARY KEY, clause INTEGER)";
 
 TDb2Translator::TDb2Translator(TDb2Catalog& catalog, std::string currentSchema, std::string user)

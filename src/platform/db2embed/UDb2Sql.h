@@ -26,9 +26,9 @@ struct TTranslation {
     bool NoDataWhenNoRows = false;       // searched UPDATE/DELETE, MERGE, INSERT from a fullselect
     std::map<int, TColumnInfo> ParamTargets; // markers assigned to a column or cast to a type, by number
     std::map<int, TDb2Type> ResultTypes;     // result columns (from 0) that are a CAST or a conversion function
-    // Where the names of system-generated indexes go (statement, offset of the placeholder of the same
-    // length), the k-th name being GeneratedNames[k]: they are chosen when the statement runs, under the
-    // write lock, so that no other connection can take the same one.
+    // Where the system-generated names of indexes and constraints go (statement, offset of the placeholder of
+    // the same length), the k-th name being GeneratedNames[k]: they are chosen when the statement runs, under
+    // the write lock, so that no other connection can take the same one.
     struct TNameSlot {
         size_t Statement, Offset;
         int Name;
@@ -37,8 +37,8 @@ struct TTranslation {
     int GeneratedNameCount = 0;
 };
 
-// The placeholder of a system-generated index name in a translation, as long as the name.
-extern const std::string GeneratedIndexPlaceholder;
+// The placeholder of a system-generated name in a translation, as long as the name.
+extern const std::string GeneratedNamePlaceholder;
 // Creates the connection's table in which a MERGE notes, before it changes anything, which target rows
 // each of its matched clauses takes.
 extern const std::string MergeRowsTableDdl;

@@ -113,6 +113,36 @@ bool HasSubquery(const TExpr& e)
     return false;
 }
 
+const TColumnInfo* FindColumn(const std::vector<TColumnInfo>& columns, const std::string& name)
+{
+    auto it = std::find_if(columns.begin(), columns.end(), [&](const TColumnInfo& c) { return c.Name == name; });
+    return it == columns.end() ? nullptr : &*it;
+}
+
+// The primary key of the parent when the foreign key names no parent columns, else the parent's primary key
+// or unique constraint of just those columns, in any order.
+const TKey& ParentKey(const TConstraint& fk, const std::vector<TKey>& keys, const std::string& fkName)
+{
+    std::set<std::string> named(fk.ParentColumns.begin(), fk.ParentColumns.end());
+    for (const auto& key : keys) {
+        bool match = fk.ParentColumns.empty() ? key.Rule == 'P'
+                                              : named == std::set<std::string>(key.Columns.begin(), key.Columns.end());
+        if (match) return key;
+    }
+    if (fk.ParentColumns.empty())
+        throw TDb2Error("42888", -539, "Table \"" + fk.Parent.Text() + "\" does not have a \"PRIMARY\" key.");
+    throw TDb2Error("42890", -573, "A column list specified in the references clause of constraint \"" + fkName +
+                                       "\" does not identify a unique constraint of the parent table or nickname \"" +
+                                       fk.Parent.Text() + "\".");
+}
+
+// Keys agree in data type, length and scale.
+bool SameDescription(const TDb2Type& a, const TDb2Type& b)
+{
+    return a.TypeName() == b.TypeName() && a.IsBitData() == b.IsBitData() && a.CatalogLength() == b.CatalogLength() &&
+           a.CatalogScale() == b.CatalogScale();
+}
+
 } // namespace
 
 TTranslation TDb2SqlParser::Create()
@@ -166,26 +196,32 @@ std::vector<std::string> TDb2SqlParser::KeyColumns()
     return cols;
 }
 
-TConstraint TDb2SqlParser::References(const std::vector<std::string>& cols)
+// REFERENCES parent [(columns)] [ON DELETE rule] [ON UPDATE rule], its keyword read. A parent key is updated
+// under RESTRICT or NO ACTION only.
+TConstraint TDb2SqlParser::References(const std::string& constraintName, const std::vector<std::string>& cols)
 {
     TConstraint fk;
+    fk.Name = constraintName;
     fk.Columns = cols;
     fk.Parent = QualifiedName();
     if (IsOp("(")) fk.ParentColumns = KeyColumns();
     while (AcceptKw("ON")) {
-        std::string event = AcceptKw("DELETE") ? "DELETE" : (ExpectKw("UPDATE"), "UPDATE");
-        std::string action;
-        if (AcceptKw("CASCADE")) action = "CASCADE";
-        else if (AcceptKw("RESTRICT")) action = "RESTRICT";
-        else if (AcceptKw("SET")) {
-            ExpectKw("NULL");
-            action = "SET NULL";
-        } else {
-            ExpectKw("NO");
+        bool onDelete = AcceptKw("DELETE");
+        if (!onDelete) ExpectKw("UPDATE");
+        char& rule = onDelete ? fk.DeleteRule : fk.UpdateRule;
+        if (AcceptKw("RESTRICT")) {
+            rule = 'R';
+        } else if (AcceptKw("NO")) {
             ExpectKw("ACTION");
-            action = "NO ACTION";
+            rule = 'A';
+        } else if (onDelete && AcceptKw("CASCADE")) {
+            rule = 'C';
+        } else if (onDelete && AcceptKw("SET")) {
+            ExpectKw("NULL");
+            rule = 'N';
+        } else {
+            Fail("RESTRICT");
         }
-        fk.Rules.push_back("ON " + event + " " + action);
     }
     return fk;
 }
@@ -217,7 +253,7 @@ void TDb2SqlParser::TableConstraint(TCreateTable& def, const std::string& constr
         ExpectKw("KEY");
         auto cols = KeyColumns();
         ExpectKw("REFERENCES");
-        def.Constraints.push_back(References(cols));
+        def.Constraints.push_back(References(constraintName, cols));
     } else if (AcceptKw("CHECK")) {
         def.Constraints.push_back(Check(constraintName));
     } else {
@@ -318,7 +354,7 @@ TColumnDef TDb2SqlParser::ColumnDefinition(TCreateTable& table, const std::vecto
             } else if (AcceptKw("UNIQUE")) {
                 table.Keys.push_back({cname, 'U', {c.Name}});
             } else if (AcceptKw("REFERENCES")) {
-                table.Constraints.push_back(References({c.Name}));
+                table.Constraints.push_back(References(cname, {c.Name}));
             } else {
                 ExpectKw("CHECK");
                 table.Constraints.push_back(Check(cname));
@@ -329,7 +365,7 @@ TColumnDef TDb2SqlParser::ColumnDefinition(TCreateTable& table, const std::vecto
         } else if (AcceptKw("UNIQUE")) {
             table.Keys.push_back({"", 'U', {c.Name}});
         } else if (AcceptKw("REFERENCES")) {
-            table.Constraints.push_back(References({c.Name}));
+            table.Constraints.push_back(References("", {c.Name}));
         } else if (AcceptKw("CHECK")) {
             table.Constraints.push_back(Check(""));
         } else if (AcceptKw("INLINE")) {
@@ -414,41 +450,47 @@ TCreateTable TDb2SqlParser::CreateTable()
     std::vector<TColumnInfo*> columns;
     for (auto& def : create.Columns) columns.push_back(&def.Column);
     CheckKeys(name, columns, create.Keys);
-    for (const auto& constraint : create.Constraints)
-        if (!constraint.Check) CheckForeignKey(create, constraint);
+    std::vector<TColumnInfo> defined;
+    for (const auto& def : create.Columns) defined.push_back(def.Column);
+    for (auto& constraint : create.Constraints)
+        if (!constraint.Check) ResolveForeignKey(constraint, name, defined, create.Keys);
     return create;
 }
 
-// The columns of a foreign key and its parent must exist, and without parent columns the parent needs a
-// primary key (SQLite would only find out when a row is written).
-void TDb2SqlParser::CheckForeignKey(const TCreateTable& create, const TConstraint& fk)
+// The columns of a foreign key and its parent must exist, the parent key must be the parent's primary key
+// (when no columns are named) or one of its unique constraints, and the keys must agree column by column in
+// type. The parent key is noted; `keys` are those of `table` itself.
+void TDb2SqlParser::ResolveForeignKey(TConstraint& fk, const TName& table, const std::vector<TColumnInfo>& columns,
+                                      const std::vector<TKey>& keys)
 {
-    auto defined = [&](const std::string& column) {
-        return std::any_of(create.Columns.begin(), create.Columns.end(),
-                           [&](const TColumnDef& def) { return def.Column.Name == column; });
-    };
     for (const auto& column : fk.Columns)
-        if (!defined(column)) ColumnNotInTable(column, create.Table);
-    bool self = fk.Parent.Schema == create.Table.Schema && fk.Parent.Name == create.Table.Name;
-    std::vector<std::string> parentColumns, primaryKey;
-    if (self) {
-        for (const auto& def : create.Columns) parentColumns.push_back(def.Column.Name);
-        for (const auto& key : create.Keys)
-            if (key.Rule == 'P') primaryKey = key.Columns;
-    } else {
-        auto parent = FCatalog.FindTable(fk.Parent.Schema, fk.Parent.Name);
-        if (!parent || parent->Type != 'T')
-            throw TDb2Error("42704", -204, "\"" + fk.Parent.Text() + "\" is an undefined name.");
-        for (const auto& c : parent->Columns) {
-            parentColumns.push_back(c.Name);
-            if (c.KeySeq > 0) primaryKey.push_back(c.Name);
-        }
-    }
+        if (!FindColumn(columns, column)) ColumnNotInTable(column, table);
+    bool self = fk.Parent.Schema == table.Schema && fk.Parent.Name == table.Name;
+    std::optional<TTableInfo> parent = self ? std::nullopt : FCatalog.FindTable(fk.Parent.Schema, fk.Parent.Name);
+    if (!self && (!parent || parent->Type != 'T'))
+        throw TDb2Error("42704", -204, "\"" + fk.Parent.Text() + "\" is an undefined name.");
+    const std::vector<TColumnInfo>& parentColumns = self ? columns : parent->Columns;
+    const std::vector<TKey> parentKeys = self ? keys : FCatalog.Keys(fk.Parent.Schema, fk.Parent.Name);
     for (const auto& column : fk.ParentColumns)
-        if (std::find(parentColumns.begin(), parentColumns.end(), column) == parentColumns.end())
-            ColumnNotInTable(column, fk.Parent);
-    if (fk.ParentColumns.empty() && primaryKey.empty())
-        throw TDb2Error("42888", -539, "Table \"" + fk.Parent.Text() + "\" does not have a \"PRIMARY\" key.");
+        if (!FindColumn(parentColumns, column)) ColumnNotInTable(column, fk.Parent);
+    // DB2 names an unnamed foreign key by its first column in these messages.
+    std::string name = fk.Name.empty() ? fk.Columns[0] : fk.Name;
+    const TKey& key = ParentKey(fk, parentKeys, name);
+    if (fk.ParentColumns.empty()) fk.ParentColumns = key.Columns;
+    bool conforms = fk.ParentColumns.size() == fk.Columns.size();
+    for (size_t i = 0; conforms && i < fk.Columns.size(); ++i)
+        conforms = SameDescription(FindColumn(columns, fk.Columns[i])->Type,
+                                   FindColumn(parentColumns, fk.ParentColumns[i])->Type);
+    if (!conforms)
+        throw TDb2Error("42830", -538, "FOREIGN KEY \"" + name + "\" does not conform to the description of the "
+                                       "parent key of table or nickname \"" + fk.Parent.Text() + "\".");
+    bool nullable = std::any_of(fk.Columns.begin(), fk.Columns.end(),
+                                [&](const std::string& column) { return FindColumn(columns, column)->Nullable; });
+    if (fk.DeleteRule == 'N' && !nullable)
+        throw TDb2Error("42834", -629, "SET NULL cannot be specified because FOREIGN KEY \"" + name +
+                                           "\" cannot contain null values.");
+    fk.ParentKey = key.Name;
+    if (self && key.Name.empty()) fk.OwnKey = static_cast<int>(&key - parentKeys.data());
 }
 
 TAlterTable TDb2SqlParser::AlterTable()
@@ -462,17 +504,33 @@ TAlterTable TDb2SqlParser::AlterTable()
         RestartIdentity(alter, table);
         return alter;
     }
+    if (AcceptKw("DROP")) {
+        DropForeignKey(alter);
+        return alter;
+    }
     std::vector<TColumnInfo> columns = table.Columns;
+    const std::vector<TKey> keys = FCatalog.Keys(name.Schema, name.Name);
     bool hasPrimary = std::any_of(columns.begin(), columns.end(), [](const TColumnInfo& c) { return c.KeySeq > 0; });
+    std::set<std::string> constraintNames;
     ExpectKw("ADD");
     do {
         TCreateTable def;
         bool constraint = AcceptKw("CONSTRAINT");
         if (constraint || IsKw("PRIMARY") || IsKw("UNIQUE") || IsKw("FOREIGN") || IsKw("CHECK")) {
-            TableConstraint(def, constraint ? Identifier() : "");
-            if (!def.Constraints.empty())
-                throw TDb2Error("42997", -270, "Function not supported (Reason code = \"ADD FOREIGN KEY or CHECK to "
-                                               "an existing table\").");
+            std::string constraintName = constraint ? Identifier() : "";
+            if (constraint && (FCatalog.ConstraintExists(name.Schema, name.Name, constraintName) ||
+                               !constraintNames.insert(constraintName).second))
+                ObjectExists(constraintName, "CONSTRAINT");
+            TableConstraint(def, constraintName);
+            if (!def.Constraints.empty()) {
+                TConstraint& fk = def.Constraints[0];
+                if (fk.Check)
+                    throw TDb2Error("42997", -270, "Function not supported (Reason code = \"ADD CHECK to an "
+                                                   "existing table\").");
+                ResolveForeignKey(fk, name, columns, keys);
+                alter.Additions.push_back({std::nullopt, std::move(fk), std::nullopt, 0});
+                continue;
+            }
             const TKey& key = def.Keys[0];
             if (key.Rule == 'P' && hasPrimary)
                 throw TDb2Error("42889", -624, "The table \"" + name.Text() + "\" already has a \"PRIMARY KEY\".");
@@ -480,7 +538,7 @@ TAlterTable TDb2SqlParser::AlterTable()
             for (auto& c : columns) existing.push_back(&c);
             CheckKeys(name, existing, def.Keys);
             hasPrimary = hasPrimary || key.Rule == 'P';
-            alter.Additions.push_back({key, std::nullopt, 0});
+            alter.Additions.push_back({key, std::nullopt, std::nullopt, 0});
             continue;
         }
         AcceptKw("COLUMN");
@@ -496,9 +554,24 @@ TAlterTable TDb2SqlParser::AlterTable()
                                            "specified as NOT NULL and either the DEFAULT clause was not specified or "
                                            "was specified as DEFAULT NULL.");
         columns.push_back(c);
-        alter.Additions.push_back({std::nullopt, std::move(column), columns.size() - 1});
+        alter.Additions.push_back({std::nullopt, std::nullopt, std::move(column), columns.size() - 1});
     } while (AcceptKw("ADD"));
     return alter;
+}
+
+// DROP FOREIGN KEY name, or DROP CONSTRAINT name of a foreign key; DROP read.
+void TDb2SqlParser::DropForeignKey(TAlterTable& alter)
+{
+    const TName& table = alter.Table;
+    bool foreign = AcceptKw("FOREIGN");
+    if (foreign) ExpectKw("KEY");
+    else ExpectKw("CONSTRAINT");
+    std::string constraint = Identifier();
+    alter.DropForeignKey = FCatalog.ForeignKey(table.Schema, table.Name, constraint);
+    if (alter.DropForeignKey) return;
+    if (!foreign && FCatalog.ConstraintExists(table.Schema, table.Name, constraint))
+        throw TDb2Error("42997", -270, "Function not supported (Reason code = \"DROP of a primary or unique key\").");
+    throw TDb2Error("42704", -204, "\"" + constraint + "\" is an undefined name.");
 }
 
 // ALTER COLUMN c RESTART [WITH n]: the identity's next value, its start value without n.
@@ -588,6 +661,7 @@ TTranslation TDb2SqlParser::Drop()
         auto table = FCatalog.FindTable(drop.Name.Schema, drop.Name.Name);
         if (!table || (table->Type == 'V') != view)
             throw TDb2Error("42704", -204, "\"" + drop.Name.Text() + "\" is an undefined name.");
+        if (!view) drop.Dependents = FCatalog.Dependents(drop.Name.Schema, drop.Name.Name);
     } else if (AcceptKw("INDEX")) {
         drop.Kind = TDrop::EKind::Index;
         const TName& name = drop.Name = QualifiedName();

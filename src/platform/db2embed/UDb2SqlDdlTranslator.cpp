@@ -1,5 +1,7 @@
 #include "UDb2SqlDdlTranslator.h"
 
+#include <functional>
+
 #include "UDb2Catalog.h"
 #include "UDb2SqlTyping.h"
 
@@ -14,10 +16,10 @@ std::string TableWhere(const TName& table)
 
 // A unique index of DB2 holds one key with NULLs as it holds any other (SQLite's holds any number): a second
 // index over the rows that have a NULL in the key compares each column as (is null, value), so that NULL
-// equals NULL there.
+// equals NULL there. EXCLUDE NULL KEYS leaves out only the keys that are NULL in every column.
 std::string NullKeysIndex(const TCreateIndex& create)
 {
-    std::string keys, anyNull;
+    std::string keys, anyNull, allNull;
     for (const auto& col : create.Columns) {
         std::string decl = col.Type.SqliteDecl();
         auto collate = decl.find(" COLLATE ");
@@ -25,10 +27,84 @@ std::string NullKeysIndex(const TCreateIndex& create)
         keys += (keys.empty() ? "" : ", ") + ref + " IS NULL, ifnull(" + ref + ", 0)" +
                 (collate == std::string::npos ? "" : decl.substr(collate));
         anyNull += (anyNull.empty() ? "" : " OR ") + ref + " IS NULL";
+        allNull += (allNull.empty() ? "" : " AND ") + ref + " IS NULL";
     }
     return "CREATE UNIQUE INDEX " +
            SqlIdent(NullKeysIndexName(SqliteIndexName(create.Index.Schema, create.Index.Name))) + " ON " +
-           create.Table.Sqlite() + " (" + keys + ") WHERE " + anyNull;
+           create.Table.Sqlite() + " (" + keys + ") WHERE (" + anyNull + ")" +
+           (create.ExcludeNullKeys ? " AND NOT (" + allNull + ")" : "");
+}
+
+// One statement of a unit being written: its text, and where system-generated names go in it.
+class TUnitStatement {
+public:
+    TUnitStatement& operator<<(const std::string& text)
+    {
+        FSql += text;
+        return *this;
+    }
+    // The name as `quote` writes it, the name last; a placeholder comes out of any quoting as it went in.
+    TUnitStatement& Name(const TUnitName& name, const std::function<std::string(const std::string&)>& quote)
+    {
+        if (name.Generated < 0) return *this << quote(name.Text);
+        std::string text = quote(GeneratedNamePlaceholder);
+        FNames.push_back({FSql.size() + text.rfind(GeneratedNamePlaceholder), name.Generated});
+        return *this << text;
+    }
+    TUnitStatement& operator<<(const TUnitStatement& part)
+    {
+        for (const auto& [offset, name] : part.FNames) FNames.push_back({FSql.size() + offset, name});
+        return *this << part.FSql;
+    }
+    void AddTo(TTranslation& t) const
+    {
+        for (const auto& [offset, name] : FNames) t.GeneratedNames.push_back({t.Statements.size(), offset, name});
+        t.Statements.push_back(FSql);
+    }
+
+private:
+    std::string FSql;
+    std::vector<std::pair<size_t, int>> FNames;
+};
+
+TUnitName NameOrGenerated(TTranslation& t, const std::string& name)
+{
+    return name.empty() ? TUnitName{"", t.GeneratedNameCount++} : TUnitName{name};
+}
+
+std::string RuleSql(char rule)
+{
+    switch (rule) {
+    case 'R': return "RESTRICT";
+    case 'C': return "CASCADE";
+    case 'N': return "SET NULL";
+    default: return "NO ACTION";
+    }
+}
+
+// A foreign key in the SQLite definition of its table: ", CONSTRAINT name" and the clause.
+std::string ConstraintHead(const std::string& name)
+{
+    return ", CONSTRAINT " + SqlIdent(name);
+}
+
+std::string ForeignKeyClause(const TConstraint& fk)
+{
+    return " FOREIGN KEY (" + JoinedNames(fk.Columns) + ") REFERENCES " + fk.Parent.Sqlite() + " (" +
+           JoinedNames(fk.ParentColumns) + ") ON DELETE " + RuleSql(fk.DeleteRule) + " ON UPDATE " +
+           RuleSql(fk.UpdateRule);
+}
+
+// SQLite cannot add a constraint to a table or drop one: the table's definition is edited in place (the rows
+// stay as they are) and the schema read again. The caller's next statement changes the schema as well, which
+// moves its version, so that other connections read it again too.
+void EditDefinition(TTranslation& t, const TName& table, const TUnitStatement& newDefinition)
+{
+    t.Statements.push_back("PRAGMA writable_schema = ON");
+    (TUnitStatement() << "UPDATE sqlite_master SET sql = " << newDefinition
+                      << " WHERE type = 'table' AND name = " << SqlQuote(table.Schema + "." + table.Name))
+        .AddTo(t);
+    t.Statements.push_back("PRAGMA writable_schema = RESET");
 }
 
 } // namespace
@@ -57,15 +133,10 @@ TColumnInfo TDb2SqlDdlTranslator::CatalogColumn(const TColumnDef& def) const
     return c;
 }
 
-std::string TDb2SqlDdlTranslator::Constraint(const TConstraint& constraint) const
+std::string TDb2SqlDdlTranslator::Check(const TConstraint& check) const
 {
-    if (constraint.Check)
-        return (constraint.Name.empty() ? "" : "CONSTRAINT " + SqlIdent(constraint.Name) + " ") + "CHECK (" +
-               FTranslator.Sql(*constraint.Check) + ")";
-    std::string clause = "FOREIGN KEY (" + JoinedNames(constraint.Columns) + ") REFERENCES " + constraint.Parent.Sqlite();
-    if (!constraint.ParentColumns.empty()) clause += " (" + JoinedNames(constraint.ParentColumns) + ")";
-    for (const auto& rule : constraint.Rules) clause += " " + rule;
-    return clause;
+    return (check.Name.empty() ? "" : "CONSTRAINT " + SqlIdent(check.Name) + " ") + "CHECK (" +
+           FTranslator.Sql(*check.Check) + ")";
 }
 
 std::string TDb2SqlDdlTranslator::CatalogColumnRow(const TName& table, const TColumnInfo& c, size_t colno) const
@@ -82,43 +153,82 @@ std::string TDb2SqlDdlTranslator::CatalogColumnRow(const TName& table, const TCo
 
 // Catalog rows of the indexes that carry primary keys and unique constraints; `withIndex` also creates
 // the SQLite index (keys added to an existing table).
-void TDb2SqlDdlTranslator::RecordKeys(TTranslation& t, const TName& table, const std::vector<TKey>& keys,
-                                      bool withIndex) const
+std::vector<TUnitName> TDb2SqlDdlTranslator::RecordKeys(TTranslation& t, const TName& table,
+                                                        const std::vector<TKey>& keys, bool withIndex) const
 {
+    std::vector<TUnitName> names;
     for (const auto& key : keys) {
-        bool generated = key.Name.empty();
-        std::string indSchema = generated ? "SYSIBM" : table.Schema;
-        std::string indName = generated ? GeneratedIndexPlaceholder : key.Name;
-        int nameNo = generated ? t.GeneratedNameCount++ : -1;
-        auto push = [&](std::string sql) {
-            // The name comes before any column name, which might hold the placeholder's text too.
-            if (generated) t.GeneratedNames.push_back({t.Statements.size(), sql.find(GeneratedIndexPlaceholder), nameNo});
-            t.Statements.push_back(std::move(sql));
-        };
-        if (withIndex)
-            push("CREATE UNIQUE INDEX " + SqlIdent(SqliteIndexName(indSchema, indName)) + " ON " + table.Sqlite() +
-                 " (" + JoinedNames(key.Columns) + ")");
-        push("INSERT INTO db2_indexes VALUES (" + SqlQuote(indSchema) + ", " + SqlQuote(indName) + ", " +
-             SqlQuote(table.Schema) + ", " + SqlQuote(table.Name) + ", '" + key.Rule + "', " + SqlQuote(FOwner) +
-             ", db2_now('TIMESTAMP'), 1)");
-        for (size_t i = 0; i < key.Columns.size(); ++i)
-            push("INSERT INTO db2_indexcols VALUES (" + SqlQuote(indSchema) + ", " + SqlQuote(indName) + ", " +
-                 SqlQuote(key.Columns[i]) + ", " + std::to_string(i + 1) + ", 'A')");
+        const TUnitName& name = names.emplace_back(NameOrGenerated(t, key.Name));
+        std::string indSchema = key.Name.empty() ? "SYSIBM" : table.Schema;
+        if (withIndex) {
+            TUnitStatement index;
+            index << "CREATE UNIQUE INDEX ";
+            index.Name(name, [&](const std::string& n) { return SqlIdent(SqliteIndexName(indSchema, n)); })
+                << " ON " + table.Sqlite() + " (" + JoinedNames(key.Columns) + ")";
+            index.AddTo(t);
+        }
+        TUnitStatement row;
+        row << "INSERT INTO db2_indexes VALUES (" + SqlQuote(indSchema) + ", ";
+        row.Name(name, SqlQuote) << ", " + SqlQuote(table.Schema) + ", " + SqlQuote(table.Name) + ", '" + key.Rule +
+                                        "', " + SqlQuote(FOwner) + ", db2_now('TIMESTAMP'), 1, 'Y')";
+        row.AddTo(t);
+        for (size_t i = 0; i < key.Columns.size(); ++i) {
+            TUnitStatement column;
+            column << "INSERT INTO db2_indexcols VALUES (" + SqlQuote(indSchema) + ", ";
+            column.Name(name, SqlQuote) << ", " + SqlQuote(key.Columns[i]) + ", " + std::to_string(i + 1) + ", 'A')";
+            column.AddTo(t);
+        }
+    }
+    return names;
+}
+
+// The index over the foreign key's columns keeps changes of parent keys from reading the whole table.
+void TDb2SqlDdlTranslator::RecordForeignKey(TTranslation& t, const TName& table, const TUnitName& name,
+                                            const TConstraint& fk, const TUnitName& parentKey) const
+{
+    TUnitStatement index;
+    index << "CREATE INDEX ";
+    auto indexName = [&](const std::string& n) { return SqlIdent(ForeignKeyIndexName(table.Schema, table.Name, n)); };
+    index.Name(name, indexName) << " ON " + table.Sqlite() + " (" + JoinedNames(fk.Columns) + ")";
+    index.AddTo(t);
+    std::string tableValues = SqlQuote(table.Schema) + ", " + SqlQuote(table.Name) + ", ";
+    TUnitStatement row;
+    row << "INSERT INTO db2_references VALUES (" + tableValues;
+    row.Name(name, SqlQuote) << ", " + SqlQuote(FOwner) + ", ";
+    row.Name(parentKey, SqlQuote) << ", " + SqlQuote(fk.Parent.Schema) + ", " + SqlQuote(fk.Parent.Name) + ", '" +
+                                         fk.DeleteRule + "', '" + fk.UpdateRule + "', db2_now('TIMESTAMP'), " +
+                                         SqlQuote(ForeignKeyClause(fk)) + ")";
+    row.AddTo(t);
+    for (size_t i = 0; i < fk.Columns.size(); ++i) {
+        TUnitStatement column;
+        column << "INSERT INTO db2_refcols VALUES (" + tableValues;
+        column.Name(name, SqlQuote) << ", " + std::to_string(i + 1) + ", " + SqlQuote(fk.Columns[i]) + ", " +
+                                           SqlQuote(fk.ParentColumns[i]) + ")";
+        column.AddTo(t);
     }
 }
 
 void TDb2SqlDdlTranslator::Translate(const TCreateTable& create, TTranslation& t) const
 {
     const TName& name = create.Table;
-    std::string sql = "CREATE TABLE " + name.Sqlite() + " (";
+    TUnitStatement table;
+    table << "CREATE TABLE " + name.Sqlite() + " (";
     for (size_t i = 0; i < create.Columns.size(); ++i) {
         const auto& c = create.Columns[i].Column;
-        sql += (i ? ", " : "") + SqlIdent(c.Name) + " " + c.Type.SqliteDecl() + (c.Nullable ? "" : " NOT NULL");
+        table << (i ? ", " : "") + SqlIdent(c.Name) + " " + c.Type.SqliteDecl() + (c.Nullable ? "" : " NOT NULL");
     }
     for (const auto& key : create.Keys)
-        sql += (key.Rule == 'P' ? ", PRIMARY KEY (" : ", UNIQUE (") + JoinedNames(key.Columns) + ")";
-    for (const auto& constraint : create.Constraints) sql += ", " + Constraint(constraint);
-    t.Statements.push_back(sql + ")");
+        table << (key.Rule == 'P' ? ", PRIMARY KEY (" : ", UNIQUE (") + JoinedNames(key.Columns) + ")";
+    std::vector<TUnitName> foreignKeyNames;
+    for (const auto& constraint : create.Constraints) {
+        if (constraint.Check) {
+            table << ", " + Check(constraint);
+            continue;
+        }
+        table.Name(foreignKeyNames.emplace_back(NameOrGenerated(t, constraint.Name)), ConstraintHead)
+            << ForeignKeyClause(constraint);
+    }
+    (table << ")").AddTo(t);
     std::string owner = SqlQuote(FOwner);
     t.Statements.push_back("INSERT OR IGNORE INTO db2_schemata VALUES (" + SqlQuote(name.Schema) + ", " + owner +
                            ", db2_now('TIMESTAMP'))");
@@ -133,7 +243,49 @@ void TDb2SqlDdlTranslator::Translate(const TCreateTable& create, TTranslation& t
                                std::to_string(def.Start) + ", " + std::to_string(def.Increment) + ", " +
                                std::to_string(def.Start) + ")");
     }
-    RecordKeys(t, name, create.Keys, false);
+    std::vector<TUnitName> keyNames = RecordKeys(t, name, create.Keys, false);
+    size_t next = 0;
+    for (const auto& constraint : create.Constraints) {
+        if (constraint.Check) continue;
+        TUnitName parentKey = constraint.OwnKey >= 0 ? keyNames[constraint.OwnKey] : TUnitName{constraint.ParentKey};
+        RecordForeignKey(t, name, foreignKeyNames[next++], constraint, parentKey);
+    }
+}
+
+// The rows already in the table must have a parent; the key is then written into the table's definition.
+void TDb2SqlDdlTranslator::AddForeignKey(TTranslation& t, const TName& table, const TConstraint& fk) const
+{
+    TUnitName name = NameOrGenerated(t, fk.Name);
+    std::string present, matches;
+    for (size_t i = 0; i < fk.Columns.size(); ++i) {
+        present += "c." + SqlIdent(fk.Columns[i]) + " IS NOT NULL AND ";
+        matches += (i ? " AND p." : "p.") + SqlIdent(fk.ParentColumns[i]) + " = c." + SqlIdent(fk.Columns[i]);
+    }
+    TUnitStatement check;
+    check << "SELECT db2_raise('23520', -667, ";
+    check.Name(name, [](const std::string& n) {
+        return SqlQuote("The FOREIGN KEY \"" + n + "\" cannot be created because the table contains rows with "
+                        "foreign key values that cannot be found in the parent key of the parent table.");
+    }) << ") WHERE EXISTS (SELECT 1 FROM " + table.Sqlite() + " AS c WHERE " + present + "NOT EXISTS (SELECT 1 FROM " +
+              fk.Parent.Sqlite() + " AS p WHERE " + matches + "))";
+    check.AddTo(t);
+    TUnitStatement definition;
+    definition << "substr(sql, 1, length(sql) - 1) || ";
+    definition.Name(name, [](const std::string& n) { return SqlQuote(ConstraintHead(n)); })
+        << " || " + SqlQuote(ForeignKeyClause(fk) + ")");
+    EditDefinition(t, table, definition);
+    RecordForeignKey(t, table, name, fk, {fk.ParentKey});
+}
+
+void TDb2SqlDdlTranslator::DropForeignKey(TTranslation& t, const TForeignKeyRef& fk)
+{
+    TName table{fk.Schema, fk.Table};
+    EditDefinition(t, table,
+                   TUnitStatement() << "replace(sql, " + SqlQuote(ConstraintHead(fk.Name) + fk.Clause) + ", '')");
+    t.Statements.push_back("DROP INDEX " + SqlIdent(ForeignKeyIndexName(fk.Schema, fk.Table, fk.Name)));
+    std::string where = TableWhere(table) + " AND constname = " + SqlQuote(fk.Name);
+    t.Statements.push_back("DELETE FROM db2_refcols" + where);
+    t.Statements.push_back("DELETE FROM db2_references" + where);
 }
 
 void TDb2SqlDdlTranslator::AddColumn(TTranslation& t, const TName& table, const TColumnDef& def,
@@ -157,6 +309,10 @@ void TDb2SqlDdlTranslator::AddColumn(TTranslation& t, const TName& table, const 
 void TDb2SqlDdlTranslator::Translate(const TAlterTable& alter, TTranslation& t) const
 {
     const TName& name = alter.Table;
+    if (alter.DropForeignKey) {
+        DropForeignKey(t, *alter.DropForeignKey);
+        return;
+    }
     if (!alter.RestartColumn.empty()) {
         std::string next = alter.RestartWith ? std::to_string(*alter.RestartWith) : "start";
         t.Statements.push_back("UPDATE db2_identity SET nextval = " + next + TableWhere(name) +
@@ -166,6 +322,10 @@ void TDb2SqlDdlTranslator::Translate(const TAlterTable& alter, TTranslation& t) 
     for (const auto& addition : alter.Additions) {
         if (addition.Column) {
             AddColumn(t, name, *addition.Column, addition.Position);
+            continue;
+        }
+        if (addition.ForeignKey) {
+            AddForeignKey(t, name, *addition.ForeignKey);
             continue;
         }
         const TKey& key = *addition.Key;
@@ -186,10 +346,12 @@ void TDb2SqlDdlTranslator::Translate(const TCreateIndex& create, TTranslation& t
     t.Statements.push_back(std::string("CREATE ") + (create.Unique ? "UNIQUE " : "") + "INDEX " +
                            SqlIdent(SqliteIndexName(index.Schema, index.Name)) + " ON " + create.Table.Sqlite() +
                            " (" + cols + ")");
-    if (create.Unique && !create.ExcludeNullKeys) t.Statements.push_back(NullKeysIndex(create));
+    if (create.Unique && (!create.ExcludeNullKeys || create.Columns.size() > 1))
+        t.Statements.push_back(NullKeysIndex(create));
     t.Statements.push_back("INSERT INTO db2_indexes VALUES (" + SqlQuote(index.Schema) + ", " + SqlQuote(index.Name) +
                            ", " + SqlQuote(create.Table.Schema) + ", " + SqlQuote(create.Table.Name) + ", '" +
-                           (create.Unique ? "U" : "D") + "', " + SqlQuote(FOwner) + ", db2_now('TIMESTAMP'), 0)");
+                           (create.Unique ? "U" : "D") + "', " + SqlQuote(FOwner) + ", db2_now('TIMESTAMP'), 0, " +
+                           (create.ExcludeNullKeys ? "'N')" : "'Y')"));
     for (size_t i = 0; i < create.Columns.size(); ++i)
         t.Statements.push_back("INSERT INTO db2_indexcols VALUES (" + SqlQuote(index.Schema) + ", " +
                                SqlQuote(index.Name) + ", " + SqlQuote(create.Columns[i].Name) + ", " +
@@ -225,12 +387,15 @@ void TDb2SqlDdlTranslator::Translate(const TDrop& drop, TTranslation& t) const
     switch (drop.Kind) {
     case TDrop::EKind::Table:
     case TDrop::EKind::View: {
+        // The foreign keys of which the table is parent go first: they would act on the rows the drop deletes.
+        for (const auto& fk : drop.Dependents) DropForeignKey(t, fk);
         t.Statements.push_back(std::string(drop.Kind == TDrop::EKind::View ? "DROP VIEW " : "DROP TABLE ") +
                                name.Sqlite());
         std::string where = TableWhere(name);
         t.Statements.push_back("DELETE FROM db2_indexcols WHERE (indschema, indname) IN (SELECT indschema, indname "
                                "FROM db2_indexes" + where + ")");
-        for (const char* table : {"db2_indexes", "db2_columns", "db2_identity", "db2_tables"})
+        for (const char* table :
+             {"db2_indexes", "db2_columns", "db2_identity", "db2_refcols", "db2_references", "db2_tables"})
             t.Statements.push_back(std::string("DELETE FROM ") + table + where);
         return;
     }

@@ -11,6 +11,12 @@
 
 namespace db2sql {
 
+// A constraint's name in a unit: as written, or the number of a system-generated one.
+struct TUnitName {
+    std::string Text;
+    int Generated = -1;
+};
+
 class TDb2SqlDdlTranslator {
 public:
     // New objects are owned by `owner`.
@@ -32,10 +38,16 @@ public:
 private:
     const TDb2SqlTranslator& FTranslator;
     std::string FOwner;
-    std::string Constraint(const TConstraint& constraint) const;
+    std::string Check(const TConstraint& check) const;
     std::string CatalogColumnRow(const TName& table, const TColumnInfo& c, size_t colno) const;
-    void RecordKeys(TTranslation& t, const TName& table, const std::vector<TKey>& keys, bool withIndex) const;
+    // The names of the keys, in order.
+    std::vector<TUnitName> RecordKeys(TTranslation& t, const TName& table, const std::vector<TKey>& keys,
+                                      bool withIndex) const;
     void AddColumn(TTranslation& t, const TName& table, const TColumnDef& def, size_t position) const;
+    void RecordForeignKey(TTranslation& t, const TName& table, const TUnitName& name, const TConstraint& fk,
+                          const TUnitName& parentKey) const;
+    void AddForeignKey(TTranslation& t, const TName& table, const TConstraint& fk) const;
+    static void DropForeignKey(TTranslation& t, const TForeignKeyRef& fk);
 };
 
 } // namespace db2sql

@@ -223,14 +223,16 @@ private:
     TAlterTable AlterTable();
     void RestartIdentity(TAlterTable& alter, const TTableInfo& table);
     std::vector<std::string> KeyColumns();
-    TConstraint References(const std::vector<std::string>& cols);
+    void DropForeignKey(TAlterTable& alter);
+    TConstraint References(const std::string& constraintName, const std::vector<std::string>& cols);
     TConstraint Check(const std::string& constraintName);
     void TableConstraint(TCreateTable& def, const std::string& constraintName);
     TColumnDef ColumnDefinition(TCreateTable& table, const std::vector<std::string>& existing);
     void ColumnDefault(TColumnDef& def);
     void IdentityColumn(TColumnDef& def);
     void CheckKeys(const TName& name, const std::vector<TColumnInfo*>& columns, const std::vector<TKey>& keys);
-    void CheckForeignKey(const TCreateTable& create, const TConstraint& fk);
+    void ResolveForeignKey(TConstraint& fk, const TName& table, const std::vector<TColumnInfo>& columns,
+                           const std::vector<TKey>& keys);
     TCreateIndex CreateIndex(bool unique);
     TCreateView CreateView(bool replace);
     TTranslation Drop();

@@ -210,21 +210,21 @@ struct TColumnDef {
     int64_t Start = 1, Increment = 1; // an identity column's
 };
 
-// A PRIMARY KEY ('P') or UNIQUE ('U') constraint; one without a name gets a system-generated index name.
-struct TKey {
-    std::string Name;
-    char Rule = 'P';
-    std::vector<std::string> Columns;
-};
+// A PRIMARY KEY or UNIQUE constraint.
+using TKey = TKeyInfo;
 
-// A CHECK or FOREIGN KEY constraint, which SQLite enforces as part of the table.
+// A CHECK or FOREIGN KEY constraint, which SQLite enforces as part of the table. One without a name gets a
+// system-generated name (a CHECK none).
 struct TConstraint {
-    std::string Name; // a CHECK's name, when given
+    std::string Name;
     std::optional<TExpr> Check;
-    // FOREIGN KEY (Columns) REFERENCES Parent (ParentColumns), with its rules ("ON DELETE CASCADE", ...).
+    // FOREIGN KEY (Columns) REFERENCES Parent (ParentColumns), the parent key named ParentKey, with its rules
+    // as SYSCAT.REFERENCES shows them: 'A' NO ACTION, 'R' RESTRICT, 'C' CASCADE, 'N' SET NULL.
     std::vector<std::string> Columns, ParentColumns;
     TName Parent;
-    std::vector<std::string> Rules;
+    std::string ParentKey;
+    int OwnKey = -1; // a table referring to itself: the parent key is this key of its definition
+    char DeleteRule = 'A', UpdateRule = 'A';
 };
 
 struct TCreateTable {
@@ -234,13 +234,16 @@ struct TCreateTable {
     std::vector<TConstraint> Constraints;
 };
 
-// ALTER TABLE: ALTER COLUMN ... RESTART, or ADD of keys and columns in order.
+// ALTER TABLE: ALTER COLUMN ... RESTART, DROP of a foreign key, or ADD of keys, foreign keys and columns in
+// order.
 struct TAlterTable {
     TName Table;
     std::string RestartColumn;
     std::optional<int64_t> RestartWith; // without it, the identity's start value
+    std::optional<TForeignKeyRef> DropForeignKey;
     struct TAddition {
         std::optional<TKey> Key;
+        std::optional<TConstraint> ForeignKey;
         std::optional<TColumnDef> Column;
         size_t Position = 0; // the added column's number, from 0
     };
@@ -274,6 +277,7 @@ struct TDrop {
     enum class EKind { Table, View, Index, Schema } Kind = EKind::Table;
     TName Name;
     std::string SqliteIndex; // Index: the SQLite index that carries it
+    std::vector<TForeignKeyRef> Dependents; // Table: the foreign keys that it is parent of
 };
 
 struct TTruncate {

@@ -655,10 +655,14 @@ TEST_F(CliApiTest, KeyColumnsOfConstraintsAreListedAlsoInDatabasesOfEarlierVersi
         db.Ok("CREATE UNIQUE INDEX ke ON k (e)");
         EXPECT_EQ(expected, db.Rows(query));
     }
-    // The catalog as earlier versions made it: no mark on constraint indexes and no view.
+    // The catalog as earlier versions made it: no mark on constraint indexes, nothing of foreign keys or NULL
+    // keys, and none of the views that show them.
     sqlite3* raw = nullptr;
     ASSERT_EQ(SQLITE_OK, sqlite3_open(path.c_str(), &raw));
-    EXPECT_EQ(SQLITE_OK, sqlite3_exec(raw, "DROP VIEW \"SYSCAT.KEYCOLUSE\"; "
+    EXPECT_EQ(SQLITE_OK, sqlite3_exec(raw, "DROP VIEW \"SYSCAT.KEYCOLUSE\"; DROP VIEW \"SYSCAT.INDEXES\"; "
+                                           "DROP VIEW \"SYSCAT.REFERENCES\"; DROP VIEW \"SYSCAT.TABCONST\"; "
+                                           "DROP TABLE db2_references; DROP TABLE db2_refcols; "
+                                           "ALTER TABLE db2_indexes DROP COLUMN nullkeys; "
                                            "ALTER TABLE db2_indexes DROP COLUMN keyconstraint",
                                       nullptr, nullptr, nullptr))
         << sqlite3_errmsg(raw);
@@ -666,6 +670,38 @@ TEST_F(CliApiTest, KeyColumnsOfConstraintsAreListedAlsoInDatabasesOfEarlierVersi
     TDb2Client db;
     ASSERT_EQ(SQL_SUCCESS, db.DriverConnect("DATABASE=" + path + ";UID=carl;PWD=x")) << db.LastDiag().Message;
     EXPECT_EQ(expected, db.Rows(query));
+    EXPECT_EQ((std::vector<std::string>{"KE|Y", "KT|Y", "KU|Y"}),
+              db.Rows("SELECT indname, nullkeys FROM syscat.indexes WHERE indname LIKE 'K%' ORDER BY 1"));
+    db.Ok("ALTER TABLE k ADD CONSTRAINT kf FOREIGN KEY (e) REFERENCES k (d)");
+    EXPECT_EQ((std::vector<std::string>{"KF|F"}), db.Rows("SELECT constname, type FROM syscat.tabconst WHERE type = 'F'"));
+}
+
+// Another connection reads the schema again once a foreign key is added or dropped, and a unit of work that
+// is rolled back takes its foreign key changes back.
+TEST_F(CliApiTest, ForeignKeyChangesReachOtherConnectionsAndRollBack)
+{
+    TDb2Client a, b;
+    Open(a);
+    Open(b);
+    a.Ok("CREATE TABLE par (k INT NOT NULL PRIMARY KEY)");
+    a.Ok("CREATE TABLE dep (k INT)");
+    a.Ok("INSERT INTO par VALUES (1)");
+    b.Ok("INSERT INTO dep VALUES (5)");
+    b.Ok("DELETE FROM dep");
+    a.Ok("ALTER TABLE dep ADD CONSTRAINT fk_dep FOREIGN KEY (k) REFERENCES par");
+    EXPECT_EQ("23503", b.ErrorState("INSERT INTO dep VALUES (5)"));
+
+    ASSERT_EQ(SQL_SUCCESS, Api().SQLSetConnectAttr(a.Dbc(), SQL_ATTR_AUTOCOMMIT,
+                                                   reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_OFF), 0));
+    a.Ok("ALTER TABLE dep DROP FOREIGN KEY fk_dep");
+    a.Ok("INSERT INTO dep VALUES (7)");
+    a.Ok("ROLLBACK");
+    EXPECT_EQ("23503", a.ErrorState("INSERT INTO dep VALUES (7)"));
+    a.Ok("ALTER TABLE dep ADD CONSTRAINT fk_two FOREIGN KEY (k) REFERENCES par ON DELETE CASCADE");
+    a.Ok("ROLLBACK");
+    EXPECT_EQ(std::vector<std::string>{"FK_DEP"}, b.Rows("SELECT constname FROM syscat.references"));
+    b.Ok("INSERT INTO dep VALUES (1)");
+    EXPECT_EQ("23504", b.ErrorState("DELETE FROM par"));
 }
 
 TEST_F(CliApiTest, CatalogNumberColumnsHaveTheirOdbcTypesWhateverTheFirstRow)
