@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "db/UNameValueList.h"
+#include "schema/USchemaReport.h"
 #include "session/UDataConvertModel.h"
 #include "session/USessionValues.h"
 
@@ -16,6 +17,7 @@ class TDestSetOptions;
 class TSourceOptions;
 class TDestOptions;
 class TCreateDestTableCommand;
+class TForeignKeyStep;
 class TSchemaContainOptions;
 class TConvertSessionObjectFactory;
 
@@ -26,6 +28,10 @@ class TItemMapOptions : public TDataConvertModel {
     virtual int ItemCount();
     virtual void ConfigOne(int index) = 0;
     virtual void AfterConvertOne(int) {}
+    // What the destination of the current item lacks of its source (keys, indexes, defaults).
+    virtual TSchemaReport TakeSchemaReport() { return {}; }
+    // After the run's items: the steps over all its tables (foreign keys).
+    virtual TSchemaReport AfterConvertAll() { return {}; }
     std::vector<TItemMapItem>& Items() { return FItems; }
     TSourceSetOptions* SourceSet() const { return FSourceSet; }
     TDestSetOptions* DestSet() const { return FDestSet; }
@@ -85,6 +91,8 @@ class TItemMapDestColumnOptions : public TDataConvertModel {
     virtual void ApplyFieldMap(const std::string&) {}
     virtual std::string ResolveDestName(const std::string& name) { return name; }
     virtual void AfterConvertItem() {}
+    virtual TSchemaReport TakeSchemaReport() { return {}; }
+    virtual TSchemaReport AfterConvertAll() { return {}; }
 
   protected:
     std::vector<TItemMapItem>* FItems = nullptr;
@@ -126,16 +134,23 @@ class TTableItemMapDestColumnOptions : public TItemMapDestColumnOptions {
     void ApplyFieldMap(const std::string& sourceName) override;
     // Creates the table when the destination schema does not hold it yet.
     std::string ResolveDestName(const std::string& name) override;
-    // The created table's index statements, after its rows.
+    // The created table's index statements, after its rows; notes the table for the foreign keys.
     void AfterConvertItem() override;
+    TSchemaReport TakeSchemaReport() override { return FReport.Take(); }
+    // The foreign keys between the tables the run created and loaded.
+    TSchemaReport AfterConvertAll() override;
 
   private:
     TCreateDestTableCommand& Command();
+    TForeignKeyStep& ForeignKeys();
     TSchemaContainOptions& Container() const;
     std::string CreateTable(const std::string& name);
     void CheckSavable() const;
 
     std::unique_ptr<TCreateDestTableCommand> FCommand;
+    std::unique_ptr<TForeignKeyStep> FForeignKeys;
+    TSchemaReport FReport;
+    std::string FDestName;  // of the current item
     // Field maps whose names hold a separator of the format: source table = the column.
     std::map<std::string, std::string> FUnsavable;
 };
@@ -154,6 +169,8 @@ class TNToNItemMapOptions : public TItemMapOptions {
     int ItemCount() override;
     void ConfigOne(int index) override;
     void AfterConvertOne(int index) override;
+    TSchemaReport TakeSchemaReport() override;
+    TSchemaReport AfterConvertAll() override;
 
     // The position in Items of the n-th included item.
     int GetOriginIndex(int n) const;
