@@ -27,9 +27,9 @@ TRunOutcome TConvertSessionCmdHandler::Run(const std::string& sessionFileName,
     executor->SetOutputer(outputer.get());
     bool ran = executor->Execute();
     const TSessionOutcome& outcome = executor->Outcome();
-    TRunOutcome result = !ran || outcome.Failed > 0                 ? TRunOutcome::Failed
-                         : outcome.Partly > 0 || outcome.NotRun > 0 ? TRunOutcome::Partly
-                                                                    : TRunOutcome::Success;
+    TRunOutcome result = !ran || outcome.Failed > 0 || outcome.FailedSteps > 0 ? TRunOutcome::Failed
+                         : outcome.Partly > 0 || outcome.NotRun > 0            ? TRunOutcome::Partly
+                                                                               : TRunOutcome::Success;
     // Executor first: it refers to the outputer and the session.
     executor.reset();
     outputer.reset();

@@ -208,6 +208,12 @@ bool TConvertSession::NeedConvert() {
 void TConvertSession::AfterConvertOne(int index) {
     FItemMap->AfterConvertOne(index);
 }
+TSchemaReport TConvertSession::TakeSchemaReport() {
+    return FItemMap->TakeSchemaReport();
+}
+TSchemaReport TConvertSession::AfterConvertAll() {
+    return FItemMap->AfterConvertAll();
+}
 std::string TConvertSession::SourceItemName() {
     return FSourceSet->SourceOptions().SourceName();
 }

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/UConvertItem.h"
+#include "schema/USchemaReport.h"
 #include "session/UDataConvertModel.h"
 
 class TConvertSessionObjectFactory;
@@ -80,6 +81,10 @@ class TConvertSession : public TTaskSession {
     void ConfigOne(int index);
     bool NeedConvert();
     void AfterConvertOne(int index);
+    // What the configured item's destination lacks of its source; taken once.
+    TSchemaReport TakeSchemaReport();
+    // The steps after the run's items (foreign keys between its tables).
+    TSchemaReport AfterConvertAll();
     std::string SourceItemName();
     std::string DestItemName();
     // SourceDescription of the configured item's source options.

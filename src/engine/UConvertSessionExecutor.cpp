@@ -106,6 +106,7 @@ void TConvertSessionExecutor::Convert() {
         ConvertItem(i, failed, succeeded);
     }
     FOutcome.NotRun = FItemCount - attempted;
+    if (ReportSchema(FConvertSession->AfterConvertAll())) ++FOutcome.FailedSteps;
     FStopFlag = false;
     Report("Total Convert Records: " + std::to_string(FTotalConverted));
     Report("End Convert");
@@ -122,6 +123,7 @@ void TConvertSessionExecutor::ConvertItem(int index, std::vector<std::string>& f
         FConvertSession->ConfigOne(index);
     } catch (const std::exception& e) {
         ReportItemFailure("ConvertSession.ConfigOne(" + number + ")", e.what());
+        ReportSchema(FConvertSession->TakeSchemaReport());
         failed.push_back("Item on index: " + number);
         ++FOutcome.Failed;
         return;
@@ -138,6 +140,7 @@ void TConvertSessionExecutor::ConvertItem(int index, std::vector<std::string>& f
             ReportItemFailure("GridDataConverter.Execute", e.what());
             ReportKeptRows();
             ReportItemLines();
+            ReportSchema(FConvertSession->TakeSchemaReport());
             failed.push_back(name);
             ++FOutcome.Failed;
             return;
@@ -149,9 +152,10 @@ void TConvertSessionExecutor::ConvertItem(int index, std::vector<std::string>& f
     } catch (const std::exception& e) {
         TLog::GetLogger().Debug("ConvertSession.AfterConvertOne(" + number + "): " + e.what());
     }
+    bool incomplete = ReportSchema(FConvertSession->TakeSchemaReport());
     const TConvertStatus& status = FConverter->Status();
     if (converts) FTotalConverted += status.Converted;
-    bool partly = converts && (FConverter->IsStopped() || status.Errors > 0);
+    bool partly = incomplete || (converts && (FConverter->IsStopped() || status.Errors > 0));
     (partly ? failed : succeeded).push_back(name);
     ++(partly ? FOutcome.Partly : FOutcome.Succeeded);
     UpdateBatchItem(partly ? "Partly" : "Success", converts ? status.Converted : 0);
@@ -189,6 +193,11 @@ void TConvertSessionExecutor::ReportItemFailure(const std::string& place, const 
         Outputer()->WriteLine("Please close data file if it is opened in other application.");
     UpdateBatchItem("Failed", 0);
     TLog::GetLogger().Error("In " + place + ", " + message);
+}
+
+bool TConvertSessionExecutor::ReportSchema(const TSchemaReport& report) {
+    for (const std::string& line : report.Lines) Report(line);
+    return report.Incomplete;
 }
 
 void TConvertSessionExecutor::UpdateBatchItem(const std::string& status, int rows) {

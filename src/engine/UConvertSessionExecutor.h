@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/os/UObject.h"
+#include "schema/USchemaReport.h"
 
 class TTaskSession;
 class TConvertSession;
@@ -15,12 +16,14 @@ class TBatchOutputer;
 class TGridDataConverter;
 
 // How the items of the last run ended; the command line turns it into its exit status
-// (any Failed: 1, else any Partly: 3, else 0).
+// (any Failed or FailedSteps: 1, else any Partly: 3, else 0).
 struct TSessionOutcome {
     int Succeeded = 0;
-    int Partly = 0;  // rows rejected, stopped at the error allowance, or stopped by the user
-    int Failed = 0;  // configuration, preparation or the row loop failed
-    int NotRun = 0;  // items not attempted because the run was stopped
+    int Partly = 0;       // rows rejected, stopped at the error allowance or by the user, or a key or
+                          // index of the source missing from the created table
+    int Failed = 0;       // configuration, preparation or the row loop failed
+    int NotRun = 0;       // items not attempted because the run was stopped
+    int FailedSteps = 0;  // steps after the items that failed (foreign keys between the tables)
 };
 
 class TSessionExecutor : public TObject {
@@ -65,6 +68,8 @@ class TConvertSessionExecutor : public TSessionExecutor {
   private:
     void Report(const std::string& line);
     void ReportItemFailure(const std::string& place, const std::string& message);
+    // Writes the lines; true when the destination lacks something of the source.
+    bool ReportSchema(const TSchemaReport& report);
     void UpdateBatchItem(const std::string& status, int rows);
     void ConvertItem(int index, std::vector<std::string>& failed, std::vector<std::string>& succeeded);
     void ReportKeptRows();

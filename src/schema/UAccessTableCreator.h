@@ -7,7 +7,7 @@ class TAccessTableCreator : public TTableCreator {
     TAccessTableCreator() { Init(); }
     std::unique_ptr<TDBHelper> CreateHelper() const override;
     std::string MapFieldType(const std::string& type) const override;
-    std::string GetDefaultClause() const override { return ""; }
+    std::optional<std::string> GetDefaultClause() const override { return ""; }
     std::string GetAutoIncrementClause() const override { return ""; }
     void FillDataTypes() override;
     void FillLongDataTypes() override;

@@ -22,6 +22,12 @@ void TCreateDestTableCommand::CreateIndexes() {
     FCreator->CreateIndexes();
 }
 
+TSchemaReport TCreateDestTableCommand::TakeReport() {
+    TSchemaReport report = FMapper.TakeReport();
+    report.Merge(FCreator->TakeReport());
+    return report;
+}
+
 std::string TCreateDestTableCommand::CreateFromColumns(const std::string& schema, const std::string& table,
                                                        const TNameValueList& columns) {
     FTableInfo = std::make_unique<TTableInfo>();

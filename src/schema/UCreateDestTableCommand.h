@@ -21,8 +21,13 @@ class TCreateDestTableCommand {
     std::string CreateFromTable(const std::string& sourceDBType, const std::string& sourceSchema,
                                 const std::string& sourceTable, const std::string& destDBType,
                                 const std::string& destSchema, const std::string& destTable);
-    // The index statements of the last CreateFromTable, for after the rows are written.
+    // The index statements of the last CreateFromTable, for after the rows are written; one that
+    // fails is reported.
     void CreateIndexes();
+    // What the creations and indexes so far could not carry over.
+    TSchemaReport TakeReport();
+    // The description of the table last created.
+    const TTableInfo& TableInfo() const { return *FTableInfo; }
     // columns: column name = destination type text (empty for the default field type).
     std::string CreateFromColumns(const std::string& schema, const std::string& table,
                                   const TNameValueList& columns);

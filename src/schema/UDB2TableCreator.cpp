@@ -2,41 +2,32 @@
 
 #include "db/db2/UDB2DBHelper.h"
 #include "platform/os/UTextUtil.h"
-
-namespace {
-
-// A plain decimal number: optional sign, digits, at most one point.
-bool IsNumberLiteral(const std::string& text) {
-    size_t i = (!text.empty() && (text[0] == '-' || text[0] == '+')) ? 1 : 0;
-    bool digits = false, point = false;
-    for (; i < text.size(); ++i) {
-        if (text[i] >= '0' && text[i] <= '9')
-            digits = true;
-        else if (text[i] == '.' && !point)
-            point = true;
-        else
-            return false;
-    }
-    return digits;
-}
-
-}  // namespace
+#include "schema/UDB2DefaultValue.h"
+#include "schema/UDBFieldTypeMap.h"
 
 std::unique_ptr<TDBHelper> TDB2TableCreator::CreateHelper() const {
     return std::make_unique<TDB2DBHelper>();
 }
 
-std::string TDB2TableCreator::GetDefaultClause() const {
-    const TFieldInfo& field = Field();
-    const std::string& value = field.DefaultValue;
-    if (field.Type == "timestamp") return " DEFAULT CURRENT_TIMESTAMP ";
-    if (field.Type == "smallint") {
-        if (SameText(value, "false")) return " DEFAULT 0 ";
-        if (SameText(value, "true")) return " DEFAULT 1 ";
-        if (IsNumberLiteral(value)) return " DEFAULT " + value + " ";
-    }
-    // Defaults come from other databases and users: always a string literal.
-    return " DEFAULT '" + Helper().EscapeString(value) + "' ";
+std::optional<std::string> TDB2TableCreator::GetDefaultClause() const {
+    std::optional<std::string> expression = DB2DefaultExpression(Field().DefaultValue, Field().Type);
+    if (!expression) return std::nullopt;
+    return expression->empty() ? "" : " default " + *expression;
+}
+
+std::string TDB2TableCreator::CheckDefaultValue(const std::string& value, const std::string& type) const {
+    if (DB2DefaultExpression(value, type)) return "";
+    return "Default " + value + " can not be used for data type " + type +
+           ". Quote text ('abc'); numbers, CURRENT DATE, CURRENT TIME and CURRENT TIMESTAMP are taken.";
+}
+
+bool TDB2TableCreator::TakesAutoIncrement(const std::string& type) const {
+    std::string base = TypeBaseName(type);
+    if (base == "smallint" || base == "integer" || base == "int" || base == "bigint") return true;
+    size_t comma = type.find(',');
+    return (base == "decimal" || base == "numeric") &&
+           (comma == std::string::npos ||
+            StrToIntDef(Trim(type.substr(comma + 1, type.find(')') - comma - 1)), 1) == 0);
 }
 
 void TDB2TableCreator::FillDataTypes() {

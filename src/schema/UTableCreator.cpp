@@ -1,7 +1,7 @@
 #include "schema/UTableCreator.h"
 
-#include <cctype>
-#include <random>
+#include <cstdint>
+#include <cstdio>
 
 #include "app/USettings.h"
 #include "db/URttiUtil.h"
@@ -41,16 +41,27 @@ bool ContainsName(const std::vector<std::string>& names, const std::string& name
     return false;
 }
 
-bool IsPlainIdentifier(const std::string& name) {
-    if (name.empty() || !(std::isalpha(static_cast<unsigned char>(name[0])) || name[0] == '_')) return false;
-    for (char c : name)
-        if (!(std::isalnum(static_cast<unsigned char>(c)) || c == '_')) return false;
-    return true;
+// The first bytes of UTF-8 text, at most `count`, never inside a character.
+std::string CutBytes(const std::string& text, size_t count) {
+    if (text.size() <= count) return text;
+    while (count > 0 && IsContinuationByte(text[count])) --count;
+    return text.substr(0, count);
 }
 
-int RandomSuffix() {
-    static std::mt19937 generator{std::random_device{}()};
-    return std::uniform_int_distribution<int>(0, 99)(generator);
+std::string Joined(const std::vector<std::string>& parts, const std::string& separator) {
+    std::string text;
+    for (size_t i = 0; i < parts.size(); ++i) text += (i ? separator : "") + parts[i];
+    return text;
+}
+
+// Eight hex digits of the parts (FNV-1a).
+std::string HashText(const std::vector<std::string>& parts) {
+    uint32_t hash = 2166136261u;
+    for (const std::string& part : parts)
+        for (char c : part + '\x1f') hash = (hash ^ static_cast<unsigned char>(c)) * 16777619u;
+    char text[9];
+    std::snprintf(text, sizeof text, "%08X", hash);
+    return text;
 }
 
 }  // namespace
@@ -115,22 +126,23 @@ std::string TTableCreator::CheckIndexName(const std::string& name) const {
     return CheckName(name, "Index", GetMaxFieldNameLength());
 }
 
+std::string TTableCreator::DerivedName(const std::string& prefix, const std::string& table,
+                                       const std::string& object) const {
+    std::vector<std::string> parts = {prefix, table};
+    if (!object.empty()) parts.push_back(object);
+    std::string name = Joined(parts, "_");
+    bool ambiguous = !object.empty() && (Contains(table, "_") || Contains(object, "_"));
+    size_t limit = GetMaxKeyNameLength();
+    if (!ambiguous && name.size() <= limit) return name;
+    std::string suffix = "_" + HashText(parts);
+    return CutBytes(name, limit - suffix.size()) + suffix;
+}
+
 void TTableCreator::Prepare() {
-    PrepareNotNulls();
+    FReport = TSchemaReport();
     PrepareFieldNames();
     PrepareCreateSql();
     PrepareIndexSqls();
-}
-
-// Key columns and the columns of single-column unique indexes are not null; all others nullable.
-void TTableCreator::PrepareNotNulls() {
-    TTableInfo& info = *FTableInfo;
-    info.NotNulls = TNameValueList();
-    for (const auto& [column, flag] : info.PrimaryKeys.Entries())
-        if (LenientBool(flag)) info.NotNulls.SetValue(column, "true");
-    for (const auto& [index, columns] : info.IndexColumns.Entries())
-        if (info.IndexTypes.Value(index) == "UNIQUE" && !Contains(columns, ","))
-            info.NotNulls.SetValue(columns, "true");
 }
 
 void TTableCreator::PrepareFieldNames() {
@@ -148,71 +160,92 @@ void TTableCreator::PrepareFieldNames() {
     }
 }
 
+std::vector<std::string> TTableCreator::UsedNames(const std::vector<std::string>& columns) const {
+    std::vector<std::string> used;
+    for (const std::string& column : columns)
+        for (size_t i = 0; i < FTableInfo->FieldNames.size(); ++i)
+            if (SameText(FTableInfo->FieldNames[i], column)) {
+                used.push_back(FFieldNames[i]);
+                break;
+            }
+    return used;
+}
+
+// The key's columns in key order, which need not be the columns' order.
+std::vector<std::string> TTableCreator::KeyColumns() const {
+    std::vector<std::string> columns;
+    for (const auto& [column, flag] : FTableInfo->PrimaryKeys.Entries())
+        if (LenientBool(flag)) columns.push_back(column);
+    return UsedNames(columns);
+}
+
 void TTableCreator::PrepareCreateSql() {
-    const TTableInfo& info = *FTableInfo;
     std::string sql = "create table " + GetTableName() + " (" + "\r\n";
-    std::string keys;
-    for (const std::string& name : FFieldNames) {
-        FField = TFieldInfo();
-        FField.Name = name;
-        FField.Type = info.FieldTypes.Value(name);
-        if (FField.Type.empty()) FField.Type = FDefaultFieldType;
-        FField.NotNull = LenientBool(info.NotNulls.Value(name));
-        FField.PrimaryKey = LenientBool(info.PrimaryKeys.Value(name));
-        FField.AutoIncrement = LenientBool(info.AutoIncrements.Value(name));
-        FField.DefaultValue = Trim(info.DefaultValues.Value(name));
-
-        sql += FHelper->QuoteName(name) + " " + MapFieldType(FField.Type);
-        if (!FField.DefaultValue.empty()) sql += GetDefaultClause();
-        if (FField.NotNull) sql += " not null ";
-        if (FField.AutoIncrement) sql += GetAutoIncrementClause();
-        sql += ",\r\n";
-        if (FField.PrimaryKey) keys += FHelper->QuoteName(name) + ",";
-    }
-    if (!keys.empty() && !Contains(UpperCase(sql), "PRIMARY KEY")) {
-        keys.pop_back();
-        std::string keyName = ReplaceAll(ReplaceAll("pk_" + info.TableName, " ", ""), "-", "_");
-        keyName = CutChars(keyName, GetMaxFieldNameLength());
-        sql += "CONSTRAINT " + ObjectName(keyName) + " PRIMARY KEY(" + keys + ")";
-    } else {
-        sql = Trim(sql);
-        if (EndsWith(sql, ",")) sql.pop_back();
-    }
-    FCreateSql = sql + "\r\n" + ")" + GetTableOptions();
+    std::vector<std::string> lines;
+    for (const std::string& name : FFieldNames) lines.push_back(ColumnSql(name));
+    if (!KeyColumns().empty()) lines.push_back(KeySql());
+    FCreateSql = sql + Joined(lines, ",\r\n") + "\r\n" + ")" + GetTableOptions();
 }
 
-std::string TTableCreator::IndexName(const std::string& indexName,
-                                     const std::vector<std::string>& used) const {
-    const std::string& table = FTableInfo->TableName;
-    std::string name = indexName;
-    if (!IndexNameIsGlobal() && !EndsWith(LowerCase(name), LowerCase(table))) name += "_" + table;
-    name = ReplaceAll(name, " ", "");
-    name = CutChars(name, GetMaxFieldNameLength());
-    name = ReplaceAll(name, ".", "_");
-    if (CharCount(name) > 3) {
-        // The last three characters give way to a random suffix until the name is free.
-        std::string stem = CutChars(name, CharCount(name) - 3);
-        while (ContainsName(used, name)) name = stem + "_" + std::to_string(RandomSuffix());
+// A key column is not null whatever the source says; any other column as the source says.
+std::string TTableCreator::ColumnSql(const std::string& name) {
+    const TTableInfo& info = *FTableInfo;
+    FField = TFieldInfo();
+    FField.Name = name;
+    FField.Type = info.FieldTypes.Value(name);
+    if (FField.Type.empty()) FField.Type = FDefaultFieldType;
+    FField.PrimaryKey = ContainsName(KeyColumns(), name);
+    FField.NotNull = LenientBool(info.NotNulls.Value(name)) || FField.PrimaryKey;
+    FField.AutoIncrement = LenientBool(info.AutoIncrements.Value(name));
+    FField.DefaultValue = Trim(info.DefaultValues.Value(name));
+
+    std::string type = MapFieldType(FField.Type);
+    std::string sql = FHelper->QuoteName(name) + " " + type;
+    if (!FField.DefaultValue.empty()) {
+        std::optional<std::string> clause = GetDefaultClause();
+        if (clause)
+            sql += *clause;
+        else
+            FReport.Note("Table " + GetTableName() + ": the default " + FField.DefaultValue + " of column " +
+                         FHelper->QuoteName(name) + " is left out: a " + type + " column cannot take it.");
     }
-    return name;
+    if (FField.NotNull) sql += " not null";
+    if (FField.AutoIncrement && TakesAutoIncrement(type))
+        sql += GetAutoIncrementClause();
+    else if (FField.AutoIncrement)
+        FReport.Loss("Table " + GetTableName() + ": column " + FHelper->QuoteName(name) +
+                     " does not count by itself: a " + type + " column cannot.");
+    return sql;
 }
 
+std::string TTableCreator::KeySql() const {
+    return "CONSTRAINT " + FHelper->QuoteName(DerivedName("PK", FTableInfo->TableName, "")) +
+           " PRIMARY KEY (" + FHelper->QuoteNameList(KeyColumns()) + ")";
+}
+
+std::string TTableCreator::IndexName(const std::string& index) const {
+    if (!IndexNameIsGlobal()) return DerivedName("IX", FTableInfo->TableName, index);
+    if (index.size() <= static_cast<size_t>(GetMaxKeyNameLength())) return index;
+    std::string suffix = "_" + HashText({index});
+    return CutBytes(index, GetMaxKeyNameLength() - suffix.size()) + suffix;
+}
+
+// The key's own index is the key's; every other index keeps its columns in order.
 void TTableCreator::PrepareIndexSqls() {
     const TTableInfo& info = *FTableInfo;
     FIndexSqls.clear();
-    std::vector<std::string> used;
+    FIndexNames.clear();
+    std::vector<std::string> key = KeyColumns();
     for (const auto& [index, columnList] : info.IndexColumns.Entries()) {
-        std::vector<std::string> columns = SplitString(columnList, ',');
-        bool overKey = false;
-        for (const std::string& column : columns)
-            overKey = overKey || LenientBool(info.PrimaryKeys.Value(column));
-        if (overKey) continue;
-
-        std::string name = IndexName(index, used);
-        used.push_back(name);
-        std::string unique = info.IndexTypes.Value(index) == "UNIQUE" ? "unique " : "";
-        FIndexSqls.push_back("create " + unique + "index " + IndexSchemaPrefix() + ObjectName(name) + " on " +
-                             GetTableName() + " (" + FHelper->QuoteNameList(columns) + ")");
+        std::vector<std::string> columns = UsedNames(SplitString(columnList, ','));
+        if (!key.empty() && columns == key) continue;
+        bool unique = info.IndexTypes.Value(index) == "UNIQUE";
+        std::string sql = std::string("create ") + (unique ? "unique " : "") + "index " +
+                          IndexSchemaPrefix() + FHelper->QuoteName(IndexName(index)) + " on " +
+                          GetTableName() + " (" + FHelper->QuoteNameList(columns) + ")";
+        if (unique && LenientBool(info.IndexExcludeNulls.Value(index))) sql += GetExcludeNullKeysClause();
+        FIndexSqls.push_back(sql);
+        FIndexNames.push_back(index);
     }
 }
 
@@ -221,10 +254,6 @@ void TTableCreator::PrepareIndexSqls() {
 std::string TTableCreator::IndexSchemaPrefix() const {
     std::string schema = Trim(FTableInfo->Schema);
     return schema.empty() ? "" : FHelper->QuoteName(schema) + ".";
-}
-
-std::string TTableCreator::ObjectName(const std::string& name) const {
-    return IsPlainIdentifier(name) ? name : FHelper->QuoteName(name);
 }
 
 bool TTableCreator::Run(const std::string& sql) {
@@ -250,7 +279,14 @@ bool TTableCreator::CreateTableOnly() {
 }
 
 void TTableCreator::CreateIndexes() {
-    for (const std::string& sql : FIndexSqls) Run(sql);
+    for (size_t i = 0; i < FIndexSqls.size(); ++i) {
+        try {
+            Run(FIndexSqls[i]);
+        } catch (const std::exception& e) {
+            FReport.Loss("Table " + GetTableName() + ": index " + FIndexNames[i] +
+                         " is not created: " + e.what());
+        }
+    }
 }
 
 std::string TTableCreator::GetSql() const {

@@ -3,6 +3,7 @@
 #include "app/ULogger.h"
 #include "platform/os/UErrors.h"
 #include "platform/os/UTextUtil.h"
+#include "schema/UDB2DefaultValue.h"
 
 namespace {
 
@@ -44,6 +45,10 @@ std::string Dequote(const std::string& text) {
         }
     }
     return result;
+}
+
+std::string TableText(const TTableInfo& info) {
+    return "Table \"" + info.TableName + "\"";
 }
 
 std::string RemoveEnclosingDoubleQuotes(const std::string& text) {
@@ -121,13 +126,33 @@ void TTableInfoMapper::MapTableInfo(TTableInfo& info, const std::string& sourceD
     FDestDBType = destDBType;
     FSourceKind = TDBFieldTypeMap::KindKey(sourceDBType);
     FDestKind = TDBFieldTypeMap::KindKey(destDBType);
-    ConvertDefaultValuesBySourceDBType(info);
+    // Access defaults are expressions, whose meaning the simplifying rules would lose.
+    bool accessToDB2 = FSourceKind == "access" && FDestKind == "db2";
+    TNameValueList sourceTypes = info.FieldTypes;
+    if (!accessToDB2) ConvertDefaultValuesBySourceDBType(info);
     FTypeMap.SetSourceDBType(sourceDBType);
     FTypeMap.SetDestDBType(destDBType);
     info.FieldTypes = FTypeMap.ConvertTypes(info.FieldTypes);
     RepairTypes(info);
-    ConvertDefaultValuesByDestDBType(info);
+    if (accessToDB2)
+        TranslateAccessDefaults(info, sourceTypes);
+    else
+        ConvertDefaultValuesByDestDBType(info);
     ConvertKeysAndIndexes(info);
+}
+
+// Each default becomes the DB2 expression of its meaning; one DB2 cannot take is left out.
+void TTableInfoMapper::TranslateAccessDefaults(TTableInfo& info, const TNameValueList& sourceTypes) {
+    for (const auto& [column, value] : info.DefaultValues.Entries()) {
+        bool yesNo = TypeBaseName(sourceTypes.Value(column)) == "bit";
+        std::string type = info.FieldTypes.Value(column);
+        std::optional<std::string> expression = DB2DefaultExpression(value, type, yesNo);
+        if (!expression)
+            FReport.Note(TableText(info) + ": the default " + Trim(value) + " of column \"" + column +
+                         "\" is left out: a " + type + " column cannot take it.");
+        LogDebug("TTableInfoMapper.TranslateAccessDefaults: " + value + " => " + expression.value_or(""));
+        info.DefaultValues.SetValue(column, expression.value_or(""));
+    }
 }
 
 void TTableInfoMapper::ConvertDefaultValuesBySourceDBType(TTableInfo& info) const {
@@ -220,18 +245,32 @@ bool TTableInfoMapper::DestCannotIndex(const std::string& type) const {
     return false;
 }
 
-void TTableInfoMapper::ConvertKeysAndIndexes(TTableInfo& info) const {
-    const auto entries = info.IndexTypes.Entries();
-    for (auto it = entries.rbegin(); it != entries.rend(); ++it) {
-        const std::string& index = it->first;
-        std::string columns = info.IndexColumns.Value(index);
-        if (!DestCannotIndex(info.FieldTypes.Value(columns))) continue;
+std::string TTableInfoMapper::UnindexableColumn(const TTableInfo& info,
+                                                const std::vector<std::string>& columns) const {
+    for (const std::string& column : columns)
+        if (DestCannotIndex(info.FieldTypes.Value(column))) return column;
+    return "";
+}
+
+// Keys and indexes over columns the destination cannot index are left out, and said so.
+void TTableInfoMapper::ConvertKeysAndIndexes(TTableInfo& info) {
+    std::vector<std::string> key;
+    for (const auto& [column, flag] : info.PrimaryKeys.Entries())
+        if (LenientBool(flag)) key.push_back(column);
+    if (std::string column = UnindexableColumn(info, key); !column.empty()) {
+        for (const std::string& k : key) info.PrimaryKeys.SetValue(k, "false");
+        FReport.Loss(TableText(info) + ": the primary key is not created: its column \"" + column +
+                     "\" is a " + info.FieldTypes.Value(column) + ", which can not be indexed.");
+    }
+    const auto entries = info.IndexColumns.Entries();
+    for (const auto& [index, columns] : entries) {
+        std::string column = UnindexableColumn(info, SplitString(columns, ','));
+        if (column.empty()) continue;
         info.IndexTypes = Without(info.IndexTypes, index);
         info.IndexColumns = Without(info.IndexColumns, index);
-        info.PrimaryKeys.SetValue(columns, "false");
+        FReport.Loss(TableText(info) + ": index " + index + " is not created: its column \"" + column +
+                     "\" is a " + info.FieldTypes.Value(column) + ", which can not be indexed.");
     }
-    for (const auto& [column, flag] : info.AutoIncrements.Entries())
-        if (LenientBool(flag)) info.PrimaryKeys.SetValue(column, "-1");
 }
 
 TFieldTypeNameMap::TFieldTypeNameMap() {

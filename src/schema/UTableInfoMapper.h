@@ -1,7 +1,7 @@
 #pragma once
 // Describing a destination table from its source: TTableInfoMapper rewrites a source table's
-// description for another kind of database; TFieldTypeNameMap and TTableCreateHelper give column
-// types for a query source from the field types of its result columns.
+// description for another kind of database (types, defaults, keys and indexes it can hold); TFieldTypeNameMap
+// and TTableCreateHelper give column types for a query source from the field types of its result columns.
 #include <map>
 #include <memory>
 #include <string>
@@ -10,6 +10,7 @@
 #include "db/UDBDictionary.h"
 #include "db/UTableInfo.h"
 #include "schema/UDBFieldTypeMap.h"
+#include "schema/USchemaReport.h"
 
 class TTableInfoMapper {
   public:
@@ -22,18 +23,24 @@ class TTableInfoMapper {
                                     const std::string& destSchema, const std::string& destTable);
     // The rewriting steps of Map on a description already read.
     void MapTableInfo(TTableInfo& info, const std::string& sourceDBType, const std::string& destDBType);
+    // What the mappings so far could not carry over (defaults, keys, indexes).
+    TSchemaReport TakeReport() { return FReport.Take(); }
 
   private:
     void ConvertDefaultValuesBySourceDBType(TTableInfo& info) const;
     void RepairTypes(TTableInfo& info) const;
     void ConvertDefaultValuesByDestDBType(TTableInfo& info) const;
-    void ConvertKeysAndIndexes(TTableInfo& info) const;
+    void TranslateAccessDefaults(TTableInfo& info, const TNameValueList& sourceTypes);
+    void ConvertKeysAndIndexes(TTableInfo& info);
+    // The first of the columns the destination cannot index; empty when there is none.
+    std::string UnindexableColumn(const TTableInfo& info, const std::vector<std::string>& columns) const;
     bool DestCannotIndex(const std::string& type) const;
 
     TDBDictionary& FSourceDictionary;
     std::string FSourceDBType, FDestDBType;
     std::string FSourceKind, FDestKind;
     TDBFieldTypeMap FTypeMap;
+    TSchemaReport FReport;
 };
 
 // Field type name (the TFieldType name in lower case without "ft") = destination type text.

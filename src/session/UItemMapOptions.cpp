@@ -7,6 +7,7 @@
 #include "platform/os/UTextUtil.h"
 #include "read/UTableStruct.h"
 #include "schema/UCreateDestTableCommand.h"
+#include "schema/UForeignKeyStep.h"
 #include "schema/UTableInfoMapper.h"
 #include "session/UConvertFactories.h"
 #include "session/UConvertSessionObjectFactory.h"
@@ -184,13 +185,25 @@ TSchemaContainOptions& TTableItemMapDestColumnOptions::Container() const {
     return dynamic_cast<TSchemaContainOptions&>(dynamic_cast<TNItemDestSetOptions&>(*FDestSet).Container());
 }
 
+TForeignKeyStep& TTableItemMapDestColumnOptions::ForeignKeys() {
+    const TAppObjects& factories = ConvertFactories();
+    if (!FForeignKeys)
+        FForeignKeys =
+            std::make_unique<TForeignKeyStep>(Command().Creator(), factories.DestFactory->GetSqlExecutor(),
+                                              factories.DestFactory->GetConnection());
+    return *FForeignKeys;
+}
+
 std::string TTableItemMapDestColumnOptions::ResolveDestName(const std::string& name) {
     NewTable = false;
     TSchemaContainOptions& container = Container();
     container.Refresh();
+    FDestName = name;
     if (!container.IsNewTable(name)) return name;
     NewTable = true;
-    return CreateTable(name);
+    FDestName = CreateTable(name);
+    FReport.Merge(Command().TakeReport());
+    return FDestName;
 }
 
 TNameStyle TTableItemMapDestColumnOptions::NameStyle() const {
@@ -218,7 +231,18 @@ std::string TTableItemMapDestColumnOptions::CreateTable(const std::string& name)
 }
 
 void TTableItemMapDestColumnOptions::AfterConvertItem() {
-    if (NewTable && FCommand) FCommand->CreateIndexes();
+    if (auto* table = dynamic_cast<TTableSourceOptions*>(&FSourceSet->SourceOptions()))
+        ForeignKeys().AddLoaded(table->GetTable(), Container().SchemaOptions().Schema, FDestName);
+    if (!NewTable || !FCommand) return;
+    FCommand->CreateIndexes();
+    FReport.Merge(FCommand->TakeReport());
+    const TTableInfo& created = FCommand->TableInfo();
+    if (FCommand->Creator().SupportsForeignKeys())
+        ForeignKeys().AddCreated(created.Schema, created.TableName, created.ForeignKeys);
+}
+
+TSchemaReport TTableItemMapDestColumnOptions::AfterConvertAll() {
+    return FForeignKeys ? FForeignKeys->Run() : TSchemaReport();
 }
 
 // ---- "Tables To Tables"
@@ -294,4 +318,12 @@ void TNToNItemMapOptions::ConfigOne(int index) {
 
 void TNToNItemMapOptions::AfterConvertOne(int) {
     FDestColumns->AfterConvertItem();
+}
+
+TSchemaReport TNToNItemMapOptions::TakeSchemaReport() {
+    return FDestColumns->TakeSchemaReport();
+}
+
+TSchemaReport TNToNItemMapOptions::AfterConvertAll() {
+    return FDestColumns->AfterConvertAll();
 }

@@ -9,6 +9,7 @@
 
 #include "db/UNameValueList.h"
 #include "schema/UDestNameMapper.h"
+#include "schema/USchemaReport.h"
 #include "session/UDataConvertModel.h"
 #include "session/USessionValues.h"
 
@@ -17,6 +18,7 @@ class TDestSetOptions;
 class TSourceOptions;
 class TDestOptions;
 class TCreateDestTableCommand;
+class TForeignKeyStep;
 class TSchemaContainOptions;
 class TConvertSessionObjectFactory;
 
@@ -27,6 +29,10 @@ class TItemMapOptions : public TDataConvertModel {
     virtual int ItemCount();
     virtual void ConfigOne(int index) = 0;
     virtual void AfterConvertOne(int) {}
+    // What the destination of the current item lacks of its source (keys, indexes, defaults).
+    virtual TSchemaReport TakeSchemaReport() { return {}; }
+    // After the run's items: the steps over all its tables (foreign keys).
+    virtual TSchemaReport AfterConvertAll() { return {}; }
     std::vector<TItemMapItem>& Items() { return FItems; }
     TSourceSetOptions* SourceSet() const { return FSourceSet; }
     TDestSetOptions* DestSet() const { return FDestSet; }
@@ -88,6 +94,8 @@ class TItemMapDestColumnOptions : public TDataConvertModel {
     // The name of a table to be created for a source table, in the session's name style.
     virtual std::string NewTableName(const std::string& sourceName) { return sourceName; }
     virtual void AfterConvertItem() {}
+    virtual TSchemaReport TakeSchemaReport() { return {}; }
+    virtual TSchemaReport AfterConvertAll() { return {}; }
 
   protected:
     std::vector<TItemMapItem>* FItems = nullptr;
@@ -130,17 +138,24 @@ class TTableItemMapDestColumnOptions : public TItemMapDestColumnOptions {
     // Creates the table when the destination schema does not hold it yet.
     std::string ResolveDestName(const std::string& name) override;
     std::string NewTableName(const std::string& sourceName) override;
-    // The created table's index statements, after its rows.
+    // The created table's index statements, after its rows; notes the table for the foreign keys.
     void AfterConvertItem() override;
+    TSchemaReport TakeSchemaReport() override { return FReport.Take(); }
+    // The foreign keys between the tables the run created and loaded.
+    TSchemaReport AfterConvertAll() override;
 
   private:
     TCreateDestTableCommand& Command();
+    TForeignKeyStep& ForeignKeys();
     TSchemaContainOptions& Container() const;
     TNameStyle NameStyle() const;
     std::string CreateTable(const std::string& name);
     void CheckSavable() const;
 
     std::unique_ptr<TCreateDestTableCommand> FCommand;
+    std::unique_ptr<TForeignKeyStep> FForeignKeys;
+    TSchemaReport FReport;
+    std::string FDestName;  // of the current item
     // Field maps whose names hold a separator of the format: source table = the column.
     std::map<std::string, std::string> FUnsavable;
 };
@@ -159,6 +174,8 @@ class TNToNItemMapOptions : public TItemMapOptions {
     int ItemCount() override;
     void ConfigOne(int index) override;
     void AfterConvertOne(int index) override;
+    TSchemaReport TakeSchemaReport() override;
+    TSchemaReport AfterConvertAll() override;
 
     // The position in Items of the n-th included item.
     int GetOriginIndex(int n) const;

@@ -48,6 +48,18 @@ TEST_F(ExecutorTest, BatchTotalsListTheItemThatWasOnlyPartlyConverted) {
         (std::vector<std::string>{"3", "2", "3"}));
 }
 
+// The rows arrive, but an index made after them is missing: the item says so and is no success.
+TEST_F(ExecutorTest, AnIndexNotMadeAfterTheLoadLeavesTheItemPartly) {
+    Access(ThreeRowTables({"T"}));
+    Access({"create index [Name] on [T] ([Name])"});
+    DB2({"create table OTHER (X integer)", "create index \"IX_T_Name\" on OTHER (X)"});
+    TEngineRun run = Run(Session("t.ula", TablesToTables("T", "-1;T;To Be Created")));
+    EXPECT_EQ(run.Outcome.Succeeded, 0) << run.LogText();
+    EXPECT_EQ(run.Outcome.Partly, 1);
+    EXPECT_NE(run.LogText().find("\"T\": index Name is not created: "), std::string::npos) << run.LogText();
+    EXPECT_EQ(DB2Rows("select count(*) from \"T\""), std::vector<std::string>{"3"});
+}
+
 TEST_F(ExecutorTest, StopDuringTheSecondItemEndsItPartlyAndStartsNoOther) {
     Access(ThreeRowTables({"T1", "T2", "T3", "T4", "T5"}));
     int items = 0;

@@ -1,3 +1,5 @@
+#include <tuple>
+
 #include "TestSupport.h"
 #include "app/ULogger.h"
 #include "app/UMemoryLogAppender.h"
@@ -69,51 +71,81 @@ TEST(SimplifyDefaultValueTest, Forms) {
     for (const Case& c : cases) EXPECT_EQ(SimplifyDefaultValue(c.value), c.simple) << c.value;
 }
 
+// Access defaults become DB2 expressions of the same meaning; the others are left out and said so.
 TEST_F(TableInfoMapperTest, AccessToDB2TypesAndDefaults) {
     TTableInfo info = Table({
-        {"ID", "integer", "", "-1"},
-        {"Name", "varchar(50)", "null"},
+        {"ID", "counter", "", "-1", "-1"},
+        {"Name", "varchar(50)", "\"abc\""},
         {"Qty", "smallint", "null"},
         {"Price", "currency", "0"},
         {"Note", "longchar", "'none'"},
-        {"Done", "bit", "(0)"},
+        {"Done", "bit", "=No"},
+        {"Flag", "bit", "-1"},
+        {"Day", "datetime", "=Date()"},
+        {"Stamp", "datetime", "Now()"},
+        {"Key", "guid", "GenGUID()"},
     });
     TTableInfo mapped = Mapped(info, "Access", "DB2");
-    TNameValueList types;
-    for (auto [name, type] : {std::pair{"ID", "bigint"},
-                              {"Name", "nvarchar(50)"},
-                              {"Qty", "integer"},
-                              {"Price", "decimal(19,4)"},
-                              {"Note", "dbclob(512M)"},
-                              {"Done", "smallint"}})
+    TNameValueList types, defaults;
+    for (auto [name, type, value] : {std::tuple{"ID", "bigint", ""},
+                                     {"Name", "nvarchar(50)", "'abc'"},
+                                     {"Qty", "integer", ""},
+                                     {"Price", "decimal(19,4)", "0"},
+                                     {"Note", "dbclob(512M)", "'none'"},
+                                     {"Done", "smallint", "0"},
+                                     {"Flag", "smallint", "1"},
+                                     {"Day", "timestamp", "TIMESTAMP(CURRENT DATE)"},
+                                     {"Stamp", "timestamp", "CURRENT TIMESTAMP"},
+                                     {"Key", "varchar(255)", ""}}) {
         types.SetValue(name, type);
+        defaults.SetValue(name, value);
+    }
     EXPECT_EQ(mapped.FieldTypes, types);
-    EXPECT_EQ(mapped.DefaultValues.Value("Name"), "");
-    EXPECT_EQ(mapped.DefaultValues.Value("Qty"), "0");
-    EXPECT_EQ(mapped.DefaultValues.Value("Price"), "0");
-    EXPECT_EQ(mapped.DefaultValues.Value("Note"), "none");
-    EXPECT_EQ(mapped.DefaultValues.Value("Done"), "0");
+    EXPECT_EQ(mapped.DefaultValues, defaults);
     EXPECT_EQ(mapped.FieldNames, info.FieldNames);
     EXPECT_EQ(mapped.PrimaryKeys, info.PrimaryKeys);
+    TSchemaReport report = Mapper.TakeReport();
+    EXPECT_FALSE(report.Incomplete);
+    EXPECT_EQ(report.Lines,
+              std::vector<std::string>{
+                  "Table \"T\": the default GenGUID() of column \"Key\" is left out: a varchar(255) "
+                  "column cannot take it."});
 }
 
+// Keys and indexes over a column DB2 cannot index are left out, and said so.
 TEST_F(TableInfoMapperTest, DB2DropsIndexesOverLongColumns) {
-    TTableInfo info =
-        Table({{"A", "longchar", "", "-1"}, {"B", "varchar(255)"}, {"C", "longbinary"}, {"D", "integer"}});
+    TTableInfo info = Table({{"A", "longchar", "", "-1"},
+                             {"B", "varchar(255)"},
+                             {"C", "longbinary"},
+                             {"D", "integer", "", "-1"}});
     AddIndex(info, "IA", "A", "NON_UNIQUE");
     AddIndex(info, "IB", "B", "UNIQUE");
     AddIndex(info, "IC", "C", "NON_UNIQUE");
     AddIndex(info, "ID", "D", "NON_UNIQUE");
-    AddIndex(info, "IAD", "A,D", "NON_UNIQUE");  // the rule looks at single columns only
+    AddIndex(info, "IDA", "D,A", "NON_UNIQUE");
     TTableInfo mapped = Mapped(info, "Access", "DB2");
-    EXPECT_FALSE(mapped.IndexColumns.Contains("IA"));
-    EXPECT_FALSE(mapped.IndexTypes.Contains("IA"));
-    EXPECT_FALSE(mapped.IndexColumns.Contains("IC"));
+    for (const char* index : {"IA", "IC", "IDA"}) {
+        EXPECT_FALSE(mapped.IndexColumns.Contains(index)) << index;
+        EXPECT_FALSE(mapped.IndexTypes.Contains(index)) << index;
+    }
     EXPECT_EQ(mapped.IndexColumns.Value("IB"), "B");
     EXPECT_EQ(mapped.IndexColumns.Value("ID"), "D");
-    EXPECT_EQ(mapped.IndexColumns.Value("IAD"), "A,D");
     EXPECT_EQ(mapped.PrimaryKeys.Value("A"), "false");
-    EXPECT_EQ(mapped.IndexTypes.Value("B"), "No");  // column entries stay
+    EXPECT_EQ(mapped.PrimaryKeys.Value("D"), "false");  // the key goes as a whole
+    EXPECT_EQ(mapped.IndexTypes.Value("B"), "No");      // column entries stay
+    TSchemaReport report = Mapper.TakeReport();
+    EXPECT_TRUE(report.Incomplete);
+    EXPECT_EQ(
+        report.Lines,
+        (std::vector<std::string>{
+            "Table \"T\": the primary key is not created: its column \"A\" is a dbclob(512M), which can not "
+            "be "
+            "indexed.",
+            "Table \"T\": index IA is not created: its column \"A\" is a dbclob(512M), which can not be "
+            "indexed.",
+            "Table \"T\": index IC is not created: its column \"C\" is a blob(1G), which can not be indexed.",
+            "Table \"T\": index IDA is not created: its column \"A\" is a dbclob(512M), which can not be "
+            "indexed."}));
 }
 
 TEST_F(TableInfoMapperTest, DB2KeyRuleOnVaryingLengths) {
@@ -135,17 +167,15 @@ TEST_F(TableInfoMapperTest, DB2KeyRuleOnVaryingLengths) {
     EXPECT_THROW(Mapped(info, "DB2", "DB2"), EError);
 }
 
-TEST_F(TableInfoMapperTest, IdentityColumnsBecomeKeys) {
+// An identity column stays what the source made it: no key is made of it.
+TEST_F(TableInfoMapperTest, IdentityColumnsAreNoKeys) {
     TTableInfo info = Table({{"N", "numeric(18,0)", "", "0", "true"}, {"M", "numeric(18,0)"}});
     TTableInfo mapped = Mapped(info, "MsSql", "Mysql");
     EXPECT_EQ(mapped.FieldTypes.Value("N"), "bigint");
     EXPECT_EQ(mapped.FieldTypes.Value("M"), "numeric(18,0)");
-    EXPECT_EQ(mapped.PrimaryKeys.Value("N"), "-1");
-    EXPECT_EQ(mapped.PrimaryKeys.Value("M"), "0");
-
-    // An Access source reports no identity columns: no key appears.
-    TTableInfo access = Mapped(Table({{"N", "counter"}}), "Access", "DB2");
-    EXPECT_FALSE(LenientBool(access.PrimaryKeys.Value("N")));
+    EXPECT_EQ(mapped.PrimaryKeys, info.PrimaryKeys);
+    EXPECT_EQ(Mapped(Table({{"N", "counter", "", "0", "-1"}}), "Access", "DB2").FieldTypes.Value("N"),
+              "bigint");
 }
 
 TEST_F(TableInfoMapperTest, KindRules) {

@@ -363,6 +363,9 @@ bool TCreateTableDlg::ValidateColumns() {
         if (std::string message = FCreator->CheckFieldName(name); !message.empty())
             return Fail(Q(message) + " Row: " + n, FColumns, row, colName);
         if (type.empty()) return Fail("Please select Data Type, Row: " + n, FColumns, row, colType);
+        std::string defaultValue = TrimmedCell(FColumns, row, colDefault);
+        if (std::string message = FCreator->CheckDefaultValue(defaultValue, type); !message.empty())
+            return Fail(Q(message) + " Row: " + n, FColumns, row, colDefault);
         bool longType = std::any_of(longTypes.begin(), longTypes.end(),
                                     [&](const std::string& t) { return SameText(t, type); });
         if (longType && Checked(FColumns, row, colPrimaryKey)) {

@@ -129,6 +129,10 @@ TEST_F(CreateTableDlgTest, ValidationMessages) {
              SetCheck(Columns(d), 4, TCreateTableDlg::colPrimaryKey, true);
          },
          "can not set primary key to data type clob"},
+        {"default the type cannot take",
+         [](TCreateTableDlg& d) { Columns(d)->item(1, TCreateTableDlg::colDefault)->setText("GenGUID()"); },
+         "Default GenGUID() can not be used for data type timestamp. Quote text ('abc'); numbers, CURRENT "
+         "DATE, CURRENT TIME and CURRENT TIMESTAMP are taken. Row: 2"},
         {"duplicate column",
          [](TCreateTableDlg& d) { Columns(d)->item(3, TCreateTableDlg::colName)->setText("A_B "); },
          "Duplicate column name \"A_B\" at row 3 and row 4"},

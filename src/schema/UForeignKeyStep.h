@@ -1,0 +1,62 @@
+#pragma once
+// TForeignKeyStep adds the foreign keys of the tables a run created, once the run has loaded all its
+// tables: each reference of a created table to a table the run also loaded becomes ALTER TABLE ...
+// ADD CONSTRAINT ... FOREIGN KEY. A key the loaded rows violate is reported with their count.
+#include <string>
+#include <vector>
+
+#include "db/USqlExecutor.h"
+#include "db/UTableInfo.h"
+#include "schema/USchemaReport.h"
+#include "schema/UTableCreator.h"
+
+class TUniConnection;
+
+// One foreign key to add: the destination tables of both ends and the source's reference.
+struct TForeignKeyPlan {
+    std::string ChildSchema, ChildTable;
+    std::string ParentSchema, ParentTable;
+    TForeignKeyInfo Key;
+};
+
+class TForeignKeyStep {
+  public:
+    // The creator names and quotes as its kind does; the executor runs the statements and the
+    // connection counts the rows that violate a key. None is owned.
+    TForeignKeyStep(const TTableCreator& creator, TSqlExecutor& executor, TUniConnection& connection);
+
+    // A table the run loaded, by the source table's name.
+    void AddLoaded(const std::string& sourceTable, const std::string& destSchema,
+                   const std::string& destTable);
+    // The references (to source tables) of a destination table the run created and loaded.
+    void AddCreated(const std::string& destSchema, const std::string& destTable,
+                    const std::vector<TForeignKeyInfo>& keys);
+    // The keys whose referenced table was loaded; the others are noted in the report.
+    std::vector<TForeignKeyPlan> Plans(TSchemaReport& report) const;
+    // Adds the planned keys; then forgets every table for the next run.
+    TSchemaReport Run();
+
+    std::string AddSql(const TForeignKeyPlan& plan) const;
+    // The count of child rows whose key, all of it not null, matches no parent row.
+    std::string ViolationsSql(const TForeignKeyPlan& plan) const;
+
+  private:
+    struct TLoadedTable {
+        std::string Source, Schema, Table;
+    };
+    struct TCreatedTable {
+        std::string Schema, Table;
+        std::vector<TForeignKeyInfo> Keys;
+    };
+
+    const TLoadedTable* FindLoaded(const std::string& sourceTable) const;
+    void Add(const TForeignKeyPlan& plan, TSchemaReport& report);
+    int64_t CountViolations(const TForeignKeyPlan& plan) const;
+    std::string KeyText(const TForeignKeyPlan& plan) const;
+
+    const TTableCreator& FCreator;
+    TSqlExecutor& FExecutor;
+    TUniConnection& FConnection;
+    std::vector<TLoadedTable> FLoaded;
+    std::vector<TCreatedTable> FCreated;
+};
