@@ -437,7 +437,7 @@ TEST_F(CreateDestTableTest, AnIndexThatFailsIsReported) {
     ASSERT_EQ(report.Lines.size(), 1u);
     EXPECT_EQ(report.Lines[0].rfind("Table \"S\".\"T\": index UA is not created: ", 0), 0u)
         << report.Lines[0];
-    EXPECT_NE(report.Lines[0].find("23505"), std::string::npos) << report.Lines[0];
+    EXPECT_NE(report.Lines[0].find("23515"), std::string::npos) << report.Lines[0];
     EXPECT_EQ(CatalogIndexes("S", "T"), std::multiset<std::string>{"+B:D"});
 }
 

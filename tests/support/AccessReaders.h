@@ -1,0 +1,36 @@
+#pragma once
+// What the independent readers see in a file: mdbtools (its command-line tools and libmdb's
+// index walk) and the JavaScript reader mdb-reader run through node.
+#include <map>
+#include <string>
+#include <vector>
+
+struct TCommandResult {
+    int ExitCode = -1;
+    std::string Output;  // stdout
+};
+TCommandResult RunCommand(const std::string& command);
+std::string ShellQuote(const std::string& s);
+
+// Rows of mdb-export: NULL as "NULL", dates as "yyyy-mm-dd hh:nn:ss", binary as hex.
+std::vector<std::vector<std::string>> MdbExport(const std::string& file, const std::string& table);
+std::vector<std::string> MdbTables(const std::string& file, bool withSystem = false);
+
+// Values of `column` in the order the index's pages list the rows, walked by libmdb. libmdb maps a
+// logical index to the real one of the same position: it cannot map one after relationship indexes.
+std::vector<std::string> IndexOrder(const std::string& file, const std::string& table, const std::string& index,
+                                    const std::string& column);
+
+struct TMdbReaderTable {
+    std::vector<std::string> Columns;  // "name:type"
+    std::vector<std::vector<std::string>> Rows;
+    std::vector<std::vector<bool>> Nulls;  // by row and column: NULL, not a text "NULL"
+};
+// mdb-reader prints NULL as "NULL", dates in UTC as "yyyy-mm-dd hh:nn:ss", binary as hex and
+// truth values as 1 and 0.
+struct TMdbReaderDump {
+    std::string Password;
+    std::map<std::string, TMdbReaderTable> Tables;
+};
+bool NodeAvailable();
+TMdbReaderDump MdbReaderDump(const std::string& file, const std::string& password = "");
