@@ -7,7 +7,7 @@
 #include "TestSupport.h"
 #include "db/UDBObjectFactory.h"
 #include "main/UAccessDBClassInit.h"
-#include "platform/access/jet/JetReaders.h"
+#include "AccessReaders.h"
 #include "platform/access/jet/UJetDatabase.h"
 #include "platform/dal/UUniConnection.h"
 #include "platform/dal/UUniQuery.h"

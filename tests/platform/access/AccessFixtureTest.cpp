@@ -7,7 +7,7 @@
 #include <filesystem>
 #include <functional>
 
-#include "jet/JetReaders.h"
+#include "AccessReaders.h"
 #include "platform/access/jet/UJetBytes.h"
 #include "platform/access/jet/UJetDatabase.h"
 #include "platform/access/jet/UJetRc4.h"

@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <thread>
 
-#include "jet/JetReaders.h"
+#include "AccessReaders.h"
 #include "platform/dal/DalTestSupport.h"
 #include "platform/dal/UUniMetaData.h"
 #include "platform/dal/UUniScript.h"

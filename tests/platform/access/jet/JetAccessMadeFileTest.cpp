@@ -10,7 +10,7 @@
 #include <optional>
 #include <set>
 
-#include "JetReaders.h"
+#include "AccessReaders.h"
 #include "JetTestTables.h"
 #include "platform/access/jet/UJetDatabase.h"
 #include "platform/os/UErrors.h"

@@ -4,7 +4,7 @@
 
 #include <filesystem>
 
-#include "JetReaders.h"
+#include "AccessReaders.h"
 #include "JetTestTables.h"
 #include "platform/access/jet/UJetDatabase.h"
 #include "platform/os/UErrors.h"

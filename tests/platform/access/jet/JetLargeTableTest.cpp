@@ -1,7 +1,7 @@
 // 100,000 rows with an autonumber key, a unique text index and Memo values, then changes.
 #include <gtest/gtest.h>
 
-#include "JetReaders.h"
+#include "AccessReaders.h"
 #include "JetTestTables.h"
 #include "platform/access/jet/UJetDatabase.h"
 #include "support/TestSupport.h"

@@ -11,7 +11,7 @@
 #include <functional>
 #include <iterator>
 
-#include "JetReaders.h"
+#include "AccessReaders.h"
 #include "JetTestTables.h"
 #include "platform/access/jet/UJetDatabase.h"
 #include "platform/os/UErrors.h"

@@ -4,7 +4,7 @@
 #include <filesystem>
 #include <map>
 
-#include "JetReaders.h"
+#include "AccessReaders.h"
 #include "JetTestTables.h"
 #include "JetTestValues.h"
 #include "platform/access/jet/UJetDatabase.h"

@@ -8,7 +8,7 @@
 #include <filesystem>
 #include <functional>
 
-#include "JetReaders.h"
+#include "AccessReaders.h"
 #include "JetTestTables.h"
 #include "platform/access/jet/UJetDatabase.h"
 #include "platform/os/UErrors.h"
