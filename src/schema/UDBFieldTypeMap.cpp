@@ -195,7 +195,8 @@ struct TDestRow {
 };
 
 // Neutral name = destination type, per kind. DB2 LOBs carry the largest length DB2 still logs (a
-// bare LOB holds only 1M), and DB2 money holds every Access Currency value.
+// bare LOB holds only 1M), DB2 money holds every Access Currency value, and an Access Binary
+// column (at most 255 bytes) stays a short binary that can be indexed.
 // clang-format off
 const TDestRow DestRows[] = {
     //            access        mssql             oracle       mysql       db2             postgres     sqlite         dbf
@@ -206,7 +207,7 @@ const TDestRow DestRows[] = {
     {"blob",      {"longbinary", "varbinary(MAX)", "blob",      "longblob", "blob(1G)",     "bytea",     "blob",        "blob"}},
     {"clob",      {"longchar",   "varchar(MAX)",   "clob",      "longtext", "clob(1G)",     "text",      "clob",        "memo"}},
     {"nclob",     {"longchar",   "nvarchar(MAX)",  "nclob",     "longtext", "dbclob(512M)", "text",      "ntext",       "memo"}},
-    {"raw",       {"binary",     "binary",         "raw",       "binary",   "blob",         "bytea",     "bit varying", "blob"}},
+    {"raw",       {"binary",     "binary",         "raw",       "binary",   "varbinary",    "bytea",     "bit varying", "blob"}},
     {"bigint",    {"integer",    "bigint",         "number",    "bigint",   "bigint",       "bigint",    "integer",     "integer"}},
     {"int",       {"integer",    "int",            "number",    "int",      "integer",      "bigint",    "integer",     "integer"}},
     {"bit",       {"bit",        "bit",            "number(1)", "boolean",  "smallint",     "boolean",   "boolean",     "logical"}},
@@ -349,7 +350,7 @@ std::string TDBFieldTypeMap::ConvertType(const std::string& typeText) const {
 }
 
 std::string TDBFieldTypeMap::AdjustLength(const std::string& typeText) const {
-    static const char* const bareTypes[] = {"varchar", "varchar2", "nvarchar", "nvarchar2", "char", "nchar"};
+    static const char* const bareTypes[] = {"varchar", "varchar2", "nvarchar", "nvarchar2", "char", "nchar", "varbinary"};
     for (const char* bare : bareTypes)
         if (typeText == bare) return typeText + "(255)";
 

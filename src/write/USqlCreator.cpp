@@ -1,6 +1,7 @@
 #include "write/USqlCreator.h"
 
 #include <algorithm>
+#include <cctype>
 #include <string_view>
 
 #include "app/ULogger.h"
@@ -151,6 +152,20 @@ void TSqlCreator::ClassifyColumns() {
     }
 }
 
+namespace {
+
+// The n of a format's "FFn": the digits of second fractions it reads; 0 without one.
+int FractionDigits(const std::string& databaseFormat) {
+    size_t at = UpperCase(databaseFormat).find("FF");
+    if (at == std::string::npos) return 0;
+    int digits = 0;
+    for (size_t k = at + 2; k < databaseFormat.size() && std::isdigit(static_cast<unsigned char>(databaseFormat[k])); ++k)
+        digits = digits * 10 + (databaseFormat[k] - '0');
+    return digits;
+}
+
+}  // namespace
+
 void TSqlCreator::DateExpr(int i, std::string& head, std::string& tail) const {
     head.clear();
     tail.clear();
@@ -158,8 +173,13 @@ void TSqlCreator::DateExpr(int i, std::string& head, std::string& tail) const {
     const std::string& name = Columns()[i];
     const std::string d = FTableStruct->DateParser().ToDatabaseFormat(FTableStruct->DateFormats.Value(name));
     if (Trim(d).empty() || SameText(d, "auto detect")) return;
-    head = FHelper->GetStringToDateFunction(FieldType(i)) + "(";
-    tail = ",'" + FHelper->EscapeString(d) + "')";
+    const std::string function = FHelper->GetStringToDateFunction(FieldType(i));
+    head = function + "(";
+    tail = ",'" + FHelper->EscapeString(d) + "'";
+    // TIMESTAMP_FORMAT keeps six digits of fraction unless told more.
+    if (const int digits = FractionDigits(d); SameText(function, "TIMESTAMP_FORMAT") && digits > 6)
+        tail += "," + std::to_string(digits);
+    tail += ")";
 }
 
 void TSqlCreator::BuildValueExprs() {

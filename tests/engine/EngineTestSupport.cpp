@@ -154,6 +154,11 @@ void EngineTest::FailCommitsAfter(int passing) {
         ::unsetenv("MG_TEST_FAIL_COMMIT");
 }
 
+TUniConnection& EngineTest::DB2Connection() {
+    DB2({});
+    return *FDB2;
+}
+
 std::vector<std::string> EngineTest::DB2Rows(const std::string& sql) {
     DB2({});
     return Rows(*FDB2, sql);

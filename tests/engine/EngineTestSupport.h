@@ -50,6 +50,8 @@ class EngineTest : public TTempHomeTest {
     TUniConnection& AccessConnection();
     // Statements against the DB2 destination (through a connection of its own).
     void DB2(const std::vector<std::string>& statements);
+    // The test's own connection to the DB2 destination.
+    TUniConnection& DB2Connection();
     // The rows of a DB2 query, each row's texts joined with "|".
     std::vector<std::string> DB2Rows(const std::string& sql);
 

@@ -40,7 +40,7 @@ TCatalogColumn CatalogType(const std::string& typeText) {
     static const std::map<std::string, std::pair<std::string, int64_t>> types = {
         {"smallint", {"SMALLINT", 2}}, {"integer", {"INTEGER", 4}}, {"bigint", {"BIGINT", 8}},
         {"real", {"REAL", 4}},         {"double", {"DOUBLE", 8}},   {"timestamp", {"TIMESTAMP", 10}},
-        {"decimal", {"DECIMAL", 5}},   {"varchar", {"VARCHAR", 0}}, {"nvarchar", {"VARGRAPHIC", 0}},
+        {"decimal", {"DECIMAL", 5}},   {"varchar", {"VARCHAR", 0}}, {"nvarchar", {"VARGRAPHIC", 0}}, {"varbinary", {"VARBINARY", 0}},
         {"blob", {"BLOB", 1048576}},   {"clob", {"CLOB", 1048576}}, {"dbclob", {"DBCLOB", 1048576}},
     };
     std::string base = TypeBaseName(typeText);

@@ -36,8 +36,8 @@ TEST(DBFieldTypeMapTest, AccessToDB2) {
         {"datetime2", "timestamp(9)"},  // Date/Time Extended keeps its 100 ns steps
         {"bit", "smallint"},
         {"longbinary", "blob(1G)"},
-        {"binary(16)", "blob(16)"},
-        {"binary", "blob"},
+        {"binary(16)", "varbinary(16)"},
+        {"binary", "varbinary(255)"},
         {"complex", "varchar(255)"},  // no row: through "other"
         {"varchar(300)", "nvarchar(300)"},
         {"varchar(5000)", "clob"},

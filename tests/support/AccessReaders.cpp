@@ -110,6 +110,17 @@ std::vector<std::string> MdbTables(const std::string& file, bool withSystem) {
     return names;
 }
 
+std::vector<std::string> CalculatedColumns(const std::string& file, const std::string& table) {
+    TCommandResult r = RunCommand("mdb-prop " + ShellQuote(file) + " " + ShellQuote(table) + " 2>/dev/null");
+    std::vector<std::string> columns;
+    std::string current;
+    for (const std::string& line : SplitString(r.Output, '\n')) {
+        if (StartsWith(line, "name: ")) current = line.substr(6);
+        else if (StartsWith(Trim(line), "Expression:")) columns.push_back(current);
+    }
+    return columns;
+}
+
 std::vector<std::string> IndexOrder(const std::string& file, const std::string& table, const std::string& index,
                                     const std::string& column) {
     MdbHandle* mdb = mdb_open(file.c_str(), MDB_NOFLAGS);

@@ -15,6 +15,9 @@ std::string ShellQuote(const std::string& s);
 // Rows of mdb-export: NULL as "NULL", dates as "yyyy-mm-dd hh:nn:ss", binary as hex.
 std::vector<std::vector<std::string>> MdbExport(const std::string& file, const std::string& table);
 std::vector<std::string> MdbTables(const std::string& file, bool withSystem = false);
+// Columns of the table that Access computes from an expression (their "Expression" property, as
+// mdb-prop lists it).
+std::vector<std::string> CalculatedColumns(const std::string& file, const std::string& table);
 
 // Values of `column` in the order the index's pages list the rows, walked by libmdb. libmdb maps a
 // logical index to the real one of the same position: it cannot map one after relationship indexes.
