@@ -138,7 +138,8 @@ class TTableDestOptions : public TDestOptions {
     std::unique_ptr<TSqlWriter> FSqlFileWriter;
 };
 
-// The load type of a "Tables To Tables" session: "Replace", "Append" or "Struct Only".
+// The load type of a "Tables To Tables" session: "Replace", "Append" or "Struct Only", or "Update" or
+// "Upsert" by each table's primary key.
 class TDestBatchDBOptions : public TDataConvertModel {
   public:
     std::string LoadType;
