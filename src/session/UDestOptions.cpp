@@ -32,8 +32,9 @@ bool FindsRowsByKey(const std::string& loadType) {
 
 // The columns of a destination table's primary key, in key order, joined with ",".
 std::string PrimaryKeyOf(const std::string& schema, const std::string& table) {
+    const std::unique_ptr<TTableInfo> info = DestFactory().GetDictionary().GetTableInfo(schema, table);
     std::vector<std::string> columns;
-    for (const auto& [column, isKey] : DestFactory().GetDictionary().GetTableInfo(schema, table)->PrimaryKeys.Entries())
+    for (const auto& [column, isKey] : info->PrimaryKeys.Entries())
         if (LenientBool(isKey)) columns.push_back(column);
     return JoinText(columns, ",");
 }
