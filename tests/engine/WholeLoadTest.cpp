@@ -33,8 +33,7 @@ class WholeLoadTest : public EngineTest {
 
 // 1,500 rows, so that a load committed every 1,000 rows would leave a part behind.
 TEST_F(WholeLoadTest, ReplaceThatEndsShortKeepsTheOldRows) {
-    FillAccessTable("Items", 1500, "n");
-    Access({"update [Items] set [Name] = 'far too long' where [ID] between 1101 and 1104"});
+    FillAccessTable("Items", 1500, [](int i) { return i > 1100 && i <= 1104 ? "far too long" : "n"; });
     struct TCase {
         const char* Name;
         const char* Allowance;
