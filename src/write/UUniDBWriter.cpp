@@ -93,8 +93,13 @@ void TUniDBWriter::BeforeWork() {
     AbortWork();
     BeforeClear();
     if (FSkipWork) return;
-    FRowsBefore = CountTableRows();
     StartExecutor();
+    try {
+        FRowsBefore = CountTableRows();
+    } catch (...) {
+        AbortWork();
+        throw;
+    }
     if (AllOrNothing()) ClearForReplace();
     AfterClear();
 }

@@ -2,7 +2,7 @@
 // TDBWriter: a writer into a database table described by a destination table structure, with the
 // statement builder of its rows. TUniDBWriter: writes through the data access layer with a write
 // strategy chosen by kind and load type (Append, Replace, Update, Upsert), and checks the table's
-// row count against the rows it wrote before the load's last commit.
+// row count against the rows it wrote.
 #include <cstdint>
 #include <memory>
 #include <string>
