@@ -227,6 +227,9 @@ void TGridDataConverter::HandleWriteFailure(const TSourceRow& row, const std::st
 
 void TGridDataConverter::EndConvert() {
     FinishReading();
+    // The rejected rows are named whether or not the load then stands.
+    if (FBadFileCreator->HasRows())
+        ReportLoopFailure("Please see the Bad File: " + FBadFileCreator->Path() + ".");
     if (EndedShort() && LoadsAllOrNothing())
         throw EError(std::string("The load ended before the source's end (") +
                      (IsStopped() ? "stopped" : "more rejected rows than allowed") +
@@ -244,8 +247,6 @@ void TGridDataConverter::EndConvert() {
         FWorkOpen = false;
     }
     Debug("TGridDataConverter.EndConvert Done");
-    if (FBadFileCreator->HasRows())
-        ReportLoopFailure("Please see the Bad File: " + FBadFileCreator->Path() + ".");
     TIterativeConverter::EndConvert();
     if (!EndsWork()) FLoadWritten += Status().Converted;
 }

@@ -55,6 +55,7 @@ TEST_F(WholeLoadTest, ReplaceThatEndsShortKeepsTheOldRows) {
         EXPECT_EQ(run.Outcome.Failed, c.Failed ? 1 : 0) << c.Name << "\n" << run.LogText();
         EXPECT_EQ(run.Outcome.Partly, c.Failed ? 0 : 1) << c.Name;
         EXPECT_EQ(run.Logged("Replace rolled back: the table keeps its 2 rows"), c.Failed) << c.Name;
+        EXPECT_NE(run.LogText().find("Please see the Bad File: "), std::string::npos) << c.Name;
         EXPECT_EQ(DB2Rows("select count(*), min(ID) from ITEMS"), c.Rows) << c.Name;
         DB2({"drop table ITEMS"});
     }
