@@ -195,6 +195,10 @@ int TConvertSession::GetItemCount() {
     return FItemMap->ItemCount();
 }
 
+std::vector<std::string> TConvertSession::RunNotes() {
+    return FSourceSet->RunNotes(GetItemCount());
+}
+
 void TConvertSession::ConfigOne(int index) {
     FItemMap->ConfigOne(index);
     TLogger& log = TLog::GetLogger("Global");

@@ -77,6 +77,8 @@ class TConvertSession : public TTaskSession {
     std::string Description() override;
 
     int GetItemCount();
+    // Lines a run reports before its items: source tables it leaves out, or why it has none.
+    std::vector<std::string> RunNotes();
     // Makes item `index` the configured item of both sets and points the convert item at it.
     void ConfigOne(int index);
     bool NeedConvert();

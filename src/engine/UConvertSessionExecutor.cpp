@@ -101,6 +101,7 @@ void TConvertSessionExecutor::Convert() {
     std::vector<std::string> failed, succeeded;
     int attempted = 0;
     Report("Start Convert");
+    for (const std::string& note : FConvertSession->RunNotes()) Report(note);
     for (int i = 0; i < FItemCount && !FStopFlag; ++i) {
         ++attempted;
         ConvertItem(i, failed, succeeded);
@@ -179,6 +180,8 @@ void TConvertSessionExecutor::ReportKeptRows() {
 
 // What the writer and the bad file have to say about the item.
 void TConvertSessionExecutor::ReportItemLines() {
+    const std::string rows = FConverter->SourceRowsLine();
+    if (!rows.empty()) Report(rows);
     TConvertItem& item = FConvertSession->Item();
     if (TDataWriter* writer = item.DataWriter())
         for (const std::string& line : writer->TakeReportLines()) Report(line);

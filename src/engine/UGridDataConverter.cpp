@@ -11,6 +11,7 @@
 #include "read/UDataReader.h"
 #include "write/UBadFileCreator.h"
 #include "write/UDataWriter.h"
+#include "write/UUniDBWriter.h"
 
 TGridDataConverter::TGridDataConverter() = default;
 TGridDataConverter::~TGridDataConverter() = default;
@@ -48,6 +49,11 @@ bool TGridDataConverter::EndsWork() const {
     return !FItem->ShareWriter() || FItem->IsLastItem();
 }
 
+bool TGridDataConverter::LoadsAllOrNothing() const {
+    const auto* writer = dynamic_cast<const TDBWriter*>(FDataWriter);
+    return writer && writer->AllOrNothing();
+}
+
 void TGridDataConverter::Init() {
     // Nothing of the previous item may be touched again: its reader may be gone.
     FDataReader = nullptr;
@@ -56,6 +62,7 @@ void TGridDataConverter::Init() {
     FRows.reset();
     FFieldNames.clear();
     FKeptRows = 0;
+    FLoopBegan = false;
     Status().Converted = 0;
     Status().Errors = 0;
     if (!FItem) throw EError("TGridDataConverter.Init: no convert item.");
@@ -86,7 +93,24 @@ void TGridDataConverter::Init() {
 
 void TGridDataConverter::CalcTotalRows() {
     Status().Total = FDataReader->TotalRows();
+    FSourceRows = Status().Total;
+    FLoopBegan = true;
     Debug("CalcTotalRows: " + std::to_string(Status().Total));
+}
+
+std::string TGridDataConverter::SourceRowsLine() {
+    if (!FLoopBegan) return "";
+    const TConvertStatus& status = Status();
+    return "Source rows: " + (FSourceRows < 0 ? std::string("unknown") : std::to_string(FSourceRows)) +
+           "; read: " + std::to_string(status.Converted + status.Errors) +
+           "; rejected: " + std::to_string(status.Errors);
+}
+
+void TGridDataConverter::CheckRowsRead() {
+    const int read = Status().Converted + Status().Errors;
+    if (EndedShort() || FSourceRows < 0 || read == FSourceRows) return;
+    throw EError("Row count check failed: the source holds " + std::to_string(FSourceRows) + " rows, " +
+                 std::to_string(read) + " were read");
 }
 
 void TGridDataConverter::StartConvert() {
@@ -206,6 +230,14 @@ void TGridDataConverter::HandleWriteFailure(const TSourceRow& row, const std::st
 
 void TGridDataConverter::EndConvert() {
     FinishReading();
+    // The rejected rows are named whether or not the load then stands.
+    if (FBadFileCreator->HasRows())
+        ReportLoopFailure("Please see the Bad File: " + FBadFileCreator->Path() + ".");
+    if (EndedShort() && LoadsAllOrNothing())
+        throw EError(std::string("The load ended before the source's end (") +
+                     (IsStopped() ? "stopped" : "more rejected rows than allowed") +
+                     "): a Replace loads every row or none");
+    CheckRowsRead();
     if (EndsWork()) {
         Debug("TGridDataConverter.EndConvert DataWriter.AfterWork");
         try {
@@ -218,8 +250,6 @@ void TGridDataConverter::EndConvert() {
         FWorkOpen = false;
     }
     Debug("TGridDataConverter.EndConvert Done");
-    if (FBadFileCreator->HasRows())
-        ReportLoopFailure("Please see the Bad File: " + FBadFileCreator->Path() + ".");
     TIterativeConverter::EndConvert();
     if (!EndsWork()) FLoadWritten += Status().Converted;
 }
@@ -229,7 +259,7 @@ void TGridDataConverter::AbortConvert() {
     bool lost = FailureLostWork();
     FinishReading();
     if (!FWorkOpen || !FDataWriter) return;
-    if (FItem->ShareWriter() && !lost) {
+    if (FItem->ShareWriter() && !lost && !LoadsAllOrNothing()) {
         // Earlier items' rows are in this load too: keep it, with this item's rows written so far.
         FKeptRows = Status().Converted;
         if (!EndsWork()) {

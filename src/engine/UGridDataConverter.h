@@ -26,6 +26,9 @@ class TGridDataConverter : public TIterativeConverter {
     // kept in a shared load that later items commit); nothing when the writer cannot tell. Negative
     // when the rollback also took rows that earlier items of a shared load had written.
     std::optional<int> KeptRows() const { return FKeptRows; }
+    // After an item whose loop began: "Source rows: N; read: R; rejected: E" (N is "unknown" when
+    // the source could not count its rows); empty otherwise.
+    std::string SourceRowsLine();
 
   protected:
     void Init() override;
@@ -42,6 +45,10 @@ class TGridDataConverter : public TIterativeConverter {
   private:
     bool StartsWork() const;
     bool EndsWork() const;
+    // A load that takes every row or none (Replace) is undone when the item ends short of its source.
+    bool LoadsAllOrNothing() const;
+    // Fails the item when the loop did not see every row the source counted.
+    void CheckRowsRead();
     // Rows are read ahead on a thread of their own unless both sides share one database engine or
     // the reader's values differ from what the bad file shows.
     std::unique_ptr<TRowSource> MakeRowSource() const;
@@ -65,4 +72,6 @@ class TGridDataConverter : public TIterativeConverter {
     bool FSharedWorkLost = false;
     int FLoadWritten = 0;  // rows the earlier items of the writer's current work wrote
     std::optional<int> FKeptRows;
+    int FSourceRows = -1;  // counted when the loop began; -1: unknown
+    bool FLoopBegan = false;
 };

@@ -105,7 +105,7 @@ void TIterativeConverter::RunLoop() {
 
 bool TIterativeConverter::StopTest() {
     if (FStopped) return true;
-    if (FErrorsToAllow > 0 && FErrorsToAllow < FStatus.Errors) {
+    if (OverAllowance()) {
         std::string message = "Maxinum error count (" + std::to_string(FErrorsToAllow) + ") exceeded. ";
         TLog::GetLogger().Info(message);
         FStatus.SetMessage(message);

@@ -46,6 +46,10 @@ class TIterativeConverter {
     // The loop ends before the next row; the current row is finished first.
     void Stop() { FStopped = true; }
     bool IsStopped() const { return FStopped; }
+    // More rows failed than the allowance lets through.
+    bool OverAllowance() const { return FErrorsToAllow > 0 && FErrorsToAllow < FStatus.Errors; }
+    // The item did not take every row of its source: stopped, or over the allowance.
+    bool EndedShort() const { return FStopped || OverAllowance(); }
 
     TConvertStatus& Status() { return FStatus; }
     // The loop step in progress ("HasNext", "ConvertOneRecord", "DoAfterConvertOneRecord", "Next").

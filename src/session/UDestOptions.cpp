@@ -2,7 +2,10 @@
 
 #include <algorithm>
 
+#include "db/UDBDictionary.h"
 #include "db/UDBObjectFactory.h"
+#include "db/UNameValueList.h"
+#include "db/UTableInfo.h"
 #include "platform/dal/UFieldType.h"
 #include "platform/os/UErrors.h"
 #include "platform/os/UMyIniFile.h"
@@ -23,6 +26,19 @@ TDBObjectFactory& DestFactory() {
 }
 
 const char* const LoadTypeNumbers[] = {"Append", "Replace", "Update", "Upsert"};
+
+bool FindsRowsByKey(const std::string& loadType) {
+    return SameText(loadType, "Update") || SameText(loadType, "Upsert");
+}
+
+// The columns of a destination table's primary key, in key order, joined with ",".
+std::string PrimaryKeyOf(const std::string& schema, const std::string& table) {
+    const std::unique_ptr<TTableInfo> info = DestFactory().GetDictionary().GetTableInfo(schema, table);
+    std::vector<std::string> columns;
+    for (const auto& [column, isKey] : info->PrimaryKeys.Entries())
+        if (LenientBool(isKey)) columns.push_back(column);
+    return JoinText(columns, ",");
+}
 
 }  // namespace
 
@@ -320,11 +336,19 @@ std::string TSchemaContainOptions::Description() {
                                          : FSchemaOptions.Schema;
 }
 
+// Update and Upsert find each table's rows by its primary key.
 void TSchemaContainOptions::PrepareItem(TDestOptions& options, const TReferableItems& items) {
     auto& table = dynamic_cast<TTableDestOptions&>(options);
     table.SetSchema(FSchemaOptions.Schema);
     table.SetTable(items.DestItem);
     table.SetLoadType(FBatchOptions.LoadType);
+    table.SetUpdateKey("");
+    if (FindsRowsByKey(FBatchOptions.LoadType)) {
+        table.SetUpdateKey(PrimaryKeyOf(table.GetSchema(), table.GetTable()));
+        if (table.GetUpdateKey().empty())
+            throw EError("The table \"" + table.GetTable() + "\" has no primary key, by which " +
+                         FBatchOptions.LoadType + " finds its rows");
+    }
     table.ClearFields();
     table.Refresh();
 }

@@ -139,8 +139,9 @@ class TTableDestOptions : public TDestOptions {
     std::unique_ptr<TSqlWriter> FSqlFileWriter;
 };
 
-// The load type of a "Tables To Tables" session: "Replace", "Append" or "Struct Only"; and how the
-// tables it creates are named ("NameStyle": "Source" or "DB2", kept only when not the configured one).
+// The load type of a "Tables To Tables" session: "Replace", "Append" or "Struct Only", or "Update" or
+// "Upsert" by each table's primary key; and how the tables it creates are named ("NameStyle":
+// "Source" or "DB2", kept only when not the configured one).
 class TDestBatchDBOptions : public TDataConvertModel {
   public:
     std::string LoadType;

@@ -136,7 +136,9 @@ void TTableItemMapDestColumnOptions::SaveToFile(const std::string& fileName, con
 
 void TTableItemMapDestColumnOptions::LoadFromFile(const std::string& fileName, const std::string& section) {
     TMyIniFile ini(fileName);
-    *FItems = ParseTableMaps(ini.ReadString(section, "TableMaps", ""));
+    const std::string tableMaps = ini.ReadString(section, "TableMaps", "");
+    // A session that chose no tables (a database without user tables) has no table maps either.
+    if (!FItems->empty() || !Trim(tableMaps).empty()) *FItems = ParseTableMaps(tableMaps);
     std::string maps = ini.ReadString(section, "FieldsMaps", "");
     if (maps.find(';') == std::string::npos) maps = ReplaceAll(maps, "#", ";");
     FieldsMaps = {};

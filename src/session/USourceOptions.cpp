@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "app/ULogger.h"
+#include "db/UDBDictionary.h"
 #include "db/UDBObjectFactory.h"
 #include "platform/dal/UUniConnection.h"
 #include "platform/dal/UUniQuery.h"
@@ -439,11 +440,6 @@ bool TSchemaChoiceOptions::Equals(TDataConvertModel& other) {
     return FSchemaOptions.Equals(o.FSchemaOptions) && FItemsOptions.Equals(o.FItemsOptions);
 }
 
-std::string TSchemaChoiceOptions::FirstItem() {
-    if (FItemsOptions.SelectedItems.empty()) throw EError("List index out of bounds (0)");
-    return FItemsOptions.SelectedItems.front();
-}
-
 void TSchemaChoiceOptions::PrepareItem(TSourceOptions& options, int index) {
     const auto& items = FItemsOptions.SelectedItems;
     if (index < 0 || index >= static_cast<int>(items.size()))
@@ -457,6 +453,21 @@ int TSchemaChoiceOptions::IndexOfItem(const std::string& name) {
     for (size_t i = 0; i < items.size(); ++i)
         if (SameText(items[i], name)) return static_cast<int>(i);
     return -1;
+}
+
+std::vector<std::string> TSchemaChoiceOptions::RunNotes(int itemCount) {
+    TDBDictionary& dictionary = SourceFactory().GetDictionary();
+    std::vector<std::string> notes;
+    for (const TLinkedTableInfo& link : dictionary.GetLinkedTables())
+        if (!link.TargetExists)
+            notes.push_back("Linked table \"" + link.Name + "\" skipped: its target, table \"" + link.ForeignName +
+                            "\" in \"" + link.Database + "\", is missing");
+    if (itemCount > 0) return notes;
+    if (dictionary.GetTables(FSchemaOptions.Schema).empty())
+        notes.push_back(dictionary.GetDatabase() + " holds no user tables: nothing to convert");
+    else
+        notes.push_back("The session chooses no tables: nothing to convert");
+    return notes;
 }
 
 std::string TSchemaChoiceOptions::Description() {
@@ -504,7 +515,7 @@ void TNItemSourceSetOptions::LoadFromFile(const std::string& fileName, const std
     // Older batch files hold no source option keys of their own: they keep the defaults.
     if (SetType == "SetTypeNTo1" || ReadWholeText(fileName).find("MapColumns=") != std::string::npos)
         FSourceOptions->LoadFromFile(fileName, section);
-    FChoice->FirstItem();
+    if (FChoice->ItemCount() == 0) return;  // a database without user tables: the run says so
     FChoice->PrepareItem(*FSourceOptions, 0);
     FSourceOptions->Refresh();
 }

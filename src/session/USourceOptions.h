@@ -204,13 +204,15 @@ class TSourceSetChoiceOptions : public TDataConvertModel {
   public:
     virtual std::string ItemToText(const std::string& text) { return text; }
     virtual std::string TextToItem(const std::string& text) { return text; }
-    virtual std::string FirstItem() = 0;
     virtual int ItemCount() = 0;
     virtual void PrepareItem(TSourceOptions& options, int index) = 0;
     virtual int IndexOfItem(const std::string& name) = 0;
     virtual std::vector<std::string> Items() = 0;
     virtual std::string Description() = 0;
     virtual std::string DefaultDestName(const std::string& sourceName) { return sourceName; }
+    // What a run of itemCount items reports before them: the source's tables it leaves out, or why
+    // it has nothing to convert.
+    virtual std::vector<std::string> RunNotes(int /*itemCount*/) { return {}; }
 };
 
 class TSchemaChoiceOptions : public TSourceSetChoiceOptions {
@@ -218,14 +220,14 @@ class TSchemaChoiceOptions : public TSourceSetChoiceOptions {
     void SaveToFile(const std::string& fileName, const std::string& section) override;
     void LoadFromFile(const std::string& fileName, const std::string& section) override;
     bool Equals(TDataConvertModel& other) override;
-    // Fails with the list index error when nothing is chosen.
-    std::string FirstItem() override;
     int ItemCount() override { return static_cast<int>(FItemsOptions.SelectedItems.size()); }
     void PrepareItem(TSourceOptions& options, int index) override;
     int IndexOfItem(const std::string& name) override;
     std::vector<std::string> Items() override { return FItemsOptions.SelectedItems; }
     // The schema, or the source database's name without one.
     std::string Description() override;
+    // Linked tables whose target is missing; a database without user tables.
+    std::vector<std::string> RunNotes(int itemCount) override;
 
     TSourceSchemaOptions& SchemaOptions() { return FSchemaOptions; }
     TSourceItemsOptions& ItemsOptions() { return FItemsOptions; }
@@ -247,6 +249,8 @@ class TSourceSetOptions : public TDataConvertModel {
     virtual void PrepareItem(int index) = 0;
     virtual int ItemCount() = 0;
     virtual std::string Description() = 0;
+    // What a run of itemCount items reports before them (see TSourceSetChoiceOptions).
+    virtual std::vector<std::string> RunNotes(int /*itemCount*/) { return {}; }
 
   protected:
     std::unique_ptr<TSourceOptions> FSourceOptions;
@@ -279,6 +283,7 @@ class TNItemSourceSetOptions : public TSourceSetOptions {
     void PrepareItem(int index) override;
     int ItemCount() override { return FChoice->ItemCount(); }
     std::string Description() override { return FChoice->Description(); }
+    std::vector<std::string> RunNotes(int itemCount) override { return FChoice->RunNotes(itemCount); }
 
     int IndexOfItem(const std::string& name) { return FChoice->IndexOfItem(name); }
     std::vector<std::string> Items() { return FChoice->Items(); }

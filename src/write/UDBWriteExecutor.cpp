@@ -61,7 +61,7 @@ void TDBWriteExecutor::RowDone(int row) {
         return;
     }
     ++FUncommitted;
-    if ((row + 1) % FBatchSize != 0) return;
+    if (FOneUnitOfWork || (row + 1) % FBatchSize != 0) return;
     Commit();
     try {
         FQuery->Connection()->StartTransaction();

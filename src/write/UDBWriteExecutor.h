@@ -1,7 +1,8 @@
 #pragma once
 // TDBWriteExecutor: a write strategy of the database writer: how the rows' statements run. It
-// keeps the load's unit of work: a transaction committed every BatchSize rows and at the end, so
-// it knows which rows are stored and when a failure has lost the uncommitted ones.
+// keeps the load's unit of work: a transaction committed every BatchSize rows and at the end (or
+// at the end only), so it knows which rows are stored and when a failure has lost the uncommitted
+// ones.
 #include <memory>
 #include <string>
 
@@ -21,6 +22,8 @@ class TDBWriteExecutor {
     static std::unique_ptr<TDBWriteExecutor> Create(const std::string& strategy);
 
     void SetCreator(TSqlCreator* creator) { FCreator = creator; }
+    // The whole load is one unit of work, committed by End alone (set before Begin).
+    void SetOneUnitOfWork(bool one) { FOneUnitOfWork = one; }
     // The writer's query, on the destination connection (not owned).
     virtual void SetQuery(TUniQuery* query);
 
@@ -40,6 +43,8 @@ class TDBWriteExecutor {
     virtual void SetPrepared(int row, int column, const std::string& text, const TPreparedValue& value);
     // Rolls back what is not committed (the load did not reach its end).
     void Abort();
+    // EWriteAborted when an earlier failure lost the unit of work.
+    void CheckNotAborted() const;
 
     int CommittedRows() const { return FCommitted; }
     // Update rows that found no destination row since the last call.
@@ -53,7 +58,6 @@ class TDBWriteExecutor {
     // Raises the failure of a statement: EWriteAborted when it lost the unit of work (SQLSTATE
     // class 40 or 08, or the connection is gone), a row failure otherwise.
     [[noreturn]] void Fail(const std::string& statement, const std::exception& error);
-    void CheckNotAborted() const;
     void NoteUnmatched() { ++FUnmatched; }
     TDBHelper& Helper() const { return *FHelper; }
 
@@ -68,6 +72,7 @@ class TDBWriteExecutor {
 
     std::unique_ptr<TDBHelper> FHelper;  // of the connection's provider
     bool FUseTransaction = false;
+    bool FOneUnitOfWork = false;
     int FCommitted = 0;
     int FUncommitted = 0;
     int FUnmatched = 0;

@@ -53,6 +53,10 @@ std::string TDBWriter::LoadType() const {
     return FTableStruct ? FTableStruct->LoadType : std::string();
 }
 
+bool TDBWriter::AllOrNothing() const {
+    return SameText(LoadType(), "replace");
+}
+
 TUniDBWriter::TUniDBWriter() : FQuery(std::make_unique<TUniQuery>()) {}
 
 TUniDBWriter::~TUniDBWriter() = default;
@@ -79,16 +83,24 @@ void TUniDBWriter::CheckSetup() const {
 }
 
 // The statement is prepared and the unit of work begun before Replace clears the table, inside that
-// unit of work: a load that cannot start, or fails before its first commit, leaves the old rows.
+// unit of work; a Replace commits only at the end, so a load that cannot start or does not finish
+// leaves the old rows.
 void TUniDBWriter::BeforeWork() {
     FRowCount = 0;
+    FWritten = 0;
     FSkipWork = false;
     CheckSetup();
     AbortWork();
     BeforeClear();
     if (FSkipWork) return;
     StartExecutor();
-    if (SameText(LoadType(), "replace")) ClearForReplace();
+    try {
+        FRowsBefore = CountTableRows();
+    } catch (...) {
+        AbortWork();
+        throw;
+    }
+    if (AllOrNothing()) ClearForReplace();
     AfterClear();
 }
 
@@ -97,6 +109,7 @@ void TUniDBWriter::StartExecutor() {
     FExecutor = TDBWriteExecutor::Create(FStrategy);
     FExecutor->SetCreator(FCreator.get());
     FExecutor->SetQuery(FQuery.get());
+    FExecutor->SetOneUnitOfWork(AllOrNothing());
     try {
         FExecutor->Begin();
     } catch (...) {
@@ -117,17 +130,63 @@ void TUniDBWriter::ClearForReplace() {
     }
 }
 
+int64_t TUniDBWriter::CountTableRows() const {
+    TUniQuery count(FQuery->Connection());
+    count.SetSQL("select count(*) from " + FCreator->QualifiedTable());
+    count.Open();
+    return count.Fields(0).AsLargeInt();
+}
+
+std::pair<int64_t, int64_t> TUniDBWriter::ExpectedRows() const {
+    const std::string loadType = LowerCase(LoadType());
+    if (loadType == "replace") return {FWritten, FWritten};
+    if (loadType == "update") return {FRowsBefore, FRowsBefore};
+    if (loadType == "upsert") return {FRowsBefore, FRowsBefore + FWritten};  // some rows were updates
+    return {FRowsBefore + FWritten, FRowsBefore + FWritten};
+}
+
+// A row that the table did not take, or took twice, while its statement reported success, fails the
+// load (before its last commit where the connection can count it there).
+void TUniDBWriter::CheckRowCount() {
+    int64_t rows = 0;
+    try {
+        rows = CountTableRows();
+    } catch (const std::exception& e) {
+        throw EWriteAborted("The rows of the load could not be counted: " + std::string(e.what()));
+    }
+    AddReportLine("Destination rows: " + std::to_string(rows) + "; before the load: " +
+                  std::to_string(FRowsBefore) + "; written: " + std::to_string(FWritten));
+    const auto [low, high] = ExpectedRows();
+    if (rows >= low && rows <= high) return;
+    throw EError("Row count check failed: the table holds " + std::to_string(rows) + " rows where " +
+                 std::to_string(low) + (high == low ? "" : " to " + std::to_string(high)) +
+                 " were expected");
+}
+
 void TUniDBWriter::AbortWork() {
     if (!FExecutor) return;
     FCommittedRows = FExecutor->CommittedRows();
     FUnmatchedRows += FExecutor->TakeUnmatchedRows();
     FExecutor->Abort();
     FExecutor.reset();
+    if (AllOrNothing()) ReportRollback();
+}
+
+void TUniDBWriter::ReportRollback() {
+    try {
+        AddReportLine("Replace rolled back: the table keeps its " + std::to_string(CountTableRows()) + " rows");
+    } catch (const std::exception& e) {
+        AddReportLine("Replace rolled back: the table keeps its old rows (not counted: " + std::string(e.what()) +
+                      ")");
+    }
 }
 
 void TUniDBWriter::AfterWork() {
     if (!FExecutor) return;
     try {
+        FExecutor->CheckNotAborted();
+        if (CountsBeforeCommit()) CheckRowCount();
+        BeforeCommit();
         FExecutor->End();
     } catch (...) {
         AbortWork();
@@ -136,6 +195,7 @@ void TUniDBWriter::AfterWork() {
     FCommittedRows = FExecutor->CommittedRows();
     FUnmatchedRows += FExecutor->TakeUnmatchedRows();
     FExecutor.reset();
+    if (!CountsBeforeCommit()) CheckRowCount();
     AfterWorkDone();
 }
 
@@ -179,6 +239,7 @@ void TUniDBWriter::Write() {
     if (!FExecutor) throw EError("TUniDBWriter.Write: the work has not begun");
     const int row = FRowCount++;
     FExecutor->ExecuteRow(row);
+    ++FWritten;
 }
 
 int TUniDBWriter::CommittedRows() const {
@@ -190,6 +251,8 @@ std::vector<std::string> TUniDBWriter::TakeReportLines() {
     if (FExecutor) FUnmatchedRows += FExecutor->TakeUnmatchedRows();
     if (FUnmatchedRows > 0) lines.push_back(std::to_string(FUnmatchedRows) + " rows matched no row");
     FUnmatchedRows = 0;
+    lines.insert(lines.end(), FReportLines.begin(), FReportLines.end());
+    FReportLines.clear();
     return lines;
 }
 

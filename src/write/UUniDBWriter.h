@@ -1,9 +1,12 @@
 #pragma once
 // TDBWriter: a writer into a database table described by a destination table structure, with the
 // statement builder of its rows. TUniDBWriter: writes through the data access layer with a write
-// strategy chosen by kind and load type (Append, Replace, Update, Upsert).
+// strategy chosen by kind and load type (Append, Replace, Update, Upsert), and checks the table's
+// row count against the rows it wrote.
+#include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "write/UDataWriter.h"
@@ -31,6 +34,9 @@ class TDBWriter : public TDataWriter {
     bool NeedsSourceSample() const override;
     void ReadSourceSample(const TSampleRows& rows) override;
     std::string LoadType() const;
+    // Replace takes every row or none: its load is one unit of work, and a load that ends short
+    // of the source is undone.
+    bool AllOrNothing() const;
 
   protected:
     // The value a binary destination column stores: the bytes of a binary source column's hex text.
@@ -77,16 +83,31 @@ class TUniDBWriter : public TDBWriter {
     const std::string& Strategy() const { return FStrategy; }
 
   protected:
-    // Hooks around clearing for Replace and after the work; none does anything here.
+    // Hooks around clearing for Replace, before the load's last commit (its rows are in, inside
+    // its unit of work) and after the work; none does anything here.
     virtual void BeforeClear() {}
     virtual void AfterClear() {}
+    virtual void BeforeCommit() {}
     virtual void AfterWorkDone() {}
     void SetStrategy(const std::string& strategy) { FStrategy = strategy; }
+    // Whether the load's connection sees its own uncommitted rows, so that the row count is checked
+    // before the last commit; otherwise it is checked after it.
+    virtual bool CountsBeforeCommit() const { return false; }
+    // A line for this item's report.
+    void AddReportLine(const std::string& line) { FReportLines.push_back(line); }
+    // Rows passed to Write that the destination took.
+    int WrittenRows() const { return FWritten; }
     bool FSkipWork = false;
 
   private:
     void StartExecutor();
     void ClearForReplace();
+    // The rows in the destination table, as the load's connection sees them.
+    int64_t CountTableRows() const;
+    // The rows the table may hold after the load: from the count before it and the rows written.
+    std::pair<int64_t, int64_t> ExpectedRows() const;
+    void CheckRowCount();
+    void ReportRollback();
 
     std::unique_ptr<TDBWriteExecutor> FExecutor;  // alive between BeforeWork and AfterWork
     std::unique_ptr<TUniQuery> FQuery;
@@ -94,4 +115,7 @@ class TUniDBWriter : public TDBWriter {
     std::string FStrategy;
     int FCommittedRows = 0;  // of the last executor
     int FUnmatchedRows = 0;
+    int FWritten = 0;
+    int64_t FRowsBefore = 0;  // in the table when the work began, before Replace cleared it
+    std::vector<std::string> FReportLines;
 };

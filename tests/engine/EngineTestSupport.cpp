@@ -112,13 +112,17 @@ void EngineTest::Access(const std::vector<std::string>& statements) {
 }
 
 void EngineTest::FillAccessTable(const std::string& table, int count, const std::string& prefix) {
+    FillAccessTable(table, count, [&](int i) { return prefix + std::to_string(i); });
+}
+
+void EngineTest::FillAccessTable(const std::string& table, int count, const std::function<std::string(int)>& text) {
     TUniConnection& connection = AccessConnection();
     TUniQuery insert(&connection);
     insert.SetSQL("insert into [" + table + "] values (:id, :text)");
     connection.StartTransaction();
     for (int i = 1; i <= count; ++i) {
         insert.ParamByName("id").SetAsInteger(i);
-        insert.ParamByName("text").SetAsString(prefix + std::to_string(i));
+        insert.ParamByName("text").SetAsString(text(i));
         insert.Execute();
     }
     connection.Commit();

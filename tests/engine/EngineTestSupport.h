@@ -46,6 +46,8 @@ class EngineTest : public TTempHomeTest {
     void Access(const std::vector<std::string>& statements);
     // `count` rows (i, "<prefix><i>") for i = 1..count into an Access table of an integer and a text.
     void FillAccessTable(const std::string& table, int count, const std::string& prefix);
+    // The same with the text text(i).
+    void FillAccessTable(const std::string& table, int count, const std::function<std::string(int)>& text);
     // The Access source's connection (the file is made on first use).
     TUniConnection& AccessConnection();
     // Statements against the DB2 destination (through a connection of its own).

@@ -109,10 +109,11 @@ class SharedLoadFailureTest : public EngineTest {
         FillAccessTable("East", 3, "e");
         DB2({"create table REGIONS (ID integer, NAME varchar(20))", "insert into REGIONS values (0, 'old')"});
     }
-    TEngineRun RunRegions(const std::string& tables, int passingCommits) {
+    // loadType: 0 Append, 1 Replace.
+    TEngineRun RunRegions(const std::string& tables, int passingCommits, const std::string& loadType = "0") {
         std::string session =
             Session("regions.uls", {"ConvertType=TableSetToTable", "SourceType=TableSet", "DestType=Table",
-                                    "SelectedItems=" + tables, "DestTable=REGIONS", "LoadType=1"});
+                                    "SelectedItems=" + tables, "DestTable=REGIONS", "LoadType=" + loadType});
         FailCommitsAfter(passingCommits);
         TEngineRun run = Run(session);
         FailCommitsAfter(-1);
@@ -126,8 +127,7 @@ TEST_F(SharedLoadFailureTest, ALostLoadFailsTheLaterItemsAndKeepsTheOldRows) {
     EXPECT_TRUE(run.Logged(
         "The load into the shared destination was lost with an earlier item: To Table: \"REGIONS\""));
     EXPECT_TRUE(run.Logged("Total Convert Records: 0"));
-    EXPECT_EQ(DB2Rows("select ID, NAME from REGIONS"),
-              std::vector<std::string>{"0|old"});  // the clearing rolled back
+    EXPECT_EQ(DB2Rows("select ID, NAME from REGIONS"), std::vector<std::string>{"0|old"});
 }
 
 TEST_F(SharedLoadFailureTest, AFailedFinalCommitTakesBackTheEarlierItemsUncommittedRows) {
@@ -138,7 +138,16 @@ TEST_F(SharedLoadFailureTest, AFailedFinalCommitTakesBackTheEarlierItemsUncommit
         run.Logged("Records kept in the destination: 0; 500 records of the earlier items of this load were "
                    "rolled back with it"));
     EXPECT_TRUE(run.Logged("Total Convert Records: 1000"));
-    EXPECT_EQ(DB2Rows("select count(*) from REGIONS"), std::vector<std::string>{"1000"});
+    EXPECT_EQ(DB2Rows("select count(*) from REGIONS"), std::vector<std::string>{"1001"});
+}
+
+// A shared Replace commits once, after the last item: when that fails, the clearing goes with it.
+TEST_F(SharedLoadFailureTest, AFailedReplaceKeepsTheOldRows) {
+    TEngineRun run = RunRegions("North,South,East", 0, "1");
+    EXPECT_EQ(run.Outcome.Failed, 1) << run.LogText();
+    EXPECT_TRUE(run.Logged("Replace rolled back: the table keeps its 1 rows")) << run.LogText();
+    EXPECT_TRUE(run.Logged("Total Convert Records: 0"));
+    EXPECT_EQ(DB2Rows("select ID, NAME from REGIONS"), std::vector<std::string>{"0|old"});
 }
 
 // Tables created by a run are named by one rule, which the load, a rerun and the bad file follow:

@@ -51,8 +51,10 @@ TEST_F(RowLoopTest, CopiesEveryRowAndReportsTheItem) {
     EXPECT_TRUE(run.Executed);
     EXPECT_EQ(run.Outcome.Succeeded, 1);
     EXPECT_EQ(run.Log, (std::vector<std::string>{"Start Convert", "From Table: Items", "To Table: \"ITEMS\"",
-                                                 "3 records    Elapsed: 00:00:00", "Total Convert Records: 3",
-                                                 "End Convert"}));
+                                                 "3 records    Elapsed: 00:00:00",
+                                                 "Source rows: 3; read: 3; rejected: 0",
+                                                 "Destination rows: 3; before the load: 0; written: 3",
+                                                 "Total Convert Records: 3", "End Convert"}));
     EXPECT_EQ(DB2Rows("select ID, NAME from ITEMS order by ID"),
               (std::vector<std::string>{"1|B", "2|C", "3|D"}));
 }

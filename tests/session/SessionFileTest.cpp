@@ -174,11 +174,19 @@ TEST_F(SessionFileTest, LoadErrors) {
          "TDestBatchDBOptions.LoadFromFile, Unknown LoadType: 5"},
         {"e.ula", batchHead + "TableMaps=yes;Table1;X\r\n", "'yes' is not a valid boolean value"},
         {"f.ula", batchHead, "'' is not a valid boolean value"},  // a batch session needs "TableMaps"
-        {"g.uls", "[Load]\r\nDestTable=PEOPLE\r\n", "List index out of bounds (0)"},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(ErrorOf([&] { LoadText(c.file, c.text); }), c.error) << c.file;
     }
+}
+
+// A database without user tables gives set sessions that choose none: they load, and their run
+// says why it has nothing to do.
+TEST_F(SessionFileTest, SetSessionsWithoutTablesLoad) {
+    const std::pair<const char*, const char*> sessions[] = {
+        {"g.uls", "[Load]\r\nDestTable=PEOPLE\r\n"},
+        {"h.ula", "[Load]\r\nSelectedItems=\r\nTableMaps=\r\nDestSchema=TESTER\r\n"}};
+    for (const auto& [file, text] : sessions) EXPECT_EQ(LoadText(file, text)->GetItemCount(), 0) << file;
 }
 
 TEST_F(SessionFileTest, TablesToTablesConfiguresEachItem) {

@@ -78,22 +78,22 @@ TEST_F(DB2WriterTest, UpdateAndUpsertBySingleAndCompositeKeys) {
          "ID",
          {{"2", "z", "31"}, {"7", "x", "1"}},
          "1|a|10.0000;1|b|20.0000;2|z|31.0000",
-         {"1 rows matched no row"}},
+         {"1 rows matched no row", "Destination rows: 3; before the load: 3; written: 2"}},
         {"Update",
          "ID,NAME",
          {{"1", "b", "21"}, {"1", "c", "1"}, {"3", "x", "5"}},
          "1|a|10.0000;1|b|21.0000;2|a|30.0000",
-         {"2 rows matched no row"}},
+         {"2 rows matched no row", "Destination rows: 3; before the load: 3; written: 3"}},
         {"Upsert",
          "ID",
          {{"2", "a", "33"}, {"4", "d", "1"}},
          "1|a|10.0000;1|b|20.0000;2|a|33.0000;4|d|1.0000",
-         {}},
+         {"Destination rows: 4; before the load: 3; written: 2"}},
         {"Upsert",
          "ID,NAME",
          {{"1", "b", "22"}, {"3", "x", "5"}},
          "1|a|10.0000;1|b|22.0000;2|a|30.0000;3|x|5.0000",
-         {}},
+         {"Destination rows: 4; before the load: 3; written: 2"}},
     };
     for (const Case& c : cases) {
         Exec(Destination(), "delete from S.T");
@@ -173,9 +173,9 @@ TEST_F(DB2WriterTest, RowsThatCannotBeWrittenRightFail) {
     writer->AbortWork();
     EXPECT_EQ(Rows("ID, AMOUNT, BORN, FLAG"),
               "1|1234.0000|2014-05-06 10:20:30|True;5|-7.0000||False;6|||False");
-    EXPECT_EQ(
-        writer->TakeReportLines(),
-        std::vector<std::string>{"1 date values written as NULL (1899-12-31, 1900-01-01 or a zero date)"});
+    EXPECT_EQ(writer->TakeReportLines(),
+              (std::vector<std::string>{"1 date values written as NULL (1899-12-31, 1900-01-01 or a zero date)",
+                                        "Destination rows: 3; before the load: 0; written: 3"}));
 }
 
 // A load that lost its unit of work fails as a whole; only committed rows count.

@@ -1,0 +1,49 @@
+#include "write/UDB2Writer.h"
+
+#include <algorithm>
+
+#include "platform/dal/UUniQuery.h"
+#include "read/UTableStruct.h"
+#include "write/USqlCreator.h"
+
+// Explicit values do not move an identity's next value: without the restart, a later insert that
+// leaves the column to the database would collide with a copied row.
+void TDB2Writer::BeforeCommit() {
+    if (WrittenRows() == 0) return;
+    for (const std::string& column : WrittenIdentityColumns()) RestartIdentity(column);
+}
+
+std::vector<std::string> TDB2Writer::WrittenIdentityColumns() const {
+    const TDBTableStruct& table = *TableStruct();
+    TUniQuery query(Connection());
+    query.SetSQL("select COLNAME from syscat.COLUMNS where IDENTITY = 'Y' and TABNAME = :TABLENAME and TABSCHEMA = " +
+                 std::string(table.SchemaName.empty() ? "CURRENT SCHEMA" : ":SCHEMA"));
+    query.ParamByName("TABLENAME").SetAsString(table.TableName);
+    if (!table.SchemaName.empty()) query.ParamByName("SCHEMA").SetAsString(table.SchemaName);
+    std::vector<std::string> columns;
+    for (query.Open(); !query.Eof(); query.Next()) {
+        std::string column = query.Fields(0).AsString();
+        if (std::find(table.FieldNames.begin(), table.FieldNames.end(), column) != table.FieldNames.end())
+            columns.push_back(column);
+    }
+    return columns;
+}
+
+// A failed restart leaves the rows as they are: the report names the column and the reason.
+void TDB2Writer::RestartIdentity(const std::string& column) {
+    const std::string quoted = Creator().Helper().QuoteName(column);
+    try {
+        TUniQuery query(Connection());
+        query.SetSQL("select max(" + quoted + ") from " + Creator().QualifiedTable());
+        query.Open();
+        if (query.Fields(0).IsNull()) return;
+        const std::string next = std::to_string(query.Fields(0).AsLargeInt() + 1);
+        query.Close();
+        query.SetSQL("alter table " + Creator().QualifiedTable() + " alter column " + quoted + " restart with " +
+                     next);
+        query.Execute();
+        AddReportLine("Identity column " + quoted + " restarts at " + next);
+    } catch (const std::exception& e) {
+        AddReportLine("Identity column " + quoted + " not restarted: " + e.what());
+    }
+}
