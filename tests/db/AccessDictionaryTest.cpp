@@ -8,6 +8,7 @@
 #include "db/UDBObjectFactory.h"
 #include "main/UAccessDBClassInit.h"
 #include "AccessReaders.h"
+#include "platform/access/UAccessUniProvider.h"
 #include "platform/access/jet/UJetDatabase.h"
 #include "platform/dal/UUniConnection.h"
 #include "platform/dal/UUniQuery.h"
@@ -157,6 +158,7 @@ class AccessDictionaryTest : public TTempHomeTest {
 protected:
     void SetUp() override {
         TTempHomeTest::SetUp();
+        RegisterAccessProvider();  // the files the tests build, before any logon
         RegisterAccessDBClasses();
     }
 

@@ -15,6 +15,7 @@
 #include "db/UDBDictionary.h"
 #include "db/UDBObjectFactory.h"
 #include "platform/dal/UUniConnection.h"
+#include "platform/access/jet/UJetDatabase.h"
 #include "platform/dal/UUniQuery.h"
 #include "platform/os/UTextUtil.h"
 
@@ -167,10 +168,205 @@ std::string Quoted(const std::string& name) {
     return "\"" + ReplaceAll(name, "\"", "\"\"") + "\"";
 }
 
+std::string Joined(const std::vector<std::string>& names) {
+    std::string text;
+    for (const std::string& name : names) text += (text.empty() ? "" : ",") + name;
+    return text;
+}
+
+std::string Literal(const std::string& text) {
+    return "'" + ReplaceAll(text, "'", "''") + "'";
+}
+
+std::vector<std::string> TrueNames(const TNameValueList& list) {
+    std::vector<std::string> names;
+    for (const auto& [name, flag] : list.Entries())
+        if (LenientBool(flag)) names.push_back(name);
+    return names;
+}
+
+std::set<std::string> Sorted(const std::vector<std::string>& names) {
+    return {names.begin(), names.end()};
+}
+
+// What a table's description says of its keys and columns, in one comparable form.
+struct TConstraints {
+    std::vector<std::string> Key;  // in key order
+    std::set<std::string> NotNull, Identity;
+    std::set<std::string> Unique;  // each unique index other than the key: its columns, "+" NULL keys excluded
+    bool operator==(const TConstraints&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& out, const TConstraints& c) {
+    out << "key (" << Joined(c.Key) << ") not null {" << Joined({c.NotNull.begin(), c.NotNull.end()})
+        << "} identity {" << Joined({c.Identity.begin(), c.Identity.end()}) << "} unique {"
+        << Joined({c.Unique.begin(), c.Unique.end()}) << "}";
+    return out;
+}
+
+TConstraints AccessConstraints(const TTableInfo& info) {
+    TConstraints c;
+    c.Key = TrueNames(info.PrimaryKeys);
+    c.NotNull = Sorted(TrueNames(info.NotNulls));
+    c.Identity = Sorted(TrueNames(info.AutoIncrements));
+    for (const auto& [index, columns] : info.IndexColumns.Entries())
+        if (info.IndexTypes.Value(index) == "UNIQUE" && columns != Joined(c.Key))
+            c.Unique.insert(columns + (LenientBool(info.IndexExcludeNulls.Value(index)) ? "+" : ""));
+    return c;
+}
+
+std::string ForeignKeyText(const std::string& child, const std::string& columns, const std::string& parent,
+                           const std::string& parentColumns, bool cascade) {
+    return child + "(" + columns + ")>" + parent + "(" + parentColumns + ")" + (cascade ? " cascade" : "");
+}
+
+// "A B C" of the DB2 catalog's column lists (each name behind a blank or a "+").
+std::string CatalogColumns(const std::string& text, char mark) {
+    std::vector<std::string> names;
+    for (const std::string& name : SplitString(text, mark))
+        if (!name.empty()) names.push_back(name);
+    return Joined(names);
+}
+
 }  // namespace
 
-class ConversionEqualityTest : public EngineTest, public ::testing::WithParamInterface<std::string> {
+class ConversionEquality : public EngineTest {
   protected:
+    // Converts every user table of the source file by Tables To Tables sessions: created and
+    // appended, then replaced, then upserted; each run must leave exactly the file's rows, and the
+    // tables its keys and relationships.
+    void ConvertAndCompare() {
+        // mdb-reader refuses a file with column kinds it does not know; mdbtools then counts the rows.
+        std::optional<TMdbReaderDump> dump;
+        try {
+            dump = MdbReaderDump(AccessFile());
+        } catch (const std::exception&) {
+        }
+        std::vector<std::string> tables;
+        for (const std::string& name : MdbTables(AccessFile()))
+            if (!StartsWith(LowerCase(name), "msys")) tables.push_back(name);
+        if (tables.empty()) GTEST_SKIP() << "no user table";
+        const std::vector<std::string> keyless = KeylessTables(tables);
+        for (const std::string loadType : {"1", "0", "Upsert"}) {
+            SCOPED_TRACE("LoadType=" + loadType);
+            TProgramRun run = Convert(tables, loadType);
+            // Upsert finds rows by the primary key: a table without one fails its item, named, and
+            // keeps its rows.
+            const bool keysMissing = loadType == "Upsert" && !keyless.empty();
+            EXPECT_EQ(run.Status, keysMissing ? 1 : 0) << run.Errors << run.Run.LogText();
+            for (const std::string& table : keysMissing ? keyless : std::vector<std::string>{})
+                EXPECT_TRUE(run.Run.Logged("The table \"" + table + "\" has no primary key, by which Upsert finds its rows"))
+                    << run.Run.LogText();
+            for (const std::string& table : tables) {
+                SCOPED_TRACE(table);
+                if (dump)
+                    ExpectRows(dump->Tables.at(table), table);
+                else
+                    EXPECT_EQ(DB2Rows("select count(*) from " + Quoted(table)),
+                              std::vector<std::string>{std::to_string(MdbExport(AccessFile(), table).size())});
+            }
+        }
+        ExpectConstraints(tables);
+    }
+
+    // One Tables To Tables session over the tables, each "To Be Created".
+    TProgramRun Convert(const std::vector<std::string>& tables, const std::string& loadType) {
+        std::string selected, maps;
+        for (const std::string& table : tables) {
+            selected += (selected.empty() ? "" : ",") + table;
+            maps += (maps.empty() ? "" : "|") + std::string("-1;") + table + ";To Be Created";
+        }
+        return Marrowgate({"session=" + Session("all.ula", {"ConvertType=TableSetToTableSet", "SourceType=TableSet",
+                                                            "DestType=TableSet", "SelectedItems=" + selected,
+                                                            "TableMaps=" + maps, "LoadType=" + loadType})});
+    }
+
+    // The DB2 table holds the rows the independent reader sees, as many times as it sees them.
+    void ExpectRows(const TMdbReaderTable& source, const std::string& table) {
+        const TCompared compared = ComparedColumns(source, CalculatedColumns(AccessFile(), table));
+        const TRows expected = AccessRows(source, compared);
+        const TRows arrived = DB2TableRows(table, compared);
+        EXPECT_EQ(arrived.size(), expected.size());
+        std::vector<std::string> missing, extra;
+        std::set_difference(expected.begin(), expected.end(), arrived.begin(), arrived.end(),
+                            std::back_inserter(missing));
+        std::set_difference(arrived.begin(), arrived.end(), expected.begin(), expected.end(),
+                            std::back_inserter(extra));
+        EXPECT_TRUE(missing.empty() && extra.empty())
+            << missing.size() << " rows missing, first: "
+            << (missing.empty() ? "" : ReplaceAll(missing[0], "\x1F", " | ")) << "\n"
+            << extra.size() << " rows not in the file, first: "
+            << (extra.empty() ? "" : ReplaceAll(extra[0], "\x1F", " | "));
+    }
+
+    // The source's own description of a table.
+    std::unique_ptr<TTableInfo> AccessTableInfo(const std::string& table) {
+        TUniConnection access;
+        access.ProviderName = "Access";
+        access.Database = AccessFile();
+        access.Connect();
+        return TDBObjectFactory::CreateDictionary(access)->GetTableInfo("", table);
+    }
+
+    std::vector<std::string> KeylessTables(const std::vector<std::string>& tables) {
+        std::vector<std::string> keyless;
+        for (const std::string& table : tables)
+            if (TrueNames(AccessTableInfo(table)->PrimaryKeys).empty()) keyless.push_back(table);
+        return keyless;
+    }
+
+    // Keys, NOT NULLs, identities, unique indexes and the relationships between the tables as the
+    // Access file describes them.
+    void ExpectConstraints(const std::vector<std::string>& tables) {
+        std::set<std::string> foreignKeys;
+        for (const std::string& table : tables) {
+            SCOPED_TRACE(table);
+            std::unique_ptr<TTableInfo> info = AccessTableInfo(table);
+            EXPECT_EQ(DB2Constraints(table), AccessConstraints(*info));
+            for (const TForeignKeyInfo& key : info->ForeignKeys)
+                if (std::find(tables.begin(), tables.end(), key.RefTable) != tables.end())
+                    foreignKeys.insert(ForeignKeyText(table, Joined(key.Columns), key.RefTable,
+                                                      Joined(key.RefColumns), key.CascadeDelete));
+        }
+        EXPECT_EQ(DB2ForeignKeys(), foreignKeys);
+    }
+
+    std::vector<std::string> DB2Column(const std::string& sql) {
+        TUniQuery query(&DB2Connection());
+        query.SetSQL(sql);
+        query.Open();
+        std::vector<std::string> values;
+        for (; !query.Eof(); query.Next()) values.push_back(query.Fields(0).AsString());
+        return values;
+    }
+
+    // The table as the DB2 catalog describes it.
+    TConstraints DB2Constraints(const std::string& table) {
+        const std::string where = " from syscat.columns where tabname = " + Literal(table);
+        TConstraints c;
+        c.Key = DB2Column("select colname" + where + " and keyseq > 0 order by keyseq");
+        c.NotNull = Sorted(DB2Column("select colname" + where + " and nulls = 'N'"));
+        c.Identity = Sorted(DB2Column("select colname" + where + " and identity = 'Y'"));
+        for (const std::string& index :
+             DB2Column("select colnames || case nullkeys when 'N' then '|+' else '|' end from syscat.indexes "
+                       "where uniquerule = 'U' and tabname = " + Literal(table)))
+            c.Unique.insert(CatalogColumns(index.substr(0, index.find('|')), '+') + index.substr(index.find('|') + 1));
+        return c;
+    }
+
+    // "child(columns)>parent(columns)" with " cascade" when deleting a parent deletes its children.
+    std::set<std::string> DB2ForeignKeys() {
+        TUniQuery query(&DB2Connection());
+        query.SetSQL("select tabname, fk_colnames, reftabname, pk_colnames, deleterule from syscat.references");
+        query.Open();
+        std::set<std::string> keys;
+        for (; !query.Eof(); query.Next())
+            keys.insert(ForeignKeyText(query.Fields(0).AsString(), CatalogColumns(query.Fields(1).AsString(), ' '),
+                                       query.Fields(2).AsString(), CatalogColumns(query.Fields(3).AsString(), ' '),
+                                       query.Fields(4).AsString() == "C"));
+        return keys;
+    }
+
     TRows DB2TableRows(const std::string& table, const TCompared& compared) {
         const std::vector<std::string>& columns = compared.Names;
         std::string list;
@@ -191,52 +387,11 @@ class ConversionEqualityTest : public EngineTest, public ::testing::WithParamInt
     }
 };
 
+class ConversionEqualityTest : public ConversionEquality, public ::testing::WithParamInterface<std::string> {};
+
 TEST_P(ConversionEqualityTest, EveryTableArrivesAsTheFileHoldsIt) {
     std::filesystem::copy_file(FixturePath("access/" + GetParam()), AccessFile());
-    // mdb-reader refuses a file with column kinds it does not know; mdbtools then counts the rows.
-    std::optional<TMdbReaderDump> dump;
-    try {
-        dump = MdbReaderDump(AccessFile());
-    } catch (const std::exception&) {
-    }
-    std::vector<std::string> tables;
-    for (const std::string& name : MdbTables(AccessFile()))
-        if (!StartsWith(LowerCase(name), "msys")) tables.push_back(name);
-    if (tables.empty()) GTEST_SKIP() << "no user table";
-
-    std::string selected, maps;
-    for (const std::string& table : tables) {
-        selected += (selected.empty() ? "" : ",") + table;
-        maps += (maps.empty() ? "" : "|") + std::string("-1;") + table + ";To Be Created";
-    }
-    const std::string session =
-        Session("all.ula", {"ConvertType=TableSetToTableSet", "SourceType=TableSet", "DestType=TableSet",
-                            "SelectedItems=" + selected, "TableMaps=" + maps, "LoadType=1"});
-    TProgramRun run = Marrowgate({"session=" + session});
-    EXPECT_EQ(run.Status, 0) << run.Errors << run.Run.LogText();
-
-    for (const std::string& table : tables) {
-        SCOPED_TRACE(table);
-        if (!dump) {
-            EXPECT_EQ(DB2Rows("select count(*) from " + Quoted(table)),
-                      std::vector<std::string>{std::to_string(MdbExport(AccessFile(), table).size())});
-            continue;
-        }
-        const TMdbReaderTable& source = dump->Tables.at(table);
-        const TCompared compared = ComparedColumns(source, CalculatedColumns(AccessFile(), table));
-        const TRows expected = AccessRows(source, compared);
-        const TRows arrived = DB2TableRows(table, compared);
-        EXPECT_EQ(arrived.size(), expected.size());
-        std::vector<std::string> missing, extra;
-        std::set_difference(expected.begin(), expected.end(), arrived.begin(), arrived.end(),
-                            std::back_inserter(missing));
-        std::set_difference(arrived.begin(), arrived.end(), expected.begin(), expected.end(),
-                            std::back_inserter(extra));
-        EXPECT_TRUE(missing.empty() && extra.empty())
-            << missing.size() << " rows missing, first: " << (missing.empty() ? "" : ReplaceAll(missing[0], "\x1F", " | "))
-            << "\n" << extra.size() << " rows not in the file, first: "
-            << (extra.empty() ? "" : ReplaceAll(extra[0], "\x1F", " | "));
-    }
+    ConvertAndCompare();
 }
 
 INSTANTIATE_TEST_SUITE_P(AccessMade, ConversionEqualityTest, ::testing::ValuesIn(Fixtures()),
@@ -245,3 +400,57 @@ INSTANTIATE_TEST_SUITE_P(AccessMade, ConversionEqualityTest, ::testing::ValuesIn
                              for (char c : info.param) name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
                              return name;
                          });
+
+// A database with the shapes real ones have: a two-column key in another order than its columns, an
+// AutoNumber key, Required columns, Yes/No, text and date defaults, NULL beside '' in text and memo,
+// names with "/", "'" and blanks, a unique index that ignores NULLs; and links, one to a table of
+// another file, one to a file that is gone.
+TEST_F(ConversionEquality, ABuiltDatabaseWithEveryShapeArrivesWhole) {
+    Access({"create table [Orders] ([Order ID] counter primary key, [Customer] text(40) not null, [Note] memo, "
+            "[Shipped] yesno default No, [Region] text(20) default \"North\", [Stamp] datetime default Now(), "
+            "[Code] text(10), [Rate] double default 0.5)",
+            "create unique index [CodeUnique] on [Orders] ([Code]) with ignore null",
+            "create table [Order Lines] ([Line No] long not null, [Order ID] long not null, [Qty] long default 1, "
+            "[A/B 'x'] text(10), constraint [PK] primary key ([Order ID], [Line No]))",
+            "insert into [Orders] ([Customer], [Note], [Code]) values ('Ann', NULL, 'c1')",
+            "insert into [Orders] ([Customer], [Note], [Region], [Code]) values ('Bob', '', '', NULL)",
+            "insert into [Orders] ([Customer], [Note], [Region], [Code], [Shipped]) values ('', 'memo', NULL, NULL, Yes)",
+            "insert into [Order Lines] values (2, 1, 5, 'x')", "insert into [Order Lines] values (1, 1, 3, NULL)",
+            "insert into [Order Lines] values (1, 2, NULL, '')"});
+    ConvertAndCompare();
+    // Defaults that DB2 can hold work for rows written without the column.
+    DB2({"insert into \"Orders\" (\"Customer\") values ('new')"});
+    EXPECT_EQ(DB2Rows("select \"Order ID\", \"Shipped\", \"Region\", \"Rate\", "
+                      "case when \"Stamp\" is null then 0 else 1 end from \"Orders\" where \"Customer\" = 'new'"),
+              std::vector<std::string>{"4|0|North|0.5|1"});
+}
+
+TEST_F(ConversionEquality, LinkedTablesComeFromTheirFileOrAreNamedAsSkipped) {
+    const std::string other = Home.File("other.mdb");
+    TUniConnection remote;
+    remote.ProviderName = "Access";
+    remote.Database = other;
+    remote.SpecificOptions["CreateIfMissing"] = "True";
+    remote.Connect();
+    for (const char* sql : {"create table [Remote] ([K] long, [T] text(10))", "insert into [Remote] values (1, 'one')",
+                            "insert into [Remote] values (2, NULL)"}) {
+        TUniQuery query(&remote);
+        query.SetSQL(sql);
+        query.Execute();
+    }
+    remote.Disconnect();
+    Access({"create table [Local] ([K] long)"});
+    AccessConnection().Disconnect();
+    {
+        auto source = TJetDatabase::Open(AccessFile());
+        source->CreateLink("Linked", other, "Remote");
+        source->CreateLink("Gone", "C:\\Data\\Gone.mdb", "Gone");
+    }
+    TProgramRun run = Convert({"Local", "Linked"}, "1");
+    EXPECT_EQ(run.Status, 0) << run.Errors << run.Run.LogText();
+    EXPECT_EQ(DB2Rows("select \"K\", coalesce(\"T\", '<NULL>') from \"Linked\" order by 1"),
+              (std::vector<std::string>{"1|one", "2|<NULL>"}));
+    bool named = false;
+    for (const std::string& line : run.Run.Log) named = named || line.find("\"Gone\"") != std::string::npos;
+    EXPECT_TRUE(named) << run.Run.LogText();
+}
