@@ -25,7 +25,7 @@ std::string RuleClauses(char deleteRule, char updateRule) {
     return updateRule == 'R' ? clauses + " on update restrict" : clauses;
 }
 
-// Constraint names are the table's own.
+// A constraint name is unique within its table.
 bool Planned(const std::vector<TForeignKeyPlan>& plans, const TForeignKeyPlan& plan) {
     return std::any_of(plans.begin(), plans.end(), [&](const TForeignKeyPlan& p) {
         return p.ChildTable == plan.ChildTable && p.Constraint == plan.Constraint;
