@@ -13,6 +13,7 @@
 #include "platform/os/UErrors.h"
 #include "platform/os/UFolders.h"
 #include "platform/os/UTextUtil.h"
+#include "session/UItemMapOptions.h"
 #include "write/UBadFileCreator.h"
 #include "write/UDataWriter.h"
 
@@ -102,9 +103,16 @@ void TConvertSessionExecutor::Convert() {
     int attempted = 0;
     Report("Start Convert");
     for (const std::string& note : FConvertSession->RunNotes()) Report(note);
-    for (int i = 0; i < FItemCount && !FStopFlag; ++i) {
-        ++attempted;
-        ConvertItem(i, failed, succeeded);
+    if (ReportSchema(FConvertSession->ItemMapOptions().BeforeConvertAll())) ++FOutcome.FailedSteps;
+    try {
+        for (int i = 0; i < FItemCount && !FStopFlag; ++i) {
+            ++attempted;
+            ConvertItem(i, failed, succeeded);
+        }
+    } catch (const std::exception&) {
+        // The keys set aside before the first item come back even when the run breaks off.
+        FConvertSession->AfterConvertAll();
+        throw;
     }
     FOutcome.NotRun = FItemCount - attempted;
     if (ReportSchema(FConvertSession->AfterConvertAll())) ++FOutcome.FailedSteps;

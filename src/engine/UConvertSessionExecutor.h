@@ -23,7 +23,7 @@ struct TSessionOutcome {
                           // index of the source missing from the created table
     int Failed = 0;       // configuration, preparation or the row loop failed
     int NotRun = 0;       // items not attempted because the run was stopped
-    int FailedSteps = 0;  // steps after the items that failed (foreign keys between the tables)
+    int FailedSteps = 0;  // steps before or after the items that failed (foreign keys between the tables)
 };
 
 class TSessionExecutor : public TObject {

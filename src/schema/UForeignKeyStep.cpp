@@ -1,7 +1,38 @@
 #include "schema/UForeignKeyStep.h"
 
+#include <algorithm>
+
 #include "platform/dal/UUniQuery.h"
 #include "platform/os/UTextUtil.h"
+#include "schema/UForeignKeyCatalog.h"
+
+namespace {
+
+// The clauses of the rules other than DB2's default, NO ACTION.
+std::string RuleClauses(char deleteRule, char updateRule) {
+    std::string clauses;
+    switch (deleteRule) {
+        case 'C':
+            clauses = " on delete cascade";
+            break;
+        case 'N':
+            clauses = " on delete set null";
+            break;
+        case 'R':
+            clauses = " on delete restrict";
+            break;
+    }
+    return updateRule == 'R' ? clauses + " on update restrict" : clauses;
+}
+
+// A constraint name is unique within its table.
+bool Planned(const std::vector<TForeignKeyPlan>& plans, const TForeignKeyPlan& plan) {
+    return std::any_of(plans.begin(), plans.end(), [&](const TForeignKeyPlan& p) {
+        return p.ChildTable == plan.ChildTable && p.Constraint == plan.Constraint;
+    });
+}
+
+}  // namespace
 
 TForeignKeyStep::TForeignKeyStep(const TTableCreator& creator, TSqlExecutor& executor,
                                  TUniConnection& connection)
@@ -23,19 +54,41 @@ const TForeignKeyStep::TLoadedTable* TForeignKeyStep::FindLoaded(const std::stri
     return nullptr;
 }
 
+TSchemaReport TForeignKeyStep::DropBetween(const std::string& schema, const std::vector<std::string>& tables) {
+    TSchemaReport report;
+    for (TForeignKeyPlan& plan : TForeignKeyCatalog(FConnection).KeysBetween(schema, tables)) {
+        try {
+            FExecutor.Execute(DropSql(plan));
+        } catch (const std::exception& e) {
+            report.Error(KeyText(plan) + " is not dropped for the load: " + e.what());
+            continue;
+        }
+        report.Note(KeyText(plan) + " is dropped for the load; it is added again after the last table.");
+        FDropped.push_back(std::move(plan));
+    }
+    return report;
+}
+
 std::vector<TForeignKeyPlan> TForeignKeyStep::Plans(TSchemaReport& report) const {
-    std::vector<TForeignKeyPlan> plans;
+    std::vector<TForeignKeyPlan> plans = FDropped;
     for (const TCreatedTable& child : FCreated)
         for (const TForeignKeyInfo& key : child.Keys) {
-            TForeignKeyPlan plan{child.Schema, child.Table, "", "", key};
-            if (const TLoadedTable* parent = FindLoaded(key.RefTable)) {
-                plan.ParentSchema = parent->Schema;
-                plan.ParentTable = parent->Table;
-                plans.push_back(plan);
-            } else {
+            TForeignKeyPlan plan;
+            plan.ChildSchema = child.Schema;
+            plan.ChildTable = child.Table;
+            plan.Key = key;
+            const TLoadedTable* parent = FindLoaded(key.RefTable);
+            if (!parent) {
                 report.Note(KeyText(plan) + " is not created: its table \"" + key.RefTable +
                             "\" was not converted in this run.");
+                continue;
             }
+            plan.ParentSchema = parent->Schema;
+            plan.ParentTable = parent->Table;
+            plan.Constraint =
+                FCreator.DerivedName("FK", plan.ChildTable, key.Name.empty() ? plan.ParentTable : key.Name);
+            plan.DeleteRule = key.CascadeDelete ? 'C' : 'A';
+            if (!Planned(plans, plan)) plans.push_back(plan);
         }
     return plans;
 }
@@ -45,11 +98,13 @@ TSchemaReport TForeignKeyStep::Run() {
     for (const TForeignKeyPlan& plan : Plans(report)) Add(plan, report);
     FLoaded.clear();
     FCreated.clear();
+    FDropped.clear();
     return report;
 }
 
 // DB2 has no cascading update: the key refuses to change a referenced key instead.
 void TForeignKeyStep::Add(const TForeignKeyPlan& plan, TSchemaReport& report) {
+    const std::string notAdded = KeyText(plan) + (plan.Existed ? " is not added again: " : " is not created: ");
     try {
         FExecutor.Execute(AddSql(plan));
     } catch (const std::exception& e) {
@@ -59,13 +114,14 @@ void TForeignKeyStep::Add(const TForeignKeyPlan& plan, TSchemaReport& report) {
         } catch (const std::exception&) {
             // The statement's own error says what went wrong.
         }
-        report.Error(KeyText(plan) + " is not created: " +
+        report.Error(notAdded +
                      (count > 0
                           ? std::to_string(count) + " rows refer to no row of " +
                                 FCreator.Helper().GetQualifiedName(plan.ParentSchema, plan.ParentTable) + "."
                           : std::string(e.what())));
         return;
     }
+    if (plan.Existed) report.Note(KeyText(plan) + " is added again.");
     if (plan.Key.CascadeUpdate)
         report.Note(KeyText(plan) +
                     " does not cascade updates as the source does: DB2 refuses a change of a " +
@@ -86,13 +142,16 @@ std::string TForeignKeyStep::KeyText(const TForeignKeyPlan& plan) const {
 
 std::string TForeignKeyStep::AddSql(const TForeignKeyPlan& plan) const {
     const TDBHelper& helper = FCreator.Helper();
-    std::string name =
-        FCreator.DerivedName("FK", plan.ChildTable, plan.Key.Name.empty() ? plan.ParentTable : plan.Key.Name);
     return "alter table " + helper.GetQualifiedName(plan.ChildSchema, plan.ChildTable) + " add constraint " +
-           helper.QuoteName(name) + " foreign key (" + helper.QuoteNameList(plan.Key.Columns) +
+           helper.QuoteName(plan.Constraint) + " foreign key (" + helper.QuoteNameList(plan.Key.Columns) +
            ") references " + helper.GetQualifiedName(plan.ParentSchema, plan.ParentTable) + " (" +
-           helper.QuoteNameList(plan.Key.RefColumns) + ")" +
-           (plan.Key.CascadeDelete ? " on delete cascade" : "");
+           helper.QuoteNameList(plan.Key.RefColumns) + ")" + RuleClauses(plan.DeleteRule, plan.UpdateRule);
+}
+
+std::string TForeignKeyStep::DropSql(const TForeignKeyPlan& plan) const {
+    const TDBHelper& helper = FCreator.Helper();
+    return "alter table " + helper.GetQualifiedName(plan.ChildSchema, plan.ChildTable) + " drop constraint " +
+           helper.QuoteName(plan.Constraint);
 }
 
 std::string TForeignKeyStep::ViolationsSql(const TForeignKeyPlan& plan) const {

@@ -1,7 +1,8 @@
 #pragma once
 // TForeignKeyStep adds the foreign keys of the tables a run created, once the run has loaded all its
 // tables: each reference of a created table to a table the run also loaded becomes ALTER TABLE ...
-// ADD CONSTRAINT ... FOREIGN KEY. A key the loaded rows violate is reported with their count.
+// ADD CONSTRAINT ... FOREIGN KEY. The keys already between the run's tables are dropped before its
+// first load and added again with them. A key the loaded rows violate is reported with their count.
 #include <string>
 #include <vector>
 
@@ -12,11 +13,16 @@
 
 class TUniConnection;
 
-// One foreign key to add: the destination tables of both ends and the source's reference.
+// One foreign key to add: the destination tables of both ends, the reference, and the key's name
+// and rules in the destination (DB2's letters: Cascade, set Null, Restrict, no Action).
 struct TForeignKeyPlan {
     std::string ChildSchema, ChildTable;
     std::string ParentSchema, ParentTable;
     TForeignKeyInfo Key;
+    std::string Constraint;
+    char DeleteRule = 'A';
+    char UpdateRule = 'A';
+    bool Existed = false;  // dropped for the run's loads, to be added again
 };
 
 class TForeignKeyStep {
@@ -31,12 +37,17 @@ class TForeignKeyStep {
     // The references (to source tables) of a destination table the run created and loaded.
     void AddCreated(const std::string& destSchema, const std::string& destTable,
                     const std::vector<TForeignKeyInfo>& keys);
-    // The keys whose referenced table was loaded; the others are noted in the report.
+    // Drops the keys between two of the tables of the schema (the current one when empty), whoever
+    // made them, so that no load cascades into a table the run loaded or is refused by it.
+    TSchemaReport DropBetween(const std::string& schema, const std::vector<std::string>& tables);
+    // The dropped keys, then those of created tables whose referenced table was loaded (a name
+    // already planned for the table once); the others are noted in the report.
     std::vector<TForeignKeyPlan> Plans(TSchemaReport& report) const;
-    // Adds the planned keys; then forgets every table for the next run.
+    // Adds the planned keys; then forgets every table and key for the next run.
     TSchemaReport Run();
 
     std::string AddSql(const TForeignKeyPlan& plan) const;
+    std::string DropSql(const TForeignKeyPlan& plan) const;
     // The count of child rows whose key, all of it not null, matches no parent row.
     std::string ViolationsSql(const TForeignKeyPlan& plan) const;
 
@@ -59,4 +70,5 @@ class TForeignKeyStep {
     TUniConnection& FConnection;
     std::vector<TLoadedTable> FLoaded;
     std::vector<TCreatedTable> FCreated;
+    std::vector<TForeignKeyPlan> FDropped;
 };

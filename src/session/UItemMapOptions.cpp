@@ -243,6 +243,11 @@ void TTableItemMapDestColumnOptions::AfterConvertItem() {
         ForeignKeys().AddCreated(created.Schema, created.TableName, created.ForeignKeys);
 }
 
+TSchemaReport TTableItemMapDestColumnOptions::BeforeConvertAll(const std::vector<std::string>& destTables) {
+    if (!Command().Creator().SupportsForeignKeys()) return {};
+    return ForeignKeys().DropBetween(Container().SchemaOptions().Schema, destTables);
+}
+
 TSchemaReport TTableItemMapDestColumnOptions::AfterConvertAll() {
     return FForeignKeys ? FForeignKeys->Run() : TSchemaReport();
 }
@@ -298,13 +303,19 @@ int TNToNItemMapOptions::GetOriginIndex(int n) const {
     throw EError("TNToNItemMapOptions.GetOriginIndex(" + std::to_string(n) + ")");
 }
 
+std::string TNToNItemMapOptions::DestTableName(int position) {
+    std::string dest = ItemDest(position);
+    if (!SameText(dest, "To Be Created")) return dest;
+    auto& sourceSet = dynamic_cast<TNItemSourceSetOptions&>(*FSourceSet);
+    return FDestColumns->NewTableName(sourceSet.DefaultDestName(ItemSource(position)));
+}
+
 void TNToNItemMapOptions::ConfigOne(int index) {
     int position = GetOriginIndex(index);
     std::string source = ItemSource(position);
-    std::string dest = ItemDest(position);
     auto& sourceSet = dynamic_cast<TNItemSourceSetOptions&>(*FSourceSet);
     sourceSet.PrepareItem(sourceSet.IndexOfItem(source));
-    if (SameText(dest, "To Be Created")) dest = FDestColumns->NewTableName(sourceSet.DefaultDestName(source));
+    std::string dest = DestTableName(position);
     try {
         dest = FDestColumns->ResolveDestName(dest);
     } catch (const std::exception& e) {
@@ -324,6 +335,12 @@ void TNToNItemMapOptions::AfterConvertOne(int) {
 
 TSchemaReport TNToNItemMapOptions::TakeSchemaReport() {
     return FDestColumns->TakeSchemaReport();
+}
+
+TSchemaReport TNToNItemMapOptions::BeforeConvertAll() {
+    std::vector<std::string> tables;
+    for (int n = 0; n < ItemCount(); ++n) tables.push_back(DestTableName(GetOriginIndex(n)));
+    return FDestColumns->BeforeConvertAll(tables);
 }
 
 TSchemaReport TNToNItemMapOptions::AfterConvertAll() {

@@ -31,7 +31,9 @@ class TItemMapOptions : public TDataConvertModel {
     virtual void AfterConvertOne(int) {}
     // What the destination of the current item lacks of its source (keys, indexes, defaults).
     virtual TSchemaReport TakeSchemaReport() { return {}; }
-    // After the run's items: the steps over all its tables (foreign keys).
+    // Before the run's first item and after its last: the steps over all its tables (the foreign
+    // keys between them are set aside for the loads, then added).
+    virtual TSchemaReport BeforeConvertAll() { return {}; }
     virtual TSchemaReport AfterConvertAll() { return {}; }
     std::vector<TItemMapItem>& Items() { return FItems; }
     TSourceSetOptions* SourceSet() const { return FSourceSet; }
@@ -95,6 +97,8 @@ class TItemMapDestColumnOptions : public TDataConvertModel {
     virtual std::string NewTableName(const std::string& sourceName) { return sourceName; }
     virtual void AfterConvertItem() {}
     virtual TSchemaReport TakeSchemaReport() { return {}; }
+    // The destination tables of the run's items, before the first.
+    virtual TSchemaReport BeforeConvertAll(const std::vector<std::string>&) { return {}; }
     virtual TSchemaReport AfterConvertAll() { return {}; }
 
   protected:
@@ -141,7 +145,9 @@ class TTableItemMapDestColumnOptions : public TItemMapDestColumnOptions {
     // The created table's index statements, after its rows; notes the table for the foreign keys.
     void AfterConvertItem() override;
     TSchemaReport TakeSchemaReport() override { return FReport.Take(); }
-    // The foreign keys between the tables the run created and loaded.
+    // Drops the foreign keys between the run's tables that exist.
+    TSchemaReport BeforeConvertAll(const std::vector<std::string>& destTables) override;
+    // Those keys again, and the foreign keys between the tables the run created and loaded.
     TSchemaReport AfterConvertAll() override;
 
   private:
@@ -175,10 +181,13 @@ class TNToNItemMapOptions : public TItemMapOptions {
     void ConfigOne(int index) override;
     void AfterConvertOne(int index) override;
     TSchemaReport TakeSchemaReport() override;
+    TSchemaReport BeforeConvertAll() override;
     TSchemaReport AfterConvertAll() override;
 
     // The position in Items of the n-th included item.
     int GetOriginIndex(int n) const;
+    // The item's destination table: its name, or for "To Be Created" the name it is created with.
+    std::string DestTableName(int position);
     std::string ItemSource(int position) const { return FItems.at(position).Source; }
     std::string ItemDest(int position) const { return FItems.at(position).Dest; }
     void SetItemDest(int position, const std::string& name) { FItems.at(position).Dest = name; }

@@ -528,3 +528,34 @@ TEST_F(CreateDestTableTest, ForeignKeysAfterTheLoad) {
     EXPECT_EQ(Rows("select \"ID\" from \"S\".\"Orders\" order by 1"), (std::vector<std::string>{"2", "3"}));
     EXPECT_TRUE(step.Run().Lines.empty());  // the step starts anew
 }
+
+// The keys between the run's tables are dropped before its loads and planned again once, also when a
+// created table asks for a key of the same name; a key from a table outside the run stays.
+TEST_F(CreateDestTableTest, ForeignKeysBetweenTheRunsTablesAreDroppedAndAddedOnce) {
+    for (const char* sql :
+         {"create table \"S\".\"Customers\" (\"ID\" integer not null primary key)",
+          "create table \"S\".\"Orders\" (\"ID\" integer not null primary key, \"Customer\" integer, "
+          "constraint \"FK_Orders_CustomersOrders\" foreign key (\"Customer\") references \"S\".\"Customers\" "
+          "on delete cascade)",
+          "create table \"S\".\"Calls\" (\"ID\" integer, \"Customer\" integer, constraint CC foreign key "
+          "(\"Customer\") references \"S\".\"Customers\")"})
+        FExecutor.Execute(sql);
+    TDB2TableCreator creator;
+    TForeignKeyStep step(creator, FExecutor, FDB2);
+    EXPECT_EQ(step.DropBetween("S", {"Customers", "Orders"}).Lines,
+              std::vector<std::string>{"Foreign key FK_Orders_CustomersOrders of table \"S\".\"Orders\" is dropped "
+                                       "for the load; it is added again after the last table."});
+    EXPECT_EQ(Rows("select CONSTNAME from SYSCAT.REFERENCES where TABSCHEMA = 'S'"), std::vector<std::string>{"CC"});
+    for (const char* table : {"Customers", "Orders"}) step.AddLoaded(table, "S", table);
+    step.AddCreated("S", "Orders", {Reference("CustomersOrders", "Customer", "Customers", true)});
+    TSchemaReport notes;
+    std::vector<TForeignKeyPlan> plans = step.Plans(notes);
+    ASSERT_EQ(plans.size(), 1u);
+    EXPECT_EQ(step.AddSql(plans[0]),
+              "alter table \"S\".\"Orders\" add constraint \"FK_Orders_CustomersOrders\" foreign key (\"Customer\") "
+              "references \"S\".\"Customers\" (\"ID\") on delete cascade");
+    EXPECT_EQ(step.Run().Lines, std::vector<std::string>{"Foreign key FK_Orders_CustomersOrders of table "
+                                                         "\"S\".\"Orders\" is added again."});
+    EXPECT_EQ(Rows("select CONSTNAME, DELETERULE from SYSCAT.REFERENCES where TABSCHEMA = 'S' order by 1"),
+              (std::vector<std::string>{"CC|A", "FK_Orders_CustomersOrders|C"}));
+}
