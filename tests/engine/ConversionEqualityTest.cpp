@@ -14,6 +14,7 @@
 #include "EngineTestSupport.h"
 #include "db/UDBDictionary.h"
 #include "db/UDBObjectFactory.h"
+#include "platform/dal/UDalTypes.h"
 #include "platform/dal/UUniConnection.h"
 #include "platform/access/jet/UJetDatabase.h"
 #include "platform/dal/UUniQuery.h"
@@ -34,16 +35,6 @@ std::vector<std::string> Fixtures() {
     }
     std::sort(files.begin(), files.end());
     return files;
-}
-
-std::string Hex(const std::string& bytes) {
-    static const char* digits = "0123456789ABCDEF";
-    std::string hex;
-    for (unsigned char c : bytes) {
-        hex += digits[c >> 4];
-        hex += digits[c & 15];
-    }
-    return hex;
 }
 
 std::string Printed(const char* format, double value) {
@@ -107,7 +98,7 @@ std::string DB2Text(const TDalValue& value) {
     switch (value.Kind) {
         case TDalValueKind::Integer: return std::to_string(value.Int);
         case TDalValueKind::Double: return Printed("%.17g", value.Dbl);
-        case TDalValueKind::Bytes: return Hex(value.Data);
+        case TDalValueKind::Bytes: return BytesToHex(value.Data);
         case TDalValueKind::DateTime: {
             const TDalDateTime& d = value.DateTime;
             char text[32];
