@@ -20,7 +20,7 @@ TEST_F(LogonOptionTest, IniSectionRoundTripKeepsThePasswordScrambled) {
     TDB2DBLogonOption db2;
     db2.Username = "admin";
     db2.Password = "s3cret!";
-    db2.SavePassword = false;  // an ini file keeps the password anyway
+    db2.SavePassword = true;
     db2.Database = "SAMPLE";
     db2.Hostname = "db.example";
     db2.Port = "50001";
@@ -43,6 +43,13 @@ TEST_F(LogonOptionTest, IniSectionRoundTripKeepsThePasswordScrambled) {
     EXPECT_EQ(loaded.Port, "50001");
     EXPECT_EQ(loaded.Protocol, "TCPIP");
     EXPECT_EQ(loaded.UseUnicode, "True");
+
+    // Without SavePassword the section keeps no password, not even scrambled.
+    db2.SavePassword = false;
+    db2.SaveToIni(file, "TargetDB");
+    EXPECT_EQ(ini.ReadString("TargetDB", "Password", "(none)"), "");
+    loaded.LoadFromIni(file, "TargetDB");
+    EXPECT_EQ(loaded.Password, "");
 
     // Defaults of a sparse section; a plain password is taken as it stands.
     WriteFileText(file, "[SourceDB]\r\nPassword=plain\r\nDatabase=x\r\n");

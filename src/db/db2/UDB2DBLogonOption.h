@@ -17,6 +17,7 @@ public:
     // Fails with the integer conversion error when Port is no integer, before anything is set.
     void AssignToConnection(TUniConnection& connection) const override;
     std::string GetDBType() const override { return "DB2"; }
+    bool NeedsPassword() const override { return true; }
     // user@database for "Standard", else user@host:port:database.
     std::string GetConnectionName(const TUniConnection& connection) const override;
 
