@@ -1,4 +1,5 @@
 // marrowgate-sql: a statement or a metadata kind through the data access layer, as CSV.
+#include <cstdlib>
 #include <iostream>
 #include <string>
 
@@ -24,6 +25,8 @@ int main(int argc, char** argv) {
             options.Password = *env;
         else if (!options.User.empty())
             options.Password = PromptPassword("Password: ");
+        if (const char* newPassword = std::getenv("MARROWGATE_NEW_PASSWORD"))
+            options.SpecificOptions["NewPassword"] = newPassword;
         RunSqlTool(options, std::cout);
         std::cout.flush();
         return std::cout ? 0 : 1;
