@@ -62,6 +62,11 @@ bool TDBConvertCmdLineProcessor::Process() {
         Report(TRunOutcome::Usage);
         return false;
     }
+    // A mistyped session file name is the mistake to report, not the logon it could not supply.
+    if (!FSessionFileName.empty() && !FileExists(FSessionFileName)) {
+        LogError("session file: " + FSessionFileName + " not exists.");
+        return false;
+    }
     if (!Logon()) {
         Report(TRunOutcome::Failed);
         return false;

@@ -128,6 +128,14 @@ TEST_F(CmdLineRunTest, SessionFromParametersInAnyLetterCase) {
     EXPECT_NE(log.find("] Total Convert Records: 2\r\n"), std::string::npos) << log;
 }
 
+// A local database needs no port.
+TEST_F(CmdLineRunTest, LocalDatabaseWithoutPort) {
+    TRun run = Marrowgate("session=" + ShellQuote(Session) + LogArg() + " access_database=" + ShellQuote(Source) +
+                          " db2_server=TESTDB db2_username=alice db2_port= db2_password=" + ShellQuote(DB2Password));
+    EXPECT_EQ(run.Status, 0) << run.Errors;
+    EXPECT_EQ(DB2Rows(), "ID,NAME\n1,Ann\n2,Bobby\n");
+}
+
 TEST_F(CmdLineRunTest, ProgressIsDrawnOnATerminalOnly) {
     std::string command =
         std::string(MG_BIN_DIR) + "/marrowgate session=" + ShellQuote(Session) + LogArg() + LogonArgs();
@@ -174,6 +182,12 @@ TEST_F(CmdLineRunTest, FailuresGiveTheirLogLineAStdErrLineAndStatusOne) {
     } cases[] = {
         {"session=" + ShellQuote(Home.File("gone.uld")) + LogonArgs(),
          "session file: " + Home.File("gone.uld") + " not exists."},
+        // The missing session file is named whatever the logon would have said.
+        {"session=" + ShellQuote(Home.File("gone.uld")) + " db2_port=x" + LogonArgs(),
+         "session file: " + Home.File("gone.uld") + " not exists."},
+        {"session=" + ShellQuote(Home.File("gone.uld")), "session file: " + Home.File("gone.uld") + " not exists."},
+        {"session=" + ShellQuote(Session) + " db2_port=x" + LogonArgs(),
+         "db2_port: 'x' is not a number"},
         {"session=" + ShellQuote(upper) + LogonArgs(), "invalid session file: " + upper},
         {"session=" + ShellQuote(Session), "Can not logon Source DB, no cmd params, no ini values."},
         {"workspace=" + ShellQuote(Home.File("none.txt")) + LogonArgs(),
@@ -325,6 +339,31 @@ TEST_F(CmdLineRunTest, SqlToolScriptStopsAtTheFirstFailingStatementAndRollsBack)
     TRun help = Shell(std::string(MG_BIN_DIR) + "/marrowgate-sql --help");
     EXPECT_EQ(help.Status, 0);
     EXPECT_NE(help.Output.find("--file PATH|-"), std::string::npos);
+}
+
+// A new Access file gets a database password from MARROWGATE_NEW_PASSWORD only: the logon password
+// (MARROWGATE_PASSWORD) is not it, and the command line does not take one.
+TEST_F(CmdLineRunTest, NewAccessFileGetsAPasswordOnlyWhenAskedFor) {
+    const std::string tool = std::string(MG_BIN_DIR) + "/marrowgate-sql --provider Access --database ";
+    const std::string plain = ShellQuote(Home.File("plain.mdb")), secret = ShellQuote(Home.File("secret.mdb"));
+    TRun created = Shell("MARROWGATE_PASSWORD=Logon-1 " + tool + plain +
+                         " --option CreateIfMissing=True 'create table T (A integer)'");
+    EXPECT_EQ(created.Status, 0) << created.Errors;
+    EXPECT_EQ(Shell(tool + plain + " 'select count(*) from T'").Output, "Expr1000\n0\n");
+
+    TRun refused = Shell(tool + secret + " --option CreateIfMissing=True --option NewPassword=New-2 'select 1'");
+    EXPECT_EQ(refused.Status, 1);
+    EXPECT_NE(refused.Errors.find("set MARROWGATE_NEW_PASSWORD"), std::string::npos) << refused.Errors;
+
+    created = Shell("MARROWGATE_NEW_PASSWORD=New-2 " + tool + secret +
+                    " --option CreateIfMissing=True 'create table T (A integer)'");
+    EXPECT_EQ(created.Status, 0) << created.Errors;
+    TRun without = Shell(tool + secret + " 'select count(*) from T'");
+    EXPECT_EQ(without.Status, 1);
+    EXPECT_NE(without.Errors.find("the file has a database password and none was given"), std::string::npos)
+        << without.Errors;
+    EXPECT_EQ(Shell("MARROWGATE_PASSWORD=New-2 " + tool + secret + " 'select count(*) from T'").Output,
+              "Expr1000\n0\n");
 }
 
 // The batch script of a session stores both logons in the session file and runs it from sh,
