@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstring>
 #include <iostream>
 
 #include "app/UAppObjects.h"
@@ -15,6 +16,7 @@
 #include "platform/os/UErrors.h"
 #include "platform/os/UFolders.h"
 #include "platform/os/ULocaleSettings.h"
+#include "platform/os/UTextUtil.h"
 
 namespace {
 
@@ -48,11 +50,23 @@ std::string OSDescription() {
                                sizeof(void*) == 8 ? "64-bit Edition" : "32-bit Edition");
 }
 
+// A name=value argument whose name ends in "password" (db2_password, access_password, password).
+bool IsPasswordArgument(const std::string& argument) {
+    size_t eq = argument.find('=');
+    return eq != std::string::npos && EndsWith(LowerCase(Trim(argument.substr(0, eq))), "password");
+}
+
 }  // namespace
 
 void SetProcessArguments(int argc, char** argv) {
     ProgramArgument() = argc > 0 ? argv[0] : "";
     Arguments().assign(argv + (argc > 0 ? 1 : 0), argv + argc);
+    // Other users' ps shows the arguments for as long as the program runs.
+    for (int i = 1; i < argc; ++i) {
+        if (!IsPasswordArgument(argv[i])) continue;
+        char* value = std::strchr(argv[i], '=') + 1;
+        std::memset(value, '*', std::strlen(value));
+    }
 }
 
 const std::vector<std::string>& ProcessArguments() {

@@ -35,6 +35,11 @@ class TLogonBatchOptions : public TBatchOptions {
 
     TDBLogonOption* SourceLogon = nullptr;  // not owned; may be absent
     TDBLogonOption* DestLogon = nullptr;    // not owned; may be absent
+
+  private:
+    bool StoresPassword() const;
+    // Both logons into the session file, which is replaced once (mode 0600 when a password is kept).
+    void WriteLogonSections() const;
 };
 
 // The text as one word for a POSIX shell: in single quotes, each ' written '\''.

@@ -41,10 +41,21 @@ void CheckSchedule(const std::string& schedule) {
 }  // namespace
 
 std::string TCronTask::ScriptFile() const {
-    // The reverse of TCronTable::CommandFor: '...' with '\'' for a quote and \% for a percent sign.
+    // The reverse of TCronTable::CommandFor: '...' with '\'' for a quote, and \% or '\%' for a percent sign.
     if (Command.size() < 2 || Command.front() != '\'' || Command.back() != '\'') return "";
     std::string inner = Command.substr(1, Command.size() - 2);
-    std::string unquoted = ReplaceAll(ReplaceAll(inner, "'\\''", "'"), "\\%", "%");
+    std::string unquoted;
+    for (size_t i = 0; i < inner.size();) {
+        if (inner.compare(i, 4, "'\\%'") == 0 || inner.compare(i, 4, "'\\''") == 0) {
+            unquoted += inner[i + 2];
+            i += 4;
+        } else if (inner.compare(i, 2, "\\%") == 0) {
+            unquoted += '%';
+            i += 2;
+        } else {
+            unquoted += inner[i++];
+        }
+    }
     if (TCronTable::CommandFor(unquoted) != Command) return "";
     return unquoted;
 }
@@ -137,6 +148,14 @@ void TCronTable::Remove(const std::string& name) {
 }
 
 std::string TCronTable::CommandFor(const std::string& scriptFile) {
-    // cron turns an unescaped % into a line break before sh sees the command.
-    return ReplaceAll(ShellQuote(scriptFile), "%", "\\%");
+    // cron turns a % into a line break unless written \%; a backslash just before that \% would
+    // take the escape itself, so such a % steps out of the quotes: '\%'.
+    std::string command;
+    for (char c : ShellQuote(scriptFile)) {
+        if (c == '%')
+            command += command.back() == '\\' ? "'\\%'" : "\\%";
+        else
+            command += c;
+    }
+    return command;
 }

@@ -13,6 +13,7 @@
 #include "engine/UTerminalProgressOutputer.h"
 #include "platform/os/UErrors.h"
 #include "platform/os/UMyIniFile.h"
+#include "platform/os/UPasswordPrompt.h"
 #include "platform/os/UTextUtil.h"
 
 namespace {
@@ -26,6 +27,12 @@ bool FileExists(const std::string& name) {
 bool IsQuiet(const std::string& value) {
     std::string v = LowerCase(value);
     return !v.empty() && v != "0" && v != "false" && v != "no";
+}
+
+// The password of a logon given none: MARROWGATE_PASSWORD, else asked at the terminal.
+std::string AskPassword(const TDBLogonOption& settings) {
+    if (std::optional<std::string> password = EnvironmentPassword()) return *password;
+    return PromptPassword("Password of " + settings.Username + " for " + settings.GetDBType() + ": ");
 }
 
 }  // namespace
@@ -53,6 +60,11 @@ bool TDBConvertCmdLineProcessor::Process() {
         // Nothing to run: logging on would only hide the mistake.
         Logger.Error("nothing to run: give session, workspace, source_sql, dest_sql or sql.");
         Report(TRunOutcome::Usage);
+        return false;
+    }
+    // A mistyped session file name is the mistake to report, not the logon it could not supply.
+    if (!FSessionFileName.empty() && !FileExists(FSessionFileName)) {
+        LogError("session file: " + FSessionFileName + " not exists.");
         return false;
     }
     if (!Logon()) {
@@ -83,6 +95,7 @@ bool TDBConvertCmdLineProcessor::SessionFileHasSection(const std::string& sectio
 
 bool TDBConvertCmdLineProcessor::LogonSource(bool byParams) {
     TDBLogon& logon = FSourceFactory->GetLogon();
+    logon.OnPasswordNeeded = AskPassword;
     if (byParams) return logon.LogonByParams(Params());
     if (SessionFileHasSection("SourceDB")) return logon.LogonByIni(FSessionFileName, "SourceDB");
     if (FDestFactory == FSourceFactory && SessionFileHasSection("TargetDB"))
@@ -93,6 +106,7 @@ bool TDBConvertCmdLineProcessor::LogonSource(bool byParams) {
 
 bool TDBConvertCmdLineProcessor::LogonDest(bool byParams) {
     TDBLogon& logon = FDestFactory->GetLogon();
+    logon.OnPasswordNeeded = AskPassword;
     if (byParams) return logon.LogonByParams(Params());
     if (SessionFileHasSection("TargetDB")) return logon.LogonByIni(FSessionFileName, "TargetDB");
     Logger.Error("Can not logon Target DB, no cmd params, no ini values.");
@@ -159,13 +173,15 @@ void TDBConvertCmdLineProcessor::RunSqlFile() {
     }
     Logger.Info("start execute sql.");
     TUniSqlExecutor executor;
+    std::string sql;
     try {
         executor.SetConnection(&target->GetConnection());
-        std::string sql = ReadWindowsTextFile(FSqlFileName);
+        sql = ReadWindowsTextFile(FSqlFileName);
         Logger.Info(MaskSqlPasswords(sql));
         executor.Execute(sql);
     } catch (const std::exception& e) {
-        LogError(std::string("exception: ") + e.what());
+        // The database's message may quote the statement near a password.
+        LogError("exception: " + MaskSqlPasswordValues(e.what(), sql));
     }
     Logger.Info("end execute sql.");
 }

@@ -4,3 +4,6 @@
 #include <string>
 
 std::string MaskSqlPasswords(const std::string& sql);
+// The text (a database's error about the SQL) with every password literal of the SQL, with or
+// without its quotes, written as "******".
+std::string MaskSqlPasswordValues(const std::string& text, const std::string& sql);

@@ -21,6 +21,11 @@ TDBLogon::~TDBLogon() {
     FProvider.reset();
 }
 
+void TDBLogon::AskMissingPassword() {
+    if (OnPasswordNeeded && FLogonOption->Password.empty() && FLogonOption->NeedsPassword())
+        FLogonOption->Password = OnPasswordNeeded(*FLogonOption);
+}
+
 void TDBLogon::ConnectOrRaise(const std::string& prefix) {
     try {
         FConnection->Connect();
@@ -48,6 +53,7 @@ void TDBLogon::OpenTunnel() {
 
 bool TDBLogon::LogonByIni(const std::string& fileName, const std::string& section) {
     FLogonOption->LoadFromIni(fileName, section);
+    AskMissingPassword();
     AssignTo();
     if (FLogonOption->UseSSH) {
         try {
@@ -63,6 +69,7 @@ bool TDBLogon::LogonByIni(const std::string& fileName, const std::string& sectio
 
 bool TDBLogon::LogonByParams(const TNameValueList& params) {
     FLogonOption->LoadFromParams(params);
+    AskMissingPassword();
     AssignTo();
     ConnectOrRaise("Can not via cmd login database ");
     FLogonOption->AfterConnect(*FConnection);

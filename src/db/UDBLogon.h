@@ -39,10 +39,14 @@ public:
     void Disconnect();
     bool IsConnected() const;
 
+    // Asked for the password of an unattended logon whose settings hold none while its kind needs
+    // one (the command line answers from MARROWGATE_PASSWORD or the terminal).
+    std::function<std::string(const TDBLogonOption& settings)> OnPasswordNeeded;
     // Where CheckConnection shows an error; logged at error level when not set.
     std::function<void(const std::string& message)> OnShowError;
 
 private:
+    void AskMissingPassword();
     void ConnectOrRaise(const std::string& prefix);
     // The logon settings to the connection and the tunnel.
     void AssignTo();

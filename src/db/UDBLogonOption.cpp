@@ -33,7 +33,7 @@ void TLogonOption::SaveToRegistry(const std::string& name) const {
     std::string key = GetServerKey(name);
     RegPutBool(key, "Save Password", SavePassword);
     RegPutBool(key, "PasswordEncrypted", true);
-    RegWriteString(key, "Password", SavePassword && !Password.empty() ? EncryptPassword(Password) : "");
+    RegWriteString(key, "Password", StoresPassword() ? EncryptPassword(Password) : "");
 }
 
 void TLogonOption::LoadFromIni(const std::string& fileName, const std::string& section) {
@@ -47,7 +47,7 @@ void TLogonOption::SaveToIni(const std::string& fileName, const std::string& sec
     TMyIniFile ini(ExpandIniFileName(fileName));
     ini.WriteBool(section, "SavePassword", SavePassword);
     ini.WriteBool(section, "PasswordEncrypted", true);
-    ini.WriteString(section, "Password", Password.empty() ? "" : EncryptPassword(Password));
+    ini.WriteString(section, "Password", StoresPassword() ? EncryptPassword(Password) : "");
 }
 
 std::string TLogonOption::GetServerKey(const std::string& name) const {

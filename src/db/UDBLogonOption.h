@@ -31,6 +31,8 @@ public:
     // The settings as command-line parameters ` name="value"`, password in plain.
     virtual std::string GetParamsText() const = 0;
     virtual std::string GetDescription() const { return ""; }
+    // Whether saving writes the password (scrambled): only when asked to and there is one.
+    bool StoresPassword() const { return SavePassword && !Password.empty(); }
 
     // List key + "\" + name, with every "\" of the name written "//".
     std::string GetServerKey(const std::string& name) const;
@@ -61,6 +63,8 @@ public:
     virtual void AssignFromConnection(const TUniConnection& connection) = 0;
     virtual void AssignToConnection(TUniConnection& connection) const = 0;
     virtual std::string GetDBType() const = 0;
+    // Whether a logon of this kind cannot go without a password (an Access file mostly has none).
+    virtual bool NeedsPassword() const { return false; }
     virtual void InitConnection(TUniConnection&) {}
     virtual void AfterConnect(TUniConnection&) {}
     // user@server:port:database of the connection, empty parts left out.

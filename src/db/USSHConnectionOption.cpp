@@ -41,5 +41,5 @@ void TSSHConnectionOption::SaveToIni(const std::string& fileName, const std::str
     ini.WriteString(section, "SSHUserName", SSHUserName);
     ini.WriteBool(section, "SSHSavePassword", SSHSavePassword);
     ini.WriteBool(section, "SSHPasswordEncrypted", true);
-    ini.WriteString(section, "SSHPassword", SSHPassword.empty() ? "" : EncryptPassword(SSHPassword));
+    ini.WriteString(section, "SSHPassword", SSHSavePassword && !SSHPassword.empty() ? EncryptPassword(SSHPassword) : "");
 }

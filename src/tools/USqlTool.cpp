@@ -15,7 +15,8 @@ const char* SqlToolUsage =
     "       marrowgate-sql --provider NAME --database DB ... --metadata KIND [--table TABLE]\n"
     "       marrowgate-sql --provider NAME --database DB ... --file PATH|-\n"
     "--file runs the \";\"-separated statements of PATH (or of standard input) in one transaction and\n"
-    "stops at the first failing statement. A new Access file: --option CreateIfMissing=True.\n"
+    "stops at the first failing statement. A new Access file: --option CreateIfMissing=True; it gets\n"
+    "a database password only from MARROWGATE_NEW_PASSWORD.\n"
     "The password comes from MARROWGATE_PASSWORD or, with --user, from a prompt.\n";
 
 namespace {
@@ -127,6 +128,8 @@ TSqlToolOptions ParseSqlToolArgs(const std::vector<std::string>& args) {
             const std::string& pair = value(i);
             size_t eq = pair.find('=');
             if (eq == std::string::npos) throw EError("--option needs NAME=VALUE");
+            if (SameText(Trim(pair.substr(0, eq)), "NewPassword"))
+                throw EError("The new file's password is not taken from the command line; set MARROWGATE_NEW_PASSWORD");
             o.SpecificOptions[pair.substr(0, eq)] = pair.substr(eq + 1);
         } else if (a == "--password") {
             throw EError("The password is not taken from the command line; set MARROWGATE_PASSWORD");

@@ -99,34 +99,11 @@ void TSqlCreator::SetTableStruct(TTableStruct* tableStruct) {
     FHelper = TDBObjectFactory::CreateDBHelper(tableStruct->DBType);
 }
 
-std::string TSqlCreator::MakeParamName(const std::string& column) {
-    static const std::string replaced = " .-:\"\\?|`~!@#$%^&*()[]<>'";
-    std::string name;
-    for (char c : column) {
-        if (c == '\r' || c == '\n') continue;
-        name += replaced.find(c) != std::string::npos ? '_' : c;
-    }
-    name = "p_" + name.substr(0, name.find('/'));
-    return name.substr(0, 28) + "_0";
-}
-
-std::string TSqlCreator::MakeUniqueName(const std::string& name) {
-    const size_t keep = 30 - 4;
-    if (name.size() <= keep) return name + "_1";
-    const std::string rest = name.substr(keep);
-    if (rest.size() > 1 && rest[0] == '_' && IsDigits(rest.substr(1)))
-        return name.substr(0, keep) + "_" + std::to_string(std::stoll(rest.substr(1)) + 1);
-    return name.substr(0, keep) + "_1";
-}
-
+// Markers are numbered by position: a column name may hold any character and may differ from another
+// only in letter case, neither of which a marker may carry.
 void TSqlCreator::BuildParamNames() {
     FParamNames.clear();
-    for (const std::string& column : Columns()) {
-        std::string name = MakeParamName(column);
-        while (std::find(FParamNames.begin(), FParamNames.end(), name) != FParamNames.end())
-            name = MakeUniqueName(name);
-        FParamNames.push_back(name);
-    }
+    for (size_t i = 0; i < Columns().size(); ++i) FParamNames.push_back("p" + std::to_string(i + 1));
 }
 
 void TSqlCreator::ClassifyColumns() {

@@ -72,6 +72,7 @@ class TSqlCreator {
     // "true", "yes", "1" and the like; raises for text that is no truth value.
     static bool ParseBoolean(const std::string& text);
 
+    // The parameter of written column i: p1, p2, ... by position.
     const std::string& ParamName(int i) const { return FParamNames.at(i); }
     const std::vector<std::string>& ParamNames() const { return FParamNames; }
     TFieldType FieldType(int i) const;
@@ -85,10 +86,6 @@ class TSqlCreator {
     void SetNumericTypedColumns(const TFieldTypeMap& types);
     // Date formats and numeric columns from sample rows (the SQL script writer).
     void DetectDateFormatsFromSamples(const TSampleRows& rows);
-
-    static std::string MakeParamName(const std::string& column);
-    // The next candidate for a name that is taken (at most 30 characters).
-    static std::string MakeUniqueName(const std::string& name);
 
   private:
     const std::vector<std::string>& Columns() const { return FTableStruct->FieldNames; }

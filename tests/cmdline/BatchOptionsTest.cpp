@@ -1,4 +1,6 @@
+#include <sys/inotify.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -117,6 +119,7 @@ TEST(BatchOptionsTest, ScriptQuotesEveryValueForTheShell) {
     access.Database = dir.File("src.mdb");
     WriteFileText(access.Database, "");
     access.Password = "pw";
+    access.SavePassword = true;
     TLogonBatchFileCreator creator;
     creator.SetLogonOptions(&access, nullptr);
     auto options = creator.NewOptions(weird + ".uld");
@@ -140,4 +143,52 @@ TEST(BatchOptionsTest, ScriptQuotesEveryValueForTheShell) {
     EXPECT_TRUE(session.SectionExists("SourceDB"));
     EXPECT_FALSE(session.SectionExists("TargetDB"));
     EXPECT_EQ(ReadFileText(options->SessionFile).find("=pw\r"), std::string::npos);
+}
+
+// The session file is replaced once, already at 0600 when it gets a password, and keeps no password
+// of a logon that is not to save it.
+TEST(BatchOptionsTest, SessionFileIsReplacedOnceAtItsFinalMode) {
+    TTempDir dir;
+    TDB2DBLogonOption db2;
+    db2.Database = "SAMPLE";
+    db2.Username = "admin";
+    db2.Password = "TopSecret-3";
+    db2.SavePassword = true;
+    TAccessDBLogonOption access;
+    access.Database = dir.File("src.mdb");
+    access.Password = "AccessSecret-4";  // not to be saved
+    TLogonBatchOptions options;
+    options.SourceLogon = &access;
+    options.DestLogon = &db2;
+    options.PrefillFor(dir.File("daily.uld"));
+    WriteFileText(options.SessionFile, "[Load]\r\nSourceType=Table\r\n");
+    ::chmod(options.SessionFile.c_str(), 0644);
+
+    const int watch = ::inotify_init1(IN_NONBLOCK);
+    ASSERT_GE(watch, 0);
+    ASSERT_GE(::inotify_add_watch(watch, dir.Path().c_str(), IN_CLOSE_WRITE | IN_MOVED_TO | IN_ATTRIB), 0);
+    options.WriteBatchFile();
+    std::vector<uint32_t> sessionEvents;
+    alignas(inotify_event) char buffer[64 * 1024];
+    for (ssize_t n; (n = ::read(watch, buffer, sizeof buffer)) > 0;) {
+        for (char* at = buffer; at < buffer + n;) {
+            const auto* event = reinterpret_cast<const inotify_event*>(at);
+            if (event->len > 0 && std::string(event->name) == "daily.uld") sessionEvents.push_back(event->mask);
+            at += sizeof(inotify_event) + event->len;
+        }
+    }
+    ::close(watch);
+    EXPECT_EQ(sessionEvents, std::vector<uint32_t>{IN_MOVED_TO});
+    EXPECT_EQ(ModeOf(options.SessionFile), 0600u);
+
+    const std::string text = ReadFileText(options.SessionFile);
+    TMyIniFile session(options.SessionFile);
+    EXPECT_EQ(session.ReadString("Load", "SourceType", ""), "Table");
+    EXPECT_EQ(session.ReadString("SourceDB", "Password", "(none)"), "");
+    EXPECT_NE(session.ReadString("TargetDB", "Password", ""), "");
+    EXPECT_EQ(text.find("TopSecret-3"), std::string::npos);
+    EXPECT_EQ(text.find("AccessSecret-4"), std::string::npos);
+    for (const auto& entry : std::filesystem::directory_iterator(dir.Path()))
+        EXPECT_TRUE(entry.path().filename() == "daily.uld" || entry.path().filename() == "daily.sh")
+            << entry.path();  // no copy left behind
 }

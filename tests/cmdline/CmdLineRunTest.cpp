@@ -1,14 +1,20 @@
 // Runs the built marrowgate as a user would: a real Access file, the embedded DB2 engine, exit
 // statuses, stderr lines and the log file.
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdio>
+#include <cerrno>
 #include <cstdlib>
 
 #include "TestSupport.h"
 #include "cmdline/UBatchOptions.h"
 #include "db/access/UAccessDBLogonOption.h"
 #include "db/db2/UDB2DBLogonOption.h"
+#include "platform/os/UMyIniFile.h"
 #include "platform/os/UTextUtil.h"
 
 namespace {
@@ -122,6 +128,14 @@ TEST_F(CmdLineRunTest, SessionFromParametersInAnyLetterCase) {
     EXPECT_NE(log.find("] Total Convert Records: 2\r\n"), std::string::npos) << log;
 }
 
+// A local database needs no port.
+TEST_F(CmdLineRunTest, LocalDatabaseWithoutPort) {
+    TRun run = Marrowgate("session=" + ShellQuote(Session) + LogArg() + " access_database=" + ShellQuote(Source) +
+                          " db2_server=TESTDB db2_username=alice db2_port= db2_password=" + ShellQuote(DB2Password));
+    EXPECT_EQ(run.Status, 0) << run.Errors;
+    EXPECT_EQ(DB2Rows(), "ID,NAME\n1,Ann\n2,Bobby\n");
+}
+
 TEST_F(CmdLineRunTest, ProgressIsDrawnOnATerminalOnly) {
     std::string command =
         std::string(MG_BIN_DIR) + "/marrowgate session=" + ShellQuote(Session) + LogArg() + LogonArgs();
@@ -168,6 +182,12 @@ TEST_F(CmdLineRunTest, FailuresGiveTheirLogLineAStdErrLineAndStatusOne) {
     } cases[] = {
         {"session=" + ShellQuote(Home.File("gone.uld")) + LogonArgs(),
          "session file: " + Home.File("gone.uld") + " not exists."},
+        // The missing session file is named whatever the logon would have said.
+        {"session=" + ShellQuote(Home.File("gone.uld")) + " db2_port=x" + LogonArgs(),
+         "session file: " + Home.File("gone.uld") + " not exists."},
+        {"session=" + ShellQuote(Home.File("gone.uld")), "session file: " + Home.File("gone.uld") + " not exists."},
+        {"session=" + ShellQuote(Session) + " db2_port=x" + LogonArgs(),
+         "db2_port: 'x' is not a number"},
         {"session=" + ShellQuote(upper) + LogonArgs(), "invalid session file: " + upper},
         {"session=" + ShellQuote(Session), "Can not logon Source DB, no cmd params, no ini values."},
         {"workspace=" + ShellQuote(Home.File("none.txt")) + LogonArgs(),
@@ -191,6 +211,65 @@ TEST_F(CmdLineRunTest, WrongDB2PasswordIsNeverShown) {
     EXPECT_NE(run.Errors.find("Can not via cmd login database "), std::string::npos) << run.Errors;
     EXPECT_EQ((Log() + run.Errors).find("Wrong-Secret-7"), std::string::npos);
     EXPECT_EQ(Log().find("[info]\t" + Session), std::string::npos);  // nothing ran
+}
+
+// While the program runs, its arguments show no password; a script's password value stays out of
+// the log and stderr, also where the database's error repeats it.
+TEST_F(CmdLineRunTest, PasswordsStayOutOfTheArgumentsTheLogAndStderr) {
+    const std::string script = Home.File("script.sql");
+    ASSERT_EQ(::mkfifo(script.c_str(), 0600), 0);
+    const std::string program = std::string(MG_BIN_DIR) + "/marrowgate";
+    std::vector<std::string> args = {program, "dest_sql=" + script, "logfile=" + Home.File("run.log"),
+                                     "access_database=" + Source, "db2_server=TESTDB", "db2_username=alice",
+                                     "db2_port=50000", std::string("db2_password=") + DB2Password};
+    std::vector<char*> argv;
+    for (std::string& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t files;
+    posix_spawn_file_actions_init(&files);
+    posix_spawn_file_actions_addopen(&files, 2, Home.File("err").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    pid_t pid = 0;
+    ASSERT_EQ(::posix_spawn(&pid, program.c_str(), &files, nullptr, argv.data(), environ), 0);
+    posix_spawn_file_actions_destroy(&files);
+
+    // The program opens the script once it has started and logged on; it waits for the text.
+    int fd = -1;
+    int status = 0;
+    while ((fd = ::open(script.c_str(), O_WRONLY | O_NONBLOCK)) < 0 && errno == ENXIO &&
+           ::waitpid(pid, &status, WNOHANG) == 0)
+        ::usleep(10000);
+    ASSERT_GE(fd, 0) << "the program ended before reading its script: " << ReadFileText(Home.File("err"));
+    std::string cmdline = ReadFileText("/proc/" + std::to_string(pid) + "/cmdline");
+    EXPECT_EQ(cmdline.find(DB2Password), std::string::npos) << cmdline;
+    EXPECT_NE(cmdline.find(std::string("db2_password=******") + '\0'), std::string::npos) << cmdline;
+    EXPECT_NE(cmdline.find("db2_username=alice"), std::string::npos) << cmdline;
+
+    const std::string text = "select * from PEOPLE where PASSWORD = 'TopSecret-3' x";
+    ASSERT_EQ(::write(fd, text.data(), text.size()), static_cast<ssize_t>(text.size()));
+    ::close(fd);
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    EXPECT_EQ(WEXITSTATUS(status), 1);
+    const std::string errors = ReadFileText(Home.File("err"));
+    EXPECT_NE(errors.find("SQL0104N"), std::string::npos) << errors;
+    EXPECT_NE(Log().find("following \"******\""), std::string::npos) << Log();
+    EXPECT_EQ((Log() + errors).find("TopSecret-3"), std::string::npos) << Log() << errors;
+}
+
+// A DB2 logon given no password takes MARROWGATE_PASSWORD; without it and without a terminal the
+// logon fails at once.
+TEST_F(CmdLineRunTest, PasswordFromTheEnvironment) {
+    const std::string noPassword = " access_database=" + ShellQuote(Source) +
+                                   " db2_server=TESTDB db2_username=alice db2_port=50000";
+    const std::string run = "session=" + ShellQuote(Session) + LogArg() + noPassword;
+    TRun detached = Shell("setsid -w " + std::string(MG_BIN_DIR) + "/marrowgate " + run + " < /dev/null");
+    EXPECT_EQ(detached.Status, 1) << detached.Errors;
+    EXPECT_NE(detached.Errors.find("Can not via cmd login database TESTDB"), std::string::npos) << detached.Errors;
+
+    ::setenv("MARROWGATE_PASSWORD", DB2Password, 1);
+    TRun fromEnvironment = Marrowgate(run);
+    ::unsetenv("MARROWGATE_PASSWORD");
+    EXPECT_EQ(fromEnvironment.Status, 0) << fromEnvironment.Errors;
+    EXPECT_EQ(DB2Rows(), "ID,NAME\n1,Ann\n2,Bobby\n");
 }
 
 TEST_F(CmdLineRunTest, UnwritableLogFileIsOneStdErrLine) {
@@ -262,6 +341,31 @@ TEST_F(CmdLineRunTest, SqlToolScriptStopsAtTheFirstFailingStatementAndRollsBack)
     EXPECT_NE(help.Output.find("--file PATH|-"), std::string::npos);
 }
 
+// A new Access file gets a database password from MARROWGATE_NEW_PASSWORD only: the logon password
+// (MARROWGATE_PASSWORD) is not it, and the command line does not take one.
+TEST_F(CmdLineRunTest, NewAccessFileGetsAPasswordOnlyWhenAskedFor) {
+    const std::string tool = std::string(MG_BIN_DIR) + "/marrowgate-sql --provider Access --database ";
+    const std::string plain = ShellQuote(Home.File("plain.mdb")), secret = ShellQuote(Home.File("secret.mdb"));
+    TRun created = Shell("MARROWGATE_PASSWORD=Logon-1 " + tool + plain +
+                         " --option CreateIfMissing=True 'create table T (A integer)'");
+    EXPECT_EQ(created.Status, 0) << created.Errors;
+    EXPECT_EQ(Shell(tool + plain + " 'select count(*) from T'").Output, "Expr1000\n0\n");
+
+    TRun refused = Shell(tool + secret + " --option CreateIfMissing=True --option NewPassword=New-2 'select 1'");
+    EXPECT_EQ(refused.Status, 1);
+    EXPECT_NE(refused.Errors.find("set MARROWGATE_NEW_PASSWORD"), std::string::npos) << refused.Errors;
+
+    created = Shell("MARROWGATE_NEW_PASSWORD=New-2 " + tool + secret +
+                    " --option CreateIfMissing=True 'create table T (A integer)'");
+    EXPECT_EQ(created.Status, 0) << created.Errors;
+    TRun without = Shell(tool + secret + " 'select count(*) from T'");
+    EXPECT_EQ(without.Status, 1);
+    EXPECT_NE(without.Errors.find("the file has a database password and none was given"), std::string::npos)
+        << without.Errors;
+    EXPECT_EQ(Shell("MARROWGATE_PASSWORD=New-2 " + tool + secret + " 'select count(*) from T'").Output,
+              "Expr1000\n0\n");
+}
+
 // The batch script of a session stores both logons in the session file and runs it from sh,
 // whatever characters its folder name holds.
 TEST_F(CmdLineRunTest, BatchScriptRunsTheSession) {
@@ -273,6 +377,7 @@ TEST_F(CmdLineRunTest, BatchScriptRunsTheSession) {
     db2.Database = "TESTDB";
     db2.Username = "alice";
     db2.Password = DB2Password;
+    db2.SavePassword = true;
     db2.Port = "50000";
     db2.Hostname = "localhost";
     TLogonBatchOptions options;
@@ -289,6 +394,16 @@ TEST_F(CmdLineRunTest, BatchScriptRunsTheSession) {
     EXPECT_EQ(DB2Rows(), "ID,NAME\n1,Ann\n2,Bobby\n");
     EXPECT_NE(ReadFileText(options.LogFile).find("] Total Convert Records: 2"), std::string::npos);
     EXPECT_EQ(ReadFileText(options.SessionFile).find(DB2Password), std::string::npos);
+
+    // A password not to be saved is not in the session file: the run takes it from the environment.
+    db2.SavePassword = false;
+    options.WriteBatchFile();
+    EXPECT_EQ(TMyIniFile(options.SessionFile).ReadString("TargetDB", "Password", "(none)"), "");
+    ::setenv("MARROWGATE_PASSWORD", DB2Password, 1);
+    run = Shell("sh " + ShellQuote(options.BatchFile));
+    ::unsetenv("MARROWGATE_PASSWORD");
+    EXPECT_EQ(run.Status, 0) << run.Errors;
+    EXPECT_EQ(DB2Rows(), "ID,NAME\n1,Ann\n1,Ann\n2,Bobby\n2,Bobby\n");
 }
 
 }  // namespace

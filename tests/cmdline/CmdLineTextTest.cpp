@@ -73,3 +73,12 @@ TEST(CmdLineTextTest, PasswordLiteralsMaskedInLoggedSql) {
     };
     for (const Case& c : cases) EXPECT_EQ(MaskSqlPasswords(c.sql), c.logged) << c.sql;
 }
+
+// A database's error about the SQL repeats no password value of it, quoted or bare.
+TEST(CmdLineTextTest, PasswordValuesMaskedInErrorTexts) {
+    const std::string sql = "select * from T where PASSWORD = 'TopSecret-3' x;\nconnect to db user bob using s3cret";
+    EXPECT_EQ(MaskSqlPasswordValues("token \"x\" was found following \"'TopSecret-3'\". s3cret, TopSecret-3", sql),
+              "token \"x\" was found following \"******\". ******, ******");
+    EXPECT_EQ(MaskSqlPasswordValues("SQL0204N \"T\" is an undefined name.", "select * from T"),
+              "SQL0204N \"T\" is an undefined name.");
+}

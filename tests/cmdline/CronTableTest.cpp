@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <cstdio>
 
 #include "TestSupport.h"
+#include "cmdline/UBatchOptions.h"
 #include "cmdline/UCronTable.h"
 
 namespace {
@@ -109,5 +113,49 @@ TEST(CronTableTest, ScriptFileIsEmptyForCommandsItDidNotWrite) {
     for (const char* command : {"/usr/bin/x", "'/a' '/b'", "'/a'b'", "'100%'"}) {
         TCronTask task{"t", "@daily", command, true};
         EXPECT_EQ(task.ScriptFile(), "") << command;
+    }
+}
+
+namespace {
+
+// What cron hands to sh -c (crontab(5)): \% gives %, any other backslash stays and takes the next
+// character as it is, and an unescaped % ends the command.
+std::string AsCronRunsIt(const std::string& command) {
+    std::string out;
+    bool escaped = false;
+    for (char c : command) {
+        if (escaped && c == '%')
+            out.back() = '%';
+        else if (!escaped && c == '%')
+            break;
+        else
+            out += c;
+        escaped = !escaped && c == '\\';
+    }
+    return out;
+}
+
+std::string Output(const std::string& command) {
+    std::string output;
+    if (FILE* pipe = ::popen(command.c_str(), "r")) {
+        char buffer[256];
+        while (size_t n = std::fread(buffer, 1, sizeof buffer, pipe)) output.append(buffer, n);
+        ::pclose(pipe);
+    }
+    return output;
+}
+
+}  // namespace
+
+// A task's command runs its script whatever percent signs and backslashes the name holds.
+TEST(CronTableTest, CommandsRunTheirScriptUnderCron) {
+    TTempDir dir;
+    for (const char* name : {"100%.sh", "a\\%b.sh", "a\\\\%b.sh", "it's %d%%.sh", "%'\\%\\.sh"}) {
+        const std::string script = dir.File(name);
+        WriteFileText(script, "#!/bin/sh\necho ran\n");
+        ::chmod(script.c_str(), 0755);
+        const std::string command = TCronTable::CommandFor(script);
+        EXPECT_EQ(Output("sh -c " + ShellQuote(AsCronRunsIt(command)) + " 2>&1"), "ran\n") << command;
+        EXPECT_EQ((TCronTask{"t", "@daily", command, true}.ScriptFile()), script) << command;
     }
 }

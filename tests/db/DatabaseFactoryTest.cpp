@@ -178,7 +178,7 @@ TEST_F(DatabaseFactoryTest, DB2Dictionary) {
     EXPECT_EQ(unique, (std::vector<std::string>{"ID", "NAME"}));  // the composite UX_AB is no candidate
     EXPECT_EQ(dictionary.GetFieldNames("ADMIN", "T").size(), 5u);
     EXPECT_EQ(dictionary.GetDropTableSql("S", "T"), "drop table \"S\".\"T\"");
-    EXPECT_EQ(dictionary.GetDatabaseName(), "admin@50000:TESTDB");  // the generic form: no host, port 50000
+    EXPECT_EQ(dictionary.GetDatabaseName(), "admin@TESTDB");  // the generic form of a local database: no host, no port
     EXPECT_TRUE(dictionary.CanUseRecordCount("select * from T"));
 }
 

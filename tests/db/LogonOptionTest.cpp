@@ -20,7 +20,7 @@ TEST_F(LogonOptionTest, IniSectionRoundTripKeepsThePasswordScrambled) {
     TDB2DBLogonOption db2;
     db2.Username = "admin";
     db2.Password = "s3cret!";
-    db2.SavePassword = false;  // an ini file keeps the password anyway
+    db2.SavePassword = true;
     db2.Database = "SAMPLE";
     db2.Hostname = "db.example";
     db2.Port = "50001";
@@ -44,12 +44,19 @@ TEST_F(LogonOptionTest, IniSectionRoundTripKeepsThePasswordScrambled) {
     EXPECT_EQ(loaded.Protocol, "TCPIP");
     EXPECT_EQ(loaded.UseUnicode, "True");
 
+    // Without SavePassword the section keeps no password, not even scrambled.
+    db2.SavePassword = false;
+    db2.SaveToIni(file, "TargetDB");
+    EXPECT_EQ(ini.ReadString("TargetDB", "Password", "(none)"), "");
+    loaded.LoadFromIni(file, "TargetDB");
+    EXPECT_EQ(loaded.Password, "");
+
     // Defaults of a sparse section; a plain password is taken as it stands.
     WriteFileText(file, "[SourceDB]\r\nPassword=plain\r\nDatabase=x\r\n");
     TDB2DBLogonOption sparse;
     sparse.LoadFromIni(file, "SourceDB");
     EXPECT_EQ(sparse.Password, "plain");
-    EXPECT_EQ(sparse.Port, "50000");
+    EXPECT_EQ(sparse.Port, "");
     EXPECT_EQ(sparse.Protocol, "Standard");
     EXPECT_EQ(sparse.UseUnicode, "False");
 }
@@ -103,14 +110,30 @@ TEST_F(LogonOptionTest, CommandLineParametersAndTheirText) {
     EXPECT_EQ(db2.UseUnicode, "False");
     EXPECT_EQ(db2.GetParamsText(), " db2_username=\"u\" db2_password=\"pw\" db2_server=\"SAMPLE\" db2_protocol=\"Standard\""
                                    " db2_hostname=\"h\" db2_port=\"\" db2_unicode=\"False\"");
-    TUniConnection connection;
-    try {
-        db2.AssignToConnection(connection);
-        FAIL() << "an empty port must fail";
-    } catch (const std::exception& e) {
-        EXPECT_STREQ(e.what(), "'' is not a valid integer value");
+
+    // No port: none for a local database, DB2's 50000 over TCP/IP; a bad one is named.
+    struct Case {
+        const char* protocol;
+        const char* port;
+        int handed;
+        const char* error;
+    } cases[] = {{"Standard", "", 0, ""},         {"TCPIP", " ", 50000, ""},
+                 {"TCPIP", "50001", 50001, ""},   {"TCPIP", "x", -1, "db2_port: 'x' is not a number"},
+                 {"Standard", "5e4", -1, "db2_port: '5e4' is not a number"}};
+    for (const Case& c : cases) {
+        db2.Protocol = c.protocol;
+        db2.Port = c.port;
+        TUniConnection connection;
+        connection.Port = -1;
+        std::string error;
+        try {
+            db2.AssignToConnection(connection);
+        } catch (const std::exception& e) {
+            error = e.what();
+        }
+        EXPECT_EQ(error, c.error) << c.protocol << " " << c.port;
+        EXPECT_EQ(connection.Port, c.handed) << c.protocol << " " << c.port;  // nothing handed on an error
     }
-    EXPECT_EQ(connection.Database, "");  // nothing handed over
 }
 
 TEST_F(LogonOptionTest, ConnectionSetUpAndNames) {

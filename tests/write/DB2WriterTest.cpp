@@ -135,6 +135,44 @@ TEST_F(DB2WriterTest, ExactNumbersArriveExact) {
         "4|0.0000|12");
 }
 
+// Names Access allows, also names that differ only in punctuation, bind each value to its own column,
+// in the INSERT and in the MERGE.
+TEST_F(DB2WriterTest, ColumnNamesOfAnyCharactersBindToTheirColumns) {
+    const std::vector<std::string> columns = {"ID",  "a;b", "a,b", "a=b", "a{b}", "a+b", "a:b",
+                                              "a b", "a-b", "x/1", "x/2", "NAME"};
+    std::string definitions, selected;
+    for (const std::string& c : columns) {
+        definitions += (definitions.empty() ? "" : ", ") + ("\"" + c + "\" ") + (c == "ID" ? "integer not null" : "varchar(9)");
+        selected += (selected.empty() ? "" : ", ") + ("\"" + c + "\"");
+    }
+    Exec(Destination(), "drop table S.T");
+    Exec(Destination(), "create table S.T (" + definitions + ", primary key (\"ID\"))");
+    const auto row = [&](const std::string& id, const std::string& tag) {
+        std::vector<std::string> values = {id};
+        for (size_t i = 1; i < columns.size(); ++i) values.push_back(tag + std::to_string(i));
+        return values;
+    };
+    const auto rowText = [&](const std::vector<std::string>& values) {
+        std::string text;
+        for (const std::string& v : values) text += (text.empty() ? "" : "|") + v;
+        return text;
+    };
+
+    auto writer = Writer(columns, "Append");
+    writer->BeforeWork();
+    WriteRow(*writer, row("1", "a"));
+    WriteRow(*writer, row("2", "b"));
+    writer->AfterWork();
+    EXPECT_EQ(Rows(selected), rowText(row("1", "a")) + ";" + rowText(row("2", "b")));
+
+    writer = Writer(columns, "Upsert", "ID");
+    writer->BeforeWork();
+    WriteRow(*writer, row("2", "c"));
+    WriteRow(*writer, row("3", "d"));
+    writer->AfterWork();
+    EXPECT_EQ(Rows(selected), rowText(row("1", "a")) + ";" + rowText(row("2", "c")) + ";" + rowText(row("3", "d")));
+}
+
 // Formatted numbers convert row by row, also where a column repeats a few values; a column's NULLIF
 // text gives NULL in any letter case.
 TEST_F(DB2WriterTest, FormattedNumbersAndNullIfTexts) {

@@ -24,45 +24,37 @@ class SqlCreatorTest : public ::testing::Test {
     TSqlCreator FCreator;
 };
 
-TEST_F(SqlCreatorTest, ParameterNames) {
-    const std::string forty(40, 'x');
+// Markers come from positions, never from names, whatever a name holds.
+TEST_F(SqlCreatorTest, MarkersAreNumberedWhateverTheNames) {
     FillStruct(FStruct, "DB2",
-               {{"Order Date/Time", F::ftString, ""},
-                {"A B", F::ftString, ""},
-                {"A-B", F::ftString, ""},
-                {"it's.(x)", F::ftString, ""},
-                {"line\r\nbreak", F::ftString, ""},
-                {forty, F::ftString, ""},
-                {forty + "y", F::ftString, ""},
-                {forty + "z", F::ftString, ""}});
+               {{"a;b", F::ftString, "VARCHAR(9)"},
+                {"a:b", F::ftString, "VARCHAR(9)"},
+                {"x/1", F::ftString, "VARCHAR(9)"},
+                {"x/2", F::ftString, "VARCHAR(9)"},
+                {"a{b}", F::ftString, "VARCHAR(9)"}});
     FCreator.SetTableStruct(&FStruct);
-    FCreator.Prepare();
-    const std::string x28 = "p_" + std::string(26, 'x');
-    EXPECT_EQ(FCreator.ParamNames(),
-              (std::vector<std::string>{"p_Order_Date_0", "p_A_B_0", "p_A_B_0_1", "p_it_s__x__0",
-                                        "p_linebreak_0", x28 + "_0", std::string(x28, 0, 26) + "_1",
-                                        std::string(x28, 0, 26) + "_2"}));
-    EXPECT_EQ(FCreator.ParamName(5).size(), 30u);
-    EXPECT_EQ(FCreator.ParamName(6).size(), 28u);
+    EXPECT_EQ(FCreator.BuildStatement(),
+              "insert into \"S\".\"T\" (\"a;b\",\"a:b\",\"x/1\",\"x/2\",\"a{b}\") \r\n"
+              "  values (:p1,:p2,:p3,:p4,:p5) ");
 }
 
 TEST_F(SqlCreatorTest, StatementTexts) {
-    const std::string born = "TIMESTAMP_FORMAT(:p_BORN_0,'YYYY-MM-DD HH24:MI:SS')";
+    const std::string born = "TIMESTAMP_FORMAT(:p3,'YYYY-MM-DD HH24:MI:SS')";
     struct Case {
         const char* loadType;
         const char* key;
         std::string sql;
     } cases[] = {
         {"Append", "",
-         "insert into \"S\".\"T\" (\"ID\",\"NAME\",\"BORN\") \r\n  values (:p_ID_0,:p_NAME_0," + born + ") "},
+         "insert into \"S\".\"T\" (\"ID\",\"NAME\",\"BORN\") \r\n  values (:p1,:p2," + born + ") "},
         {"Replace", "",
-         "insert into \"S\".\"T\" (\"ID\",\"NAME\",\"BORN\") \r\n  values (:p_ID_0,:p_NAME_0," + born + ") "},
+         "insert into \"S\".\"T\" (\"ID\",\"NAME\",\"BORN\") \r\n  values (:p1,:p2," + born + ") "},
         {"Update", "id",
-         "update \"S\".\"T\" set \"NAME\"=:p_NAME_0,\"BORN\"=" + born + "\r\nwhere \"ID\"=:p_ID_0 "},
+         "update \"S\".\"T\" set \"NAME\"=:p2,\"BORN\"=" + born + "\r\nwhere \"ID\"=:p1 "},
         {"update", " ID , NAME ",
-         "update \"S\".\"T\" set \"BORN\"=" + born + "\r\nwhere \"ID\"=:p_ID_0 and \"NAME\"=:p_NAME_0 "},
+         "update \"S\".\"T\" set \"BORN\"=" + born + "\r\nwhere \"ID\"=:p1 and \"NAME\"=:p2 "},
         {"Upsert", "ID,NAME",
-         "MERGE INTO \"S\".\"T\" AS tab\r\nUSING (VALUES\r\n\t(:p_ID_0,:p_NAME_0," + born +
+         "MERGE INTO \"S\".\"T\" AS tab\r\nUSING (VALUES\r\n\t(:p1,:p2," + born +
              ")\r\n) AS merge (\"ID\",\"NAME\",\"BORN\")\r\nON tab.\"ID\" = merge.\"ID\" AND tab.\"NAME\" = "
              "merge.\"NAME\"\r\n"
              "WHEN MATCHED THEN\r\n\tUPDATE SET "
@@ -77,7 +69,7 @@ TEST_F(SqlCreatorTest, StatementTexts) {
     EXPECT_EQ(FCreator.DeleteSql(), "delete from \"S\".\"T\"");
     EXPECT_EQ(
         Db2Creator().InsertParamSql(),
-        "insert into \"S\".\"T\" (\"ID\",\"NAME\",\"BORN\") \r\n  values (:p_ID_0,:p_NAME_0,:p_BORN_0) ");
+        "insert into \"S\".\"T\" (\"ID\",\"NAME\",\"BORN\") \r\n  values (:p1,:p2,:p3) ");
 }
 
 TEST_F(SqlCreatorTest, DateExpressionFollowsTheFormat) {
@@ -85,23 +77,23 @@ TEST_F(SqlCreatorTest, DateExpressionFollowsTheFormat) {
         const char* format;
         const char* expr;
     } cases[] = {
-        {"auto detect", ":p_BORN_0"},
-        {"", ":p_BORN_0"},
-        {"yyyy-mm-dd", "TIMESTAMP_FORMAT(:p_BORN_0,'YYYY-MM-DD')"},
+        {"auto detect", ":p3"},
+        {"", ":p3"},
+        {"yyyy-mm-dd", "TIMESTAMP_FORMAT(:p3,'YYYY-MM-DD')"},
     };
     for (const Case& c : cases) {
         Db2Creator();
         FStruct.DateFormats.SetValue("BORN", c.format);
         EXPECT_EQ(FCreator.BuildStatement(),
                   std::string("insert into \"S\".\"T\" (\"ID\",\"NAME\",\"BORN\") \r\n") +
-                      "  values (:p_ID_0,:p_NAME_0," + c.expr + ") ")
+                      "  values (:p1,:p2," + c.expr + ") ")
             << c.format;
     }
     // Access needs no string-to-date function.
     FillStruct(FStruct, "Access", {{"BORN", F::ftDateTime, "DATETIME"}});
     FStruct.DateFormats.SetValue("BORN", "yyyy-mm-dd");
     FCreator.SetTableStruct(&FStruct);
-    EXPECT_EQ(FCreator.BuildStatement(), "insert into [T] ([BORN]) \r\n  values (:p_BORN_0) ");
+    EXPECT_EQ(FCreator.BuildStatement(), "insert into [T] ([BORN]) \r\n  values (:p1) ");
 }
 
 // Update and Upsert never run without a key that names written columns.
@@ -198,6 +190,6 @@ TEST_F(SqlCreatorTest, LiteralsFillTheirOwnPlaces) {
     FillStruct(FStruct, "DB2", {{"A B", F::ftString, "VARCHAR(9)"}, {"A-B", F::ftString, "VARCHAR(9)"}});
     FCreator.SetTableStruct(&FStruct);
     const TSqlTemplate statement = FCreator.BuildTemplate();
-    EXPECT_EQ(statement.Fill({FCreator.ValueLiteral(0, "x"), FCreator.ValueLiteral(1, ":p_A_B_0")}),
-              "insert into \"S\".\"T\" (\"A B\",\"A-B\") \r\n  values ('x',':p_A_B_0') ");
+    EXPECT_EQ(statement.Fill({FCreator.ValueLiteral(0, "x"), FCreator.ValueLiteral(1, ":p2")}),
+              "insert into \"S\".\"T\" (\"A B\",\"A-B\") \r\n  values ('x',':p2') ");
 }

@@ -15,12 +15,14 @@ const char* const DB2ListKey = "Software\\Korvane\\DB2List";
 
 std::string ProtocolOrStandard(const std::string& protocol) { return protocol.empty() ? "Standard" : protocol; }
 
-int PortNumber(const std::string& port) {
+// The port given; without one, DB2's usual 50000 over TCP/IP and none (0) for a local database.
+int PortNumber(const std::string& port, const std::string& protocol) {
     std::string t = Trim(port);
+    if (t.empty()) return SameText(protocol, "TCPIP") ? 50000 : 0;
     int value = 0;
     auto [end, ec] = std::from_chars(t.data(), t.data() + t.size(), value);
-    if (t.empty() || ec != std::errc() || end != t.data() + t.size())
-        throw EError("'" + port + "' is not a valid integer value");
+    if (ec != std::errc() || end != t.data() + t.size() || value < 0)
+        throw EError("db2_port: '" + port + "' is not a number");
     return value;
 }
 
@@ -72,7 +74,7 @@ void TDB2DBLogonOption::AssignFromConnection(const TUniConnection& connection) {
 }
 
 void TDB2DBLogonOption::AssignToConnection(TUniConnection& connection) const {
-    int port = PortNumber(Port);
+    int port = PortNumber(Port, Protocol);
     connection.Server = Hostname;
     connection.Port = port;
     connection.Database = Database;
@@ -106,7 +108,7 @@ void TDB2DBLogonOption::SaveKindToRegistry(const std::string& key) const {
 void TDB2DBLogonOption::LoadKindFromIni(const std::string& fileName, const std::string& section) {
     TMyIniFile ini(fileName);
     Hostname = ini.ReadString(section, "Hostname", "");
-    Port = ini.ReadString(section, "Port", "50000");
+    Port = ini.ReadString(section, "Port", "");
     Username = ini.ReadString(section, "Username", "");
     Database = ini.ReadString(section, "Database", "");
     Protocol = ProtocolOrStandard(ini.ReadString(section, "Protocol", ""));

@@ -8,15 +8,16 @@ public:
     std::string Database;
     std::string Protocol = "Standard";  // "TCPIP" or "Standard"
     std::string Hostname;
-    std::string Port;  // a decimal integer as text
+    std::string Port;  // a decimal integer as text; empty: 50000 over TCP/IP, none for a local database
 
     bool Validate() override;
     void LoadFromParams(const TNameValueList& params) override;
     std::string GetParamsText() const override;
     void AssignFromConnection(const TUniConnection& connection) override;
-    // Fails with the integer conversion error when Port is no integer, before anything is set.
+    // Fails with "db2_port: '<text>' is not a number" when Port is no number, before anything is set.
     void AssignToConnection(TUniConnection& connection) const override;
     std::string GetDBType() const override { return "DB2"; }
+    bool NeedsPassword() const override { return true; }
     // user@database for "Standard", else user@host:port:database.
     std::string GetConnectionName(const TUniConnection& connection) const override;
 

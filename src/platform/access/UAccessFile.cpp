@@ -261,7 +261,9 @@ void TAccessFile::ReadDatabasePassword(const unsigned char* page0, bool jet3) {
 }
 
 void TAccessFile::CheckPassword(const std::string& password) const {
-    if (!FDatabasePassword.empty() && password != FDatabasePassword) Fail("not a valid password");
+    if (FDatabasePassword.empty() || password == FDatabasePassword) return;
+    Fail(password.empty() ? "the file has a database password and none was given"
+                          : "the file has a database password and the password given is not it");
 }
 
 void TAccessFile::CheckHeader() {

@@ -365,9 +365,12 @@ struct TAccessReader {
 // writer, opened at the first write and kept for the connection.
 class TAccessWorkspace {
 public:
-    TAccessWorkspace(const std::string& path, const std::string& password, bool useUnicode, bool createIfMissing)
+    // A file created here gets newPassword as its database password (none when empty), never the
+    // password the connection logs on with.
+    TAccessWorkspace(const std::string& path, const std::string& password, bool useUnicode, bool createIfMissing,
+                     const std::string& newPassword)
         : FPath(CheckedPath(path)), FPassword(password), FUseUnicode(useUnicode) {
-        bool created = createIfMissing && CreateWhenMissing();
+        bool created = createIfMissing && CreateWhenMissing(newPassword);
         FReader = std::make_shared<TAccessReader>(FPath, FUseUnicode, !created, FPassword);
         FStamp = FileStamp();
     }
@@ -420,7 +423,7 @@ private:
 
     // A missing .mdb or .accdb becomes a new empty database; an existing file is never replaced.
     // Only on request: a mistyped source file name must fail, not open an empty database.
-    bool CreateWhenMissing() {
+    bool CreateWhenMissing(const std::string& newPassword) {
         struct stat st;
         if (stat(FPath.c_str(), &st) == 0 || errno != ENOENT) return false;
         std::filesystem::path path(FPath);
@@ -429,7 +432,8 @@ private:
         std::error_code ec;
         if (!std::filesystem::is_directory(path.parent_path().empty() ? "." : path.parent_path(), ec)) return false;
         try {
-            FWriter = TJetDatabase::Create(FPath, ext == ".mdb" ? TJetFormat::Jet4 : TJetFormat::Ace12, FPassword);
+            FWriter = TJetDatabase::Create(FPath, ext == ".mdb" ? TJetFormat::Jet4 : TJetFormat::Ace12, newPassword);
+            FPassword = newPassword;
         } catch (const EError& e) {
             throw EUniError("Cannot create Access database " + FPath + ": " + e.what());
         }
@@ -566,7 +570,8 @@ TDalValue IntOrNull(int value, bool present) { return present ? DalInt(value) : 
 class TAccessSession : public TDalSession {
 public:
     explicit TAccessSession(const TUniConnection& c)
-        : FWorkspace(c.Database, c.Password, Option(c, "UseUnicode"), Option(c, "CreateIfMissing")) {}
+        : FWorkspace(c.Database, c.Password, Option(c, "UseUnicode"), Option(c, "CreateIfMissing"),
+                     TextOption(c, "NewPassword")) {}
 
     std::string ServerVersion() override { return FWorkspace.Reader()->File.VersionText(); }
 
@@ -589,10 +594,11 @@ public:
     void Rollback() override { FWorkspace.Rollback(); }
 
 private:
-    static bool Option(const TUniConnection& c, const char* name) {
+    static std::string TextOption(const TUniConnection& c, const char* name) {
         auto it = c.SpecificOptions.find(name);
-        return StrToBoolDef(it == c.SpecificOptions.end() ? "" : it->second, false);
+        return it == c.SpecificOptions.end() ? "" : it->second;
     }
+    static bool Option(const TUniConnection& c, const char* name) { return StrToBoolDef(TextOption(c, name), false); }
 
     // The read side of the current metadata call; its rows are copied out at once.
     TAccessFile& File() { return FMetaReader->File; }

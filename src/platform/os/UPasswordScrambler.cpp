@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 
 #include "platform/os/UErrors.h"
 #include "platform/os/URegistry.h"
@@ -33,10 +34,18 @@ des_ctx MakeKey() {
     return ctx;
 }
 
-// The stored format keeps the low 8 bits of each UTF-16 code unit.
-std::string ToByteChars(const std::string& utf8) {
+// Passwords whose characters all fit in one byte keep the form other installations read: one byte
+// per character. Any other password is scrambled as its UTF-8 bytes behind this prefix, which no
+// value of the one-byte form (hex digits only) can start with.
+const std::string Utf8Prefix = "utf8:";
+
+// The one-byte form of the password, or nothing when a character is above U+00FF.
+std::optional<std::string> ToByteChars(const std::string& utf8) {
     std::string out;
-    for (char16_t unit : Utf8ToUtf16(utf8)) out += static_cast<char>(unit & 0xFF);
+    for (char16_t unit : Utf8ToUtf16(utf8)) {
+        if (unit > 0xFF) return std::nullopt;
+        out += static_cast<char>(unit);
+    }
     return out;
 }
 
@@ -61,9 +70,9 @@ std::string PasswordPassPhrase() {
     return phrase.empty() ? DefaultPassPhrase : phrase;
 }
 
-std::string EncryptPassword(const std::string& password) {
-    if (!password.empty() && password.back() == '\0') throw EError("Error: the last char is NULL char.");
-    std::string plain = ToByteChars(password);
+namespace {
+
+std::string ScrambleBytes(std::string plain) {
     plain.append((8 - plain.size() % 8) % 8, '\0');
     std::string cipher(plain.size(), '\0');
     des_ctx key = MakeKey();
@@ -75,7 +84,7 @@ std::string EncryptPassword(const std::string& password) {
     return text;
 }
 
-std::string DecryptPassword(const std::string& scrambled) {
+std::string UnscrambleBytes(const std::string& scrambled) {
     std::string cipher;
     for (size_t i = 0; i + 1 < scrambled.size(); i += 2)
         cipher += static_cast<char>(HexDigit(scrambled[i]) * 16 + HexDigit(scrambled[i + 1]));
@@ -85,5 +94,18 @@ std::string DecryptPassword(const std::string& scrambled) {
     des_decrypt(&key, cipher.size(), reinterpret_cast<uint8_t*>(plain.data()),
                 reinterpret_cast<const uint8_t*>(cipher.data()));
     while (!plain.empty() && plain.back() == '\0') plain.pop_back();
-    return FromByteChars(plain);
+    return plain;
+}
+
+}  // namespace
+
+std::string EncryptPassword(const std::string& password) {
+    if (!password.empty() && password.back() == '\0') throw EError("Error: the last char is NULL char.");
+    if (std::optional<std::string> bytes = ToByteChars(password)) return ScrambleBytes(*bytes);
+    return Utf8Prefix + ScrambleBytes(password);
+}
+
+std::string DecryptPassword(const std::string& scrambled) {
+    if (scrambled.starts_with(Utf8Prefix)) return UnscrambleBytes(scrambled.substr(Utf8Prefix.size()));
+    return FromByteChars(UnscrambleBytes(scrambled));
 }

@@ -417,20 +417,21 @@ TEST(AccessFixtures, DatabasePasswordIsChecked) {
     struct Case {
         const char* File;
         const char* Password;
-        bool Opens;
+        const char* Error;  // empty: opens
     };
-    const Case cases[] = {{"password/V2000_with-password.mdb", "password", true},
-                          {"password/V2000_with-password.mdb", "", false},
-                          {"password/V2000_with-password.mdb", "Password", false},
-                          {"password/V2000_no-password.mdb", "anything", true},
-                          {"V1997/test.mdb", "", true}};
+    const Case cases[] = {{"password/V2000_with-password.mdb", "password", ""},
+                          {"password/V2000_with-password.mdb", "", "the file has a database password and none was given"},
+                          {"password/V2000_with-password.mdb", "Password",
+                           "the file has a database password and the password given is not it"},
+                          {"password/V2000_no-password.mdb", "anything", ""},
+                          {"V1997/test.mdb", "", ""}};
     RegisterAccessProvider();
     for (const auto& k : cases) {
         TUniConnection c;
         c.ProviderName = "Access";
         c.Database = FixturePath(std::string("access/") + k.File);
         c.Password = k.Password;
-        if (k.Opens) {
+        if (!*k.Error) {
             EXPECT_NO_THROW(c.Connect()) << k.File << " " << k.Password;
             continue;
         }
@@ -438,7 +439,7 @@ TEST(AccessFixtures, DatabasePasswordIsChecked) {
             c.Connect();
             ADD_FAILURE() << k.File << " " << k.Password;
         } catch (const EUniError& e) {
-            EXPECT_EQ(std::string(e.what()), "Cannot open Access database " + c.Database + ": not a valid password");
+            EXPECT_EQ(std::string(e.what()), "Cannot open Access database " + c.Database + ": " + k.Error);
         }
     }
 }

@@ -78,11 +78,26 @@ TEST_F(AccessWrite, MissingFileBecomesAnEmptyDatabaseAndAnExistingOneIsKept) {
     }
 }
 
+// A new file gets a database password from the NewPassword option only, never from the password the
+// connection logs on with.
 TEST_F(AccessWrite, NewFileWithPasswordOpensOnlyWithIt) {
+    for (const char* file : {"plain.mdb", "plain.accdb"}) {
+        {
+            TUniConnection c;
+            Connect(c, file, "LogonOnly-1");
+            TUniQuery q(&c);
+            q.SetSQL("create table [T] ([A] long)");
+            q.Execute();
+        }
+        TUniConnection c;
+        Connect(c, file);
+        EXPECT_EQ(QueryRows(c, "select count(*) from [T]"), Rows{"0"}) << file;
+    }
     for (const char* file : {"secret.mdb", "secret.accdb"}) {
         {
             TUniConnection c;
-            Connect(c, file, "Geheim1");
+            c.SpecificOptions["NewPassword"] = "Geheim1";
+            Connect(c, file, "LogonOnly-1");
             TUniQuery q(&c);
             q.SetSQL("create table [T] ([A] text(5))");
             q.Execute();

@@ -39,6 +39,7 @@ class LogonBatchFileCreateDlgTest : public TTempHomeTest {
         DB2.Database = "TESTDB";
         DB2.Username = "alice";
         DB2.Password = DB2Password;
+        DB2.SavePassword = true;  // the unattended runs log on from the session file
         DB2.Hostname = "localhost";
         DB2.Port = "50000";
         Creator.SetLogonOptions(&Access, &DB2);
