@@ -71,7 +71,7 @@ TJetPageFile::TJetPageFile(const std::string& fileName, std::uint32_t pageSize, 
     if (size <= 0 || size % pageSize != 0 || size / pageSize > JetMaxPages) {
         std::fclose(FFile);
         FFile = nullptr;
-        throw EError("The file " + fileName + " is not a whole number of pages; it is truncated or damaged");
+        throw EError("the file ends inside page " + std::to_string(size / pageSize) + "; it is truncated or damaged");
     }
     FPageCount = FCommittedCount = static_cast<std::uint32_t>(size / pageSize);
 }

@@ -80,7 +80,7 @@ void TJetReader::ReadCatalog() {
     auto column = [&](const char* name) {
         for (std::size_t i = 0; i < def.Columns.size(); ++i)
             if (SameText(def.Columns[i].Name, name)) return i;
-        throw EError("the catalogue lacks its column " + std::string(name));
+        throw EError("page " + std::to_string(CatalogPage) + ": the catalogue lacks its column " + std::string(name));
     };
     const std::size_t id = column("Id"), name = column("Name"), type = column("Type"), flags = column("Flags"),
                       properties = column("LvProp");

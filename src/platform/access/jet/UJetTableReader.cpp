@@ -38,7 +38,7 @@ struct TJetTableReader::TImpl {
     TJetBytes LongValue;
 
     TImpl(TJetPageFile& file, const TJetTable& table, TJetCodePage* codePage)
-        : File(file), Table(table), Def(DescribeTable(table)), CodePage(codePage) {}
+        : File(file), Table(table), CodePage(codePage) {}
 
     [[noreturn]] void Fail(std::uint32_t page, const std::string& what) const {
         throw EError("Cannot read table " + Table.Name + " of Access database " + File.FileName() + ": page " +
@@ -125,6 +125,11 @@ struct TJetTableReader::TImpl {
 
 TJetTableReader::TJetTableReader(TJetPageFile& file, const TJetTable& table, TJetCodePage* codePage)
     : FImpl(std::make_unique<TImpl>(file, table, codePage)) {
+    try {
+        FImpl->Def = DescribeTable(table);
+    } catch (const EError& e) {
+        FImpl->Fail(table.TdefPage, e.what());
+    }
     try {
         FImpl->Pages = UsageMapPages(file, table.UsedMap);
     } catch (const EError& e) {
