@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "platform/access/jet/UJetBytes.h"
+#include "platform/os/UErrors.h"
 
 namespace {
 
@@ -12,11 +13,16 @@ namespace {
 // its page (so that scans meet it only through the pointer).
 constexpr std::uint16_t DeletedFlags = 0xC000, PointerFlag = 0x4000, OffsetMask = 0x1FFF;
 
-std::uint16_t RowEntry(const TJetPage& page, std::uint16_t row) { return Get16(&page[14 + 2 * row]); }
+// Jet3, the only format with 2 KB pages, lacks four bytes of the header.
+bool IsJet3Page(const TJetPage& page) { return page.size() == JetJet3PageSize; }
+std::size_t RowCountOffset(const TJetPage& page) { return IsJet3Page(page) ? 8 : 12; }
+std::size_t RowTableStart(const TJetPage& page) { return RowCountOffset(page) + 2; }
+
+std::uint16_t RowEntry(const TJetPage& page, std::uint16_t row) { return Get16(&page[RowTableStart(page) + 2 * row]); }
 
 // Rows grow downwards from the end of the page; the lowest start is where the next one ends.
 std::size_t LowestRowStart(const TJetPage& page) {
-    std::size_t lowest = JetPageSize;
+    std::size_t lowest = page.size();
     for (std::uint16_t r = 0; r < DataPageRowCount(page); ++r)
         lowest = std::min<std::size_t>(lowest, RowEntry(page, r) & OffsetMask);
     return lowest;
@@ -33,15 +39,31 @@ void InitDataPage(TJetPage& page, std::uint32_t owner) {
 }
 
 std::uint32_t DataPageOwner(const TJetPage& page) { return Get32(&page[4]); }
-std::uint16_t DataPageRowCount(const TJetPage& page) { return Get16(&page[12]); }
+std::uint16_t DataPageRowCount(const TJetPage& page) { return Get16(&page[RowCountOffset(page)]); }
 std::size_t DataPageFree(const TJetPage& page) { return Get16(&page[2]); }
 
 std::optional<std::pair<std::size_t, std::size_t>> DataPageRowBytes(const TJetPage& page, std::uint16_t row) {
     if (row >= DataPageRowCount(page)) return std::nullopt;
     std::size_t start = RowEntry(page, row) & OffsetMask;
-    std::size_t end = row == 0 ? JetPageSize : (RowEntry(page, row - 1) & OffsetMask);
-    if (start > end || end > JetPageSize) return std::nullopt;
+    std::size_t end = row == 0 ? page.size() : (RowEntry(page, row - 1) & OffsetMask);
+    if (start > end || end > page.size()) return std::nullopt;
     return std::make_pair(start, end);
+}
+
+void CheckDataPageRows(const TJetPage& page) {
+    const std::size_t rows = DataPageRowCount(page);
+    const std::size_t tableEnd = RowTableStart(page) + 2 * rows;
+    if (rows > JetMaxRowsPerPage || tableEnd > page.size())
+        throw EError("the page claims " + std::to_string(rows) + " rows, more than it can hold");
+    std::size_t end = page.size();
+    for (std::size_t r = 0; r < rows; ++r) {
+        std::size_t start = RowEntry(page, static_cast<std::uint16_t>(r)) & OffsetMask;
+        if (start < tableEnd || start > end)
+            throw EError("row " + std::to_string(r) + " lies outside the page or overlaps another row");
+        end = start;
+    }
+    if (DataPageFree(page) != end - tableEnd)
+        throw EError("the page's free space does not match its rows");
 }
 
 std::optional<std::pair<std::size_t, std::size_t>> DataPageRow(const TJetPage& page, std::uint16_t row) {

@@ -1,6 +1,6 @@
 #pragma once
-// Rows on data pages (table rows, long values and usage maps share this layout). Internal to
-// the Jet writer.
+// Rows on data pages (table rows, long values and usage maps share this layout), in pages of
+// 4 KB or of 2 KB (Jet3). Internal to the Jet layer.
 #include <cstdint>
 #include <optional>
 #include <utility>
@@ -16,6 +16,9 @@ void InitDataPage(TJetPage& page, std::uint32_t owner);
 std::uint32_t DataPageOwner(const TJetPage& page);
 std::uint16_t DataPageRowCount(const TJetPage& page);
 std::size_t DataPageFree(const TJetPage& page);
+// Fails, saying what is wrong, when the row table does not fit the page, a row lies outside
+// the page or overlaps another, or the free space the page states is not what its rows leave.
+void CheckDataPageRows(const TJetPage& page);
 // Start and end of a row; no value for a deleted row, a pointer to a moved row or a moved row.
 std::optional<std::pair<std::size_t, std::size_t>> DataPageRow(const TJetPage& page, std::uint16_t row);
 // Start and end of a row's bytes whatever its flags (a moved row is flagged on its own page).

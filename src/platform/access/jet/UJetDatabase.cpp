@@ -31,7 +31,6 @@ enum { CatId, CatParentId, CatName, CatType, CatDateCreate, CatDateUpdate, CatFl
 // Objects without a definition page take numbers from here up, as Access numbers them.
 constexpr std::int64_t FirstPagelessObjectId = INT32_MIN;
 
-constexpr std::uint8_t IndexUnique = 0x01, IndexIgnoreNulls = 0x02, IndexRequired = 0x08;
 // Every index Access writes has this bit set.
 constexpr std::uint8_t IndexAlways = 0x80;
 // Index entries one statement keeps in memory per index before they go into the tree, per
@@ -339,17 +338,9 @@ TJetDatabase::TTableState& TJetDatabase::LoadTable(std::uint32_t tdefPage, const
         if (!name.empty()) it->second->Def.Name = name;
         return *it->second;
     }
-    std::vector<std::uint8_t> block;
-    std::set<std::uint32_t> seen;
-    for (std::uint32_t page = tdefPage; page; ) {
-        if (!seen.insert(page).second || page >= FFile->PageCount()) throw EError("Damaged table definition");
-        const TJetPage& p = FFile->Read(page);
-        if (p[0] != 0x02) throw EError("Damaged table definition");
-        block.insert(block.end(), p.begin() + (block.empty() ? 0 : 8), p.end());
-        page = Get32(&p[4]);
-    }
     auto state = std::make_unique<TTableState>();
-    state->Def = DecodeTableDef(block);
+    state->Def = DecodeTableDef(ReadTableDefBlock(*FFile, tdefPage));
+    CheckWritableColumns(state->Def);
     state->Def.TdefPage = tdefPage;
     state->Def.Name = name;
     return *(FTables[tdefPage] = std::move(state));
@@ -545,37 +536,7 @@ std::vector<std::string> TJetDatabase::TableNames() {
 
 bool TJetDatabase::TableExists(const std::string& name) { return FindTablePage(name) != 0; }
 
-TJetTableDef TJetDatabase::Describe(const std::string& name) {
-    TTableState& t = Table(name);
-    TJetTableDef def;
-    def.Name = t.Def.Name;
-    for (const TJetColumn& c : t.Def.Columns) {
-        TJetColumnDef d;
-        d.Name = c.Name;
-        d.Type = c.Type;
-        d.Size = c.Type == TJetType::Text ? c.Length / 2 : c.Length;
-        d.Precision = c.Precision;
-        d.Scale = c.Scale;
-        d.NotNull = !c.Nullable && c.Type != TJetType::Boolean;
-        d.AutoIncrement = c.AutoIncrement;
-        d.DefaultValue = c.DefaultValue;
-        def.Columns.push_back(d);
-    }
-    for (const TJetLogicalIndex& l : t.Def.Indexes) {
-        const TJetRealIndex& r = t.Def.RealIndexes.at(l.RealIndex);
-        TJetIndexDef i;
-        i.Name = l.Name;
-        for (const TJetIndexKeyColumn& k : r.Columns)
-            for (const TJetColumn& c : t.Def.Columns)
-                if (c.Number == k.Column) i.Columns.push_back({c.Name, k.Ascending});
-        i.Primary = l.Primary;
-        i.Unique = (r.Flags & IndexUnique) != 0;
-        i.IgnoreNulls = (r.Flags & IndexIgnoreNulls) != 0;
-        i.Required = (r.Flags & IndexRequired) != 0;
-        def.Indexes.push_back(i);
-    }
-    return def;
-}
+TJetTableDef TJetDatabase::Describe(const std::string& name) { return DescribeTable(Table(name).Def); }
 
 void TJetDatabase::CreateTable(const TJetTableDef& def) {
     Statement([&] {

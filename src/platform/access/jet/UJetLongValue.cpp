@@ -1,5 +1,7 @@
 #include "platform/access/jet/UJetLongValue.h"
 
+#include <set>
+
 #include "platform/access/jet/UJetBytes.h"
 #include "platform/access/jet/UJetDataPage.h"
 #include "platform/access/jet/UJetUsageMap.h"
@@ -25,10 +27,17 @@ std::uint32_t PlaceRow(TJetPageFile& file, const TJetColumn& column, std::uint32
     return RowPointer(fillPage, *row);
 }
 
+// A row of a long value page, checked: inside the file, on a long value page, live.
 std::pair<const std::uint8_t*, std::size_t> RowAt(TJetPageFile& file, std::uint32_t pointer) {
-    const TJetPage& page = file.Read(PointerPage(pointer));
+    const std::uint32_t pageNumber = PointerPage(pointer);
+    auto fail = [&](const char* what) -> std::pair<const std::uint8_t*, std::size_t> {
+        throw EError("damaged long value: page " + std::to_string(pageNumber) + " " + what);
+    };
+    if (pageNumber == 0 || pageNumber >= file.PageCount()) return fail("lies outside the file");
+    const TJetPage& page = file.Read(pageNumber);
+    if (page[0] != 0x01 || DataPageOwner(page) != JetLvalTag) return fail("is not a long value page");
     auto bounds = DataPageRow(page, static_cast<std::uint16_t>(PointerRow(pointer)));
-    if (page[0] != 0x01 || !bounds) throw EError("Damaged long value");
+    if (!bounds) return fail("lacks the value's row");
     return {&page[bounds->first], bounds->second - bounds->first};
 }
 
@@ -67,31 +76,44 @@ TJetBytes StoreLongValue(TJetPageFile& file, const TJetColumn& column, std::uint
     return stored;
 }
 
-TJetBytes LoadLongValue(TJetPageFile& file, const TJetBytes& stored) {
-    if (stored.size() < HeaderSize) throw EError("Damaged long value");
-    std::uint32_t header = Get32(&stored[0]);
+void LoadLongValue(TJetPageFile& file, const std::uint8_t* stored, std::size_t storedSize, TJetBytes& value) {
+    if (storedSize < HeaderSize) throw EError("damaged long value: its header is cut short");
+    std::uint32_t header = Get32(stored);
     std::size_t length = header & LengthMask;
-    std::uint32_t pointer = Get32(&stored[4]);
+    std::uint32_t pointer = Get32(stored + 4);
+    value.clear();
     if (header & InlineFlag) {
-        if (stored.size() < HeaderSize + length) throw EError("Damaged long value");
-        return TJetBytes(stored.begin() + HeaderSize, stored.begin() + static_cast<std::ptrdiff_t>(HeaderSize + length));
+        if (storedSize < HeaderSize + length) throw EError("damaged long value: longer than its row");
+        value.assign(stored + HeaderSize, stored + HeaderSize + length);
+        return;
     }
-    TJetBytes value;
-    value.reserve(length);
+    // No value is longer than the file that holds it: a damaged length allocates nothing.
+    if (length > static_cast<std::uint64_t>(file.PageCount()) * file.PageSize())
+        throw EError("damaged long value: longer than the file");
     if (header & SinglePageFlag) {
         auto [data, size] = RowAt(file, pointer);
-        value.assign(data, data + std::min(size, length));
-        return value;
+        if (size < length) throw EError("damaged long value: page " + std::to_string(PointerPage(pointer)) + " holds less than its length");
+        value.assign(data, data + length);
+        return;
     }
+    value.reserve(length);
+    std::set<std::uint32_t> visited;
     while (value.size() < length) {
-        if (!pointer) throw EError("Damaged long value");
+        if (!pointer) throw EError("damaged long value: its chain of pages ends early");
+        if (!visited.insert(pointer).second)
+            throw EError("damaged long value: its chain of pages returns to page " + std::to_string(PointerPage(pointer)));
         auto [data, size] = RowAt(file, pointer);
-        if (size < 4) throw EError("Damaged long value");
+        if (size <= 4) throw EError("damaged long value: page " + std::to_string(PointerPage(pointer)) + " holds an empty part");
         std::uint32_t next = Get32(data);
         std::size_t take = std::min(size - 4, length - value.size());
         value.insert(value.end(), data + 4, data + 4 + take);
         pointer = next;
     }
+}
+
+TJetBytes LoadLongValue(TJetPageFile& file, const TJetBytes& stored) {
+    TJetBytes value;
+    LoadLongValue(file, stored.data(), stored.size(), value);
     return value;
 }
 

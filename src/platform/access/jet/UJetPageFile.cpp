@@ -5,6 +5,7 @@
 
 #include <cstring>
 
+#include "platform/access/jet/UJetRc4.h"
 #include "platform/os/UErrors.h"
 
 namespace {
@@ -60,6 +61,25 @@ TJetPageFile::TJetPageFile(const std::string& fileName, bool create)
     FPageCount = FCommittedCount = static_cast<std::uint32_t>(size / JetPageSize);
 }
 
+TJetPageFile::TJetPageFile(const std::string& fileName, std::uint32_t pageSize, std::uint32_t databaseKey)
+    : FFileName(fileName), FPageSize(pageSize), FReadOnly(true), FDatabaseKey(databaseKey),
+      FCacheLimit(JetDefaultCachePages) {
+    FFile = std::fopen(fileName.c_str(), "rb");
+    Check(FFile != nullptr, "Cannot open", fileName);
+    std::fseek(FFile, 0, SEEK_END);
+    long size = std::ftell(FFile);
+    if (size <= 0 || size % pageSize != 0 || size / pageSize > JetMaxPages) {
+        std::fclose(FFile);
+        FFile = nullptr;
+        throw EError("the file ends inside page " + std::to_string(size / pageSize) + "; it is truncated or damaged");
+    }
+    FPageCount = FCommittedCount = static_cast<std::uint32_t>(size / pageSize);
+}
+
+void TJetPageFile::CheckWritable() const {
+    if (FReadOnly) throw EError("The file " + FFileName + " is open for reading only");
+}
+
 TJetPageFile::~TJetPageFile() {
     if (FFile) {
         Rollback();
@@ -73,17 +93,20 @@ TJetPageFile::TCached& TJetPageFile::Load(std::uint32_t page) {
     auto it = FCache.find(page);
     if (it != FCache.end()) return it->second;
     if (page >= FPageCount) throw EError("Page " + std::to_string(page) + " is beyond the end of " + FFileName);
-    TCached& c = FCache[page];
-    c.Data.resize(JetPageSize);
-    Check(std::fseek(FFile, static_cast<long>(page) * JetPageSize, SEEK_SET) == 0 &&
-              std::fread(c.Data.data(), 1, JetPageSize, FFile) == JetPageSize,
+    TJetPage data(FPageSize);
+    Check(std::fseek(FFile, static_cast<long>(page) * FPageSize, SEEK_SET) == 0 &&
+              std::fread(data.data(), 1, FPageSize, FFile) == FPageSize,
           "Cannot read", FFileName);
+    if (FDatabaseKey && page > 0) JetCodePage(FDatabaseKey, page, data.data(), data.size());
+    TCached& c = FCache[page];
+    c.Data = std::move(data);
     return c;
 }
 
 const TJetPage& TJetPageFile::Read(std::uint32_t page) { return Load(page).Data; }
 
 TJetPage& TJetPageFile::Write(std::uint32_t page) {
+    CheckWritable();
     TCached& c = Load(page);
     if (FInStatement && page < FStatementCount && !FUndo.count(page)) FUndo.emplace(page, c.Data);
     c.Dirty = true;
@@ -91,6 +114,7 @@ TJetPage& TJetPageFile::Write(std::uint32_t page) {
 }
 
 std::uint32_t TJetPageFile::Allocate() {
+    CheckWritable();
     if (FPageCount >= JetMaxPages)
         throw EError("The Access file " + FFileName + " would grow beyond the 2 GB limit of its format");
     std::uint32_t page = FPageCount++;

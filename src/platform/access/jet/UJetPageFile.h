@@ -2,7 +2,8 @@
 // The pages of one Jet file with all-or-nothing commits: a rollback journal keeps the original
 // of every page a transaction changes, so a failed statement or a crash leaves the file as it
 // was at the last commit (once the journal is played back by the next open). Changed pages go
-// to the file early when more than the cache limit are in memory. Internal to the Jet writer.
+// to the file early when more than the cache limit are in memory. Opened for reading, it serves
+// pages of any size, decoding those of an encoded file. Internal to the Jet layer.
 #include <cstdint>
 #include <cstdio>
 #include <memory>
@@ -12,6 +13,7 @@
 #include <vector>
 
 constexpr std::uint32_t JetPageSize = 4096;
+constexpr std::uint32_t JetJet3PageSize = 2048;
 // 2 GB, the size limit of the Jet4 and ACE formats.
 constexpr std::uint32_t JetMaxPages = 0x80000000u / JetPageSize;
 
@@ -24,6 +26,9 @@ class TJetPageFile {
 public:
     // Opens an existing file (rolling back an interrupted commit first) or creates an empty one.
     TJetPageFile(const std::string& fileName, bool create);
+    // Opens a file for reading only: pages of pageSize bytes, those after the first decoded with
+    // the database key unless it is 0. Fails when the file is not a whole number of pages.
+    TJetPageFile(const std::string& fileName, std::uint32_t pageSize, std::uint32_t databaseKey);
     ~TJetPageFile();
     TJetPageFile(const TJetPageFile&) = delete;
     TJetPageFile& operator=(const TJetPageFile&) = delete;
@@ -34,6 +39,8 @@ public:
     void SetCacheLimit(std::size_t pages) { FCacheLimit = pages; }
 
     std::uint32_t PageCount() const { return FPageCount; }
+    std::uint32_t PageSize() const { return FPageSize; }
+    const std::string& FileName() const { return FFileName; }
     const TJetPage& Read(std::uint32_t page);
     TJetPage& Write(std::uint32_t page);  // the page to change, made part of the transaction
     std::uint32_t Allocate();             // a new zeroed page at the end of the file
@@ -61,8 +68,13 @@ private:
     void PlayBackJournal(std::FILE* journal);
     void RecoverJournal();
 
+    void CheckWritable() const;
+
     std::string FFileName;
     std::FILE* FFile = nullptr;
+    std::uint32_t FPageSize = JetPageSize;
+    bool FReadOnly = false;
+    std::uint32_t FDatabaseKey = 0;
     std::uint32_t FPageCount = 0;      // pages including the transaction's new ones
     std::uint32_t FCommittedCount = 0; // pages at the last commit
     std::unordered_map<std::uint32_t, TCached> FCache;

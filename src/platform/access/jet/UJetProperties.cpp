@@ -60,14 +60,14 @@ TJetBytes EncodeColumnProperties(const std::map<std::string, TJetColumnPropertie
     return out;
 }
 
-std::map<std::string, std::string> DecodeDefaultValues(const TJetBytes& blob) {
-    std::map<std::string, std::string> defaults;
-    if (blob.size() < 4 || std::memcmp(blob.data(), Signature, 4) != 0) return defaults;
+TJetPropertyMap DecodeProperties(const TJetBytes& blob) {
+    TJetPropertyMap objects;
+    if (blob.size() < 4 || std::memcmp(blob.data(), Signature, 4) != 0) return objects;
     std::vector<std::string> names;
     for (std::size_t at = 4; at + 6 <= blob.size();) {
         std::uint32_t length = Get32(&blob[at]);
         std::uint16_t type = Get16(&blob[at + 4]);
-        if (length < 6 || at + length > blob.size()) break;
+        if (length < 6 || length > blob.size() - at) break;
         std::size_t end = at + length, p = at + 6;
         if (type == NamesChunk) {
             while (p + 2 <= end) {
@@ -80,16 +80,26 @@ std::map<std::string, std::string> DecodeDefaultValues(const TJetBytes& blob) {
             std::uint32_t header = Get32(&blob[p]);
             std::uint16_t n = Get16(&blob[p + 4]);
             std::string object = p + 6 + n <= end ? Ucs2ToUtf8(&blob[p + 6], n) : "";
+            std::map<std::string, TJetBytes>& properties = objects[object];
             for (p += header; p + 8 <= end;) {
                 std::uint16_t entry = Get16(&blob[p]);
                 std::uint16_t nameIndex = Get16(&blob[p + 4]), valueLength = Get16(&blob[p + 6]);
                 if (entry < 8 || p + entry > end) break;
-                if (nameIndex < names.size() && names[nameIndex] == DefaultValueName && 8u + valueLength <= entry)
-                    defaults[object] = JetTextToUtf8(&blob[p + 8], valueLength);
+                if (nameIndex < names.size() && 8u + valueLength <= entry)
+                    properties[names[nameIndex]] = TJetBytes(&blob[p + 8], &blob[p + 8] + valueLength);
                 p += entry;
             }
         }
         at = end;
+    }
+    return objects;
+}
+
+std::map<std::string, std::string> DecodeDefaultValues(const TJetBytes& blob) {
+    std::map<std::string, std::string> defaults;
+    for (const auto& [object, properties] : DecodeProperties(blob)) {
+        auto it = properties.find(DefaultValueName);
+        if (it != properties.end()) defaults[object] = JetTextToUtf8(it->second.data(), it->second.size());
     }
     return defaults;
 }

@@ -1,6 +1,7 @@
 #pragma once
 // The property blob of a table's catalogue entry, as far as the writer keeps properties: the
-// DEFAULT expression of a column and whether it is required (NOT NULL). Internal to the Jet writer.
+// DEFAULT expression of a column and whether it is required (NOT NULL); the reader takes
+// every property. Internal to the Jet layer.
 #include <map>
 #include <string>
 
@@ -13,5 +14,8 @@ struct TJetColumnProperties {
 
 // By column name; empty bytes when no column has a property to keep.
 TJetBytes EncodeColumnProperties(const std::map<std::string, TJetColumnProperties>& columns);
+// Every property of every object (the table: "", its columns by name), by name: the value's bytes.
+using TJetPropertyMap = std::map<std::string, std::map<std::string, TJetBytes>>;
+TJetPropertyMap DecodeProperties(const TJetBytes& blob);
 // Column name to DEFAULT expression.
 std::map<std::string, std::string> DecodeDefaultValues(const TJetBytes& blob);

@@ -1,6 +1,7 @@
 #include "platform/access/jet/UJetTableDef.h"
 
 #include <algorithm>
+#include <set>
 
 #include "platform/access/jet/UJetBytes.h"
 #include "platform/access/jet/UJetText.h"
@@ -52,7 +53,8 @@ std::vector<std::uint8_t> Entry(const std::vector<std::uint8_t>& stored, std::si
 
 class TReader {
 public:
-    explicit TReader(const std::vector<std::uint8_t>& b) : FB(b) {}
+    TReader(const std::vector<std::uint8_t>& b, std::size_t nameLength, TJetCodePage* codePage)
+        : FB(b), FNameLength(nameLength), FCodePage(codePage) {}
     void Need(std::size_t n) const {
         if (FPos + n > FB.size()) throw EError("Damaged table definition");
     }
@@ -60,9 +62,14 @@ public:
     std::uint16_t U16() { Need(2); FPos += 2; return Get16(&FB[FPos - 2]); }
     std::uint32_t U32() { Need(4); FPos += 4; return Get32(&FB[FPos - 4]); }
     const std::uint8_t* Skip(std::size_t n) { Need(n); FPos += n; return &FB[FPos - n]; }
+    // Jet3: a byte of length and code page text; else two bytes of length and UCS-2.
     std::string Name() {
-        std::uint16_t n = U16();
+        std::uint16_t n = FNameLength == 1 ? U8() : U16();
         const std::uint8_t* p = Skip(n);
+        if (FNameLength == 1) {
+            if (!FCodePage) throw EError("Jet3 names need the file's code page");
+            return FCodePage->ToUtf8(p, n);
+        }
         return JetTextToUtf8(p, n);
     }
     std::size_t Pos() const { return FPos; }
@@ -70,6 +77,8 @@ public:
 
 private:
     const std::vector<std::uint8_t>& FB;
+    std::size_t FNameLength;
+    TJetCodePage* FCodePage;
     std::size_t FPos = 0;
 };
 
@@ -77,11 +86,15 @@ private:
 
 std::uint8_t JetTypeCode(TJetType type) { return InfoOf(type).Code; }
 
-TJetType JetTypeFromCode(std::uint8_t code, const std::string& column) {
+TJetType JetTypeFromCode(std::uint8_t code) {
     for (const TTypeInfo& t : TypeTable)
         if (t.Code == code) return t.Type;
-    throw EError("column '" + column + "' has type code " + std::to_string(code) +
-                 ", which this writer cannot write");
+    switch (code) {
+        case JetColComplex: return TJetType::Complex;
+        case JetColBigInt: return TJetType::BigInt;
+        case JetColExtDate: return TJetType::DateTimeExtended;
+        default: return TJetType::Unknown;
+    }
 }
 
 int TJetTable::FindColumn(const std::string& name) const {
@@ -213,78 +226,93 @@ std::vector<std::uint8_t> EncodeTableDef(const TJetTable& t) {
     return b;
 }
 
-TJetTable DecodeTableDef(const std::vector<std::uint8_t>& block) {
-    TReader r(block);
-    r.Need(HeaderSize);
+namespace {
+
+// Where a definition keeps its fields: Jet3 packs them tighter than Jet4 and ACE.
+struct TDefLayout {
+    std::size_t RowCount, AutoNumber, TableType, MaxColumns, VarColumns, Columns, Indexes, RealIndexes, UsedMap,
+        FreeMap, Header;
+    std::size_t RealIndexHead;  // per real index, before the columns
+    std::size_t ColumnEntry, ColNumber, ColVarIndex, ColPrecision, ColFlags, ColFixedOffset, ColLength;
+    std::size_t NameLength;  // bytes of a name's length
+    std::size_t RealIndexEntry, RealColumns, RealUsedMap, RealFirstPage, RealFlags;
+    std::size_t LogicalIndexEntry, LogicalStart;  // the Jet4 entry has four more bytes first
+};
+
+constexpr TDefLayout Jet4Layout{16, 20, 40, 41, 43, 45, 47, 51, 55, 59, HeaderSize, 12,
+                                ColumnEntrySize, 5, 7, 11, 15, 21, 23, 2,
+                                RealIndexEntrySize, 4, 34, 38, 46, LogicalIndexEntrySize, 4};
+constexpr TDefLayout Jet3Layout{12, 16, 20, 21, 23, 25, 27, 31, 35, 39, 43, 8,
+                                18, 1, 3, 9, 13, 14, 16, 1,
+                                39, 0, 30, 34, 38, 20, 0};
+
+// A definition cannot hold more of these than fit its 2 GB file; far fewer in practice.
+constexpr std::uint32_t MaxIndexes = 1000;
+
+}  // namespace
+
+TJetTable DecodeTableDef(const std::vector<std::uint8_t>& block, TJetFormat format, TJetCodePage* codePage) {
+    const TDefLayout& L = format == TJetFormat::Jet3 ? Jet3Layout : Jet4Layout;
+    TReader r(block, L.NameLength, codePage);
+    r.Need(L.Header);
     TJetTable t;
-    t.StoredHeader.assign(block.begin(), block.begin() + HeaderSize);
-    t.RowCount = Get32(&block[16]);
-    t.LastAutoNumber = Get32(&block[20]);
-    t.System = block[40] == 0x53;
-    t.MaxColumns = Get16(&block[41]);
-    std::uint16_t numCols = Get16(&block[45]);
-    std::uint32_t numIdx = Get32(&block[47]), numReal = Get32(&block[51]);
-    t.UsedMap = Get32(&block[55]);
-    t.FreeMap = Get32(&block[59]);
-    if (numIdx > 1000 || numReal > 1000) throw EError("Damaged table definition");
-    r.Seek(HeaderSize);
+    t.Format = format;
+    t.StoredHeader.assign(block.begin(), block.begin() + static_cast<std::ptrdiff_t>(L.Header));
+    t.RowCount = Get32(&block[L.RowCount]);
+    t.LastAutoNumber = Get32(&block[L.AutoNumber]);
+    t.System = block[L.TableType] == 0x53;
+    t.MaxColumns = Get16(&block[L.MaxColumns]);
+    std::uint16_t numCols = Get16(&block[L.Columns]);
+    std::uint32_t numIdx = Get32(&block[L.Indexes]), numReal = Get32(&block[L.RealIndexes]);
+    t.UsedMap = Get32(&block[L.UsedMap]);
+    t.FreeMap = Get32(&block[L.FreeMap]);
+    if (numIdx > MaxIndexes || numReal > MaxIndexes) throw EError("Damaged table definition");
+    r.Seek(L.Header);
     t.RealIndexes.resize(numReal);
     for (TJetRealIndex& ri : t.RealIndexes) {
-        r.U32();
-        ri.RowCount = r.U32();
-        r.U32();
+        const std::uint8_t* e = r.Skip(L.RealIndexHead);
+        ri.RowCount = Get32(e + 4);
     }
     for (std::uint16_t i = 0; i < numCols; ++i) {
-        const std::uint8_t* e = r.Skip(ColumnEntrySize);
+        const std::uint8_t* e = r.Skip(L.ColumnEntry);
         TJetColumn c;
-        c.Stored.assign(e, e + ColumnEntrySize);
-        c.Number = Get16(e + 5);
-        c.VarIndex = Get16(e + 7);
-        c.Precision = e[11];
-        c.Scale = e[12];
-        c.Nullable = (e[15] & FlagNullable) != 0;
-        c.AutoIncrement = (e[15] & FlagAutoLong) != 0;
-        c.Fixed = (e[15] & FlagFixed) != 0;
-        c.FixedOffset = Get16(e + 21);
-        c.Length = Get16(e + 23);
+        c.Stored.assign(e, e + L.ColumnEntry);
+        c.Code = e[0];
+        c.Type = JetTypeFromCode(c.Code);
+        c.Number = Get16(e + L.ColNumber);
+        c.VarIndex = Get16(e + L.ColVarIndex);
+        c.Precision = e[L.ColPrecision];
+        c.Scale = e[L.ColPrecision + 1];
+        c.Nullable = (e[L.ColFlags] & FlagNullable) != 0;
+        c.AutoIncrement = (e[L.ColFlags] & FlagAutoLong) != 0;
+        c.Fixed = (e[L.ColFlags] & FlagFixed) != 0;
+        c.FixedOffset = Get16(e + L.ColFixedOffset);
+        c.Length = Get16(e + L.ColLength);
         t.Columns.push_back(c);
     }
-    // Types after names, so that a refusal can name the columns.
-    std::string complex;
-    int complexCount = 0;
-    for (TJetColumn& c : t.Columns) {
-        c.Name = r.Name();
-        if (c.Stored[0] != JetColComplex)
-            c.Type = JetTypeFromCode(c.Stored[0], c.Name);
-        else
-            complex += (complexCount++ ? ", '" : "'") + c.Name + "'";
-    }
-    // Their values live in hidden tables, keyed by numbers the definition hands out, that this writer does
-    // not keep.
-    if (complexCount)
-        throw EError((complexCount == 1 ? "column " + complex + " holds" : "columns " + complex + " hold") +
-                     " attachments, multiple values or a memo's history, which this writer cannot write");
+    for (TJetColumn& c : t.Columns) c.Name = r.Name();
     for (TJetRealIndex& ri : t.RealIndexes) {
-        const std::uint8_t* e = r.Skip(RealIndexEntrySize);
-        ri.Stored.assign(e, e + RealIndexEntrySize);
+        const std::uint8_t* e = r.Skip(L.RealIndexEntry);
+        ri.Stored.assign(e, e + L.RealIndexEntry);
         for (std::size_t k = 0; k < 10; ++k) {
-            std::uint16_t col = Get16(e + 4 + 3 * k);
-            if (col != 0xFFFF) ri.Columns.push_back({col, e[6 + 3 * k] != 0x00});
+            std::uint16_t col = Get16(e + L.RealColumns + 3 * k);
+            if (col != 0xFFFF) ri.Columns.push_back({col, e[L.RealColumns + 2 + 3 * k] != 0x00});
         }
-        ri.UsedMap = Get32(e + 34);
-        ri.FirstPage = Get32(e + 38);
-        ri.Flags = e[46];
+        ri.UsedMap = Get32(e + L.RealUsedMap);
+        ri.FirstPage = Get32(e + L.RealFirstPage);
+        ri.Flags = e[L.RealFlags];
     }
     t.Indexes.resize(numIdx);
     for (TJetLogicalIndex& l : t.Indexes) {
-        const std::uint8_t* e = r.Skip(LogicalIndexEntrySize);
-        l.Stored.assign(e, e + LogicalIndexEntrySize);
-        l.Number = Get32(e + 4);
-        l.RealIndex = Get32(e + 8);
-        l.RelatedIndex = static_cast<std::int32_t>(Get32(e + 13));
-        if (l.RelatedIndex >= 0) l.RelatedTable = Get32(e + 17);
-        l.Referencing = e[12] == 0x02;
-        l.Primary = e[23] == 0x01;
+        const std::uint8_t* stored = r.Skip(L.LogicalIndexEntry);
+        l.Stored.assign(stored, stored + L.LogicalIndexEntry);
+        const std::uint8_t* e = stored + L.LogicalStart;
+        l.Number = Get32(e);
+        l.RealIndex = Get32(e + 4);
+        l.RelatedIndex = static_cast<std::int32_t>(Get32(e + 9));
+        if (l.RelatedIndex >= 0) l.RelatedTable = Get32(e + 13);
+        l.Referencing = e[8] == 0x02;
+        l.Primary = e[19] == 0x01;
     }
     for (TJetLogicalIndex& l : t.Indexes) l.Name = r.Name();
     for (;;) {
@@ -302,4 +330,68 @@ TJetTable DecodeTableDef(const std::vector<std::uint8_t>& block) {
     std::sort(t.Columns.begin(), t.Columns.end(),
               [](const TJetColumn& a, const TJetColumn& b) { return a.Number < b.Number; });
     return t;
+}
+
+// Complex columns keep their values in hidden tables, keyed by numbers the definition hands
+// out, that this writer does not keep.
+void CheckWritableColumns(const TJetTable& t) {
+    std::string complex;
+    int complexCount = 0;
+    for (const TJetColumn& c : t.Columns) {
+        if (c.Type == TJetType::Complex)
+            complex += (complexCount++ ? ", '" : "'") + c.Name + "'";
+        else if (c.Type >= TJetType::BigInt)
+            throw EError("column '" + c.Name + "' has type code " + std::to_string(c.Code) +
+                         ", which this writer cannot write");
+    }
+    if (complexCount)
+        throw EError((complexCount == 1 ? "column " + complex + " holds" : "columns " + complex + " hold") +
+                     " attachments, multiple values or a memo's history, which this writer cannot write");
+}
+
+std::vector<std::uint8_t> ReadTableDefBlock(TJetPageFile& file, std::uint32_t tdefPage) {
+    std::vector<std::uint8_t> block;
+    std::set<std::uint32_t> seen;
+    for (std::uint32_t page = tdefPage; page;) {
+        if (!seen.insert(page).second || page >= file.PageCount())
+            throw EError("Damaged table definition: its pages run in a circle or past the end of the file");
+        const TJetPage& p = file.Read(page);
+        if (p[0] != 0x02) throw EError("Damaged table definition: page " + std::to_string(page) + " is not one");
+        block.insert(block.end(), p.begin() + (block.empty() ? 0 : 8), p.end());
+        page = Get32(&p[4]);
+    }
+    return block;
+}
+
+TJetTableDef DescribeTable(const TJetTable& t) {
+    TJetTableDef def;
+    def.Name = t.Name;
+    for (const TJetColumn& c : t.Columns) {
+        TJetColumnDef d;
+        d.Name = c.Name;
+        d.Type = c.Type;
+        d.Size = c.Type == TJetType::Text && t.Format != TJetFormat::Jet3 ? c.Length / 2 : c.Length;
+        d.Precision = c.Precision;
+        d.Scale = c.Scale;
+        d.NotNull = !c.Nullable && c.Type != TJetType::Boolean;
+        d.AutoIncrement = c.AutoIncrement;
+        d.DefaultValue = c.DefaultValue;
+        d.Calculated = c.Calculated;
+        def.Columns.push_back(d);
+    }
+    for (const TJetLogicalIndex& l : t.Indexes) {
+        if (l.RealIndex >= t.RealIndexes.size()) throw EError("Damaged table definition: an index names no index data");
+        const TJetRealIndex& r = t.RealIndexes[l.RealIndex];
+        TJetIndexDef i;
+        i.Name = l.Name;
+        for (const TJetIndexKeyColumn& k : r.Columns)
+            for (const TJetColumn& c : t.Columns)
+                if (c.Number == k.Column) i.Columns.push_back({c.Name, k.Ascending});
+        i.Primary = l.Primary;
+        i.Unique = (r.Flags & IndexUnique) != 0;
+        i.IgnoreNulls = (r.Flags & IndexIgnoreNulls) != 0;
+        i.Required = (r.Flags & IndexRequired) != 0;
+        def.Indexes.push_back(i);
+    }
+    return def;
 }

@@ -1,22 +1,30 @@
 #pragma once
 // A table as its definition pages describe it, and the bytes of those pages. Internal to the
-// Jet writer.
+// Jet layer.
 #include <cstdint>
 #include <string>
 #include <vector>
 
+#include "platform/access/jet/UJetPageFile.h"
+#include "platform/access/jet/UJetText.h"
 #include "platform/access/jet/UJetTypes.h"
 
 // Column type codes of the file format.
 enum : std::uint8_t {
     JetColBool = 0x01, JetColByte = 0x02, JetColShort = 0x03, JetColLong = 0x04, JetColMoney = 0x05,
     JetColFloat = 0x06, JetColDouble = 0x07, JetColDate = 0x08, JetColBinary = 0x09, JetColText = 0x0A,
-    JetColOle = 0x0B, JetColMemo = 0x0C, JetColGuid = 0x0F, JetColNumeric = 0x10, JetColComplex = 0x12
+    JetColOle = 0x0B, JetColMemo = 0x0C, JetColGuid = 0x0F, JetColNumeric = 0x10, JetColComplex = 0x12,
+    JetColBigInt = 0x13, JetColExtDate = 0x14
 };
+
+// Index flags.
+constexpr std::uint8_t IndexUnique = 0x01, IndexIgnoreNulls = 0x02, IndexRequired = 0x08;
 
 struct TJetColumn {
     std::string Name;
     TJetType Type = TJetType::Text;
+    std::uint8_t Code = 0;          // type code as stored
+    bool Calculated = false;        // its values wrapped, in the type of the expression's result
     std::uint16_t Number = 0;       // position in the row's null mask
     std::uint16_t VarIndex = 0;     // slot in the row's variable offset table
     std::uint16_t FixedOffset = 0;  // offset in the fixed area
@@ -62,6 +70,7 @@ struct TJetLogicalIndex {
 
 struct TJetTable {
     std::string Name;
+    TJetFormat Format = TJetFormat::Jet4;  // Jet4 and ACE share the layouts
     std::uint32_t TdefPage = 0;
     bool System = false;
     std::uint32_t RowCount = 0;
@@ -82,10 +91,19 @@ struct TJetTable {
 void LayOutColumns(TJetTable& table);
 
 // The definition as one byte block (header fields at their page offsets, continuing after
-// offset 8 on follow-up pages), and back.
+// offset 8 on follow-up pages), and back. Jet3 names are text of the file's code page.
 std::vector<std::uint8_t> EncodeTableDef(const TJetTable& table);
-TJetTable DecodeTableDef(const std::vector<std::uint8_t>& block);
+TJetTable DecodeTableDef(const std::vector<std::uint8_t>& block, TJetFormat format = TJetFormat::Jet4,
+                         TJetCodePage* codePage = nullptr);
+// The block of the definition starting on tdefPage; fails when its pages are not definition
+// pages, lie past the end of the file or run in a circle.
+std::vector<std::uint8_t> ReadTableDefBlock(TJetPageFile& file, std::uint32_t tdefPage);
+// Fails naming the first column whose values this writer cannot write.
+void CheckWritableColumns(const TJetTable& table);
+
+// The table as the layer's users see it.
+TJetTableDef DescribeTable(const TJetTable& table);
 
 std::uint8_t JetTypeCode(TJetType type);
-// Fails naming the column when the writer does not know the code.
-TJetType JetTypeFromCode(std::uint8_t code, const std::string& column);
+// Unknown for a code this layer does not know.
+TJetType JetTypeFromCode(std::uint8_t code);

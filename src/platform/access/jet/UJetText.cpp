@@ -1,5 +1,9 @@
 #include "platform/access/jet/UJetText.h"
 
+#include <iconv.h>
+
+#include <cerrno>
+
 #include "platform/os/UErrors.h"
 #include "platform/os/UUtf16.h"
 
@@ -47,43 +51,93 @@ std::vector<std::uint8_t> Utf8ToUcs2(const std::string& text) {
 
 std::size_t Ucs2Length(const std::string& text) { return Utf8ToUcs2(text).size() / 2; }
 
+namespace {
+
+// UTF-16LE code units appended as UTF-8; runs of ASCII, most text, are copied without the
+// general encoder.
+void AppendUnits(const std::uint8_t* data, std::size_t units, std::string& out) {
+    for (std::size_t i = 0; i < units; ++i) {
+        char32_t u = data[2 * i] | (data[2 * i + 1] << 8);
+        if (u < 0x80) {
+            std::size_t end = i + 1;
+            while (end < units && data[2 * end + 1] == 0 && data[2 * end] < 0x80) ++end;
+            for (std::size_t k = i; k < end; ++k) out += static_cast<char>(data[2 * k]);
+            i = end - 1;
+            continue;
+        }
+        if (u >= 0xD800 && u < 0xDC00 && i + 1 < units) {
+            char32_t lo = data[2 * i + 2] | (data[2 * i + 3] << 8);
+            if (lo >= 0xDC00 && lo < 0xE000) {
+                AppendUtf8(out, 0x10000 + ((u - 0xD800) << 10) + (lo - 0xDC00));
+                ++i;
+                continue;
+            }
+        }
+        AppendUtf8(out, u >= 0xD800 && u < 0xE000 ? 0xFFFD : u);
+    }
+}
+
+}  // namespace
+
 std::string Ucs2ToUtf8(const std::uint8_t* data, std::size_t size) {
     std::string out;
     out.reserve(size / 2);
-    for (std::size_t i = 0; i + 1 < size; i += 2) {
-        char32_t u = data[i] | (data[i + 1] << 8);
-        if (u >= 0xD800 && u < 0xDC00 && i + 3 < size) {
-            char32_t lo = data[i + 2] | (data[i + 3] << 8);
-            if (lo >= 0xDC00 && lo < 0xE000) {
-                u = 0x10000 + ((u - 0xD800) << 10) + (lo - 0xDC00);
-                i += 2;
-            }
-        }
-        AppendUtf8(out, u);
-    }
+    AppendUnits(data, size / 2, out);
     return out;
 }
 
 // Compressed text: single bytes stand for characters below 256; a zero byte switches between
 // single bytes and plain two-byte units.
-std::string JetTextToUtf8(const std::uint8_t* data, std::size_t size) {
-    if (size < 2 || data[0] != 0xFF || data[1] != 0xFE) return Ucs2ToUtf8(data, size);
-    std::vector<std::uint8_t> units;
+void JetTextToUtf8(const std::uint8_t* data, std::size_t size, std::string& out) {
+    out.clear();
+    if (size < 2 || data[0] != 0xFF || data[1] != 0xFE) {
+        AppendUnits(data, size / 2, out);
+        return;
+    }
     bool compressed = true;
     for (std::size_t i = 2; i < size;) {
         if (data[i] == 0) {
             compressed = !compressed;
             ++i;
         } else if (compressed) {
-            units.push_back(data[i++]);
-            units.push_back(0);
-        } else if (i + 1 < size) {
-            units.push_back(data[i]);
-            units.push_back(data[i + 1]);
-            i += 2;
+            AppendUtf8(out, data[i++]);
         } else {
-            break;
+            std::size_t start = i;
+            while (i + 1 < size && data[i] != 0) i += 2;
+            AppendUnits(data + start, (i - start) / 2, out);
+            if (i + 1 >= size) break;
         }
     }
-    return Ucs2ToUtf8(units.data(), units.size());
+}
+
+std::string JetTextToUtf8(const std::uint8_t* data, std::size_t size) {
+    std::string out;
+    JetTextToUtf8(data, size, out);
+    return out;
+}
+
+TJetCodePage::TJetCodePage(int codePage) {
+    iconv_t conv = iconv_open("UTF-8", ("CP" + std::to_string(codePage > 0 ? codePage : 1252)).c_str());
+    if (conv == reinterpret_cast<iconv_t>(-1)) conv = iconv_open("UTF-8", "CP1252");
+    if (conv == reinterpret_cast<iconv_t>(-1)) throw EError("The system cannot convert Windows-1252 text");
+    FConverter = conv;
+}
+
+TJetCodePage::~TJetCodePage() { iconv_close(static_cast<iconv_t>(FConverter)); }
+
+void TJetCodePage::ToUtf8(const std::uint8_t* data, std::size_t size, std::string& out) {
+    auto conv = static_cast<iconv_t>(FConverter);
+    out.resize(size * 4);
+    char* in = const_cast<char*>(reinterpret_cast<const char*>(data));
+    std::size_t inLeft = size, outLeft = out.size();
+    char* to = out.data();
+    iconv(conv, nullptr, nullptr, nullptr, nullptr);
+    while (inLeft > 0 && iconv(conv, &in, &inLeft, &to, &outLeft) == static_cast<std::size_t>(-1)) {
+        if (errno == E2BIG) break;
+        ++in;
+        --inLeft;
+        *to++ = '?';
+        --outLeft;
+    }
+    out.resize(out.size() - outLeft);
 }

@@ -1,11 +1,12 @@
 #pragma once
-// The column types, table descriptions and values the Jet file writer works with.
+// The column types, table descriptions and values the Jet file reader and writer work with.
 #include <cstdint>
 #include <string>
 #include <variant>
 #include <vector>
 
-enum class TJetFormat { Jet4, Ace12 };
+// Jet3: Access 97 (2 KB pages, code page text); Jet4: Access 2000-2003; Ace12: Access 2007 and later.
+enum class TJetFormat { Jet3, Jet4, Ace12 };
 
 // Access column types as Jet DDL names them.
 enum class TJetType {
@@ -22,7 +23,13 @@ enum class TJetType {
     OleObject, // OLEOBJECT, LONGBINARY
     Memo,      // MEMO, LONGTEXT
     Guid,      // GUID
-    Decimal    // DECIMAL(p,s)
+    Decimal,   // DECIMAL(p,s)
+    // Kinds only read: Large Number, Date/Time Extended, the key of an attachment or multi-valued
+    // column's rows in its hidden table, and kinds this layer does not know (read as their bytes).
+    BigInt,
+    DateTimeExtended,
+    Complex,
+    Unknown
 };
 
 using TJetBytes = std::vector<std::uint8_t>;
@@ -43,6 +50,9 @@ struct TJetColumnDef {
     bool NotNull = false;
     bool AutoIncrement = false;  // COUNTER: a Long filled with the next number when NULL
     std::string DefaultValue;    // the DEFAULT expression as text; empty: none
+    // Read only: Access computes the values from an expression and stores them in Type, the
+    // type of the result.
+    bool Calculated = false;
 };
 
 struct TJetIndexColumn {
@@ -66,6 +76,23 @@ struct TJetTableDef {
 };
 
 bool IsNull(const TJetValue& v);
+
+// A value as the reader gives it. Data holds a text (UTF-8), a decimal's exact text or bytes;
+// a date keeps its Access day number in Dbl as well.
+enum class TJetValueKind { Null, Boolean, Integer, Double, Decimal, Text, DateTime, Bytes };
+
+struct TJetDateTime {
+    int Year = 0, Month = 0, Day = 0, Hour = 0, Minute = 0, Second = 0;
+    int Nanosecond = 0;
+};
+
+struct TJetField {
+    TJetValueKind Kind = TJetValueKind::Null;
+    std::int64_t Int = 0;
+    double Dbl = 0;
+    std::string Data;
+    TJetDateTime Date;
+};
 
 inline TJetColumnDef JetColumn(const std::string& name, TJetType type, int size = 255) {
     TJetColumnDef c;

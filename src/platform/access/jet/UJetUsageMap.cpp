@@ -8,7 +8,11 @@
 
 namespace {
 
-constexpr std::uint32_t BitsPerMapPage = (JetPageSize - 4) * 8;
+std::uint32_t BitsPerMapPage(const TJetPageFile& file) { return (file.PageSize() - 4) * 8; }
+
+[[noreturn]] void DamagedMap(std::uint32_t page, const std::string& what) {
+    throw EError("damaged page usage map on page " + std::to_string(page) + ": " + what);
+}
 constexpr std::uint8_t InlineMap = 0x00, ReferenceMap = 0x01;
 
 // A map row as stored: Access writes rows of other lengths than ours (inline bitmaps of 105
@@ -23,10 +27,11 @@ struct TMapRow {
 TMapRow MapRow(TJetPageFile& file, std::uint32_t map, bool forWrite) {
     TJetPage& page =
         forWrite ? file.Write(PointerPage(map)) : const_cast<TJetPage&>(file.Read(PointerPage(map)));
+    if (page[0] != 0x01) DamagedMap(PointerPage(map), "not a data page");
     auto bounds = DataPageRow(page, static_cast<std::uint16_t>(PointerRow(map)));
-    if (!bounds || bounds->second - bounds->first < 5) throw EError("Damaged page usage map");
+    if (!bounds || bounds->second - bounds->first < 5) DamagedMap(PointerPage(map), "no map row");
     TMapRow row{&page[bounds->first], bounds->second - bounds->first};
-    if (row.Data[0] != InlineMap && row.Data[0] != ReferenceMap) throw EError("Damaged page usage map");
+    if (row.Data[0] != InlineMap && row.Data[0] != ReferenceMap) DamagedMap(PointerPage(map), "unknown kind of map");
     return row;
 }
 
@@ -48,6 +53,8 @@ std::vector<std::uint8_t> EmptyUsageMap(std::uint32_t start) {
 }
 
 std::vector<std::uint32_t> UsageMapPages(TJetPageFile& file, std::uint32_t map) {
+    if (PointerPage(map) == 0 || PointerPage(map) >= file.PageCount())
+        DamagedMap(PointerPage(map), "beyond the end of the file");
     TMapRow at = MapRow(file, map, false);
     std::vector<std::uint8_t> row(at.Data, at.Data + at.Size);
     TMapRow copy{row.data(), row.size()};
@@ -61,9 +68,12 @@ std::vector<std::uint32_t> UsageMapPages(TJetPageFile& file, std::uint32_t map) 
     for (std::uint32_t slot = 0; slot < copy.Slots(); ++slot) {
         std::uint32_t mapPage = Get32(&row[1 + 4 * slot]);
         if (!mapPage) continue;
+        if (mapPage >= file.PageCount()) DamagedMap(PointerPage(map), "names a map page beyond the end of the file");
         const TJetPage& bits = file.Read(mapPage);
-        for (std::uint32_t i = 0; i < BitsPerMapPage; ++i)
-            if (GetBit(&bits[4], i)) pages.push_back(slot * BitsPerMapPage + i);
+        if (bits[0] != 0x05) DamagedMap(mapPage, "not a page of a usage map");
+        const std::uint32_t perPage = BitsPerMapPage(file);
+        for (std::uint32_t i = 0; i < perPage; ++i)
+            if (GetBit(&bits[4], i)) pages.push_back(slot * perPage + i);
     }
     return pages;
 }
@@ -84,7 +94,7 @@ void UsageMapAdd(TJetPageFile& file, std::uint32_t map, std::uint32_t page) {
         for (std::uint32_t p : pages) UsageMapAdd(file, map, p);
         row = MapRow(file, map, true);
     }
-    std::uint32_t slot = page / BitsPerMapPage;
+    std::uint32_t slot = page / BitsPerMapPage(file);
     if (slot >= row.Slots()) throw EError("Page beyond the reach of a usage map");
     std::uint32_t mapPage = Get32(row.Data + 1 + 4 * slot);
     if (!mapPage) {
@@ -94,7 +104,7 @@ void UsageMapAdd(TJetPageFile& file, std::uint32_t map, std::uint32_t page) {
         fresh[1] = 0x01;
         Put32(MapRow(file, map, true).Data + 1 + 4 * slot, mapPage);
     }
-    SetBit(&file.Write(mapPage)[4], page % BitsPerMapPage, true);
+    SetBit(&file.Write(mapPage)[4], page % BitsPerMapPage(file), true);
 }
 
 void UsageMapMarkFreeFrom(TJetPageFile& file, std::uint32_t map, std::uint32_t firstFree) {
@@ -115,6 +125,6 @@ void UsageMapMarkFreeFrom(TJetPageFile& file, std::uint32_t map, std::uint32_t f
     }
     for (std::uint32_t slot = 0; slot < row.Slots(); ++slot) {
         std::uint32_t mapPage = Get32(file.Read(PointerPage(map)).data() + rowOffset + 1 + 4 * slot);
-        if (mapPage && mapPage < file.PageCount()) mark(mapPage, 4, slot * BitsPerMapPage, BitsPerMapPage);
+        if (mapPage && mapPage < file.PageCount()) mark(mapPage, 4, slot * BitsPerMapPage(file), BitsPerMapPage(file));
     }
 }

@@ -1,5 +1,6 @@
 #include "platform/access/jet/UJetValueCodec.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -14,6 +15,10 @@
 namespace {
 
 using i128 = __int128;
+
+// Days from 1899-12-30, the epoch of Access day numbers, and back (proleptic Gregorian).
+std::int64_t DaysFromCivil(int y, int m, int d);
+void CivilFromDays(std::int64_t days, int& y, int& m, int& d);
 
 [[noreturn]] void BadValue(const TJetColumn& c, const std::string& why) {
     throw EError("Invalid value for column " + c.Name + ": " + why);
@@ -292,6 +297,10 @@ std::optional<TJetBytes> EncodeValue(const TJetColumn& c, const TJetValue& v) {
             return b;
         }
         case TJetType::Boolean:
+        case TJetType::BigInt:
+        case TJetType::DateTimeExtended:
+        case TJetType::Complex:
+        case TJetType::Unknown:
             break;
     }
     BadValue(c, "unsupported type");
@@ -300,24 +309,134 @@ std::optional<TJetBytes> EncodeValue(const TJetColumn& c, const TJetValue& v) {
 TJetValue DecodeValue(const TJetColumn& c, const std::optional<TJetBytes>& stored) {
     if (c.Type == TJetType::Boolean) return stored && !stored->empty() && (*stored)[0] != 0;
     if (!stored) return std::monostate{};
-    const TJetBytes& b = *stored;
-    switch (c.Type) {
-        case TJetType::Byte: return static_cast<std::int64_t>(FromRaw<std::uint8_t>(b));
-        case TJetType::Short: return static_cast<std::int64_t>(FromRaw<std::int16_t>(b));
-        case TJetType::Long: return static_cast<std::int64_t>(FromRaw<std::int32_t>(b));
-        case TJetType::Currency: return FormatScaled(FromRaw<std::int64_t>(b), 4);
-        case TJetType::Single: return static_cast<double>(FromRaw<float>(b));
-        case TJetType::Double:
-        case TJetType::DateTime: return FromRaw<double>(b);
-        case TJetType::Decimal: return FormatScaled(DecimalValue(b), c.Scale);
-        case TJetType::Guid: return GuidText(b);
-        case TJetType::Text:
-        case TJetType::Memo: return JetTextToUtf8(b.data(), b.size());
-        case TJetType::Binary:
-        case TJetType::OleObject: return b;
-        case TJetType::Boolean: break;
+    TJetField f;
+    DecodeField(c, stored->data(), stored->size(), nullptr, f);
+    switch (f.Kind) {
+        case TJetValueKind::Null: return std::monostate{};
+        case TJetValueKind::Boolean: return f.Int != 0;
+        case TJetValueKind::Integer: return f.Int;
+        case TJetValueKind::Double:
+        case TJetValueKind::DateTime: return f.Dbl;
+        case TJetValueKind::Decimal:
+        case TJetValueKind::Text: return f.Data;
+        case TJetValueKind::Bytes: return TJetBytes(f.Data.begin(), f.Data.end());
     }
     return std::monostate{};
+}
+
+namespace {
+
+[[noreturn]] void DamagedValue(const TJetColumn& c) {
+    throw EError("damaged value of column " + c.Name + ": shorter than its type");
+}
+
+template <typename T>
+T Fixed(const TJetColumn& c, const std::uint8_t* data, std::size_t size) {
+    if (size < sizeof(T)) DamagedValue(c);
+    T v;
+    std::memcpy(&v, data, sizeof v);
+    return v;
+}
+
+void SetInteger(TJetField& f, std::int64_t v) {
+    f.Kind = TJetValueKind::Integer;
+    f.Int = v;
+}
+
+void SetText(TJetField& f, TJetValueKind kind, std::string text) {
+    f.Kind = kind;
+    f.Data = std::move(text);
+}
+
+// A decimal as Windows keeps it in a calculated value: 2 reserved bytes, the scale, the sign
+// (0x80 negative), then a 96-bit magnitude as a high 32-bit and a low 64-bit word.
+std::string OleDecimalText(const TJetColumn& c, const std::uint8_t* data, std::size_t size) {
+    if (size < 16 || data[2] > 28) DamagedValue(c);
+    std::uint64_t low;
+    std::memcpy(&low, data + 8, 8);
+    i128 magnitude = static_cast<i128>((static_cast<unsigned __int128>(Get32(data + 4)) << 64) | low);
+    return FormatScaled((data[3] & 0x80) ? -magnitude : magnitude, data[2]);
+}
+
+// Date/Time Extended: ASCII "<19 digits of days since 0001-01-01>:<19 digits of 100 ns units
+// since midnight>:...". False when malformed or past 9999.
+bool ExtendedDate(const std::uint8_t* data, std::size_t size, TJetDateTime& out) {
+    constexpr std::size_t Digits = 19;
+    auto number = [&](std::size_t from, std::int64_t& value) {
+        value = 0;
+        for (std::size_t i = from; i < from + Digits; ++i) {
+            if (data[i] < '0' || data[i] > '9' || value > 999'999'999'999) return false;
+            value = value * 10 + (data[i] - '0');
+        }
+        return true;
+    };
+    std::int64_t days = 0, ticks = 0;
+    constexpr std::int64_t TicksPerDay = 864'000'000'000;
+    if (size < 2 * Digits + 2 || data[Digits] != ':' || data[2 * Digits + 1] != ':' || !number(0, days) ||
+        !number(Digits + 1, ticks) || ticks >= TicksPerDay)
+        return false;
+    const std::int64_t first = DaysFromCivil(1, 1, 1);
+    if (days > DaysFromCivil(9999, 12, 31) - first) return false;
+    CivilFromDays(first + days, out.Year, out.Month, out.Day);
+    std::int64_t seconds = ticks / 10'000'000;
+    out.Hour = static_cast<int>(seconds / 3600);
+    out.Minute = static_cast<int>(seconds / 60 % 60);
+    out.Second = static_cast<int>(seconds % 60);
+    out.Nanosecond = static_cast<int>(ticks % 10'000'000 * 100);
+    return true;
+}
+
+}  // namespace
+
+void DecodeField(const TJetColumn& c, const std::uint8_t* data, std::size_t size, TJetCodePage* codePage,
+                 TJetField& f) {
+    switch (c.Type) {
+        case TJetType::Boolean: SetInteger(f, size > 0 && data[0] != 0); f.Kind = TJetValueKind::Boolean; return;
+        case TJetType::Byte: SetInteger(f, Fixed<std::uint8_t>(c, data, size)); return;
+        case TJetType::Short: SetInteger(f, Fixed<std::int16_t>(c, data, size)); return;
+        case TJetType::Long:
+        case TJetType::Complex: SetInteger(f, Fixed<std::int32_t>(c, data, size)); return;
+        case TJetType::BigInt: SetInteger(f, Fixed<std::int64_t>(c, data, size)); return;
+        case TJetType::Currency: SetText(f, TJetValueKind::Decimal, FormatScaled(Fixed<std::int64_t>(c, data, size), 4)); return;
+        case TJetType::Single: f.Kind = TJetValueKind::Double; f.Dbl = Fixed<float>(c, data, size); return;
+        case TJetType::Double: f.Kind = TJetValueKind::Double; f.Dbl = Fixed<double>(c, data, size); return;
+        case TJetType::DateTime:
+            f.Dbl = Fixed<double>(c, data, size);
+            // A day number outside the years Access knows stays a number.
+            f.Kind = JetDaysToDateTime(f.Dbl, f.Date) ? TJetValueKind::DateTime : TJetValueKind::Double;
+            return;
+        case TJetType::Decimal:
+            if (c.Calculated) {
+                SetText(f, TJetValueKind::Decimal, OleDecimalText(c, data, size));
+            } else {
+                if (size < 17) DamagedValue(c);
+                SetText(f, TJetValueKind::Decimal, FormatScaled(DecimalValue(TJetBytes(data, data + 17)), c.Scale));
+            }
+            return;
+        case TJetType::Guid:
+            if (size < 16) DamagedValue(c);
+            SetText(f, TJetValueKind::Text, GuidText(TJetBytes(data, data + 16)));
+            return;
+        case TJetType::Text:
+        case TJetType::Memo:
+            f.Kind = TJetValueKind::Text;
+            if (codePage) codePage->ToUtf8(data, size, f.Data);
+            else JetTextToUtf8(data, size, f.Data);
+            return;
+        case TJetType::DateTimeExtended:
+            if (ExtendedDate(data, size, f.Date)) {
+                f.Kind = TJetValueKind::DateTime;
+                return;
+            }
+            // As stored, so that this value fails where it is used, not the whole table.
+            SetText(f, TJetValueKind::Text, std::string(data, std::find(data, data + size, 0)));
+            return;
+        case TJetType::Binary:
+        case TJetType::OleObject:
+        case TJetType::Unknown: break;
+    }
+    f.Kind = TJetValueKind::Bytes;
+    f.Data.assign(reinterpret_cast<const char*>(data), size);
 }
 
 namespace {
@@ -345,6 +464,26 @@ void CivilFromDays(std::int64_t days, int& y, int& m, int& d) {
 }
 
 }  // namespace
+
+bool JetDaysToDateTime(double value, TJetDateTime& out) {
+    // Access keeps dates within the years 100 to 9999, at any time of their first and last day.
+    constexpr double FirstDay = -657434, LastDay = 2958465;
+    if (!std::isfinite(value) || value <= FirstDay - 1 || value >= LastDay + 1) return false;
+    double whole = std::trunc(value);
+    auto days = static_cast<std::int64_t>(whole);
+    auto millis = static_cast<std::int64_t>(std::llround(std::fabs(value - whole) * 86'400'000.0));
+    if (millis >= 86'400'000) {
+        millis -= 86'400'000;
+        days += value < 0 ? -1 : 1;
+    }
+    out = {};
+    CivilFromDays(days, out.Year, out.Month, out.Day);
+    out.Hour = static_cast<int>(millis / 3'600'000);
+    out.Minute = static_cast<int>(millis / 60'000 % 60);
+    out.Second = static_cast<int>(millis / 1000 % 60);
+    out.Nanosecond = static_cast<int>(millis % 1000 * 1'000'000);
+    return out.Year >= 100 && out.Year <= 9999;
+}
 
 int JetDaysInMonth(int year, int month) {
     static const int days[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};

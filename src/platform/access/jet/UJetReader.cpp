@@ -1,0 +1,142 @@
+#include "platform/access/jet/UJetReader.h"
+
+#include <cstdio>
+#include <filesystem>
+
+#include "platform/access/jet/UJetHeader.h"
+#include "platform/access/jet/UJetPageFile.h"
+#include "platform/access/jet/UJetProperties.h"
+#include "platform/access/jet/UJetTableDef.h"
+#include "platform/os/UErrors.h"
+#include "platform/os/UTextUtil.h"
+
+namespace {
+
+constexpr std::uint32_t CatalogPage = 2;
+constexpr std::int64_t TableObject = 1;
+constexpr std::int64_t SystemFlags = 0x80000002;
+
+// Calculated columns keep their expression and result type among the column's properties.
+void ApplyColumnProperties(TJetTable& table, const TJetBytes& blob) {
+    TJetPropertyMap properties = DecodeProperties(blob);
+    for (TJetColumn& c : table.Columns) {
+        auto it = properties.find(c.Name);
+        if (it == properties.end()) continue;
+        auto def = it->second.find("DefaultValue");
+        if (def != it->second.end()) c.DefaultValue = JetTextToUtf8(def->second.data(), def->second.size());
+        if (!it->second.count("Expression")) continue;
+        c.Calculated = true;
+        auto result = it->second.find("ResultType");
+        if (result != it->second.end() && !result->second.empty()) c.Type = JetTypeFromCode(result->second[0]);
+    }
+}
+
+std::string TextOf(const TJetField& f) { return f.Kind == TJetValueKind::Text ? f.Data : ""; }
+
+}  // namespace
+
+std::unique_ptr<TJetReader> TJetReader::Open(const std::string& fileName, const std::string& password) {
+    try {
+        return std::unique_ptr<TJetReader>(new TJetReader(fileName, password));
+    } catch (const EError& e) {
+        throw EError("Cannot open Access database " + fileName + ": " + e.what());
+    }
+}
+
+TJetReader::TJetReader(const std::string& fileName, const std::string& password) {
+    // Changes of an unfinished write are in the file; only a writer's next open undoes them.
+    if (std::filesystem::exists(TJetPageFile::JournalName(fileName))) throw EError("a write to the file is unfinished");
+    TJetPage head(JetJet3PageSize);
+    std::FILE* f = std::fopen(fileName.c_str(), "rb");
+    if (!f) throw EError("cannot open the file");
+    bool whole = std::fread(head.data(), 1, head.size(), f) == head.size();
+    std::fclose(f);
+    if (!whole) throw EError("the file is not an Access database");
+    TJetHeaderInfo info = ReadHeaderInfo(head);
+    if (!info.Password.empty() && info.Password != password) throw EError("Not a valid password.");
+    FFormat = info.Format;
+    FVersion = info.Version;
+    if (FFormat == TJetFormat::Jet3) FCodePage = std::make_unique<TJetCodePage>(info.CodePage);
+    FFile = std::make_unique<TJetPageFile>(fileName, info.PageSize, info.DatabaseKey);
+    if (FFile->PageCount() <= CatalogPage || FFile->Read(CatalogPage)[0] != 0x02)
+        throw EError("page 2 does not hold the catalogue; the file is damaged");
+    ReadCatalog();
+}
+
+TJetReader::~TJetReader() = default;
+
+TJetFormat TJetReader::Format() const { return FFormat; }
+
+std::string TJetReader::VersionText() const {
+    static const char* const names[] = {"Jet3", "Jet4", "ACE12", "ACE14", "ACE15", "ACE16", "ACE17"};
+    return names[FVersion];
+}
+
+// The catalogue is a table too, read like any other.
+void TJetReader::ReadCatalog() {
+    TEntry catalog{"MSysObjects", CatalogPage, 0, {}};
+    TJetTableReader rows(*FFile, LoadTable(catalog), FCodePage.get());
+    const TJetTableDef& def = rows.Def();
+    auto column = [&](const char* name) {
+        for (std::size_t i = 0; i < def.Columns.size(); ++i)
+            if (SameText(def.Columns[i].Name, name)) return i;
+        throw EError("page " + std::to_string(CatalogPage) + ": the catalogue lacks its column " + std::string(name));
+    };
+    const std::size_t id = column("Id"), name = column("Name"), type = column("Type"), flags = column("Flags"),
+                      properties = column("LvProp");
+    TJetField f;
+    while (rows.Next()) {
+        rows.Read(type, f);
+        if (f.Kind != TJetValueKind::Integer || f.Int != TableObject) continue;
+        TEntry e;
+        rows.Read(name, f);
+        e.Name = TextOf(f);
+        rows.Read(id, f);
+        e.Page = static_cast<std::uint32_t>(f.Int) & 0x00FFFFFF;
+        rows.Read(flags, f);
+        e.Flags = f.Kind == TJetValueKind::Integer ? f.Int : 0;
+        rows.Read(properties, f);
+        if (f.Kind == TJetValueKind::Bytes) e.Properties.assign(f.Data.begin(), f.Data.end());
+        FTables.push_back(std::move(e));
+    }
+}
+
+std::vector<std::string> TJetReader::TableNames() const {
+    std::vector<std::string> names;
+    for (const TEntry& e : FTables)
+        if ((e.Flags & SystemFlags) == 0) names.push_back(e.Name);
+    return names;
+}
+
+bool TJetReader::TableExists(const std::string& name) const {
+    for (const TEntry& e : FTables)
+        if (SameText(e.Name, name)) return true;
+    return false;
+}
+
+const TJetReader::TEntry& TJetReader::Entry(const std::string& name) const {
+    for (const TEntry& e : FTables)
+        if (SameText(e.Name, name)) return e;
+    throw EError("Table not found: " + name);
+}
+
+TJetTable TJetReader::LoadTable(const TEntry& entry) {
+    try {
+        TJetTable t = DecodeTableDef(ReadTableDefBlock(*FFile, entry.Page), FFormat, FCodePage.get());
+        t.Name = entry.Name;
+        t.TdefPage = entry.Page;
+        ApplyColumnProperties(t, entry.Properties);
+        return t;
+    } catch (const EError& e) {
+        throw EError("Cannot read table " + entry.Name + " of Access database " + FFile->FileName() + ": page " +
+                     std::to_string(entry.Page) + ": " + e.what());
+    }
+}
+
+TJetTableDef TJetReader::Describe(const std::string& table) {
+    return DescribeTable(LoadTable(Entry(table)));
+}
+
+std::unique_ptr<TJetTableReader> TJetReader::OpenTable(const std::string& table) {
+    return std::unique_ptr<TJetTableReader>(new TJetTableReader(*FFile, LoadTable(Entry(table)), FCodePage.get()));
+}

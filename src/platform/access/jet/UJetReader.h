@@ -1,0 +1,73 @@
+#pragma once
+// An Access file of any version (Access 97 to 2019: Jet3, Jet4, ACE) opened for reading only,
+// and the rows of its tables as a stream. A read gives exactly what the file holds or fails
+// naming the file, the table and the page; nothing is printed.
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/access/jet/UJetTypes.h"
+
+class TJetPageFile;
+class TJetCodePage;
+class TJetTableReader;
+struct TJetTable;
+
+class TJetReader {
+public:
+    // Fails with "Not a valid password." when the file has a database password and it is not
+    // `password`, and says so for an encrypted file.
+    static std::unique_ptr<TJetReader> Open(const std::string& fileName, const std::string& password = "");
+    ~TJetReader();
+
+    TJetFormat Format() const;
+    std::string VersionText() const;  // "Jet3", "Jet4", "ACE12" ... "ACE17"
+    std::vector<std::string> TableNames() const;  // user tables, in catalogue order
+    // Every table of the catalogue counts, system tables and the hidden tables behind attachment
+    // and multi-valued columns included. Names compare without regard to case.
+    bool TableExists(const std::string& name) const;
+    TJetTableDef Describe(const std::string& table);
+    std::unique_ptr<TJetTableReader> OpenTable(const std::string& table);
+
+private:
+    struct TEntry {
+        std::string Name;
+        std::uint32_t Page = 0;  // of the table definition
+        std::int64_t Flags = 0;
+        TJetBytes Properties;
+    };
+    TJetReader(const std::string& fileName, const std::string& password);
+    void ReadCatalog();
+    const TEntry& Entry(const std::string& name) const;
+    TJetTable LoadTable(const TEntry& entry);
+
+    std::unique_ptr<TJetPageFile> FFile;
+    std::unique_ptr<TJetCodePage> FCodePage;  // Jet3 only
+    TJetFormat FFormat = TJetFormat::Jet4;
+    int FVersion = 1;
+    std::vector<TEntry> FTables;
+};
+
+// The rows of one table in file order; memory stays that of a page and a value.
+class TJetTableReader {
+public:
+    ~TJetTableReader();
+    TJetTableReader(const TJetTableReader&) = delete;
+    TJetTableReader& operator=(const TJetTableReader&) = delete;
+
+    const TJetTableDef& Def() const;
+    // Moves to the next row; false after the last, once the rows read match the count the table
+    // definition keeps.
+    bool Next();
+    // One column of the current row (columns a caller does not ask for are not decoded).
+    void Read(std::size_t column, TJetField& value);
+    // Next, then every column into row.
+    bool Next(std::vector<TJetField>& row);
+
+private:
+    friend class TJetReader;
+    TJetTableReader(TJetPageFile& file, const TJetTable& table, TJetCodePage* codePage);
+    struct TImpl;
+    std::unique_ptr<TImpl> FImpl;
+};

@@ -1,0 +1,18 @@
+#pragma once
+// Helpers of the reader tests: the fixtures, and every row of a file as the reader gives it.
+#include <map>
+#include <string>
+#include <vector>
+
+#include "platform/access/jet/UJetTypes.h"
+
+// Every Access-made fixture but the encrypted one, relative to the fixture folder.
+std::vector<std::string> ReadableFixtures();
+// The database password of a fixture ("" for none).
+std::string FixturePassword(const std::string& relative);
+// A value in one text form: "<NULL>" for NULL, bytes in hexadecimal, dates as
+// "yyyy-mm-dd hh:mm:ss.fffffffff".
+std::string FieldText(const TJetField& value);
+// Every table of the file (user tables and the hidden ones behind them) as rows of FieldText.
+using TTableRows = std::vector<std::vector<std::string>>;
+std::map<std::string, TTableRows> ReadAllTables(const std::string& file, const std::string& password);
