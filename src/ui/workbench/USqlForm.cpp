@@ -8,6 +8,7 @@
 #include <QHeaderView>
 #include <QMenu>
 #include <QPlainTextEdit>
+#include <QRegularExpression>
 #include <QScreen>
 #include <QSplitter>
 #include <QStackedWidget>
@@ -197,11 +198,8 @@ void TSqlForm::SetFactory(TDBObjectFactory& factory) {
 
 void TSqlForm::SetSqlText(const QString& text) {
     QString sql = text;
-    if (FFactory && FFactory->GetDBType() == "Access" && sql.startsWith("select * from [")) {
-        sql.remove(sql.indexOf('['), 1);
-        int close = static_cast<int>(sql.indexOf(']'));
-        if (close >= 0) sql.remove(close, 1);
-    }
+    static const QRegularExpression plainName(R"(^select \* from \[([A-Za-z_][A-Za-z0-9_]*)\])");
+    if (FFactory && FFactory->GetDBType() == "Access") sql.replace(plainName, R"(select * from \1)");
     FEditor->setPlainText(sql);
 }
 

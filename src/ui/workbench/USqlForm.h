@@ -46,7 +46,7 @@ public:
     // Binds the window to the factory's connection (not owned).
     void SetFactory(TDBObjectFactory& factory);
     TDBObjectFactory* Factory() const { return FFactory; }
-    // On Access a leading "select * from [" loses its first "[" and "]".
+    // On Access a leading "select * from [name]" loses its brackets when the name needs none.
     void SetSqlText(const QString& text);
     QString SqlText() const;
     // Loads the file into the editor and adds it to the recent list; fails with the file's error.

@@ -116,7 +116,9 @@ TEST_F(SqlFormTest, DefinedValuesAndMacros) {
 
 TEST_F(SqlFormTest, AccessBracketsAndAccessResults) {
     struct Case { TDBObjectFactory* factory; const char* text; const char* editor; } cases[] = {
-        {Source.get(), "select * from [Order Details]", "select * from Order Details"},
+        {Source.get(), "select * from [Table1]", "select * from Table1"},
+        // A name that needs its brackets keeps them, so the statement still runs.
+        {Source.get(), "select * from [Order Details]", "select * from [Order Details]"},
         {Source.get(), "select a from [T]", "select a from [T]"},
         {Target.get(), "select * from [Order Details]", "select * from [Order Details]"},
     };
@@ -129,6 +131,10 @@ TEST_F(SqlFormTest, AccessBracketsAndAccessResults) {
     ASSERT_TRUE(form->ResultShown()) << Info(*form).toStdString();
     EXPECT_EQ(form->Grid().Model().columnCount(), 9);
     EXPECT_GT(form->Grid().Model().rowCount(), 0);
+    RunOn(*Source, "create table [Order Details] ([ID] long);\ninsert into [Order Details] values (7)");
+    form.reset(TSqlForm::CreateForStatement(*Source, "select * from [Order Details]"));
+    ASSERT_TRUE(form->ResultShown()) << Info(*form).toStdString();
+    EXPECT_EQ(form->Grid().Model().rowCount(), 1);
 }
 
 TEST_F(SqlFormTest, RowsComeInBlocksAndWideColumnsAreNarrowed) {
@@ -220,3 +226,4 @@ TEST_F(SqlFormTest, MessageFormColoursItsMessage) {
     EXPECT_EQ(form.findChild<QPlainTextEdit*>("edtSql")->toPlainText(), "create table X (A int)");
     Screenshot(form, "sql-message");
 }
+
