@@ -17,6 +17,9 @@ class TDB2TableCreator : public TTableCreator {
     bool IndexNameIsGlobal() const override { return false; }
     void FillDataTypes() override;
     void FillLongDataTypes() override;
+    // DB2 names hold at most 128 bytes.
+    int GetMaxTableNameLength() const override { return 128; }
+    int GetMaxFieldNameLength() const override { return 128; }
     int GetMaxKeyNameLength() const override { return 128; }
     std::string NormalizeName(const std::string& name) const override;
     bool SupportsAutoIncrement() const override { return true; }

@@ -286,6 +286,10 @@ TEST(TableCreatorTest, NameChecks) {
     EXPECT_EQ(access.CheckTableName("a(b) c.d"), "Table Name can not contain char \" ( )   .  \".");
     EXPECT_EQ(access.CheckFieldName("x#"), "Field Name can not contain char \" #  \".");
     EXPECT_EQ(access.CheckIndexName("a<br>b"), "Index Name can not contain char \" <br>  \".");
+    TDB2TableCreator db2;
+    EXPECT_EQ(db2.CheckTableName(std::string(128, 'x')), "");
+    EXPECT_EQ(db2.CheckTableName(std::string(129, 'x')), "Table Name length can not > 128.");
+    EXPECT_EQ(db2.CheckFieldName(std::string(129, 'x')), "Field Name length can not > 128.");
 }
 
 TEST(TableCreatorTest, DialogLists) {
@@ -303,7 +307,7 @@ TEST(TableCreatorTest, DialogLists) {
     EXPECT_FALSE(access.SupportsDefaultValue());
     EXPECT_TRUE(db2.SupportsDefaultValue());
     EXPECT_EQ(access.GetMaxFieldNameLength(), 64);
-    EXPECT_EQ(db2.GetMaxFieldNameLength(), 255);
+    EXPECT_EQ(db2.GetMaxFieldNameLength(), 128);
     EXPECT_EQ(db2.GetMaxKeyNameLength(), 128);
 }
 
