@@ -150,6 +150,15 @@ TEST_F(DatabaseFactoryTest, Db2LogonThroughSSHTunnel) {
     EXPECT_FALSE(logon.GetSSHConnection().Connected());
 }
 
+// A new database lists the user's own schema before it holds a table, so a destination choice
+// can default to it.
+TEST_F(DatabaseFactoryTest, DB2SchemasHoldTheUsersOwnBeforeItsFirstTable) {
+    TDBObjectFactory factory("DB2");
+    ASSERT_TRUE(factory.GetLogon().LogonByIni(Db2Section("pw"), "TargetDB"));
+    auto schemas = factory.GetDictionary().GetSchemas();
+    EXPECT_NE(std::find(schemas.begin(), schemas.end(), "ADMIN"), schemas.end());
+}
+
 TEST_F(DatabaseFactoryTest, DB2Dictionary) {
     auto factory = Db2WithTable();
     TDBDictionary& dictionary = factory->GetDictionary();

@@ -1,5 +1,6 @@
 #include "db/db2/UDB2DBDictionary.h"
 
+#include <algorithm>
 #include <map>
 
 #include "app/ULogger.h"
@@ -35,6 +36,10 @@ std::string TDB2DBDictionary::FormatName(const std::string& name) const {
 std::vector<std::string> TDB2DBDictionary::GetSchemas() {
     std::vector<std::string> schemas = QueryColumn("select name from sysibm.SYSSCHEMATA");
     if (schemas.empty()) schemas = QueryColumn("select distinct table_schema from systables");
+    // The user's own schema takes tables before the catalog lists it (DB2 makes it with the first).
+    std::string current = GetCurrentSchema();
+    if (!current.empty() && std::find(schemas.begin(), schemas.end(), current) == schemas.end())
+        schemas.push_back(current);
     return schemas;
 }
 
