@@ -1,5 +1,6 @@
 #include "cmdline/UCmdLineProcessor.h"
 
+#include <algorithm>
 #include <iostream>
 
 #include "app/UFileLogAppender.h"
@@ -82,11 +83,26 @@ bool TCmdLineProcessor::AttachLogFile() {
     return true;
 }
 
+bool TCmdLineProcessor::CheckParamNames() {
+    const std::vector<std::string> known = KnownParams();
+    if (known.empty()) return true;
+    std::string unknown;
+    for (const auto& [name, value] : FParams.Entries())
+        if (std::none_of(known.begin(), known.end(), [&](const std::string& k) { return SameText(k, name); }))
+            unknown += (unknown.empty() ? "" : ", ") + name;
+    if (unknown.empty()) return true;
+    std::string list;
+    for (const std::string& name : known) list += (list.empty() ? "" : " ") + name;
+    std::cerr << "marrowgate: unknown parameter " << unknown << " (known: " << list << ")" << std::endl;
+    Report(TRunOutcome::Usage);
+    return false;
+}
+
 bool TCmdLineProcessor::Execute(const std::vector<std::string>& args) {
     FOutcome = TRunOutcome::Success;
     if (args.empty()) return false;
     FParams = ParseCmdLineParams(args);
-    if (!AttachLogFile()) return false;
+    if (!CheckParamNames() || !AttachLogFile()) return false;
     try {
         return Process();
     } catch (const std::exception& e) {

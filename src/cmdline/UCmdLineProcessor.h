@@ -38,6 +38,8 @@ class TCmdLineProcessor {
 
   protected:
     virtual bool Process() { return false; }
+    // The parameter names Process reads; any other name is a usage error. None: every name passes.
+    virtual std::vector<std::string> KnownParams() const { return {}; }
 
     // Records an outcome of part of the run.
     void Report(TRunOutcome outcome) { FOutcome = WorseOutcome(FOutcome, outcome); }
@@ -50,6 +52,9 @@ class TCmdLineProcessor {
 
   private:
     bool AttachLogFile();
+    // False, naming them, when arguments have names Process does not read (a typo would run
+    // without what it meant, e.g. "logfle=" writing no log).
+    bool CheckParamNames();
 
     TNameValueList FParams;
     std::unique_ptr<TFileLogAppender> FLogAppender;

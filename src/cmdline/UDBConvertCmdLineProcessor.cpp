@@ -46,6 +46,14 @@ void TDBConvertCmdLineProcessor::SetDBFactories(TDBObjectFactory* source, TDBObj
     FDestConvertFactory = destConvert;
 }
 
+std::vector<std::string> TDBConvertCmdLineProcessor::KnownParams() const {
+    return {"session",         "workspace",       "source_sql",     "dest_sql",      "sql",          "logfile",
+            "quiet",           "access_username", "access_password", "access_database", "access_unicode",
+            "db2_username",    "db2_password",    "db2_server",     "db2_protocol",  "db2_hostname", "db2_port",
+            "db2_unicode",     "username",        "password",       "database",      "server",       "protocol",
+            "hostname",        "port"};
+}
+
 bool TDBConvertCmdLineProcessor::Process() {
     FSessionFileName = ParamValue("session");
     FWorkspaceFileName = ParamValue("workspace");

@@ -16,6 +16,7 @@ class TDBConvertCmdLineProcessor : public TCmdLineProcessor {
 
   protected:
     bool Process() override;
+    std::vector<std::string> KnownParams() const override;
 
   private:
     bool Logon();

@@ -115,6 +115,11 @@ TEST_F(CmdLineRunTest, UsageErrors) {
     EXPECT_EQ(nothing.Status, 2);
     EXPECT_NE(nothing.Errors.find("nothing to run"), std::string::npos) << nothing.Errors;
     EXPECT_NE(Log().find("[error]\tnothing to run"), std::string::npos);
+
+    // A mistyped name runs nothing: "logfle" would have written no log.
+    TRun typo = Marrowgate("session=" + ShellQuote(Session) + " logfle=" + ShellQuote(Home.File("typo.log")));
+    EXPECT_EQ(typo.Status, 2);
+    EXPECT_NE(typo.Errors.find("unknown parameter logfle"), std::string::npos) << typo.Errors;
 }
 
 TEST_F(CmdLineRunTest, SessionFromParametersInAnyLetterCase) {
