@@ -75,7 +75,9 @@ bool TDBConvertCmdLineProcessor::Process() {
         LogError("session file: " + FSessionFileName + " not exists.");
         return false;
     }
-    if (!Logon()) {
+    // Without logon parameters each session of a workspace logs on from its own sections.
+    FLogonPerSession = !FWorkspaceFileName.empty() && !HasLogonParams();
+    if (!FLogonPerSession && !Logon()) {
         Report(TRunOutcome::Failed);
         return false;
     }
@@ -140,7 +142,13 @@ void TDBConvertCmdLineProcessor::RunWorkspace() {
     }
     Logger.Info(FWorkspaceFileName);
     for (const std::string& line : SplitTextLines(ReadWindowsTextFile(FWorkspaceFileName))) {
-        FSessionFileName = line;
+        const std::string name = Trim(line);
+        if (name.empty() || name[0] == '#') continue;  // blank lines and comments
+        FSessionFileName = name;
+        if (FLogonPerSession && FileExists(FSessionFileName) && !Logon()) {
+            LogError("session file: " + FSessionFileName + ": can not log on from its SourceDB and TargetDB sections.");
+            continue;
+        }
         RunSession();
     }
 }

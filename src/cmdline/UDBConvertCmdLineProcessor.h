@@ -33,6 +33,7 @@ class TDBConvertCmdLineProcessor : public TCmdLineProcessor {
     std::string FSessionFileName;
     std::string FSqlFileName;
     std::string FSqlTarget;  // "source", "dest" or "check"
+    bool FLogonPerSession = false;  // a workspace without logon parameters
     TDBObjectFactory* FSourceFactory = nullptr;
     TDBObjectFactory* FDestFactory = nullptr;
     TDBConvertObjectFactory* FSourceConvertFactory = nullptr;

@@ -306,6 +306,28 @@ TEST_F(CmdLineRunTest, WorkspaceRunsTheGoodSessionsAroundAMissingOne) {
     EXPECT_NE(Log().find("[info]\t" + workspace), std::string::npos);
 }
 
+// Without logon parameters each session of a workspace logs on from its own sections; blank lines
+// and "#" lines are no sessions.
+TEST_F(CmdLineRunTest, WorkspaceSessionsLogOnFromTheirOwnSections) {
+    TAccessDBLogonOption access;
+    access.Database = Source;
+    TDB2DBLogonOption db2;
+    db2.Database = "TESTDB";
+    db2.Username = "alice";
+    db2.Password = DB2Password;
+    db2.SavePassword = true;
+    for (const std::string& session : {Session, Home.File("again.uld")}) {
+        WriteFileText(session, SessionText("varchar(20)"));
+        access.SaveToIni(session, "SourceDB");
+        db2.SaveToIni(session, "TargetDB");
+    }
+    std::string workspace = Home.File("nightly.txt");
+    WriteFileText(workspace, "# nightly load\n" + Session + "\n\n   \n" + Home.File("again.uld") + "\n");
+    TRun run = Marrowgate("workspace=" + ShellQuote(workspace) + LogArg());
+    EXPECT_EQ(run.Status, 0) << run.Errors;
+    EXPECT_EQ(DB2Rows(), "ID,NAME\n1,Ann\n1,Ann\n2,Bobby\n2,Bobby\n");
+}
+
 TEST_F(CmdLineRunTest, SqlScriptsRunAgainstTheirDatabase) {
     std::string script = Home.File("load.sql");
     WriteFileText(script,
