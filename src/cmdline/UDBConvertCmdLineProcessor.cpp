@@ -125,9 +125,13 @@ bool TDBConvertCmdLineProcessor::LogonDest(bool byParams) {
 
 bool TDBConvertCmdLineProcessor::Logon() {
     bool byParams = HasLogonParams();
+    // A script for one side needs only that side's logon.
+    const bool scriptOnly = FWorkspaceFileName.empty() && FSessionFileName.empty();
+    const bool needSource = !scriptOnly || FSqlTarget != "dest";
+    const bool needDest = !scriptOnly || FSqlTarget != "source";
     try {
-        if (FSourceFactory && !LogonSource(byParams)) return false;
-        if (FDestFactory && FDestFactory != FSourceFactory) return LogonDest(byParams);
+        if (needSource && FSourceFactory && !LogonSource(byParams)) return false;
+        if (needDest && FDestFactory && FDestFactory != FSourceFactory) return LogonDest(byParams);
         return true;
     } catch (const std::exception& e) {
         Logger.Error(e.what());

@@ -333,7 +333,9 @@ TEST_F(CmdLineRunTest, SqlScriptsRunAgainstTheirDatabase) {
     WriteFileText(script,
                   "-- CONNECT TO TESTDB USER alice USING hunter2\r\ninsert into PEOPLE values (3, 'Cy');\r\n"
                   "insert into NOPE values (1);\r\n");
-    TRun failing = Marrowgate("dest_sql=" + ShellQuote(script) + LogArg() + LogonArgs());
+    // The destination's script needs no Access logon.
+    TRun failing = Marrowgate("dest_sql=" + ShellQuote(script) + LogArg() +
+                              " db2_server=TESTDB db2_username=alice db2_password=" + ShellQuote(DB2Password));
     EXPECT_EQ(failing.Status, 1);
     EXPECT_NE(Log().find("[error]\texception: SQL0204N"), std::string::npos) << Log();
     EXPECT_NE(failing.Errors.find("marrowgate: exception: SQL0204N"), std::string::npos);
