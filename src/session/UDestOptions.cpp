@@ -26,6 +26,23 @@ TDBObjectFactory& DestFactory() {
 }
 
 const char* const LoadTypeNumbers[] = {"Append", "Replace", "Update", "Upsert"};
+// A Tables To Tables session numbers its choices in the order of its schema page.
+const std::vector<std::string> BatchLoadTypeNumbers = {"Replace", "Append"};
+const std::vector<std::string> BatchLoadTypeWords = {"Append", "Replace", "Update", "Upsert", "Struct Only"};
+
+// A session file's LoadType: a number of `byNumber` or, in any letter case, one of `words`. Never
+// guessed: a wrong load type would empty or change the table on the next run.
+std::string ReadLoadType(const std::string& text, const std::vector<std::string>& byNumber,
+                         const std::vector<std::string>& words, const std::string& where) {
+    for (size_t n = 0; n < byNumber.size(); ++n)
+        if (text == std::to_string(n)) return byNumber[n];
+    for (const std::string& word : words)
+        if (SameText(text, word)) return word;
+    std::string valid;
+    for (size_t n = 0; n < byNumber.size(); ++n) valid += std::to_string(n) + " " + byNumber[n] + ", ";
+    for (const std::string& word : words) valid += word + (&word == &words.back() ? "" : ", ");
+    throw EError(where + ", Unknown LoadType: " + text + " (valid: " + valid + ")");
+}
 
 bool FindsRowsByKey(const std::string& loadType) {
     return SameText(loadType, "Update") || SameText(loadType, "Upsert");
@@ -112,14 +129,8 @@ void TDestTableOptions::LoadFromFile(const std::string& fileName, const std::str
     TMyIniFile ini(fileName);
     Table = ReadFirstOf(fileName, section, {"DestTable", "Table"});
     std::string number = Trim(ini.ReadString(section, "LoadType", ""));
-    if (number.empty()) {
-        LoadType = "Append";
-    } else if (number.size() == 1 && number[0] >= '0' && number[0] <= '3') {
-        LoadType = LoadTypeNumbers[number[0] - '0'];
-    } else {
-        // Never guess: a wrong load type would empty or change the table on the next run.
-        throw EError("TTableDestOptions.LoadFromFile, Unknown LoadType: " + number);
-    }
+    const std::vector<std::string> types(std::begin(LoadTypeNumbers), std::end(LoadTypeNumbers));
+    LoadType = number.empty() ? "Append" : ReadLoadType(number, types, types, "TTableDestOptions.LoadFromFile");
     UpdateKey = ini.ReadString(section, "UpdateKey", "");
     SaveToSqlFile = ini.ReadString(section, "SaveToSqlFile", "");
     SqlToSqlEncoding = ini.ReadString(section, "SqlToSqlEncoding", "");
@@ -287,16 +298,10 @@ void TDestBatchDBOptions::SaveToFile(const std::string& fileName, const std::str
 
 void TDestBatchDBOptions::LoadFromFile(const std::string& fileName, const std::string& section) {
     TMyIniFile ini(fileName);
-    LoadType = ini.ReadString(section, "LoadType", "");
+    const std::string text = Trim(ini.ReadString(section, "LoadType", ""));
     NameStyle = ini.ReadString(section, "NameStyle", DefaultNameStyle());
-    // The numbers follow the order of the choices on the schema page.
-    if (LoadType == "0") {
-        LoadType = "Replace";
-    } else if (LoadType == "1") {
-        LoadType = "Append";
-    } else if (!LoadType.empty() && std::all_of(LoadType.begin(), LoadType.end(), ::isdigit)) {
-        throw EError("TDestBatchDBOptions.LoadFromFile, Unknown LoadType: " + LoadType);
-    }
+    LoadType = text.empty() ? "" : ReadLoadType(text, BatchLoadTypeNumbers, BatchLoadTypeWords,
+                                                "TDestBatchDBOptions.LoadFromFile");
 }
 
 bool TDestBatchDBOptions::Equals(TDataConvertModel& other) {

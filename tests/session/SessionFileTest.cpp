@@ -53,7 +53,7 @@ TEST_F(SessionFileTest, HandWrittenSessionsOfEveryKindLoad) {
     auto query =
         LoadText("q.ulq", Lines({"[Load]", "ConvertType=QueryToTable", "SourceType=Query", "DestType=Table",
                                  "Sql=select A, D{<br>}from Table1;", "DestSchema=TESTER", "DestTable=PEOPLE",
-                                 "LoadType=3", "UpdateKey=ID", "DestFields=ID;;;|NAME;;;"}));
+                                 "LoadType=upsert", "UpdateKey=ID", "DestFields=ID;;;|NAME;;;"}));  // a word
     auto& querySource = dynamic_cast<TQuerySourceOptions&>(query->SourceSetOptions().SourceOptions());
     EXPECT_EQ(querySource.GetSql(), "select A, D\r\nfrom Table1;");
     EXPECT_EQ(querySource.ColumnNames, (std::vector<std::string>{"A", "D"}));
@@ -169,9 +169,15 @@ TEST_F(SessionFileTest, LoadErrors) {
         {"a.uld", head + "Columns=1|x\r\n", "'x' is not a valid integer value"},
         {"b.uld", head + "DestFields=ID;INTEGER;;|NAME;VARCHAR\r\n",
          "TTableDestOptions.LoadFromFile, Parse Fields Error."},
-        {"c.uld", head + "LoadType=7\r\n", "TTableDestOptions.LoadFromFile, Unknown LoadType: 7"},
+        {"c.uld", head + "LoadType=7\r\n",
+         "TTableDestOptions.LoadFromFile, Unknown LoadType: 7 (valid: 0 Append, 1 Replace, 2 Update, 3 Upsert, "
+         "Append, Replace, Update, Upsert)"},
         {"d.ula", batchHead + "LoadType=5\r\nTableMaps=-1;Table1;X\r\n",
-         "TDestBatchDBOptions.LoadFromFile, Unknown LoadType: 5"},
+         "TDestBatchDBOptions.LoadFromFile, Unknown LoadType: 5 (valid: 0 Replace, 1 Append, Append, Replace, "
+         "Update, Upsert, Struct Only)"},
+        {"d2.ula", batchHead + "LoadType=Apend\r\nTableMaps=-1;Table1;X\r\n",
+         "TDestBatchDBOptions.LoadFromFile, Unknown LoadType: Apend (valid: 0 Replace, 1 Append, Append, "
+         "Replace, Update, Upsert, Struct Only)"},
         {"e.ula", batchHead + "TableMaps=yes;Table1;X\r\n", "'yes' is not a valid boolean value"},
         {"f.ula", batchHead, "'' is not a valid boolean value"},  // a batch session needs "TableMaps"
     };
