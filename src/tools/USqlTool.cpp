@@ -17,7 +17,10 @@ const char* SqlToolUsage =
     "--file runs the \";\"-separated statements of PATH (or of standard input) in one transaction and\n"
     "stops at the first failing statement. A new Access file: --option CreateIfMissing=True; it gets\n"
     "a database password only from MARROWGATE_NEW_PASSWORD.\n"
-    "The password comes from MARROWGATE_PASSWORD or, with --user, from a prompt.\n";
+    "The password comes from MARROWGATE_PASSWORD or, with --user, from a prompt.\n"
+    "Metadata kinds: Tables, Columns, Indexes, IndexColumns, SpecialColumns; on Access also ForeignKeys\n"
+    "and LinkedTables. Options take their value as the next argument or after \"=\" (--provider=DB2).\n"
+    "Exit status: 0 done, 1 the database refused or failed, 2 a usage error.\n";
 
 namespace {
 
@@ -96,10 +99,26 @@ std::string CsvField(const std::string& text) {
     return quoted;
 }
 
-TSqlToolOptions ParseSqlToolArgs(const std::vector<std::string>& args) {
+// "--name=value" as the two arguments "--name" "value".
+std::vector<std::string> SplitOptionValues(const std::vector<std::string>& given) {
+    std::vector<std::string> args;
+    for (const std::string& a : given) {
+        size_t eq = a.find('=');
+        if (StartsWith(a, "--") && eq != std::string::npos) {
+            args.push_back(a.substr(0, eq));
+            args.push_back(a.substr(eq + 1));
+        } else {
+            args.push_back(a);
+        }
+    }
+    return args;
+}
+
+TSqlToolOptions ParseSqlToolArgs(const std::vector<std::string>& given) {
+    const std::vector<std::string> args = SplitOptionValues(given);
     TSqlToolOptions o;
     auto value = [&](size_t& i) -> const std::string& {
-        if (i + 1 >= args.size()) throw EError("Missing value after " + args[i]);
+        if (i + 1 >= args.size()) throw ESqlToolUsage("Missing value after " + args[i]);
         return args[++i];
     };
     for (size_t i = 0; i < args.size(); ++i) {
@@ -127,25 +146,25 @@ TSqlToolOptions ParseSqlToolArgs(const std::vector<std::string>& args) {
         else if (a == "--option") {
             const std::string& pair = value(i);
             size_t eq = pair.find('=');
-            if (eq == std::string::npos) throw EError("--option needs NAME=VALUE");
+            if (eq == std::string::npos) throw ESqlToolUsage("--option needs NAME=VALUE");
             if (SameText(Trim(pair.substr(0, eq)), "NewPassword"))
-                throw EError("The new file's password is not taken from the command line; set MARROWGATE_NEW_PASSWORD");
+                throw ESqlToolUsage("The new file's password is not taken from the command line; set MARROWGATE_NEW_PASSWORD");
             o.SpecificOptions[pair.substr(0, eq)] = pair.substr(eq + 1);
         } else if (a == "--password") {
-            throw EError("The password is not taken from the command line; set MARROWGATE_PASSWORD");
+            throw ESqlToolUsage("The password is not taken from the command line; set MARROWGATE_PASSWORD");
         } else if (StartsWith(a, "--")) {
-            throw EError("Unknown option " + a);
+            throw ESqlToolUsage("Unknown option " + a);
         } else if (o.Sql.empty()) {
             o.Sql = a;
         } else {
-            throw EError("Give the statement as one argument");
+            throw ESqlToolUsage("Give the statement as one argument");
         }
     }
     if (o.Help) return o;
-    if (o.Provider.empty()) throw EError("Missing --provider");
-    if (o.Port < 0) throw EError("--port needs a number");
+    if (o.Provider.empty()) throw ESqlToolUsage("Missing --provider");
+    if (o.Port < 0) throw ESqlToolUsage("--port needs a number");
     int actions = !o.Sql.empty() + !o.MetaDataKind.empty() + !o.ScriptFile.empty();
-    if (actions != 1) throw EError("Give one of a statement, --file PATH or --metadata KIND");
+    if (actions != 1) throw ESqlToolUsage("Give one of a statement, --file PATH or --metadata KIND");
     return o;
 }
 

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/dal/UDalProvider.h"
+#include "platform/os/UErrors.h"
 
 class TUniConnection;
 
@@ -25,7 +26,13 @@ struct TSqlToolOptions {
     bool Help = false;
 };
 
-// Reads the arguments (without the program name); fails with EError on a usage error.
+// Arguments the tool cannot run with: exit status 2, as the other programs.
+class ESqlToolUsage : public EError {
+  public:
+    explicit ESqlToolUsage(const std::string& message) : EError(message) {}
+};
+
+// Reads the arguments (without the program name); fails with ESqlToolUsage on a usage error.
 TSqlToolOptions ParseSqlToolArgs(const std::vector<std::string>& args);
 // Runs the statement or metadata kind and writes CSV to out.
 void RunSqlTool(const TSqlToolOptions& options, std::ostream& out);

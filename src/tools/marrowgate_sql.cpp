@@ -30,9 +30,12 @@ int main(int argc, char** argv) {
         RunSqlTool(options, std::cout);
         std::cout.flush();
         return std::cout ? 0 : 1;
-    } catch (const std::exception& e) {
+    } catch (const ESqlToolUsage& e) {
         std::cerr << "marrowgate-sql: " << e.what() << '\n';
         if (argc < 2) std::cerr << SqlToolUsage;
+        return 2;
+    } catch (const std::exception& e) {
+        std::cerr << "marrowgate-sql: " << e.what() << '\n';
         return 1;
     }
 }

@@ -39,7 +39,7 @@ std::string Fixture(const char* relative) { return FixturePath(std::string("acce
 }  // namespace
 
 TEST(SqlTool, PrintsCsvWithTypesInReaderTextForms) {
-    TRun r = Tool({"--provider", "Access", "--database", Fixture("V2000/test.mdb"), "--types",
+    TRun r = Tool({"--provider=Access", "--database=" + Fixture("V2000/test.mdb"), "--types",
                    "select [A] & ',\"x' as q, [F], [G], [H], [I], Null as n from [Table1] order by [A]"});
     EXPECT_EQ(r.Status, 0) << r.Err;
     EXPECT_EQ(r.Out,
@@ -64,24 +64,27 @@ TEST(SqlTool, BytesAsUpperCaseHexAndMetadataRows) {
     EXPECT_EQ(r.Out, "TABLE_CATALOG,TABLE_SCHEMA,TABLE_NAME,TABLE_TYPE\n" + Fixture("V2007/numeric.accdb") + ",,test,TABLE\n");
 }
 
+// Failures of the database exit 1, usage errors 2.
 TEST(SqlTool, ErrorsGoToStderrWithNonZeroStatus) {
     struct Case {
         std::vector<std::string> Args;
         std::string Message;
+        int Status;
     };
     const Case cases[] = {
         {{"--provider", "Access", "--database", "/no/such.mdb", "select 1"},
-         "Cannot open Access database /no/such.mdb: file not found"},
+         "Cannot open Access database /no/such.mdb: file not found", 1},
         {{"--provider", "Access", "--database", Fixture("V2000/test.mdb"), "alter table [Table1] add [X] int"},
-         "Cannot run ALTER on Access database"},
+         "Cannot run ALTER on Access database", 1},
         {{"--provider", "Access", "--database", Fixture("V2000/test.mdb"), "--password", "x", "select 1"},
-         "not taken from the command line"},
-        {{"--provider", "Nope", "--database", "x", "select 1"}, "Provider is not registered: Nope"},
-        {{"--database", "x", "select 1"}, "Missing --provider"},
+         "not taken from the command line", 2},
+        {{"--provider", "Nope", "--database", "x", "select 1"}, "Provider is not registered: Nope", 1},
+        {{"--database", "x", "select 1"}, "Missing --provider", 2},
+        {{"--provider=Access", "--database", "x", "--colour", "select 1"}, "Unknown option --colour", 2},
     };
     for (const auto& c : cases) {
         TRun r = Tool(c.Args);
-        EXPECT_NE(r.Status, 0) << c.Message;
+        EXPECT_EQ(r.Status, c.Status) << c.Message;
         EXPECT_TRUE(r.Out.empty()) << r.Out;
         EXPECT_NE(r.Err.find(c.Message), std::string::npos) << r.Err;
     }
