@@ -138,7 +138,16 @@ void TTableItemMapDestColumnOptions::LoadFromFile(const std::string& fileName, c
     TMyIniFile ini(fileName);
     const std::string tableMaps = ini.ReadString(section, "TableMaps", "");
     // A session that chose no tables (a database without user tables) has no table maps either.
-    if (!FItems->empty() || !Trim(tableMaps).empty()) *FItems = ParseTableMaps(tableMaps);
+    if (Trim(tableMaps).empty() && !FItems->empty())
+        throw EError("TableMaps: missing; it lists the chosen tables as \"-1;SOURCE;DEST|...\" "
+                     "(DEST \"To Be Created\" for a new table)");
+    if (!Trim(tableMaps).empty()) {
+        try {
+            *FItems = ParseTableMaps(tableMaps);
+        } catch (const std::exception& e) {
+            throw EError("TableMaps: " + std::string(e.what()));
+        }
+    }
     std::string maps = ini.ReadString(section, "FieldsMaps", "");
     if (maps.find(';') == std::string::npos) maps = ReplaceAll(maps, "#", ";");
     FieldsMaps = {};

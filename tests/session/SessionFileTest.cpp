@@ -178,8 +178,10 @@ TEST_F(SessionFileTest, LoadErrors) {
         {"d2.ula", batchHead + "LoadType=Apend\r\nTableMaps=-1;Table1;X\r\n",
          "TDestBatchDBOptions.LoadFromFile, Unknown LoadType: Apend (valid: 0 Replace, 1 Append, Append, "
          "Replace, Update, Upsert, Struct Only)"},
-        {"e.ula", batchHead + "TableMaps=yes;Table1;X\r\n", "'yes' is not a valid boolean value"},
-        {"f.ula", batchHead, "'' is not a valid boolean value"},  // a batch session needs "TableMaps"
+        {"e.ula", batchHead + "TableMaps=yes;Table1;X\r\n", "TableMaps: 'yes' is not a valid boolean value"},
+        {"f.ula", batchHead,  // a batch session needs "TableMaps"
+         "TableMaps: missing; it lists the chosen tables as \"-1;SOURCE;DEST|...\" (DEST \"To Be Created\" for a "
+         "new table)"},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(ErrorOf([&] { LoadText(c.file, c.text); }), c.error) << c.file;
