@@ -381,7 +381,7 @@ TEST_F(CmdLineRunTest, NewAccessFileGetsAPasswordOnlyWhenAskedFor) {
     EXPECT_EQ(Shell(tool + plain + " 'select count(*) from T'").Output, "Expr1000\n0\n");
 
     TRun refused = Shell(tool + secret + " --option CreateIfMissing=True --option NewPassword=New-2 'select 1'");
-    EXPECT_EQ(refused.Status, 1);
+    EXPECT_EQ(refused.Status, 2);  // a usage error
     EXPECT_NE(refused.Errors.find("set MARROWGATE_NEW_PASSWORD"), std::string::npos) << refused.Errors;
 
     created = Shell("MARROWGATE_NEW_PASSWORD=New-2 " + tool + secret +
