@@ -1,19 +1,16 @@
 #include "cmdline/UBatchOptions.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <cerrno>
-#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 
 #include "app/UApp.h"
 #include "db/UDBLogonOption.h"
 #include "platform/os/UErrors.h"
+#include "platform/os/UMyIniFile.h"
 #include "platform/os/UTextUtil.h"
 
 namespace {
@@ -29,14 +26,6 @@ bool SameFile(const std::string& a, const std::string& b) {
 void SetMode(const std::string& fileName, mode_t mode) {
     if (::chmod(fileName.c_str(), mode) != 0)
         throw EError("Cannot set the mode of \"" + fileName + "\". " + std::strerror(errno));
-}
-
-std::string FileBytes(const std::string& fileName) {
-    std::ifstream in(fileName, std::ios::binary);
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    if (in.bad()) throw EError("Cannot read file \"" + fileName + "\".");
-    return bytes.str();
 }
 
 }  // namespace
@@ -106,29 +95,14 @@ bool TLogonBatchOptions::StoresPassword() const {
     return (SourceLogon && SourceLogon->StoresPassword()) || (DestLogon && DestLogon->StoresPassword());
 }
 
-// The logon sections go into a private copy of the session file that then replaces it in one step:
-// the file is never seen half written, nor holding a password at a wider mode than 0600.
+// The logon sections are saved with the file in one step: it is never seen half written, nor
+// holding a password at a wider mode than 0600.
 void TLogonBatchOptions::WriteLogonSections() const {
-    struct stat st {};
-    const bool exists = ::stat(SessionFile.c_str(), &st) == 0;
-    const mode_t mode = StoresPassword() ? 0600 : exists ? (st.st_mode & 07777) : 0644;
-    const std::string copy = SessionFile + ".new" + std::to_string(::getpid());
-    const int fd = ::open(copy.c_str(), O_WRONLY | O_CREAT | O_EXCL, mode);
-    if (fd < 0) throw EError("Cannot write file \"" + copy + "\". " + std::strerror(errno));
-    ::fchmod(fd, mode);  // exactly the mode, whatever the umask; the file is still empty
-    const std::string content = exists ? FileBytes(SessionFile) : "";
-    const bool written = ::write(fd, content.data(), content.size()) == static_cast<ssize_t>(content.size());
-    const bool closed = ::close(fd) == 0;
-    try {
-        if (!written || !closed) throw EError("Cannot write file \"" + copy + "\".");
-        if (SourceLogon) SourceLogon->SaveToIni(copy, "SourceDB");
-        if (DestLogon) DestLogon->SaveToIni(copy, "TargetDB");
-        if (::rename(copy.c_str(), SessionFile.c_str()) != 0)
-            throw EError("Cannot write file \"" + SessionFile + "\". " + std::strerror(errno));
-    } catch (...) {
-        std::remove(copy.c_str());
-        throw;
-    }
+    TIniFileScope file(SessionFile, TIniFileScope::Write);
+    if (StoresPassword()) file.SetFileMode(0600);
+    if (SourceLogon) SourceLogon->SaveToIni(SessionFile, "SourceDB");
+    if (DestLogon) DestLogon->SaveToIni(SessionFile, "TargetDB");
+    file.Commit();
 }
 
 void TLogonBatchOptions::WriteBatchFile() {

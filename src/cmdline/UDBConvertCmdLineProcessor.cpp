@@ -8,11 +8,12 @@
 #include "app/ULogger.h"
 #include "cmdline/UConvertSessionCmdHandler.h"
 #include "cmdline/USqlPasswordMask.h"
-#include "cmdline/UWindowsTextFile.h"
+#include "platform/os/UWindowsTextFile.h"
 #include "db/UDBObjectFactory.h"
 #include "engine/UTerminalProgressOutputer.h"
 #include "platform/os/UErrors.h"
 #include "platform/os/UMyIniFile.h"
+#include "session/UConvertSessionObjectFactory.h"
 #include "platform/os/UPasswordPrompt.h"
 #include "platform/os/UTextUtil.h"
 
@@ -70,9 +71,12 @@ bool TDBConvertCmdLineProcessor::Process() {
         Report(TRunOutcome::Usage);
         return false;
     }
-    // A mistyped session file name is the mistake to report, not the logon it could not supply.
-    if (!FSessionFileName.empty() && !FileExists(FSessionFileName)) {
-        LogError("session file: " + FSessionFileName + " not exists.");
+    // A session file that cannot be run is the mistake to report, not the logon it could not supply.
+    std::unique_ptr<TIniFileScope> sessionFile;
+    try {
+        if (!FSessionFileName.empty()) sessionFile = OpenSessionFile(FSessionFileName);
+    } catch (const EError& e) {
+        LogError(e.what());
         return false;
     }
     // Without logon parameters each session of a workspace logs on from its own sections.
@@ -97,7 +101,6 @@ bool TDBConvertCmdLineProcessor::HasLogonParams() const {
 }
 
 bool TDBConvertCmdLineProcessor::SessionFileHasSection(const std::string& section) const {
-    if (!FileExists(FSessionFileName)) return false;
     for (const std::string& name : TMyIniFile(FSessionFileName).ReadSections())
         if (SameText(name, section)) return true;
     return false;
@@ -158,8 +161,11 @@ void TDBConvertCmdLineProcessor::RunWorkspace() {
 }
 
 void TDBConvertCmdLineProcessor::RunSession() {
-    if (!FileExists(FSessionFileName)) {
-        LogError("session file: " + FSessionFileName + " not exists.");
+    std::unique_ptr<TIniFileScope> sessionFile;
+    try {
+        sessionFile = OpenSessionFile(FSessionFileName);
+    } catch (const EError& e) {
+        LogError(e.what());
         return;
     }
     Logger.Info(FSessionFileName);

@@ -88,17 +88,20 @@ void TDBLogonOption::LoadFromRegistry(const std::string& name) {
 }
 
 void TDBLogonOption::SaveToRegistry(const std::string& name) const {
+    TRegistryUpdate store;
     TLogonOption::SaveToRegistry(name);
     std::string key = GetServerKey(name);
     RegPutBool(key, "UseUnicode", LenientBool(UseUnicode));
     RegPutBool(key, "UseSSH", UseSSH);
     if (UseSSH) SSH->SaveToRegistry(key);
     SaveKindToRegistry(key);
+    store.Commit();
 }
 
 void TDBLogonOption::LoadFromIni(const std::string& fileName, const std::string& section) {
-    TLogonOption::LoadFromIni(fileName, section);
     std::string full = ExpandIniFileName(fileName);
+    TIniFileScope file(full, TIniFileScope::Read);
+    TLogonOption::LoadFromIni(fileName, section);
     TMyIniFile ini(full);
     UseUnicode = ini.ReadBool(section, "UseUnicode", false) ? "True" : "False";
     UseSSH = ini.ReadBool(section, "UseSSH", false);
@@ -107,14 +110,16 @@ void TDBLogonOption::LoadFromIni(const std::string& fileName, const std::string&
 }
 
 void TDBLogonOption::SaveToIni(const std::string& fileName, const std::string& section) const {
-    TLogonOption::SaveToIni(fileName, section);
     std::string full = ExpandIniFileName(fileName);
+    TIniFileScope file(full, TIniFileScope::Write);
+    TLogonOption::SaveToIni(fileName, section);
     TMyIniFile ini(full);
     ini.WriteBool(section, "UseUnicode", LenientBool(UseUnicode));
     ini.WriteBool(section, "UseSSH", UseSSH);
     ini.WriteString(section, "DBType", GetDBType());
     if (UseSSH) SSH->SaveToIni(full, section);
     SaveKindToIni(full, section);
+    file.Commit();
 }
 
 std::string TDBLogonOption::GetDescription() const {

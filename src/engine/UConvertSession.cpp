@@ -1,13 +1,10 @@
 #include "engine/UConvertSession.h"
 
-#include <unistd.h>
-
-#include <cstdio>
 #include <filesystem>
 
 #include "app/ULogger.h"
 #include "app/USettings.h"
-#include "platform/os/UErrors.h"
+#include "platform/os/UMyIniFile.h"
 #include "platform/os/URegistry.h"
 #include "session/UConvertRowsOptions.h"
 #include "session/UConvertSessionObjectFactory.h"
@@ -30,43 +27,6 @@ std::string RecentListRegKey(const std::string& listKey) {
     return listKey.empty() ? std::string(ProductRegKey) : std::string(ProductRegKey) + "\\" + listKey;
 }
 
-// Writes into a copy beside the file and renames it over the file, so a failure part-way
-// leaves the old settings whole.
-class TSessionFileWriter {
-  public:
-    explicit TSessionFileWriter(const std::string& fileName)
-        : FFileName(fileName), FTemp(fileName + ".saving" + std::to_string(::getpid())) {
-        std::error_code error;
-        if (fs::exists(fileName, error)) {
-            if (::access(fileName.c_str(), W_OK) != 0) Fail();
-            fs::copy_file(fileName, FTemp, fs::copy_options::overwrite_existing, error);
-        } else {
-            FILE* f = std::fopen(FTemp.c_str(), "wb");
-            error = f ? std::error_code() : std::make_error_code(std::errc::permission_denied);
-            if (f) std::fclose(f);
-        }
-        if (error) Fail();
-    }
-    ~TSessionFileWriter() {
-        std::error_code ignored;
-        if (!FDone) fs::remove(FTemp, ignored);
-    }
-    const std::string& TempName() const { return FTemp; }
-    void Commit() {
-        std::error_code error;
-        fs::rename(FTemp, FFileName, error);
-        if (error) Fail();
-        FDone = true;
-    }
-
-  private:
-    [[noreturn]] void Fail() const { throw EError("Unable to write to " + FFileName); }
-
-    std::string FFileName;
-    std::string FTemp;
-    bool FDone = false;
-};
-
 }  // namespace
 
 // ---- TTaskSession
@@ -85,14 +45,16 @@ void TTaskSession::SaveToFile(const std::string& fileName) {
     if (fs::exists(fileName, error))
         fs::copy_file(fileName, fileName + ".bak", fs::copy_options::overwrite_existing, error);
     AddToRecentList(fileName);
-    TSessionFileWriter writer(fileName);
-    SaveOptions(writer.TempName());
-    writer.Commit();
+    // Every option object writes into one copy held in memory: the file is saved once, whole.
+    TIniFileScope file(fileName, TIniFileScope::Write);
+    SaveOptions(fileName);
+    file.Commit();
 }
 
 void TTaskSession::LoadFromFile(const std::string& fileName) {
     FFileName = fileName;
     AddToRecentList(fileName);
+    TIniFileScope file(fileName, TIniFileScope::Read);  // parsed once for every option object
     LoadOptions(fileName);
     AfterLoad(fileName);
 }
@@ -113,12 +75,14 @@ std::vector<std::string> TTaskSession::RecentFiles() const {
 }
 
 void AddRecentSessionFile(const std::string& listKey, const std::string& fileName) {
+    TRegistryUpdate store;
     std::vector<std::string> files{fileName};
     for (const std::string& file : RecentSessionFiles(listKey))
         if (file != fileName && static_cast<int>(files.size()) < RecentListSize) files.push_back(file);
     std::string key = RecentListRegKey(listKey);
     for (int i = 0; i < RecentListSize; ++i)
         RegWriteString(key, RecentValueName(i), i < static_cast<int>(files.size()) ? files[i] : "");
+    store.Commit();
 }
 
 void TTaskSession::AddToRecentList(const std::string& fileName) const {

@@ -1,8 +1,6 @@
 #include "engine/UConvertSessionExecutor.h"
 
 #include <cstdio>
-#include <fstream>
-#include <sstream>
 
 #include "app/UAppObjects.h"
 #include "app/ULogger.h"
@@ -13,6 +11,7 @@
 #include "platform/os/UErrors.h"
 #include "platform/os/UFolders.h"
 #include "platform/os/UTextUtil.h"
+#include "platform/os/UWindowsTextFile.h"
 #include "session/UItemMapOptions.h"
 #include "write/UBadFileCreator.h"
 #include "write/UDataWriter.h"
@@ -36,9 +35,7 @@ void DumpSession(TConvertSession& session) {
             return;
         }
         session.SaveOptions(path);
-        std::ostringstream text;
-        text << std::ifstream(path, std::ios::binary).rdbuf();
-        log.Debug(text.str());
+        log.Debug(ReadWindowsTextFile(path));
     } catch (const std::exception& e) {
         log.Debug(std::string("Cannot dump session file: ") + e.what());
     }

@@ -9,6 +9,7 @@
 #include "main/UAccessDBClassInit.h"
 #include "main/UDB2ConvertClassInit.h"
 #include "main/UDB2DBClassInit.h"
+#include "platform/os/URegistry.h"
 #include "session/UConvertSessionObjectFactory.h"
 
 void RunStartupModules() {
@@ -16,6 +17,7 @@ void RunStartupModules() {
     // reading and the writing thread of a conversion; nothing reads them. Set before any use.
     sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0);
     StartDiagnosticLog();
+    SetRegistryWriteFailureHandler([](const std::string& message) { TLog::GetLogger().Error(message); });
     LoadConfigValues();
     LoadLaunchSetting();
     RegisterAccessDBClasses();

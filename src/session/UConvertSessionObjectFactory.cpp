@@ -7,6 +7,7 @@
 #include "engine/UConvertSession.h"
 #include "engine/UConvertSessionExecutor.h"
 #include "platform/os/UErrors.h"
+#include "platform/os/UMyIniFile.h"
 #include "platform/os/UTextUtil.h"
 #include "session/UDestOptions.h"
 #include "session/UItemMapOptions.h"
@@ -65,7 +66,23 @@ TSessionFileSetting TConvertSessionObjectFactory::GetSessionFileSetting(const st
     return it == FFileSettings.end() ? TSessionFileSetting{} : it->second;
 }
 
+std::unique_ptr<TIniFileScope> OpenSessionFile(const std::string& fileName) {
+    std::error_code ec;
+    if (!std::filesystem::exists(fileName, ec)) throw EError("session file: " + fileName + " not exists.");
+    std::unique_ptr<TIniFileScope> file;
+    try {
+        file = std::make_unique<TIniFileScope>(fileName, TIniFileScope::Read);
+    } catch (const EError& e) {
+        throw EError(std::string("session file: ") + e.what());
+    }
+    if (TConvertTypeOptions::SessionSectionOf(fileName).empty())
+        throw EError("session file: " + fileName +
+                     " is not a session file (it has no section Load, Unload, Import, Export or Convert).");
+    return file;
+}
+
 std::unique_ptr<TConvertSession> TConvertSessionObjectFactory::LoadSession(const std::string& fileName) {
+    TIniFileScope file(fileName, TIniFileScope::Read);  // parsed once for the kind and every option
     std::unique_ptr<TConvertTypeOptions> typeOptions = TConvertTypeOptions::CreateFromFile(fileName);
     if (!typeOptions)
         typeOptions = TConvertTypeOptions::CreateFromKind(GetConvertTypeByExt(ExtensionOf(fileName)));

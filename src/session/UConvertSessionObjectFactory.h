@@ -10,6 +10,7 @@
 #include "session/UDataConvertModel.h"
 
 class TConvertSession;
+class TIniFileScope;
 class TSessionExecutor;
 class TOutputer;
 class TSourceOptions;
@@ -21,6 +22,11 @@ class TDestSetContainOptions;
 class TItemMapOptions;
 class TItemMapSourceColumnOptions;
 class TItemMapDestColumnOptions;
+
+// The session file held read once (see TIniFileScope) for its checks, logons and loading; fails
+// saying why it cannot be a session: "session file: <name> not exists.", "session file: Cannot read
+// file "<name>": Is a directory", "session file: <name> is not a session file (...)".
+std::unique_ptr<TIniFileScope> OpenSessionFile(const std::string& fileName);
 
 class TSessionObjectFactory {
   public:

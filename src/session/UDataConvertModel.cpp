@@ -62,17 +62,20 @@ std::unique_ptr<TConvertTypeOptions> TConvertTypeOptions::CreateFromKind(const s
     return options;
 }
 
-std::unique_ptr<TConvertTypeOptions> TConvertTypeOptions::CreateFromFile(const std::string& fileName) {
-    static const char* const Sections[] = {"Load", "Unload", "Import", "Export", "Convert"};
+std::string TConvertTypeOptions::SessionSectionOf(const std::string& fileName) {
     TMyIniFile ini(fileName);
-    for (const char* section : Sections) {
-        if (!ini.SectionExists(section)) continue;
-        auto options = std::make_unique<TConvertTypeOptions>();
-        options->LoadFromFile(fileName, section);
-        if (options->SourceType.empty() || options->DestType.empty()) return nullptr;
-        return options;
-    }
-    return nullptr;
+    for (const char* section : SessionSections)
+        if (ini.SectionExists(section)) return section;
+    return "";
+}
+
+std::unique_ptr<TConvertTypeOptions> TConvertTypeOptions::CreateFromFile(const std::string& fileName) {
+    std::string section = SessionSectionOf(fileName);
+    if (section.empty()) return nullptr;
+    auto options = std::make_unique<TConvertTypeOptions>();
+    options->LoadFromFile(fileName, section);
+    if (options->SourceType.empty() || options->DestType.empty()) return nullptr;
+    return options;
 }
 
 std::unique_ptr<TConvertTypeOptions> TConvertTypeOptions::Clone() const {

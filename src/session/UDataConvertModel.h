@@ -41,6 +41,10 @@ class TConvertTypeOptions : public TDataConvertModel {
 
     // SourceType is the text before the first "To", DestType the text after it.
     static std::unique_ptr<TConvertTypeOptions> CreateFromKind(const std::string& kind);
+    // The sections a session file keeps its options in, in the order they are looked for.
+    static constexpr const char* SessionSections[] = {"Load", "Unload", "Import", "Export", "Convert"};
+    // The first of them the file has; empty when it has none (it is no session file).
+    static std::string SessionSectionOf(const std::string& fileName);
     // The type keys of the file's first known section, or nothing when it has none or lacks a type.
     static std::unique_ptr<TConvertTypeOptions> CreateFromFile(const std::string& fileName);
     // A copy whose empty source or destination type is filled from the kind.

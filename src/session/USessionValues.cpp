@@ -1,8 +1,6 @@
 #include "session/USessionValues.h"
 
 #include <charconv>
-#include <fstream>
-#include <sstream>
 
 #include "platform/os/UErrors.h"
 #include "platform/os/UMyIniFile.h"
@@ -105,13 +103,6 @@ std::string ReadFirstOf(const std::string& fileName, const std::string& section,
         if (!value.empty()) return value;
     }
     return "";
-}
-
-std::string ReadWholeText(const std::string& fileName) {
-    std::ifstream in(fileName, std::ios::binary);
-    std::stringstream buffer;
-    buffer << in.rdbuf();
-    return WindowsTextToUtf8(buffer.str());
 }
 
 std::vector<TItemMapItem> ParseTableMaps(const std::string& text) {

@@ -32,8 +32,6 @@ std::string NameValueLines(const TNameValueList& list);
 // The first non-empty value among the keys, in order (older key names follow the current one).
 std::string ReadFirstOf(const std::string& fileName, const std::string& section,
                         const std::vector<std::string>& keys);
-// The whole text of a file, decoded as text from Windows; empty when it cannot be read.
-std::string ReadWholeText(const std::string& fileName);
 
 // One table pair of a "Tables To Tables" session.
 struct TItemMapItem {

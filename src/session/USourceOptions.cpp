@@ -513,7 +513,7 @@ void TNItemSourceSetOptions::SaveToFile(const std::string& fileName, const std::
 void TNItemSourceSetOptions::LoadFromFile(const std::string& fileName, const std::string& section) {
     FChoice->LoadFromFile(fileName, section);
     // Older batch files hold no source option keys of their own: they keep the defaults.
-    if (SetType == "SetTypeNTo1" || ReadWholeText(fileName).find("MapColumns=") != std::string::npos)
+    if (SetType == "SetTypeNTo1" || TMyIniFile(fileName).ValueExists(section, "MapColumns"))
         FSourceOptions->LoadFromFile(fileName, section);
     if (FChoice->ItemCount() == 0) return;  // a database without user tables: the run says so
     FChoice->PrepareItem(*FSourceOptions, 0);

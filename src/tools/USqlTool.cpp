@@ -1,6 +1,5 @@
 #include "tools/USqlTool.h"
 
-#include <fstream>
 #include <iostream>
 #include <sstream>
 
@@ -8,6 +7,7 @@
 #include "platform/dal/UUniQuery.h"
 #include "platform/dal/UUniScript.h"
 #include "platform/os/UTextUtil.h"
+#include "platform/os/UWindowsTextFile.h"
 
 const char* SqlToolUsage =
     "usage: marrowgate-sql --provider NAME --database DB [--hostname HOST] [--port N] [--user USER]\n"
@@ -53,15 +53,10 @@ void WriteDataSet(TUniDataSet& data, bool types, std::ostream& out) {
 }
 
 std::string ReadScript(const std::string& fileName) {
+    if (fileName != "-") return ReadWindowsTextFile(fileName);
     std::ostringstream text;
-    if (fileName == "-") {
-        text << std::cin.rdbuf();
-        return text.str();
-    }
-    std::ifstream in(fileName, std::ios::binary);
-    if (!in) throw EError("Cannot open file \"" + fileName + "\"");
-    text << in.rdbuf();
-    return text.str();
+    text << std::cin.rdbuf();
+    return WindowsTextToUtf8(text.str());
 }
 
 // The statement as an error names it: short enough for one line.

@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cerrno>
 #include <cstdlib>
+#include <filesystem>
 
 #include "TestSupport.h"
 #include "cmdline/UBatchOptions.h"
@@ -181,6 +182,8 @@ TEST_F(CmdLineRunTest, RejectedRowsEndPartly) {
 TEST_F(CmdLineRunTest, FailuresGiveTheirLogLineAStdErrLineAndStatusOne) {
     std::string upper = Home.File("people.ULD");
     WriteFileText(upper, SessionText("varchar(20)"));
+    std::filesystem::create_directory(Home.File("folder.uld"));
+    WriteFileText(Home.File("notes.uld"), "[Groceries]\r\nmilk=1\r\n");
     struct Case {
         std::string args;
         std::string logLine;
@@ -194,6 +197,10 @@ TEST_F(CmdLineRunTest, FailuresGiveTheirLogLineAStdErrLineAndStatusOne) {
         {"session=" + ShellQuote(Session) + " db2_port=x" + LogonArgs(),
          "db2_port: 'x' is not a number"},
         {"session=" + ShellQuote(upper) + LogonArgs(), "invalid session file: " + upper},
+        {"session=" + ShellQuote(Home.File("folder.uld")),
+         "session file: Cannot read file \"" + Home.File("folder.uld") + "\": Is a directory"},
+        {"session=" + ShellQuote(Home.File("notes.uld")),
+         "session file: " + Home.File("notes.uld") + " is not a session file"},
         {"session=" + ShellQuote(Session), "Can not logon Source DB, no cmd params, no ini values."},
         {"workspace=" + ShellQuote(Home.File("none.txt")) + LogonArgs(),
          "workspace file: " + Home.File("none.txt") + " not exists."},
@@ -207,6 +214,15 @@ TEST_F(CmdLineRunTest, FailuresGiveTheirLogLineAStdErrLineAndStatusOne) {
         EXPECT_NE(run.Errors.find("marrowgate: " + c.logLine), std::string::npos) << run.Errors;
     }
     EXPECT_EQ(DB2Rows(), "ID,NAME\n");
+}
+
+TEST_F(CmdLineRunTest, ASessionFileSavedAsUtf16Runs) {
+    std::string wide = "\xFF\xFE";
+    for (char c : SessionText("varchar(20)")) wide += std::string{c, '\0'};
+    WriteFileText(Session, wide);
+    TRun run = Marrowgate("session=" + ShellQuote(Session) + LogArg() + LogonArgs());
+    EXPECT_EQ(run.Status, 0) << run.Errors << Log();
+    EXPECT_EQ(DB2Rows(), "ID,NAME\n1,Ann\n2,Bobby\n");
 }
 
 TEST_F(CmdLineRunTest, WrongDB2PasswordIsNeverShown) {

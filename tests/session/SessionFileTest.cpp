@@ -1,4 +1,10 @@
+#include <filesystem>
+
+#include "FolderWatch.h"
 #include "SessionTestSupport.h"
+#include "platform/os/UMyIniFile.h"
+#include "platform/os/UUtf16.h"
+#include "session/UConvertSessionObjectFactory.h"
 #include "session/UConvertRowsOptions.h"
 #include "session/UDestOptions.h"
 #include "session/UItemMapOptions.h"
@@ -186,6 +192,45 @@ TEST_F(SessionFileTest, LoadErrors) {
     for (const Case& c : cases) {
         EXPECT_EQ(ErrorOf([&] { LoadText(c.file, c.text); }), c.error) << c.file;
     }
+}
+
+// A session file saved by a Windows editor as UTF-16 (either byte order) loads as the UTF-8 one does;
+// loading reads the file once, however many keys the option objects ask for.
+TEST_F(SessionFileTest, SessionFilesInUtf16LoadAndAreReadOnce) {
+    const std::string text = Lines({"[Load]", "SourceTable=Table1", "DestSchema=TESTER", "DestTable=PEOPLE",
+                                    "LogFile=r\xC3\xA9sum\xE2\x82\xAC.log"});
+    for (bool bigEndian : {false, true}) {
+        std::string bytes = bigEndian ? "\xFE\xFF" : "\xFF\xFE";
+        for (char16_t unit : Utf8ToUtf16(text)) {
+            char high = static_cast<char>(unit >> 8), low = static_cast<char>(unit & 0xFF);
+            bytes += bigEndian ? std::string{high, low} : std::string{low, high};
+        }
+        auto session = LoadText("wide.uld", bytes);
+        EXPECT_EQ(TableSource(*session).GetTable(), "Table1") << bigEndian;
+        EXPECT_EQ(TableDest(*session).GetSchema(), "TESTER") << bigEndian;
+        EXPECT_EQ(session->MiscOptions().LogFile, "r\xC3\xA9sum\xE2\x82\xAC.log") << bigEndian;
+    }
+    TFolderWatch opened(Home.Path(), IN_OPEN);
+    Factory.LoadSession(Home.File("wide.uld"));
+    EXPECT_EQ(opened.Names(), std::vector<std::string>{"wide.uld"});
+}
+
+TEST_F(SessionFileTest, FilesThatCannotBeSessionsSayWhy) {
+    std::filesystem::create_directory(Home.File("folder.uld"));
+    WriteFileText(Home.File("notes.uld"), "shopping list\r\n[Groceries]\r\nmilk=1\r\n");
+    struct Case {
+        std::string file;
+        std::string error;
+    } cases[] = {
+        {Home.File("gone.uld"), "session file: " + Home.File("gone.uld") + " not exists."},
+        {Home.File("folder.uld"), "session file: Cannot read file \"" + Home.File("folder.uld") + "\": Is a directory"},
+        {Home.File("notes.uld"), "session file: " + Home.File("notes.uld") +
+                                     " is not a session file (it has no section Load, Unload, Import, Export or "
+                                     "Convert)."},
+    };
+    for (const Case& c : cases) EXPECT_EQ(ErrorOf([&] { OpenSessionFile(c.file); }), c.error);
+    WriteFileText(Home.File("good.uld"), "[Load]\r\nSourceTable=Table1\r\n");
+    EXPECT_NE(OpenSessionFile(Home.File("good.uld")), nullptr);
 }
 
 // A database without user tables gives set sessions that choose none: they load, and their run

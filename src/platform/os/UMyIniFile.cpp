@@ -1,15 +1,21 @@
 #include "platform/os/UMyIniFile.h"
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cstdio>
-#include <fstream>
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <map>
 #include <optional>
-#include <sstream>
 
 #include "platform/os/UErrors.h"
 #include "platform/os/UTextUtil.h"
+#include "platform/os/UWindowsTextFile.h"
+
+namespace fs = std::filesystem;
 
 struct TMyIniFile::Line {
     std::string text;
@@ -56,18 +62,9 @@ std::string RawValue(const std::string& value) {
     return value;
 }
 
-}  // namespace
 
-TMyIniFile::TMyIniFile(std::string fileName, unsigned newFileMode)
-    : FFileName(std::move(fileName)), FNewFileMode(newFileMode) {}
-
-std::vector<TMyIniFile::Line> TMyIniFile::Load() const {
-    std::vector<Line> lines;
-    std::ifstream in(FFileName, std::ios::binary);
-    if (!in) return lines;
-    std::stringstream buffer;
-    buffer << in.rdbuf();
-    std::string content = WindowsTextToUtf8(buffer.str());
+std::vector<TMyIniFile::Line> ParseText(const std::string& content) {
+    std::vector<TMyIniFile::Line> lines;
     size_t start = 0;
     while (start < content.size()) {
         size_t nl = content.find('\n', start);
@@ -81,23 +78,171 @@ std::vector<TMyIniFile::Line> TMyIniFile::Load() const {
     return lines;
 }
 
-void TMyIniFile::Save(const std::vector<Line>& lines) const {
-    std::string content;
-    for (const Line& line : lines) content += line.text + "\r\n";
-
-    struct stat st {};
-    mode_t mode = ::stat(FFileName.c_str(), &st) == 0 ? (st.st_mode & 07777) : FNewFileMode;
-    // Written beside the file and renamed over it, so a crash never leaves half a file.
-    std::string temp = FFileName + ".tmp" + std::to_string(::getpid());
-    FILE* f = std::fopen(temp.c_str(), "wb");
-    if (!f) throw EError("Cannot write " + FFileName);
-    ::fchmod(::fileno(f), mode);
-    bool ok = std::fwrite(content.data(), 1, content.size(), f) == content.size();
-    ok = (std::fclose(f) == 0) && ok;
-    if (!ok || std::rename(temp.c_str(), FFileName.c_str()) != 0) {
-        std::remove(temp.c_str());
-        throw EError("Cannot write " + FFileName);
+// A missing file has no lines; one that cannot be read fails when `strict`, else has none.
+std::vector<TMyIniFile::Line> LoadLines(const std::string& fileName, bool strict) {
+    try {
+        return ParseText(ReadWindowsTextFile(fileName));
+    } catch (const EError&) {
+        std::error_code ec;
+        if (strict && fs::exists(fileName, ec)) throw;
+        return {};
     }
+}
+
+[[noreturn]] void FailWrite(const std::string& fileName, int error) {
+    throw EError("Cannot write " + fileName + ": " + std::strerror(error));
+}
+
+[[noreturn]] void FailReadOnly(const std::string& fileName) {
+    throw EError("Cannot write " + fileName + ": it is held for reading only");
+}
+
+std::string LockFileName(const std::string& fileName) {
+    fs::path path(fileName);
+    return (path.parent_path() / ("." + path.filename().string() + ".lock")).string();
+}
+
+// The lock is a file of its own, ".<name>.lock" beside the file, as the file itself is replaced on
+// every save. Its holder removes it before letting go; whoever waited on the removed one tries again.
+int LockFile(const std::string& fileName, unsigned mode) {
+    const std::string lockName = LockFileName(fileName);
+    for (;;) {
+        int fd = ::open(lockName.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, mode);
+        if (fd < 0) FailWrite(fileName, errno);
+        int locked = 0;
+        while ((locked = ::flock(fd, LOCK_EX)) != 0 && errno == EINTR) {
+        }
+        if (locked != 0) {
+            int error = errno;
+            ::close(fd);
+            FailWrite(fileName, error);
+        }
+        struct stat held {}, named {};
+        if (::fstat(fd, &held) == 0 && ::stat(lockName.c_str(), &named) == 0 && held.st_dev == named.st_dev &&
+            held.st_ino == named.st_ino)
+            return fd;
+        ::close(fd);
+    }
+}
+
+// False with errno set when the text cannot be written whole.
+bool WriteAll(int fd, std::string_view text) {
+    while (!text.empty()) {
+        ssize_t n = ::write(fd, text.data(), text.size());
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return false;
+        text.remove_prefix(static_cast<size_t>(n));
+    }
+    return true;
+}
+
+// The rename is only durable once the folder is on disk too; failing here loses nothing written.
+void SyncFolder(const std::string& fileName) {
+    std::string folder = fs::path(fileName).parent_path().string();
+    int fd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return;
+    ::fsync(fd);
+    ::close(fd);
+}
+
+// Written beside the file and renamed over it, so a crash never leaves half a file; the temporary
+// file has the final mode from its first byte.
+void SaveText(const std::string& fileName, const std::string& content, mode_t mode) {
+    std::string temp = fileName + ".tmp" + std::to_string(::getpid());
+    int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, mode & 0600);
+    if (fd < 0) FailWrite(fileName, errno);
+    int error = 0;
+    if (::fchmod(fd, mode) != 0 || !WriteAll(fd, content) || ::fsync(fd) != 0) error = errno;
+    if (::close(fd) != 0 && error == 0) error = errno;
+    if (error == 0 && ::rename(temp.c_str(), fileName.c_str()) != 0) error = errno;
+    if (error != 0) {
+        ::unlink(temp.c_str());
+        FailWrite(fileName, error);
+    }
+    SyncFolder(fileName);
+}
+
+std::string HeldName(const std::string& fileName) {
+    std::error_code ec;
+    fs::path full = fs::absolute(fileName, ec);
+    return ec ? fileName : full.lexically_normal().string();
+}
+
+}  // namespace
+
+struct TIniFileScope::TDocument {
+    std::string fileName;
+    unsigned newFileMode = 0644;
+    bool writable = false;
+    std::optional<unsigned> mode;  // set: the mode of the saved file, whatever it had
+    bool changed = false;
+    std::vector<TMyIniFile::Line> lines;
+};
+
+namespace {
+
+// The files held by scopes of this thread, by absolute name.
+thread_local std::map<std::string, TIniFileScope::TDocument*> HeldDocuments;
+
+TIniFileScope::TDocument* Held(const std::string& fileName) {
+    auto it = HeldDocuments.find(HeldName(fileName));
+    return it == HeldDocuments.end() ? nullptr : it->second;
+}
+
+}  // namespace
+
+TIniFileScope::TIniFileScope(const std::string& fileName, TAccess access, unsigned newFileMode) {
+    if ((FDocument = Held(fileName))) {
+        if (access == Write && !FDocument->writable) FailReadOnly(fileName);
+        return;
+    }
+    FOwned = std::make_unique<TDocument>();
+    FOwned->fileName = fileName;
+    FOwned->newFileMode = newFileMode;
+    FOwned->writable = access == Write;
+    if (access == Write) FLockFd = LockFile(fileName, newFileMode);
+    try {
+        FOwned->lines = LoadLines(fileName, true);
+    } catch (...) {
+        if (FLockFd >= 0) ::unlink(LockFileName(fileName).c_str());
+        if (FLockFd >= 0) ::close(FLockFd);
+        throw;
+    }
+    FDocument = FOwned.get();
+    HeldDocuments[HeldName(fileName)] = FDocument;
+}
+
+TIniFileScope::~TIniFileScope() {
+    if (FOwned) HeldDocuments.erase(HeldName(FOwned->fileName));
+    if (FLockFd < 0) return;
+    ::unlink(LockFileName(FOwned->fileName).c_str());
+    ::close(FLockFd);  // releases the lock
+}
+
+void TIniFileScope::SetFileMode(unsigned mode) {
+    FDocument->mode = mode;
+    FDocument->changed = true;
+}
+
+void TIniFileScope::Commit() {
+    if (!FOwned || !FOwned->changed) return;
+    std::string content;
+    for (const TMyIniFile::Line& line : FOwned->lines) content += line.text + "\r\n";
+    struct stat st {};
+    mode_t mode = FOwned->mode                                    ? *FOwned->mode
+                  : ::stat(FOwned->fileName.c_str(), &st) == 0 ? (st.st_mode & 07777)
+                                                                 : FOwned->newFileMode;
+    SaveText(FOwned->fileName, content, mode);
+    FOwned->changed = false;
+}
+
+TMyIniFile::TMyIniFile(std::string fileName, unsigned newFileMode)
+    : FFileName(std::move(fileName)), FNewFileMode(newFileMode) {}
+
+const std::vector<TMyIniFile::Line>& TMyIniFile::Lines(std::vector<Line>& local) const {
+    if (const TIniFileScope::TDocument* held = Held(FFileName)) return held->lines;
+    local = LoadLines(FFileName, false);
+    return local;
 }
 
 namespace {
@@ -121,7 +266,8 @@ It FindKey(Lines& lines, It from, const std::string& key) {
 
 std::string TMyIniFile::ReadString(const std::string& section, const std::string& key,
                                    const std::string& fallback) const {
-    auto lines = Load();
+    std::vector<Line> local;
+    const auto& lines = Lines(local);
     auto sec = FindSection(lines, section);
     if (sec == lines.end()) return fallback;
     auto line = FindKey(lines, sec, key);
@@ -137,19 +283,22 @@ bool TMyIniFile::ReadBool(const std::string& section, const std::string& key, bo
 }
 
 bool TMyIniFile::SectionExists(const std::string& section) const {
-    auto lines = Load();
+    std::vector<Line> local;
+    const auto& lines = Lines(local);
     return FindSection(lines, section) != lines.end();
 }
 
 bool TMyIniFile::ValueExists(const std::string& section, const std::string& key) const {
-    auto lines = Load();
+    std::vector<Line> local;
+    const auto& lines = Lines(local);
     auto sec = FindSection(lines, section);
     return sec != lines.end() && FindKey(lines, sec, key) != lines.end();
 }
 
 std::vector<std::string> TMyIniFile::ReadSection(const std::string& section) const {
     std::vector<std::string> keys;
-    auto lines = Load();
+    std::vector<Line> local;
+    const auto& lines = Lines(local);
     auto sec = FindSection(lines, section);
     if (sec == lines.end()) return keys;
     for (auto it = std::next(sec); it != lines.end() && !it->section; ++it) {
@@ -163,7 +312,8 @@ std::vector<std::string> TMyIniFile::ReadSection(const std::string& section) con
 
 std::vector<std::string> TMyIniFile::ReadSections() const {
     std::vector<std::string> names;
-    for (const Line& line : Load()) {
+    std::vector<Line> local;
+    for (const Line& line : Lines(local)) {
         if (!line.section) continue;
         bool seen = false;
         for (const auto& n : names) seen = seen || SameText(n, *line.section);
@@ -173,7 +323,15 @@ std::vector<std::string> TMyIniFile::ReadSections() const {
 }
 
 void TMyIniFile::WriteString(const std::string& section, const std::string& key, const std::string& value) {
-    auto lines = Load();
+    TIniFileScope::TDocument* held = Held(FFileName);
+    if (!held) {
+        TIniFileScope file(FFileName, TIniFileScope::Write, FNewFileMode);
+        WriteString(section, key, value);
+        file.Commit();
+        return;
+    }
+    if (!held->writable) FailReadOnly(FFileName);
+    std::vector<Line>& lines = held->lines;
     Line entry = ParseLine(key + "=" + RawValue(value));
     auto sec = FindSection(lines, section);
     if (sec == lines.end()) {
@@ -189,7 +347,7 @@ void TMyIniFile::WriteString(const std::string& section, const std::string& key,
             if (!Trim(it->text).empty()) insertAt = std::next(it);
         lines.insert(insertAt, entry);
     }
-    Save(lines);
+    held->changed = true;
 }
 
 void TMyIniFile::WriteInteger(const std::string& section, const std::string& key, int value) {

@@ -1,8 +1,9 @@
 #pragma once
 // TMyIniFile: the one reader and writer of ini-format text files (session files, logon sections,
-// config.ini, the settings store). Every call reads the file afresh; every write rewrites it whole.
-// Values are read whole, however long. A file from Windows that is not UTF-8 is read as
-// Windows-1252; files are written in UTF-8.
+// config.ini, the settings store). Files are read by the Windows text rule and written in UTF-8.
+// Outside a TIniFileScope every call reads the file afresh and every write saves it (under the
+// file's lock); inside one, the file is parsed once and saved once. Values are read whole.
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -31,9 +32,38 @@ public:
     struct Line;  // one line of the file, parsed
 
 private:
-    std::vector<Line> Load() const;
-    void Save(const std::vector<Line>& lines) const;
+    // The lines of the file: those of its scope, else read into `local`.
+    const std::vector<Line>& Lines(std::vector<Line>& local) const;
 
     std::string FFileName;
     unsigned FNewFileMode;
+};
+
+// One ini file held in memory for a series of reads and writes on this thread: every TMyIniFile of
+// the same file name uses the lines parsed once, and writes change only them until Commit. A Write
+// scope holds the file's lock (flock on ".<name>.lock" beside it, removed again at its end) from
+// reading until it ends, so two processes saving the file at once each keep the other's values. A scope for a file that this
+// thread already holds joins the first and leaves the saving to it.
+class TIniFileScope {
+public:
+    enum TAccess { Read, Write };
+    // A missing file has no lines yet. Fails when an existing file cannot be read ("Cannot read file
+    // "<file>": Is a directory"), or for Write when the lock cannot be taken ("Cannot write ...").
+    TIniFileScope(const std::string& fileName, TAccess access, unsigned newFileMode = 0644);
+    ~TIniFileScope();
+    TIniFileScope(const TIniFileScope&) = delete;
+    TIniFileScope& operator=(const TIniFileScope&) = delete;
+
+    // The mode the saved file gets instead of its own (0600 once it holds a password).
+    void SetFileMode(unsigned mode);
+    // Saves the file when anything changed: written whole into a temporary file beside it, flushed
+    // to disk and renamed over it, keeping an existing file's mode. Fails with "Cannot write ...".
+    void Commit();
+
+    struct TDocument;
+
+private:
+    std::unique_ptr<TDocument> FOwned;  // none when joined to an outer scope
+    TDocument* FDocument = nullptr;
+    int FLockFd = -1;
 };

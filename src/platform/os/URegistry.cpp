@@ -9,6 +9,15 @@
 
 namespace {
 
+std::function<void(const std::string&)>& FailureHandler() {
+    static std::function<void(const std::string&)> handler;
+    return handler;
+}
+
+void ReportWriteFailure(const std::string& reason) {
+    if (FailureHandler()) FailureHandler()("Cannot save settings: " + reason);
+}
+
 // The store, or none when its folder cannot be made.
 bool OpenStore(std::string& fileName) {
     std::string folder = GetConfigFolder() + "/marrowgate";
@@ -62,13 +71,40 @@ std::string KeyOf(const std::string& section) {
 
 std::string RegistryFileName() { return GetConfigFolder() + "/marrowgate/registry.ini"; }
 
+void SetRegistryWriteFailureHandler(std::function<void(const std::string& message)> handler) {
+    FailureHandler() = std::move(handler);
+}
+
+TRegistryUpdate::TRegistryUpdate() {
+    std::string fileName;
+    if (!OpenStore(fileName)) return;  // each write reports it
+    try {
+        FScope = std::make_unique<TIniFileScope>(fileName, TIniFileScope::Write, 0600);
+    } catch (const EError& e) {
+        ReportWriteFailure(e.what());
+    }
+}
+
+TRegistryUpdate::~TRegistryUpdate() = default;
+
+void TRegistryUpdate::Commit() {
+    try {
+        if (FScope) FScope->Commit();
+    } catch (const EError& e) {
+        ReportWriteFailure(e.what());
+    }
+}
+
 void RegWriteString(const std::string& key, const std::string& name, const std::string& value) {
     std::string fileName;
-    if (!OpenStore(fileName)) return;
+    if (!OpenStore(fileName)) {
+        ReportWriteFailure("Cannot create \"" + GetConfigFolder() + "/marrowgate\"");
+        return;
+    }
     try {
         TMyIniFile(fileName, 0600).WriteString(SectionOf(key), name, value);
-    } catch (const EError&) {
-        // A store that cannot be written leaves the write undone, silently.
+    } catch (const EError& e) {
+        ReportWriteFailure(e.what());
     }
 }
 

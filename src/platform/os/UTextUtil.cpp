@@ -138,7 +138,24 @@ bool IsValidUtf8(std::string_view s) {
     return true;
 }
 
+namespace {
+
+// UTF-16 code units of bytes in the given byte order; an odd last byte is dropped.
+std::u16string Utf16Units(std::string_view bytes, bool bigEndian) {
+    std::u16string units;
+    units.reserve(bytes.size() / 2);
+    for (size_t i = 0; i + 1 < bytes.size(); i += 2) {
+        auto a = static_cast<unsigned char>(bytes[i]), b = static_cast<unsigned char>(bytes[i + 1]);
+        units += static_cast<char16_t>(bigEndian ? (a << 8 | b) : (b << 8 | a));
+    }
+    return units;
+}
+
+}  // namespace
+
 std::string WindowsTextToUtf8(std::string_view s) {
+    if (StartsWith(s, "\xFF\xFE")) return Utf16ToUtf8(Utf16Units(s.substr(2), false));
+    if (StartsWith(s, "\xFE\xFF")) return Utf16ToUtf8(Utf16Units(s.substr(2), true));
     if (StartsWith(s, "\xEF\xBB\xBF")) return std::string(s.substr(3));
     if (IsValidUtf8(s)) return std::string(s);
     std::string out;

@@ -25,6 +25,7 @@ size_t Utf8Length(std::string_view s);
 // The bytes of the first `chars` characters of s (all of s when it is shorter).
 size_t Utf8PrefixBytes(std::string_view s, size_t chars);
 bool IsValidUtf8(std::string_view s);
-// Text from a Windows peer as UTF-8: a UTF-8 byte order mark means UTF-8 (the mark is dropped);
-// otherwise valid UTF-8 stays as it is, and anything else is Windows-1252, converted.
+// Text from a Windows peer as UTF-8: a UTF-16 byte order mark (little or big endian) means UTF-16,
+// a UTF-8 one UTF-8 (the mark is dropped); otherwise valid UTF-8 stays as it is, and anything else
+// is Windows-1252, converted.
 std::string WindowsTextToUtf8(std::string_view s);

@@ -1,6 +1,7 @@
 #include "ui/wizard/UConvertSessionSaveLoadAgent.h"
 
 #include "engine/UConvertSession.h"
+#include "ui/common/UMessageBox.h"
 #include "ui/wizard/UConvertSessionViewConfiguration.h"
 #include "ui/wizard/USessionManager.h"
 
@@ -10,7 +11,7 @@ void TConvertSessionSaveLoadAgent::SaveNow() {
     TSessionManager::Instance().SaveSession(*FSession);
 }
 
-// The controllers have logged whatever failed; closing must stay possible.
+// Closing must stay possible, but a session that could not be saved is said to be lost.
 bool TConvertSessionSaveLoadAgent::SaveOnClose() {
     if (!FSession) return true;
     try {
@@ -18,7 +19,8 @@ bool TConvertSessionSaveLoadAgent::SaveOnClose() {
         if (!TSessionManager::Instance().AskSave(*FSession)) return true;
         if (!FMapper.ValidateAll()) return false;
         TSessionManager::Instance().SaveSession(*FSession);
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
+        ShowError(QString::fromStdString(std::string("The session was not saved: ") + e.what()));
     }
     return true;
 }

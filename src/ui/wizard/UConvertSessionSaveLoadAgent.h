@@ -12,7 +12,7 @@ class TConvertSessionSaveLoadAgent {
 
     void SetSession(TConvertSession* session) { FSession = session; }
     void SaveNow();
-    // Whether the run page may close; errors end the procedure and allow closing.
+    // Whether the run page may close; an error is shown, ends the procedure and allows closing.
     bool SaveOnClose();
     void LoadFile(const std::string& fileName);
 

@@ -19,7 +19,7 @@
 #include <fstream>
 
 #include "app/ULogger.h"
-#include "cmdline/UWindowsTextFile.h"
+#include "platform/os/UWindowsTextFile.h"
 #include "db/UDBObjectFactory.h"
 #include "db/UDefinedValuesParser.h"
 #include "db/USqlRunner.h"

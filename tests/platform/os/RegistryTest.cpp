@@ -1,5 +1,7 @@
 #include <sys/stat.h>
 
+#include <filesystem>
+
 #include "TestSupport.h"
 #include "platform/os/UFolders.h"
 #include "platform/os/URegistry.h"
@@ -51,12 +53,31 @@ TEST_F(RegistryTest, KeyPathsOfAnyTextRoundTrip) {
     EXPECT_NE(ReadFileText(RegistryFileName()).find("[Software\\Korvane\\Marrowgate]"), std::string::npos);
 }
 
-TEST_F(RegistryTest, AStoreThatCannotBeOpenedIsSilent) {
+// A store that cannot be written leaves the value unwritten and says so to the failure handler.
+TEST_F(RegistryTest, FailedWritesAreReported) {
+    std::vector<std::string> reported;
+    SetRegistryWriteFailureHandler([&](const std::string& message) { reported.push_back(message); });
+    const std::string key = "Software\\Korvane\\Marrowgate";
+    std::filesystem::create_directories(RegistryFileName());  // the store's file is a folder
+    RegWriteString(key, "A", "1");
+    {
+        TRegistryUpdate update;
+        RegWriteString(key, "B", "2");
+        update.Commit();
+    }
     // The config folder is a file: the store's folder cannot be made.
     WriteFileText(Home.File("blocked"), "");
     ::setenv("XDG_CONFIG_HOME", Home.File("blocked").c_str(), 1);
-    EXPECT_NO_THROW(RegWriteString("Software\\Korvane\\Marrowgate", "A", "1"));
-    EXPECT_EQ(RegReadString("Software\\Korvane\\Marrowgate", "A"), "");
+    EXPECT_NO_THROW(RegWriteString(key, "C", "3"));
+    EXPECT_EQ(RegReadString(key, "C"), "");
+    SetRegistryWriteFailureHandler(nullptr);
+
+    const std::string unreadable =
+        "Cannot save settings: Cannot read file \"" + Home.File(".config/marrowgate/registry.ini") + "\": Is a directory";
+    // The update and the write inside it each report it; reading asks for no write.
+    EXPECT_EQ(reported, (std::vector<std::string>{
+                            unreadable, unreadable, unreadable,
+                            "Cannot save settings: Cannot create \"" + Home.File("blocked/marrowgate") + "\""}));
 }
 
 class FoldersTest : public TTempHomeTest {};

@@ -251,6 +251,32 @@ TEST_F(WizardRunTest, ClosingAChangedSessionAsksAndNoClosesWithoutSaving) {
     EXPECT_EQ(ReadFileText(file), before);
 }
 
+TEST_F(WizardRunTest, ClosingWithASaveThatFailsSaysSoAndCloses) {
+    std::string file = Session("big.uld", {"ConvertType=TableToTable", "SourceType=Table", "DestType=Table",
+                                           "SourceTable=Big", "DestTable=BIG", "LoadType=1"});
+    std::unique_ptr<TConvertWizard> wizard = Open(file);
+    Click(&wizard->SummaryPage(), "btnBack");
+    wizard->DestPage().findChild<QComboBox*>("cbbLoadType")->setCurrentText("Append");
+    Click(&wizard->DestPage(), "btnNext");
+    Click(&wizard->SummaryPage(), "btnNext");
+
+    Prompts.Answer = true;
+    std::string unwritable = Home.File("folder.uld");  // the dialog takes it, saving cannot
+    std::filesystem::create_directory(unwritable);
+    QTimer::singleShot(0, [unwritable] {
+        auto* dialog = qobject_cast<TSessionSaveDlg*>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        dialog->findChild<QLineEdit*>("edtSessionFile")->setText(QString::fromStdString(unwritable));
+        Click(dialog, "btnOK");
+    });
+    Click(&wizard->RunPage(), "btnClose");
+    ASSERT_EQ(Prompts.Shown.size(), 2u) << Prompts.Last();
+    EXPECT_EQ(Prompts.Shown[1].Kind, TMessageKind::Error);
+    EXPECT_EQ(Prompts.Texts()[1],
+              "The session was not saved: Cannot read file \"" + unwritable + "\": Is a directory");
+    EXPECT_EQ(wizard->CurrentPage(), nullptr);
+}
+
 TEST_F(WizardRunTest, ANewWizardStartsOnItsSourcePageAndCancelClosesIt) {
     std::unique_ptr<TConvertWizard> wizard = NewConvertWizard("QueryToTable");
     QTimer::singleShot(0, [&] {
