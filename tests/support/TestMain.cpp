@@ -7,6 +7,8 @@
 int main(int argc, char** argv) {
     ::testing::InitGoogleTest(&argc, argv);
     TTempDir home;
-    TPrivateEnvironment environment(home);
+    TEnvironmentOverride environment;
+    environment.PointHomeInto(home);
+    environment.ClearCallerSettings();
     return RUN_ALL_TESTS();
 }

@@ -7,8 +7,8 @@
 
 namespace {
 // Set outside, these would send a test's files, databases, passwords or crontab elsewhere.
-const char* const Cleared[] = {"DB2EMBED_HOME",           "DB2EMBED_PASSWORD",  "MARROWGATE_PASSWORD",
-                               "MARROWGATE_NEW_PASSWORD", "MARROWGATE_DB2_CLI", "MARROWGATE_CRONTAB"};
+const char* const CallerSettings[] = {"DB2EMBED_HOME",           "DB2EMBED_PASSWORD",  "MARROWGATE_PASSWORD",
+                                      "MARROWGATE_NEW_PASSWORD", "MARROWGATE_DB2_CLI", "MARROWGATE_CRONTAB"};
 }  // namespace
 
 TTempDir::TTempDir() {
@@ -22,16 +22,7 @@ TTempDir::~TTempDir() {
     std::filesystem::remove_all(FPath, ec);
 }
 
-TPrivateEnvironment::TPrivateEnvironment(const TTempDir& home) {
-    const std::pair<const char*, std::string> homeFolders[] = {{"HOME", home.Path()},
-                                                               {"XDG_CONFIG_HOME", home.File(".config")},
-                                                               {"XDG_DATA_HOME", home.File(".local/share")},
-                                                               {"XDG_DOCUMENTS_DIR", home.File("Documents")}};
-    for (const auto& [name, value] : homeFolders) Set(name, value.c_str());
-    for (const char* name : Cleared) Set(name, nullptr);
-}
-
-void TPrivateEnvironment::Set(const char* name, const char* value) {
+void TEnvironmentOverride::Set(const char* name, const char* value) {
     const char* old = std::getenv(name);
     FSaved.emplace_back(name, old ? std::optional<std::string>(old) : std::nullopt);
     if (value)
@@ -40,17 +31,28 @@ void TPrivateEnvironment::Set(const char* name, const char* value) {
         ::unsetenv(name);
 }
 
-TPrivateEnvironment::~TPrivateEnvironment() {
-    for (const auto& [name, value] : FSaved) {
-        if (value)
-            ::setenv(name.c_str(), value->c_str(), 1);
+void TEnvironmentOverride::PointHomeInto(const TTempDir& home) {
+    Set("HOME", home.Path().c_str());
+    Set("XDG_CONFIG_HOME", home.File(".config").c_str());
+    Set("XDG_DATA_HOME", home.File(".local/share").c_str());
+    Set("XDG_DOCUMENTS_DIR", home.File("Documents").c_str());
+}
+
+void TEnvironmentOverride::ClearCallerSettings() {
+    for (const char* name : CallerSettings) Set(name, nullptr);
+}
+
+TEnvironmentOverride::~TEnvironmentOverride() {
+    for (auto saved = FSaved.rbegin(); saved != FSaved.rend(); ++saved) {
+        if (saved->second)
+            ::setenv(saved->first.c_str(), saved->second->c_str(), 1);
         else
-            ::unsetenv(name.c_str());
+            ::unsetenv(saved->first.c_str());
     }
 }
 
 void TTempHomeTest::SetUp() {
-    FEnvironment.emplace(Home);
+    FEnvironment.emplace().PointHomeInto(Home);
 }
 
 void TTempHomeTest::TearDown() {

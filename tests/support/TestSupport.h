@@ -22,22 +22,28 @@ class TTempDir {
     std::string FPath;
 };
 
-// Points HOME, XDG_CONFIG_HOME, XDG_DATA_HOME and XDG_DOCUMENTS_DIR into `home` and clears the
-// variables that would lead a test elsewhere (DB2EMBED_HOME, the passwords, MARROWGATE_DB2_CLI,
-// MARROWGATE_CRONTAB), so the engine's databases live in `home` too; restores them all at destruction.
-class TPrivateEnvironment {
+// Sets and clears environment variables, restoring every one at destruction.
+class TEnvironmentOverride {
   public:
-    explicit TPrivateEnvironment(const TTempDir& home);
-    ~TPrivateEnvironment();
-    TPrivateEnvironment(const TPrivateEnvironment&) = delete;
-    TPrivateEnvironment& operator=(const TPrivateEnvironment&) = delete;
+    TEnvironmentOverride() = default;
+    ~TEnvironmentOverride();
+    TEnvironmentOverride(const TEnvironmentOverride&) = delete;
+    TEnvironmentOverride& operator=(const TEnvironmentOverride&) = delete;
+
+    void Set(const char* name, const char* value);  // nullptr: unset
+    // HOME, XDG_CONFIG_HOME, XDG_DATA_HOME and XDG_DOCUMENTS_DIR into `home`; the engine's
+    // databases follow XDG_DATA_HOME.
+    void PointHomeInto(const TTempDir& home);
+    // Clears what would lead a test elsewhere: DB2EMBED_HOME, the passwords, MARROWGATE_DB2_CLI and
+    // MARROWGATE_CRONTAB.
+    void ClearCallerSettings();
 
   private:
-    void Set(const char* name, const char* value);  // nullptr: unset
     std::vector<std::pair<std::string, std::optional<std::string>>> FSaved;
 };
 
-// A private environment in a temporary home for the test's lifetime.
+// HOME and the XDG folders in a temporary home for the test's lifetime (the test programs' main has
+// already cleared the caller's settings).
 class TTempHomeTest : public ::testing::Test {
   protected:
     void SetUp() override;
@@ -45,7 +51,7 @@ class TTempHomeTest : public ::testing::Test {
     TTempDir Home;
 
   private:
-    std::optional<TPrivateEnvironment> FEnvironment;
+    std::optional<TEnvironmentOverride> FEnvironment;
 };
 
 std::string ReadFileText(const std::string& fileName);
