@@ -1,13 +1,13 @@
-# Install layout: the programs (and the Access file probe they run) in bin, the embedded engine in
-# lib/marrowgate (the DB2 provider looks there from bin), manuals, the demo, the README, the desktop
-# entry and its icon in share. A Debian package through CPack.
+# Install layout: the programs (and the Access file probe they run) and the demo command in bin, the
+# embedded engine in lib/marrowgate (the DB2 provider looks there from bin), manuals, the README, the
+# desktop entry and its icon in share. A Debian package through CPack.
 include(GNUInstallDirs)
 install(TARGETS marrowgate marrowgate-sql marrowgate-access-probe db2embed_clp
         RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(TARGETS db2embed LIBRARY DESTINATION lib/marrowgate)
 install(FILES doc/man/marrowgate.1 doc/man/marrowgate-sql.1 doc/man/db2embed.1
         DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
-install(PROGRAMS scripts/demo-session DESTINATION ${CMAKE_INSTALL_DATADIR}/marrowgate RENAME marrowgate-demo)
+install(PROGRAMS scripts/demo-session DESTINATION ${CMAKE_INSTALL_BINDIR} RENAME marrowgate-demo)
 install(FILES README.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
 # The window mode in the desktop's application menu.
 install(FILES doc/desktop/marrowgate.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)

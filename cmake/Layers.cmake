@@ -1,3 +1,6 @@
+# The Access files the tests and benchmarks read, carried by the project.
+set(MG_FIXTURES_DIR ${CMAKE_SOURCE_DIR}/tests/fixtures)
+
 # mg_layer(NAME DIR [DEPS ...]): a static library made of every .cpp file in DIR.
 function(mg_layer name)
   cmake_parse_arguments(L "" "" "DEPS" ${ARGN})
@@ -14,9 +17,9 @@ function(mg_test name)
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   add_executable(${name} ${sources})
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR}/tests ${CMAKE_SOURCE_DIR}/src)
-  target_link_libraries(${name} PRIVATE ${T_DEPS} mg_testsupport GTest::gtest_main)
+  target_link_libraries(${name} PRIVATE ${T_DEPS} mg_testmain)
   target_compile_definitions(${name} PRIVATE
-    MG_FIXTURES="${CMAKE_SOURCE_DIR}/../shared/fixtures"
+    MG_FIXTURES="${MG_FIXTURES_DIR}"
     MG_BIN_DIR="${CMAKE_BINARY_DIR}/bin")
   set(env "ASAN_OPTIONS=detect_leaks=1" ${T_ENV})
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES ENVIRONMENT "${env}")

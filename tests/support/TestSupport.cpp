@@ -6,8 +6,10 @@
 #include <sstream>
 
 namespace {
-const char* const Variables[4] = {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_DOCUMENTS_DIR"};
-}
+// Set outside, these would send a test's files, databases, passwords or crontab elsewhere.
+const char* const CallerSettings[] = {"DB2EMBED_HOME",           "DB2EMBED_PASSWORD",  "MARROWGATE_PASSWORD",
+                                      "MARROWGATE_NEW_PASSWORD", "MARROWGATE_DB2_CLI", "MARROWGATE_CRONTAB"};
+}  // namespace
 
 TTempDir::TTempDir() {
     std::string pattern = (std::filesystem::temp_directory_path() / "mgtest.XXXXXX").string();
@@ -20,24 +22,41 @@ TTempDir::~TTempDir() {
     std::filesystem::remove_all(FPath, ec);
 }
 
-void TTempHomeTest::SetUp() {
-    const std::string values[4] = {Home.Path(), Home.File(".config"), Home.File(".local/share"),
-                                   Home.File("Documents")};
-    for (int i = 0; i < 4; ++i) {
-        const char* old = std::getenv(Variables[i]);
-        FHad[i] = old != nullptr;
-        FSaved[i] = old ? old : "";
-        ::setenv(Variables[i], values[i].c_str(), 1);
+void TEnvironmentOverride::Set(const char* name, const char* value) {
+    const char* old = std::getenv(name);
+    FSaved.emplace_back(name, old ? std::optional<std::string>(old) : std::nullopt);
+    if (value)
+        ::setenv(name, value, 1);
+    else
+        ::unsetenv(name);
+}
+
+void TEnvironmentOverride::PointHomeInto(const TTempDir& home) {
+    Set("HOME", home.Path().c_str());
+    Set("XDG_CONFIG_HOME", home.File(".config").c_str());
+    Set("XDG_DATA_HOME", home.File(".local/share").c_str());
+    Set("XDG_DOCUMENTS_DIR", home.File("Documents").c_str());
+}
+
+void TEnvironmentOverride::ClearCallerSettings() {
+    for (const char* name : CallerSettings) Set(name, nullptr);
+}
+
+TEnvironmentOverride::~TEnvironmentOverride() {
+    for (auto saved = FSaved.rbegin(); saved != FSaved.rend(); ++saved) {
+        if (saved->second)
+            ::setenv(saved->first.c_str(), saved->second->c_str(), 1);
+        else
+            ::unsetenv(saved->first.c_str());
     }
 }
 
+void TTempHomeTest::SetUp() {
+    FEnvironment.emplace().PointHomeInto(Home);
+}
+
 void TTempHomeTest::TearDown() {
-    for (int i = 0; i < 4; ++i) {
-        if (FHad[i])
-            ::setenv(Variables[i], FSaved[i].c_str(), 1);
-        else
-            ::unsetenv(Variables[i]);
-    }
+    FEnvironment.reset();
 }
 
 std::string ReadFileText(const std::string& fileName) {
@@ -52,7 +71,9 @@ void WriteFileText(const std::string& fileName, const std::string& text) {
     out << text;
 }
 
-std::string FixturePath(const std::string& relative) { return std::string(MG_FIXTURES) + "/" + relative; }
+std::string FixturePath(const std::string& relative) {
+    return std::string(MG_FIXTURES) + "/" + relative;
+}
 
 std::string ErrorOf(const std::function<void()>& action) {
     try {

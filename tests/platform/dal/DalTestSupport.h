@@ -9,7 +9,7 @@
 #include "platform/dal/UUniDataSet.h"
 #include "platform/dal/UUniQuery.h"
 
-// A connected "Access" connection to ../shared/fixtures/access/<relative>.
+// A connected "Access" connection to the fixture access/<relative>.
 inline void ConnectAccess(TUniConnection& c, const std::string& relative) {
     RegisterAccessProvider();
     c.ProviderName = "Access";
