@@ -236,7 +236,14 @@ class ConversionEquality : public EngineTest {
         std::vector<std::string> tables;
         for (const std::string& name : MdbTables(AccessFile()))
             if (!StartsWith(LowerCase(name), "msys")) tables.push_back(name);
-        if (tables.empty()) GTEST_SKIP() << "no user table";
+        if (tables.empty()) {
+            // A file of system tables only: the run says so and ends well.
+            TProgramRun run = Convert({}, "1");
+            EXPECT_EQ(run.Status, 0) << run.Errors << run.Run.LogText();
+            EXPECT_NE(run.Run.LogText().find("holds no user tables: nothing to convert"), std::string::npos)
+                << run.Run.LogText();
+            return;
+        }
         const std::vector<std::string> keyless = KeylessTables(tables);
         for (const std::string loadType : {"1", "0", "Upsert"}) {
             SCOPED_TRACE("LoadType=" + loadType);
