@@ -94,6 +94,21 @@ class CmdLineRunTest : public TTempHomeTest {
                " db2_server=TESTDB db2_username=alice db2_port=50000 db2_password=" + ShellQuote(password);
     }
 
+    // The logons of the test's databases, as a session file's sections keep them.
+    TAccessDBLogonOption AccessLogon() const {
+        TAccessDBLogonOption access;
+        access.Database = Source;
+        return access;
+    }
+    static TDB2DBLogonOption Db2Logon() {
+        TDB2DBLogonOption db2;
+        db2.Database = "TESTDB";
+        db2.Username = "alice";
+        db2.Password = DB2Password;
+        db2.SavePassword = true;
+        return db2;
+    }
+
     TRun Marrowgate(const std::string& args) {
         return Shell(std::string(MG_BIN_DIR) + "/marrowgate " + args);
     }
@@ -325,13 +340,8 @@ TEST_F(CmdLineRunTest, WorkspaceRunsTheGoodSessionsAroundAMissingOne) {
 // Without logon parameters each session of a workspace logs on from its own sections; blank lines
 // and "#" lines are no sessions.
 TEST_F(CmdLineRunTest, WorkspaceSessionsLogOnFromTheirOwnSections) {
-    TAccessDBLogonOption access;
-    access.Database = Source;
-    TDB2DBLogonOption db2;
-    db2.Database = "TESTDB";
-    db2.Username = "alice";
-    db2.Password = DB2Password;
-    db2.SavePassword = true;
+    const TAccessDBLogonOption access = AccessLogon();
+    const TDB2DBLogonOption db2 = Db2Logon();
     for (const std::string& session : {Session, Home.File("again.uld")}) {
         WriteFileText(session, SessionText("varchar(20)"));
         access.SaveToIni(session, "SourceDB");
@@ -416,13 +426,8 @@ TEST_F(CmdLineRunTest, NewAccessFileGetsAPasswordOnlyWhenAskedFor) {
 TEST_F(CmdLineRunTest, BatchScriptRunsTheSession) {
     std::string folder = Home.File("job's $HOME \"q\" `x` caf\xC3\xA9");
     ASSERT_EQ(Shell("mkdir " + ShellQuote(folder)).Status, 0);
-    TAccessDBLogonOption access;
-    access.Database = Source;
-    TDB2DBLogonOption db2;
-    db2.Database = "TESTDB";
-    db2.Username = "alice";
-    db2.Password = DB2Password;
-    db2.SavePassword = true;
+    TAccessDBLogonOption access = AccessLogon();
+    TDB2DBLogonOption db2 = Db2Logon();
     db2.Port = "50000";
     db2.Hostname = "localhost";
     TLogonBatchOptions options;

@@ -22,38 +22,12 @@
 
 namespace {
 
-// Every Access file of the fixtures but the encrypted and password-protected ones.
+// Every Access file of the fixtures but the password-protected ones (the session logs on without one).
 std::vector<std::string> Fixtures() {
     std::vector<std::string> files;
-    const std::filesystem::path root = FixturePath("access");
-    for (const auto& entry : std::filesystem::recursive_directory_iterator(root)) {
-        const std::string relative = std::filesystem::relative(entry.path(), root).string();
-        const std::string extension = entry.path().extension().string();
-        if ((extension == ".mdb" || extension == ".accdb") && !StartsWith(relative, "encryption/") &&
-            !StartsWith(relative, "password/"))
-            files.push_back(relative);
-    }
-    std::sort(files.begin(), files.end());
+    for (const std::string& file : AccessFixtureFiles())
+        if (!StartsWith(file, "password/")) files.push_back(file);
     return files;
-}
-
-std::string Printed(const char* format, double value) {
-    char text[64];
-    std::snprintf(text, sizeof text, format, value);
-    return text;
-}
-
-// A decimal text without its redundant signs and zeros.
-std::string PlainDecimal(std::string text) {
-    bool negative = !text.empty() && text[0] == '-';
-    if (!text.empty() && (text[0] == '-' || text[0] == '+')) text.erase(0, 1);
-    if (text.find('.') != std::string::npos) {
-        while (text.back() == '0') text.pop_back();
-        if (text.back() == '.') text.pop_back();
-    }
-    while (text.size() > 1 && text[0] == '0' && text[1] != '.') text.erase(0, 1);
-    if (text.empty() || text == "0") return "0";
-    return (negative ? "-" : "") + text;
 }
 
 // Access keeps a date before 1899-12-30 as negative days plus a positive fraction of a day for
@@ -81,23 +55,11 @@ std::string AccessDateFromMdbReader(const std::string& text) {
     return out;
 }
 
-// One form for the value of an Access column of mdb-reader's type, whichever side read it.
-std::string Canonical(const std::string& type, const std::string& text) {
-    if (type == "float") return Printed("%.9g", static_cast<float>(std::strtod(text.c_str(), nullptr)));
-    if (type == "double") return Printed("%.17g", std::strtod(text.c_str(), nullptr));
-    if (type == "currency" || type == "numeric") return PlainDecimal(text);
-    if (type == "datetime") return text.substr(0, 19);
-    // mdb-reader writes "yyyy.mm.dd hh:mm:ss.fffffffff".
-    if (type == "datetimextended") return ReplaceAll(text.substr(0, 10), ".", "-") + text.substr(10);
-    if (type == "repid") return UpperCase(text);
-    return text;
-}
-
 // A DB2 value as text: numbers as the engine holds them, bytes as hexadecimal.
 std::string DB2Text(const TDalValue& value) {
     switch (value.Kind) {
         case TDalValueKind::Integer: return std::to_string(value.Int);
-        case TDalValueKind::Double: return Printed("%.17g", value.Dbl);
+        case TDalValueKind::Double: return DoubleText(value.Dbl);
         case TDalValueKind::Bytes: return BytesToHex(value.Data);
         case TDalValueKind::DateTime: {
             const TDalDateTime& d = value.DateTime;
@@ -148,7 +110,7 @@ TRows AccessRows(const TMdbReaderTable& table, const TCompared& compared) {
             const std::string& type = compared.Types[k];
             const std::string& text = table.Rows[r][c];
             values.push_back(table.Nulls[r][c] ? "<NULL>"
-                                               : Canonical(type, type == "datetime" ? AccessDateFromMdbReader(text) : text));
+                                               : CanonicalValue(type, type == "datetime" ? AccessDateFromMdbReader(text) : text));
         }
         rows.insert(RowText(values));
     }
@@ -377,7 +339,7 @@ class ConversionEquality : public EngineTest {
             std::vector<std::string> values;
             for (size_t c = 0; c < columns.size(); ++c) {
                 const TDalValue& value = query.Fields(static_cast<int>(c)).Value();
-                values.push_back(value.IsNull() ? "<NULL>" : Canonical(compared.Types[c], DB2Text(value)));
+                values.push_back(value.IsNull() ? "<NULL>" : CanonicalValue(compared.Types[c], DB2Text(value)));
             }
             rows.insert(RowText(values));
         }

@@ -4,12 +4,15 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <stdexcept>
 
+#include "TestSupport.h"
 #include "platform/os/UTextUtil.h"
 
 namespace {
@@ -108,6 +111,55 @@ std::vector<std::string> MdbTables(const std::string& file, bool withSystem) {
     for (const std::string& n : SplitString(r.Output, '\n'))
         if (!Trim(n).empty()) names.push_back(Trim(n));
     return names;
+}
+
+std::vector<std::string> AccessFixtureFiles() {
+    std::vector<std::string> files;
+    const std::filesystem::path root = FixturePath("access");
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(root)) {
+        const std::string relative = std::filesystem::relative(entry.path(), root).string();
+        const std::string extension = entry.path().extension().string();
+        if ((extension == ".mdb" || extension == ".accdb") && !StartsWith(relative, "encryption/"))
+            files.push_back(relative);
+    }
+    std::sort(files.begin(), files.end());
+    return files;
+}
+
+namespace {
+
+std::string Printed(const char* format, double value) {
+    char text[64];
+    std::snprintf(text, sizeof text, format, value);
+    return text;
+}
+
+}  // namespace
+
+std::string DoubleText(double value) { return Printed("%.17g", value); }
+
+std::string PlainDecimal(std::string text) {
+    bool negative = !text.empty() && text[0] == '-';
+    if (!text.empty() && (text[0] == '-' || text[0] == '+')) text.erase(0, 1);
+    if (text.find('.') != std::string::npos) {
+        while (text.back() == '0') text.pop_back();
+        if (text.back() == '.') text.pop_back();
+    }
+    while (text.size() > 1 && text[0] == '0' && text[1] != '.') text.erase(0, 1);
+    if (text.empty() || text == "0") return "0";
+    return (negative ? "-" : "") + text;
+}
+
+std::string CanonicalValue(const std::string& type, const std::string& text) {
+    if (text == "<NULL>") return text;
+    if (type == "float") return Printed("%.9g", static_cast<float>(std::strtod(text.c_str(), nullptr)));
+    if (type == "double") return DoubleText(std::strtod(text.c_str(), nullptr));
+    if (type == "currency" || type == "numeric") return PlainDecimal(text);
+    if (type == "datetime") return text.substr(0, 19);
+    // mdb-reader writes "yyyy.mm.dd hh:mm:ss.fffffffff".
+    if (type == "datetimextended") return ReplaceAll(text.substr(0, 10), ".", "-") + text.substr(10);
+    if (type == "repid") return UpperCase(text);
+    return text;
 }
 
 std::vector<std::string> CalculatedColumns(const std::string& file, const std::string& table) {

@@ -15,6 +15,8 @@ std::string ShellQuote(const std::string& s);
 // Rows of mdb-export: NULL as "NULL", dates as "yyyy-mm-dd hh:nn:ss", binary as hex.
 std::vector<std::vector<std::string>> MdbExport(const std::string& file, const std::string& table);
 std::vector<std::string> MdbTables(const std::string& file, bool withSystem = false);
+// Every Access file of the fixtures but the encrypted one, relative to the fixture folder.
+std::vector<std::string> AccessFixtureFiles();
 // Columns of the table that Access computes from an expression (their "Expression" property, as
 // mdb-prop lists it).
 std::vector<std::string> CalculatedColumns(const std::string& file, const std::string& table);
@@ -37,3 +39,12 @@ struct TMdbReaderDump {
 };
 bool NodeAvailable();
 TMdbReaderDump MdbReaderDump(const std::string& file, const std::string& password = "");
+
+// One text form for a value of a column of mdb-reader's type, whichever reader gave it: floats and
+// doubles by their digits, decimals without redundant zeros, dates to the second, GUIDs in upper
+// case; "<NULL>" stays.
+std::string CanonicalValue(const std::string& type, const std::string& text);
+// A decimal text without its redundant signs and zeros.
+std::string PlainDecimal(std::string text);
+// A double with the digits that tell it apart ("%.17g").
+std::string DoubleText(double value);

@@ -16,38 +16,6 @@
 
 namespace {
 
-std::string Printed(const char* format, double value) {
-    char text[64];
-    std::snprintf(text, sizeof text, format, value);
-    return text;
-}
-
-// A decimal text without its redundant signs and zeros.
-std::string PlainDecimal(std::string text) {
-    bool negative = !text.empty() && text[0] == '-';
-    if (!text.empty() && (text[0] == '-' || text[0] == '+')) text.erase(0, 1);
-    if (text.find('.') != std::string::npos) {
-        while (text.back() == '0') text.pop_back();
-        if (text.back() == '.') text.pop_back();
-    }
-    while (text.size() > 1 && text[0] == '0' && text[1] != '.') text.erase(0, 1);
-    if (text.empty() || text == "0") return "0";
-    return (negative ? "-" : "") + text;
-}
-
-// One form for a value of a column of mdb-reader's type, whichever side read it.
-std::string Canonical(const std::string& type, const std::string& text) {
-    if (text == "<NULL>") return text;
-    if (type == "float") return Printed("%.9g", static_cast<float>(std::strtod(text.c_str(), nullptr)));
-    if (type == "double") return Printed("%.17g", std::strtod(text.c_str(), nullptr));
-    if (type == "currency" || type == "numeric") return PlainDecimal(text);
-    if (type == "datetime") return text.substr(0, 19);
-    // mdb-reader writes "yyyy.mm.dd hh:mm:ss.fffffffff".
-    if (type == "datetimextended") return ReplaceAll(text.substr(0, 10), ".", "-") + text.substr(10);
-    if (type == "repid") return UpperCase(text);
-    return text;
-}
-
 // mdb-reader reads a date before 1899-12-30 that has a time as one negative count of days.
 bool MisreadDate(const std::string& type, const std::string& text) {
     return type == "datetime" && text < "1899-12-30" && text.substr(11, 8) != "00:00:00";
@@ -57,7 +25,7 @@ std::string ProductText(const TDalValue& v) {
     switch (v.Kind) {
         case TDalValueKind::Null: return "<NULL>";
         case TDalValueKind::Integer: return std::to_string(v.Int);
-        case TDalValueKind::Double: return Printed("%.17g", v.Dbl);
+        case TDalValueKind::Double: return DoubleText(v.Dbl);
         case TDalValueKind::Decimal: return PlainDecimal(v.Data);
         case TDalValueKind::DateTime: {
             const TDalDateTime& d = v.DateTime;
@@ -115,7 +83,7 @@ void ExpectProductRows(TJetReader& reader, const std::string& file, const std::s
 
 TEST(JetReadFixtures, EveryTableReadsAsTheIndependentReaderReadsIt) {
     if (!NodeAvailable()) GTEST_SKIP() << "node and npm are needed for mdb-reader";
-    for (const std::string& relative : ReadableFixtures()) {
+    for (const std::string& relative : AccessFixtureFiles()) {
         SCOPED_TRACE(relative);
         const std::string file = FixturePath("access/" + relative), password = FixturePassword(relative);
         auto reader = TJetReader::Open(file, password);
@@ -160,7 +128,7 @@ TEST(JetReadFixtures, EveryTableReadsAsTheIndependentReaderReadsIt) {
                         ASSERT_LT(r, product.size());
                         text += ProductText(product[r][at[c]]) + '|';
                     } else {
-                        text += Canonical(types[c], mdbText) + '|';
+                        text += CanonicalValue(types[c], mdbText) + '|';
                     }
                 }
                 wanted.push_back(text);
@@ -172,7 +140,7 @@ TEST(JetReadFixtures, EveryTableReadsAsTheIndependentReaderReadsIt) {
                     const bool asProduct = def.Columns[at[c]].Calculated ||
                                            (row[at[c]].Kind == TJetValueKind::DateTime &&
                                             MisreadDate(types[c], FieldText(row[at[c]])));
-                    text += (asProduct ? JetAsProduct(row[at[c]]) : Canonical(types[c], FieldText(row[at[c]]))) + '|';
+                    text += (asProduct ? JetAsProduct(row[at[c]]) : CanonicalValue(types[c], FieldText(row[at[c]]))) + '|';
                 }
                 got.push_back(text);
             }

@@ -1,25 +1,8 @@
 #include "JetReadSupport.h"
 
-#include <algorithm>
 #include <cstdio>
-#include <filesystem>
 
-#include "TestSupport.h"
 #include "platform/access/jet/UJetReader.h"
-#include "platform/os/UTextUtil.h"
-
-std::vector<std::string> ReadableFixtures() {
-    std::vector<std::string> files;
-    const std::filesystem::path root = FixturePath("access");
-    for (const auto& entry : std::filesystem::recursive_directory_iterator(root)) {
-        const std::string relative = std::filesystem::relative(entry.path(), root).string();
-        const std::string extension = entry.path().extension().string();
-        if ((extension == ".mdb" || extension == ".accdb") && !StartsWith(relative, "encryption/"))
-            files.push_back(relative);
-    }
-    std::sort(files.begin(), files.end());
-    return files;
-}
 
 std::string FixturePassword(const std::string& relative) {
     return relative == "password/V2000_with-password.mdb" ? "password" : "";

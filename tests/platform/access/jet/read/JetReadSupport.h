@@ -1,13 +1,11 @@
 #pragma once
-// Helpers of the reader tests: the fixtures, and every row of a file as the reader gives it.
+// Helpers of the reader tests: fixture passwords, and every row of a file as the reader gives it.
 #include <map>
 #include <string>
 #include <vector>
 
 #include "platform/access/jet/UJetTypes.h"
 
-// Every Access-made fixture but the encrypted one, relative to the fixture folder.
-std::vector<std::string> ReadableFixtures();
 // The database password of a fixture ("" for none).
 std::string FixturePassword(const std::string& relative);
 // A value in one text form: "<NULL>" for NULL, bytes in hexadecimal, dates as
