@@ -1,8 +1,8 @@
-# Install layout: the programs (and the Access file probe they run) and the demo command in bin, the
+# Install layout: the programs and the demo command in bin, the
 # embedded engine in lib/marrowgate (the DB2 provider looks there from bin), manuals, the README, the
 # desktop entry and its icon in share. A Debian package through CPack.
 include(GNUInstallDirs)
-install(TARGETS marrowgate marrowgate-sql marrowgate-access-probe db2embed_clp
+install(TARGETS marrowgate marrowgate-sql db2embed_clp
         RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(TARGETS db2embed LIBRARY DESTINATION lib/marrowgate)
 install(FILES doc/man/marrowgate.1 doc/man/marrowgate-sql.1 doc/man/db2embed.1

@@ -82,7 +82,7 @@ void Bench(const std::string& relative, const std::string& table, int iterations
         if (std::system(cmd.c_str()) != 0) std::printf("mdb-export failed\n");
     double program = Seconds(start) / programRuns;
 
-    std::printf("  connect (open, probe, catalog): %8.3f ms\n", connect * 1e3);
+    std::printf("  connect (open, catalog)   : %8.3f ms\n", connect * 1e3);
     std::printf("  layer, per table read:          %8.3f ms\n", layer * 1e3);
     std::printf("  libmdb as mdb-export, per read: %8.3f ms   layer/libmdb %.2f\n", libmdb * 1e3, layer / libmdb);
     std::printf("  mdb-export program, per run:    %8.3f ms   (connect+layer)/program %.2f\n", program * 1e3,

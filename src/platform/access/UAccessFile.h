@@ -1,7 +1,7 @@
 #pragma once
-// TAccessFile: one open Access database file (.mdb/.accdb; Jet3, Jet4, ACE) read through libmdb:
-// its user tables and links, their column and index definitions, its relationships, and row readers
-// that stream a table.
+// TAccessFile: one open Access database file (.mdb/.accdb; Jet3, Jet4, ACE) as the data access
+// layer sees it: its user tables and links, their column and index definitions, its relationships,
+// and row readers that stream a table as typed values. The Jet layer reads the file.
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -9,20 +9,20 @@
 #include <string>
 #include <vector>
 
+#include "platform/access/jet/UJetTypes.h"
 #include "platform/dal/UDalProvider.h"
 
 
 // One column as the file defines it.
 struct TAccessColumn {
     std::string Name;
-    int MdbType = 0;          // type code of the stored values (MDB_TEXT, ...; 0x13 Large Number, 0x14 Date/Time Extended)
+    TJetType Type = TJetType::Text;  // of the stored values
     std::string TypeName;     // "varchar", "longchar", "integer", "counter", ...
     int Length = 0;           // characters of text, bytes of binary
     int Precision = 0, Scale = 0;
     bool Nullable = true;
     bool AutoNumber = false;
-    bool Calculated = false;  // values computed by Access from an expression; MdbType is the result's type
-    bool UnknownKind = false; // a type code this reader does not know: read as its stored bytes
+    bool Calculated = false;  // values computed by Access from an expression; Type is the result's type
     std::string DefaultValue;
     // An attachment or multi-valued column: its values are the rows of a hidden table whose key
     // column holds the number stored in the row; ComplexValue is the file name or value column.
@@ -72,26 +72,20 @@ struct TAccessLink {
 };
 
 class TAccessTableReader;
-
-// The program that reads a file's catalogue before this process does: beside the executable.
-std::string AccessProbeProgram();
+class TJetReader;
 
 class TAccessFile {
 public:
     // Opens and checks the file; fails with an EUniError naming the file when it is missing, not an
-    // Access database, damaged or encrypted. Text columns come out as wide types with useUnicode.
-    // probe: read the catalog and table definitions in the probe program first (see ProbeInChild).
+    // Access database, damaged or encrypted, or when it has a database password and password is
+    // not it. Text columns come out as wide types with useUnicode.
     // followLinks: linked tables whose target exists are tables of this file (a target's own links are not).
-    TAccessFile(const std::string& path, bool useUnicode, bool probe = true, bool followLinks = true);
+    TAccessFile(const std::string& path, bool useUnicode, const std::string& password = "", bool followLinks = true);
     ~TAccessFile();
     TAccessFile(const TAccessFile&) = delete;
     TAccessFile& operator=(const TAccessFile&) = delete;
 
     const std::string& Path() const { return FPath; }
-    int PageSize() const { return FPageSize; }
-    uint32_t PageCount() const { return static_cast<uint32_t>(FFileSize / FPageSize); }
-    // Fails with "... not a valid password" when the file has a database password and this is not it.
-    void CheckPassword(const std::string& password) const;
     // "Jet3", "Jet4", "ACE12", ...: the engine that wrote the file.
     std::string VersionText() const;
     // User tables, then the links whose target exists.
@@ -103,8 +97,8 @@ public:
     // Fails with "Table not found: " + name. Names compare without regard to case. A link's
     // definition is its target table's under the link's name.
     const TAccessTableDef& TableDef(const std::string& name);
-    // A reader with its own libmdb handle, so that several tables can be read interleaved; a link's
-    // reader reads the target file.
+    // A reader of its own, so that several tables can be read interleaved; a link's reader reads
+    // the target file.
     std::unique_ptr<TAccessTableReader> OpenTable(const std::string& name);
     // The enforced relationships between tables of the file (from MSysRelationships), read on first use.
     const std::vector<TAccessRelationship>& Relationships();
@@ -112,35 +106,21 @@ public:
 private:
     friend class TAccessTableReader;
     [[noreturn]] void Fail(const std::string& reason) const;
-    void CheckHeader();
+    void CheckHeader(const std::string& password);
     void RollBackUnfinishedWrite();
-    void ProbeInChild();
-    void ReadDatabasePassword(const unsigned char* page0, bool jet3);
-    void ReadCatalog();
     void ReadLinks();
     TAccessFile& LinkedFile(const TAccessLink& link);
     TAccessTableDef ReadTableDef(const std::string& name);
-    void FindComplexValues(unsigned long tablePage, TAccessColumn& column);
-    std::string TableNameAt(unsigned long page) const;
+    void FindComplexValues(const std::string& table, TAccessColumn& column);
 
     std::string FPath;
     bool FUseUnicode;
-    std::string FDatabasePassword;
-    int FPageSize = 0;
-    long long FFileSize = 0;
-    struct THandle;
-    std::unique_ptr<THandle> FHandle;
-    bool FFollowLinks;
+    std::unique_ptr<TJetReader> FJet;
     std::vector<std::string> FTableNames;
     std::vector<TAccessLink> FLinks;
     std::map<std::string, std::unique_ptr<TAccessFile>> FLinkedFiles;  // by path
     std::optional<std::vector<TAccessRelationship>> FRelationships;
     std::map<std::string, TAccessTableDef, TDalNameLess> FDefs;
-    struct TComplexColumn {
-        std::string Column;
-        unsigned long TablePage = 0, FlatTablePage = 0;
-    };
-    std::optional<std::vector<TComplexColumn>> FComplexColumns;  // read on first need
 };
 
 // Streams the rows of one table, decoded into typed values; memory stays that of one row.
@@ -153,7 +133,7 @@ public:
 
     const TAccessTableDef& Def() const { return FDef; }
     // Moves to the next row; false at the end. Damaged pages or values fail with an EUniError
-    // naming the file and table.
+    // naming the file, the table and the page.
     bool Next();
     // Decodes one column of the current row (only the columns a query uses are decoded).
     void Read(size_t column, TDalValue& value);
@@ -168,6 +148,7 @@ public:
 
 private:
     void ReadComplex(size_t column, int64_t id, TDalValue& value);
+    void Convert(const TAccessColumn& column, TJetField& field, TDalValue& value);
 
     struct TImpl;
     std::unique_ptr<TImpl> FImpl;

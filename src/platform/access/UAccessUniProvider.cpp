@@ -347,15 +347,10 @@ std::string CountedTableOf(const TJetQuery& query, TAccessFile& file) {
     return inner ? inner->Table : "";
 }
 
-// The read side of one file as it was when opened: libmdb's view and the SQLite engine over it.
+// The read side of one file as it was when opened: the file's view and the SQLite engine over it.
 struct TAccessReader {
-    TAccessReader(const std::string& path, bool useUnicode, bool probe, const std::string& password)
-        : File(path, useUnicode, probe), Engine(PasswordChecked(File, password)) {}
-
-    static TAccessFile& PasswordChecked(TAccessFile& file, const std::string& password) {
-        file.CheckPassword(password);  // before the engine reads any table
-        return file;
-    }
+    TAccessReader(const std::string& path, bool useUnicode, const std::string& password)
+        : File(path, useUnicode, password), Engine(File) {}
 
     TAccessFile File;
     TAccessSqlEngine Engine;
@@ -370,8 +365,8 @@ public:
     TAccessWorkspace(const std::string& path, const std::string& password, bool useUnicode, bool createIfMissing,
                      const std::string& newPassword)
         : FPath(CheckedPath(path)), FPassword(password), FUseUnicode(useUnicode) {
-        bool created = createIfMissing && CreateWhenMissing(newPassword);
-        FReader = std::make_shared<TAccessReader>(FPath, FUseUnicode, !created, FPassword);
+        if (createIfMissing) CreateWhenMissing(newPassword);
+        FReader = std::make_shared<TAccessReader>(FPath, FUseUnicode, FPassword);
         FStamp = FileStamp();
     }
 
@@ -381,14 +376,14 @@ public:
 
     // The read side of the file as it is now.
     const std::shared_ptr<TAccessReader>& Reader() {
-        // libmdb reads the file, which does not hold a transaction's changes before its commit.
+        // The reader reads the file, which does not hold a transaction's changes before its commit.
         if (FChangedInTransaction)
             throw EUniError("Cannot read Access database " + FPath + " before the transaction that changed it is committed or rolled back");
         // The change time may not move between two writes close together: own writes also count.
         std::string stamp = FileStamp();
         if (FWritten || stamp != FStamp) {
             FWritten = false;
-            FReader = std::make_shared<TAccessReader>(FPath, FUseUnicode, false, FPassword);
+            FReader = std::make_shared<TAccessReader>(FPath, FUseUnicode, FPassword);
             FStamp = stamp;
         }
         return FReader;
@@ -633,7 +628,7 @@ private:
                     cursor->AddRow({DalText(File().Path()), DalNull(), DalText(name), DalText("VIEW")});
         if (!type.empty() && type.find("TABLE") == std::string::npos) return cursor;
         for (const auto& t : File().TableNames())
-            // Access lists no MSys table, also none that libmdb takes for a user table; queries may still name them.
+            // Access lists no MSys table, even one whose flags do not mark it a system table; queries may still name them.
             if (Matches(wanted, t) && !StartsWith(LowerCase(t), "msys"))
                 cursor->AddRow({DalText(File().Path()), DalNull(), DalText(t), DalText("TABLE")});
         return cursor;

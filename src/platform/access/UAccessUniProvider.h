@@ -1,6 +1,6 @@
 #pragma once
 // TAccessUniProvider: the data access layer's "Access" provider. Reads .mdb/.accdb files through
-// libmdb; queries run in SQLite over virtual tables after the Jet-SQL rewrite. Jet DDL and DML
+// the Jet layer; queries run in SQLite over virtual tables after the Jet-SQL rewrite. Jet DDL and DML
 // write through the Jet file writer. With the specific option "CreateIfMissing" set to True,
 // connecting to a missing .mdb/.accdb creates it (Jet4/ACE12, the password as database password).
 #include "platform/dal/UUniProvider.h"

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "platform/access/UAccessValue.h"
+#include "platform/os/UCivilDate.h"
 #include "platform/access/UJetFunctions.h"
 #include "platform/access/UJetSql.h"
 #include "platform/access/UJetSqlValues.h"

@@ -9,6 +9,7 @@
 #include <cstdlib>
 
 #include "platform/access/UAccessValue.h"
+#include "platform/os/UCivilDate.h"
 #include "platform/access/UJetDateFunctions.h"
 #include "platform/access/UJetMathFunctions.h"
 #include "platform/access/UJetSqlCollation.h"

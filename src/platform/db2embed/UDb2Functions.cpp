@@ -12,6 +12,7 @@
 #include "UDb2Catalog.h"
 #include "UDb2Error.h"
 #include "UDb2Values.h"
+#include "platform/os/UCivilDate.h"
 
 namespace {
 
@@ -525,29 +526,6 @@ TDateParts Parts(const std::string& text)
         std::sscanf(t.c_str(), "%d:%d:%d", &p.H, &p.Mi, &p.S);
     }
     return p;
-}
-
-int64_t DaysFromCivil(int y, int m, int d)
-{
-    y -= m <= 2;
-    int64_t era = (y >= 0 ? y : y - 399) / 400;
-    int64_t yoe = y - era * 400;
-    int64_t doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
-    int64_t doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
-    return era * 146097 + doe - 719468;
-}
-
-void CivilFromDays(int64_t z, int& y, int& m, int& d)
-{
-    z += 719468;
-    int64_t era = (z >= 0 ? z : z - 146096) / 146097;
-    int64_t doe = z - era * 146097;
-    int64_t yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
-    int64_t doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
-    int64_t mp = (5 * doy + 2) / 153;
-    d = static_cast<int>(doy - (153 * mp + 2) / 5 + 1);
-    m = static_cast<int>(mp < 10 ? mp + 3 : mp - 9);
-    y = static_cast<int>(yoe + era * 400 + (m <= 2));
 }
 
 // English, as DB2's default locale names them.

@@ -43,6 +43,29 @@ void AppendUtf8(std::string& out, char32_t c) {
     }
 }
 
+// Runs of ASCII, most text, are copied without the general encoder.
+void AppendUtf16LeToUtf8(const unsigned char* data, size_t units, std::string& out) {
+    for (size_t i = 0; i < units; ++i) {
+        char32_t u = data[2 * i] | (data[2 * i + 1] << 8);
+        if (u < 0x80) {
+            size_t end = i + 1;
+            while (end < units && data[2 * end + 1] == 0 && data[2 * end] < 0x80) ++end;
+            for (size_t k = i; k < end; ++k) out += static_cast<char>(data[2 * k]);
+            i = end - 1;
+            continue;
+        }
+        if (u >= 0xD800 && u < 0xDC00 && i + 1 < units) {
+            char32_t lo = data[2 * i + 2] | (data[2 * i + 3] << 8);
+            if (lo >= 0xDC00 && lo < 0xE000) {
+                AppendUtf8(out, 0x10000 + ((u - 0xD800) << 10) + (lo - 0xDC00));
+                ++i;
+                continue;
+            }
+        }
+        AppendUtf8(out, u >= 0xD800 && u < 0xE000 ? Replacement : u);
+    }
+}
+
 std::u16string Utf8ToUtf16(const std::string& text) {
     std::u16string out;
     out.reserve(text.size());

@@ -303,6 +303,7 @@ TEST(AccessFixtures, BadFilesFailWithTheFileName) {
     TTempDir dir;
     WriteFileText(dir.File("text.mdb"), "hello, this is not a database");
     std::string jet(8192, '\0');
+    jet[1] = 1;
     jet.replace(4, 15, "Standard Jet DB");
     jet[0x14] = 1;
     WriteFileText(dir.File("short.mdb"), jet);
@@ -345,17 +346,21 @@ TEST(AccessFixtures, CutFileFailsTheTablesItCut) {
     c.ProviderName = "Access";
     c.Database = dir.File("cut.mdb");
     c.Connect();
-    // Table1 and Table2 lie before the cut; Table3's definition and Table4's page usage map lie past it.
+    // Table1's rows lie before the cut; Table2's properties (its defaults and required columns),
+    // Table3's definition and Table4's data pages lie past it.
     std::string errors;
     for (const std::string table : {"Table1", "Table2", "Table3", "Table4"}) {
         std::string error = ErrorOf([&] { QueryRows(c, "select * from [" + table + "]"); });
         if (error == "(no error)") continue;
-        EXPECT_TRUE(error.starts_with("Cannot read table " + table + " of Access database " + dir.File("cut.mdb") + ": "))
-            << error;
-        errors += table + ": " + error.substr(error.rfind(": ") + 2) + "\n";
+        const std::string prefix = "Cannot read table " + table + " of Access database " + dir.File("cut.mdb") + ": ";
+        EXPECT_TRUE(error.starts_with(prefix)) << error;
+        errors += table + ": " + ReplaceAll(error.substr(prefix.size()), dir.File("cut.mdb"), "F") + "\n";
     }
-    EXPECT_EQ(errors, "Table3: page 736 is beyond the end of the file; the file is truncated or damaged\n"
-                      "Table4: the file is damaged\n");
+    EXPECT_EQ(errors,
+              "Table2: its properties in the catalogue are damaged: page 14: damaged long value: page 703 lies outside "
+              "the file\n"
+              "Table3: page 736: Damaged table definition: its pages run in a circle or past the end of the file\n"
+              "Table4: page 741: damaged page usage map on page 741: beyond the end of the file\n");
 }
 
 // An encoded Jet file (Access 97 to 2003: every page after the first under RC4, keyed by the database

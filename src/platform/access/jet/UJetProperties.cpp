@@ -8,6 +8,7 @@
 namespace {
 
 constexpr char Signature[4] = {'M', 'R', '2', '\0'};
+constexpr char Jet3Signature[4] = {'K', 'K', 'D', '\0'};  // names in the file's code page
 constexpr std::uint16_t NamesChunk = 0x0080, ObjectChunk = 0x0000, ColumnChunk = 0x0001;
 constexpr std::uint8_t TextProperty = 0x0C, BooleanProperty = 0x01, EngineProperty = 0x01;
 const std::string DefaultValueName = "DefaultValue", RequiredName = "Required";  // names 0 and 1
@@ -60,9 +61,12 @@ TJetBytes EncodeColumnProperties(const std::map<std::string, TJetColumnPropertie
     return out;
 }
 
-TJetPropertyMap DecodeProperties(const TJetBytes& blob) {
+TJetPropertyMap DecodeProperties(const TJetBytes& blob, TJetCodePage* codePage) {
     TJetPropertyMap objects;
-    if (blob.size() < 4 || std::memcmp(blob.data(), Signature, 4) != 0) return objects;
+    if (blob.size() < 4 || std::memcmp(blob.data(), codePage ? Jet3Signature : Signature, 4) != 0) return objects;
+    auto text = [codePage](const std::uint8_t* data, std::size_t size) {
+        return codePage ? codePage->ToUtf8(data, size) : Ucs2ToUtf8(data, size);
+    };
     std::vector<std::string> names;
     for (std::size_t at = 4; at + 6 <= blob.size();) {
         std::uint32_t length = Get32(&blob[at]);
@@ -73,13 +77,13 @@ TJetPropertyMap DecodeProperties(const TJetBytes& blob) {
             while (p + 2 <= end) {
                 std::uint16_t n = Get16(&blob[p]);
                 if (p + 2 + n > end) break;
-                names.push_back(Ucs2ToUtf8(&blob[p + 2], n));
+                names.push_back(text(&blob[p + 2], n));
                 p += 2 + n;
             }
         } else if ((type == ObjectChunk || type == ColumnChunk) && p + 6 <= end) {
             std::uint32_t header = Get32(&blob[p]);
             std::uint16_t n = Get16(&blob[p + 4]);
-            std::string object = p + 6 + n <= end ? Ucs2ToUtf8(&blob[p + 6], n) : "";
+            std::string object = p + 6 + n <= end ? text(&blob[p + 6], n) : "";
             std::map<std::string, TJetBytes>& properties = objects[object];
             for (p += header; p + 8 <= end;) {
                 std::uint16_t entry = Get16(&blob[p]);

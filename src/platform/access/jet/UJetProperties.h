@@ -15,7 +15,9 @@ struct TJetColumnProperties {
 // By column name; empty bytes when no column has a property to keep.
 TJetBytes EncodeColumnProperties(const std::map<std::string, TJetColumnProperties>& columns);
 // Every property of every object (the table: "", its columns by name), by name: the value's bytes.
+// A Jet3 file's blob (codePage given) keeps its names and texts in the file's code page.
 using TJetPropertyMap = std::map<std::string, std::map<std::string, TJetBytes>>;
-TJetPropertyMap DecodeProperties(const TJetBytes& blob);
+class TJetCodePage;
+TJetPropertyMap DecodeProperties(const TJetBytes& blob, TJetCodePage* codePage = nullptr);
 // Column name to DEFAULT expression.
 std::map<std::string, std::string> DecodeDefaultValues(const TJetBytes& blob);

@@ -16,14 +16,23 @@ constexpr std::uint32_t CatalogPage = 2;
 constexpr std::int64_t TableObject = 1;
 constexpr std::int64_t SystemFlags = 0x80000002;
 
-// Calculated columns keep their expression and result type among the column's properties.
-void ApplyColumnProperties(TJetTable& table, const TJetBytes& blob) {
-    TJetPropertyMap properties = DecodeProperties(blob);
+bool TrueProperty(const std::map<std::string, TJetBytes>& properties, const char* name) {
+    auto it = properties.find(name);
+    return it != properties.end() && !it->second.empty() && it->second[0] != 0;
+}
+
+// Access keeps a column's Required setting, default and calculation among the column's
+// properties; calculated columns store their values in the expression's result type.
+void ApplyColumnProperties(TJetTable& table, const TJetBytes& blob, TJetCodePage* codePage) {
+    TJetPropertyMap properties = DecodeProperties(blob, codePage);
     for (TJetColumn& c : table.Columns) {
         auto it = properties.find(c.Name);
+        c.Nullable = it == properties.end() || !TrueProperty(it->second, "Required");
         if (it == properties.end()) continue;
         auto def = it->second.find("DefaultValue");
-        if (def != it->second.end()) c.DefaultValue = JetTextToUtf8(def->second.data(), def->second.size());
+        if (def != it->second.end())
+            c.DefaultValue = codePage ? codePage->ToUtf8(def->second.data(), def->second.size())
+                                      : JetTextToUtf8(def->second.data(), def->second.size());
         if (!it->second.count("Expression")) continue;
         c.Calculated = true;
         auto result = it->second.find("ResultType");
@@ -57,6 +66,7 @@ TJetReader::TJetReader(const std::string& fileName, const std::string& password)
     FFormat = info.Format;
     FVersion = info.Version;
     if (FFormat == TJetFormat::Jet3) FCodePage = std::make_unique<TJetCodePage>(info.CodePage);
+    FDatabaseKey = info.DatabaseKey;
     FFile = std::make_unique<TJetPageFile>(fileName, info.PageSize, info.DatabaseKey);
     if (FFile->PageCount() <= CatalogPage || FFile->Read(CatalogPage)[0] != 0x02)
         throw EError("page 2 does not hold the catalogue; the file is damaged");
@@ -75,7 +85,8 @@ std::string TJetReader::VersionText() const {
 // The catalogue is a table too, read like any other.
 void TJetReader::ReadCatalog() {
     TEntry catalog{"MSysObjects", CatalogPage, 0, {}};
-    TJetTableReader rows(*FFile, LoadTable(catalog), FCodePage.get());
+    TJetTableReader rows(std::make_unique<TJetPageFile>(FFile->FileName(), FFile->PageSize(), FDatabaseKey), LoadTable(catalog),
+                         FCodePage.get());
     const TJetTableDef& def = rows.Def();
     auto column = [&](const char* name) {
         for (std::size_t i = 0; i < def.Columns.size(); ++i)
@@ -95,8 +106,15 @@ void TJetReader::ReadCatalog() {
         e.Page = static_cast<std::uint32_t>(f.Int) & 0x00FFFFFF;
         rows.Read(flags, f);
         e.Flags = f.Kind == TJetValueKind::Integer ? f.Int : 0;
-        rows.Read(properties, f);
-        if (f.Kind == TJetValueKind::Bytes) e.Properties.assign(f.Data.begin(), f.Data.end());
+        // Damaged properties fail their table, not the file.
+        try {
+            rows.Read(properties, f);
+            if (f.Kind == TJetValueKind::Bytes) e.Properties.assign(f.Data.begin(), f.Data.end());
+        } catch (const EError& error) {
+            const std::string about = "Cannot read table MSysObjects of Access database " + FFile->FileName() + ": ";
+            e.PropertiesError = error.what();
+            if (StartsWith(e.PropertiesError, about)) e.PropertiesError.erase(0, about.size());
+        }
         FTables.push_back(std::move(e));
     }
 }
@@ -121,11 +139,14 @@ const TJetReader::TEntry& TJetReader::Entry(const std::string& name) const {
 }
 
 TJetTable TJetReader::LoadTable(const TEntry& entry) {
+    if (!entry.PropertiesError.empty())
+        throw EError("Cannot read table " + entry.Name + " of Access database " + FFile->FileName() +
+                     ": its properties in the catalogue are damaged: " + entry.PropertiesError);
     try {
         TJetTable t = DecodeTableDef(ReadTableDefBlock(*FFile, entry.Page), FFormat, FCodePage.get());
         t.Name = entry.Name;
         t.TdefPage = entry.Page;
-        ApplyColumnProperties(t, entry.Properties);
+        ApplyColumnProperties(t, entry.Properties, FCodePage.get());
         return t;
     } catch (const EError& e) {
         throw EError("Cannot read table " + entry.Name + " of Access database " + FFile->FileName() + ": page " +
@@ -137,6 +158,49 @@ TJetTableDef TJetReader::Describe(const std::string& table) {
     return DescribeTable(LoadTable(Entry(table)));
 }
 
+// Each reader pages through a file handle of its own, so that readers of one file can run on
+// separate threads.
 std::unique_ptr<TJetTableReader> TJetReader::OpenTable(const std::string& table) {
-    return std::unique_ptr<TJetTableReader>(new TJetTableReader(*FFile, LoadTable(Entry(table)), FCodePage.get()));
+    TJetTable t = LoadTable(Entry(table));
+    auto pages = std::make_unique<TJetPageFile>(FFile->FileName(), FFile->PageSize(), FDatabaseKey);
+    return std::unique_ptr<TJetTableReader>(new TJetTableReader(std::move(pages), std::move(t), FCodePage.get()));
+}
+
+std::string TJetReader::TableAtPage(std::uint32_t page) const {
+    for (const TEntry& e : FTables)
+        if (e.Page == page) return e.Name;
+    return "";
+}
+
+// MSysComplexColumns names the hidden table of each attachment and multi-valued column by the
+// definition pages of the two tables. A file without it (or with a damaged one) has none.
+std::string TJetReader::ComplexValuesTable(const std::string& table, const std::string& column) {
+    if (!FComplexColumns) {
+        FComplexColumns.emplace();
+        try {
+            auto rows = OpenTable("MSysComplexColumns");
+            const TJetTableDef& def = rows->Def();
+            auto at = [&](const char* name) {
+                for (std::size_t i = 0; i < def.Columns.size(); ++i)
+                    if (SameText(def.Columns[i].Name, name)) return i;
+                throw EError(std::string("MSysComplexColumns lacks ") + name);
+            };
+            const std::size_t name = at("ColumnName"), owner = at("ConceptualTableID"), flat = at("FlatTableID");
+            TJetField f, o, h;
+            while (rows->Next()) {
+                rows->Read(name, f);
+                rows->Read(owner, o);
+                rows->Read(flat, h);
+                if (f.Kind == TJetValueKind::Text && o.Kind == TJetValueKind::Integer && h.Kind == TJetValueKind::Integer)
+                    FComplexColumns->push_back({f.Data, static_cast<std::uint32_t>(o.Int) & 0x00FFFFFF,
+                                                static_cast<std::uint32_t>(h.Int) & 0x00FFFFFF});
+            }
+        } catch (const EError&) {
+            FComplexColumns->clear();
+        }
+    }
+    const std::uint32_t page = Entry(table).Page;
+    for (const TComplexColumn& c : *FComplexColumns)
+        if (c.TablePage == page && SameText(c.Column, column)) return TableAtPage(c.FlatTablePage);
+    return "";
 }

@@ -4,6 +4,7 @@
 // naming the file, the table and the page; nothing is printed.
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -29,6 +30,9 @@ public:
     bool TableExists(const std::string& name) const;
     TJetTableDef Describe(const std::string& table);
     std::unique_ptr<TJetTableReader> OpenTable(const std::string& table);
+    // The hidden table holding the values of an attachment or multi-valued column; empty for
+    // any other column.
+    std::string ComplexValuesTable(const std::string& table, const std::string& column);
 
 private:
     struct TEntry {
@@ -36,17 +40,25 @@ private:
         std::uint32_t Page = 0;  // of the table definition
         std::int64_t Flags = 0;
         TJetBytes Properties;
+        std::string PropertiesError;  // why they could not be read
     };
     TJetReader(const std::string& fileName, const std::string& password);
     void ReadCatalog();
     const TEntry& Entry(const std::string& name) const;
     TJetTable LoadTable(const TEntry& entry);
+    std::string TableAtPage(std::uint32_t page) const;
 
     std::unique_ptr<TJetPageFile> FFile;
+    std::uint32_t FDatabaseKey = 0;
     std::unique_ptr<TJetCodePage> FCodePage;  // Jet3 only
     TJetFormat FFormat = TJetFormat::Jet4;
     int FVersion = 1;
     std::vector<TEntry> FTables;
+    struct TComplexColumn {
+        std::string Column;
+        std::uint32_t TablePage = 0, FlatTablePage = 0;
+    };
+    std::optional<std::vector<TComplexColumn>> FComplexColumns;  // read on first need
 };
 
 // The rows of one table in file order; memory stays that of a page and a value.
@@ -67,7 +79,7 @@ public:
 
 private:
     friend class TJetReader;
-    TJetTableReader(TJetPageFile& file, const TJetTable& table, TJetCodePage* codePage);
+    TJetTableReader(std::unique_ptr<TJetPageFile> file, TJetTable table, TJetCodePage* codePage);
     struct TImpl;
     std::unique_ptr<TImpl> FImpl;
 };

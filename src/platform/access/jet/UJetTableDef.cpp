@@ -313,6 +313,7 @@ TJetTable DecodeTableDef(const std::vector<std::uint8_t>& block, TJetFormat form
         if (l.RelatedIndex >= 0) l.RelatedTable = Get32(e + 13);
         l.Referencing = e[8] == 0x02;
         l.Primary = e[19] == 0x01;
+        l.ForeignKey = e[19] == 0x02;
     }
     for (TJetLogicalIndex& l : t.Indexes) l.Name = r.Name();
     for (;;) {
@@ -391,6 +392,7 @@ TJetTableDef DescribeTable(const TJetTable& t) {
         i.Unique = (r.Flags & IndexUnique) != 0;
         i.IgnoreNulls = (r.Flags & IndexIgnoreNulls) != 0;
         i.Required = (r.Flags & IndexRequired) != 0;
+        i.ForeignKey = l.ForeignKey;
         def.Indexes.push_back(i);
     }
     return def;

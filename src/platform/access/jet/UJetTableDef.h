@@ -61,6 +61,7 @@ struct TJetLogicalIndex {
     std::uint32_t Number = 0;
     std::uint32_t RealIndex = 0;
     bool Primary = false;
+    bool ForeignKey = false;  // kept for a relationship, not asked for as an index
     // One side of a relationship: the other table's definition page and its logical index number.
     std::uint32_t RelatedTable = 0;
     std::int32_t RelatedIndex = -1;

@@ -18,6 +18,7 @@ constexpr std::size_t CalculatedHeader = 20;
 }  // namespace
 
 struct TJetTableReader::TImpl {
+    std::unique_ptr<TJetPageFile> OwnFile;
     TJetPageFile& File;
     TJetTable Table;
     TJetTableDef Def;
@@ -37,8 +38,8 @@ struct TJetTableReader::TImpl {
     bool Located = false;
     TJetBytes LongValue;
 
-    TImpl(TJetPageFile& file, const TJetTable& table, TJetCodePage* codePage)
-        : File(file), Table(table), CodePage(codePage) {}
+    TImpl(std::unique_ptr<TJetPageFile> file, TJetTable table, TJetCodePage* codePage)
+        : OwnFile(std::move(file)), File(*OwnFile), Table(std::move(table)), CodePage(codePage) {}
 
     [[noreturn]] void Fail(std::uint32_t page, const std::string& what) const {
         throw EError("Cannot read table " + Table.Name + " of Access database " + File.FileName() + ": page " +
@@ -123,17 +124,18 @@ struct TJetTableReader::TImpl {
     }
 };
 
-TJetTableReader::TJetTableReader(TJetPageFile& file, const TJetTable& table, TJetCodePage* codePage)
-    : FImpl(std::make_unique<TImpl>(file, table, codePage)) {
+TJetTableReader::TJetTableReader(std::unique_ptr<TJetPageFile> file, TJetTable table, TJetCodePage* codePage)
+    : FImpl(std::make_unique<TImpl>(std::move(file), std::move(table), codePage)) {
+    TImpl& m = *FImpl;
     try {
-        FImpl->Def = DescribeTable(table);
+        m.Def = DescribeTable(m.Table);
     } catch (const EError& e) {
-        FImpl->Fail(table.TdefPage, e.what());
+        m.Fail(m.Table.TdefPage, e.what());
     }
     try {
-        FImpl->Pages = UsageMapPages(file, table.UsedMap);
+        m.Pages = UsageMapPages(m.File, m.Table.UsedMap);
     } catch (const EError& e) {
-        FImpl->Fail(PointerPage(table.UsedMap), e.what());
+        m.Fail(PointerPage(m.Table.UsedMap), e.what());
     }
 }
 

@@ -51,38 +51,10 @@ std::vector<std::uint8_t> Utf8ToUcs2(const std::string& text) {
 
 std::size_t Ucs2Length(const std::string& text) { return Utf8ToUcs2(text).size() / 2; }
 
-namespace {
-
-// UTF-16LE code units appended as UTF-8; runs of ASCII, most text, are copied without the
-// general encoder.
-void AppendUnits(const std::uint8_t* data, std::size_t units, std::string& out) {
-    for (std::size_t i = 0; i < units; ++i) {
-        char32_t u = data[2 * i] | (data[2 * i + 1] << 8);
-        if (u < 0x80) {
-            std::size_t end = i + 1;
-            while (end < units && data[2 * end + 1] == 0 && data[2 * end] < 0x80) ++end;
-            for (std::size_t k = i; k < end; ++k) out += static_cast<char>(data[2 * k]);
-            i = end - 1;
-            continue;
-        }
-        if (u >= 0xD800 && u < 0xDC00 && i + 1 < units) {
-            char32_t lo = data[2 * i + 2] | (data[2 * i + 3] << 8);
-            if (lo >= 0xDC00 && lo < 0xE000) {
-                AppendUtf8(out, 0x10000 + ((u - 0xD800) << 10) + (lo - 0xDC00));
-                ++i;
-                continue;
-            }
-        }
-        AppendUtf8(out, u >= 0xD800 && u < 0xE000 ? 0xFFFD : u);
-    }
-}
-
-}  // namespace
-
 std::string Ucs2ToUtf8(const std::uint8_t* data, std::size_t size) {
     std::string out;
     out.reserve(size / 2);
-    AppendUnits(data, size / 2, out);
+    AppendUtf16LeToUtf8(data, size / 2, out);
     return out;
 }
 
@@ -91,7 +63,7 @@ std::string Ucs2ToUtf8(const std::uint8_t* data, std::size_t size) {
 void JetTextToUtf8(const std::uint8_t* data, std::size_t size, std::string& out) {
     out.clear();
     if (size < 2 || data[0] != 0xFF || data[1] != 0xFE) {
-        AppendUnits(data, size / 2, out);
+        AppendUtf16LeToUtf8(data, size / 2, out);
         return;
     }
     bool compressed = true;
@@ -104,7 +76,7 @@ void JetTextToUtf8(const std::uint8_t* data, std::size_t size, std::string& out)
         } else {
             std::size_t start = i;
             while (i + 1 < size && data[i] != 0) i += 2;
-            AppendUnits(data + start, (i - start) / 2, out);
+            AppendUtf16LeToUtf8(data + start, (i - start) / 2, out);
             if (i + 1 >= size) break;
         }
     }

@@ -67,6 +67,8 @@ struct TJetIndexDef {
     bool Primary = false;      // implies unique and required
     bool IgnoreNulls = false;  // rows with a NULL key stay out of the index
     bool Required = false;     // no key column may be NULL
+    // Read only: Access's record of a relationship's foreign key, not an index of its own.
+    bool ForeignKey = false;
 };
 
 struct TJetTableDef {

@@ -9,6 +9,7 @@
 
 #include "platform/access/jet/UJetBytes.h"
 #include "platform/access/jet/UJetText.h"
+#include "platform/os/UCivilDate.h"
 #include "platform/os/UErrors.h"
 #include "platform/os/UTextUtil.h"
 
@@ -16,9 +17,8 @@ namespace {
 
 using i128 = __int128;
 
-// Days from 1899-12-30, the epoch of Access day numbers, and back (proleptic Gregorian).
-std::int64_t DaysFromCivil(int y, int m, int d);
-void CivilFromDays(std::int64_t days, int& y, int& m, int& d);
+// Days from 1899-12-30, the epoch of Access day numbers, to 1970-01-01.
+constexpr std::int64_t AccessEpoch = 25569;
 
 [[noreturn]] void BadValue(const TJetColumn& c, const std::string& why) {
     throw EError("Invalid value for column " + c.Name + ": " + why);
@@ -439,32 +439,6 @@ void DecodeField(const TJetColumn& c, const std::uint8_t* data, std::size_t size
     f.Data.assign(reinterpret_cast<const char*>(data), size);
 }
 
-namespace {
-
-// Days from 1899-12-30 to a civil date (proleptic Gregorian).
-std::int64_t DaysFromCivil(int y, int m, int d) {
-    y -= m <= 2;
-    const int era = (y >= 0 ? y : y - 399) / 400;
-    const int yoe = y - era * 400;
-    const int doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
-    const int doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
-    return static_cast<std::int64_t>(era) * 146097 + doe - 719468 + 25569;
-}
-
-void CivilFromDays(std::int64_t days, int& y, int& m, int& d) {
-    std::int64_t z = days - 25569 + 719468;
-    const std::int64_t era = (z >= 0 ? z : z - 146096) / 146097;
-    const int doe = static_cast<int>(z - era * 146097);
-    const int yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
-    const int doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
-    const int mp = (5 * doy + 2) / 153;
-    d = doy - (153 * mp + 2) / 5 + 1;
-    m = mp + (mp < 10 ? 3 : -9);
-    y = static_cast<int>(yoe + era * 400) + (m <= 2);
-}
-
-}  // namespace
-
 bool JetDaysToDateTime(double value, TJetDateTime& out) {
     // Access keeps dates within the years 100 to 9999, at any time of their first and last day.
     constexpr double FirstDay = -657434, LastDay = 2958465;
@@ -472,12 +446,13 @@ bool JetDaysToDateTime(double value, TJetDateTime& out) {
     double whole = std::trunc(value);
     auto days = static_cast<std::int64_t>(whole);
     auto millis = static_cast<std::int64_t>(std::llround(std::fabs(value - whole) * 86'400'000.0));
+    // Midnight after the day, also before 1899-12-30, where the day counts down but its time up.
     if (millis >= 86'400'000) {
         millis -= 86'400'000;
-        days += value < 0 ? -1 : 1;
+        days += 1;
     }
     out = {};
-    CivilFromDays(days, out.Year, out.Month, out.Day);
+    CivilFromDays(days - AccessEpoch, out.Year, out.Month, out.Day);
     out.Hour = static_cast<int>(millis / 3'600'000);
     out.Minute = static_cast<int>(millis / 60'000 % 60);
     out.Second = static_cast<int>(millis / 1000 % 60);
@@ -505,8 +480,12 @@ double JetDateFromText(const std::string& text) {
     if (!ok || mo < 1 || mo > 12 || d < 1 || y < 100 || y > 9999 || d > JetDaysInMonth(y, mo) || h < 0 || h > 23 ||
         mi < 0 || mi > 59 || se < 0 || se > 59)
         throw EError("Invalid date: " + text);
-    std::int64_t days = DaysFromCivil(y, mo, d);
-    double fraction = (h * 3600 + mi * 60 + se) / 86400.0;
+    return JetDateTimeToDays(TJetDateTime{y, mo, d, h, mi, se, 0});
+}
+
+double JetDateTimeToDays(const TJetDateTime& v) {
+    const auto days = static_cast<double>(DaysFromCivil(v.Year, v.Month, v.Day) + AccessEpoch);
+    const double fraction = (v.Hour * 3600 + v.Minute * 60 + v.Second) / 86400.0;
     // Before 1899-12-30 the time still counts forward: -1.25 is 1899-12-29 06:00.
     return days < 0 ? days - fraction : days + fraction;
 }
@@ -518,10 +497,10 @@ std::string JetDateToText(double value) {
     auto days = static_cast<std::int64_t>(whole);
     if (seconds >= 86400) {
         seconds -= 86400;
-        days += value < 0 ? -1 : 1;
+        days += 1;
     }
     int y, m, d;
-    CivilFromDays(days, y, m, d);
+    CivilFromDays(days - AccessEpoch, y, m, d);
     char buf[64];
     std::snprintf(buf, sizeof buf, "%04d-%02d-%02d %02d:%02d:%02d", y, m, d, static_cast<int>(seconds / 3600),
                   static_cast<int>(seconds / 60 % 60), static_cast<int>(seconds % 60));

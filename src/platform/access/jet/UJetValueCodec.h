@@ -20,6 +20,8 @@ bool ParseDouble(const std::string& text, double& value);
 
 // Access day numbers: days since 1899-12-30, the time as the fraction (towards zero before 1900).
 double JetDateFromText(const std::string& text);
+// The day number of a date and time, to the second.
+double JetDateTimeToDays(const TJetDateTime& value);
 // Days of the month in the proleptic Gregorian calendar; a day past them is no date (no rollover).
 int JetDaysInMonth(int year, int month);
 std::string JetDateToText(double days);
