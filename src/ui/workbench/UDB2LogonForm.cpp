@@ -128,8 +128,7 @@ QWidget* TDB2LogonForm::KeyFileRow() {
     auto* row = new QWidget(FUseSSH);
     FSSHKeyFile = NamedEdit(row, "edtSSHKeyFile");
     FSSHKeyFile->setPlaceholderText("none: log on with the password");
-    auto* browse = new QPushButton("...", row);
-    browse->setObjectName("btnSSHKeyFile");
+    QPushButton* browse = BrowseButton(row, "btnSSHKeyFile");
     connect(browse, &QPushButton::clicked, this, [this] {
         QString file = DlgPrompts().ChooseFile(false, "SSH Private Key File", "All files (*)", "");
         if (!file.isEmpty()) FSSHKeyFile->setText(file);
