@@ -134,8 +134,10 @@ void TTestSshd::Prepare() {
 void TTestSshd::PrepareUser() {
     if (::geteuid() != 0) {
         passwd* self = ::getpwuid(::geteuid());
-        if (self == nullptr) FUnavailable = "the current user has no name";
-        else FUser = self->pw_name;
+        if (self == nullptr)
+            FUnavailable = "the current user has no name";
+        else
+            FUser = self->pw_name;
         return;
     }
     std::string hash = Trimmed(Run(std::string("openssl passwd -6 ") + ThrowAwayPassword));
@@ -163,24 +165,19 @@ std::string TTestSshd::NewClientKey(const std::string& passphrase, const std::st
 }
 
 void TTestSshd::Start() {
-    std::string sshd = std::string("exec ") + Sshd + " -D -e -f " + FDir.File("sshd_config");
-    std::string script =
-        FPassword.empty() ? sshd
-                          : "mount --bind " + FDir.File("passwd") + " /etc/passwd && mount --bind " +
-                                FDir.File("shadow") +
-                                " /etc/shadow && mount -t tmpfs -o mode=755 tmpfs /run && mkdir -m 755 /run/sshd && " +
-                                sshd;
+    std::string command = std::string("exec ") + Sshd + " -D -e -f " + FDir.File("sshd_config");
+    if (!FPassword.empty())  // the throw-away user exists only in sshd's own mount namespace
+        command = "exec unshare -m --propagation private /bin/sh -c " +
+                  Quoted("mount --bind " + FDir.File("passwd") + " /etc/passwd && mount --bind " +
+                         FDir.File("shadow") + " /etc/shadow && mount -t tmpfs -o mode=755 tmpfs /run && " +
+                         "mkdir -m 755 /run/sshd && " + command);
     std::string log = FDir.File("sshd.log");
     FPid = ::fork();
     if (FPid == 0) {
         int fd = ::open(log.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
         ::dup2(fd, 1);
         ::dup2(fd, 2);
-        if (FPassword.empty())
-            ::execl("/bin/sh", "sh", "-c", script.c_str(), static_cast<char*>(nullptr));
-        else
-            ::execl("/usr/bin/unshare", "unshare", "-m", "--propagation", "private", "/bin/sh", "-c",
-                    script.c_str(), static_cast<char*>(nullptr));
+        ::execl("/bin/sh", "sh", "-c", command.c_str(), static_cast<char*>(nullptr));
         ::_exit(127);
     }
     auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);

@@ -287,8 +287,9 @@ bool TSSHConnection::Connected() const {
 void TSSHConnection::Connect() {
     Disconnect();
     if (DestHost.empty())
-        throw EError("Can not use SSH tunneling: no database host to forward to. Give the database's Hostname "
-                     "as the SSH server reaches it (127.0.0.1 for the SSH server itself).");
+        throw EError(
+            "Can not use SSH tunneling: no database host to forward to. Give the database's Hostname "
+            "as the SSH server reaches it (127.0.0.1 for the SSH server itself).");
     FSession = ssh_new();
     if (FSession == nullptr) throw EError("Can not create an SSH session.");
     try {
@@ -356,8 +357,8 @@ void TSSHConnection::Authenticate() {
     if (result != SSH_AUTH_SUCCESS && (SSHKeyFile.empty() || !SSHPassword.empty()))
         result = ssh_userauth_password(FSession, nullptr, SSHPassword.c_str());
     if (result != SSH_AUTH_SUCCESS)
-        throw EError("SSH authentication failed for user " + SSHUserName + " on " + Endpoint(SSHHost, SSHPort) +
-                     (SSHKeyFile.empty() ? "." : " with the key " + SSHKeyFile + "."));
+        throw EError("SSH authentication failed for user " + SSHUserName + " on " +
+                     Endpoint(SSHHost, SSHPort) + (SSHKeyFile.empty() ? "." : " with the key " + SSHKeyFile + "."));
 }
 
 int TSSHConnection::AuthenticateWithKey() {
@@ -371,7 +372,8 @@ int TSSHConnection::AuthenticateWithKey() {
                      "answer the passphrase prompt.");
     if (rc != SSH_OK && request.Asked)
         throw EError("Wrong passphrase for the SSH key file " + SSHKeyFile + ".");
-    if (rc != SSH_OK) throw EError("The SSH key file " + SSHKeyFile + " holds no private key that can be read.");
+    if (rc != SSH_OK)
+        throw EError("The SSH key file " + SSHKeyFile + " holds no private key that can be read.");
     int result = ssh_userauth_publickey(FSession, nullptr, key);
     ssh_key_free(key);
     return result;
