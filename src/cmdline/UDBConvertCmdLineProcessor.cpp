@@ -36,6 +36,15 @@ std::string AskPassword(const TDBLogonOption& settings) {
     return PromptPassword("Password of " + settings.Username + " for " + settings.GetDBType() + ": ");
 }
 
+// The logon asks at the terminal for what its settings and the environment do not give.
+TDBLogon& Prompting(TDBLogon& logon) {
+    logon.OnPasswordNeeded = AskPassword;
+    logon.GetSSHConnection().OnPassphraseNeeded = [](const std::string& keyFile) {
+        return PromptPassword("Passphrase of SSH key " + keyFile + ": ");
+    };
+    return logon;
+}
+
 }  // namespace
 
 void TDBConvertCmdLineProcessor::SetDBFactories(TDBObjectFactory* source, TDBObjectFactory* dest,
@@ -107,8 +116,7 @@ bool TDBConvertCmdLineProcessor::SessionFileHasSection(const std::string& sectio
 }
 
 bool TDBConvertCmdLineProcessor::LogonSource(bool byParams) {
-    TDBLogon& logon = FSourceFactory->GetLogon();
-    logon.OnPasswordNeeded = AskPassword;
+    TDBLogon& logon = Prompting(FSourceFactory->GetLogon());
     if (byParams) return logon.LogonByParams(Params());
     if (SessionFileHasSection("SourceDB")) return logon.LogonByIni(FSessionFileName, "SourceDB");
     if (FDestFactory == FSourceFactory && SessionFileHasSection("TargetDB"))
@@ -118,8 +126,7 @@ bool TDBConvertCmdLineProcessor::LogonSource(bool byParams) {
 }
 
 bool TDBConvertCmdLineProcessor::LogonDest(bool byParams) {
-    TDBLogon& logon = FDestFactory->GetLogon();
-    logon.OnPasswordNeeded = AskPassword;
+    TDBLogon& logon = Prompting(FDestFactory->GetLogon());
     if (byParams) return logon.LogonByParams(Params());
     if (SessionFileHasSection("TargetDB")) return logon.LogonByIni(FSessionFileName, "TargetDB");
     Logger.Error("Can not logon Target DB, no cmd params, no ini values.");

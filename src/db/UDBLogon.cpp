@@ -40,11 +40,13 @@ void TDBLogon::AssignTo() {
     FSSHConnection->SSHPort = option.SSHPort;
     FSSHConnection->SSHUserName = option.SSHUserName;
     FSSHConnection->SSHPassword = option.SSHPassword;
+    FSSHConnection->SSHKeyFile = option.SSHKeyFile;
     FLogonOption->AssignToConnection(*FConnection);
 }
 
 void TDBLogon::OpenTunnel() {
     FSSHConnection->KnownHostsFile = GetAppDataFolder("Marrowgate") + "known_hosts";
+    FSSHConnection->DestHost = FConnection->Server;  // the logon's Hostname, as the SSH server sees it
     FSSHConnection->DestPort = FConnection->Port;
     FSSHConnection->Connect();
     FConnection->Server = "127.0.0.1";

@@ -50,7 +50,7 @@ private:
     void ConnectOrRaise(const std::string& prefix);
     // The logon settings to the connection and the tunnel.
     void AssignTo();
-    // Opens the tunnel to the connection's port and points the connection at its local end.
+    // Opens the tunnel to the connection's host and port and points the connection at its local end.
     void OpenTunnel();
 
     std::string FDBType;

@@ -13,6 +13,7 @@ void TSSHConnectionOption::LoadFromRegistry(const std::string& key) {
     SSHSavePassword = RegGetBool(key, "SSHSavePassword", false);
     SSHPasswordEncrypted = RegGetBool(key, "SSHPasswordEncrypted", false);
     SSHPassword = ReadStoredPassword(RegGetText(key, "SSHPassword"), SSHPasswordEncrypted);
+    SSHKeyFile = RegGetText(key, "SSHKeyFile");
 }
 
 void TSSHConnectionOption::SaveToRegistry(const std::string& key) const {
@@ -22,6 +23,7 @@ void TSSHConnectionOption::SaveToRegistry(const std::string& key) const {
     RegPutBool(key, "SSHSavePassword", SSHSavePassword);
     RegPutBool(key, "SSHPasswordEncrypted", true);
     RegWriteString(key, "SSHPassword", SSHSavePassword && !SSHPassword.empty() ? EncryptPassword(SSHPassword) : "");
+    RegWriteString(key, "SSHKeyFile", SSHKeyFile);
 }
 
 void TSSHConnectionOption::LoadFromIni(const std::string& fileName, const std::string& section) {
@@ -32,6 +34,7 @@ void TSSHConnectionOption::LoadFromIni(const std::string& fileName, const std::s
     SSHSavePassword = ini.ReadBool(section, "SSHSavePassword", false);
     SSHPasswordEncrypted = ini.ReadBool(section, "SSHPasswordEncrypted", false);
     SSHPassword = ReadStoredPassword(ini.ReadString(section, "SSHPassword", ""), SSHPasswordEncrypted);
+    SSHKeyFile = ini.ReadString(section, "SSHKeyFile", "");
 }
 
 void TSSHConnectionOption::SaveToIni(const std::string& fileName, const std::string& section) const {
@@ -42,4 +45,5 @@ void TSSHConnectionOption::SaveToIni(const std::string& fileName, const std::str
     ini.WriteBool(section, "SSHSavePassword", SSHSavePassword);
     ini.WriteBool(section, "SSHPasswordEncrypted", true);
     ini.WriteString(section, "SSHPassword", SSHSavePassword && !SSHPassword.empty() ? EncryptPassword(SSHPassword) : "");
+    ini.WriteString(section, "SSHKeyFile", SSHKeyFile);
 }

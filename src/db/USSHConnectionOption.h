@@ -11,6 +11,7 @@ public:
     bool SSHSavePassword = false;
     std::string SSHPassword;
     bool SSHPasswordEncrypted = false;
+    std::string SSHKeyFile;  // a private key's path; its passphrase is never stored
 
     void LoadFromRegistry(const std::string& key);
     // The password is written scrambled, and only when SSHSavePassword is on.

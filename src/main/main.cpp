@@ -19,7 +19,8 @@ const char* const Usage =
     "LOGON: access_database=FILE access_username=USER access_password=PW\n"
     "       db2_server=DATABASE db2_username=USER db2_password=PW db2_hostname=HOST db2_port=N\n"
     "Without LOGON parameters the session's SourceDB and TargetDB sections are used.\n"
-    "A DB2 password not given comes from MARROWGATE_PASSWORD or a prompt on the terminal.\n"
+    "A DB2 password not given comes from MARROWGATE_PASSWORD or a prompt on the terminal,\n"
+    "the passphrase of a section's SSHKeyFile from MARROWGATE_SSH_PASSPHRASE or a prompt.\n"
     "Progress is drawn on stderr when it is a terminal; quiet=1 turns it off.\n"
     "Exit status: 0 success, 1 failure, 2 usage error, 3 rows rejected. See marrowgate(1).\n";
 

@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "TestSshd.h"
 #include "TestSupport.h"
 #include "cmdline/UBatchOptions.h"
 #include "db/access/UAccessDBLogonOption.h"
@@ -305,6 +306,57 @@ TEST_F(CmdLineRunTest, PasswordFromTheEnvironment) {
     TRun fromEnvironment = Marrowgate(run);
     ::unsetenv("MARROWGATE_PASSWORD");
     EXPECT_EQ(fromEnvironment.Status, 0) << fromEnvironment.Errors;
+    EXPECT_EQ(DB2Rows(), "ID,NAME\n1,Ann\n2,Bobby\n");
+}
+
+// A session reaches its database through an SSH tunnel opened by key. The passphrase comes from
+// the environment; a wrong one, or none without a terminal, fails the logon saying so; no secret
+// reaches the log or stderr.
+TEST_F(CmdLineRunTest, SSHTunnelByKeyKeepsItsSecretsOutOfTheLog) {
+    TTestSshd sshd;
+    if (!sshd.Unavailable().empty()) GTEST_SKIP() << "no test sshd: " << sshd.Unavailable();
+    TDB2DBLogonOption db2 = Db2Logon();
+    db2.Protocol = "TCPIP";
+    db2.Hostname = "127.0.0.2";
+    db2.Port = "50000";
+    db2.UseSSH = true;
+    db2.SSH->SSHHost = "127.0.0.1";
+    db2.SSH->SSHPort = sshd.Port();
+    db2.SSH->SSHUserName = sshd.User();
+    db2.SSH->SSHPassword = "Ssh-Pw-5";
+    db2.SSH->SSHSavePassword = true;
+    db2.SSH->SSHKeyFile = sshd.NewClientKey("Key-Phrase-6");
+    AccessLogon().SaveToIni(Session, "SourceDB");
+    db2.SaveToIni(Session, "TargetDB");
+    std::filesystem::create_directories(Home.File(".local/share/Marrowgate"));
+    WriteFileText(Home.File(".local/share/Marrowgate/known_hosts"), sshd.KnownHostsLine());
+
+    const std::string program = std::string(MG_BIN_DIR) + "/marrowgate session=" + ShellQuote(Session) + LogArg();
+    struct {
+        const char* name;
+        const char* passphrase;  // MARROWGATE_SSH_PASSPHRASE; nullptr: unset
+        int status;
+        const char* message;  // in the log and on stderr; nullptr: the run succeeds
+    } runs[] = {
+        {"wrong passphrase", "Wrong-Phrase-7", 1, "Wrong passphrase for the SSH key file "},
+        {"no passphrase, no terminal", nullptr, 1, "is protected by a passphrase and none was given"},
+        {"passphrase from the environment", "Key-Phrase-6", 0, nullptr},
+    };
+    for (const auto& r : runs) {
+        std::filesystem::remove(Home.File("run.log"));
+        TEnvironmentOverride environment;
+        environment.Set("MARROWGATE_SSH_PASSPHRASE", r.passphrase);
+        TRun run = Shell("setsid -w " + program + " < /dev/null");
+        EXPECT_EQ(run.Status, r.status) << r.name << ": " << run.Errors;
+        if (r.message != nullptr) {
+            EXPECT_NE(Log().find("Can not via ini login database TESTDB. At SSH connect: "), std::string::npos)
+                << r.name << ": " << Log();
+            EXPECT_NE(Log().find(r.message), std::string::npos) << r.name << ": " << Log();
+            EXPECT_NE(run.Errors.find(r.message), std::string::npos) << r.name << ": " << run.Errors;
+        }
+        for (const char* secret : {"Key-Phrase-6", "Wrong-Phrase-7", "Ssh-Pw-5", DB2Password})
+            EXPECT_EQ((Log() + run.Errors).find(secret), std::string::npos) << r.name << ": " << secret;
+    }
     EXPECT_EQ(DB2Rows(), "ID,NAME\n1,Ann\n2,Bobby\n");
 }
 

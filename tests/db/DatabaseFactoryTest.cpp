@@ -110,22 +110,25 @@ TEST_F(DatabaseFactoryTest, LogonFailuresNameTheDatabase) {
     EXPECT_FALSE(db2.GetLogon().IsConnected());
 }
 
+// The session's SSH settings open the tunnel, by key with its passphrase from the environment, to
+// the database's Hostname and Port as the SSH server reaches them.
 TEST_F(DatabaseFactoryTest, Db2LogonThroughSSHTunnel) {
     TTestSshd sshd;
     if (!sshd.Unavailable().empty()) GTEST_SKIP() << "no test sshd: " << sshd.Unavailable();
-    TEchoServer databasePort;  // stands in for the server's database port behind the SSH host
+    TEchoServer databasePort("127.0.0.2");  // stands in for the database behind the SSH host
     std::string file = Db2Section("pw");
     {
         TMyIniFile ini(file);
-        ini.WriteString("TargetDB", "Hostname", "db.internal");
+        ini.WriteString("TargetDB", "Hostname", "127.0.0.2");
         ini.WriteString("TargetDB", "Port", std::to_string(databasePort.Port()));
         ini.WriteString("TargetDB", "UseSSH", "1");
         ini.WriteString("TargetDB", "SSHHost", "127.0.0.1");
         ini.WriteString("TargetDB", "SSHPort", std::to_string(sshd.Port()));
-        ini.WriteString("TargetDB", "SSHUserName", TTestSshd::User);
-        ini.WriteString("TargetDB", "SSHPasswordEncrypted", "1");
-        ini.WriteString("TargetDB", "SSHPassword", EncryptPassword(TTestSshd::Password));
+        ini.WriteString("TargetDB", "SSHUserName", sshd.User());
+        ini.WriteString("TargetDB", "SSHKeyFile", sshd.NewClientKey("Phrase-4"));
     }
+    TEnvironmentOverride environment;
+    environment.Set("MARROWGATE_SSH_PASSPHRASE", "Phrase-4");
 
     // Command-line mode has nobody to ask about an unknown key: the logon fails before connecting.
     TDBObjectFactory refused("DB2");

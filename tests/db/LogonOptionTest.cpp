@@ -93,6 +93,49 @@ TEST_F(LogonOptionTest, RegistryListWithEncodedNames) {
     EXPECT_EQ(db2.UseUnicode, "0");
 }
 
+// The tunnel's settings, the key file among them, come back from both stores; the SSH password
+// only scrambled and only when it is to be saved.
+TEST_F(LogonOptionTest, SSHSettingsRoundTripThroughBothStores) {
+    const std::string file = Home.File("daily.uld");
+    struct {
+        const char* name;
+        std::function<void(const TDBLogonOption&)> save;
+        std::function<void(TDBLogonOption&)> load;
+        std::function<std::string()> stored;  // the stored SSH password text
+    } stores[] = {
+        {"registry", [](const TDBLogonOption& o) { o.SaveToRegistry("admin@db"); },
+         [](TDBLogonOption& o) { o.LoadFromRegistry("admin@db"); },
+         [] { return RegReadString("Software\\Korvane\\DB2List\\admin@db", "SSHPassword"); }},
+        {"ini", [&](const TDBLogonOption& o) { o.SaveToIni(file, "TargetDB"); },
+         [&](TDBLogonOption& o) { o.LoadFromIni(file, "TargetDB"); },
+         [&] { return TMyIniFile(file).ReadString("TargetDB", "SSHPassword", ""); }},
+    };
+    for (const auto& store : stores) {
+        for (bool savePassword : {true, false}) {
+            TDB2DBLogonOption db2;
+            db2.UseSSH = true;
+            db2.SSH->SSHHost = "bastion.example";
+            db2.SSH->SSHPort = 2222;
+            db2.SSH->SSHUserName = "tunnel";
+            db2.SSH->SSHPassword = "ssh-Secret";
+            db2.SSH->SSHSavePassword = savePassword;
+            db2.SSH->SSHKeyFile = "/home/ann/.ssh/id_ed25519";
+            store.save(db2);
+            EXPECT_EQ(store.stored(), savePassword ? EncryptPassword("ssh-Secret") : "") << store.name;
+
+            TDB2DBLogonOption loaded;
+            store.load(loaded);
+            EXPECT_TRUE(loaded.UseSSH) << store.name;
+            EXPECT_EQ(loaded.SSH->SSHHost, "bastion.example") << store.name;
+            EXPECT_EQ(loaded.SSH->SSHPort, 2222) << store.name;
+            EXPECT_EQ(loaded.SSH->SSHUserName, "tunnel") << store.name;
+            EXPECT_EQ(loaded.SSH->SSHSavePassword, savePassword) << store.name;
+            EXPECT_EQ(loaded.SSH->SSHPassword, savePassword ? "ssh-Secret" : "") << store.name;
+            EXPECT_EQ(loaded.SSH->SSHKeyFile, "/home/ann/.ssh/id_ed25519") << store.name;
+        }
+    }
+}
+
 TEST_F(LogonOptionTest, CommandLineParametersAndTheirText) {
     TAccessDBLogonOption access;
     access.LoadFromParams(Params({{"access_username", " "}, {"username", " bob "}, {"access_password", "p"},

@@ -3,6 +3,7 @@
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <netinet/in.h>
+#include <pwd.h>
 #include <signal.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
@@ -16,6 +17,8 @@
 namespace {
 
 const char* const Sshd = "/usr/sbin/sshd";
+const char* const ThrowAwayUser = "mgtunnel";
+const char* const ThrowAwayPassword = "tunnel-Pw1";
 
 // The command's standard output; empty when it fails.
 std::string Run(const std::string& command) {
@@ -28,12 +31,19 @@ std::string Run(const std::string& command) {
     return ::pclose(pipe) == 0 ? out : std::string();
 }
 
-sockaddr_in LoopbackAddress(int port) {
+sockaddr_in LoopbackAddress(int port, const char* host = "127.0.0.1") {
     sockaddr_in address{};
     address.sin_family = AF_INET;
     address.sin_port = htons(static_cast<uint16_t>(port));
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ::inet_pton(AF_INET, host, &address.sin_addr);
     return address;
+}
+
+// A single-quoted shell word.
+std::string Quoted(const std::string& text) {
+    std::string out = "'";
+    for (char c : text) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return out + "'";
 }
 
 int ConnectTo(int port) {
@@ -98,41 +108,76 @@ TTestSshd::~TTestSshd() {
 }
 
 void TTestSshd::Prepare() {
-    std::string hash = Trimmed(Run(std::string("openssl passwd -6 ") + Password));
     Run("ssh-keygen -q -t ed25519 -N '' -f " + FDir.File("host_key"));
-    if (hash.empty() || !std::filesystem::exists(FDir.File("host_key"))) {
-        FUnavailable = "cannot make the password hash or the host key";
+    if (!std::filesystem::exists(FDir.File("host_key"))) {
+        FUnavailable = "cannot make the host key";
         return;
     }
-    WriteFileText(FDir.File("passwd"),
-                  ReadFileText("/etc/passwd") + User + ":x:64999:65534::" + FDir.Path() + ":/bin/sh\n");
-    WriteFileText(FDir.File("shadow"), ReadFileText("/etc/shadow") + User + ":" + hash + ":::::::\n");
-    ::chmod(FDir.File("shadow").c_str(), 0600);
+    PrepareUser();
+    if (!FUnavailable.empty()) return;
+    // The user reads its authorized keys itself.
+    WriteFileText(FDir.File("authorized_keys"), "");
+    ::chmod(FDir.File("authorized_keys").c_str(), 0644);
+    ::chmod(FDir.Path().c_str(), 0711);
     FPort = FreeLoopbackPort();
     WriteFileText(FDir.File("sshd_config"), "Port " + std::to_string(FPort) +
                                                 "\nListenAddress 127.0.0.1\nHostKey " +
                                                 FDir.File("host_key") +
                                                 "\nPidFile none\nUsePAM no\nPasswordAuthentication yes\n"
-                                                "KbdInteractiveAuthentication no\nPubkeyAuthentication no\n"
-                                                "AuthorizedKeysFile none\nPermitRootLogin no\nAllowUsers " +
-                                                User +
+                                                "KbdInteractiveAuthentication no\nPubkeyAuthentication yes\n"
+                                                "AuthorizedKeysFile " + FDir.File("authorized_keys") +
+                                                "\nPermitRootLogin no\nAllowUsers " + FUser +
                                                 "\nAllowTcpForwarding yes\nStrictModes no\nLogLevel ERROR\n"
                                                 "MaxStartups 50\n");
 }
 
+void TTestSshd::PrepareUser() {
+    if (::geteuid() != 0) {
+        passwd* self = ::getpwuid(::geteuid());
+        if (self == nullptr)
+            FUnavailable = "the current user has no name";
+        else
+            FUser = self->pw_name;
+        return;
+    }
+    std::string hash = Trimmed(Run(std::string("openssl passwd -6 ") + ThrowAwayPassword));
+    if (hash.empty()) {
+        FUnavailable = "cannot make the password hash";
+        return;
+    }
+    FUser = ThrowAwayUser;
+    FPassword = ThrowAwayPassword;
+    WriteFileText(FDir.File("passwd"),
+                  ReadFileText("/etc/passwd") + FUser + ":x:64999:65534::" + FDir.Path() + ":/bin/sh\n");
+    WriteFileText(FDir.File("shadow"), ReadFileText("/etc/shadow") + FUser + ":" + hash + ":::::::\n");
+    ::chmod(FDir.File("shadow").c_str(), 0600);
+}
+
+std::string TTestSshd::NewClientKey(const std::string& passphrase, const std::string& type,
+                                    const std::string& format) {
+    std::string key = FDir.File("client_key" + std::to_string(++FKeys));
+    Run("ssh-keygen -q -t " + type + (format.empty() ? "" : " -m " + format) + " -N " + Quoted(passphrase) +
+        " -f " + key);
+    if (!std::filesystem::exists(key + ".pub")) throw std::runtime_error("ssh-keygen made no key " + key);
+    WriteFileText(FDir.File("authorized_keys"),
+                  ReadFileText(FDir.File("authorized_keys")) + ReadFileText(key + ".pub"));
+    return key;
+}
+
 void TTestSshd::Start() {
-    std::string script =
-        "mount --bind " + FDir.File("passwd") + " /etc/passwd && mount --bind " + FDir.File("shadow") +
-        " /etc/shadow && mount -t tmpfs -o mode=755 tmpfs /run && mkdir -m 755 /run/sshd && exec " + Sshd +
-        " -D -e -f " + FDir.File("sshd_config");
+    std::string command = std::string("exec ") + Sshd + " -D -e -f " + FDir.File("sshd_config");
+    if (!FPassword.empty())  // the throw-away user exists only in sshd's own mount namespace
+        command = "exec unshare -m --propagation private /bin/sh -c " +
+                  Quoted("mount --bind " + FDir.File("passwd") + " /etc/passwd && mount --bind " +
+                         FDir.File("shadow") + " /etc/shadow && mount -t tmpfs -o mode=755 tmpfs /run && " +
+                         "mkdir -m 755 /run/sshd && " + command);
     std::string log = FDir.File("sshd.log");
     FPid = ::fork();
     if (FPid == 0) {
         int fd = ::open(log.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
         ::dup2(fd, 1);
         ::dup2(fd, 2);
-        ::execl("/usr/bin/unshare", "unshare", "-m", "--propagation", "private", "/bin/sh", "-c",
-                script.c_str(), static_cast<char*>(nullptr));
+        ::execl("/bin/sh", "sh", "-c", command.c_str(), static_cast<char*>(nullptr));
         ::_exit(127);
     }
     auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
@@ -160,17 +205,23 @@ void TTestSshd::Stop() {
     FPid = -1;
 }
 
+std::string TTestSshd::KnownHostsLine() { return KnownHostsLineOf(FDir.File("host_key")); }
+
 std::string TTestSshd::ForeignKnownHostsLine() {
     std::string key = FDir.File("foreign_key");
     if (!std::filesystem::exists(key)) Run("ssh-keygen -q -t ed25519 -N '' -f " + key);
-    std::string publicKey = Trimmed(ReadFileText(key + ".pub"));
+    return KnownHostsLineOf(key);
+}
+
+std::string TTestSshd::KnownHostsLineOf(const std::string& keyFile) {
+    std::string publicKey = Trimmed(ReadFileText(keyFile + ".pub"));
     publicKey = publicKey.substr(0, publicKey.rfind(' '));  // drop the comment
     return "[127.0.0.1]:" + std::to_string(FPort) + " " + publicKey + "\n";
 }
 
-TEchoServer::TEchoServer() {
+TEchoServer::TEchoServer(const char* host) {
     FListener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in address = LoopbackAddress(0);
+    sockaddr_in address = LoopbackAddress(0, host);
     ::bind(FListener, reinterpret_cast<sockaddr*>(&address), sizeof address);
     ::listen(FListener, 16);
     socklen_t length = sizeof address;

@@ -34,8 +34,8 @@ class TEnvironmentOverride {
     // HOME, XDG_CONFIG_HOME, XDG_DATA_HOME and XDG_DOCUMENTS_DIR into `home`; the engine's
     // databases follow XDG_DATA_HOME.
     void PointHomeInto(const TTempDir& home);
-    // Clears what would lead a test elsewhere: DB2EMBED_HOME, the passwords, MARROWGATE_DB2_CLI and
-    // MARROWGATE_CRONTAB.
+    // Clears what would lead a test elsewhere: DB2EMBED_HOME, the passwords and the SSH passphrase,
+    // MARROWGATE_DB2_CLI and MARROWGATE_CRONTAB.
     void ClearCallerSettings();
 
   private:

@@ -5,10 +5,18 @@
 #include <cstdio>
 #include <cstdlib>
 
-std::optional<std::string> EnvironmentPassword() {
-    const char* value = std::getenv("MARROWGATE_PASSWORD");
+namespace {
+
+std::optional<std::string> EnvironmentValue(const char* name) {
+    const char* value = std::getenv(name);
     return value ? std::optional<std::string>(value) : std::nullopt;
 }
+
+}  // namespace
+
+std::optional<std::string> EnvironmentPassword() { return EnvironmentValue("MARROWGATE_PASSWORD"); }
+
+std::optional<std::string> EnvironmentPassphrase() { return EnvironmentValue("MARROWGATE_SSH_PASSPHRASE"); }
 
 std::string PromptPassword(const std::string& prompt) {
     FILE* tty = std::fopen("/dev/tty", "r+");

@@ -10,9 +10,11 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <vector>
 
 #include "platform/os/UErrors.h"
+#include "platform/os/UPasswordPrompt.h"
 
 namespace {
 
@@ -97,6 +99,30 @@ void ServerKeyInfo(ssh_session session, std::string& fingerprint, int& bits) {
     ssh_clean_pubkey_hash(&hash);
     fingerprint = text;
     ssh_string_free_char(text);
+}
+
+// What libssh's passphrase callback needs, and what it learnt: whether the key is protected and
+// whether a passphrase was given for it.
+struct TPassphraseRequest {
+    const std::string& KeyFile;
+    const std::function<std::string(const std::string&)>& Ask;
+    bool Asked = false;
+    bool Given = false;
+};
+
+// libssh calls this only for a protected key.
+int GivePassphrase(const char*, char* buffer, size_t length, int, int, void* userdata) {
+    auto& request = *static_cast<TPassphraseRequest*>(userdata);
+    request.Asked = true;
+    std::string passphrase;
+    if (std::optional<std::string> fromEnvironment = EnvironmentPassphrase())
+        passphrase = *fromEnvironment;
+    else if (request.Ask)
+        passphrase = request.Ask(request.KeyFile);
+    request.Given = !passphrase.empty() && passphrase.size() < length;
+    if (request.Given) std::memcpy(buffer, passphrase.c_str(), passphrase.size() + 1);
+    std::fill(passphrase.begin(), passphrase.end(), '\0');
+    return request.Given ? 0 : -1;
 }
 
 // One local client and its channel to the database port.
@@ -260,6 +286,10 @@ bool TSSHConnection::Connected() const {
 
 void TSSHConnection::Connect() {
     Disconnect();
+    if (DestHost.empty())
+        throw EError(
+            "Can not use SSH tunneling: no database host to forward to. Give the database's Hostname "
+            "as the SSH server reaches it (127.0.0.1 for the SSH server itself).");
     FSession = ssh_new();
     if (FSession == nullptr) throw EError("Can not create an SSH session.");
     try {
@@ -276,11 +306,9 @@ void TSSHConnection::Connect() {
             throw EError("Can not connect to SSH server " + Endpoint(SSHHost, SSHPort) + ": " +
                          ssh_get_error(FSession));
         CheckHostKey();
-        if (ssh_userauth_password(FSession, nullptr, SSHPassword.c_str()) != SSH_AUTH_SUCCESS)
-            throw EError("SSH authentication failed for user " + SSHUserName + " on " +
-                         Endpoint(SSHHost, SSHPort) + ".");
+        Authenticate();
         int listener = BindListener();
-        FForwarder = std::make_unique<TSSHForwarder>(FSession, listener, SSHHost, DestPort, LocalListenPort);
+        FForwarder = std::make_unique<TSSHForwarder>(FSession, listener, DestHost, DestPort, LocalListenPort);
     } catch (...) {
         Disconnect();
         throw;
@@ -321,6 +349,34 @@ void TSSHConnection::CheckHostKey() {
         "Are you sure you want to continue connecting?";
     if (!OnConfirmHostKey(question)) throw EError("The host key of SSH server " + server + " was refused.");
     if (ssh_session_update_known_hosts(FSession) != SSH_OK) throw EError(ssh_get_error(FSession));
+}
+
+void TSSHConnection::Authenticate() {
+    int result = SSHKeyFile.empty() ? SSH_AUTH_DENIED : AuthenticateWithKey();
+    // Without a key the password is the logon, as it always was; with one, only its second step.
+    if (result != SSH_AUTH_SUCCESS && (SSHKeyFile.empty() || !SSHPassword.empty()))
+        result = ssh_userauth_password(FSession, nullptr, SSHPassword.c_str());
+    if (result != SSH_AUTH_SUCCESS)
+        throw EError("SSH authentication failed for user " + SSHUserName + " on " +
+                     Endpoint(SSHHost, SSHPort) + (SSHKeyFile.empty() ? "." : " with the key " + SSHKeyFile + "."));
+}
+
+int TSSHConnection::AuthenticateWithKey() {
+    TPassphraseRequest request{SSHKeyFile, OnPassphraseNeeded};
+    ssh_key key = nullptr;
+    int rc = ssh_pki_import_privkey_file(SSHKeyFile.c_str(), nullptr, GivePassphrase, &request, &key);
+    if (rc == SSH_EOF) throw EError("The SSH key file " + SSHKeyFile + " can not be read.");
+    if (rc != SSH_OK && request.Asked && !request.Given)
+        throw EError("The SSH key file " + SSHKeyFile +
+                     " is protected by a passphrase and none was given: set MARROWGATE_SSH_PASSPHRASE or "
+                     "answer the passphrase prompt.");
+    if (rc != SSH_OK && request.Asked)
+        throw EError("Wrong passphrase for the SSH key file " + SSHKeyFile + ".");
+    if (rc != SSH_OK)
+        throw EError("The SSH key file " + SSHKeyFile + " holds no private key that can be read.");
+    int result = ssh_userauth_publickey(FSession, nullptr, key);
+    ssh_key_free(key);
+    return result;
 }
 
 int TSSHConnection::BindListener() {

@@ -1,6 +1,7 @@
 #pragma once
-// TSSHConnection: an SSH tunnel to a server database. Password logon, then a listener on a free
-// loopback port whose connections are forwarded to the database port on the SSH host.
+// TSSHConnection: an SSH tunnel to a server database. Key or password logon, then a listener on a
+// free loopback port whose connections are forwarded to the database host and port as the SSH
+// server sees them (the SSH server is often a bastion in front of the database).
 #include <atomic>
 #include <functional>
 #include <memory>
@@ -22,6 +23,10 @@ public:
     int SSHPort = 22;
     std::string SSHUserName;
     std::string SSHPassword;
+    // A private key to log on with; the password is then tried only when the key is not enough.
+    std::string SSHKeyFile;
+    // The database as the SSH server reaches it ("127.0.0.1": the SSH server itself).
+    std::string DestHost;
     int DestPort = 0;
     // Where the search for a free local port starts; the found port stays here for the next tunnel.
     int LocalListenPort = 4217;
@@ -29,6 +34,9 @@ public:
     // Asked with the confirmation text when the server's key is unknown; true trusts and stores it.
     // Unset (command-line mode): an unknown key fails the logon.
     std::function<bool(const std::string& question)> OnConfirmHostKey;
+    // Asked for the passphrase of a protected key file when MARROWGATE_SSH_PASSPHRASE is not set;
+    // empty means none was given. The passphrase is used for the key and kept nowhere.
+    std::function<std::string(const std::string& keyFile)> OnPassphraseNeeded;
 
     // Opens the session and starts forwarding; any open tunnel is closed first.
     void Connect();
@@ -37,6 +45,9 @@ public:
 
 private:
     void CheckHostKey();
+    void Authenticate();
+    // SSH_AUTH_SUCCESS, or the server's answer to the key; fails when the key file can not be read.
+    int AuthenticateWithKey();
     // Binds the listener to the first free port of 20 from LocalListenPort.
     int BindListener();
 

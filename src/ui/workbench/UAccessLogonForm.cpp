@@ -41,10 +41,7 @@ TAccessLogonForm::TAccessLogonForm(QWidget* parent) : TDBLogonForm(parent) {
     setWindowTitle("Access Logon");
     FFile = NamedEdit(this, "edtAccessFile");
     FFile->setMinimumWidth(300);
-    auto* browse = new QPushButton("...", this);
-    browse->setObjectName("btnBrowse");
-    browse->setAutoDefault(false);
-    browse->setFixedWidth(browse->fontMetrics().horizontalAdvance("...") + 20);
+    QPushButton* browse = BrowseButton(this, "btnBrowse");
     FNew = new QPushButton("New ", this);
     FNew->setObjectName("btnNew");
     FNew->setAutoDefault(false);

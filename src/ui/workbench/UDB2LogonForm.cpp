@@ -9,6 +9,7 @@
 #include <QIntValidator>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QVBoxLayout>
 
@@ -17,6 +18,7 @@
 #include "db/db2/UDB2DBLogonOption.h"
 #include "ui/common/UMessageBox.h"
 #include "ui/workbench/UConfigCliDlg.h"
+#include "ui/workbench/UDlgPrompts.h"
 
 namespace {
 
@@ -88,6 +90,7 @@ TDB2LogonForm::TDB2LogonForm(QWidget* parent) : TDBLogonForm(parent) {
     sshForm->addRow(QString("SSH Username"), FSSHUserName);
     sshForm->addRow(QString("SSH Password"), FSSHPassword);
     sshForm->addRow(QString(""), FSSHSavePassword);
+    sshForm->addRow(QString("SSH Key File"), KeyFileRow());
 
     auto* configLink = new QLabel("<a href=\"#\">Configure DB2 CLI Driver</a>", this);
     configLink->setObjectName("lnkConfigCli");
@@ -121,11 +124,35 @@ TDB2LogonForm::TDB2LogonForm(QWidget* parent) : TDBLogonForm(parent) {
 
 TDB2LogonForm::~TDB2LogonForm() = default;
 
+QWidget* TDB2LogonForm::KeyFileRow() {
+    auto* row = new QWidget(FUseSSH);
+    FSSHKeyFile = NamedEdit(row, "edtSSHKeyFile");
+    FSSHKeyFile->setPlaceholderText("none: log on with the password");
+    QPushButton* browse = BrowseButton(row, "btnSSHKeyFile");
+    connect(browse, &QPushButton::clicked, this, [this] {
+        QString file = DlgPrompts().ChooseFile(false, "SSH Private Key File", "All files (*)", "");
+        if (!file.isEmpty()) FSSHKeyFile->setText(file);
+    });
+    auto* layout = new QHBoxLayout(row);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(FSSHKeyFile, 1);
+    layout->addWidget(browse);
+    return row;
+}
+
 void TDB2LogonForm::InitForm() {
-    if (Logon())
-        Logon()->GetSSHConnection().OnConfirmHostKey = [](const std::string& question) {
+    if (Logon()) {
+        TSSHConnection& tunnel = Logon()->GetSSHConnection();
+        tunnel.OnConfirmHostKey = [](const std::string& question) {
             return ConfirmOkCancel(QString::fromStdString(question));
         };
+        tunnel.OnPassphraseNeeded = [](const std::string& keyFile) {
+            QString passphrase;
+            DlgPrompts().Secret("SSH Key Passphrase", "Passphrase of " + QString::fromStdString(keyFile),
+                                passphrase);
+            return passphrase.toStdString();
+        };
+    }
     FillRecentDatabases();
 }
 
@@ -165,6 +192,7 @@ void TDB2LogonForm::LoadControls(const TDBLogonOption& option) {
     FSSHUserName->setText(QString::fromStdString(db2.SSH->SSHUserName));
     FSSHPassword->setText(QString::fromStdString(db2.SSH->SSHPassword));
     FSSHSavePassword->setChecked(db2.SSH->SSHSavePassword);
+    FSSHKeyFile->setText(QString::fromStdString(db2.SSH->SSHKeyFile));
 }
 
 void TDB2LogonForm::SaveControls(TDBLogonOption& option) {
@@ -183,4 +211,5 @@ void TDB2LogonForm::SaveControls(TDBLogonOption& option) {
     db2.SSH->SSHUserName = FSSHUserName->text().toStdString();
     db2.SSH->SSHPassword = FSSHPassword->text().toStdString();
     db2.SSH->SSHSavePassword = FSSHSavePassword->isChecked();
+    db2.SSH->SSHKeyFile = FSSHKeyFile->text().toStdString();
 }

@@ -28,6 +28,8 @@ private:
     bool IsTcp() const;
     void ProtocolChanged();
     QString Protocol() const;
+    // The key file's edit with its "..." button that chooses the file.
+    QWidget* KeyFileRow();
 
     QRadioButton* FTcpip = nullptr;
     QRadioButton* FStandard = nullptr;
@@ -46,5 +48,6 @@ private:
     QLineEdit* FSSHUserName = nullptr;
     QLineEdit* FSSHPassword = nullptr;
     QCheckBox* FSSHSavePassword = nullptr;
+    QLineEdit* FSSHKeyFile = nullptr;
     TConfigCliDlg* FConfigCli = nullptr;  // a child of the dialog
 };

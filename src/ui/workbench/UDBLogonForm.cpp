@@ -181,6 +181,14 @@ QComboBox* TDBLogonForm::RecentDatabasesBox() {
     return box;
 }
 
+QPushButton* TDBLogonForm::BrowseButton(QWidget* parent, const char* name) {
+    auto* browse = new QPushButton("...", parent);
+    browse->setObjectName(name);
+    browse->setAutoDefault(false);
+    browse->setFixedWidth(browse->fontMetrics().horizontalAdvance("...") + 20);
+    return browse;
+}
+
 QWidget* TDBLogonForm::ButtonRow() {
     auto* row = new QWidget(this);
     auto* layout = new QHBoxLayout(row);

@@ -63,6 +63,8 @@ protected:
     // The standard rows every kind shows: recent list, buttons and status line.
     QComboBox* RecentDatabasesBox();
     QWidget* ButtonRow();
+    // A narrow "..." button that chooses a file; Enter leaves it alone.
+    static QPushButton* BrowseButton(QWidget* parent, const char* name);
 
 private:
     void BindControls();

@@ -6,15 +6,19 @@
 
 namespace {
 
-TDlgPrompts DefaultPrompts() {
-    TDlgPrompts prompts;
-    prompts.Input = [](const QString& title, const QString& prompt, QString& value) {
+auto InputDialog(QLineEdit::EchoMode echo) {
+    return [echo](const QString& title, const QString& prompt, QString& value) {
         bool ok = false;
-        QString answer =
-            QInputDialog::getText(QApplication::activeWindow(), title, prompt, QLineEdit::Normal, value, &ok);
+        QString answer = QInputDialog::getText(QApplication::activeWindow(), title, prompt, echo, value, &ok);
         if (ok) value = answer;
         return ok;
     };
+}
+
+TDlgPrompts DefaultPrompts() {
+    TDlgPrompts prompts;
+    prompts.Input = InputDialog(QLineEdit::Normal);
+    prompts.Secret = InputDialog(QLineEdit::Password);
     prompts.ChooseFile = [](bool save, const QString& title, const QString& filter,
                             const QString& defaultSuffix) {
         QFileDialog dialog(QApplication::activeWindow(), title, QString(), filter);

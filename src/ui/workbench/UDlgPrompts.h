@@ -7,6 +7,8 @@
 struct TDlgPrompts {
     // Default: a QInputDialog; false when cancelled.
     std::function<bool(const QString& title, const QString& prompt, QString& value)> Input;
+    // As Input, the answer not echoed (a passphrase).
+    std::function<bool(const QString& title, const QString& prompt, QString& value)> Secret;
     // Default: a QFileDialog to open or to save (`save`); empty when cancelled. The filter is in
     // Qt's form ("Sql file (*.sql)").
     std::function<QString(bool save, const QString& title, const QString& filter,

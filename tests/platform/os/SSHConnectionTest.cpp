@@ -56,7 +56,10 @@ int FreeRun(int count, std::vector<std::unique_ptr<TBusyPort>>* busy) {
 
 class SSHConnectionTest : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() { Sshd = new TTestSshd(); }
+    static void SetUpTestSuite() {
+        Sshd = new TTestSshd();
+        if (Sshd->Unavailable().empty()) PlainKey = Sshd->NewClientKey("");
+    }
     static void TearDownTestSuite() {
         delete Sshd;
         Sshd = nullptr;
@@ -65,26 +68,39 @@ protected:
         if (!Sshd->Unavailable().empty()) GTEST_SKIP() << "no test sshd: " << Sshd->Unavailable();
     }
 
-    // A tunnel to the echo server that trusts the test server's key.
-    std::unique_ptr<TSSHConnection> Tunnel(const std::string& password = TTestSshd::Password) {
+    // A tunnel that logs on with a key and trusts the test server's key, to the echo server on
+    // another loopback address than the SSH server's.
+    std::unique_ptr<TSSHConnection> Tunnel() {
         auto tunnel = std::make_unique<TSSHConnection>();
         tunnel->KnownHostsFile = Dir.File("known_hosts");
         tunnel->SSHHost = "127.0.0.1";
         tunnel->SSHPort = Sshd->Port();
-        tunnel->SSHUserName = TTestSshd::User;
-        tunnel->SSHPassword = password;
+        tunnel->SSHUserName = Sshd->User();
+        tunnel->SSHKeyFile = PlainKey;
+        tunnel->DestHost = EchoHost;
         tunnel->DestPort = Echo.Port();
         tunnel->LocalListenPort = FreeRun(1, nullptr);
         tunnel->OnConfirmHostKey = [](const std::string&) { return true; };
         return tunnel;
     }
 
+    static constexpr const char* EchoHost = "127.0.0.2";
     static TTestSshd* Sshd;
+    static std::string PlainKey;
     TTempDir Dir;
-    TEchoServer Echo;
+    TEchoServer Echo{EchoHost};
 };
 
 TTestSshd* SSHConnectionTest::Sshd = nullptr;
+std::string SSHConnectionTest::PlainKey;
+
+// The database sits behind the SSH server: the tunnel reaches it where the server sees it, not on
+// the SSH host (nothing listens on 127.0.0.1 at the echo's port).
+TEST_F(SSHConnectionTest, ForwardsToTheDestinationAsTheServerSeesIt) {
+    auto tunnel = Tunnel();
+    tunnel->Connect();
+    EXPECT_EQ(EchoThrough(tunnel->LocalListenPort, "behind the bastion"), "behind the bastion");
+}
 
 TEST_F(SSHConnectionTest, SeveralConnectionsCarryLargeTransfersBothWays) {
     auto tunnel = Tunnel();
@@ -128,10 +144,16 @@ TEST_F(SSHConnectionTest, FailuresGiveTheirMessage) {
     struct {
         const char* name;
         std::function<void(TSSHConnection&)> arrange;
-        const char* message;
+        std::string message;
     } cases[] = {
-        {"wrong password", [](TSSHConnection& t) { t.SSHPassword = "wrong"; },
-         "SSH authentication failed for user mgtunnel"},
+        {"wrong password",
+         [](TSSHConnection& t) {
+             t.SSHKeyFile.clear();
+             t.SSHPassword = "Wrong-Pw-9";
+         },
+         "SSH authentication failed for user " + Sshd->User() + " on 127.0.0.1:"},
+        {"no destination host", [](TSSHConnection& t) { t.DestHost.clear(); },
+         "Can not use SSH tunneling: no database host to forward to."},
         {"unreachable host", [](TSSHConnection& t) { t.SSHPort = FreeLoopbackPort(); },
          "Can not connect to SSH server 127.0.0.1:"},
         {"20 ports busy", [&](TSSHConnection& t) { t.LocalListenPort = busyStart; },
@@ -143,7 +165,7 @@ TEST_F(SSHConnectionTest, FailuresGiveTheirMessage) {
         std::string error = ErrorOf([&] { tunnel->Connect(); });
         EXPECT_EQ(error.rfind(c.message, 0), 0u) << c.name << ": " << error;
         EXPECT_FALSE(tunnel->Connected()) << c.name;
-        EXPECT_EQ(error.find(TTestSshd::Password), std::string::npos) << c.name;
+        EXPECT_EQ(error.find("Wrong-Pw-9"), std::string::npos) << c.name;
     }
 }
 
@@ -191,4 +213,68 @@ TEST_F(SSHConnectionTest, HostKeysAreCheckedAgainstTheKnownHostsFile) {
     error = ErrorOf([&] { tunnel->Connect(); });
     EXPECT_NE(error.find("does not match the key stored in " + file), std::string::npos) << error;
     EXPECT_FALSE(tunnel->Connected());
+}
+
+// The key logs on alone; a protected key takes its passphrase from the environment, else from the
+// caller, and every way it can fail says which.
+TEST_F(SSHConnectionTest, KeyLogonWithAndWithoutPassphrase) {
+    const std::string openSsh = Sshd->NewClientKey("Key phrase 1");
+    const std::string pem = Sshd->NewClientKey("pem-Phrase-2", "ecdsa", "PEM");
+    WriteFileText(Dir.File("not_a_key"), "hello\n");
+    struct {
+        const char* name;
+        std::string key;
+        const char* environment;  // MARROWGATE_SSH_PASSPHRASE; nullptr: unset
+        const char* answer;       // the caller's answer; nullptr: nobody to ask
+        int asks;                 // how often the caller is asked
+        std::string error;        // empty: logged on
+    } cases[] = {
+        {"plain key", PlainKey, nullptr, "unused", 0, ""},
+        {"passphrase from the environment", openSsh, "Key phrase 1", "unused", 0, ""},
+        {"passphrase asked (PEM key)", pem, nullptr, "pem-Phrase-2", 1, ""},
+        {"wrong passphrase in the environment", openSsh, "Wrong-Phrase-3", "unused", 0,
+         "Wrong passphrase for the SSH key file " + openSsh + "."},
+        {"wrong passphrase asked (PEM key)", pem, nullptr, "Wrong-Phrase-3", 1,
+         "Wrong passphrase for the SSH key file " + pem + "."},
+        {"passphrase not given", openSsh, nullptr, "", 1,
+         "The SSH key file " + openSsh +
+             " is protected by a passphrase and none was given: set MARROWGATE_SSH_PASSPHRASE"},
+        {"nobody to ask", openSsh, nullptr, nullptr, 0,
+         "The SSH key file " + openSsh + " is protected by a passphrase and none was given"},
+        {"missing file", Dir.File("missing"), nullptr, nullptr, 0,
+         "The SSH key file " + Dir.File("missing") + " can not be read."},
+        {"not a key", Dir.File("not_a_key"), nullptr, nullptr, 0,
+         "The SSH key file " + Dir.File("not_a_key") + " holds no private key that can be read."},
+    };
+    for (const auto& c : cases) {
+        TEnvironmentOverride environment;
+        environment.Set("MARROWGATE_SSH_PASSPHRASE", c.environment);
+        auto tunnel = Tunnel();
+        tunnel->SSHKeyFile = c.key;
+        int asked = 0;
+        if (c.answer != nullptr)
+            tunnel->OnPassphraseNeeded = [&](const std::string& keyFile) {
+                ++asked;
+                EXPECT_EQ(keyFile, c.key) << c.name;
+                return std::string(c.answer);
+            };
+        std::string error = ErrorOf([&] { tunnel->Connect(); });
+        EXPECT_EQ(error.rfind(c.error, 0), 0u) << c.name << ": " << error;
+        EXPECT_EQ(tunnel->Connected(), c.error.empty()) << c.name;
+        if (tunnel->Connected()) {
+            EXPECT_EQ(EchoThrough(tunnel->LocalListenPort, "key"), "key") << c.name;
+        }
+        EXPECT_EQ(asked, c.asks) << c.name;
+        for (const char* secret : {"Key phrase 1", "pem-Phrase-2", "Wrong-Phrase-3"})
+            EXPECT_EQ(error.find(secret), std::string::npos) << c.name;
+    }
+}
+
+TEST_F(SSHConnectionTest, PasswordLogon) {
+    if (Sshd->Password().empty()) GTEST_SKIP() << "sshd runs without root here and can not check passwords";
+    auto tunnel = Tunnel();
+    tunnel->SSHKeyFile.clear();
+    tunnel->SSHPassword = Sshd->Password();
+    tunnel->Connect();
+    EXPECT_EQ(EchoThrough(tunnel->LocalListenPort, "password"), "password");
 }

@@ -2,6 +2,7 @@
 // window, new Access files, recent databases and the use modes.
 #include <QCheckBox>
 #include <QComboBox>
+#include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -10,6 +11,7 @@
 #include <QTimer>
 
 #include "DialogsTestSupport.h"
+#include "TestSshd.h"
 #include "platform/dal/UUniConnection.h"
 #include "platform/os/URegistry.h"
 #include "ui/workbench/UConfigCliDlg.h"
@@ -240,6 +242,53 @@ TEST_F(LogonFormTest, RecentDatabaseFillsEveryControlAndKeepsNoPlainPassword) {
     EXPECT_EQ(Control<QLineEdit>(db2, "edtPassword").echoMode(), QLineEdit::Password);
     Control<QPushButton>(db2, "btnConnect").click();
     EXPECT_TRUE(target.GetLogon().IsConnected());
+    AppObjects().DestFactory = Target.get();
+}
+
+// The dialog's tunnel logs on with the key file chosen with "...": its passphrase is asked without
+// echo and kept nowhere, the key file is remembered with the other SSH settings.
+TEST_F(LogonFormTest, SSHTunnelByKeyAsksThePassphraseAndRemembersOnlyTheFile) {
+    TTestSshd sshd;
+    if (!sshd.Unavailable().empty()) GTEST_SKIP() << "no test sshd: " << sshd.Unavailable();
+    const QString key = QString::fromStdString(sshd.NewClientKey("Form-Phrase-8"));
+    DlgPrompts().ChooseFile = [&](bool save, const QString&, const QString&, const QString&) {
+        return save ? QString() : key;
+    };
+    QStringList asked;
+    DlgPrompts().Secret = [&](const QString& title, const QString& prompt, QString& value) {
+        asked << title + ": " + prompt;
+        value = "Form-Phrase-8";
+        return true;
+    };
+    {
+        TDBToDBLogonForm window(*Source, *Target);
+        QWidget& db2 = window.TargetLogonForm();
+        FillDB2(db2);
+        Control<QRadioButton>(db2, "rbTCPIP").setChecked(true);
+        SetText(db2, "edtHostname", "127.0.0.2");
+        Control<QGroupBox>(db2, "chkUseSSH").setChecked(true);
+        SetText(db2, "edtSSHHost", "127.0.0.1");
+        SetText(db2, "edtSSHPort", QString::number(sshd.Port()));
+        SetText(db2, "edtSSHUserName", QString::fromStdString(sshd.User()));
+        Control<QPushButton>(db2, "btnSSHKeyFile").click();
+        EXPECT_EQ(Control<QLineEdit>(db2, "edtSSHKeyFile").text(), key);
+        window.Pages().setCurrentIndex(1);
+        Screenshot(window, "logon-db2-ssh");
+        Control<QPushButton>(db2, "btnConnect").click();
+        ASSERT_TRUE(Target->GetLogon().IsConnected()) << Messages.Last();
+        EXPECT_EQ(asked, QStringList{"SSH Key Passphrase: Passphrase of " + key});
+        ASSERT_EQ(Messages.Kinds(), std::vector<TMessageKind>{TMessageKind::Question});
+        EXPECT_EQ(Messages.Last().rfind("The authenticity of server can not be verified.", 0), 0u);
+        EXPECT_EQ(Target->GetLogon().GetSSHConnection().DestHost, "127.0.0.2");
+    }
+    EXPECT_EQ(ReadFileText(RegistryFileName()).find("Form-Phrase-8"), std::string::npos);
+
+    TDBObjectFactory target("DB2");
+    AppObjects().DestFactory = &target;
+    TDBToDBLogonForm window(*Source, target);
+    QWidget& db2 = window.TargetLogonForm();
+    EXPECT_TRUE(Control<QGroupBox>(db2, "chkUseSSH").isChecked());
+    EXPECT_EQ(Control<QLineEdit>(db2, "edtSSHKeyFile").text(), key);
     AppObjects().DestFactory = Target.get();
 }
 
