@@ -6,8 +6,9 @@
 #include <cstdlib>
 
 std::optional<std::string> EnvironmentPassword() {
-    const char* value = std::getenv("MARROWGATE_PASSWORD");
-    return value ? std::optional<std::string>(value) : std::nullopt;
+    for (const char* name : {"MARROWGATE_PASSWORD", "DB2EMBED_PASSWORD"})
+        if (const char* value = std::getenv(name)) return std::string(value);
+    return std::nullopt;
 }
 
 std::string PromptPassword(const std::string& prompt) {

@@ -1,10 +1,11 @@
 #pragma once
 // Where a command-line program takes a password that must not appear among its arguments: the
-// environment variable MARROWGATE_PASSWORD, else the user at the terminal.
+// environment variable MARROWGATE_PASSWORD (DB2EMBED_PASSWORD is read as another name of it), else
+// the user at the terminal.
 #include <optional>
 #include <string>
 
-// MARROWGATE_PASSWORD when it is set (also when empty).
+// MARROWGATE_PASSWORD when it is set (also when empty), else DB2EMBED_PASSWORD when that is.
 std::optional<std::string> EnvironmentPassword();
 // Shows the prompt on the terminal and reads one line without echo; empty when there is no terminal.
 std::string PromptPassword(const std::string& prompt);
