@@ -25,6 +25,7 @@
 #include "platform/dal/UUniConnection.h"
 #include "platform/dal/UUniQuery.h"
 #include "platform/db2cli/UDB2UniProvider.h"
+#include "platform/db2embed/Db2Embed.h"
 
 namespace fs = std::filesystem;
 
@@ -81,12 +82,13 @@ void WriteAccessTable(const std::string& file, long rows) {
     }
 }
 
-std::unique_ptr<TUniConnection> ConnectDB2() {
+std::unique_ptr<TUniConnection> ConnectDB2(bool create = false) {
     auto c = std::make_unique<TUniConnection>();
     c->ProviderName = "DB2";
     c->Database = "BENCH";
     c->Username = "bench";
     c->Password = Password;
+    if (create) c->SpecificOptions["CreateDatabase"] = "True";
     c->Connect();
     return c;
 }
@@ -162,6 +164,7 @@ double InsertThroughCli(const fs::path& dir, long rows) {
     CLI_CHECK(SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &env));
     CLI_CHECK(SQLAllocHandle(SQL_HANDLE_DBC, env, &dbc));
     std::string cs = "DATABASE=" + db.string() + ";UID=bench;PWD=bench";
+    CLI_CHECK(SQLSetConnectAttr(dbc, SQL_ATTR_CREATE_DATABASE, reinterpret_cast<SQLPOINTER>(SQL_TRUE), 0));
     CLI_CHECK(SQLDriverConnect(dbc, nullptr, reinterpret_cast<SQLCHAR*>(cs.data()), SQL_NTS, nullptr, 0, nullptr,
                                SQL_DRIVER_NOPROMPT));
     CLI_CHECK(SQLAllocHandle(SQL_HANDLE_STMT, dbc, &st));
@@ -306,7 +309,7 @@ int main(int argc, char** argv) {
     setenv("XDG_DATA_HOME", (dir / "data").c_str(), 1);
     RegisterDB2DalProvider();
     RegisterAccessProvider();
-    ConnectDB2();  // creates the database, owned by the bench user
+    ConnectDB2(true);  // the database, owned by the bench user
 
     std::string marrowgate = (fs::canonical("/proc/self/exe").parent_path() / "marrowgate").string();
     bool ok = true;

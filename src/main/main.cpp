@@ -20,6 +20,7 @@ const char* const Usage =
     "       db2_server=DATABASE db2_username=USER db2_password=PW db2_hostname=HOST db2_port=N\n"
     "Without LOGON parameters the session's SourceDB and TargetDB sections are used.\n"
     "A DB2 password not given comes from MARROWGATE_PASSWORD or a prompt on the terminal.\n"
+    "A logon never creates a database: see db2embed create database.\n"
     "Progress is drawn on stderr when it is a terminal; quiet=1 turns it off.\n"
     "Exit status: 0 success, 1 failure, 2 usage error, 3 rows rejected. See marrowgate(1).\n";
 

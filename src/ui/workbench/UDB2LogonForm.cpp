@@ -70,6 +70,9 @@ TDB2LogonForm::TDB2LogonForm(QWidget* parent) : TDBLogonForm(parent) {
     FUseUnicode->setChecked(true);
     FSavePassword = new QCheckBox("Save Password", this);
     FSavePassword->setObjectName("chkSavePassword");
+    FCreateDatabase = new QCheckBox("Create new database", this);
+    FCreateDatabase->setObjectName("chkCreateDatabase");
+    FCreateDatabase->hide();
 
     FUseSSH = new QGroupBox("Use SSH Tunnel", this);
     FUseSSH->setObjectName("chkUseSSH");
@@ -109,6 +112,7 @@ TDB2LogonForm::TDB2LogonForm(QWidget* parent) : TDBLogonForm(parent) {
     checks->addWidget(FSavePassword);
     checks->addStretch(1);
     form->addRow(QString(""), checks);
+    form->addRow(QString(""), FCreateDatabase);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(form);
     layout->addWidget(FUseSSH);
@@ -127,7 +131,12 @@ void TDB2LogonForm::InitForm() {
             return ConfirmOkCancel(QString::fromStdString(question));
         };
     FillRecentDatabases();
+    FCreateDatabase->setVisible(Side() == "Dest");
 }
+
+bool TDB2LogonForm::CreateRequested() const { return !FCreateDatabase->isHidden() && FCreateDatabase->isChecked(); }
+
+void TDB2LogonForm::CreateDone() { FCreateDatabase->setChecked(false); }
 
 QString TDB2LogonForm::Protocol() const { return FTcpip->isChecked() ? FTcpip->text() : FStandard->text(); }
 
