@@ -242,8 +242,7 @@ bool BenchRows(const fs::path& dir, const std::string& marrowgate, long rows) {
         fs::remove(log);
         Exec(*ConnectDB2(), "delete from BENCH");
         TRun run = RunChild({program, "session=" + session, "logfile=" + log, "access_database=" + mdb,
-                             "db2_server=BENCH", "db2_username=bench", "db2_port=50000",
-                             std::string("db2_password=") + Password});
+                             "db2_server=BENCH", "db2_username=bench", "db2_port=50000"});
         loaded = std::atol(Scalar(*ConnectDB2(), "select count(*) from BENCH").c_str());
         return run;
     };
@@ -304,6 +303,7 @@ int main(int argc, char** argv) {
     fs::create_directories(dir);
     // A private engine home, documents and settings folders for the run.
     setenv("DB2EMBED_HOME", (dir / "db2").c_str(), 1);
+    setenv("MARROWGATE_PASSWORD", Password, 1);  // the runs take it from there, never from their arguments
     setenv("HOME", dir.c_str(), 1);
     setenv("XDG_CONFIG_HOME", (dir / "config").c_str(), 1);
     setenv("XDG_DATA_HOME", (dir / "data").c_str(), 1);
