@@ -304,7 +304,7 @@ TEST_F(CmdLineRunTest, PasswordFromTheEnvironment) {
     EXPECT_NE(detached.Errors.find("Can not via cmd login database TESTDB"), std::string::npos) << detached.Errors;
 
     // Either name of the one password variable; MARROWGATE_PASSWORD wins.
-    for (const std::string environment : {"MARROWGATE_PASSWORD=" + ShellQuote(DB2Password),
+    for (const std::string& environment : {"MARROWGATE_PASSWORD=" + ShellQuote(DB2Password),
                                           "DB2EMBED_PASSWORD=" + ShellQuote(DB2Password),
                                           "MARROWGATE_PASSWORD=" + ShellQuote(DB2Password) + " DB2EMBED_PASSWORD=x"}) {
         TRun fromEnvironment = Shell(environment + " " + MG_BIN_DIR + "/marrowgate " + run);
