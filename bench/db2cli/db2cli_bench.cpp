@@ -15,6 +15,7 @@
 #include "platform/dal/UUniConnection.h"
 #include "platform/dal/UUniQuery.h"
 #include "platform/db2cli/UDB2CliApi.h"
+#include "platform/db2cli/UDB2CliDriver.h"
 #include "platform/db2cli/UDB2UniProvider.h"
 
 namespace {
@@ -59,6 +60,7 @@ TTimes ProviderRun(const std::string& database, long rows) {
     connection.Database = database;
     connection.Username = "bench";
     connection.Password = "bench";
+    connection.SpecificOptions["CreateDatabase"] = "True";
     connection.Connect();
     TUniQuery create(&connection);
     create.SetSQL(CreateSql);
@@ -113,6 +115,8 @@ TTimes CliRun(const std::string& database, long rows) {
     Check(api.SQLSetEnvAttr(env, SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0), "version");
     Check(api.SQLAllocHandle(SQL_HANDLE_DBC, env, &dbc), "dbc");
     auto text = [](const std::string& s) { return reinterpret_cast<SQLCHAR*>(const_cast<char*>(s.c_str())); };
+    Check(api.SQLSetConnectAttr(dbc, DB2CliDriver::CreateDatabaseAttribute, reinterpret_cast<SQLPOINTER>(SQL_TRUE), 0),
+          "create");
     Check(api.SQLConnect(dbc, text(database), SQL_NTS, text("bench"), SQL_NTS, text("bench"), SQL_NTS), "connect");
     Check(api.SQLAllocHandle(SQL_HANDLE_STMT, dbc, &stmt), "stmt");
     Check(api.SQLExecDirect(stmt, text(CreateSql), SQL_NTS), "create");

@@ -16,6 +16,7 @@
 #include <string>
 
 #include "BenchFolder.h"
+#include "Db2Embed.h"
 
 namespace {
 
@@ -82,6 +83,7 @@ double RunCli(const std::string& folder, long rows)
     CHECK(SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &env));
     CHECK(SQLAllocHandle(SQL_HANDLE_DBC, env, &dbc));
     std::string cs = "DATABASE=" + folder + "/cli.db;UID=bench;PWD=bench";
+    CHECK(SQLSetConnectAttr(dbc, SQL_ATTR_CREATE_DATABASE, reinterpret_cast<SQLPOINTER>(SQL_TRUE), 0));
     CHECK(SQLDriverConnect(dbc, nullptr, reinterpret_cast<SQLCHAR*>(cs.data()), SQL_NTS, nullptr, 0, nullptr,
                            SQL_DRIVER_NOPROMPT));
     CHECK(SQLAllocHandle(SQL_HANDLE_STMT, dbc, &st));

@@ -15,6 +15,7 @@
 #include <string>
 
 #include "BenchFolder.h"
+#include "Db2Embed.h"
 
 namespace {
 
@@ -218,6 +219,7 @@ int main(int argc, char** argv)
     CHECK(cli.SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &env));
     CHECK(cli.SQLAllocHandle(SQL_HANDLE_DBC, env, &dbc));
     std::string cs = "DATABASE=" + dir + "/up.db;UID=bench;PWD=bench";
+    CHECK(cli.SQLSetConnectAttr(dbc, SQL_ATTR_CREATE_DATABASE, reinterpret_cast<SQLPOINTER>(SQL_TRUE), 0));
     CHECK(cli.SQLDriverConnect(dbc, nullptr, reinterpret_cast<SQLCHAR*>(cs.data()), SQL_NTS, nullptr, 0, nullptr,
                                SQL_DRIVER_NOPROMPT));
     CHECK(cli.SQLSetConnectAttr(dbc, SQL_ATTR_AUTOCOMMIT, reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_OFF), 0));

@@ -25,6 +25,7 @@
 #include "platform/dal/UUniConnection.h"
 #include "platform/dal/UUniQuery.h"
 #include "platform/db2cli/UDB2UniProvider.h"
+#include "platform/db2embed/Db2Embed.h"
 
 namespace fs = std::filesystem;
 
@@ -81,12 +82,13 @@ void WriteAccessTable(const std::string& file, long rows) {
     }
 }
 
-std::unique_ptr<TUniConnection> ConnectDB2() {
+std::unique_ptr<TUniConnection> ConnectDB2(bool create = false) {
     auto c = std::make_unique<TUniConnection>();
     c->ProviderName = "DB2";
     c->Database = "BENCH";
     c->Username = "bench";
     c->Password = Password;
+    if (create) c->SpecificOptions["CreateDatabase"] = "True";
     c->Connect();
     return c;
 }
@@ -162,6 +164,7 @@ double InsertThroughCli(const fs::path& dir, long rows) {
     CLI_CHECK(SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &env));
     CLI_CHECK(SQLAllocHandle(SQL_HANDLE_DBC, env, &dbc));
     std::string cs = "DATABASE=" + db.string() + ";UID=bench;PWD=bench";
+    CLI_CHECK(SQLSetConnectAttr(dbc, SQL_ATTR_CREATE_DATABASE, reinterpret_cast<SQLPOINTER>(SQL_TRUE), 0));
     CLI_CHECK(SQLDriverConnect(dbc, nullptr, reinterpret_cast<SQLCHAR*>(cs.data()), SQL_NTS, nullptr, 0, nullptr,
                                SQL_DRIVER_NOPROMPT));
     CLI_CHECK(SQLAllocHandle(SQL_HANDLE_STMT, dbc, &st));
@@ -239,8 +242,7 @@ bool BenchRows(const fs::path& dir, const std::string& marrowgate, long rows) {
         fs::remove(log);
         Exec(*ConnectDB2(), "delete from BENCH");
         TRun run = RunChild({program, "session=" + session, "logfile=" + log, "access_database=" + mdb,
-                             "db2_server=BENCH", "db2_username=bench", "db2_port=50000",
-                             std::string("db2_password=") + Password});
+                             "db2_server=BENCH", "db2_username=bench", "db2_port=50000"});
         loaded = std::atol(Scalar(*ConnectDB2(), "select count(*) from BENCH").c_str());
         return run;
     };
@@ -301,12 +303,13 @@ int main(int argc, char** argv) {
     fs::create_directories(dir);
     // A private engine home, documents and settings folders for the run.
     setenv("DB2EMBED_HOME", (dir / "db2").c_str(), 1);
+    setenv("MARROWGATE_PASSWORD", Password, 1);  // the runs take it from there, never from their arguments
     setenv("HOME", dir.c_str(), 1);
     setenv("XDG_CONFIG_HOME", (dir / "config").c_str(), 1);
     setenv("XDG_DATA_HOME", (dir / "data").c_str(), 1);
     RegisterDB2DalProvider();
     RegisterAccessProvider();
-    ConnectDB2();  // creates the database, owned by the bench user
+    ConnectDB2(true);  // the database, owned by the bench user
 
     std::string marrowgate = (fs::canonical("/proc/self/exe").parent_path() / "marrowgate").string();
     bool ok = true;

@@ -19,6 +19,7 @@
 #include "main/UDB2DBClassInit.h"
 #include "platform/dal/UUniQuery.h"
 #include "platform/db2cli/UDB2CliApi.h"
+#include "platform/db2cli/UDB2CliDriver.h"
 #include "platform/db2cli/UDB2UniProvider.h"
 #include "read/UTableStruct.h"
 #include "write/USqlCreator.h"
@@ -62,7 +63,9 @@ class TDestination {
         c.Database = database;
         c.Username = "bench";
         c.Password = "bench";
+        c.SpecificOptions["CreateDatabase"] = "True";
         c.Connect();
+        c.SpecificOptions.erase("CreateDatabase");
         TUniQuery create(&c);
         create.SetSQL(CreateSql);
         create.Execute();
@@ -124,6 +127,9 @@ class TBareCli {
         Check(FApi.SQLSetEnvAttr(FEnv, SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0),
               "version");
         Check(FApi.SQLAllocHandle(SQL_HANDLE_DBC, FEnv, &FDbc), "dbc");
+        Check(FApi.SQLSetConnectAttr(FDbc, DB2CliDriver::CreateDatabaseAttribute,
+                                     reinterpret_cast<SQLPOINTER>(SQL_TRUE), 0),
+              "create");
         Check(FApi.SQLConnect(FDbc, Text(database), SQL_NTS, Text("bench"), SQL_NTS, Text("bench"), SQL_NTS),
               "connect");
         Check(FApi.SQLAllocHandle(SQL_HANDLE_STMT, FDbc, &FStmt), "stmt");

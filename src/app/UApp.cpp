@@ -61,10 +61,13 @@ bool IsPasswordArgument(const std::string& argument) {
 void SetProcessArguments(int argc, char** argv) {
     ProgramArgument() = argc > 0 ? argv[0] : "";
     Arguments().assign(argv + (argc > 0 ? 1 : 0), argv + argc);
-    // Other users' ps shows the arguments for as long as the program runs.
+    // Other users' ps shows the arguments for as long as the program runs, and a shell's history keeps them.
     for (int i = 1; i < argc; ++i) {
         if (!IsPasswordArgument(argv[i])) continue;
         char* value = std::strchr(argv[i], '=') + 1;
+        if (*value)
+            std::cerr << "warning: a password on the command line can be seen by other users; set "
+                         "MARROWGATE_PASSWORD instead.\n";
         std::memset(value, '*', std::strlen(value));
     }
 }

@@ -9,7 +9,8 @@ class TFileLogAppender;
 class TMemoryLogAppender;
 
 // The process arguments without the program name, as main received them. Copies them, then
-// overwrites the values of password arguments in argv itself with "*", so ps no longer shows them.
+// overwrites the values of password arguments in argv itself with "*", so ps no longer shows them,
+// and warns on stderr for each password given there.
 void SetProcessArguments(int argc, char** argv);
 const std::vector<std::string>& ProcessArguments();
 // The full path of the running executable.

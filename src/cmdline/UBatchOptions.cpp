@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -32,6 +33,11 @@ void SetMode(const std::string& fileName, mode_t mode) {
 
 std::string ShellQuote(const std::string& text) {
     return "'" + ReplaceAll(text, "'", "'\\''") + "'";
+}
+
+std::string EngineHomePrefix() {
+    const char* home = std::getenv("DB2EMBED_HOME");
+    return home && *home ? std::string("DB2EMBED_HOME=") + ShellQuote(home) + " " : "";
 }
 
 std::string MaskParamsPassword(const std::string& text) {
@@ -77,7 +83,7 @@ bool TBatchOptions::Validate() {
 
 std::string TBatchOptions::ScriptText() const {
     std::string program = ProgramFile.empty() ? ExecutablePath() : ProgramFile;
-    return "#!/bin/sh\n" + ShellQuote(program) + "  " + ParamName + "=" + ShellQuote(SessionFile) +
+    return "#!/bin/sh\n" + EngineHomePrefix() + ShellQuote(program) + "  " + ParamName + "=" + ShellQuote(SessionFile) +
            " logfile=" + ShellQuote(LogFile) + "\n";
 }
 

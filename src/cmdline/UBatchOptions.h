@@ -24,7 +24,7 @@ class TBatchOptions {
     std::string ProgramFile;  // the executable the script starts; the running one by default
 
   protected:
-    // "#!/bin/sh" and the one command line.
+    // "#!/bin/sh" and the one command line, with the embedded engine's folder when one is set.
     std::string ScriptText() const;
 };
 
@@ -44,5 +44,8 @@ class TLogonBatchOptions : public TBatchOptions {
 
 // The text as one word for a POSIX shell: in single quotes, each ' written '\''.
 std::string ShellQuote(const std::string& text);
+// "DB2EMBED_HOME='<folder>' " while DB2EMBED_HOME is set, else empty: put before a command written
+// now for an unattended run later, it makes that run find the same embedded databases.
+std::string EngineHomePrefix();
 // The logon parameter text with the first password value shown as six asterisks.
 std::string MaskParamsPassword(const std::string& text);

@@ -8,6 +8,34 @@
 namespace {
 
 const std::string kMarker = "# Marrowgate task: ";
+const std::string kEngineHome = "DB2EMBED_HOME=";
+
+// cron turns a % into a line break unless written \%; a backslash just before that \% would take the
+// escape itself, so such a % steps out of the quotes: '\%'.
+std::string CronEscaped(const std::string& shellText) {
+    std::string command;
+    for (char c : shellText) {
+        if (c == '%')
+            command += !command.empty() && command.back() == '\\' ? "'\\%'" : "\\%";
+        else
+            command += c;
+    }
+    return command;
+}
+
+// Where the first word of an escaped command ends: at a blank outside quotes.
+size_t FirstWordEnd(const std::string& command) {
+    bool quoted = false;
+    for (size_t i = 0; i < command.size(); ++i) {
+        if (command[i] == '\'')
+            quoted = !quoted;
+        else if (!quoted && command[i] == '\\')
+            ++i;
+        else if (!quoted && command[i] == ' ')
+            return i;
+    }
+    return command.size();
+}
 
 std::string WithoutLineEnd(const std::string& line) {
     size_t end = line.size();
@@ -41,9 +69,16 @@ void CheckSchedule(const std::string& schedule) {
 }  // namespace
 
 std::string TCronTask::ScriptFile() const {
-    // The reverse of TCronTable::CommandFor: '...' with '\'' for a quote, and \% or '\%' for a percent sign.
-    if (Command.size() < 2 || Command.front() != '\'' || Command.back() != '\'') return "";
-    std::string inner = Command.substr(1, Command.size() - 2);
+    // The reverse of TCronTable::CommandFor: the engine's folder first when set, then the script in
+    // '...' with '\'' for a quote, and \% or '\%' for a percent sign.
+    std::string command = Command;
+    if (StartsWith(command, kEngineHome)) {
+        size_t end = FirstWordEnd(command);
+        if (end == command.size()) return "";
+        command.erase(0, end + 1);
+    }
+    if (command.size() < 2 || command.front() != '\'' || command.back() != '\'') return "";
+    std::string inner = command.substr(1, command.size() - 2);
     std::string unquoted;
     for (size_t i = 0; i < inner.size();) {
         if (inner.compare(i, 4, "'\\%'") == 0 || inner.compare(i, 4, "'\\''") == 0) {
@@ -56,7 +91,7 @@ std::string TCronTask::ScriptFile() const {
             unquoted += inner[i++];
         }
     }
-    if (TCronTable::CommandFor(unquoted) != Command) return "";
+    if (CronEscaped(ShellQuote(unquoted)) != command) return "";
     return unquoted;
 }
 
@@ -148,14 +183,5 @@ void TCronTable::Remove(const std::string& name) {
 }
 
 std::string TCronTable::CommandFor(const std::string& scriptFile) {
-    // cron turns a % into a line break unless written \%; a backslash just before that \% would
-    // take the escape itself, so such a % steps out of the quotes: '\%'.
-    std::string command;
-    for (char c : ShellQuote(scriptFile)) {
-        if (c == '%')
-            command += command.back() == '\\' ? "'\\%'" : "\\%";
-        else
-            command += c;
-    }
-    return command;
+    return CronEscaped(EngineHomePrefix() + ShellQuote(scriptFile));
 }

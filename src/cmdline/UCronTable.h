@@ -31,7 +31,8 @@ class TCronTable {
     void SetSchedule(const std::string& name, const std::string& schedule);
     void Remove(const std::string& name);
 
-    // The command that runs the script: one single-quoted word, with cron's "%" escaped.
+    // The command that runs the script: one single-quoted word, with cron's "%" escaped, after
+    // DB2EMBED_HOME='<folder>' while that is set, so the run finds the same embedded databases.
     static std::string CommandFor(const std::string& scriptFile);
 
   private:

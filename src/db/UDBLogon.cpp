@@ -34,6 +34,21 @@ void TDBLogon::ConnectOrRaise(const std::string& prefix) {
     }
 }
 
+void TDBLogon::ConnectCreating() {
+    TDalOptions creating = FLogonOption->CreateDatabaseOptions();
+    for (const auto& [name, value] : creating) FConnection->SpecificOptions[name] = value;
+    auto forget = [&] {
+        for (const auto& option : creating) FConnection->SpecificOptions.erase(option.first);
+    };
+    try {
+        FConnection->Connect();
+    } catch (...) {
+        forget();
+        throw;
+    }
+    forget();
+}
+
 void TDBLogon::AssignTo() {
     const TSSHConnectionOption& option = *FLogonOption->SSH;
     FSSHConnection->SSHHost = option.SSHHost;
@@ -78,11 +93,14 @@ bool TDBLogon::LogonByParams(const TNameValueList& params) {
     return FConnection->Connected();
 }
 
-bool TDBLogon::LogonBySettings(const std::string& side) {
+bool TDBLogon::LogonBySettings(const std::string& side, bool create) {
     Disconnect();  // new settings never reach an open connection
     AssignTo();
     if (FLogonOption->UseSSH) OpenTunnel();
-    FConnection->Connect();
+    if (create)
+        ConnectCreating();
+    else
+        FConnection->Connect();
     if (!FConnection->Connected()) return false;
     std::string name = GetConnectionName();
     FLogonOption->SaveToRegistry(name);

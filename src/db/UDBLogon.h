@@ -29,8 +29,9 @@ public:
     bool LogonByParams(const TNameValueList& params);
     // The logon dialog's path, after it wrote its controls into the settings: opens the tunnel
     // when UseSSH is on, connects (errors pass through as they are) and, when connected, remembers
-    // the database in the settings store as the last one used for `side`.
-    bool LogonBySettings(const std::string& side);
+    // the database in the settings store as the last one used for `side`. With `create` this one
+    // connect creates the database (the dialog's explicit choice); later reconnects do not.
+    bool LogonBySettings(const std::string& side, bool create = false);
     // Tests the connection with the dialect's test statement and reopens it when needed; an error
     // goes to OnShowError (a message box in window mode). Returns the connected state.
     bool CheckConnection();
@@ -48,6 +49,8 @@ public:
 private:
     void AskMissingPassword();
     void ConnectOrRaise(const std::string& prefix);
+    // Connects with the kind's create options, which the connection keeps for this connect only.
+    void ConnectCreating();
     // The logon settings to the connection and the tunnel.
     void AssignTo();
     // Opens the tunnel to the connection's host and port and points the connection at its local end.

@@ -8,6 +8,7 @@
 
 #include "db/UNameValueList.h"
 #include "db/USSHConnectionOption.h"
+#include "platform/dal/UDalProvider.h"
 #include "platform/os/UObject.h"
 
 class TUniConnection;
@@ -62,6 +63,9 @@ public:
 
     virtual void AssignFromConnection(const TUniConnection& connection) = 0;
     virtual void AssignToConnection(TUniConnection& connection) const = 0;
+    // The connection options with which the kind's provider creates the database while connecting:
+    // only the logon dialog's explicit choice asks for them, a logon never creates by itself.
+    virtual TDalOptions CreateDatabaseOptions() const = 0;
     virtual std::string GetDBType() const = 0;
     // Whether a logon of this kind cannot go without a password (an Access file mostly has none).
     virtual bool NeedsPassword() const { return false; }

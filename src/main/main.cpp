@@ -21,6 +21,7 @@ const char* const Usage =
     "Without LOGON parameters the session's SourceDB and TargetDB sections are used.\n"
     "A DB2 password not given comes from MARROWGATE_PASSWORD or a prompt on the terminal,\n"
     "the passphrase of a section's SSHKeyFile from MARROWGATE_SSH_PASSPHRASE or a prompt.\n"
+    "A logon never creates a database: see db2embed create database.\n"
     "Progress is drawn on stderr when it is a terminal; quiet=1 turns it off.\n"
     "Exit status: 0 success, 1 failure, 2 usage error, 3 rows rejected. See marrowgate(1).\n";
 

@@ -16,8 +16,9 @@ const char* SqlToolUsage =
     "       marrowgate-sql --provider NAME --database DB ... --file PATH|-\n"
     "--file runs the \";\"-separated statements of PATH (or of standard input) in one transaction and\n"
     "stops at the first failing statement. A new Access file: --option CreateIfMissing=True; it gets\n"
-    "a database password only from MARROWGATE_NEW_PASSWORD.\n"
-    "The password comes from MARROWGATE_PASSWORD or, with --user, from a prompt.\n"
+    "a database password only from MARROWGATE_NEW_PASSWORD. A new embedded DB2 database:\n"
+    "--option CreateDatabase=True. Nothing else creates a database.\n"
+    "The password comes from MARROWGATE_PASSWORD (or DB2EMBED_PASSWORD) or, with --user, from a prompt.\n"
     "Metadata kinds: Tables, Columns, Indexes, IndexColumns, SpecialColumns; on Access also ForeignKeys\n"
     "and LinkedTables. Options take their value as the next argument or after \"=\" (--provider=DB2).\n"
     "Exit status: 0 done, 1 the database refused or failed, 2 a usage error.\n";

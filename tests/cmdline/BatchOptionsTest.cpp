@@ -145,6 +145,25 @@ TEST(BatchOptionsTest, ScriptQuotesEveryValueForTheShell) {
     EXPECT_EQ(ReadFileText(options->SessionFile).find("=pw\r"), std::string::npos);
 }
 
+// An unattended run, with none of the caller's environment, finds the engine folder the script was
+// written with.
+TEST(BatchOptionsTest, ScriptCarriesTheEngineFolderSetWhenWritten) {
+    TTempDir dir;
+    std::string printHome = dir.File("print home");
+    WriteFileText(printHome, "#!/bin/sh\nprintf '%s' \"${DB2EMBED_HOME-unset}\"\n");
+    ::chmod(printHome.c_str(), 0755);
+    for (std::string home : {std::string(), dir.File("db2 it's $HOME 100%")}) {
+        TEnvironmentOverride environment;
+        environment.Set("DB2EMBED_HOME", home.empty() ? nullptr : home.c_str());
+        TLogonBatchOptions options;
+        options.PrefillFor(dir.File("s.uld"));
+        WriteFileText(options.SessionFile, "[Load]\r\n");
+        options.ProgramFile = printHome;
+        options.WriteBatchFile();
+        EXPECT_EQ(RunShell("env -u DB2EMBED_HOME sh " + ShellQuote(options.BatchFile)), home.empty() ? "unset" : home);
+    }
+}
+
 // The session file is replaced once, already at 0600 when it gets a password, and keeps no password
 // of a logon that is not to save it.
 TEST(BatchOptionsTest, SessionFileIsReplacedOnceAtItsFinalMode) {

@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "EmbeddedDatabase.h"
 #include "TestSshd.h"
 #include "TestSupport.h"
 #include "cmdline/UBatchOptions.h"
@@ -35,6 +36,7 @@ class CmdLineRunTest : public TTempHomeTest {
         TTempHomeTest::SetUp();
         ::setenv("DB2EMBED_HOME", Home.File("db2").c_str(), 1);
         ::unsetenv("MARROWGATE_DB2_CLI");
+        CreateEmbeddedDatabase("TESTDB", "alice", DB2Password);
         Source = Home.File("source.mdb");
         Sql("Access", Source,
             "create table PEOPLE (ID integer, NAME text(20));"
@@ -90,9 +92,9 @@ class CmdLineRunTest : public TTempHomeTest {
         return run.Output;
     }
 
-    std::string LogonArgs(const std::string& password = DB2Password) const {
-        return " access_database=" + ShellQuote(Source) +
-               " db2_server=TESTDB db2_username=alice db2_port=50000 db2_password=" + ShellQuote(password);
+    // The logons without the DB2 password, which Marrowgate() hands over in the environment.
+    std::string LogonArgs() const {
+        return " access_database=" + ShellQuote(Source) + " db2_server=TESTDB db2_username=alice db2_port=50000";
     }
 
     // The logons of the test's databases, as a session file's sections keep them.
@@ -110,9 +112,10 @@ class CmdLineRunTest : public TTempHomeTest {
         return db2;
     }
 
-    TRun Marrowgate(const std::string& args) {
-        return Shell(std::string(MG_BIN_DIR) + "/marrowgate " + args);
+    static std::string MarrowgateCommand() {
+        return "MARROWGATE_PASSWORD=" + ShellQuote(DB2Password) + " " + MG_BIN_DIR + "/marrowgate ";
     }
+    TRun Marrowgate(const std::string& args) { return Shell(MarrowgateCommand() + args); }
 
     std::string Log() const { return ReadFileText(Home.File("run.log")); }
     std::string LogArg() const { return " logfile=" + ShellQuote(Home.File("run.log")); }
@@ -159,8 +162,7 @@ TEST_F(CmdLineRunTest, LocalDatabaseWithoutPort) {
 }
 
 TEST_F(CmdLineRunTest, ProgressIsDrawnOnATerminalOnly) {
-    std::string command =
-        std::string(MG_BIN_DIR) + "/marrowgate session=" + ShellQuote(Session) + LogArg() + LogonArgs();
+    std::string command = MarrowgateCommand() + "session=" + ShellQuote(Session) + LogArg() + LogonArgs();
     // script gives the program a pseudo-terminal and copies what it draws to our pipe.
     auto onTerminal = [&](const std::string& extra) {
         return Shell("script -qec " + ShellQuote(command + extra) + " /dev/null");
@@ -242,7 +244,7 @@ TEST_F(CmdLineRunTest, ASessionFileSavedAsUtf16Runs) {
 }
 
 TEST_F(CmdLineRunTest, WrongDB2PasswordIsNeverShown) {
-    TRun run = Marrowgate("session=" + ShellQuote(Session) + LogArg() + LogonArgs("Wrong-Secret-7"));
+    TRun run = Marrowgate("session=" + ShellQuote(Session) + LogArg() + LogonArgs() + " db2_password=Wrong-Secret-7");
     EXPECT_EQ(run.Status, 1);
     EXPECT_NE(Log().find("[error]\tCan not via cmd login database "), std::string::npos) << Log();
     EXPECT_NE(run.Errors.find("Can not via cmd login database "), std::string::npos) << run.Errors;
@@ -302,11 +304,43 @@ TEST_F(CmdLineRunTest, PasswordFromTheEnvironment) {
     EXPECT_EQ(detached.Status, 1) << detached.Errors;
     EXPECT_NE(detached.Errors.find("Can not via cmd login database TESTDB"), std::string::npos) << detached.Errors;
 
-    ::setenv("MARROWGATE_PASSWORD", DB2Password, 1);
-    TRun fromEnvironment = Marrowgate(run);
-    ::unsetenv("MARROWGATE_PASSWORD");
-    EXPECT_EQ(fromEnvironment.Status, 0) << fromEnvironment.Errors;
-    EXPECT_EQ(DB2Rows(), "ID,NAME\n1,Ann\n2,Bobby\n");
+    // Either name of the one password variable; MARROWGATE_PASSWORD wins.
+    for (const std::string& environment : {"MARROWGATE_PASSWORD=" + ShellQuote(DB2Password),
+                                          "DB2EMBED_PASSWORD=" + ShellQuote(DB2Password),
+                                          "MARROWGATE_PASSWORD=" + ShellQuote(DB2Password) + " DB2EMBED_PASSWORD=x"}) {
+        TRun fromEnvironment = Shell(environment + " " + MG_BIN_DIR + "/marrowgate " + run);
+        EXPECT_EQ(fromEnvironment.Status, 0) << environment << "\n" << fromEnvironment.Errors;
+        EXPECT_EQ(fromEnvironment.Errors, "");
+    }
+    EXPECT_EQ(DB2Rows(), "ID,NAME\n1,Ann\n1,Ann\n1,Ann\n2,Bobby\n2,Bobby\n2,Bobby\n");
+
+    // A password given on the command line still works, with a warning.
+    TRun onCommandLine = Marrowgate(run + " db2_password=" + ShellQuote(DB2Password));
+    EXPECT_EQ(onCommandLine.Status, 0) << onCommandLine.Errors;
+    EXPECT_EQ(onCommandLine.Errors, "warning: a password on the command line can be seen by other users; set "
+                                    "MARROWGATE_PASSWORD instead.\n");
+}
+
+// A mistyped file or database name fails the logon; nothing is created in its place.
+TEST_F(CmdLineRunTest, MissingDatabasesFailAndAreNotCreated) {
+    const std::string missingFile = Home.File("sorce.mdb");
+    struct Case {
+        std::string Logon;
+        std::string Error;
+        std::string NotCreated;
+    } cases[] = {
+        {" access_database=" + ShellQuote(missingFile) + " db2_server=TESTDB db2_username=alice",
+         "Cannot open Access database " + missingFile + ": file not found", missingFile},
+        {" access_database=" + ShellQuote(Source) + " db2_server=TESTBD db2_username=alice",
+         "SQL1013N  The database alias name or database name \"TESTBD\" could not be found.",
+         Home.File("db2/TESTBD.db2e")},
+    };
+    for (const Case& c : cases) {
+        TRun run = Marrowgate("session=" + ShellQuote(Session) + LogArg() + c.Logon);
+        EXPECT_EQ(run.Status, 1) << c.Logon;
+        EXPECT_NE(run.Errors.find(c.Error), std::string::npos) << run.Errors;
+        EXPECT_FALSE(std::filesystem::exists(c.NotCreated)) << c.NotCreated;
+    }
 }
 
 // A session reaches its database through an SSH tunnel opened by key. The passphrase comes from

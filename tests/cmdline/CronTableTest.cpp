@@ -110,7 +110,8 @@ TEST(CronTableTest, RefusesBadTasks) {
 }
 
 TEST(CronTableTest, ScriptFileIsEmptyForCommandsItDidNotWrite) {
-    for (const char* command : {"/usr/bin/x", "'/a' '/b'", "'/a'b'", "'100%'"}) {
+    for (const char* command : {"/usr/bin/x", "'/a' '/b'", "'/a'b'", "'100%'", "DB2EMBED_HOME='/h'", "X='/h' '/a'",
+                                "DB2EMBED_HOME='/h' '/a' '/b'"}) {
         TCronTask task{"t", "@daily", command, true};
         EXPECT_EQ(task.ScriptFile(), "") << command;
     }
@@ -146,6 +147,22 @@ std::string Output(const std::string& command) {
 }
 
 }  // namespace
+
+// The task runs with the engine folder set when it was added: cron's environment has none.
+TEST(CronTableTest, CommandsCarryTheEngineFolderSetWhenWritten) {
+    TTempDir dir;
+    const std::string script = dir.File("it's 100%.sh");
+    WriteFileText(script, "#!/bin/sh\nprintf '%s' \"${DB2EMBED_HOME-unset}\"\n");
+    ::chmod(script.c_str(), 0755);
+    for (std::string home : {std::string(), dir.File("db2 it's a\\%b $HOME")}) {
+        TEnvironmentOverride environment;
+        environment.Set("DB2EMBED_HOME", home.empty() ? nullptr : home.c_str());
+        const std::string command = TCronTable::CommandFor(script);
+        EXPECT_EQ(Output("env -u DB2EMBED_HOME sh -c " + ShellQuote(AsCronRunsIt(command))), home.empty() ? "unset" : home)
+            << command;
+        EXPECT_EQ((TCronTask{"t", "@daily", command, true}.ScriptFile()), script) << command;
+    }
+}
 
 // A task's command runs its script whatever percent signs and backslashes the name holds.
 TEST(CronTableTest, CommandsRunTheirScriptUnderCron) {

@@ -1,4 +1,5 @@
 // Logons, dictionaries and statement execution against a real Access file and the embedded DB2 engine.
+#include "EmbeddedDatabase.h"
 #include "TestSshd.h"
 #include "TestSupport.h"
 #include "db/UDBObjectFactory.h"
@@ -19,6 +20,7 @@ protected:
         TTempHomeTest::SetUp();
         RegisterAccessDBClasses();
         RegisterDB2DBClasses();
+        CreateEmbeddedDatabase("TESTDB", "admin", "pw");
     }
 
     // A session file whose TargetDB section logs on to the embedded database TESTDB.
@@ -98,10 +100,6 @@ TEST_F(DatabaseFactoryTest, LogonFailuresNameTheDatabase) {
     std::string error = ErrorOf([&] { access.GetLogon().LogonByParams(params); });
     EXPECT_EQ(error.rfind("Can not via cmd login database " + Home.File("missing.mdb") + ". ", 0), 0u) << error;
 
-    {
-        TDBObjectFactory db2("DB2");
-        ASSERT_TRUE(db2.GetLogon().LogonByIni(Db2Section("pw"), "TargetDB"));  // creates TESTDB as admin/pw
-    }
     TDBObjectFactory db2("DB2");
     error = ErrorOf([&] { db2.GetLogon().LogonByIni(Db2Section("wrong"), "TargetDB"); });
     EXPECT_EQ(error.rfind("Can not via ini login database TESTDB. ", 0), 0u) << error;

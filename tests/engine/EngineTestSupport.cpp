@@ -6,6 +6,8 @@
 
 #include <cstdlib>
 
+#include "EmbeddedDatabase.h"
+
 #include "app/UAppObjects.h"
 #include "db/UDBLogon.h"
 #include "db/UDBObjectFactory.h"
@@ -89,6 +91,7 @@ void EngineTest::SetUp() {
     RegisterAccessProvider();
     RegisterDB2DalProvider();
     RunStartupModules();
+    CreateEmbeddedDatabase("TESTDB", "alice", DB2Password);
 }
 
 void EngineTest::TearDown() {

@@ -1,6 +1,7 @@
 // Readers made by the convert factory, and the DB2 reader against the embedded engine.
 #include <filesystem>
 
+#include "EmbeddedDatabase.h"
 #include "ReadTestSupport.h"
 #include "app/USettings.h"
 #include "db/UDBObjectFactory.h"
@@ -19,6 +20,7 @@ protected:
         FDB2.Database = "READTEST";
         FDB2.Username = "reader";
         FDB2.Password = "secret";
+        CreateEmbeddedDatabase(FDB2.Database, FDB2.Username, FDB2.Password);
         FDB2.Connect();
         Exec("create table T (ID integer, D decimal(31,10), B bigint, X double, S varchar(10), TS timestamp,"
              " DA date, TI time, VB varchar(4) for bit data)");

@@ -3,6 +3,7 @@
 #include <map>
 #include <set>
 
+#include "EmbeddedDatabase.h"
 #include "TestSupport.h"
 #include "app/ULogger.h"
 #include "app/UMemoryLogAppender.h"
@@ -88,6 +89,7 @@ class CreateDestTableTest : public TTempHomeTest {
         FDB2.Database = "MGTEST";
         FDB2.Username = "tester";
         FDB2.Password = "secret";
+        CreateEmbeddedDatabase(FDB2.Database, FDB2.Username, FDB2.Password);
         FDB2.Connect();
         FExecutor.SetConnection(&FDB2);
     }

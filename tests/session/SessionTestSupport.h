@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 
+#include "EmbeddedDatabase.h"
 #include "TestSupport.h"
 #include "app/UAppObjects.h"
 #include "db/UDBObjectFactory.h"
@@ -39,6 +40,7 @@ class SessionDBTest : public TTempHomeTest {
         db2.Database = "TESTDB";
         db2.Username = "tester";
         db2.Password = "secret";
+        CreateEmbeddedDatabase(db2.Database, db2.Username, db2.Password);
         db2.Connect();
         SourceConvert.SetConnection(&Source->GetConnection());
         DestConvert.SetConnection(&db2);

@@ -51,6 +51,10 @@ void TAccessDBLogonOption::AssignToConnection(TUniConnection& connection) const 
     connection.SpecificOptions["DriverVersion"] = extension == ".accdb" ? "dvAccdb" : "dvAuto";
 }
 
+TDalOptions TAccessDBLogonOption::CreateDatabaseOptions() const {
+    return {{"CreateIfMissing", "True"}, {"NewPassword", Password}};
+}
+
 void TAccessDBLogonOption::LoadKindFromRegistry(const std::string& key) {
     Username = RegGetText(key, "Username");
     Database = RegGetText(key, "Database");

@@ -11,6 +11,8 @@ public:
     std::string GetParamsText() const override;
     void AssignFromConnection(const TUniConnection& connection) override;
     void AssignToConnection(TUniConnection& connection) const override;
+    // A new empty file in the format of its extension; the password becomes its database password.
+    TDalOptions CreateDatabaseOptions() const override;
     std::string GetDBType() const override { return "Access"; }
 
 protected:

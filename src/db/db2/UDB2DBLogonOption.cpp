@@ -83,6 +83,8 @@ void TDB2DBLogonOption::AssignToConnection(TUniConnection& connection) const {
     connection.SpecificOptions["UseUnicode"] = UseUnicode;
 }
 
+TDalOptions TDB2DBLogonOption::CreateDatabaseOptions() const { return {{"CreateDatabase", "True"}}; }
+
 std::string TDB2DBLogonOption::GetConnectionName(const TUniConnection&) const {
     if (Protocol == "Standard") return Username + "@" + Database;
     return Username + "@" + Hostname + ":" + Port + ":" + Database;

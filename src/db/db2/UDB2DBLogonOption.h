@@ -16,6 +16,8 @@ public:
     void AssignFromConnection(const TUniConnection& connection) override;
     // Fails with "db2_port: '<text>' is not a number" when Port is no number, before anything is set.
     void AssignToConnection(TUniConnection& connection) const override;
+    // What the embedded engine takes to create the database; a server's DB2 has no such option.
+    TDalOptions CreateDatabaseOptions() const override;
     std::string GetDBType() const override { return "DB2"; }
     bool NeedsPassword() const override { return true; }
     // user@database for "Standard", else user@host:port:database.

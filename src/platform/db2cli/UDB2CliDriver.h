@@ -4,6 +4,8 @@
 // engine follows the same conventions, so nothing else in the provider names them.
 #include <sql.h>
 
+#include "platform/db2embed/Db2Embed.h"
+
 namespace DB2CliDriver {
 // Where a client driver folder keeps its CLI library.
 inline const char* const LibraryInDriverFolder = "/lib/libdb2.so";
@@ -19,6 +21,10 @@ inline const char* const ProtocolKeyword = "PROTOCOL";
 inline const char* const ProtocolValue = "TCPIP";
 inline const char* const UserKeyword = "UID";
 inline const char* const PasswordKeyword = "PWD";
+
+// Connection attribute of the embedded engine that makes the connect create the database; the IBM
+// driver has none (its databases are made on the server).
+constexpr SQLINTEGER CreateDatabaseAttribute = SQL_ATTR_CREATE_DATABASE;
 
 // Driver messages usually end in "SQLSTATE=xxxxx"; others get it appended in this form.
 inline const char* const SqlStateSuffix = " SQLSTATE=";

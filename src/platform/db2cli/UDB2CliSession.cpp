@@ -60,6 +60,11 @@ TDB2CliSession::TDB2CliSession(std::shared_ptr<const TDB2CliLibrary> library, co
 
 void TDB2CliSession::Connect(const TUniConnection& connection) {
     const TDB2CliApi& api = Api();
+    auto create = connection.SpecificOptions.find("CreateDatabase");
+    if (create != connection.SpecificOptions.end() && StrToBoolDef(create->second, false))
+        CheckCli(api, api.SQLSetConnectAttr(FDbc.Get(), DB2CliDriver::CreateDatabaseAttribute,
+                                            reinterpret_cast<SQLPOINTER>(SQL_TRUE), 0),
+                 SQL_HANDLE_DBC, FDbc.Get(), "SQLSetConnectAttr");
     SQLRETURN rc;
     std::string host = Trim(connection.Server);
     if (!host.empty()) {

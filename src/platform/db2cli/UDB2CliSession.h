@@ -18,7 +18,8 @@ std::string DB2ConnectionString(const std::string& database, const std::string& 
 class TDB2CliSession : public TDalSession {
 public:
     // Loads the library and connects: with SQLDriverConnect when the connection names a server,
-    // else with SQLConnect to the database alias. Failures never show the password.
+    // else with SQLConnect to the database alias; the option "CreateDatabase=True" makes the embedded
+    // engine create the database instead. Failures never show the password.
     TDB2CliSession(std::shared_ptr<const TDB2CliLibrary> library, const TUniConnection& connection);
     ~TDB2CliSession() override;
 

@@ -7,8 +7,10 @@
 //  - Handles (environment, connection, statement), SQLConnect / SQLDriverConnect (DATABASE, UID, PWD;
 //    HOSTNAME, PORT, PROTOCOL accepted and ignored), autocommit on/off, SQLEndTran.
 //  - A database alias names a file under $DB2EMBED_HOME (default $XDG_DATA_HOME/db2embed); a name with a
-//    '/' is a path. A missing database is created on first connect, owned by that user with a salted
-//    password hash; later connects must give the owner and the password (else SQL30082N).
+//    '/' is a path. Connecting to a missing database fails with SQL1013N; a database is created only by
+//    a connect with SQL_ATTR_CREATE_DATABASE on (SQL1005N when it exists, SQL30082N reason 3 without
+//    a password), owned by that user with a salted password hash; later connects must give the owner
+//    and the password (else SQL30082N).
 //  - SQLExecDirect, SQLPrepare/SQLExecute with '?' markers, SQLBindParameter (char, wide char, integers,
 //    double, float, binary, date/time/timestamp structs, NULL by indicator), SQLNumParams,
 //    SQLDescribeParam (the column a marker is assigned to or the type it is cast to), SQLNumResultCols,
@@ -54,3 +56,6 @@
 #ifndef SQL_ATTR_CURRENT_SCHEMA
 #define SQL_ATTR_CURRENT_SCHEMA 1254
 #endif
+
+// The engine's own connection attribute: SQL_TRUE makes the next connect create the database.
+#define SQL_ATTR_CREATE_DATABASE (SQL_DRIVER_CONN_ATTR_BASE + 0x100)

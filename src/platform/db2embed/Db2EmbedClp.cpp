@@ -1,52 +1,45 @@
 // db2embed: a small command line processor for the embedded engine.
 //   db2embed [-u USER] [-c] [-t] [+c] [-f FILE] DATABASE [SQL ...]
+//   db2embed [-u USER] create database NAME
 // Runs each SQL argument, or the ";"-ended statements of a script (FILE or stdin), and prints result sets
 // as aligned text (or CSV with -c). +c runs everything as one unit of work that COMMIT and ROLLBACK
-// statements end. The password comes from DB2EMBED_PASSWORD or a prompt, never argv.
-#include <cstdio>
+// statements end. Only "create database" makes a new database. The password comes from the environment
+// or a prompt, never argv.
 #include <cstring>
 #include <fstream>
 #include <iostream>
 #include <string>
-#include <termios.h>
-#include <unistd.h>
+#include <strings.h>
 #include <vector>
 
 #include "Db2Embed.h"
 #include "UDb2Sql.h"
 #include "UDb2SqlLexer.h"
+#include "platform/os/UPasswordPrompt.h"
 
 namespace {
 
 void Usage(std::ostream& out = std::cerr)
 {
     out << "usage: db2embed [-u USER] [-c] [-t] [+c] [-f FILE] DATABASE [SQL ...]\n"
+                 "       db2embed [-u USER] create database NAME\n"
                  "  Statements come from the arguments or, without any, from FILE or stdin (ended by \";\",\n"
                  "  which -t states explicitly). -c prints CSV. +c turns autocommit off: COMMIT and ROLLBACK\n"
                  "  end the unit of work, which is committed at the end of the run.\n"
-                 "  The password is read from DB2EMBED_PASSWORD or prompted for when -u is given.\n";
+                 "  A database must exist: \"create database\" makes one, owned by USER (default: you).\n"
+                 "  The password is read from MARROWGATE_PASSWORD (or DB2EMBED_PASSWORD) or prompted for\n"
+                 "  when -u is given; a new database is never made without one.\n";
 }
 
-std::string PromptPassword()
+// A new database's password: from the environment, else typed twice at the terminal.
+std::string NewPassword()
 {
-    FILE* tty = std::fopen("/dev/tty", "r+");
-    if (!tty) return "";
-    std::fputs("Password: ", tty);
-    std::fflush(tty);
-    termios old{};
-    bool restore = tcgetattr(fileno(tty), &old) == 0;
-    if (restore) {
-        termios quiet = old;
-        quiet.c_lflag &= ~ECHO;
-        tcsetattr(fileno(tty), TCSANOW, &quiet);
+    if (std::optional<std::string> password = EnvironmentPassword()) return *password;
+    std::string password = PromptPassword("Password: ");
+    if (!password.empty() && PromptPassword("Repeat password: ") != password) {
+        std::cerr << "The two passwords differ.\n";
+        return "";
     }
-    char buf[512] = {};
-    if (!std::fgets(buf, sizeof buf, tty)) buf[0] = '\0';
-    if (restore) tcsetattr(fileno(tty), TCSANOW, &old);
-    std::fputs("\n", tty);
-    std::fclose(tty);
-    std::string password = buf;
-    while (!password.empty() && (password.back() == '\n' || password.back() == '\r')) password.pop_back();
     return password;
 }
 
@@ -175,6 +168,40 @@ bool RunStatement(SQLHDBC dbc, const std::string& sql, bool csv, size_t line)
     return ok;
 }
 
+// Connects (or creates the database); prints the diagnostics and returns false when that fails.
+bool Connect(SQLHDBC dbc, std::string database, std::string user, std::string password, bool create)
+{
+    if (create)
+        SQLSetConnectAttr(dbc, SQL_ATTR_CREATE_DATABASE, reinterpret_cast<SQLPOINTER>(SQL_TRUE), 0);
+    SQLRETURN rc = SQLConnect(dbc, reinterpret_cast<SQLCHAR*>(database.data()), SQL_NTS,
+                              reinterpret_cast<SQLCHAR*>(user.data()), SQL_NTS,
+                              reinterpret_cast<SQLCHAR*>(password.data()), SQL_NTS);
+    if (rc == SQL_ERROR) PrintDiag(SQL_HANDLE_DBC, dbc);
+    return rc != SQL_ERROR;
+}
+
+// Runs the SQL arguments from `first` on, or else the script; false when a statement failed.
+bool RunStatements(SQLHDBC dbc, char** first, char** end, const std::string& scriptFile, bool csv)
+{
+    bool ok = true;
+    if (first != end) {
+        for (; first != end; ++first) ok = RunStatement(dbc, *first, csv, 0) && ok;
+        return ok;
+    }
+    std::ifstream file;
+    if (!scriptFile.empty()) file.open(scriptFile);
+    TStatementReader script(scriptFile.empty() ? std::cin : file);
+    std::string sql;
+    size_t line = 0;
+    while (script.Next(sql, line)) ok = RunStatement(dbc, sql, csv, line) && ok;
+    return ok;
+}
+
+bool IsWord(const char* arg, const char* word)
+{
+    return strcasecmp(arg, word) == 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -204,45 +231,38 @@ int main(int argc, char** argv)
         Usage();
         return 2;
     }
+    bool create = argc - i == 3 && IsWord(argv[i], "create") && IsWord(argv[i + 1], "database");
+    if (create) i += 2;
     std::string database = argv[i++];
+    if (!create && !scriptFile.empty() && i == argc && !std::ifstream(scriptFile)) {
+        std::cerr << "DB21004E  You cannot specify an input file \"" << scriptFile << "\" that cannot be read.\n";
+        return 8;
+    }
     std::string password;
-    if (const char* env = std::getenv("DB2EMBED_PASSWORD")) password = env;
-    else if (!user.empty()) password = PromptPassword();
+    if (create) password = NewPassword();
+    else if (std::optional<std::string> fromEnvironment = EnvironmentPassword()) password = *fromEnvironment;
+    else if (!user.empty()) password = PromptPassword("Password: ");
+    if (create && password.empty()) {
+        std::cerr << "db2embed: a new database needs a password: set MARROWGATE_PASSWORD or type one at the prompt.\n";
+        return 8;
+    }
 
     SQLHENV env;
     SQLHDBC dbc;
     SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &env);
     SQLAllocHandle(SQL_HANDLE_DBC, env, &dbc);
-    SQLRETURN rc = SQLConnect(dbc, reinterpret_cast<SQLCHAR*>(database.data()), SQL_NTS,
-                              reinterpret_cast<SQLCHAR*>(user.data()), SQL_NTS,
-                              reinterpret_cast<SQLCHAR*>(password.data()), SQL_NTS);
-    if (rc == SQL_ERROR) {
-        PrintDiag(SQL_HANDLE_DBC, dbc);
-        return 8;
+    bool connected = Connect(dbc, database, user, password, create);
+    bool ok = connected;
+    if (connected && create) {
+        std::cout << "DB20000I  The CREATE DATABASE command completed successfully.\n";
+    } else if (connected) {
+        if (!autoCommit)
+            SQLSetConnectAttr(dbc, SQL_ATTR_AUTOCOMMIT, reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_OFF), 0);
+        ok = RunStatements(dbc, argv + i, argv + argc, scriptFile, csv);
+        SQLEndTran(SQL_HANDLE_DBC, dbc, SQL_COMMIT);
     }
-    if (!autoCommit)
-        SQLSetConnectAttr(dbc, SQL_ATTR_AUTOCOMMIT, reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_OFF), 0);
-    bool ok = true;
-    if (i < argc) {
-        for (; i < argc; ++i) ok = RunStatement(dbc, argv[i], csv, 0) && ok;
-    } else {
-        std::ifstream file;
-        if (!scriptFile.empty()) {
-            file.open(scriptFile);
-            if (!file) {
-                std::cerr << "DB21004E  You cannot specify an input file \"" << scriptFile
-                          << "\" that cannot be read.\n";
-                return 8;
-            }
-        }
-        TStatementReader script(scriptFile.empty() ? std::cin : file);
-        std::string sql;
-        size_t line = 0;
-        while (script.Next(sql, line)) ok = RunStatement(dbc, sql, csv, line) && ok;
-    }
-    SQLEndTran(SQL_HANDLE_DBC, dbc, SQL_COMMIT);
-    SQLDisconnect(dbc);
+    if (connected) SQLDisconnect(dbc);
     SQLFreeHandle(SQL_HANDLE_DBC, dbc);
     SQLFreeHandle(SQL_HANDLE_ENV, env);
-    return ok ? 0 : 4;
+    return !connected ? 8 : ok ? 0 : 4;
 }

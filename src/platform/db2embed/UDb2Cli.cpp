@@ -71,6 +71,7 @@ struct TConn : THandle {
     std::unique_ptr<TDb2Catalog> Catalog;
     TDb2Session Session;
     bool AutoCommit = true;
+    bool CreateDatabase = false; // SQL_ATTR_CREATE_DATABASE: the next connect makes a new database
     std::string Alias;
     std::set<TStmt*> Stmts;
 };
@@ -190,19 +191,21 @@ void MakeFolders(const std::string& path)
         if (pos == path.size() || path[pos] == '/') mkdir(path.substr(0, pos).c_str(), 0700);
 }
 
+TDb2Error NotFound(const std::string& name)
+{
+    return TDb2Error("42705", -1013, "The database alias name or database name \"" + name + "\" could not be found.");
+}
+
+// The file of a database: an alias names one in the data folder, a name with a '/' is a path.
 std::string DatabasePath(const std::string& name)
 {
     if (name.find('/') != std::string::npos) return name;
-    // An alias names a file in the data folder; anything that could leave that folder is refused.
+    // Anything that could leave the data folder is refused.
     bool valid = !name.empty() && name.size() <= 64;
     for (char c : name)
         if (!std::isalnum(static_cast<unsigned char>(c)) && c != '_' && c != '@' && c != '#' && c != '$') valid = false;
-    if (!valid)
-        throw TDb2Error("42705", -1013, "The database alias name or database name \"" + name +
-                                            "\" could not be found.");
-    std::string folder = DataFolder();
-    MakeFolders(folder);
-    return folder + "/" + Upper(name) + ".db2e";
+    if (!valid) throw NotFound(name);
+    return DataFolder() + "/" + Upper(name) + ".db2e";
 }
 
 std::string OsUser()
@@ -225,19 +228,64 @@ void RefuseForeignDatabase(sqlite3* db, const std::string& path)
         throw TDb2Error("58031", -1036, "\"" + path + "\" is not a database of this engine.");
 }
 
-void Connect(TConn* c, const std::string& database, std::string user, const std::string& password)
+bool HoldsCatalog(sqlite3* db)
+{
+    sqlite3_stmt* probe = nullptr;
+    sqlite3_prepare_v2(db, "SELECT 1 FROM sqlite_master WHERE name = 'db2_auth'", -1, &probe, nullptr);
+    bool found = sqlite3_step(probe) == SQLITE_ROW;
+    sqlite3_finalize(probe);
+    return found;
+}
+
+// Makes the file of a new database, private to its owner: it holds the password hash. A file left
+// empty by a create that did not finish may be taken.
+void CreateDatabaseFile(const std::string& path)
+{
+    int fd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    if (fd < 0)
+        throw TDb2Error("58031", -1031, "The database directory cannot be found on the indicated file system.  (" +
+                                            path + ": " + std::strerror(errno) + ")");
+    close(fd);
+}
+
+// Catalog and owner of a new database, in one transaction that a second creator waits for.
+void InitialiseDatabase(sqlite3* db, TDb2Catalog& catalog, const std::string& path, const std::string& name,
+                        const std::string& user, const std::string& password)
+{
+    ExecSql(db, "BEGIN IMMEDIATE");
+    try {
+        if (HoldsCatalog(db))
+            throw TDb2Error("42710", -1005, "The database alias \"" + name + "\" already exists in either the local "
+                                            "database directory or system database directory.");
+        RefuseForeignDatabase(db, path);
+        catalog.Bootstrap();
+        catalog.RecordOwner(Upper(user), password);
+        ExecSql(db, "COMMIT");
+    } catch (...) {
+        sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+        throw;
+    }
+    ExecSql(db, "PRAGMA journal_mode = WAL");
+}
+
+// Opens the database, or with `create` makes a new one: a connect never creates a database, so a
+// mistyped name fails instead of opening an empty one.
+void Connect(TConn* c, const std::string& database, std::string user, const std::string& password, bool create)
 {
     if (c->Db) throw TDb2Error("08002", CliNative, "Connection name in use.");
     if (database.empty())
         throw TDb2Error("08001", -1013, "The database alias name or database name \"\" could not be found.");
     std::string path = DatabasePath(database);
     if (user.empty()) user = OsUser();
-    // A new database file is private to its owner: it holds the password hash.
-    int fd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-    if (fd < 0)
-        throw TDb2Error("58031", -1031, "The database directory cannot be found on the indicated file system.  (" +
-                                            path + ": " + std::strerror(errno) + ")");
-    close(fd);
+    std::string name = database.find('/') == std::string::npos ? Upper(database) : database;
+    if (create) {
+        if (password.empty())
+            throw TDb2Error("08001", -30082, "Security processing failed with reason \"3\" (\"PASSWORD MISSING\").");
+        if (database.find('/') == std::string::npos) MakeFolders(DataFolder());
+        CreateDatabaseFile(path);
+    } else if (access(path.c_str(), F_OK) != 0) {
+        throw NotFound(name);
+    }
     sqlite3* db = nullptr;
     if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK) {
         std::string msg = db ? sqlite3_errmsg(db) : "out of memory";
@@ -252,27 +300,15 @@ void Connect(TConn* c, const std::string& database, std::string user, const std:
     sqlite3_extended_result_codes(db, 1);
     auto catalog = std::make_unique<TDb2Catalog>(db);
     ExecSql(db, "PRAGMA foreign_keys = ON; PRAGMA synchronous = NORMAL");
-    bool created = false;
-    sqlite3_stmt* probe = nullptr;
-    sqlite3_prepare_v2(db, "SELECT 1 FROM sqlite_master WHERE name = 'db2_auth'", -1, &probe, nullptr);
-    bool initialised = sqlite3_step(probe) == SQLITE_ROW;
-    sqlite3_finalize(probe);
-    if (!initialised) {
-        ExecSql(db, "BEGIN IMMEDIATE");
-        try {
-            RefuseForeignDatabase(db, path);
-            catalog->Bootstrap();
-            created = catalog->RecordOwner(Upper(user), password);
-            ExecSql(db, "COMMIT");
-        } catch (...) {
-            sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
-            throw;
-        }
-        ExecSql(db, "PRAGMA journal_mode = WAL");
-    }
-    if (!created && !catalog->CheckLogin(user, password))
+    if (create) {
+        InitialiseDatabase(db, *catalog, path, name, user, password);
+    } else if (!HoldsCatalog(db)) {
+        RefuseForeignDatabase(db, path);
+        throw NotFound(name);
+    } else if (!catalog->CheckLogin(user, password)) {
         throw TDb2Error("08001", -30082, "Security processing failed with reason \"24\" (\"USERNAME AND/OR "
                                          "PASSWORD INVALID\").");
+    }
     if (!catalog->IsCurrent()) {
         ExecSql(db, "BEGIN IMMEDIATE");
         try {
@@ -1257,7 +1293,7 @@ EXPORT SQLRETURN SQL_API SQLConnect(SQLHDBC hdbc, SQLCHAR* dsn, SQLSMALLINT dsnL
 {
     TConn* c = Cast<TConn>(hdbc, ConnMagic);
     return Run(c, [&] {
-        Connect(c, Str(dsn, dsnLen), Str(uid, uidLen), Str(pwd, pwdLen));
+        Connect(c, Str(dsn, dsnLen), Str(uid, uidLen), Str(pwd, pwdLen), c->CreateDatabase);
         return SQL_SUCCESS;
     });
 }
@@ -1271,7 +1307,7 @@ EXPORT SQLRETURN SQL_API SQLDriverConnect(SQLHDBC hdbc, SQLHWND, SQLCHAR* in, SQ
         auto keys = ParseConnectionString(text);
         std::string database = keys.count("DATABASE") ? keys["DATABASE"] : keys.count("DBALIAS") ? keys["DBALIAS"]
                                                                                                    : keys["DSN"];
-        Connect(c, database, keys["UID"], keys["PWD"]);
+        Connect(c, database, keys["UID"], keys["PWD"], c->CreateDatabase);
         // The connection string goes back without the password.
         std::string echo;
         for (const auto& [k, v] : keys)
@@ -1304,6 +1340,8 @@ EXPORT SQLRETURN SQL_API SQLSetConnectAttr(SQLHDBC hdbc, SQLINTEGER attr, SQLPOI
             c->AutoCommit = on;
         } else if (attr == SQL_ATTR_CURRENT_SCHEMA) {
             c->Session.Schema = Str(static_cast<SQLCHAR*>(value), len);
+        } else if (attr == SQL_ATTR_CREATE_DATABASE) {
+            c->CreateDatabase = reinterpret_cast<SQLULEN>(value) == SQL_TRUE;
         }
         return SQL_SUCCESS;
     });

@@ -14,7 +14,10 @@ std::optional<std::string> EnvironmentValue(const char* name) {
 
 }  // namespace
 
-std::optional<std::string> EnvironmentPassword() { return EnvironmentValue("MARROWGATE_PASSWORD"); }
+std::optional<std::string> EnvironmentPassword() {
+    if (auto value = EnvironmentValue("MARROWGATE_PASSWORD")) return value;
+    return EnvironmentValue("DB2EMBED_PASSWORD");
+}
 
 std::optional<std::string> EnvironmentPassphrase() { return EnvironmentValue("MARROWGATE_SSH_PASSPHRASE"); }
 

@@ -7,16 +7,11 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
-#include <filesystem>
 
 #include "db/UNameValueList.h"
 #include "db/access/UAccessDBLogonOption.h"
-#include "platform/access/jet/UJetDatabase.h"
-#include "platform/os/UErrors.h"
 #include "platform/os/UTextUtil.h"
 #include "ui/workbench/UDlgPrompts.h"
-
-namespace fs = std::filesystem;
 
 namespace {
 
@@ -85,14 +80,7 @@ bool TAccessLogonForm::ValidateInput() {
     return true;
 }
 
-void TAccessLogonForm::BeforeConnect() {
-    std::string file = FileName();
-    if (fs::exists(file)) return;
-    fs::path folder = fs::path(file).parent_path();
-    if (!folder.empty() && !fs::exists(folder))
-        throw EError("Directory \"" + folder.string() + "\" not exists.");
-    CreateNewAccessFile(file, FPassword->text().toStdString());
-}
+bool TAccessLogonForm::CreateRequested() const { return !FNewFile.empty() && FNewFile == FileName(); }
 
 std::string TAccessLogonForm::GetErrorHint() const {
     return "  Please close Access file \"" + FileName() + "\" if it opened in other program.";
@@ -123,14 +111,7 @@ void TAccessLogonForm::BrowseClicked() {
 
 void TAccessLogonForm::NewClicked() {
     QString file = DlgPrompts().ChooseFile(true, "New Access File", AccessFilter, "mdb");
-    if (!file.isEmpty()) FFile->setText(file);
-}
-
-void CreateNewAccessFile(const std::string& fileName, const std::string& password) {
-    TJetFormat format = LowerCase(fs::path(fileName).extension().string()) == ".accdb" ? TJetFormat::Ace12 : TJetFormat::Jet4;
-    try {
-        TJetDatabase::Create(fileName, format, password);
-    } catch (const std::exception& e) {
-        throw EError(std::string(e.what()) + "  Access file: " + fileName);
-    }
+    if (file.isEmpty()) return;
+    FFile->setText(file);
+    FNewFile = FileName();
 }

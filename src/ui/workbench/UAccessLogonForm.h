@@ -1,5 +1,6 @@
 #pragma once
-// TAccessLogonForm: the logon dialog of an Access file; a missing file is created empty on connect.
+// TAccessLogonForm: the logon dialog of an Access file. A missing file fails to connect; only a file
+// chosen with "New" (the destination side's button) is created, empty, by the connect.
 #include "ui/workbench/UDBLogonForm.h"
 
 class QCheckBox;
@@ -13,7 +14,7 @@ public:
 protected:
     void InitForm() override;
     bool ValidateInput() override;
-    void BeforeConnect() override;
+    bool CreateRequested() const override;
     std::string GetErrorHint() const override;
     void LoadControls(const TDBLogonOption& option) override;
     void SaveControls(TDBLogonOption& option) override;
@@ -23,6 +24,7 @@ private:
     void NewClicked();
     std::string FileName() const;
 
+    std::string FNewFile;  // the file "New" chose, while the file box still names it
     QLineEdit* FFile = nullptr;
     QPushButton* FNew = nullptr;
     QLineEdit* FUsername = nullptr;
@@ -30,7 +32,3 @@ private:
     QCheckBox* FUseUnicode = nullptr;
     QCheckBox* FSavePassword = nullptr;
 };
-
-// A new empty Access file: Jet 4 for ".mdb" (or any other extension), ACE for ".accdb"; the
-// password becomes the database password. Errors carry "  Access file: <file>".
-void CreateNewAccessFile(const std::string& fileName, const std::string& password);

@@ -72,6 +72,9 @@ TDB2LogonForm::TDB2LogonForm(QWidget* parent) : TDBLogonForm(parent) {
     FUseUnicode->setChecked(true);
     FSavePassword = new QCheckBox("Save Password", this);
     FSavePassword->setObjectName("chkSavePassword");
+    FCreateDatabase = new QCheckBox("Create new database", this);
+    FCreateDatabase->setObjectName("chkCreateDatabase");
+    FCreateDatabase->hide();
 
     FUseSSH = new QGroupBox("Use SSH Tunnel", this);
     FUseSSH->setObjectName("chkUseSSH");
@@ -112,6 +115,7 @@ TDB2LogonForm::TDB2LogonForm(QWidget* parent) : TDBLogonForm(parent) {
     checks->addWidget(FSavePassword);
     checks->addStretch(1);
     form->addRow(QString(""), checks);
+    form->addRow(QString(""), FCreateDatabase);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(form);
     layout->addWidget(FUseSSH);
@@ -154,7 +158,12 @@ void TDB2LogonForm::InitForm() {
         };
     }
     FillRecentDatabases();
+    FCreateDatabase->setVisible(Side() == "Dest");
 }
+
+bool TDB2LogonForm::CreateRequested() const { return !FCreateDatabase->isHidden() && FCreateDatabase->isChecked(); }
+
+void TDB2LogonForm::CreateDone() { FCreateDatabase->setChecked(false); }
 
 QString TDB2LogonForm::Protocol() const { return FTcpip->isChecked() ? FTcpip->text() : FStandard->text(); }
 

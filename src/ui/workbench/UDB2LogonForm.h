@@ -1,6 +1,7 @@
 #pragma once
 // TDB2LogonForm: the logon dialog of a DB2 database (catalogued alias or host and port), with the
-// optional SSH tunnel and the DB2 client driver folder.
+// optional SSH tunnel and the DB2 client driver folder. On the destination side "Create new database"
+// makes the connect create it in the embedded engine; otherwise a missing database fails.
 #include "ui/workbench/UDBLogonForm.h"
 
 class QCheckBox;
@@ -21,6 +22,8 @@ public:
 protected:
     void InitForm() override;
     bool ValidateInput() override;
+    bool CreateRequested() const override;
+    void CreateDone() override;
     void LoadControls(const TDBLogonOption& option) override;
     void SaveControls(TDBLogonOption& option) override;
 
@@ -42,6 +45,7 @@ private:
     QLineEdit* FPassword = nullptr;
     QCheckBox* FUseUnicode = nullptr;
     QCheckBox* FSavePassword = nullptr;
+    QCheckBox* FCreateDatabase = nullptr;
     QGroupBox* FUseSSH = nullptr;
     QLineEdit* FSSHHost = nullptr;
     QLineEdit* FSSHPort = nullptr;

@@ -89,7 +89,12 @@ TDBLogonOption& TDBLogonForm::Option() const {
     return FLogon->GetLogonOption();
 }
 
-bool TDBLogonForm::DoConnect() { return FLogon->LogonBySettings(Side()); }
+bool TDBLogonForm::DoConnect() {
+    bool create = CreateRequested();
+    bool connected = FLogon->LogonBySettings(Side(), create);
+    if (connected && create) CreateDone();
+    return connected;
+}
 
 bool TDBLogonForm::Connect() {
     if (!ValidateInput()) return false;
@@ -98,7 +103,6 @@ bool TDBLogonForm::Connect() {
     QApplication::processEvents();  // paint the status before the connection blocks
     bool connected = false;
     try {
-        BeforeConnect();
         SaveControls(Option());
         connected = DoConnect();
     } catch (const std::exception& e) {

@@ -50,7 +50,10 @@ protected:
     virtual void InitForm() = 0;
     virtual bool DoConnect();
     virtual bool ValidateInput() = 0;
-    virtual void BeforeConnect() {}
+    // Whether this connect creates the database: only the kind's explicit New or Create choice.
+    virtual bool CreateRequested() const { return false; }
+    // After a connect that created the database: the choice is used up.
+    virtual void CreateDone() {}
     virtual std::string GetErrorHint() const { return ""; }
     virtual void LoadControls(const TDBLogonOption& option) = 0;
     virtual void SaveControls(TDBLogonOption& option) = 0;

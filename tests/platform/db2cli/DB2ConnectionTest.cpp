@@ -1,5 +1,7 @@
 #include "DB2ProviderTestSupport.h"
 
+#include <filesystem>
+
 #include "platform/dal/UUniScript.h"
 
 namespace {
@@ -30,6 +32,31 @@ TEST_F(DB2ProviderTest, WrongPasswordFailsWithTheDriverMessageButNotThePassword)
     std::string message = ErrorOf([&] { Connect("localhost", "Wr0ngSecret"); });
     EXPECT_NE(message.find("SQL30082N"), std::string::npos) << message;
     EXPECT_EQ(message.find("Wr0ngSecret"), std::string::npos) << message;
+}
+
+// A mistyped name fails by either path; only the "CreateDatabase" option makes a database.
+TEST_F(DB2ProviderTest, MissingDatabaseFailsUnlessTheConnectionCreatesIt) {
+    for (const std::string host : {"", "localhost"}) {
+        TUniConnection connection;
+        connection.ProviderName = "DB2";
+        connection.Database = "TESTBD";
+        connection.Server = host;
+        connection.Username = "alice";
+        connection.Password = TestPassword;
+        std::string message = ErrorOf([&] { connection.Connect(); });
+        EXPECT_NE(message.find("SQL1013N  The database alias name or database name \"TESTBD\" could not be found."),
+                  std::string::npos)
+            << message;
+        EXPECT_FALSE(std::filesystem::exists(Home.File("db2/TESTBD.db2e")));
+
+        connection.SpecificOptions["CreateDatabase"] = "True";
+        connection.Connect();
+        Exec(connection, "create table T (X integer)");
+        connection.Disconnect();
+        // A second create finds it there.
+        EXPECT_NE(ErrorOf([&] { connection.Connect(); }).find("SQL1005N"), std::string::npos);
+        std::filesystem::remove(Home.File("db2/TESTBD.db2e"));
+    }
 }
 
 TEST_F(DB2ProviderTest, MissingLibraryFailsNamingThePathTried) {

@@ -1,10 +1,11 @@
 #pragma once
-// A private embedded database per test, reached through the DB2 provider and the real CLI library
+// A private embedded database per test, made in set-up and reached through the DB2 provider and the real CLI library
 // beside the test binary.
 #include <cstdlib>
 #include <memory>
 #include <string>
 
+#include "EmbeddedDatabase.h"
 #include "TestSupport.h"
 #include "platform/dal/UUniConnection.h"
 #include "platform/dal/UUniQuery.h"
@@ -20,6 +21,7 @@ protected:
         ::setenv("DB2EMBED_HOME", Home.File("db2").c_str(), 1);
         ::unsetenv("MARROWGATE_DB2_CLI");
         RegisterDB2DalProvider();
+        CreateEmbeddedDatabase("TESTDB", "alice", TestPassword);
     }
     void TearDown() override {
         ::unsetenv("DB2EMBED_HOME");

@@ -25,16 +25,25 @@ TToolRun RunTool(const std::string& args, const std::string& password) {
 
 TEST_F(DB2ProviderTest, SqlToolRunsStatementsByAliasAndByHostName) {
     const std::string db = "--provider DB2 --database TESTDB --user alice ";
-    EXPECT_EQ(RunTool(db + "'create table T (ID integer, NAME varchar(10))'", "pw").Status, 0);
-    EXPECT_EQ(RunTool(db + "\"insert into T values (1, 'a,b'), (2, null)\"", "pw").Output, "Rows affected: 2\n");
-    EXPECT_EQ(RunTool(db + "--hostname localhost --port 50000 'select * from T order by ID'", "pw").Output,
+    EXPECT_EQ(RunTool(db + "'create table T (ID integer, NAME varchar(10))'", TestPassword).Status, 0);
+    EXPECT_EQ(RunTool(db + "\"insert into T values (1, 'a,b'), (2, null)\"", TestPassword).Output, "Rows affected: 2\n");
+    EXPECT_EQ(RunTool(db + "--hostname localhost --port 50000 'select * from T order by ID'", TestPassword).Output,
               "ID,NAME\n1,\"a,b\"\n2,\n");
-    EXPECT_EQ(RunTool(db + "--metadata Columns --table T", "pw").Output.substr(0, 12), "TABLE_SCHEMA");
+    EXPECT_EQ(RunTool(db + "--metadata Columns --table T", TestPassword).Output.substr(0, 12), "TABLE_SCHEMA");
 
     TToolRun wrong = RunTool(db + "'select * from T'", "wrong-secret");
     EXPECT_NE(wrong.Status, 0);
     EXPECT_NE(wrong.Output.find("SQL30082N"), std::string::npos) << wrong.Output;
     EXPECT_EQ(wrong.Output.find("wrong-secret"), std::string::npos) << wrong.Output;
+}
+
+TEST_F(DB2ProviderTest, SqlToolCreatesADatabaseOnlyWhenAsked) {
+    const std::string db = "--provider DB2 --database NEWDB --user alice ";
+    TToolRun typo = RunTool(db + "'create table T (ID integer)'", TestPassword);
+    EXPECT_NE(typo.Status, 0);
+    EXPECT_NE(typo.Output.find("SQL1013N"), std::string::npos) << typo.Output;
+    EXPECT_EQ(RunTool(db + "--option CreateDatabase=True 'create table T (ID integer)'", TestPassword).Status, 0);
+    EXPECT_EQ(RunTool(db + "'select count(*) from T'", TestPassword).Output, "1\n0\n");
 }
 
 }  // namespace

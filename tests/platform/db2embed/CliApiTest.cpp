@@ -4,6 +4,8 @@
 #include <unistd.h>
 
 #include <cstring>
+#include <filesystem>
+#include <functional>
 
 #include <sqlite3.h>
 
@@ -20,19 +22,20 @@ SQLCHAR* Text(const char* s)
 
 class CliApiTest : public ::testing::Test {
 protected:
-    void SetUp() override { setenv("DB2EMBED_HOME", Home.Path().c_str(), 1); }
+    void SetUp() override
+    {
+        setenv("DB2EMBED_HOME", Home.Path().c_str(), 1);
+        TDb2Client db;
+        ASSERT_EQ(SQL_SUCCESS, db.Create("APITEST", "alice", "pw1")) << db.LastDiag().Message;
+    }
     void TearDown() override { unsetenv("DB2EMBED_HOME"); }
     void Open(TDb2Client& db) { ASSERT_EQ(SQL_SUCCESS, db.Connect("APITEST", "alice", "pw1")) << db.LastDiag().Message; }
     const TDb2Api& Api() const { return TDb2Api::Get(); }
     TTempDir Home;
 };
 
-TEST_F(CliApiTest, FirstConnectCreatesTheDatabaseAndLaterConnectsCheckOwnerAndPassword)
+TEST_F(CliApiTest, CreatedDatabaseIsPrivateAndConnectsCheckOwnerAndPassword)
 {
-    {
-        TDb2Client db;
-        Open(db);
-    }
     struct stat st {};
     ASSERT_EQ(0, stat(Home.File("APITEST.db2e").c_str(), &st));
     EXPECT_EQ(0600u, st.st_mode & 0777);
@@ -56,9 +59,61 @@ TEST_F(CliApiTest, FirstConnectCreatesTheDatabaseAndLaterConnectsCheckOwnerAndPa
     }
 }
 
+// A mistyped name must fail, not open a new empty database.
+TEST_F(CliApiTest, ConnectNeverCreatesADatabase)
+{
+    std::string elsewhere = Home.File("elsewhere");
+    setenv("DB2EMBED_HOME", elsewhere.c_str(), 1);
+    std::string path = Home.File("none.db");
+    struct TCase {
+        std::function<SQLRETURN(TDb2Client&)> Connect;
+        std::string Name;
+    } cases[] = {{[](TDb2Client& db) { return db.Connect("apitets", "alice", "pw1"); }, "APITETS"},
+                 {[](TDb2Client& db) { return db.DriverConnect("DATABASE=Nowhere;UID=alice;PWD=pw1"); }, "NOWHERE"},
+                 {[&](TDb2Client& db) { return db.DriverConnect("DATABASE=" + path + ";UID=alice;PWD=pw1"); }, path}};
+    for (const auto& c : cases) {
+        TDb2Client db;
+        EXPECT_EQ(SQL_ERROR, c.Connect(db)) << c.Name;
+        EXPECT_EQ("42705", db.LastDiag().State) << c.Name;
+        EXPECT_EQ(-1013, db.LastDiag().Native) << c.Name;
+        EXPECT_EQ("SQL1013N  The database alias name or database name \"" + c.Name +
+                      "\" could not be found.  SQLSTATE=42705",
+                  db.LastDiag().Message);
+    }
+    EXPECT_FALSE(std::filesystem::exists(elsewhere));
+    EXPECT_FALSE(std::filesystem::exists(path));
+
+    // A file left empty by a create that did not finish is no database, but a create takes it.
+    WriteFileText(path, "");
+    TDb2Client empty;
+    EXPECT_EQ(SQL_ERROR, empty.Connect(path, "alice", "pw1"));
+    EXPECT_EQ(-1013, empty.LastDiag().Native) << empty.LastDiag().Message;
+    TDb2Client taken;
+    EXPECT_EQ(SQL_SUCCESS, taken.Create(path, "alice", "pw1")) << taken.LastDiag().Message;
+}
+
+TEST_F(CliApiTest, CreateRefusesAnExistingDatabaseAndAnEmptyPassword)
+{
+    TDb2Client again;
+    EXPECT_EQ(SQL_ERROR, again.Create("apitest", "bob", "pw2"));
+    EXPECT_EQ(-1005, again.LastDiag().Native);
+    EXPECT_EQ(0u, again.LastDiag().Message.find("SQL1005N  The database alias \"APITEST\" already exists"))
+        << again.LastDiag().Message;
+    TDb2Client owner;
+    EXPECT_EQ(SQL_SUCCESS, owner.Connect("APITEST", "alice", "pw1")) << "the owner stays";
+
+    TDb2Client open;
+    EXPECT_EQ(SQL_ERROR, open.Create("OPEN", "alice", ""));
+    EXPECT_EQ("08001", open.LastDiag().State);
+    EXPECT_EQ("SQL30082N  Security processing failed with reason \"3\" (\"PASSWORD MISSING\").  SQLSTATE=08001",
+              open.LastDiag().Message);
+    EXPECT_FALSE(std::filesystem::exists(Home.File("OPEN.db2e")));
+}
+
 TEST_F(CliApiTest, DriverConnectTakesCliKeywordsAndPaths)
 {
     TDb2Client a;
+    a.CreateOnConnect();
     ASSERT_EQ(SQL_SUCCESS, a.DriverConnect("DATABASE=KW;HOSTNAME=localhost;PORT=50000;PROTOCOL=TCPIP;UID=carl;PWD={p;w}"))
         << a.LastDiag().Message;
     a.Ok("CREATE TABLE t (a INT)");
@@ -66,9 +121,11 @@ TEST_F(CliApiTest, DriverConnectTakesCliKeywordsAndPaths)
 
     std::string path = Home.File("sub/direct.db");
     TDb2Client b;
+    b.CreateOnConnect();
     EXPECT_EQ(SQL_ERROR, b.DriverConnect("DATABASE=" + path + ";UID=carl;PWD=x")); // no such folder
     mkdir(Home.File("sub").c_str(), 0700);
     TDb2Client c;
+    c.CreateOnConnect();
     ASSERT_EQ(SQL_SUCCESS, c.DriverConnect("DATABASE=" + path + ";UID=carl;PWD=x")) << c.LastDiag().Message;
     struct stat st {};
     EXPECT_EQ(0, stat(path.c_str(), &st));
@@ -81,12 +138,14 @@ TEST_F(CliApiTest, DriverConnectTakesCliKeywordsAndPaths)
     sqlite3_close(raw);
     std::string before = ReadFileText(foreign);
     TDb2Client d;
+    d.CreateOnConnect();
     EXPECT_EQ(SQL_ERROR, d.DriverConnect("DATABASE=" + foreign + ";UID=carl;PWD=x"));
     EXPECT_EQ("58031", d.LastDiag().State) << d.LastDiag().Message;
     EXPECT_TRUE(before == ReadFileText(foreign));
 
     // "}}" inside braces is one '}': the password here is "a}b;c".
     TDb2Client braced;
+    braced.CreateOnConnect();
     ASSERT_EQ(SQL_SUCCESS, braced.DriverConnect("DATABASE=BRACED;UID=carl;PWD={a}}b;c};PORT=1")) << braced.LastDiag().Message;
     TDb2Client plain;
     EXPECT_EQ(SQL_SUCCESS, plain.Connect("BRACED", "carl", "a}b;c")) << plain.LastDiag().Message;
@@ -649,6 +708,7 @@ TEST_F(CliApiTest, KeyColumnsOfConstraintsAreListedAlsoInDatabasesOfEarlierVersi
     std::string path = Home.File("keys.db");
     {
         TDb2Client db;
+        db.CreateOnConnect();
         ASSERT_EQ(SQL_SUCCESS, db.DriverConnect("DATABASE=" + path + ";UID=carl;PWD=x")) << db.LastDiag().Message;
         db.Ok("CREATE TABLE k (a INT NOT NULL, b INT NOT NULL, c INT NOT NULL, d INT NOT NULL UNIQUE, e INT, "
               "CONSTRAINT kt PRIMARY KEY (a, b), CONSTRAINT ku UNIQUE (c))");

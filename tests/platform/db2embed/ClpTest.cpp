@@ -3,6 +3,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 
 #include "support/TestSupport.h"
 
@@ -15,11 +16,20 @@ struct TResult {
 
 class ClpTest : public ::testing::Test {
 protected:
-    // Runs db2embed with the given arguments (shell words) and stdin file; stderr joins stdout.
-    TResult Run(const std::string& args, const std::string& password = "pw", const std::string& input = "")
+    void SetUp() override
     {
-        std::string command = "DB2EMBED_HOME='" + Home.Path() + "' DB2EMBED_PASSWORD='" + password + "' '" +
-                              MG_BIN_DIR + "/db2embed' " + args + " 2>&1";
+        TResult create = Run("-u dev create database SHELLDB");
+        ASSERT_EQ(0, create.Status) << create.Out;
+        EXPECT_EQ("DB20000I  The CREATE DATABASE command completed successfully.\n", create.Out);
+    }
+
+    // Runs db2embed with the given environment and arguments (shell words) and stdin file; stderr joins
+    // stdout.
+    TResult Run(const std::string& args, const std::string& environment = "MARROWGATE_PASSWORD=pw",
+                const std::string& input = "")
+    {
+        std::string command = "DB2EMBED_HOME='" + Home.Path() + "' " + environment + " '" + MG_BIN_DIR +
+                              "/db2embed' " + args + " 2>&1";
         if (!input.empty()) {
             WriteFileText(Home.File("script.sql"), input);
             command += " < '" + Home.File("script.sql") + "'";
@@ -55,7 +65,7 @@ TEST_F(ClpTest, RunsArgumentsAndScriptsAndPrintsAlignedOrCsvResults)
     TResult city = Run("-u dev SHELLDB \"SELECT name, id FROM city\"");
     EXPECT_NE(std::string::npos, city.Out.find("NAME   ID        \n------ ----------\nKöln   7\n")) << city.Out;
 
-    TResult csv = Run("-u dev -c SHELLDB", "pw", "-- a script\nINSERT INTO t VALUES (3, 'say \"hi\"');\n"
+    TResult csv = Run("-u dev -c SHELLDB", "MARROWGATE_PASSWORD=pw", "-- a script\nINSERT INTO t VALUES (3, 'say \"hi\"');\n"
                                                  "SELECT * FROM t ORDER BY id;\n");
     EXPECT_EQ(0, csv.Status) << csv.Out;
     EXPECT_EQ("ID,NAME\n1,\"a,b\"\n2,\n3,\"say \"\"hi\"\"\"\n", csv.Out);
@@ -77,11 +87,45 @@ TEST_F(ClpTest, ErrorsShowTheirSqlStateAndFailTheRun)
     EXPECT_NE(std::string::npos, late.Out.find("SQLSTATE=22003")) << late.Out;
     EXPECT_EQ(std::string::npos, late.Out.find("record(s) selected.")) << late.Out;
 
-    TResult login = Run("-u dev SHELLDB \"SELECT 1 FROM sysibm.sysdummy1\"", "wrong");
-    EXPECT_NE(0, login.Status);
-    EXPECT_NE(std::string::npos, login.Out.find("SQL30082N")) << login.Out;
-
     EXPECT_EQ(2, Run("").Status);
+}
+
+// MARROWGATE_PASSWORD is the name every program reads; DB2EMBED_PASSWORD is another name for it.
+TEST_F(ClpTest, PasswordComesFromEitherNameMarrowgateFirst)
+{
+    struct TCase {
+        const char* Environment;
+        bool Ok;
+    } cases[] = {{"MARROWGATE_PASSWORD=pw", true},
+                 {"DB2EMBED_PASSWORD=pw", true},
+                 {"MARROWGATE_PASSWORD=pw DB2EMBED_PASSWORD=wrong", true},
+                 {"MARROWGATE_PASSWORD=wrong DB2EMBED_PASSWORD=pw", false},
+                 {"MARROWGATE_PASSWORD=wrong", false}};
+    for (const TCase& c : cases) {
+        TResult login = Run("-u dev SHELLDB \"SELECT 1 FROM sysibm.sysdummy1\"", c.Environment);
+        EXPECT_EQ(c.Ok ? 0 : 8, login.Status) << c.Environment << "\n" << login.Out;
+        EXPECT_EQ(!c.Ok, login.Out.find("SQL30082N") != std::string::npos) << c.Environment << "\n" << login.Out;
+    }
+}
+
+TEST_F(ClpTest, OnlyCreateDatabaseMakesADatabase)
+{
+    TResult typo = Run("-u dev SHELDB \"CREATE TABLE t (id INT)\"");
+    EXPECT_EQ(8, typo.Status);
+    EXPECT_EQ("SQL1013N  The database alias name or database name \"SHELDB\" could not be found.  SQLSTATE=42705\n",
+              typo.Out);
+    EXPECT_FALSE(std::filesystem::exists(Home.File("SHELDB.db2e")));
+
+    TResult again = Run("-u other CREATE DATABASE shelldb");
+    EXPECT_EQ(8, again.Status);
+    EXPECT_NE(std::string::npos, again.Out.find("SQL1005N")) << again.Out;
+
+    for (const char* environment : {"MARROWGATE_PASSWORD=", "DB2EMBED_PASSWORD="}) {
+        TResult open = Run("-u dev create database OPEN", environment);
+        EXPECT_EQ(8, open.Status) << environment;
+        EXPECT_NE(std::string::npos, open.Out.find("a new database needs a password")) << open.Out;
+    }
+    EXPECT_FALSE(std::filesystem::exists(Home.File("OPEN.db2e")));
 }
 
 // Names of the indexes behind PRIMARY KEY and UNIQUE are chosen in the database, not per process: runs

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/db2embed/Db2Embed.h"
+
 const TDb2Api& TDb2Api::Get()
 {
     static TDb2Api api = [] {
@@ -55,6 +57,18 @@ SQLRETURN TDb2Client::Connect(const std::string& database, const std::string& us
     SQLRETURN rc = Api().SQLConnect(FDbc, Text(database), SQL_NTS, Text(user), SQL_NTS, Text(password), SQL_NTS);
     FLast = Diag(SQL_HANDLE_DBC, FDbc);
     return rc;
+}
+
+void TDb2Client::CreateOnConnect()
+{
+    Init();
+    Api().SQLSetConnectAttr(FDbc, SQL_ATTR_CREATE_DATABASE, reinterpret_cast<SQLPOINTER>(SQL_TRUE), 0);
+}
+
+SQLRETURN TDb2Client::Create(const std::string& database, const std::string& user, const std::string& password)
+{
+    CreateOnConnect();
+    return Connect(database, user, password);
 }
 
 SQLRETURN TDb2Client::DriverConnect(const std::string& connectionString)

@@ -37,6 +37,10 @@ public:
 
     // SQLConnect; returns the return code (diagnostics in LastDiag()).
     SQLRETURN Connect(const std::string& database, const std::string& user, const std::string& password);
+    // The next connect creates the database (the engine's SQL_ATTR_CREATE_DATABASE).
+    void CreateOnConnect();
+    // SQLConnect that creates the database.
+    SQLRETURN Create(const std::string& database, const std::string& user, const std::string& password);
     SQLRETURN DriverConnect(const std::string& connectionString);
     // Runs a statement; the return code of SQLExecDirect.
     SQLRETURN Exec(const std::string& sql);

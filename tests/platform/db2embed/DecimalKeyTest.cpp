@@ -48,7 +48,7 @@ protected:
     {
         setenv("DB2EMBED_HOME", Home.Path().c_str(), 1);
         sqlite3_auto_extension(reinterpret_cast<void (*)()>(RememberConnection));
-        ASSERT_EQ(SQL_SUCCESS, Db.Connect("DECKEYS", "dora", "pw")) << Db.LastDiag().Message;
+        ASSERT_EQ(SQL_SUCCESS, Db.Create("DECKEYS", "dora", "pw")) << Db.LastDiag().Message;
         ASSERT_NE(nullptr, GEngineDb);
         Db.Ok("CREATE TABLE dk (k DECIMAL(12,2) NOT NULL PRIMARY KEY, v VARCHAR(10))");
     }

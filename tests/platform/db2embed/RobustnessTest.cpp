@@ -30,7 +30,7 @@ protected:
     void SetUp() override
     {
         setenv("DB2EMBED_HOME", Home.Path().c_str(), 1);
-        ASSERT_EQ(SQL_SUCCESS, Db.Connect("ROBUST", "tester", "pw")) << Db.LastDiag().Message;
+        ASSERT_EQ(SQL_SUCCESS, Db.Create("ROBUST", "tester", "pw")) << Db.LastDiag().Message;
         Db.Ok("CREATE TABLE t (id INT NOT NULL PRIMARY KEY, name VARCHAR(20), amount DECIMAL(9,2))");
         Db.Ok("INSERT INTO t VALUES (1, 'a', 1.5), (2, 'b', NULL)");
     }

@@ -62,7 +62,7 @@ TEST_P(SqlLogicTest, Script)
     TTempDir home;
     setenv("DB2EMBED_HOME", home.Path().c_str(), 1);
     TDb2Client db;
-    ASSERT_EQ(SQL_SUCCESS, db.Connect("LOGIC", "tester", "secret")) << db.LastDiag().Message;
+    ASSERT_EQ(SQL_SUCCESS, db.Create("LOGIC", "tester", "secret")) << db.LastDiag().Message;
     for (const TBlock& b : ParseScript(GetParam())) {
         SCOPED_TRACE(GetParam() + ":" + std::to_string(b.Line) + "\n" + b.Sql);
         if (b.Directive == "statement ok") {

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <memory>
 
+#include "EmbeddedDatabase.h"
 #include "MessageBoxRecorder.h"
 #include "QtTestSupport.h"
 #include "TestSupport.h"
@@ -25,6 +26,7 @@ protected:
         TTempHomeTest::SetUp();
         TestApplication();
         ::setenv("DB2EMBED_HOME", Home.File("db2").c_str(), 1);
+        CreateEmbeddedDatabase("TESTDB", "admin", "pw");
         RegisterAccessDBClasses();
         RegisterDB2DBClasses();
         Source = std::make_unique<TDBObjectFactory>("Access");

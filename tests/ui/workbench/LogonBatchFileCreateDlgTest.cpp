@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "EmbeddedDatabase.h"
 #include "FakeCrontab.h"
 #include "QtTestSupport.h"
 #include "TaskTestSupport.h"
@@ -34,6 +35,7 @@ class LogonBatchFileCreateDlgTest : public TTempHomeTest {
         TTempHomeTest::SetUp();
         ::setenv("DB2EMBED_HOME", Home.File("db2").c_str(), 1);
         ::unsetenv("MARROWGATE_DB2_CLI");
+        CreateEmbeddedDatabase("TESTDB", "alice", DB2Password);
         Access.Database = Home.File("test.mdb");
         std::filesystem::copy_file(FixturePath("access/V2000/test.mdb"), Access.Database);
         DB2.Database = "TESTDB";

@@ -1,5 +1,5 @@
 // The logon dialogs driven offscreen: validation, connecting both databases through the combined
-// window, new Access files, recent databases and the use modes.
+// window, new Access files and DB2 databases, recent databases and the use modes.
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
@@ -31,9 +31,9 @@ T& Control(QWidget& form, const char* name) {
 
 void SetText(QWidget& form, const char* name, const QString& text) { Control<QLineEdit>(form, name).setText(text); }
 
-void FillDB2(QWidget& form, const QString& password = "pw") {
+void FillDB2(QWidget& form, const QString& password = "pw", const QString& database = "TESTDB") {
     Control<QRadioButton>(form, "rbStandard").setChecked(true);
-    Control<QComboBox>(form, "cbbDatabase").setEditText("TESTDB");
+    Control<QComboBox>(form, "cbbDatabase").setEditText(database);
     SetText(form, "edtUsername", "admin");
     SetText(form, "edtPassword", password);
 }
@@ -142,33 +142,96 @@ TEST_F(LogonFormTest, OkWaitsForBothDatabasesThenCloses) {
     EXPECT_FALSE(window.Execute());
 }
 
-TEST_F(LogonFormTest, MissingAccessFileIsCreatedInItsFormat) {
-    TDBToDBLogonForm window(*Source, *Target);
-    QWidget& access = window.SourceLogonForm();
+// A mistyped file name must fail, not open a new empty database; only "New" creates a file.
+TEST_F(LogonFormTest, MissingAccessFileFailsUnlessNewChoseIt) {
+    TDBObjectFactory accessTarget("Access");
+    AppObjects().DestFactory = &accessTarget;
+    auto form = TDBLogonForm::Create("Access");
+    form->SetFormUseMode(TFormUseMode::fumMultiLogon);
+    form->SetLogon(&accessTarget.GetLogon());
+    std::string chosen;
+    DlgPrompts().ChooseFile = [&](bool, const QString&, const QString&, const QString&) {
+        return QString::fromStdString(chosen);
+    };
     struct Case { const char* name; const char* version; } cases[] = {{"new.mdb", "Jet4"}, {"NEW2.ACCDB", "ACE"}};
     for (const Case& c : cases) {
         std::string file = Home.File(c.name);
-        SetText(access, "edtAccessFile", QString::fromStdString(file));
-        SetText(access, "edtPassword", "");
-        Control<QPushButton>(access, "btnConnect").click();
+        SetText(*form, "edtAccessFile", QString::fromStdString(file));
+        Messages.Shown.clear();
+        Control<QPushButton>(*form, "btnConnect").click();
+        ASSERT_EQ(Messages.Shown.size(), 1u) << c.name;
+        EXPECT_NE(Messages.Last().find("file not found"), std::string::npos) << Messages.Last();
+        EXPECT_EQ(Status(*form), "Cannot Connect.");
+        EXPECT_FALSE(std::filesystem::exists(file));
+
+        chosen = file;
+        Control<QPushButton>(*form, "btnNew").click();
+        Messages.Shown.clear();
+        Control<QPushButton>(*form, "btnConnect").click();
         EXPECT_TRUE(Messages.Shown.empty()) << Messages.Last();
-        ASSERT_TRUE(Source->GetLogon().IsConnected()) << c.name;
-        EXPECT_TRUE(std::filesystem::exists(file));
-        EXPECT_TRUE(Source->GetDictionary().GetTables("").empty());
-        EXPECT_NE(Source->GetConnection().ServerVersion().find(c.version), std::string::npos)
-            << Source->GetConnection().ServerVersion();
+        ASSERT_TRUE(accessTarget.GetLogon().IsConnected()) << c.name;
+        EXPECT_TRUE(accessTarget.GetDictionary().GetTables("").empty());
+        EXPECT_NE(accessTarget.GetConnection().ServerVersion().find(c.version), std::string::npos)
+            << accessTarget.GetConnection().ServerVersion();
+        // The chosen file stays new only while the box names it.
+        SetText(*form, "edtAccessFile", QString::fromStdString(Home.File("other.mdb")));
+        Control<QPushButton>(*form, "btnConnect").click();
+        EXPECT_FALSE(std::filesystem::exists(Home.File("other.mdb")));
     }
 
-    // A missing folder fails before any connection attempt; the hint names the file.
-    std::string inMissing = Home.File("no/such/dir/x.mdb");
-    SetText(access, "edtAccessFile", QString::fromStdString(inMissing));
-    Control<QPushButton>(access, "btnConnect").click();
-    EXPECT_EQ(Messages.Texts(), std::vector<std::string>{"Directory \"" + Home.File("no/such/dir") +
-                                                         "\" not exists.  Please close Access file \"" +
-                                                         inMissing + "\" if it opened in other program."});
-    EXPECT_EQ(Messages.Kinds(), std::vector<TMessageKind>{TMessageKind::Error});
-    EXPECT_EQ(Status(access), "Cannot Connect.");
+    // "New" in a folder that does not exist makes neither.
+    chosen = Home.File("no/such/dir/x.mdb");
+    Control<QPushButton>(*form, "btnNew").click();
+    Messages.Shown.clear();
+    Control<QPushButton>(*form, "btnConnect").click();
+    EXPECT_EQ(Messages.Shown.size(), 1u);
+    EXPECT_EQ(Status(*form), "Cannot Connect.");
     EXPECT_FALSE(std::filesystem::exists(Home.File("no")));
+    AppObjects().DestFactory = Target.get();
+}
+
+// Likewise a mistyped DB2 database; "Create new database" is the destination's explicit choice.
+TEST_F(LogonFormTest, DB2DatabaseIsCreatedOnlyWhenAsked) {
+    TDBToDBLogonForm window(*Source, *Target);
+    QWidget& db2 = window.TargetLogonForm();
+    auto& create = Control<QCheckBox>(db2, "chkCreateDatabase");
+    EXPECT_FALSE(create.isHidden());
+    EXPECT_FALSE(create.isChecked());
+
+    FillDB2(db2, "pw", "NEWDB");
+    Control<QPushButton>(db2, "btnConnect").click();
+    ASSERT_EQ(Messages.Shown.size(), 1u);
+    EXPECT_NE(Messages.Last().find("SQL1013N  The database alias name or database name \"NEWDB\" could not be found."),
+              std::string::npos)
+        << Messages.Last();
+    EXPECT_FALSE(Target->GetLogon().IsConnected());
+    EXPECT_FALSE(std::filesystem::exists(Home.File("db2/NEWDB.db2e")));
+
+    create.setChecked(true);
+    Messages.Shown.clear();
+    Control<QPushButton>(db2, "btnConnect").click();
+    EXPECT_TRUE(Messages.Shown.empty()) << Messages.Last();
+    ASSERT_TRUE(Target->GetLogon().IsConnected());
+    EXPECT_FALSE(create.isChecked()) << "the choice is used up";
+    // A reconnect of the same logon opens it, never creates it again.
+    Target->GetConnection().Disconnect();
+    EXPECT_TRUE(Target->GetLogon().CheckConnection()) << Messages.Last();
+    Target->GetLogon().Disconnect();
+    Control<QPushButton>(db2, "btnConnect").click();
+    EXPECT_TRUE(Target->GetLogon().IsConnected()) << Messages.Last();
+
+    // Creating one that exists is refused by the engine.
+    create.setChecked(true);
+    Control<QPushButton>(db2, "btnConnect").click();
+    EXPECT_NE(Messages.Last().find("SQL1005N"), std::string::npos) << Messages.Last();
+
+    // The source side offers no creation.
+    TDBObjectFactory db2Source("DB2");
+    AppObjects().SourceFactory = &db2Source;
+    auto source = TDBLogonForm::Create("DB2");
+    source->SetLogon(&db2Source.GetLogon());
+    EXPECT_TRUE(Control<QCheckBox>(*source, "chkCreateDatabase").isHidden());
+    AppObjects().SourceFactory = Source.get();
 }
 
 TEST_F(LogonFormTest, NewButtonOnlyForTheDestinationSide) {
@@ -203,18 +266,19 @@ TEST_F(LogonFormTest, NewButtonOnlyForTheDestinationSide) {
 
 TEST_F(LogonFormTest, RecentDatabaseFillsEveryControlAndKeepsNoPlainPassword) {
     std::string mdb = FixtureCopy("access/V2000/test.mdb");
+    CreateEmbeddedDatabase("SAVEDDB", "admin", "Se7ret!x");
     {
         TDBToDBLogonForm window(*Source, *Target);
         QWidget& db2 = window.TargetLogonForm();
-        FillDB2(db2, "Se7ret!x");
+        FillDB2(db2, "Se7ret!x", "SAVEDDB");
         Control<QCheckBox>(db2, "chkSavePassword").setChecked(true);
         Control<QCheckBox>(db2, "chkUseUnicode").setChecked(false);
         Control<QPushButton>(db2, "btnConnect").click();
         ASSERT_TRUE(Target->GetLogon().IsConnected()) << Messages.Last();
         // A second database, remembered without its password.
         Target->GetLogon().Disconnect();
-        Control<QComboBox>(db2, "cbbDatabase").setEditText("OTHERDB");
-        SetText(db2, "edtPassword", "pw2");
+        Control<QComboBox>(db2, "cbbDatabase").setEditText("TESTDB");
+        SetText(db2, "edtPassword", "pw");
         Control<QCheckBox>(db2, "chkSavePassword").setChecked(false);
         Control<QCheckBox>(db2, "chkUseUnicode").setChecked(true);
         Control<QPushButton>(db2, "btnConnect").click();
@@ -230,10 +294,10 @@ TEST_F(LogonFormTest, RecentDatabaseFillsEveryControlAndKeepsNoPlainPassword) {
     auto& recent = Control<QComboBox>(db2, "cbbRecentDatabases");
     ASSERT_EQ(recent.count(), 2);
     // The last one used on this side is selected; picking the other fills every control.
-    EXPECT_EQ(recent.currentText(), "admin@OTHERDB");
+    EXPECT_EQ(recent.currentText(), "admin@TESTDB");
     EXPECT_EQ(Control<QLineEdit>(db2, "edtPassword").text(), "");
-    recent.setCurrentText("admin@TESTDB");
-    EXPECT_EQ(Control<QComboBox>(db2, "cbbDatabase").currentText(), "TESTDB");
+    recent.setCurrentText("admin@SAVEDDB");
+    EXPECT_EQ(Control<QComboBox>(db2, "cbbDatabase").currentText(), "SAVEDDB");
     EXPECT_EQ(Control<QLineEdit>(db2, "edtUsername").text(), "admin");
     EXPECT_EQ(Control<QLineEdit>(db2, "edtPassword").text(), "Se7ret!x");
     EXPECT_TRUE(Control<QCheckBox>(db2, "chkSavePassword").isChecked());
@@ -350,7 +414,7 @@ TEST_F(LogonFormTest, ConnectionErrorsKeepTheDialogAndCarryTheHint) {
     // A wrong DB2 password: the message comes from the database, without the password.
     QWidget& db2 = window.TargetLogonForm();
     FillDB2(db2);
-    Control<QPushButton>(db2, "btnConnect").click();  // creates TESTDB as admin/pw
+    Control<QPushButton>(db2, "btnConnect").click();
     Target->GetLogon().Disconnect();
     Messages.Shown.clear();
     FillDB2(db2, "wrong-pw");

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "EmbeddedDatabase.h"
 #include "QtTestSupport.h"
 #include "app/UMarrowgate.h"
 #include "app/USettings.h"
@@ -34,6 +35,7 @@ void WorkbenchTest::SetUp() {
     TestApplication();
     ::setenv("DB2EMBED_HOME", Home.File("db2").c_str(), 1);
     ::unsetenv("MARROWGATE_DB2_CLI");
+    CreateEmbeddedDatabase("TESTDB", "alice", WorkbenchDB2Password);
     RunStartupModules();
     SetLaunchDialogEnabled(false);  // the start dialog is tested on its own
     App = &dynamic_cast<TDBConvertApp&>(TMarrowgate::Instance());
