@@ -45,6 +45,39 @@ int MonthOf(const std::string& word) {
     return 0;
 }
 
+struct TTypeName {
+    const char* Name;
+    TJetType Type;
+    bool Counter;
+};
+
+const TTypeName TypeNames[] = {
+    {"text", TJetType::Text, false},        {"varchar", TJetType::Text, false},     {"char", TJetType::Text, false},
+    {"nvarchar", TJetType::Text, false},    {"nchar", TJetType::Text, false},       {"character", TJetType::Text, false},
+    {"string", TJetType::Text, false},      {"alphanumeric", TJetType::Text, false},
+    {"memo", TJetType::Memo, false},        {"longtext", TJetType::Memo, false},    {"longchar", TJetType::Memo, false},
+    {"note", TJetType::Memo, false},        {"ntext", TJetType::Memo, false},
+    {"byte", TJetType::Byte, false},        {"tinyint", TJetType::Byte, false},     {"integer1", TJetType::Byte, false},
+    {"short", TJetType::Short, false},      {"smallint", TJetType::Short, false},   {"integer2", TJetType::Short, false},
+    {"long", TJetType::Long, false},        {"integer", TJetType::Long, false},     {"int", TJetType::Long, false},
+    {"integer4", TJetType::Long, false},
+    {"counter", TJetType::Long, true},      {"autoincrement", TJetType::Long, true}, {"identity", TJetType::Long, true},
+    {"single", TJetType::Single, false},    {"real", TJetType::Single, false},      {"float4", TJetType::Single, false},
+    {"ieeesingle", TJetType::Single, false},
+    {"double", TJetType::Double, false},    {"float", TJetType::Double, false},     {"float8", TJetType::Double, false},
+    {"number", TJetType::Double, false},    {"numeric", TJetType::Decimal, false},  {"ieeedouble", TJetType::Double, false},
+    {"currency", TJetType::Currency, false}, {"money", TJetType::Currency, false},
+    {"decimal", TJetType::Decimal, false},  {"dec", TJetType::Decimal, false},
+    {"datetime", TJetType::DateTime, false}, {"date", TJetType::DateTime, false},   {"time", TJetType::DateTime, false},
+    {"timestamp", TJetType::DateTime, false},
+    {"yesno", TJetType::Boolean, false},    {"bit", TJetType::Boolean, false},      {"logical", TJetType::Boolean, false},
+    {"logical1", TJetType::Boolean, false}, {"boolean", TJetType::Boolean, false},
+    {"oleobject", TJetType::OleObject, false}, {"longbinary", TJetType::OleObject, false},
+    {"general", TJetType::OleObject, false}, {"image", TJetType::OleObject, false},
+    {"binary", TJetType::Binary, false},    {"varbinary", TJetType::Binary, false},
+    {"guid", TJetType::Guid, false},        {"uniqueidentifier", TJetType::Guid, false},
+};
+
 int FullYear(int y) { return y < 100 ? (y < 30 ? 2000 + y : 1900 + y) : y; }
 
 // "4-Aug-1994", "August 4, 1994", "4 Aug 94": the date part of a literal that names its month.
@@ -116,10 +149,16 @@ bool ParseJetDateLiteral(const std::string& raw, std::string& isoOut) {
     return true;
 }
 
-TJetTranslation TranslateJetSql(const std::string& jetSql, const TJetSchema* schema, const std::string& fileName) {
-    return TranslateJetQuery(ParseJetQuery(jetSql, fileName), schema, fileName);
+bool JetTypeOfName(const std::string& name, TJetType& type, bool& counter) {
+    for (const TTypeName& t : TypeNames)
+        if (SameText(name, t.Name)) {
+            type = t.Type;
+            counter = t.Counter;
+            return true;
+        }
+    return false;
 }
 
 std::string RewriteJetSql(const std::string& jetSql, const std::string& fileName) {
-    return TranslateJetSql(jetSql, nullptr, fileName).Sql;
+    return TranslateJetQuery(ParseJetQuery(jetSql, fileName), nullptr, fileName).Sql;
 }
