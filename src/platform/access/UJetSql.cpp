@@ -4,6 +4,7 @@
 #include <cctype>
 #include <vector>
 
+#include "platform/access/UJetDateFunctions.h"
 #include "platform/access/UJetSqlParser.h"
 #include "platform/access/jet/UJetValueCodec.h"
 #include "platform/dal/UDalTypes.h"
@@ -36,12 +37,10 @@ bool ParseTime(const std::string& s, size_t& pos, TDalDateTime& dt) {
     return dt.Hour < 24 && dt.Minute < 60 && dt.Second < 60;
 }
 
-const char* const MonthNames[] = {"jan", "feb", "mar", "apr", "may", "jun", "jul", "aug", "sep", "oct", "nov", "dec"};
-
+// The month whose name's first three letters begin the word ("Aug", "august").
 int MonthOf(const std::string& word) {
-    std::string w = LowerCase(word);
     for (int m = 0; m < 12; ++m)
-        if (w.size() >= 3 && w.compare(0, 3, MonthNames[m]) == 0) return m + 1;
+        if (word.size() >= 3 && SameText(word.substr(0, 3), std::string(JetMonthNames[m], 3))) return m + 1;
     return 0;
 }
 

@@ -1,7 +1,8 @@
 #pragma once
-// A parsed Jet DDL or DML statement (CREATE TABLE, CREATE INDEX, DROP TABLE, INSERT, UPDATE, DELETE) run
-// against an Access file through the Jet writer. Values, SET expressions and WHERE conditions are
-// translated as queries are and evaluated by SQLite, so writes know the same functions and operators.
+// A parsed Jet DDL or DML statement (CREATE TABLE, CREATE INDEX, DROP TABLE, INSERT ... VALUES or SELECT,
+// UPDATE, DELETE) run against an Access file through the Jet writer. Values, SET expressions and WHERE
+// conditions are translated as queries are and evaluated by SQLite, so writes know the same functions
+// and operators.
 #include <cstdint>
 #include <memory>
 #include <string>
