@@ -119,4 +119,5 @@ struct TJetWrite {
     bool IsDdl() const { return Kind == TKind::CreateTable || Kind == TKind::CreateIndex || Kind == TKind::DropTable; }
 };
 
+// One statement as parsed: a query or a statement that writes.
 using TJetStatement = std::variant<TJetQuery, TJetWrite>;
