@@ -393,8 +393,9 @@ public:
         if (*FOpenCursors > 0)
             throw EUniError("Cannot change Access database " + FPath + " while a query on it is open; close the query first");
         try {
+            std::shared_ptr<TAccessReader> reader = statement.ReadsFile() ? Reader() : nullptr;
             TJetDatabase& db = Writer();
-            int64_t rows = statement.Execute(db, params, FSchemaVersion);
+            int64_t rows = statement.Execute(db, reader ? &reader->Engine : nullptr, params, FSchemaVersion);
             if (statement.IsDdl()) ++FSchemaVersion;
             if (db.InTransaction()) FChangedInTransaction = true;
             else FWritten = true;
@@ -482,9 +483,13 @@ public:
 
     void Prepare(const std::string& sql) override {
         Clear();
-        FSql = sql;
-        if (IsJetWriteStatement(sql)) FWrite = std::make_unique<TJetWriteStatement>(sql, FWorkspace.Path());
-        else PrepareQuery();
+        TJetStatement parsed = ParseJetStatement(sql, FWorkspace.Path());
+        if (auto* write = std::get_if<TJetWrite>(&parsed)) {
+            FWrite = std::make_unique<TJetWriteStatement>(std::move(*write), sql, FWorkspace.Path());
+        } else {
+            FParsed = std::make_shared<const TJetQuery>(std::move(std::get<TJetQuery>(parsed)));
+            PrepareQuery();
+        }
     }
 
     std::unique_ptr<TDalCursor> Execute(const std::vector<const TDalParam*>& params) override {
@@ -517,6 +522,7 @@ private:
         FPlainSelect.reset();
         FCountedTable.clear();
         FQuery.reset();
+        FParsed.reset();
         FReader.reset();
         FWrite.reset();
     }
@@ -524,11 +530,10 @@ private:
     void PrepareQuery() {
         std::shared_ptr<TAccessReader> reader = FWorkspace.Reader();
         FQuery.reset();
-        FQuery = std::make_unique<TJetSqlStatement>(reader->Engine, FSql);
+        FQuery = std::make_unique<TJetSqlStatement>(reader->Engine, FParsed);
         FReader = reader;
-        const TJetQuery query = ParseJetQuery(FSql, reader->File.Path());
-        FPlainSelect = PlainSelectOf(query, reader->File);
-        FCountedTable = CountedTableOf(query, reader->File);
+        FPlainSelect = PlainSelectOf(*FParsed, reader->File);
+        FCountedTable = CountedTableOf(*FParsed, reader->File);
     }
 
     // A plain select read without the SQLite engine, with the fields the engine's statement declares;
@@ -548,12 +553,12 @@ private:
     }
 
     TAccessWorkspace& FWorkspace;
-    std::string FSql;
     std::unique_ptr<TJetWriteStatement> FWrite;
+    std::shared_ptr<const TJetQuery> FParsed;  // the statement when it is a query
     std::shared_ptr<TAccessReader> FReader;  // the read side FQuery belongs to
     std::unique_ptr<TJetSqlStatement> FQuery;
-    std::optional<TPlainSelect> FPlainSelect;  // what FSql reads, when it reads columns as they are
-    std::string FCountedTable;                 // the table whose rows FSql counts, when that is all it does
+    std::optional<TPlainSelect> FPlainSelect;  // what the query reads, when it reads columns as they are
+    std::string FCountedTable;                 // the table whose rows the query counts, when that is all it does
     int64_t FRowsAffected = -1;
 };
 

@@ -23,15 +23,6 @@ int JetWeekday(int year, int month, int day) {
 
 namespace {
 
-bool NullArg(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
-    for (int i = 0; i < argc; ++i)
-        if (JetArgIsNull(argv[i])) {
-            sqlite3_result_null(ctx);
-            return true;
-        }
-    return false;
-}
-
 bool Date(sqlite3_context* ctx, sqlite3_value* v, TDalDateTime& dt) {
     if (JetArgDate(v, dt)) return true;
     std::string iso;
@@ -62,7 +53,7 @@ int WeekOfYear(const TDalDateTime& dt, int firstDay) {
 
 void DatePart(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
     TDalDateTime dt;
-    if (NullArg(ctx, 2, argv) || !Date(ctx, argv[1], dt)) return;
+    if (JetNullArgs(ctx, 2, argv) || !Date(ctx, argv[1], dt)) return;
     std::string i = Interval(argv[0]);
     int firstDay = FirstDay(argc, argv, 2);
     int r;
@@ -90,7 +81,7 @@ void AddMonths(TDalDateTime& dt, int64_t months) {
 void DateAdd(sqlite3_context* ctx, int, sqlite3_value** argv) {
     TDalDateTime dt;
     double n;
-    if (NullArg(ctx, 3, argv) || !Date(ctx, argv[2], dt)) return;
+    if (JetNullArgs(ctx, 3, argv) || !Date(ctx, argv[2], dt)) return;
     if (!JetArgNumber(argv[1], n) || std::fabs(n) > 1e7) return sqlite3_result_error(ctx, "Invalid procedure call or argument", -1);
     auto k = static_cast<int64_t>(std::trunc(n));
     std::string i = Interval(argv[0]);
@@ -111,7 +102,7 @@ void DateAdd(sqlite3_context* ctx, int, sqlite3_value** argv) {
 // Counts the boundaries of the interval crossed from the first date to the second.
 void DateDiff(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
     TDalDateTime a, b;
-    if (NullArg(ctx, 3, argv) || !Date(ctx, argv[1], a) || !Date(ctx, argv[2], b)) return;
+    if (JetNullArgs(ctx, 3, argv) || !Date(ctx, argv[1], a) || !Date(ctx, argv[2], b)) return;
     std::string i = Interval(argv[0]);
     auto floorDiv = [](int64_t x, int64_t y) { return x >= 0 ? x / y : -((-x + y - 1) / y); };
     int64_t r;
@@ -133,14 +124,14 @@ void DateDiff(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
 
 void Weekday(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
     TDalDateTime dt;
-    if (NullArg(ctx, 1, argv) || !Date(ctx, argv[0], dt)) return;
+    if (JetNullArgs(ctx, 1, argv) || !Date(ctx, argv[0], dt)) return;
     sqlite3_result_int(ctx, WeekdayFrom(dt, FirstDay(argc, argv, 1)));
 }
 
 std::string Abbreviated(const char* name, bool abbreviate) { return abbreviate ? std::string(name, 3) : name; }
 
 void WeekdayName(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
-    if (NullArg(ctx, 1, argv)) return;
+    if (JetNullArgs(ctx, 1, argv)) return;
     int n = sqlite3_value_int(argv[0]);
     if (n < 1 || n > 7) return sqlite3_result_error(ctx, "Invalid procedure call or argument", -1);
     bool abbreviate = argc > 1 && sqlite3_value_int(argv[1]) != 0;
@@ -148,34 +139,34 @@ void WeekdayName(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
 }
 
 void MonthName(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
-    if (NullArg(ctx, 1, argv)) return;
+    if (JetNullArgs(ctx, 1, argv)) return;
     int n = sqlite3_value_int(argv[0]);
     if (n < 1 || n > 12) return sqlite3_result_error(ctx, "Invalid procedure call or argument", -1);
     JetResultText(ctx, Abbreviated(JetMonthNames[n - 1], argc > 1 && sqlite3_value_int(argv[1]) != 0));
 }
 
 void TimeSerial(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
-    if (NullArg(ctx, argc, argv)) return;
+    if (JetNullArgs(ctx, argc, argv)) return;
     double seconds = sqlite3_value_double(argv[0]) * 3600 + sqlite3_value_double(argv[1]) * 60 + sqlite3_value_double(argv[2]);
     JetResultDays(ctx, seconds / 86400);
 }
 
 void CDate(sqlite3_context* ctx, int, sqlite3_value** argv) {
     TDalDateTime dt;
-    if (NullArg(ctx, 1, argv) || !Date(ctx, argv[0], dt)) return;
+    if (JetNullArgs(ctx, 1, argv) || !Date(ctx, argv[0], dt)) return;
     JetResultText(ctx, DalDateTimeText(dt));
 }
 
 void DateValue(sqlite3_context* ctx, int, sqlite3_value** argv) {
     TDalDateTime dt;
-    if (NullArg(ctx, 1, argv) || !Date(ctx, argv[0], dt)) return;
+    if (JetNullArgs(ctx, 1, argv) || !Date(ctx, argv[0], dt)) return;
     dt.Hour = dt.Minute = dt.Second = 0;
     JetResultText(ctx, DalDateTimeText(dt));
 }
 
 void TimeValue(sqlite3_context* ctx, int, sqlite3_value** argv) {
     TDalDateTime dt;
-    if (NullArg(ctx, 1, argv) || !Date(ctx, argv[0], dt)) return;
+    if (JetNullArgs(ctx, 1, argv) || !Date(ctx, argv[0], dt)) return;
     dt.Year = 1899, dt.Month = 12, dt.Day = 30;
     JetResultText(ctx, DalDateTimeText(dt));
 }

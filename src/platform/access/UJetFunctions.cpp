@@ -49,16 +49,6 @@ std::string Text(sqlite3_value* v) { return JetArgText(v); }
 bool IsNull(sqlite3_value* v) { return JetArgIsNull(v); }
 void ResultText(sqlite3_context* ctx, const std::string& s) { JetResultText(ctx, s); }
 
-// Any argument NULL gives NULL, as in Jet.
-bool NullArgs(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
-    for (int i = 0; i < argc; ++i)
-        if (IsNull(argv[i])) {
-            sqlite3_result_null(ctx);
-            return true;
-        }
-    return false;
-}
-
 // The leading number of a text, as Val reads it (blanks are skipped; "" gives 0).
 double LeadingNumber(const std::string& text) {
     std::string s;
@@ -84,17 +74,17 @@ void FnNz(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
 }
 
 void FnLen(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
-    if (NullArgs(ctx, argc, argv)) return;
+    if (JetNullArgs(ctx, argc, argv)) return;
     sqlite3_result_int64(ctx, static_cast<sqlite3_int64>(CharCount(Text(argv[0]))));
 }
 
 void FnLeft(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
-    if (NullArgs(ctx, argc, argv)) return;
+    if (JetNullArgs(ctx, argc, argv)) return;
     ResultText(ctx, Substr(Text(argv[0]), 0, static_cast<size_t>(std::max<sqlite3_int64>(0, sqlite3_value_int64(argv[1])))));
 }
 
 void FnRight(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
-    if (NullArgs(ctx, argc, argv)) return;
+    if (JetNullArgs(ctx, argc, argv)) return;
     std::string s = Text(argv[0]);
     size_t n = static_cast<size_t>(std::max<sqlite3_int64>(0, sqlite3_value_int64(argv[1])));
     size_t len = CharCount(s);
@@ -102,7 +92,7 @@ void FnRight(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
 }
 
 void FnMid(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
-    if (NullArgs(ctx, argc, argv)) return;
+    if (JetNullArgs(ctx, argc, argv)) return;
     std::string s = Text(argv[0]);
     sqlite3_int64 start = std::max<sqlite3_int64>(1, sqlite3_value_int64(argv[1]));
     size_t count = argc > 2 ? static_cast<size_t>(std::max<sqlite3_int64>(0, sqlite3_value_int64(argv[2]))) : s.size();
@@ -110,11 +100,11 @@ void FnMid(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
 }
 
 void FnUCase(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
-    if (!NullArgs(ctx, argc, argv)) ResultText(ctx, JetUpper(Text(argv[0])));
+    if (!JetNullArgs(ctx, argc, argv)) ResultText(ctx, JetUpper(Text(argv[0])));
 }
 
 void FnLCase(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
-    if (!NullArgs(ctx, argc, argv)) ResultText(ctx, JetLower(Text(argv[0])));
+    if (!JetNullArgs(ctx, argc, argv)) ResultText(ctx, JetLower(Text(argv[0])));
 }
 
 void TrimSides(sqlite3_context* ctx, sqlite3_value* v, bool left, bool right) {
@@ -134,7 +124,7 @@ void FnRTrim(sqlite3_context* ctx, int, sqlite3_value** argv) { TrimSides(ctx, a
 void FnInStr(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
     bool hasStart = argc >= 3 && sqlite3_value_type(argv[0]) != SQLITE_TEXT;
     int first = hasStart ? 1 : 0;
-    if (NullArgs(ctx, std::min(argc, first + 2), argv)) return;
+    if (JetNullArgs(ctx, std::min(argc, first + 2), argv)) return;
     sqlite3_int64 start = hasStart ? std::max<sqlite3_int64>(1, sqlite3_value_int64(argv[0])) : 1;
     bool binary = argc > first + 2 && sqlite3_value_int64(argv[first + 2]) == 0;
     std::string text = Text(argv[first]);
@@ -185,7 +175,7 @@ void FnDate(sqlite3_context* ctx, int, sqlite3_value**) {
 
 // DateSerial rolls months and days over, as Jet does (month 13 is January of the next year).
 void FnDateSerial(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
-    if (NullArgs(ctx, argc, argv)) return;
+    if (JetNullArgs(ctx, argc, argv)) return;
     int64_t year = sqlite3_value_int64(argv[0]);
     int64_t month = sqlite3_value_int64(argv[1]) - 1;
     int64_t day = sqlite3_value_int64(argv[2]);
@@ -201,7 +191,7 @@ void FnDateSerial(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
 }
 
 void FnCStr(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
-    if (NullArgs(ctx, argc, argv)) return;
+    if (JetNullArgs(ctx, argc, argv)) return;
     if (sqlite3_value_type(argv[0]) == SQLITE_FLOAT) {
         TDalValue v;
         v.SetDouble(sqlite3_value_double(argv[0]));
@@ -213,7 +203,7 @@ void FnCStr(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
 // CLng and CInt round half to even, as Jet does.
 // The conversions take a number or a text that is one as a whole ("12abc" is a mismatch, unlike Val).
 bool ConvertibleNumber(sqlite3_context* ctx, int argc, sqlite3_value** argv, double& out) {
-    if (NullArgs(ctx, argc, argv)) return false;
+    if (JetNullArgs(ctx, argc, argv)) return false;
     if (JetArgNumber(argv[0], out)) return true;
     sqlite3_result_error(ctx, "Data type mismatch in expression", -1);
     return false;
@@ -240,7 +230,7 @@ void FnFix(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
 }
 
 void FnVal(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
-    if (NullArgs(ctx, argc, argv)) return;
+    if (JetNullArgs(ctx, argc, argv)) return;
     double d = LeadingNumber(Text(argv[0]));
     if (d == std::trunc(d) && std::fabs(d) < 9.2e18) sqlite3_result_int64(ctx, static_cast<sqlite3_int64>(d));
     else sqlite3_result_double(ctx, d);

@@ -4,6 +4,7 @@
 #include <cctype>
 #include <vector>
 
+#include "platform/access/UJetDateFunctions.h"
 #include "platform/access/UJetSqlParser.h"
 #include "platform/access/jet/UJetValueCodec.h"
 #include "platform/dal/UDalTypes.h"
@@ -36,14 +37,45 @@ bool ParseTime(const std::string& s, size_t& pos, TDalDateTime& dt) {
     return dt.Hour < 24 && dt.Minute < 60 && dt.Second < 60;
 }
 
-const char* const MonthNames[] = {"jan", "feb", "mar", "apr", "may", "jun", "jul", "aug", "sep", "oct", "nov", "dec"};
-
+// The month whose name's first three letters begin the word ("Aug", "august").
 int MonthOf(const std::string& word) {
-    std::string w = LowerCase(word);
     for (int m = 0; m < 12; ++m)
-        if (w.size() >= 3 && w.compare(0, 3, MonthNames[m]) == 0) return m + 1;
+        if (word.size() >= 3 && SameText(word.substr(0, 3), std::string(JetMonthNames[m], 3))) return m + 1;
     return 0;
 }
+
+struct TTypeName {
+    const char* Name;
+    TJetType Type;
+    bool Counter;
+};
+
+const TTypeName TypeNames[] = {
+    {"text", TJetType::Text, false},        {"varchar", TJetType::Text, false},     {"char", TJetType::Text, false},
+    {"nvarchar", TJetType::Text, false},    {"nchar", TJetType::Text, false},       {"character", TJetType::Text, false},
+    {"string", TJetType::Text, false},      {"alphanumeric", TJetType::Text, false},
+    {"memo", TJetType::Memo, false},        {"longtext", TJetType::Memo, false},    {"longchar", TJetType::Memo, false},
+    {"note", TJetType::Memo, false},        {"ntext", TJetType::Memo, false},
+    {"byte", TJetType::Byte, false},        {"tinyint", TJetType::Byte, false},     {"integer1", TJetType::Byte, false},
+    {"short", TJetType::Short, false},      {"smallint", TJetType::Short, false},   {"integer2", TJetType::Short, false},
+    {"long", TJetType::Long, false},        {"integer", TJetType::Long, false},     {"int", TJetType::Long, false},
+    {"integer4", TJetType::Long, false},
+    {"counter", TJetType::Long, true},      {"autoincrement", TJetType::Long, true}, {"identity", TJetType::Long, true},
+    {"single", TJetType::Single, false},    {"real", TJetType::Single, false},      {"float4", TJetType::Single, false},
+    {"ieeesingle", TJetType::Single, false},
+    {"double", TJetType::Double, false},    {"float", TJetType::Double, false},     {"float8", TJetType::Double, false},
+    {"number", TJetType::Double, false},    {"numeric", TJetType::Decimal, false},  {"ieeedouble", TJetType::Double, false},
+    {"currency", TJetType::Currency, false}, {"money", TJetType::Currency, false},
+    {"decimal", TJetType::Decimal, false},  {"dec", TJetType::Decimal, false},
+    {"datetime", TJetType::DateTime, false}, {"date", TJetType::DateTime, false},   {"time", TJetType::DateTime, false},
+    {"timestamp", TJetType::DateTime, false},
+    {"yesno", TJetType::Boolean, false},    {"bit", TJetType::Boolean, false},      {"logical", TJetType::Boolean, false},
+    {"logical1", TJetType::Boolean, false}, {"boolean", TJetType::Boolean, false},
+    {"oleobject", TJetType::OleObject, false}, {"longbinary", TJetType::OleObject, false},
+    {"general", TJetType::OleObject, false}, {"image", TJetType::OleObject, false},
+    {"binary", TJetType::Binary, false},    {"varbinary", TJetType::Binary, false},
+    {"guid", TJetType::Guid, false},        {"uniqueidentifier", TJetType::Guid, false},
+};
 
 int FullYear(int y) { return y < 100 ? (y < 30 ? 2000 + y : 1900 + y) : y; }
 
@@ -116,10 +148,16 @@ bool ParseJetDateLiteral(const std::string& raw, std::string& isoOut) {
     return true;
 }
 
-TJetTranslation TranslateJetSql(const std::string& jetSql, const TJetSchema* schema, const std::string& fileName) {
-    return TranslateJetQuery(ParseJetQuery(jetSql, fileName), schema, fileName);
+bool JetTypeOfName(const std::string& name, TJetType& type, bool& counter) {
+    for (const TTypeName& t : TypeNames)
+        if (SameText(name, t.Name)) {
+            type = t.Type;
+            counter = t.Counter;
+            return true;
+        }
+    return false;
 }
 
 std::string RewriteJetSql(const std::string& jetSql, const std::string& fileName) {
-    return TranslateJetSql(jetSql, nullptr, fileName).Sql;
+    return TranslateJetQuery(ParseJetQuery(jetSql, fileName), nullptr, fileName).Sql;
 }

@@ -21,7 +21,7 @@ public:
             if (I >= S.size()) break;
             Next();
         }
-        Out.push_back({TJetTokenKind::End, "", S.size()});
+        Out.push_back({TJetTokenKind::End, "", S.size(), S.size()});
         return std::move(Out);
     }
 
@@ -30,7 +30,7 @@ private:
         throw EUniError("Syntax error (" + what + ") at position " + std::to_string(I + 1) + " in query expression: " + S);
     }
 
-    void Add(TJetTokenKind kind, std::string text, size_t start) { Out.push_back({kind, std::move(text), start}); }
+    void Add(TJetTokenKind kind, std::string text, size_t start) { Out.push_back({kind, std::move(text), start, I}); }
 
     void Next() {
         size_t start = I;

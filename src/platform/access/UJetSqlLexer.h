@@ -9,6 +9,7 @@ struct TJetToken {
     TJetTokenKind Kind = TJetTokenKind::End;
     std::string Text;  // a word as written, a name or text without its quotes, a date without its #
     size_t Pos = 0;    // byte offset in the statement
+    size_t End = 0;    // just past the token
 };
 
 // Longer statements are refused, so that hostile input fails before it costs time or memory.

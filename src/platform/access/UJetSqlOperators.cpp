@@ -15,12 +15,6 @@ namespace {
 
 const char* const Mismatch = "Data type mismatch in expression";
 
-bool AnyNull(sqlite3_context* ctx, sqlite3_value** argv) {
-    if (!JetArgIsNull(argv[0]) && !JetArgIsNull(argv[1])) return false;
-    sqlite3_result_null(ctx);
-    return true;
-}
-
 bool BothIntegers(sqlite3_value** argv) {
     return sqlite3_value_type(argv[0]) == SQLITE_INTEGER && sqlite3_value_type(argv[1]) == SQLITE_INTEGER;
 }
@@ -39,7 +33,7 @@ bool DateOrNumber(sqlite3_value* v, double& out, bool& isDate) {
 }
 
 void Add(sqlite3_context* ctx, int, sqlite3_value** argv) {
-    if (AnyNull(ctx, argv)) return;
+    if (JetNullArgs(ctx, 2, argv)) return;
     sqlite3_int64 sum;
     if (BothIntegers(argv) && !__builtin_add_overflow(sqlite3_value_int64(argv[0]), sqlite3_value_int64(argv[1]), &sum))
         return sqlite3_result_int64(ctx, sum);
@@ -54,7 +48,7 @@ void Add(sqlite3_context* ctx, int, sqlite3_value** argv) {
 }
 
 void Subtract(sqlite3_context* ctx, int, sqlite3_value** argv) {
-    if (AnyNull(ctx, argv)) return;
+    if (JetNullArgs(ctx, 2, argv)) return;
     sqlite3_int64 diff;
     if (BothIntegers(argv) && !__builtin_sub_overflow(sqlite3_value_int64(argv[0]), sqlite3_value_int64(argv[1]), &diff))
         return sqlite3_result_int64(ctx, diff);
@@ -67,7 +61,7 @@ void Subtract(sqlite3_context* ctx, int, sqlite3_value** argv) {
 }
 
 void Multiply(sqlite3_context* ctx, int, sqlite3_value** argv) {
-    if (AnyNull(ctx, argv)) return;
+    if (JetNullArgs(ctx, 2, argv)) return;
     sqlite3_int64 product;
     if (BothIntegers(argv) && !__builtin_mul_overflow(sqlite3_value_int64(argv[0]), sqlite3_value_int64(argv[1]), &product))
         return sqlite3_result_int64(ctx, product);
@@ -173,7 +167,7 @@ enum class TExactOp { Add, Subtract, Multiply };
 // results beyond 38 digits take the plain operator.
 template <TExactOp Op>
 void Exact(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
-    if (AnyNull(ctx, argv)) return;
+    if (JetNullArgs(ctx, 2, argv)) return;
     TExact a, b;
     bool exact = ExactArg(argv[0], a) && ExactArg(argv[1], b);
     if (exact && Op == TExactOp::Multiply) {
@@ -192,7 +186,7 @@ void Exact(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
 
 void Divide(sqlite3_context* ctx, int, sqlite3_value** argv) {
     double a, b;
-    if (AnyNull(ctx, argv) || !Numbers(ctx, argv, a, b)) return;
+    if (JetNullArgs(ctx, 2, argv) || !Numbers(ctx, argv, a, b)) return;
     if (b == 0) return sqlite3_result_error(ctx, "Division by zero", -1);
     sqlite3_result_double(ctx, a / b);
 }
@@ -200,7 +194,7 @@ void Divide(sqlite3_context* ctx, int, sqlite3_value** argv) {
 // \ and Mod round their operands to whole numbers first.
 bool Integers(sqlite3_context* ctx, sqlite3_value** argv, sqlite3_int64& a, sqlite3_int64& b) {
     double x, y;
-    if (AnyNull(ctx, argv) || !Numbers(ctx, argv, x, y)) return false;
+    if (JetNullArgs(ctx, 2, argv) || !Numbers(ctx, argv, x, y)) return false;
     x = JetRoundEven(x, 0), y = JetRoundEven(y, 0);
     if (std::fabs(x) > 9.2e18 || std::fabs(y) > 9.2e18) {
         sqlite3_result_error(ctx, "Overflow", -1);
@@ -226,7 +220,7 @@ void Modulo(sqlite3_context* ctx, int, sqlite3_value** argv) {
 
 void Power(sqlite3_context* ctx, int, sqlite3_value** argv) {
     double a, b;
-    if (AnyNull(ctx, argv) || !Numbers(ctx, argv, a, b)) return;
+    if (JetNullArgs(ctx, 2, argv) || !Numbers(ctx, argv, a, b)) return;
     double r = std::pow(a, b);
     if (!std::isfinite(r)) return sqlite3_result_error(ctx, "Invalid procedure call or argument", -1);
     sqlite3_result_double(ctx, r);
@@ -317,7 +311,7 @@ bool Match(const std::vector<TPatternItem>& p, const std::vector<uint32_t>& text
 }
 
 void Like(sqlite3_context* ctx, int, sqlite3_value** argv) {
-    if (AnyNull(ctx, argv)) return;
+    if (JetNullArgs(ctx, 2, argv)) return;
     // The pattern is usually a constant: compiled once per statement.
     auto* compiled = static_cast<std::vector<TPatternItem>*>(sqlite3_get_auxdata(ctx, 1));
     if (!compiled) {

@@ -23,13 +23,6 @@ const std::set<std::string>& Reserved() {
     return words;
 }
 
-TJetExprPtr Node(TKind kind, std::string text = "") {
-    auto e = std::make_unique<TJetExpr>();
-    e->Kind = kind;
-    e->Text = std::move(text);
-    return e;
-}
-
 // Long operator chains (1+1+1...) are built without recursion; their height is bounded here so that
 // translating and freeing the tree stays within the stack.
 constexpr int MaxHeight = 1000;
@@ -41,7 +34,7 @@ void AddArg(TJetExpr& e, TJetExprPtr arg) {
 }
 
 TJetExprPtr Binary(std::string op, TJetExprPtr a, TJetExprPtr b) {
-    auto e = Node(TKind::Binary, std::move(op));
+    auto e = JetNode(TKind::Binary, std::move(op));
     AddArg(*e, std::move(a));
     AddArg(*e, std::move(b));
     return e;
@@ -51,7 +44,7 @@ class TParser {
 public:
     TParser(const std::string& sql, const std::string& fileName) : Sql(sql), File(fileName), T(JetTokens(sql)) {}
 
-    TJetQuery Run() {
+    TJetQuery Query() {
         TJetQuery q;
         if (IsWord("parameters")) Parameters(q);
         if (!AtQuery() && !IsSymbol("(")) {
@@ -60,9 +53,15 @@ public:
         }
         QueryBody(q);
         q.Markers = Markers;
-        while (Accept(";")) {}
-        if (Peek().Kind != End) Fail("unexpected " + Describe(Peek()));
+        ExpectEnd();
         return q;
+    }
+
+    TJetStatement Statement() {
+        static const char* const writers[] = {"create", "drop", "insert", "update", "delete"};
+        for (const char* w : writers)
+            if (IsWord(w)) return Write();
+        return Query();
     }
 
 private:
@@ -127,7 +126,200 @@ private:
         Expect(";");
     }
 
+    void ExpectEnd() {
+        while (Accept(";")) {}
+        if (Peek().Kind != End) Fail("unexpected " + Describe(Peek()));
+    }
+
     bool AtQuery() const { return IsWord("select") || IsWord("transform"); }
+
+    // ---- statements that write
+
+    TJetWrite Write() {
+        TJetWrite w;
+        std::string first = LowerCase(Take().Text);
+        if (first == "create") {
+            if (Accept("table")) CreateTable(w);
+            else CreateIndex(w);
+        } else if (first == "drop") {
+            Expect("table");
+            w.Kind = TJetWrite::TKind::DropTable;
+            w.Table = AnyName("a table name");
+        } else if (first == "insert") {
+            Insert(w);
+        } else if (first == "update") {
+            Update(w);
+        } else {
+            Delete(w);
+        }
+        w.Markers = Markers;
+        if (w.Select) w.Select->Markers = Markers;
+        ExpectEnd();
+        return w;
+    }
+
+    // Names of tables, columns and indexes where no alias can stand: reserved words too.
+    std::string AnyName(const char* what) {
+        if (Peek().Kind == Name || Peek().Kind == Word) return Take().Text;
+        Fail(std::string("expected ") + what + " instead of " + Describe(Peek()));
+    }
+
+    int WholeNumber() {
+        if (Peek().Kind != Number || Peek().Text.size() > 9 || Peek().Text.find_first_not_of("0123456789") != std::string::npos)
+            Fail("expected a whole number instead of " + Describe(Peek()));
+        return std::stoi(Take().Text);
+    }
+
+    void CreateTable(TJetWrite& w) {
+        w.Kind = TJetWrite::TKind::CreateTable;
+        w.Table = w.TableDef.Name = AnyName("a table name");
+        Expect("(");
+        do {
+            if (AtConstraint()) TableConstraint(w.TableDef);
+            else ColumnDef(w.TableDef);
+        } while (Accept(","));
+        Expect(")");
+    }
+
+    bool AtConstraint() const { return IsWord("constraint") || IsWord("primary") || IsWord("unique"); }
+
+    // [CONSTRAINT name] PRIMARY KEY | UNIQUE; the columns follow.
+    TJetIndexDef ConstraintHead() {
+        TJetIndexDef index;
+        if (Accept("constraint")) index.Name = AnyName("a constraint name");
+        if (Accept("primary")) {
+            Expect("key");
+            index.Primary = true;
+            if (index.Name.empty()) index.Name = "PrimaryKey";
+        } else {
+            Expect("unique");
+            index.Unique = true;
+        }
+        return index;
+    }
+
+    void TableConstraint(TJetTableDef& table) {
+        TJetIndexDef index = ConstraintHead();
+        index.Columns = IndexColumns();
+        if (index.Name.empty()) index.Name = index.Columns[0].Name;
+        table.Indexes.push_back(std::move(index));
+    }
+
+    void ColumnDef(TJetTableDef& table) {
+        TJetColumnDef c;
+        c.Name = AnyName("a column name");
+        std::string typeName = AnyName("a column type");
+        if (!JetTypeOfName(typeName, c.Type, c.AutoIncrement))
+            throw EUniError("Unknown column type " + LowerCase(typeName) + " of column " + c.Name + " in: " + Sql);
+        if (Accept("(")) {
+            int a = WholeNumber(), b = Accept(",") ? WholeNumber() : -1;
+            Expect(")");
+            if (c.Type == TJetType::Decimal) c.Precision = a, c.Scale = std::max(b, 0);
+            else if (c.Type == TJetType::Text || c.Type == TJetType::Binary) c.Size = a;
+            // COUNTER(seed, step) and sizes of other types are accepted and left to their defaults.
+        }
+        while (true) {
+            if (Accept("not")) {
+                Expect("null");
+                c.NotNull = true;
+            } else if (Accept("null")) {
+            } else if (Accept("default")) {
+                // Kept as written: the file stores the expression's text.
+                size_t from = P;
+                Expr();
+                c.DefaultValue = Sql.substr(T[from].Pos, T[P - 1].End - T[from].Pos);
+            } else if (AtConstraint()) {
+                TJetIndexDef index = ConstraintHead();
+                if (index.Name.empty()) index.Name = c.Name;
+                index.Columns = {{c.Name, true}};
+                table.Indexes.push_back(std::move(index));
+            } else {
+                break;
+            }
+        }
+        table.Columns.push_back(std::move(c));
+    }
+
+    std::vector<TJetIndexColumn> IndexColumns() {
+        std::vector<TJetIndexColumn> columns;
+        Expect("(");
+        do {
+            TJetIndexColumn c;
+            c.Name = AnyName("a column name");
+            if (Accept("desc")) c.Ascending = false;
+            else Accept("asc");
+            columns.push_back(std::move(c));
+        } while (Accept(","));
+        Expect(")");
+        return columns;
+    }
+
+    void CreateIndex(TJetWrite& w) {
+        w.Kind = TJetWrite::TKind::CreateIndex;
+        w.Index.Unique = Accept("unique");
+        Expect("index");
+        w.Index.Name = AnyName("an index name");
+        Expect("on");
+        w.Table = AnyName("a table name");
+        w.Index.Columns = IndexColumns();
+        if (!Accept("with")) return;
+        do {
+            if (Accept("primary")) w.Index.Primary = true;
+            else if (Accept("disallow")) Expect("null"), w.Index.Required = true;
+            else if (Accept("ignore")) Expect("null"), w.Index.IgnoreNulls = true;
+            else Fail("expected PRIMARY, DISALLOW NULL or IGNORE NULL instead of " + Describe(Peek()));
+        } while (Peek().Kind != End && !IsSymbol(";"));
+    }
+
+    void Insert(TJetWrite& w) {
+        w.Kind = TJetWrite::TKind::Insert;
+        Expect("into");
+        w.Table = AnyName("a table name");
+        if (Accept("(")) {
+            do w.Columns.push_back(AnyName("a column name"));
+            while (Accept(","));
+            Expect(")");
+        }
+        if (AtQuery()) {
+            w.Select = std::make_shared<TJetQuery>();
+            QueryBody(*w.Select);
+            return;
+        }
+        Expect("values");
+        Expect("(");
+        do w.Values.push_back(Expr());
+        while (Accept(","));
+        Expect(")");
+        if (!w.Columns.empty() && w.Columns.size() != w.Values.size())
+            throw EUniError("Number of query values and destination fields are not the same: " + Sql);
+    }
+
+    void Update(TJetWrite& w) {
+        w.Kind = TJetWrite::TKind::Update;
+        w.Table = AnyName("a table name");
+        Expect("set");
+        do {
+            std::string column = AnyName("a column name");
+            if (Accept(".")) column = AnyName("a column name");  // [T].[col]: the table's own column
+            w.Columns.push_back(column);
+            Expect("=");
+            w.Values.push_back(Expr());
+        } while (Accept(","));
+        if (Accept("where")) w.Where = Expr();
+    }
+
+    // DELETE [*|T.*] FROM T [WHERE ...]
+    void Delete(TJetWrite& w) {
+        w.Kind = TJetWrite::TKind::Delete;
+        if (!Accept("*") && !IsWord("from")) {
+            AnyName("a table name");
+            Expect(".");
+            Expect("*");
+        }
+        Expect("from");
+        w.Table = AnyName("a table name");
+        if (Accept("where")) w.Where = Expr();
+    }
 
     void QueryBody(TJetQuery& q) {
         if (IsWord("transform")) Crosstab(q);
@@ -224,7 +416,7 @@ private:
     TJetItem Item() {
         TJetItem item;
         if (Accept("*")) {
-            item.Expr = Node(TKind::Star);
+            item.Expr = JetNode(TKind::Star);
             return item;
         }
         item.Expr = Expr();
@@ -308,7 +500,7 @@ private:
         if (!IsWord("not")) return Comparison();
         TDepth depth(*this);
         Take();
-        auto e = Node(TKind::Unary, "not");
+        auto e = JetNode(TKind::Unary, "not");
         AddArg(*e, Not());
         return e;
     }
@@ -345,7 +537,7 @@ private:
     }
 
     static TJetExprPtr Postfix(TKind kind, bool negated, TJetExprPtr a, TJetExprPtr b) {
-        auto e = Node(kind);
+        auto e = JetNode(kind);
         e->Negated = negated;
         AddArg(*e, std::move(a));
         if (b) AddArg(*e, std::move(b));
@@ -408,7 +600,7 @@ private:
     TJetExprPtr Negation() {
         if (!IsSymbol("-") && !IsSymbol("+")) return Power();
         TDepth depth(*this);
-        auto e = Node(TKind::Unary, Take().Text);
+        auto e = JetNode(TKind::Unary, Take().Text);
         AddArg(*e, Negation());
         return e;
     }
@@ -427,28 +619,28 @@ private:
         TDepth depth(*this);
         const TJetToken& t = Peek();
         switch (t.Kind) {
-            case Number: return Node(TKind::Number, Take().Text);
-            case Text: return Node(TKind::Text, Take().Text);
+            case Number: return JetNode(TKind::Number, Take().Text);
+            case Text: return JetNode(TKind::Text, Take().Text);
             case Param: {
                 // As SQLite numbers them: a bare ? follows the highest number so far.
                 std::string digits = Take().Text;
                 int n = digits.empty() ? Markers + 1 : (digits.size() > 5 ? 0 : std::stoi(digits));
                 if (n < 1 || n > 32766) Fail("bad parameter number");
                 Markers = std::max(Markers, n);
-                return Node(TKind::Param, std::to_string(n));
+                return JetNode(TKind::Param, std::to_string(n));
             }
             case Date: {
                 std::string iso;
                 if (!ParseJetDateLiteral(t.Text, iso)) Fail("bad date #" + t.Text + "#");
                 Take();
-                return Node(TKind::Date, iso);
+                return JetNode(TKind::Date, iso);
             }
             case Name: return ColumnRef();
             case Word: return WordPrimary();
             case Symbol:
                 if (Accept("(")) {
                     if (AtQuery()) {
-                        auto e = Node(TKind::Subquery);
+                        auto e = JetNode(TKind::Subquery);
                         e->Query = std::make_shared<TJetQuery>();
                         QueryBody(*e->Query);
                         Expect(")");
@@ -466,13 +658,13 @@ private:
 
     TJetExprPtr WordPrimary() {
         std::string lower = LowerCase(Peek().Text);
-        if (lower == "null") return Take(), Node(TKind::Null);
-        if (lower == "true" || lower == "yes" || lower == "on") return Take(), Node(TKind::Bool, "-1");
-        if (lower == "false" || lower == "no" || lower == "off") return Take(), Node(TKind::Bool, "0");
+        if (lower == "null") return Take(), JetNode(TKind::Null);
+        if (lower == "true" || lower == "yes" || lower == "on") return Take(), JetNode(TKind::Bool, "-1");
+        if (lower == "false" || lower == "no" || lower == "off") return Take(), JetNode(TKind::Bool, "0");
         if (lower == "exists") {
             Take();
             Expect("(");
-            auto e = Node(TKind::Exists);
+            auto e = JetNode(TKind::Exists);
             e->Query = std::make_shared<TJetQuery>();
             Union(*e->Query);
             Expect(")");
@@ -484,10 +676,10 @@ private:
     }
 
     TJetExprPtr Call() {
-        auto e = Node(TKind::Call, Take().Text);
+        auto e = JetNode(TKind::Call, Take().Text);
         Expect("(");
         if (Accept("*")) {
-            AddArg(*e, Node(TKind::Star));
+            AddArg(*e, JetNode(TKind::Star));
         } else if (!IsSymbol(")")) {
             if (Accept("distinct")) e->Distinct = true;
             do AddArg(*e, Expr());
@@ -500,11 +692,11 @@ private:
     // name, table.name, table!name, table.*
     TJetExprPtr ColumnRef() {
         std::string name = Take().Text;
-        if (!IsSymbol(".") && !IsSymbol("!")) return Node(TKind::Column, name);
+        if (!IsSymbol(".") && !IsSymbol("!")) return JetNode(TKind::Column, name);
         std::string qualifier = name;
         while (Accept(".") || Accept("!")) {
             if (Accept("*")) {
-                auto star = Node(TKind::Star);
+                auto star = JetNode(TKind::Star);
                 star->Qualifier = qualifier;
                 return star;
             }
@@ -512,7 +704,7 @@ private:
             if (!name.empty() && qualifier != name) qualifier += "." + name;
             name = Take().Text;
         }
-        auto e = Node(TKind::Column, name);
+        auto e = JetNode(TKind::Column, name);
         e->Qualifier = qualifier;
         return e;
     }
@@ -527,4 +719,8 @@ private:
 
 }  // namespace
 
-TJetQuery ParseJetQuery(const std::string& sql, const std::string& fileName) { return TParser(sql, fileName).Run(); }
+TJetQuery ParseJetQuery(const std::string& sql, const std::string& fileName) { return TParser(sql, fileName).Query(); }
+
+TJetStatement ParseJetStatement(const std::string& sql, const std::string& fileName) {
+    return TParser(sql, fileName).Statement();
+}

@@ -5,7 +5,6 @@
 #include <cstdio>
 #include <utility>
 
-#include "platform/access/UJetSql.h"
 #include "platform/os/UTextUtil.h"
 
 namespace {
@@ -79,7 +78,8 @@ std::string Literal(sqlite3_stmt* stmt, int i) {
 
 }  // namespace
 
-TJetSqlStatement::TJetSqlStatement(TAccessSqlEngine& engine, const std::string& jetSql) : FEngine(engine), FSql(jetSql) {
+TJetSqlStatement::TJetSqlStatement(TAccessSqlEngine& engine, std::shared_ptr<const TJetQuery> query)
+    : FEngine(engine), FParsed(std::move(query)) {
     // A crosstab is prepared without its columns here, so that errors show at once.
     Translate(nullptr);
 }
@@ -88,7 +88,7 @@ TJetSqlStatement::~TJetSqlStatement() { sqlite3_finalize(FStmt); }
 
 void TJetSqlStatement::Translate(const std::vector<const TDalParam*>* params) {
     FParams = params;
-    TJetTranslation translation = TranslateJetSql(FSql, this, FEngine.File().Path());
+    TJetTranslation translation = TranslateJetQuery(*FParsed, this, FEngine.File().Path());
     FParams = nullptr;
     try {
         TPreparedStmt prepared(FEngine.Db(), translation.Sql);

@@ -2,6 +2,7 @@
 // TJetSqlStatement: one Access query prepared on a TAccessSqlEngine. It binds the layer's values (the
 // ? markers in order, then Access's [parameters] by name) and gives a crosstab query the columns its
 // data calls for at each run.
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -9,8 +10,8 @@
 
 class TJetSqlStatement : private TJetSchema {
 public:
-    // Fails with an EUniError for a statement the engine cannot run.
-    TJetSqlStatement(TAccessSqlEngine& engine, const std::string& jetSql);
+    // Fails with an EUniError for a query the engine cannot run.
+    TJetSqlStatement(TAccessSqlEngine& engine, std::shared_ptr<const TJetQuery> query);
     ~TJetSqlStatement() override;
     TJetSqlStatement(const TJetSqlStatement&) = delete;
     TJetSqlStatement& operator=(const TJetSqlStatement&) = delete;
@@ -30,7 +31,7 @@ private:
     void Translate(const std::vector<const TDalParam*>* params);
 
     TAccessSqlEngine& FEngine;
-    std::string FSql;
+    std::shared_ptr<const TJetQuery> FParsed;
     TJetTranslation FTranslation;
     sqlite3_stmt* FStmt = nullptr;
     const std::vector<const TDalParam*>* FParams = nullptr;  // the values of the run being translated

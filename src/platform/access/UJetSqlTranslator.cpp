@@ -4,6 +4,7 @@
 #include <map>
 #include <utility>
 
+#include "platform/access/UJetSql.h"
 #include "platform/access/UJetSqlParser.h"
 #include "platform/dal/UDalTypes.h"
 #include "platform/os/UTextUtil.h"
@@ -74,20 +75,22 @@ bool HasAggregate(const TJetExpr& e) {
     return std::any_of(e.Args.begin(), e.Args.end(), [](const auto& a) { return HasAggregate(*a); });
 }
 
-// The conversion a PARAMETERS type asks of a value: Access's type names and their synonyms.
-std::string ParameterConversion(const std::string& type) {
-    static const std::map<std::string, std::string> conversions = {
-        {"bit", "jet_cbool"},       {"yesno", "jet_cbool"},    {"logical", "jet_cbool"},   {"boolean", "jet_cbool"},
-        {"byte", "jet_cbyte"},      {"tinyint", "jet_cbyte"},  {"short", "jet_cint"},      {"smallint", "jet_cint"},
-        {"long", "jet_clng"},       {"int", "jet_clng"},       {"integer", "jet_clng"},    {"counter", "jet_clng"},
-        {"currency", "jet_ccur"},   {"money", "jet_ccur"},     {"single", "jet_cdbl"},     {"ieeesingle", "jet_cdbl"},
-        {"real", "jet_cdbl"},       {"double", "jet_cdbl"},    {"ieeedouble", "jet_cdbl"}, {"float", "jet_cdbl"},
-        {"number", "jet_cdbl"},     {"numeric", "jet_cdbl"},   {"datetime", "jet_cdate"},  {"date", "jet_cdate"},
-        {"time", "jet_cdate"},      {"text", "jet_cstr"},      {"char", "jet_cstr"},       {"varchar", "jet_cstr"},
-        {"string", "jet_cstr"},     {"memo", "jet_cstr"},      {"longtext", "jet_cstr"},   {"alphanumeric", "jet_cstr"},
-    };
-    auto it = conversions.find(LowerCase(type.substr(0, type.find(' '))));
-    return it == conversions.end() ? "" : it->second;
+// The conversion a PARAMETERS type asks of a value, as CBool, CLng, CDec and the like convert.
+std::string ParameterConversion(const std::string& typeWords) {
+    TJetType type;
+    bool counter;
+    if (!JetTypeOfName(typeWords.substr(0, typeWords.find(' ')), type, counter)) return "";
+    switch (type) {
+        case TJetType::Boolean: return "jet_cbool";
+        case TJetType::Byte: return "jet_cbyte";
+        case TJetType::Short: return "jet_cint";
+        case TJetType::Long: return "jet_clng";
+        case TJetType::Currency: case TJetType::Decimal: return "jet_ccur";
+        case TJetType::Single: case TJetType::Double: return "jet_cdbl";
+        case TJetType::DateTime: return "jet_cdate";
+        case TJetType::Text: case TJetType::Memo: return "jet_cstr";
+        default: return "";
+    }
 }
 
 // A constant of PIVOT ... IN (...) and the name of its column.

@@ -1,8 +1,12 @@
 #pragma once
-// The syntax tree of an Access SELECT statement, as TJetParser builds it and TJetTranslator reads it.
+// The syntax tree of an Access statement, as the parser builds it: queries, which the translator turns
+// into SQLite, and the statements that write, which TJetWriteStatement runs against the Jet writer.
 #include <memory>
 #include <string>
+#include <variant>
 #include <vector>
+
+#include "platform/access/jet/UJetTypes.h"
 
 struct TJetQuery;
 
@@ -36,6 +40,13 @@ struct TJetExpr {
     int Height = 1;  // of the subtree, bounded by the parser
 };
 using TJetExprPtr = std::unique_ptr<TJetExpr>;
+
+inline TJetExprPtr JetNode(TJetExpr::TKind kind, std::string text = "") {
+    auto e = std::make_unique<TJetExpr>();
+    e->Kind = kind;
+    e->Text = std::move(text);
+    return e;
+}
 
 struct TJetItem {
     TJetExprPtr Expr;
@@ -92,3 +103,21 @@ struct TJetQuery {
     std::shared_ptr<TJetCrosstab> Crosstab;  // a crosstab query: one part
     int Markers = 0;  // the highest ? marker number of the statement
 };
+
+// CREATE TABLE, CREATE INDEX, DROP TABLE, INSERT, UPDATE or DELETE.
+struct TJetWrite {
+    enum class TKind { CreateTable, CreateIndex, DropTable, Insert, Update, Delete } Kind = TKind::Insert;
+    std::string Table;
+    TJetTableDef TableDef;  // CreateTable: columns with their Jet types, keys and unique constraints
+    TJetIndexDef Index;     // CreateIndex
+    std::vector<std::string> Columns;  // Insert: the named columns (none: all); Update: the SET columns
+    std::vector<TJetExprPtr> Values;   // Insert ... VALUES; Update: one per SET column
+    std::shared_ptr<TJetQuery> Select;  // Insert ... SELECT
+    TJetExprPtr Where;                  // Update, Delete; null: every row
+    int Markers = 0;  // the highest ? marker number of the statement
+
+    bool IsDdl() const { return Kind == TKind::CreateTable || Kind == TKind::CreateIndex || Kind == TKind::DropTable; }
+};
+
+// One statement as parsed: a query or a statement that writes.
+using TJetStatement = std::variant<TJetQuery, TJetWrite>;

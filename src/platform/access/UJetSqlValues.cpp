@@ -12,6 +12,15 @@ std::string JetArgText(sqlite3_value* v) {
     return t ? std::string(reinterpret_cast<const char*>(t), static_cast<size_t>(sqlite3_value_bytes(v))) : "";
 }
 
+bool JetNullArgs(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
+    for (int i = 0; i < argc; ++i)
+        if (JetArgIsNull(argv[i])) {
+            sqlite3_result_null(ctx);
+            return true;
+        }
+    return false;
+}
+
 bool JetArgDate(sqlite3_value* v, TDalDateTime& dt) {
     int type = sqlite3_value_type(v);
     if (type == SQLITE_TEXT) return ParseSqliteDateTime(JetArgText(v), dt);

@@ -284,7 +284,7 @@ TEST_F(AccessWrite, FailingStatementsReportTheCauseAndChangeNothing) {
         {"update [T] set [K] = [K] + 1, [S] = [S] & 'x'", "longer than 3 characters"},
         {"update [T] set [N] = null where [K] = 1", "The field 'T.N' cannot contain a Null value"},
         {"update [T] set [B] = NoSuchFunction([B])", "NoSuchFunction"},
-        {"delete from [T] where [K] = ", "in: delete from [T] where [K] ="},
+        {"delete from [T] where [K] = ", "instead of end of statement) at position 29 in query expression: delete"},
         {"create table [T] ([A] long)", "Table 'T' already exists"},
         {"create table [U] ([A] varchar2(5))", "Unknown column type varchar2"},
         {"create table [U] ([A] text(300))", "must be 1 to 255"},
@@ -293,6 +293,9 @@ TEST_F(AccessWrite, FailingStatementsReportTheCauseAndChangeNothing) {
         {"create table [ U] ([A] long)", "Invalid table name"},
         {"create table [U] ([A`B] long)", "Invalid column name"},
         {"create index [X.Y] on [T] ([K])", "Invalid index name"},
+        {"create index [X] on [T] ([K]) with nulls", "expected PRIMARY, DISALLOW NULL or IGNORE NULL instead of 'nulls'"},
+        {"update [T] set [S] 'x'", "expected = instead of 'x'"},
+        {"insert into [T] values (2, 'x', 1, 1, null) [K]", "unexpected 'K'"},
         {"create unique index [X] on [T] ([Missing])", "unknown column Missing"},
         {"drop table [Nope]", "cannot find the input table or query 'Nope'"},
         {"alter table [T] add [C] long", "Cannot run ALTER on Access database"},
@@ -374,6 +377,31 @@ TEST_F(AccessWrite, UpdateAndDeleteByWhereThenMoreInserts) {
     EXPECT_EQ(Exec("update [People] set [Note] = null"), 7);
     EXPECT_EQ(Exec("delete from [People]"), 7);
     EXPECT_EQ(Count("People"), "0");
+}
+
+// The rows of a query of the file, read whole before the first goes in, and all of them or none.
+TEST_F(AccessWrite, InsertSelectCopiesRowsOfTheFile) {
+    Connect(Conn, "copy.mdb");
+    Exec("create table [Src] ([Id] long, [Name] text(10), [Amount] currency, [When] datetime, [Ok] yesno)");
+    Exec("insert into [Src] values (1, 'ann', 1.25, #2001-02-03#, true)");
+    Exec("insert into [Src] values (2, 'bo', 922337203685.4775, #1899-12-30 10:00#, false)");
+    Exec("insert into [Src] values (3, null, null, null, true)");
+    Exec("create table [Dst] ([Key] counter primary key, [Label] text(20), [Amount] currency, [When] datetime, [Ok] yesno)");
+    TUniQuery copy(&Conn);
+    copy.SetSQL("insert into [Dst] ([Label], [Amount], [When], [Ok]) select UCase([Name]) & :suffix, [Amount] * 2, [When], [Ok]"
+                " from [Src] where [Id] >= :least order by [Id] desc");
+    copy.ParamByName("suffix").SetAsString("!");
+    copy.ParamByName("least").SetAsInteger(2);
+    copy.Execute();
+    EXPECT_EQ(copy.RowsAffected(), 2);
+    EXPECT_EQ(QueryRows(Conn, "select * from [Dst] order by [Key]"),
+              (Rows{"1|!|||True", "2|BO!|1844674407370.9550|1899-12-30 10:00:00|False"}));
+    EXPECT_EQ(Exec("insert into [Dst] ([Label]) select [Label] & '+' from [Dst]"), 2);
+    EXPECT_EQ(QueryRows(Conn, "select [Label] from [Dst] order by [Key]"), (Rows{"!", "BO!", "!+", "BO!+"}));
+    ExpectFailure("insert into [Dst] select [Key] + 2, [Label], [Amount], [When], [Ok] from [Dst] order by [Key] desc",
+                  "duplicate values");
+    ExpectFailure("insert into [Dst] ([Label]) select [Id], [Name] from [Src]", "Number of query values and destination fields");
+    EXPECT_EQ(Count("Dst"), "4");
 }
 
 TEST_F(AccessWrite, TransactionsCommitRollBackAndKeepEarlierStatements) {
