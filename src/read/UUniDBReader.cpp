@@ -16,15 +16,17 @@
 namespace {
 
 // Timestamp fractions are printed to microseconds, or to nanoseconds when those are not zero.
-std::string FractionText(int nanoseconds) {
+// Six digits, or nine where the value or the column (fractionDigits) needs them: a column's values
+// keep one form, from which its format is detected.
+std::string FractionText(int nanoseconds, int fractionDigits) {
     char buf[16];
-    if (nanoseconds % 1000 != 0) std::snprintf(buf, sizeof buf, "%09d", nanoseconds);
+    if (nanoseconds % 1000 != 0 || fractionDigits > 6) std::snprintf(buf, sizeof buf, "%09d", nanoseconds);
     else std::snprintf(buf, sizeof buf, "%06d", nanoseconds / 1000);
     return buf;
 }
 
 // The date and time forms are fixed: ":" between time parts whatever the locale.
-std::string DateTimeText(const TDalDateTime& v, TFieldType type) {
+std::string DateTimeText(const TDalDateTime& v, TFieldType type, int fractionDigits) {
     char buf[48];
     switch (type) {
         case TFieldType::ftDate:
@@ -36,7 +38,7 @@ std::string DateTimeText(const TDalDateTime& v, TFieldType type) {
         case TFieldType::ftDateTime:
             return DalDateTimeText(v);
         default:  // ftTimeStamp, ftTimeStampOffset (the layer carries no zone)
-            return DalDateTimeText(v) + "." + FractionText(v.Fraction);
+            return DalDateTimeText(v) + "." + FractionText(v.Fraction, fractionDigits);
     }
 }
 
@@ -219,7 +221,8 @@ std::string TUniDBReader::FieldText(const TUniField& field) const {
     if (IsDateTimeType(type) && ReadDateTimeAsText()) {
         bool stamp = type == TFieldType::ftTimeStamp || type == TFieldType::ftTimeStampOffset;
         if (field.IsNull()) return stamp ? NullTimeStampText : "";
-        if (field.Value().Kind == TDalValueKind::DateTime) return DateTimeText(field.Value().DateTime, type);
+        if (field.Value().Kind == TDalValueKind::DateTime)
+            return DateTimeText(field.Value().DateTime, type, field.Scale());
     }
     return field.AsString();
 }

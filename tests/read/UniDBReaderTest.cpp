@@ -25,7 +25,7 @@ std::string Hex(const std::string& bytes) {
     return out;
 }
 
-std::string DateTimeParts(const TDalDateTime& d, TFieldType type) {
+std::string DateTimeParts(const TDalDateTime& d, TFieldType type, int fractionDigits) {
     char date[16], time[16];
     std::snprintf(date, sizeof date, "%04d-%02d-%02d", d.Year, d.Month, d.Day);
     std::snprintf(time, sizeof time, "%02d:%02d:%02d", d.Hour, d.Minute, d.Second);
@@ -33,11 +33,11 @@ std::string DateTimeParts(const TDalDateTime& d, TFieldType type) {
     if (type == TFieldType::ftTime) return time;
     std::string text = std::string(date) + " " + time;
     if (type != TFieldType::ftTimeStamp) return text;
-    // Microseconds, or nanoseconds when those are not zero.
+    // Microseconds, or nanoseconds when those are not zero or the column keeps more than six digits.
     char fraction[16];
     std::snprintf(fraction, sizeof fraction, "%09d", d.Fraction);
     std::string digits = fraction;
-    if (digits.ends_with("000")) digits.resize(6);
+    if (digits.ends_with("000") && fractionDigits <= 6) digits.resize(6);
     return text + "." + digits;
 }
 
@@ -93,7 +93,7 @@ void ExpectFieldText(const std::string& text, const TUniField& field) {
             EXPECT_EQ(text, v.Data);
             break;
         case TDalValueKind::DateTime:
-            EXPECT_EQ(text, DateTimeParts(v.DateTime, type));
+            EXPECT_EQ(text, DateTimeParts(v.DateTime, type, field.Scale()));
             break;
         case TDalValueKind::Bytes:
             if (type == TFieldType::ftBytes || type == TFieldType::ftVarBytes) EXPECT_EQ(text, Hex(v.Data));

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <filesystem>
 
 #include "FolderWatch.h"
@@ -212,7 +213,8 @@ TEST_F(SessionFileTest, SessionFilesInUtf16LoadAndAreReadOnce) {
     }
     TFolderWatch opened(Home.Path(), IN_OPEN);
     Factory.LoadSession(Home.File("wide.uld"));
-    EXPECT_EQ(opened.Names(), std::vector<std::string>{"wide.uld"});
+    const std::vector<std::string> names = opened.Names();  // the source database's file may be read too
+    EXPECT_EQ(std::count(names.begin(), names.end(), "wide.uld"), 1);
 }
 
 TEST_F(SessionFileTest, FilesThatCannotBeSessionsSayWhy) {

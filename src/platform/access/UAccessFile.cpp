@@ -55,7 +55,11 @@ void DescribeColumn(const TJetColumnDef& col, bool useUnicode, TAccessColumn& c)
         case TJetType::Currency: c.TypeName = "currency"; c.Precision = 19; c.Scale = 4; type = ftCurrency; break;
         case TJetType::Guid: c.TypeName = "guid"; c.Length = 38; type = ftString; break;
         case TJetType::DateTime: c.TypeName = "datetime"; type = ftDateTime; break;
-        case TJetType::DateTimeExtended: c.TypeName = "datetime2"; type = ftTimeStamp; break;
+        case TJetType::DateTimeExtended:
+            c.TypeName = "datetime2";
+            c.Scale = 7;  // digits of second fractions: 100 ns steps
+            type = ftTimeStamp;
+            break;
         case TJetType::Boolean: c.TypeName = "bit"; type = ftBoolean; break;
         case TJetType::OleObject: c.TypeName = "longbinary"; type = ftBlob; break;
         case TJetType::Binary:

@@ -626,7 +626,7 @@ void BindDalValue(sqlite3_stmt* stmt, int index, const TDalValue& v) {
 
 std::string FieldDeclType(const TDalFieldDesc& d) {
     std::string decl = std::string(AffinityWord(d.DataType)) + "_" + FieldTypeName(d.DataType);
-    if (d.Precision > 0) decl.append("(").append(std::to_string(d.Precision)).append(",").append(std::to_string(d.Scale)).append(")");
+    if (d.Precision > 0 || d.Scale > 0) decl.append("(").append(std::to_string(d.Precision)).append(",").append(std::to_string(d.Scale)).append(")");
     else if (d.Size > 0) decl.append("(").append(std::to_string(d.Size)).append(")");
     return decl;
 }
