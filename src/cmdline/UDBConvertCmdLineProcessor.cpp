@@ -59,6 +59,7 @@ void TDBConvertCmdLineProcessor::SetDBFactories(TDBObjectFactory* source, TDBObj
 std::vector<std::string> TDBConvertCmdLineProcessor::KnownParams() const {
     return {"session",         "workspace",       "source_sql",     "dest_sql",      "sql",          "logfile",
             "quiet",           "access_username", "access_password", "access_database", "access_unicode",
+            "access_read_damaged",
             "db2_username",    "db2_password",    "db2_server",     "db2_protocol",  "db2_hostname", "db2_port",
             "db2_unicode",     "username",        "password",       "database",      "server",       "protocol",
             "hostname",        "port"};

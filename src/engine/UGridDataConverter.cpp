@@ -228,8 +228,20 @@ void TGridDataConverter::HandleWriteFailure(const TSourceRow& row, const std::st
     ReportRowFailure(text, message);
 }
 
+// Parts of a damaged source the reader passed over (only when the logon asked it to) are named in
+// the log; their rows are not in the destination.
+void TGridDataConverter::ReportSkippedSource() {
+    TUniConnection* connection = FDataReader->Connection();
+    if (!connection) return;
+    for (std::string& skipped : connection->TakeSkipped()) {
+        ReportLoopFailure("Skipped a damaged part of the source: " + skipped);
+        Status().Skipped.push_back(std::move(skipped));
+    }
+}
+
 void TGridDataConverter::EndConvert() {
     FinishReading();
+    ReportSkippedSource();
     // The rejected rows are named whether or not the load then stands.
     if (FBadFileCreator->HasRows())
         ReportLoopFailure("Please see the Bad File: " + FBadFileCreator->Path() + ".");

@@ -34,6 +34,7 @@ class TGridDataConverter : public TIterativeConverter {
     void Init() override;
     void StartConvert() override;
     void EndConvert() override;
+    void ReportSkippedSource();
     void Finalize() override;
     void AbortConvert() override;
     bool HasNext() override;

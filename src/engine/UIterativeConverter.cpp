@@ -23,6 +23,7 @@ void TConvertStatus::Start() {
     Errors = 0;
     Message.clear();
     ErrorText.clear();
+    Skipped.clear();
     StartTime = TickCount();
     Fire(OnStart, *this);
 }

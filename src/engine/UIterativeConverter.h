@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 class TConvertStatus {
   public:
@@ -20,6 +21,8 @@ class TConvertStatus {
     std::string ErrorText;  // the latest failure
     std::string SourceDesc;
     std::string DestDesc;
+    // Damaged parts of the source the reader passed over, as the user asked; the item is then partly done.
+    std::vector<std::string> Skipped;
 
     // Counters and texts reset, start time taken, OnStart fired (Total is set before).
     void Start();

@@ -61,6 +61,33 @@ TEST_F(LogonOptionTest, IniSectionRoundTripKeepsThePasswordScrambled) {
     EXPECT_EQ(sparse.UseUnicode, "False");
 }
 
+// Reading past damage is a session's or a run's choice: a section carries the key only when it asks,
+// and the connection gets the option only then.
+TEST_F(LogonOptionTest, ReadDamagedOnlyWhereASessionAsksForIt) {
+    const std::string file = Home.File("salvage.uld");
+    TAccessDBLogonOption access;
+    access.Database = "/data/orders.mdb";
+    access.SaveToIni(file, "SourceDB");
+    EXPECT_EQ(ReadFileText(file).find("ReadDamaged"), std::string::npos);
+    access.ReadDamaged = true;
+    access.SaveToIni(file, "SourceDB");
+    TAccessDBLogonOption loaded;
+    loaded.LoadFromIni(file, "SourceDB");
+    EXPECT_TRUE(loaded.ReadDamaged);
+    TUniConnection connection;
+    loaded.AssignToConnection(connection);
+    EXPECT_EQ(connection.SpecificOptions["ReadDamaged"], "True");
+    loaded.ReadDamaged = false;
+    loaded.AssignToConnection(connection);
+    EXPECT_EQ(connection.SpecificOptions.count("ReadDamaged"), 0u);
+    loaded.SaveToIni(file, "SourceDB");
+    loaded.LoadFromIni(file, "SourceDB");
+    EXPECT_FALSE(loaded.ReadDamaged);
+    TAccessDBLogonOption fromParams;
+    fromParams.LoadFromParams(Params({{"access_database", "/x.mdb"}, {"access_read_damaged", "1"}}));
+    EXPECT_TRUE(fromParams.ReadDamaged);
+}
+
 TEST_F(LogonOptionTest, RegistryListWithEncodedNames) {
     TAccessDBLogonOption access;
     access.Database = "C:\\data\\orders.mdb";

@@ -229,16 +229,20 @@ class ConversionEquality : public EngineTest {
         ExpectConstraints(tables);
     }
 
-    // One Tables To Tables session over the tables, each "To Be Created".
-    TProgramRun Convert(const std::vector<std::string>& tables, const std::string& loadType) {
+    // One Tables To Tables session over the tables, each "To Be Created"; more arguments after it.
+    TProgramRun Convert(const std::vector<std::string>& tables, const std::string& loadType,
+                        const std::vector<std::string>& more = {}) {
         std::string selected, maps;
         for (const std::string& table : tables) {
             selected += (selected.empty() ? "" : ",") + table;
             maps += (maps.empty() ? "" : "|") + std::string("-1;") + table + ";To Be Created";
         }
-        return Marrowgate({"session=" + Session("all.ula", {"ConvertType=TableSetToTableSet", "SourceType=TableSet",
-                                                            "DestType=TableSet", "SelectedItems=" + selected,
-                                                            "TableMaps=" + maps, "LoadType=" + loadType})});
+        std::vector<std::string> args = {"session=" + Session("all.ula", {"ConvertType=TableSetToTableSet",
+                                                                          "SourceType=TableSet", "DestType=TableSet",
+                                                                          "SelectedItems=" + selected,
+                                                                          "TableMaps=" + maps, "LoadType=" + loadType})};
+        args.insert(args.end(), more.begin(), more.end());
+        return Marrowgate(args);
     }
 
     // The DB2 table holds the rows the independent reader sees, as many times as it sees them.
@@ -413,4 +417,31 @@ TEST_F(ConversionEquality, LinkedTablesComeFromTheirFileOrAreNamedAsSkipped) {
     bool named = false;
     for (const std::string& line : run.Run.Log) named = named || line.find("\"Gone\"") != std::string::npos;
     EXPECT_TRUE(named) << run.Run.LogText();
+}
+
+// A data page of the table's turned into another kind: the item fails naming the page, unless the
+// logon asks to read past damage; then the other pages' rows arrive, the page is named in the log
+// and the run ends "Partly".
+TEST_F(ConversionEquality, ADamagedPageFailsItsTableUnlessTheLogonReadsPastIt) {
+    std::string file = ReadFileText(FixturePath("access/access-made/V2010/binIdxTestV2010.accdb"));
+    // Table Test (definition on page 84) keeps 55 of its 105 rows on page 86.
+    const size_t page = 86 * 4096;
+    ASSERT_EQ(file.substr(page, 1), std::string(1, '\x01'));
+    file[page] = '\x09';
+    WriteFileText(AccessFile(), file);
+    TProgramRun failed = Convert({"Test"}, "1");
+    EXPECT_EQ(failed.Status, 1) << failed.Errors;
+    EXPECT_NE(failed.Run.LogText().find("Cannot read table Test of Access database " + AccessFile() +
+                                        ": page 86: not a data page of the table"),
+              std::string::npos)
+        << failed.Run.LogText();
+    TProgramRun partly = Convert({"Test"}, "1", {"access_read_damaged=1"});
+    EXPECT_EQ(partly.Status, 3) << partly.Errors << partly.Run.LogText();
+    for (const std::string skipped : {"page 86: not a data page of the table",
+                                      "page 84: the table definition counts 105 rows, its data pages hold 50"})
+        EXPECT_NE(partly.Run.LogText().find("Skipped a damaged part of the source: Cannot read table Test of Access "
+                                            "database " + AccessFile() + ": " + skipped),
+                  std::string::npos)
+            << partly.Run.LogText();
+    EXPECT_EQ(DB2Rows("select count(*) from \"Test\""), std::vector<std::string>{"50"});
 }

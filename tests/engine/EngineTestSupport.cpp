@@ -239,7 +239,6 @@ TProgramRun EngineTest::Marrowgate(const std::vector<std::string>& args, bool lo
     if (logon) {
         for (const char* arg : {"db2_server=TESTDB", "db2_username=alice", "db2_port=50000"})
             argv.push_back(arg);
-        argv.push_back(std::string("db2_password=") + DB2Password);
         argv.push_back("access_database=" + AccessFile());
     }
     std::vector<char*> pointers;
@@ -249,6 +248,8 @@ TProgramRun EngineTest::Marrowgate(const std::vector<std::string>& args, bool lo
     if (pid == 0) {
         int err = ::open(errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         ::dup2(err, 2);
+        // The password as a user gives it, out of the argument list.
+        if (logon) ::setenv("MARROWGATE_PASSWORD", DB2Password, 1);
         ::execv(pointers[0], pointers.data());
         ::_exit(127);
     }

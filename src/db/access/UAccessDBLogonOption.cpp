@@ -27,11 +27,13 @@ void TAccessDBLogonOption::LoadFromParams(const TNameValueList& params) {
     Database = ParamWithFallback(params, "access_database", "database");
     std::string unicode = LowerCase(Trim(params.Value("access_unicode")));
     UseUnicode = unicode.empty() ? "False" : unicode;
+    ReadDamaged = LenientBool(params.Value("access_read_damaged"));
 }
 
 std::string TAccessDBLogonOption::GetParamsText() const {
     return ParamText("access_username", Username) + ParamText("access_password", Password) +
-           ParamText("access_database", Database) + ParamText("access_unicode", UseUnicode);
+           ParamText("access_database", Database) + ParamText("access_unicode", UseUnicode) +
+           (ReadDamaged ? ParamText("access_read_damaged", "1") : "");
 }
 
 void TAccessDBLogonOption::AssignFromConnection(const TUniConnection& connection) {
@@ -40,6 +42,8 @@ void TAccessDBLogonOption::AssignFromConnection(const TUniConnection& connection
     Database = connection.Database;
     auto it = connection.SpecificOptions.find("UseUnicode");
     UseUnicode = it == connection.SpecificOptions.end() ? "" : it->second;
+    it = connection.SpecificOptions.find("ReadDamaged");
+    ReadDamaged = it != connection.SpecificOptions.end() && LenientBool(it->second);
 }
 
 void TAccessDBLogonOption::AssignToConnection(TUniConnection& connection) const {
@@ -47,6 +51,8 @@ void TAccessDBLogonOption::AssignToConnection(TUniConnection& connection) const 
     connection.Username = Username;
     connection.Password = Password;
     connection.SpecificOptions["UseUnicode"] = UseUnicode;
+    if (ReadDamaged) connection.SpecificOptions["ReadDamaged"] = "True";
+    else connection.SpecificOptions.erase("ReadDamaged");
     std::string extension = LowerCase(std::filesystem::path(Database).extension().string());
     connection.SpecificOptions["DriverVersion"] = extension == ".accdb" ? "dvAccdb" : "dvAuto";
 }
@@ -69,10 +75,13 @@ void TAccessDBLogonOption::LoadKindFromIni(const std::string& fileName, const st
     TMyIniFile ini(fileName);
     Username = ini.ReadString(section, "Username", "");
     Database = ini.ReadString(section, "Database", "");
+    ReadDamaged = ini.ReadBool(section, "ReadDamaged", false);
 }
 
 void TAccessDBLogonOption::SaveKindToIni(const std::string& fileName, const std::string& section) const {
     TMyIniFile ini(fileName);
     ini.WriteString(section, "Username", Username);
     ini.WriteString(section, "Database", Database);
+    // Only a session that asks for it carries the key.
+    if (ReadDamaged || ini.ValueExists(section, "ReadDamaged")) ini.WriteBool(section, "ReadDamaged", ReadDamaged);
 }

@@ -5,6 +5,9 @@
 class TAccessDBLogonOption : public TDBLogonOption {
 public:
     std::string Database;  // full path of the .mdb or .accdb file
+    // Read tables past damaged data pages, naming what was left out, instead of failing them. Given for
+    // one run or kept in a session file ("ReadDamaged"), never remembered for the next logon.
+    bool ReadDamaged = false;
 
     bool Validate() override;
     void LoadFromParams(const TNameValueList& params) override;

@@ -112,8 +112,9 @@ auto Jet(F&& read) {
 
 // ---- TAccessFile ----
 
-TAccessFile::TAccessFile(const std::string& path, bool useUnicode, const std::string& password, bool followLinks)
-    : FPath(path), FUseUnicode(useUnicode) {
+TAccessFile::TAccessFile(const std::string& path, bool useUnicode, const std::string& password, bool followLinks,
+                         bool readDamaged)
+    : FPath(path), FUseUnicode(useUnicode), FReadDamaged(readDamaged) {
     RollBackUnfinishedWrite();
     CheckHeader(password);
     FJet = Jet([&] { return TJetReader::Open(path, password); });
@@ -244,7 +245,7 @@ const TAccessLink* TAccessFile::LinkOf(const std::string& name) const {
 // A target is opened once, at its first use, and without its own links (which might lead back here).
 TAccessFile& TAccessFile::LinkedFile(const TAccessLink& link) {
     auto& file = FLinkedFiles[link.Database];
-    if (!file) file = std::make_unique<TAccessFile>(link.Database, FUseUnicode, "", false);
+    if (!file) file = std::make_unique<TAccessFile>(link.Database, FUseUnicode, "", false, FReadDamaged);
     return *file;
 }
 
@@ -338,6 +339,24 @@ void TAccessFile::FindComplexValues(const std::string& table, TAccessColumn& col
     column.Desc.DataType = FUseUnicode ? TFieldType::ftWideMemo : TFieldType::ftMemo;
 }
 
+void TAccessFile::NoteSkipped(std::vector<std::string>& skipped) {
+    std::lock_guard<std::mutex> hold(FSkippedLock);
+    for (std::string& s : skipped)
+        if (std::find(FSkipped.begin(), FSkipped.end(), s) == FSkipped.end()) FSkipped.push_back(std::move(s));
+    skipped.clear();
+}
+
+std::vector<std::string> TAccessFile::TakeSkipped() {
+    std::vector<std::string> taken;
+    for (auto& [path, file] : FLinkedFiles) {
+        std::vector<std::string> linked = file->TakeSkipped();
+        NoteSkipped(linked);
+    }
+    std::lock_guard<std::mutex> hold(FSkippedLock);
+    taken.swap(FSkipped);
+    return taken;
+}
+
 std::unique_ptr<TAccessTableReader> TAccessFile::OpenTable(const std::string& name) {
     if (const TAccessLink* link = LinkOf(name)) return LinkedFile(*link).OpenTable(link->ForeignName);
     return std::make_unique<TAccessTableReader>(*this, TableDef(name));
@@ -348,6 +367,7 @@ std::unique_ptr<TAccessTableReader> TAccessFile::OpenTable(const std::string& na
 struct TAccessTableReader::TImpl {
     std::unique_ptr<TJetTableReader> Rows;
     TJetField Field;
+    std::vector<std::string> Skipped;  // handed to the file at the end of the rows
     // Per attachment or multi-valued column: the joined values of each key, read on first use.
     std::map<size_t, std::unordered_map<int64_t, std::string>> Complex;
 };
@@ -357,12 +377,15 @@ TAccessTableReader::TAccessTableReader(TAccessFile& file, const TAccessTableDef&
     FImpl->Rows = Jet([&] { return file.FJet->OpenTable(def.Name); });
     if (FImpl->Rows->Def().Columns.size() != def.Columns.size())
         throw EUniError("Cannot read table " + def.Name + " of Access database " + file.Path() + ": the file changed");
+    if (file.FReadDamaged) FImpl->Rows->PassOverDamage(FImpl->Skipped);
 }
 
-TAccessTableReader::~TAccessTableReader() = default;
+TAccessTableReader::~TAccessTableReader() { FFile.NoteSkipped(FImpl->Skipped); }
 
 bool TAccessTableReader::Next() {
-    return Jet([&] { return FImpl->Rows->Next(); });
+    const bool more = Jet([&] { return FImpl->Rows->Next(); });
+    if (!more) FFile.NoteSkipped(FImpl->Skipped);
+    return more;
 }
 
 bool TAccessTableReader::Next(TDalRow& row) {

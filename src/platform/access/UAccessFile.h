@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
@@ -80,7 +81,9 @@ public:
     // Access database, damaged or encrypted, or when it has a database password and password is
     // not it. Text columns come out as wide types with useUnicode.
     // followLinks: linked tables whose target exists are tables of this file (a target's own links are not).
-    TAccessFile(const std::string& path, bool useUnicode, const std::string& password = "", bool followLinks = true);
+    // readDamaged: tables are read past damaged data pages, which TakeSkipped names.
+    TAccessFile(const std::string& path, bool useUnicode, const std::string& password = "", bool followLinks = true,
+                bool readDamaged = false);
     ~TAccessFile();
     TAccessFile(const TAccessFile&) = delete;
     TAccessFile& operator=(const TAccessFile&) = delete;
@@ -102,6 +105,8 @@ public:
     std::unique_ptr<TAccessTableReader> OpenTable(const std::string& name);
     // The enforced relationships between tables of the file (from MSysRelationships), read on first use.
     const std::vector<TAccessRelationship>& Relationships();
+    // What reads with readDamaged passed over since the last call, each named once; any thread.
+    std::vector<std::string> TakeSkipped();
 
 private:
     friend class TAccessTableReader;
@@ -113,9 +118,14 @@ private:
     TAccessTableDef ReadTableDef(const std::string& name);
     void FindComplexValues(const std::string& table, TAccessColumn& column);
 
+    void NoteSkipped(std::vector<std::string>& skipped);
+
     std::string FPath;
     bool FUseUnicode;
+    bool FReadDamaged;
     std::unique_ptr<TJetReader> FJet;
+    std::mutex FSkippedLock;
+    std::vector<std::string> FSkipped;
     std::vector<std::string> FTableNames;
     std::vector<TAccessLink> FLinks;
     std::map<std::string, std::unique_ptr<TAccessFile>> FLinkedFiles;  // by path

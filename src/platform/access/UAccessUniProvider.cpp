@@ -349,8 +349,8 @@ std::string CountedTableOf(const TJetQuery& query, TAccessFile& file) {
 
 // The read side of one file as it was when opened: the file's view and the SQLite engine over it.
 struct TAccessReader {
-    TAccessReader(const std::string& path, bool useUnicode, const std::string& password)
-        : File(path, useUnicode, password), Engine(File) {}
+    TAccessReader(const std::string& path, bool useUnicode, const std::string& password, bool readDamaged)
+        : File(path, useUnicode, password, true, readDamaged), Engine(File) {}
 
     TAccessFile File;
     TAccessSqlEngine Engine;
@@ -362,11 +362,12 @@ class TAccessWorkspace {
 public:
     // A file created here gets newPassword as its database password (none when empty), never the
     // password the connection logs on with.
+    // readDamaged: reads pass over damaged data pages, naming them (TakeSkipped).
     TAccessWorkspace(const std::string& path, const std::string& password, bool useUnicode, bool createIfMissing,
-                     const std::string& newPassword)
-        : FPath(CheckedPath(path)), FPassword(password), FUseUnicode(useUnicode) {
+                     const std::string& newPassword, bool readDamaged)
+        : FPath(CheckedPath(path)), FPassword(password), FUseUnicode(useUnicode), FReadDamaged(readDamaged) {
         if (createIfMissing) CreateWhenMissing(newPassword);
-        FReader = std::make_shared<TAccessReader>(FPath, FUseUnicode, FPassword);
+        FReader = std::make_shared<TAccessReader>(FPath, FUseUnicode, FPassword, FReadDamaged);
         FStamp = FileStamp();
     }
 
@@ -383,7 +384,7 @@ public:
         std::string stamp = FileStamp();
         if (FWritten || stamp != FStamp) {
             FWritten = false;
-            FReader = std::make_shared<TAccessReader>(FPath, FUseUnicode, FPassword);
+            FReader = std::make_shared<TAccessReader>(FPath, FUseUnicode, FPassword, FReadDamaged);
             FStamp = stamp;
         }
         return FReader;
@@ -467,6 +468,7 @@ private:
 
     std::string FPath, FPassword;
     bool FUseUnicode;
+    bool FReadDamaged;
     std::unique_ptr<TJetDatabase> FWriter;
     std::shared_ptr<TAccessReader> FReader;
     std::string FStamp;
@@ -571,9 +573,10 @@ class TAccessSession : public TDalSession {
 public:
     explicit TAccessSession(const TUniConnection& c)
         : FWorkspace(c.Database, c.Password, Option(c, "UseUnicode"), Option(c, "CreateIfMissing"),
-                     TextOption(c, "NewPassword")) {}
+                     TextOption(c, "NewPassword"), Option(c, "ReadDamaged")) {}
 
     std::string ServerVersion() override { return FWorkspace.Reader()->File.VersionText(); }
+    std::vector<std::string> TakeSkipped() override { return FWorkspace.Reader()->File.TakeSkipped(); }
 
     std::unique_ptr<TDalStatement> CreateStatement() override { return std::make_unique<TAccessStatement>(FWorkspace); }
 

@@ -3,6 +3,7 @@
 // the Jet layer; queries run in SQLite over virtual tables after the Jet-SQL rewrite. Jet DDL and DML
 // write through the Jet file writer. With the specific option "CreateIfMissing" set to True,
 // connecting to a missing .mdb/.accdb creates it (Jet4/ACE12, the password as database password).
+// With "ReadDamaged" True, reads pass over damaged data pages; the session's TakeSkipped names them.
 #include "platform/dal/UUniProvider.h"
 
 class TAccessUniProvider : public TUniProvider {

@@ -69,6 +69,9 @@ public:
     virtual void StartTransaction() = 0;
     virtual void Commit() = 0;
     virtual void Rollback() = 0;
+    // What reads left out since the last call (damaged parts of the source a user asked to read
+    // past), one line each.
+    virtual std::vector<std::string> TakeSkipped() { return {}; }
 };
 
 // Opens a session for the connection's settings (server, port, database, user name, password,

@@ -30,6 +30,10 @@ void TUniConnection::Disconnect() {
 
 std::string TUniConnection::ServerVersion() { return FSession ? FSession->ServerVersion() : std::string(); }
 
+std::vector<std::string> TUniConnection::TakeSkipped() {
+    return FSession ? FSession->TakeSkipped() : std::vector<std::string>();
+}
+
 TDalSession& TUniConnection::Session() {
     if (!FSession) throw EUniError("Connection is not opened");
     return *FSession;

@@ -33,6 +33,8 @@ public:
     bool Connected() const { return FSession != nullptr; }
     // Empty when not connected.
     std::string ServerVersion();
+    // What reads left out since the last call; empty unless the provider was asked to read past damage.
+    std::vector<std::string> TakeSkipped();
 
     void StartTransaction();
     void Commit();

@@ -76,6 +76,10 @@ public:
     void Read(std::size_t column, TJetField& value);
     // Next, then every column into row.
     bool Next(std::vector<TJetField>& row);
+    // Reads on past damaged data pages, moved rows that cannot be found and a short row count,
+    // naming each (file, table, page and why) in skipped instead of failing. For a user who asked to
+    // save what can be saved.
+    void PassOverDamage(std::vector<std::string>& skipped);
 
 private:
     friend class TJetReader;

@@ -37,6 +37,7 @@ struct TJetTableReader::TImpl {
     std::vector<TJetValueSpan> Spans;
     bool Located = false;
     TJetBytes LongValue;
+    std::vector<std::string>* Skipped = nullptr;  // set: damaged pages are named here and passed over
 
     TImpl(std::unique_ptr<TJetPageFile> file, TJetTable table, TJetCodePage* codePage)
         : OwnFile(std::move(file)), File(*OwnFile), Table(std::move(table)), CodePage(codePage) {}
@@ -60,12 +61,30 @@ struct TJetTableReader::TImpl {
     }
 
     bool NextPageOfTable() {
-        if (NextPage == Pages.size()) return false;
-        PageNumber = Pages[NextPage++];
-        LoadDataPage(PageNumber, Page);
-        Rows = DataPageRowCount(Page);
-        Row = 0;
-        return true;
+        while (NextPage < Pages.size()) {
+            PageNumber = Pages[NextPage++];
+            Row = Rows = 0;
+            if (!Salvaged([&] { LoadDataPage(PageNumber, Page); })) continue;
+            Rows = DataPageRowCount(Page);
+            return true;
+        }
+        return false;
+    }
+
+    // Runs read; when told to pass over damage, a failure is named in Skipped and answers false.
+    template <typename F>
+    bool Salvaged(F&& read) {
+        if (!Skipped) {
+            read();
+            return true;
+        }
+        try {
+            read();
+            return true;
+        } catch (const EError& e) {
+            Skipped->push_back(e.what());
+            return false;
+        }
     }
 
     // The current row's bytes; false for a deleted row. A row Access moved is read where it went.
@@ -147,7 +166,8 @@ bool TJetTableReader::Next() {
     TImpl& m = *FImpl;
     while (!m.Done) {
         if (m.Row < m.Rows) {
-            if (!m.LocateRow(m.Row++)) continue;
+            bool found = false;
+            if (!m.Salvaged([&] { found = m.LocateRow(m.Row++); }) || !found) continue;
             ++m.RowsRead;
             return true;
         }
@@ -156,8 +176,10 @@ bool TJetTableReader::Next() {
         // A page left out of the map, or a live row marked deleted, shows here. Access does not
         // always count a row it adds at once: more rows than counted can be right.
         if (m.RowsRead < m.Table.RowCount)
-            m.Fail(m.Table.TdefPage, "the table definition counts " + std::to_string(m.Table.RowCount) +
-                                         " rows, its data pages hold " + std::to_string(m.RowsRead));
+            m.Salvaged([&] {
+                m.Fail(m.Table.TdefPage, "the table definition counts " + std::to_string(m.Table.RowCount) +
+                                             " rows, its data pages hold " + std::to_string(m.RowsRead));
+            });
     }
     return false;
 }
@@ -169,6 +191,8 @@ void TJetTableReader::Read(std::size_t column, TJetField& value) {
         FImpl->Fail(FImpl->RowPageNumber, e.what());
     }
 }
+
+void TJetTableReader::PassOverDamage(std::vector<std::string>& skipped) { FImpl->Skipped = &skipped; }
 
 bool TJetTableReader::Next(std::vector<TJetField>& row) {
     if (!Next()) return false;

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -12,6 +13,7 @@
 
 #include "JetReadSupport.h"
 #include "TestSupport.h"
+#include "platform/access/jet/UJetReader.h"
 #include "platform/os/UErrors.h"
 
 namespace {
@@ -179,4 +181,47 @@ TEST(JetReadFuzz, DamagedFilesReadWholeOrFailNamingAPage) {
     // Both outcomes occur: the damages reach structures the reads depend on.
     EXPECT_GT(failed, 0);
     EXPECT_GT(whole, 0);
+}
+
+// A user who asks for it reads past a damaged data page: the other pages' rows come whole, and
+// the page left out, with the rows the table then lacks, is named. Without asking, the read fails.
+TEST(JetReadFuzz, PassingOverADamagedPageNamesItAndKeepsTheOtherPages) {
+    const std::string original = FixturePath("access/access-made/V2010/binIdxTestV2010.accdb");
+    std::ifstream in(original, std::ios::binary);
+    TBytes file((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const TTableRows whole = ReadAllTables(original, "").at("Test");
+    // Table Test (definition on page 84) keeps 55 of its 105 rows on page 86.
+    const size_t page = 86, pageSize = 4096;
+    ASSERT_EQ(file[page * pageSize], 0x01);
+    ASSERT_EQ(Le32(file, page * pageSize + 4), 84u);
+    file[page * pageSize] = 0x09;
+    const std::string copy = (std::filesystem::temp_directory_path() / ("pass_over_" + std::to_string(getpid()) + ".accdb")).string();
+    std::ofstream(copy, std::ios::binary | std::ios::trunc) << file;
+    auto reader = TJetReader::Open(copy);
+    std::vector<TJetField> row;
+    try {
+        auto rows = reader->OpenTable("Test");
+        while (rows->Next(row)) {
+        }
+        ADD_FAILURE() << "a damaged page read as success";
+    } catch (const EError& e) {
+        EXPECT_NE(std::string(e.what()).find("page 86: not a data page of the table"), std::string::npos) << e.what();
+    }
+    std::vector<std::string> skipped;
+    auto rows = reader->OpenTable("Test");
+    rows->PassOverDamage(skipped);
+    TTableRows kept;
+    while (rows->Next(row)) {
+        std::vector<std::string> texts;
+        for (const TJetField& f : row) texts.push_back(FieldText(f));
+        kept.push_back(texts);
+    }
+    std::filesystem::remove(copy);
+    EXPECT_EQ(kept.size(), whole.size() - 55);
+    for (const auto& r : kept) EXPECT_NE(std::find(whole.begin(), whole.end(), r), whole.end());
+    ASSERT_EQ(skipped.size(), 2u);
+    EXPECT_NE(skipped[0].find("Test of Access database " + copy + ": page 86: not a data page of the table"),
+              std::string::npos) << skipped[0];
+    EXPECT_NE(skipped[1].find("page 84: the table definition counts 105 rows, its data pages hold 50"),
+              std::string::npos) << skipped[1];
 }
