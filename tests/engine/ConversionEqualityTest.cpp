@@ -229,16 +229,21 @@ class ConversionEquality : public EngineTest {
         ExpectConstraints(tables);
     }
 
-    // One Tables To Tables session over the tables, each "To Be Created".
-    TProgramRun Convert(const std::vector<std::string>& tables, const std::string& loadType) {
+    // One Tables To Tables session over the tables, each "To Be Created"; the Access logon with
+    // accessPassword when one is given.
+    TProgramRun Convert(const std::vector<std::string>& tables, const std::string& loadType,
+                        const std::string& accessPassword = "") {
         std::string selected, maps;
         for (const std::string& table : tables) {
             selected += (selected.empty() ? "" : ",") + table;
             maps += (maps.empty() ? "" : "|") + std::string("-1;") + table + ";To Be Created";
         }
-        return Marrowgate({"session=" + Session("all.ula", {"ConvertType=TableSetToTableSet", "SourceType=TableSet",
-                                                            "DestType=TableSet", "SelectedItems=" + selected,
-                                                            "TableMaps=" + maps, "LoadType=" + loadType})});
+        std::vector<std::string> args = {"session=" + Session("all.ula", {"ConvertType=TableSetToTableSet",
+                                                                          "SourceType=TableSet", "DestType=TableSet",
+                                                                          "SelectedItems=" + selected,
+                                                                          "TableMaps=" + maps, "LoadType=" + loadType})};
+        if (!accessPassword.empty()) args.push_back("access_password=" + accessPassword);
+        return Marrowgate(args);
     }
 
     // The DB2 table holds the rows the independent reader sees, as many times as it sees them.
@@ -413,4 +418,40 @@ TEST_F(ConversionEquality, LinkedTablesComeFromTheirFileOrAreNamedAsSkipped) {
     bool named = false;
     for (const std::string& line : run.Run.Log) named = named || line.find("\"Gone\"") != std::string::npos;
     EXPECT_TRUE(named) << run.Run.LogText();
+}
+
+// A file encrypted with a password (each kind Access writes) arrives as the plain file it was made
+// from, opened with the logon's password, which neither the log nor the errors show; without the
+// password the run fails, saying so.
+TEST_F(ConversionEquality, AnEncryptedFileArrivesAsItsPlainCopy) {
+    const struct {
+        const char *Encrypted, *Password, *Plain, *Table;
+    } cases[] = {
+        {"encryption/office-agile-4.2.accdb", "password", "password/V2000_no-password.mdb", "Table1"},
+        {"encryption/agile.accdb", "Pässwörd-€", "access-made/V2010/testEmoticonsV2010.accdb", "data"},
+        {"encryption/standard.accdb", "Pässwörd-€", "V2016/longtext.accdb", "Table1"},
+    };
+    const auto copy = std::filesystem::copy_options::overwrite_existing;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Encrypted);
+        const std::string select = "select * from " + Quoted(c.Table) + " order by 1";
+        std::filesystem::copy_file(FixturePath(std::string("access/") + c.Plain), AccessFile(), copy);
+        TProgramRun run = Convert({c.Table}, "1");
+        ASSERT_EQ(run.Status, 0) << run.Errors << run.Run.LogText();
+        const std::vector<std::string> plain = DB2Rows(select);
+        ASSERT_FALSE(plain.empty());
+        DB2({"drop table " + Quoted(c.Table)});
+        std::filesystem::copy_file(FixturePath(std::string("access/") + c.Encrypted), AccessFile(), copy);
+        run = Convert({c.Table}, "1");
+        EXPECT_EQ(run.Status, 1);
+        EXPECT_NE(run.Errors.find("the file is encrypted with a password and none was given"), std::string::npos)
+            << run.Errors;
+        run = Convert({c.Table}, "1", c.Password);
+        EXPECT_EQ(run.Status, 0) << run.Errors << run.Run.LogText();
+        EXPECT_EQ(DB2Rows(select), plain);
+        // The word "password" is in the program's own warnings: only the other passwords can be looked for.
+        if (std::string(c.Password) != "password")
+            EXPECT_EQ((run.Errors + run.Run.LogText()).find(c.Password), std::string::npos);
+        DB2({"drop table " + Quoted(c.Table)});
+    }
 }
