@@ -64,7 +64,8 @@ std::unique_ptr<TJetReader> TJetReader::Open(const std::string& fileName, const 
 TJetReader::TJetReader(const std::string& fileName, const std::string& password) {
     // Changes of an unfinished write are in the file; only a writer's next open undoes them.
     if (std::filesystem::exists(TJetPageFile::JournalName(fileName))) throw EError("a write to the file is unfinished");
-    // Page 0 of any version, or its first half and more of a Jet3 file.
+    // A whole 4 KB page 0: an encrypted file describes its encryption beyond the first 2 KB (of a
+    // Jet3 file these are its first two pages).
     TJetPage head(JetPageSize);
     std::FILE* f = std::fopen(fileName.c_str(), "rb");
     if (!f) throw EError("cannot open the file");
