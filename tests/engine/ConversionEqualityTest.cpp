@@ -445,3 +445,39 @@ TEST_F(ConversionEquality, ADamagedPageFailsItsTableUnlessTheLogonReadsPastIt) {
             << partly.Run.LogText();
     EXPECT_EQ(DB2Rows("select count(*) from \"Test\""), std::vector<std::string>{"50"});
 }
+
+// A file encrypted with a password (each kind Access writes) arrives as the plain file it was made
+// from, opened with the logon's password, which neither the log nor the errors show; without the
+// password the run fails, saying so.
+TEST_F(ConversionEquality, AnEncryptedFileArrivesAsItsPlainCopy) {
+    const struct {
+        const char *Encrypted, *Password, *Plain, *Table;
+    } cases[] = {
+        {"encryption/office-agile-4.2.accdb", "password", "password/V2000_no-password.mdb", "Table1"},
+        {"encryption/agile.accdb", "Pässwörd-€", "access-made/V2010/testEmoticonsV2010.accdb", "data"},
+        {"encryption/standard.accdb", "Pässwörd-€", "V2016/longtext.accdb", "Table1"},
+    };
+    const auto copy = std::filesystem::copy_options::overwrite_existing;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Encrypted);
+        const std::string select = "select * from " + Quoted(c.Table) + " order by 1";
+        std::filesystem::copy_file(FixturePath(std::string("access/") + c.Plain), AccessFile(), copy);
+        TProgramRun run = Convert({c.Table}, "1");
+        ASSERT_EQ(run.Status, 0) << run.Errors << run.Run.LogText();
+        const std::vector<std::string> plain = DB2Rows(select);
+        ASSERT_FALSE(plain.empty());
+        DB2({"drop table " + Quoted(c.Table)});
+        std::filesystem::copy_file(FixturePath(std::string("access/") + c.Encrypted), AccessFile(), copy);
+        run = Convert({c.Table}, "1");
+        EXPECT_EQ(run.Status, 1);
+        EXPECT_NE(run.Errors.find("the file is encrypted with a password and none was given"), std::string::npos)
+            << run.Errors;
+        run = Convert({c.Table}, "1", {std::string("access_password=") + c.Password});
+        EXPECT_EQ(run.Status, 0) << run.Errors << run.Run.LogText();
+        EXPECT_EQ(DB2Rows(select), plain);
+        // The word "password" is in the program's own warnings: only the other passwords can be looked for.
+        if (std::string(c.Password) != "password")
+            EXPECT_EQ((run.Errors + run.Run.LogText()).find(c.Password), std::string::npos);
+        DB2({"drop table " + Quoted(c.Table)});
+    }
+}

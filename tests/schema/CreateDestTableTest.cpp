@@ -194,10 +194,12 @@ std::multiset<std::string> ExpectedIndexes(const TTableInfo& info) {
 
 }  // namespace
 
-// Every table of every readable fixture is mapped, created, and reads back as mapped.
+// Every table of every fixture is mapped, created, and reads back as mapped.
 TEST_F(CreateDestTableTest, EveryFixtureTableCreatedAsMapped) {
-    const std::set<std::string> unreadable = {"encryption/office-agile-4.2.accdb"};
-    const std::map<std::string, std::string> passwords = {{"password/V2000_with-password.mdb", "password"}};
+    const std::map<std::string, std::string> passwords = {{"password/V2000_with-password.mdb", "password"},
+                                                          {"encryption/office-agile-4.2.accdb", "password"},
+                                                          {"encryption/agile.accdb", "Pässwörd-€"},
+                                                          {"encryption/standard.accdb", "Pässwörd-€"}};
     std::filesystem::path root = FixturePath("access");
     int tables = 0;
     for (const auto& entry : std::filesystem::recursive_directory_iterator(root)) {
@@ -206,10 +208,6 @@ TEST_F(CreateDestTableTest, EveryFixtureTableCreatedAsMapped) {
         std::string relative = std::filesystem::relative(entry.path(), root).string();
         SCOPED_TRACE(relative);
         TUniConnection access;
-        if (unreadable.count(relative)) {
-            EXPECT_THROW(OpenAccess(access, entry.path().string()), std::exception);
-            continue;
-        }
         auto password = passwords.find(relative);
         std::unique_ptr<TDBDictionary> dictionary =
             OpenAccess(access, entry.path().string(), password == passwords.end() ? "" : password->second);

@@ -140,7 +140,8 @@ void TAccessFile::RollBackUnfinishedWrite() {
 }
 
 // What a user can act on, before the Jet layer reads the file: a missing or unreadable file, a
-// wrong kind, a cut one, an encrypted one, and the database password.
+// wrong kind, a cut one, and the database password (an encrypted file's password is checked as
+// the Jet layer opens it).
 void TAccessFile::CheckHeader(const std::string& password) {
     struct stat st{};
     if (stat(FPath.c_str(), &st) != 0) Fail("file not found");
@@ -154,7 +155,7 @@ void TAccessFile::CheckHeader(const std::string& password) {
     try {
         info = ReadHeaderInfo(head);
     } catch (const EError& e) {
-        Fail(std::string(e.what()) == "the file is encrypted" ? "the file is encrypted or damaged" : e.what());
+        Fail(e.what());
     }
     const auto size = static_cast<long long>(st.st_size);
     if (size < 3LL * info.PageSize || size % info.PageSize != 0) Fail("the file is truncated or damaged");

@@ -78,8 +78,8 @@ class TJetReader;
 class TAccessFile {
 public:
     // Opens and checks the file; fails with an EUniError naming the file when it is missing, not an
-    // Access database, damaged or encrypted, or when it has a database password and password is
-    // not it. Text columns come out as wide types with useUnicode.
+    // Access database or damaged, or when it has a database password or is encrypted with a
+    // password and password is not it. Text columns come out as wide types with useUnicode.
     // followLinks: linked tables whose target exists are tables of this file (a target's own links are not).
     // readDamaged: tables are read past damaged data pages, which TakeSkipped names.
     TAccessFile(const std::string& path, bool useUnicode, const std::string& password = "", bool followLinks = true,

@@ -40,29 +40,21 @@ const Rows Table1Rows{"a|b|0|0|0|0|1981-12-12 00:00:00|0.0000|False",
 const char* Table1Sql = "select * from [Table1] order by [A]";
 const std::vector<TFieldType> NumericTypes{ftMemo, ftFMTBcd, ftFMTBcd, ftFMTBcd, ftFMTBcd, ftFMTBcd, ftFMTBcd};
 
-// Calls fn for every table of every fixture file that opens (the one with a database password has
-// "password"; encrypted files must fail cleanly); answers how many files opened.
+// Calls fn for every table of every fixture file (the one with a database password has
+// "password"; encrypted files, each with a password of its own, have tests of their own); answers
+// how many files opened.
 int ForEachFixtureTable(const std::function<void(TUniConnection&, const std::string&)>& fn) {
     RegisterAccessProvider();
     int opened = 0;
     for (const auto& entry : std::filesystem::recursive_directory_iterator(FixturePath("access"))) {
         std::string path = entry.path().string();
         if (!EndsWith(path, ".mdb") && !EndsWith(path, ".accdb")) continue;
+        if (path.find("/encryption/") != std::string::npos) continue;
         SCOPED_TRACE(path);
         TUniConnection c;
         c.ProviderName = "Access";
         c.Database = path;
         c.Password = "password";
-        if (path.find("encryption") != std::string::npos) {
-            try {
-                c.Connect();
-                ADD_FAILURE() << "an encrypted file opened";
-            } catch (const EUniError& e) {
-                EXPECT_EQ(std::string(e.what()),
-                          "Cannot open Access database " + path + ": the file is encrypted or damaged");
-            }
-            continue;
-        }
         c.Connect();
         ++opened;
         TUniMetaData tables(&c);

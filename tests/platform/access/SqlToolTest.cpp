@@ -98,3 +98,26 @@ TEST(SqlTool, PasswordComesFromTheEnvironmentWithoutAPrompt) {
     EXPECT_EQ(r.Out, "n\n2\n");
     EXPECT_EQ(r.Err.find("Password"), std::string::npos);
 }
+
+// An encrypted file opens with the password from the environment; without it, or with another,
+// the tool exits 1 saying why, and never repeats the password given.
+TEST(SqlTool, EncryptedFileTakesThePasswordFromTheEnvironment) {
+    const std::string file = Fixture("encryption/agile.accdb");
+    TRun r = Tool({"--provider", "Access", "--database", file, "select count(*) as n from [data]"},
+                  "MARROWGATE_PASSWORD=" + Quote("Pässwörd-€"));
+    EXPECT_EQ(r.Status, 0) << r.Err;
+    EXPECT_EQ(r.Out, "n\n80\n");
+    const struct {
+        std::string Env, Message;
+    } failures[] = {
+        {"", "the file is encrypted with a password and none was given"},
+        {"MARROWGATE_PASSWORD=Secret-Guess-17", "the file is encrypted with a password and the password given is not it"},
+    };
+    for (const auto& f : failures) {
+        r = Tool({"--provider", "Access", "--database", file, "select count(*) as n from [data]"}, f.Env);
+        EXPECT_EQ(r.Status, 1);
+        EXPECT_TRUE(r.Out.empty()) << r.Out;
+        EXPECT_NE(r.Err.find("Cannot open Access database " + file + ": " + f.Message), std::string::npos) << r.Err;
+        EXPECT_EQ(r.Err.find("Secret-Guess"), std::string::npos) << r.Err;
+    }
+}

@@ -16,8 +16,12 @@ struct TJetHeaderInfo {
     int Version = 1;  // 0 Jet3, 1 Jet4, 2 ACE12, 3 ACE14, 4 ACE15, 5 ACE16, 6 ACE17
     std::uint32_t PageSize = JetPageSize;
     int CodePage = 1252;            // of Jet3 text
-    std::uint32_t DatabaseKey = 0;  // pages after the first are RC4-encoded when not 0
-    std::string Password;           // the database password; empty: none
+    // Pages after the first are RC4-encoded when not 0; an encrypted file's encoding key.
+    std::uint32_t DatabaseKey = 0;
+    // Encrypted with a password (Access 2007 and later): the key to its pages comes from the
+    // password and the description page 0 keeps.
+    bool Encrypted = false;
+    std::string Password;  // the database password; empty: none
 };
-// Fails for a file that is not an Access database, and for an encrypted one.
+// Fails for a file that is not an Access database.
 TJetHeaderInfo ReadHeaderInfo(const TJetPage& head);

@@ -5,7 +5,6 @@
 
 #include <cstring>
 
-#include "platform/access/jet/UJetRc4.h"
 #include "platform/os/UErrors.h"
 
 namespace {
@@ -61,8 +60,9 @@ TJetPageFile::TJetPageFile(const std::string& fileName, bool create)
     FPageCount = FCommittedCount = static_cast<std::uint32_t>(size / JetPageSize);
 }
 
-TJetPageFile::TJetPageFile(const std::string& fileName, std::uint32_t pageSize, std::uint32_t databaseKey)
-    : FFileName(fileName), FPageSize(pageSize), FReadOnly(true), FDatabaseKey(databaseKey),
+TJetPageFile::TJetPageFile(const std::string& fileName, std::uint32_t pageSize,
+                           std::shared_ptr<const TJetPageCipher> cipher)
+    : FFileName(fileName), FPageSize(pageSize), FReadOnly(true), FCipher(std::move(cipher)),
       FCacheLimit(JetDefaultCachePages) {
     FFile = std::fopen(fileName.c_str(), "rb");
     Check(FFile != nullptr, "Cannot open", fileName);
@@ -97,7 +97,7 @@ TJetPageFile::TCached& TJetPageFile::Load(std::uint32_t page) {
     Check(std::fseek(FFile, static_cast<long>(page) * FPageSize, SEEK_SET) == 0 &&
               std::fread(data.data(), 1, FPageSize, FFile) == FPageSize,
           "Cannot read", FFileName);
-    if (FDatabaseKey && page > 0) JetCodePage(FDatabaseKey, page, data.data(), data.size());
+    if (FCipher && page > 0) FCipher->Decode(page, data.data(), data.size());
     TCached& c = FCache[page];
     c.Data = std::move(data);
     return c;

@@ -3,7 +3,7 @@
 // of every page a transaction changes, so a failed statement or a crash leaves the file as it
 // was at the last commit (once the journal is played back by the next open). Changed pages go
 // to the file early when more than the cache limit are in memory. Opened for reading, it serves
-// pages of any size, decoding those of an encoded file. Internal to the Jet layer.
+// pages of any size, decoding those of an encoded or encrypted file. Internal to the Jet layer.
 #include <cstdint>
 #include <cstdio>
 #include <memory>
@@ -22,13 +22,21 @@ constexpr std::size_t JetDefaultCachePages = 2048;
 
 using TJetPage = std::vector<std::uint8_t>;
 
+// Decodes the pages after the first of an encoded or encrypted file as they are read; one cipher
+// serves several readers of a file at once.
+class TJetPageCipher {
+public:
+    virtual ~TJetPageCipher() = default;
+    virtual void Decode(std::uint32_t page, std::uint8_t* data, std::size_t size) const = 0;
+};
+
 class TJetPageFile {
 public:
     // Opens an existing file (rolling back an interrupted commit first) or creates an empty one.
     TJetPageFile(const std::string& fileName, bool create);
-    // Opens a file for reading only: pages of pageSize bytes, those after the first decoded with
-    // the database key unless it is 0. Fails when the file is not a whole number of pages.
-    TJetPageFile(const std::string& fileName, std::uint32_t pageSize, std::uint32_t databaseKey);
+    // Opens a file for reading only: pages of pageSize bytes, those after the first decoded by
+    // cipher unless it is null. Fails when the file is not a whole number of pages.
+    TJetPageFile(const std::string& fileName, std::uint32_t pageSize, std::shared_ptr<const TJetPageCipher> cipher);
     ~TJetPageFile();
     TJetPageFile(const TJetPageFile&) = delete;
     TJetPageFile& operator=(const TJetPageFile&) = delete;
@@ -74,7 +82,7 @@ private:
     std::FILE* FFile = nullptr;
     std::uint32_t FPageSize = JetPageSize;
     bool FReadOnly = false;
-    std::uint32_t FDatabaseKey = 0;
+    std::shared_ptr<const TJetPageCipher> FCipher;
     std::uint32_t FPageCount = 0;      // pages including the transaction's new ones
     std::uint32_t FCommittedCount = 0; // pages at the last commit
     std::unordered_map<std::uint32_t, TCached> FCache;

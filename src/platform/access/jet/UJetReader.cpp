@@ -4,8 +4,10 @@
 #include <filesystem>
 
 #include "platform/access/jet/UJetHeader.h"
+#include "platform/access/jet/UJetOfficeCrypt.h"
 #include "platform/access/jet/UJetPageFile.h"
 #include "platform/access/jet/UJetProperties.h"
+#include "platform/access/jet/UJetRc4.h"
 #include "platform/access/jet/UJetTableDef.h"
 #include "platform/os/UErrors.h"
 #include "platform/os/UTextUtil.h"
@@ -42,6 +44,13 @@ void ApplyColumnProperties(TJetTable& table, const TJetBytes& blob, TJetCodePage
 
 std::string TextOf(const TJetField& f) { return f.Kind == TJetValueKind::Text ? f.Data : ""; }
 
+// What decodes the pages after the first; null for a plain file.
+std::shared_ptr<const TJetPageCipher> PageCipher(const TJetHeaderInfo& info, const TJetPage& head,
+                                                 const std::string& password) {
+    if (info.Encrypted) return JetEncryptedPages(head, info.DatabaseKey, password);
+    return info.DatabaseKey ? JetEncodedPages(info.DatabaseKey) : nullptr;
+}
+
 }  // namespace
 
 std::unique_ptr<TJetReader> TJetReader::Open(const std::string& fileName, const std::string& password) {
@@ -55,19 +64,21 @@ std::unique_ptr<TJetReader> TJetReader::Open(const std::string& fileName, const 
 TJetReader::TJetReader(const std::string& fileName, const std::string& password) {
     // Changes of an unfinished write are in the file; only a writer's next open undoes them.
     if (std::filesystem::exists(TJetPageFile::JournalName(fileName))) throw EError("a write to the file is unfinished");
-    TJetPage head(JetJet3PageSize);
+    // A whole 4 KB page 0: an encrypted file describes its encryption beyond the first 2 KB (of a
+    // Jet3 file these are its first two pages).
+    TJetPage head(JetPageSize);
     std::FILE* f = std::fopen(fileName.c_str(), "rb");
     if (!f) throw EError("cannot open the file");
-    bool whole = std::fread(head.data(), 1, head.size(), f) == head.size();
+    head.resize(std::fread(head.data(), 1, head.size(), f));
     std::fclose(f);
-    if (!whole) throw EError("the file is not an Access database");
+    if (head.size() < JetJet3PageSize) throw EError("the file is not an Access database");
     TJetHeaderInfo info = ReadHeaderInfo(head);
     if (!info.Password.empty() && info.Password != password) throw EError("Not a valid password.");
     FFormat = info.Format;
     FVersion = info.Version;
     if (FFormat == TJetFormat::Jet3) FCodePage = std::make_unique<TJetCodePage>(info.CodePage);
-    FDatabaseKey = info.DatabaseKey;
-    FFile = std::make_unique<TJetPageFile>(fileName, info.PageSize, info.DatabaseKey);
+    FCipher = PageCipher(info, head, password);
+    FFile = std::make_unique<TJetPageFile>(fileName, info.PageSize, FCipher);
     if (FFile->PageCount() <= CatalogPage || FFile->Read(CatalogPage)[0] != 0x02)
         throw EError("page 2 does not hold the catalogue; the file is damaged");
     ReadCatalog();
@@ -85,7 +96,7 @@ std::string TJetReader::VersionText() const {
 // The catalogue is a table too, read like any other.
 void TJetReader::ReadCatalog() {
     TEntry catalog{"MSysObjects", CatalogPage, 0, {}};
-    TJetTableReader rows(std::make_unique<TJetPageFile>(FFile->FileName(), FFile->PageSize(), FDatabaseKey), LoadTable(catalog),
+    TJetTableReader rows(std::make_unique<TJetPageFile>(FFile->FileName(), FFile->PageSize(), FCipher), LoadTable(catalog),
                          FCodePage.get());
     const TJetTableDef& def = rows.Def();
     auto column = [&](const char* name) {
@@ -162,7 +173,7 @@ TJetTableDef TJetReader::Describe(const std::string& table) {
 // separate threads.
 std::unique_ptr<TJetTableReader> TJetReader::OpenTable(const std::string& table) {
     TJetTable t = LoadTable(Entry(table));
-    auto pages = std::make_unique<TJetPageFile>(FFile->FileName(), FFile->PageSize(), FDatabaseKey);
+    auto pages = std::make_unique<TJetPageFile>(FFile->FileName(), FFile->PageSize(), FCipher);
     return std::unique_ptr<TJetTableReader>(new TJetTableReader(std::move(pages), std::move(t), FCodePage.get()));
 }
 

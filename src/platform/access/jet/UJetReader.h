@@ -11,6 +11,7 @@
 #include "platform/access/jet/UJetTypes.h"
 
 class TJetPageFile;
+class TJetPageCipher;
 class TJetCodePage;
 class TJetTableReader;
 struct TJetTable;
@@ -18,7 +19,8 @@ struct TJetTable;
 class TJetReader {
 public:
     // Fails with "Not a valid password." when the file has a database password and it is not
-    // `password`, and says so for an encrypted file.
+    // `password`. An encrypted file (Access 2007 and later) opens with its password and fails
+    // saying the password is missing or wrong.
     static std::unique_ptr<TJetReader> Open(const std::string& fileName, const std::string& password = "");
     ~TJetReader();
 
@@ -49,7 +51,7 @@ private:
     std::string TableAtPage(std::uint32_t page) const;
 
     std::unique_ptr<TJetPageFile> FFile;
-    std::uint32_t FDatabaseKey = 0;
+    std::shared_ptr<const TJetPageCipher> FCipher;  // null for a plain file
     std::unique_ptr<TJetCodePage> FCodePage;  // Jet3 only
     TJetFormat FFormat = TJetFormat::Jet4;
     int FVersion = 1;

@@ -13,11 +13,6 @@
 
 namespace {
 
-// mdb-reader reads a date before 1899-12-30 that has a time as one negative count of days.
-bool MisreadDate(const std::string& type, const std::string& text) {
-    return type == "datetime" && text < "1899-12-30" && text.substr(11, 8) != "00:00:00";
-}
-
 // Every row of every table, as many as mdb-export counts.
 void ExpectRowCounts(TJetReader& reader, const std::string& file) {
     for (const std::string& name : reader.TableNames()) {
@@ -45,51 +40,6 @@ TEST(JetReadFixtures, EveryTableReadsAsTheIndependentReaderReadsIt) {
             ExpectRowCounts(*reader, file);
             continue;
         }
-        std::vector<std::string> names = reader->TableNames();
-        std::vector<std::string> expectedNames;
-        for (const auto& [name, table] : dump.Tables) expectedNames.push_back(name);
-        std::sort(names.begin(), names.end());
-        EXPECT_EQ(names, expectedNames);
-        for (const auto& [name, expected] : dump.Tables) {
-            SCOPED_TRACE(name);
-            // Rows are compared as multisets: mdb-reader meets a row Access moved to another page
-            // where it went, the Jet reader where its pointer stays.
-            auto rows = reader->OpenTable(name);
-            const TJetTableDef& def = rows->Def();
-            std::vector<size_t> at;  // of each mdb-reader column in the table
-            std::vector<std::string> types;
-            for (const std::string& column : expected.Columns) {
-                const std::string columnName = column.substr(0, column.rfind(':'));
-                types.push_back(column.substr(column.rfind(':') + 1));
-                size_t k = 0;
-                while (k < def.Columns.size() && def.Columns[k].Name != columnName) ++k;
-                ASSERT_LT(k, def.Columns.size()) << "no column " << columnName;
-                at.push_back(k);
-            }
-            std::vector<std::string> wanted, got;
-            for (size_t r = 0; r < expected.Rows.size(); ++r) {
-                std::string text;
-                for (size_t c = 0; c < at.size(); ++c) {
-                    const std::string mdbText = expected.Nulls[r][c] ? "<NULL>" : expected.Rows[r][c];
-                    const bool skipped = def.Columns[at[c]].Calculated || MisreadDate(types[c], mdbText);
-                    text += (skipped ? "-" : CanonicalValue(types[c], mdbText)) + '|';
-                }
-                wanted.push_back(text);
-            }
-            std::vector<TJetField> row;
-            while (rows->Next(row)) {
-                std::string text;
-                for (size_t c = 0; c < at.size(); ++c) {
-                    const std::string jetText = FieldText(row[at[c]]);
-                    const bool skipped = def.Columns[at[c]].Calculated ||
-                                         (row[at[c]].Kind == TJetValueKind::DateTime && MisreadDate(types[c], jetText));
-                    text += (skipped ? "-" : CanonicalValue(types[c], jetText)) + '|';
-                }
-                got.push_back(text);
-            }
-            std::sort(wanted.begin(), wanted.end());
-            std::sort(got.begin(), got.end());
-            EXPECT_EQ(got, wanted);
-        }
+        ExpectReadsAsMdbReader(*reader, dump);
     }
 }

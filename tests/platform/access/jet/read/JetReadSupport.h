@@ -4,7 +4,10 @@
 #include <string>
 #include <vector>
 
+#include "AccessReaders.h"
 #include "platform/access/jet/UJetTypes.h"
+
+class TJetReader;
 
 // The database password of a fixture ("" for none).
 std::string FixturePassword(const std::string& relative);
@@ -14,3 +17,6 @@ std::string FieldText(const TJetField& value);
 // Every table of the file (user tables and the hidden ones behind them) as rows of FieldText.
 using TTableRows = std::vector<std::vector<std::string>>;
 std::map<std::string, TTableRows> ReadAllTables(const std::string& file, const std::string& password);
+// Every table of the reader, value by value, as mdb-reader dumped the same file. What mdb-reader
+// misreads (calculated columns, dates before 1899-12-30 with a time) is not compared.
+void ExpectReadsAsMdbReader(TJetReader& reader, const TMdbReaderDump& dump);
