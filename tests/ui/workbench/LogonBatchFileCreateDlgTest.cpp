@@ -215,6 +215,44 @@ TEST_F(LogonBatchFileCreateDlgTest, OkWritesAScriptThatRunsTheSessionFromSh) {
     EXPECT_NE(ReadFileText(folder + "/daily.log").find("Total Convert Records: 2"), std::string::npos);
 }
 
+// A session that logs on to another database keeps its logon unless the user says to change it;
+// one that logs on where the user is logged on is not asked about.
+TEST_F(LogonBatchFileCreateDlgTest, SessionLoggingOnElsewhereChangesOnlyWhenTheUserSays) {
+    std::string session = MakeSession(Home.File("daily.uld"));
+    TDB2DBLogonOption other;
+    other.Database = "OTHERDB";
+    other.Username = "bob";
+    other.Hostname = "localhost";
+    other.Port = "50000";
+    other.SaveToIni(session, "TargetDB");
+    Access.SaveToIni(session, "SourceDB");
+    const std::string before = ReadFileText(session);
+    struct Case {
+        bool answer;
+        const char* database;
+    } cases[] = {{false, "OTHERDB"}, {true, "TESTDB"}};
+    for (const Case& c : cases) {
+        std::filesystem::remove(Home.File("daily.sh"));
+        TMessageBoxRecorder messages(c.answer);
+        TLogonBatchFileCreateDlg dialog(Creator, QString::fromStdString(session));
+        dialog.show();
+        QTest::mouseClick(Control<QPushButton>(dialog, "btnOK"), Qt::LeftButton);
+        ASSERT_EQ(messages.Shown.size(), 2u) << c.answer;
+        EXPECT_EQ(messages.Shown[0].Kind, TMessageKind::Question);
+        EXPECT_NE(messages.Texts()[0].find("logs on to other target database than"), std::string::npos)
+            << messages.Texts()[0];
+        EXPECT_TRUE(dialog.Done());
+        EXPECT_TRUE(std::filesystem::exists(Home.File("daily.sh")));
+        EXPECT_EQ(TMyIniFile(session).ReadString("TargetDB", "Database", ""), c.database);
+        if (!c.answer) EXPECT_EQ(ReadFileText(session), before) << "the session file stays as it was";
+    }
+    TMessageBoxRecorder messages;
+    TLogonBatchFileCreateDlg dialog(Creator, QString::fromStdString(session));
+    dialog.show();
+    QTest::mouseClick(Control<QPushButton>(dialog, "btnOK"), Qt::LeftButton);
+    EXPECT_EQ(messages.Kinds(), std::vector<TMessageKind>{TMessageKind::Information});
+}
+
 // "Create && Schedule Task" hands the script to the scheduled tasks window, whose task cron would
 // start as sh -c with the command.
 TEST_F(LogonBatchFileCreateDlgTest, CreateAndScheduleHandsTheScriptToTheTasksWindow) {

@@ -252,12 +252,15 @@ TEST_F(MainFormTest, ViewTableDataOpensATabThatFetchesInBlocks) {
     std::string sql = App->DestFactory()->GetDictionary().GetSelectAllSql("ALICE", "BIG");
     EXPECT_EQ(Form->ChildTabs().tabText(0).toStdString(), "Target DB2: " + sql);
     EXPECT_FALSE(Form->ChildTabs().isHidden());
+    WaitForEnd(TabForm(0));
     QTableView& grid = TabForm(0).Grid();
     QAbstractItemModel& rows = *grid.model();
     EXPECT_EQ(rows.rowCount(), 50);
     EXPECT_EQ(rows.data(rows.index(49, 0)).toString(), "50");
-    rows.fetchMore({});
-    rows.fetchMore({});
+    for (int block = 0; block < 2; ++block) {
+        rows.fetchMore({});
+        WaitForEnd(TabForm(0));
+    }
     EXPECT_EQ(rows.rowCount(), 120);
     EXPECT_FALSE(rows.canFetchMore({}));
     EXPECT_EQ(grid.columnWidth(1), 200);  // the wide text column is narrowed
@@ -269,6 +272,7 @@ TEST_F(MainFormTest, ViewTableDataOpensATabThatFetchesInBlocks) {
     emit source.itemDoubleClicked(source.currentItem(), 0);
     ASSERT_EQ(Form->ChildTabs().count(), 2);
     EXPECT_TRUE(Form->ChildTabs().tabText(1).startsWith("Source Access: "));
+    WaitForEnd(TabForm(1));
     EXPECT_GT(TabForm(1).Grid().model()->rowCount(), 0);
 }
 
