@@ -7,7 +7,6 @@
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QProcess>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QToolButton>
@@ -18,6 +17,7 @@
 #include "db/UDBLogonOption.h"
 #include "platform/os/UMyIniFile.h"
 #include "platform/os/UTextUtil.h"
+#include "ui/common/UDesktopOpen.h"
 #include "ui/common/UMessageBox.h"
 #include "ui/workbench/UScheduledTasksForm.h"
 
@@ -44,11 +44,6 @@ bool LogsOnElsewhere(const std::string& sessionFile, const std::string& section,
     std::string written = scratch.filePath("logon.ini").toStdString();
     current.SaveToIni(written, section);
     return LogonTarget(written, section) != LogonTarget(sessionFile, section);
-}
-
-void OpenWithDesktop(const QString& file) {
-    if (!QProcess::startDetached("xdg-open", {file}))
-        ShowError("Cannot open \"" + file + "\": xdg-open could not be started.");
 }
 
 }  // namespace

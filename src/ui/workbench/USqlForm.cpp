@@ -90,8 +90,10 @@ QWidget* TSqlForm::BuildToolBar() {
     bar->setToolButtonStyle(Qt::ToolButtonTextOnly);
     QAction* load = bar->addAction("Open Sql File", this, &TSqlForm::OpenFileClicked);
     load->setObjectName("tbLoad");
+    load->setShortcut(QKeySequence::Open);
     QAction* save = bar->addAction("Save Sql", this, &TSqlForm::SaveFileClicked);
     save->setObjectName("tbSave");
+    save->setShortcut(QKeySequence::Save);
     QAction* clear = bar->addAction("Clear Text", this, [this] { FEditor->clear(); });
     clear->setObjectName("actClear");
     bar->addSeparator();
@@ -100,7 +102,6 @@ QWidget* TSqlForm::BuildToolBar() {
     FActRun->setShortcuts({QKeySequence(Qt::Key_F5), QKeySequence(Qt::CTRL | Qt::Key_Return),
                            QKeySequence(Qt::CTRL | Qt::Key_Enter), QKeySequence(Qt::Key_F8)});
     FActRun->setToolTip("Execute (F5, Ctrl+Enter)");
-    FActRun->setShortcutContext(Qt::WidgetWithChildrenShortcut);
     FActStop = bar->addAction("Stop Fetch", this, &TSqlForm::StopExecute);
     FActStop->setObjectName("actStopExecute");
     FActStop->setEnabled(false);
@@ -111,7 +112,10 @@ QWidget* TSqlForm::BuildToolBar() {
     connect(wrap, &QAction::toggled, this, [this](bool on) {
         FEditor->setLineWrapMode(on ? QPlainTextEdit::WidgetWidth : QPlainTextEdit::NoWrap);
     });
-    addAction(FActRun);
+    for (QAction* action : {load, save, FActRun}) {
+        action->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+        addAction(action);
+    }
     return bar;
 }
 
@@ -190,6 +194,14 @@ TSqlForm* TSqlForm::CreateForStatement(TDBObjectFactory& factory, const QString&
     form->SetSqlText(sql);
     form->Run();
     return form;
+}
+
+void TSqlForm::ShowStatement(TDBObjectFactory& factory, const std::string& sql) {
+    TSqlForm form(QApplication::activeWindow());
+    form.SetFactory(factory);
+    form.setWindowTitle(QString::fromStdString(sql));
+    form.SetSqlText(QString::fromStdString(sql));
+    form.RunModal();
 }
 
 void TSqlForm::SetFactory(TDBObjectFactory& factory) {
@@ -412,6 +424,8 @@ void TSqlForm::CellClicked(const QModelIndex& index) {
 }
 
 void TSqlForm::closeEvent(QCloseEvent* event) {
+    if (TextEdited() && !ConfirmYesNo("The SQL text was changed and not saved. Close the window anyway?", this))
+        return event->ignore();
     FGrid->Model().Clear();
     emit Closed(this);
     QWidget::closeEvent(event);

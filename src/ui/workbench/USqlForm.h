@@ -50,6 +50,10 @@ public:
     // Sets the statement (SetSqlText) and starts it at once ("View Table Data").
     static TSqlForm* CreateForStatement(TDBObjectFactory& factory, const QString& sql, QWidget* parent = nullptr);
 
+    // A modal window over the active one that runs the statement: what the wizards' "View", "Data"
+    // and "Count" open.
+    static void ShowStatement(TDBObjectFactory& factory, const std::string& sql);
+
     // Binds the window to a connection of its own with the settings of the factory's connection.
     void SetFactory(TDBObjectFactory& factory);
     TDBObjectFactory* Factory() const { return FFactory; }

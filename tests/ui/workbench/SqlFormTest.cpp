@@ -127,6 +127,43 @@ TEST_F(SqlFormTest, StatementsRunOffTheWindowsThreadAndStopEndsTheScript) {
     EXPECT_EQ(count.Fields(0).AsInteger(), 2) << "the statement after the stop never ran";
 }
 
+// What the wizards' "View", "Data" and "Count" open: a modal window over the active one that runs
+// the statement.
+TEST_F(SqlFormTest, ShowStatementRunsItInAModalWindow) {
+    RunOn(*Target, "create table V (A int);\ninsert into V values (5)");
+    bool seen = false;
+    QTimer::singleShot(0, [&] {
+        auto* form = qobject_cast<TSqlForm*>(QApplication::activeModalWidget());
+        ASSERT_NE(form, nullptr);
+        seen = true;
+        WaitForEnd(*form);
+        EXPECT_EQ(form->windowTitle(), "select count(*) from V");
+        EXPECT_EQ(form->Grid().Model().index(0, 0).data().toString(), "1");
+        form->close();
+    });
+    TSqlForm::ShowStatement(*Target, "select count(*) from V");
+    EXPECT_TRUE(seen);
+}
+
+TEST_F(SqlFormTest, F5AndCtrlEnterRunTheText) {
+    std::unique_ptr<TSqlForm> form(TSqlForm::CreateForFactory(*Target));
+    form->show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+    struct Case {
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        const char* value;
+    } cases[] = {{Qt::Key_F5, Qt::NoModifier, "5"}, {Qt::Key_Return, Qt::ControlModifier, "13"}};
+    for (const Case& c : cases) {
+        form->SetSqlText(QString("select ") + c.value + " from sysibm.sysdummy1");
+        QTest::keyClick(&form->Editor(), c.key, c.modifiers);
+        WaitForEnd(*form);
+        ASSERT_TRUE(form->ResultShown()) << c.value;
+        EXPECT_EQ(form->Grid().Model().index(0, 0).data().toString(), c.value);
+    }
+    EXPECT_EQ(form->SqlText(), "select 13 from sysibm.sysdummy1") << "Ctrl+Enter adds no line";
+}
+
 TEST_F(SqlFormTest, ErrorsStayInTheWindowInRed) {
     auto form = RunOn(*Target, "create table E (A int);\ninsert into E values ('x');\ninsert into E values (2)");
     EXPECT_FALSE(form->ResultShown());
