@@ -170,7 +170,7 @@ TEST_F(WizardRunTest, StopInASetRunLeavesTheOverallBarShortAndTheTitlesAlone) {
                                            "DestType=Table", "SelectedItems=Big,Big2", "DestTable=BIG",
                                            "LoadType=0"});
     std::unique_ptr<TConvertWizard> wizard = Open(file);
-    const QString displayName = QApplication::applicationDisplayName();
+    QApplication::setApplicationDisplayName("Marrowgate");
     QProgressBar* rows = wizard->RunPage().findChild<QProgressBar*>("pbConvert");
     bool stopped = false;
     QTimer watcher;
@@ -186,7 +186,7 @@ TEST_F(WizardRunTest, StopInASetRunLeavesTheOverallBarShortAndTheTitlesAlone) {
     ASSERT_TRUE(stopped);
     EXPECT_EQ(wizard->RunPage().findChild<QProgressBar*>("pbBatch")->value(), 0);
     EXPECT_NE(wizard->RunPage().findChild<QLabel*>("lblBatchPercent")->text(), "100 %");
-    EXPECT_EQ(QApplication::applicationDisplayName(), displayName);
+    EXPECT_EQ(QApplication::applicationDisplayName(), "Marrowgate");
 }
 
 TEST_F(WizardRunTest, QueryToTableRunsTheQueryOfTheFixture) {
