@@ -244,7 +244,9 @@ TEST_F(LogonBatchFileCreateDlgTest, SessionLoggingOnElsewhereChangesOnlyWhenTheU
         EXPECT_TRUE(dialog.Done());
         EXPECT_TRUE(std::filesystem::exists(Home.File("daily.sh")));
         EXPECT_EQ(TMyIniFile(session).ReadString("TargetDB", "Database", ""), c.database);
-        if (!c.answer) EXPECT_EQ(ReadFileText(session), before) << "the session file stays as it was";
+        if (!c.answer) {
+            EXPECT_EQ(ReadFileText(session), before) << "the session file stays as it was";
+        }
     }
     TMessageBoxRecorder messages;
     TLogonBatchFileCreateDlg dialog(Creator, QString::fromStdString(session));
