@@ -1,6 +1,5 @@
 #include "ui/wizard/UConvertSessionExecuteController.h"
 
-#include <QGuiApplication>
 #include <QTableWidget>
 
 #include "app/UAppObjects.h"
@@ -68,11 +67,15 @@ void TConvertSessionExecuteController::Run() {
 
 void TConvertSessionExecuteController::Stop() {
     FExecutor->Stop();
-    QGuiApplication::setApplicationDisplayName("MarrowgateConvert Stop");
 }
 
 TNItemConvertSessionExecuteController::~TNItemConvertSessionExecuteController() {
     Executor().SetBatchOutputer(nullptr);
+}
+
+void TNItemConvertSessionExecuteController::Stop() {
+    if (auto* progress = dynamic_cast<TProgressBatchOutputer*>(FBatchOutputer.get())) progress->Stop();
+    TConvertSessionExecuteController::Stop();
 }
 
 void TNItemConvertSessionExecuteController::CreateView() {

@@ -18,7 +18,7 @@ class TConvertSessionExecuteController : public TDataConvertController {
     void SetSession(TConvertSession* session);
     // Checks both logons, then runs the session into the page's output.
     virtual void Run();
-    void Stop();
+    virtual void Stop();
     bool Running() const { return FRunning; }
 
     TConvertSessionExecutor& Executor() { return *FExecutor; }
@@ -37,6 +37,7 @@ class TNItemConvertSessionExecuteController : public TConvertSessionExecuteContr
   public:
     ~TNItemConvertSessionExecuteController() override;
     void CreateView() override;
+    void Stop() override;
     TBatchOutputer* BatchOutputer() const { return FBatchOutputer.get(); }
 
   private:

@@ -41,6 +41,18 @@ std::vector<std::string> DestTables(const std::string& schema) {
     }
 }
 
+// Opens the statement on the destination in a query window, when the main window set one.
+void ShowInQueryWindow(const std::string& sql) {
+    if (QueryWindow()) QueryWindow()(*ConvertFactories().DestFactory, sql);
+}
+
+// The rows of the options' destination table.
+void ViewDestTable(TDestOptions& dest) {
+    auto* table = dynamic_cast<TTableDestOptions*>(&dest);
+    if (table && !table->GetTable().empty())
+        ShowInQueryWindow(DestDictionary().GetSelectAllSql(table->GetSchema(), table->GetTable()));
+}
+
 // The named schema, else the current one; a schema the database no longer has gives the first.
 void SelectDestSchema(QComboBox* box, const std::string& name) {
     SetComboText(box, name.empty() ? DestDictionary().GetCurrentSchema() : name);
@@ -78,6 +90,12 @@ void TTableDestController::CreateView() {
                          [this] { CreateNewTable(); });
     QObject::connect(package->Table.btnRefreshTables, &QAbstractButton::clicked, view->Context(),
                      [this] { RefreshTables(); });
+    if (package->Table.btnShowTableData)
+        QObject::connect(package->Table.btnShowTableData, &QAbstractButton::clicked, view->Context(),
+                         [this] { ShowTable(&TDBDictionary::GetSelectAllSql); });
+    if (package->Table.btnShowTableCount)
+        QObject::connect(package->Table.btnShowTableCount, &QAbstractButton::clicked, view->Context(),
+                         [this] { ShowTable(&TDBDictionary::GetCountSql); });
     // The load type and the key are stored at once (the field map checks the key) without
     // rebuilding the field map.
     QObject::connect(package->Table.cbbLoadType, &QComboBox::currentTextChanged, view->Context(), [this] {
@@ -230,10 +248,13 @@ void TTableDestController::OnSourceChanged() {
 }
 
 void TTableDestController::ViewResult() {
-    auto* options = dynamic_cast<TTableDestOptions*>(Model());
-    if (!options || !QueryWindow()) return;
-    QueryWindow()(*ConvertFactories().DestFactory,
-                  DestDictionary().GetSelectAllSql(options->GetSchema(), options->GetTable()));
+    if (auto* options = dynamic_cast<TDestOptions*>(Model())) ViewDestTable(*options);
+}
+
+void TTableDestController::ShowTable(TTableStatement statement) {
+    std::string table = Package().Table.cbbDestTable->currentText().trimmed().toStdString();
+    if (table.empty()) return ShowInformation("Please select table name.");
+    ShowInQueryWindow((DestDictionary().*statement)(Schema(), table));
 }
 
 // Schema container -------------------------------------------------------------------------------
@@ -323,6 +344,11 @@ TNItemDestSetController::TNItemDestSetController(const std::string& itemType) {
 void TNItemDestSetController::SetModel(TDataConvertModel* model) {
     TDestSetController::SetModel(model);
     if (auto* set = dynamic_cast<TNItemDestSetOptions*>(model)) FContainer->SetModel(&set->Container());
+}
+
+// The destination options hold the item prepared last: the table loaded last.
+void TNItemDestSetController::ViewResult() {
+    if (auto* set = dynamic_cast<TDestSetOptions*>(Model())) ViewDestTable(set->DestOptions());
 }
 
 void TNItemDestSetController::InitUIForSubControllers() {

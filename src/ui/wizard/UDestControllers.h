@@ -7,11 +7,12 @@
 
 #include "ui/wizard/UDataConvertController.h"
 
+class TDBDictionary;
 class TDBObjectFactory;
 class TDestTableCreator;
 class TTableDestUIPackage;
 
-// Opens a query window on a database and runs the statement; set by the main window.
+// Opens a query window on a database and runs the statement; set by the window mode at start.
 using TQueryWindowHandler = std::function<void(TDBObjectFactory& factory, const std::string& sql)>;
 void SetQueryWindowHandler(TQueryWindowHandler handler);
 
@@ -28,6 +29,10 @@ class TTableDestController : public TDestController {
     void ViewResult() override;
 
   private:
+    using TTableStatement = std::string (TDBDictionary::*)(const std::string& schema,
+                                                            const std::string& table) const;
+    // "Data" and "Count": the statement on the chosen table in a query window.
+    void ShowTable(TTableStatement statement);
     TTableDestUIPackage& Package() const;
     std::string Schema() const;
     void FillTables();
@@ -72,6 +77,8 @@ class TNItemDestSetController : public TDestSetController {
     explicit TNItemDestSetController(const std::string& itemType);
     void SetModel(TDataConvertModel* model) override;
     void InitUIForSubControllers() override;
+    // The table loaded last in a query window.
+    void ViewResult() override;
 
   private:
     TDataConvertController* FContainer;

@@ -16,6 +16,7 @@ void TProgressBatchOutputer::Reset() {
     FDestName.clear();
     FDone = 0;
     FRows = 0;
+    FStopped = false;
 }
 
 void TProgressBatchOutputer::SetItemCount(int count) {
@@ -30,7 +31,7 @@ void TProgressBatchOutputer::BeginItem(const std::string& sourceName) {
 }
 
 void TProgressBatchOutputer::SetItemStatus(const std::string& status) {
-    if (status != "Failed") ++FDone;
+    if (status != "Failed" && !FStopped) ++FDone;
     Refresh();
 }
 

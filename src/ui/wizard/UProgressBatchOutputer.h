@@ -18,6 +18,8 @@ class TProgressBatchOutputer : public TBatchOutputer {
     void SetItemDest(const std::string& destName) override;
     void SetTotalRecords(int count) override;
     void ShowMessage(const std::string& text) override;
+    // The item running now ends stopped, not done: the bar does not count it.
+    void Stop() { FStopped = true; }
     TGUIProgressMonitor& Monitor() { return FMonitor; }
 
   private:
@@ -26,4 +28,5 @@ class TProgressBatchOutputer : public TBatchOutputer {
     TGUIProgressMonitor FMonitor;
     std::string FSourceName, FDestName;
     int FDone = 0, FRows = 0, FItemCount = 0;
+    bool FStopped = false;
 };

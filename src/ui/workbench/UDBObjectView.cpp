@@ -75,7 +75,10 @@ TDBObjectView::TDBObjectView(QTreeWidget& tree, QLabel& schemaLabel, QComboBox& 
     connect(&FTree, &QTreeWidget::customContextMenuRequested, this,
             [this](const QPoint& at) { FPopup.popup(FTree.viewport()->mapToGlobal(at)); });
     connect(&FTree, &QTreeWidget::currentItemChanged, this, [this] { SelectionChanged(); });
-    connect(&FTree, &QTreeWidget::itemDoubleClicked, this, [this] { ViewData(); });
+    // A double click or Enter on a table or view; on a folder it only opens the folder.
+    connect(&FTree, &QTreeWidget::itemActivated, this, [this](QTreeWidgetItem* item) {
+        if (item && item->parent() && item->parent()->parent()) ViewData();
+    });
     connect(&FSchemas, &QComboBox::currentTextChanged, this, [this] { SchemaChanged(); });
     Clear();
 }

@@ -24,7 +24,7 @@ class TDBObjectView : public QObject {
                   QObject* parent = nullptr);
     ~TDBObjectView() override;
 
-    // Called with this view for "View Table Data" and a double click.
+    // Called with this view for "View Table Data", and a double click or Enter on a table or view.
     std::function<void(TDBObjectView& sender)> OnViewData;
 
     // Binds the view to a logged-on database and fills the schemas and the tree.

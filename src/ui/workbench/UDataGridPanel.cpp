@@ -7,7 +7,26 @@
 
 #include "db/UDBObjectFactory.h"
 #include "platform/dal/UUniQuery.h"
+#include "ui/workbench/UDbWorker.h"
 #include "ui/workbench/UQueryGridModel.h"
+
+struct TDataGridPanel::TOpened {
+    TQueryGridModel::TFirstBlock First;
+    int64_t Count = -1;  // -1: the server cannot count this statement
+};
+
+namespace {
+
+int64_t CountOf(TUniQuery& query) {
+    if (!query.QueryRecCount) return -1;
+    try {
+        return query.RecordCount();
+    } catch (const std::exception&) {
+        return -1;
+    }
+}
+
+}  // namespace
 
 TDataGridPanel::TDataGridPanel(QWidget* parent)
     : QWidget(parent),
@@ -29,41 +48,51 @@ TDataGridPanel::TDataGridPanel(QWidget* parent)
     FQuery->SpecificOptions["FetchAll"] = "False";
 }
 
-TDataGridPanel::~TDataGridPanel() {
-    CloseData();
-}
+TDataGridPanel::~TDataGridPanel() = default;
 
 void TDataGridPanel::SetFactory(TDBObjectFactory& factory) {
     CloseData();
-    FFactory = &factory;
-    FQuery->SetConnection(&factory.GetConnection());
+    FWorker = std::make_unique<TDbWorker>(factory.GetConnection());
 }
 
 void TDataGridPanel::ShowData(const std::string& sql) {
     CloseData();
-    FQuery->SetSQL(sql);
-    FQuery->QueryRecCount = FFactory && FFactory->GetDictionary().CanUseRecordCount(sql);
-    FQuery->Open();
-    FCount->setText(CountText());
-    FModel->SetQuery(FQuery.get());
-    NarrowColumns();
+    FCount->setText("Reading...");
+    auto opened = std::make_shared<TOpened>();
+    TUniQuery* query = FQuery.get();
+    FWorker->Post(
+        [query, sql, opened](TUniConnection& connection) {
+            if (query->Connection() != &connection) query->SetConnection(&connection);
+            query->SetSQL(sql);
+            query->QueryRecCount =
+                TDBObjectFactory::CreateDBHelper(connection.ProviderName)->CanUseRecordCount(connection, sql);
+            query->Open();
+            opened->First = TQueryGridModel::ReadFirstBlock(*query);
+            opened->Count = CountOf(*query);
+        },
+        [this, opened](const QString& error) { Opened(*opened, error); }, this);
+}
+
+void TDataGridPanel::Opened(TOpened& opened, const QString& error) {
+    if (!error.isEmpty()) {
+        FCount->setText(error);
+    } else {
+        FCount->setText(opened.Count < 0 ? QString() : QString::number(opened.Count) + " Records");
+        FModel->SetResult(*FWorker, *FQuery, std::move(opened.First));
+        NarrowColumns();
+    }
+    emit DataShown();
 }
 
 void TDataGridPanel::CloseData() {
-    FModel->SetQuery(nullptr);
-    FQuery->Close();
+    FModel->Clear();
     FCount->clear();
+    if (!FWorker) return;
+    TUniQuery* query = FQuery.get();
+    FWorker->Post([query](TUniConnection&) { query->Close(); }, [](const QString&) {}, this);
 }
 
-QString TDataGridPanel::CountText() {
-    if (!FQuery->QueryRecCount) return {};
-    try {
-        return QString::number(FQuery->RecordCount()) + " Records";
-    } catch (const std::exception&) {
-        FQuery->QueryRecCount = false;  // the server cannot count this statement
-        return {};
-    }
-}
+QString TDataGridPanel::CountText() const { return FCount->text(); }
 
 void TDataGridPanel::NarrowColumns() {
     FGrid->resizeColumnsToContents();

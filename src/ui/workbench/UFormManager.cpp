@@ -15,6 +15,6 @@ int TMDIFormManager::FormCount() const {
     return FPager->FormCount();
 }
 
-void TMDIFormManager::CloseAllForms() {
-    FPager->CloseAllForms();
+bool TMDIFormManager::CloseAllForms() {
+    return FPager->CloseAllForms();
 }

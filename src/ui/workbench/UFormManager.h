@@ -12,7 +12,8 @@ class TFormManager {
     virtual ~TFormManager() = default;
     virtual void ActivateForm(int index) = 0;
     virtual int FormCount() const = 0;
-    virtual void CloseAllForms() = 0;
+    // False when a window refused to close (its user kept it).
+    virtual bool CloseAllForms() = 0;
 };
 
 class TMDIFormManager : public TFormManager {
@@ -21,7 +22,7 @@ class TMDIFormManager : public TFormManager {
     ~TMDIFormManager() override;
     void ActivateForm(int index) override;
     int FormCount() const override;
-    void CloseAllForms() override;
+    bool CloseAllForms() override;
     TMDIPager& Pager() const { return *FPager; }
 
   private:

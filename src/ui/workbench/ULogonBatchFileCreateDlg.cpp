@@ -7,14 +7,17 @@
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QProcess>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <stdexcept>
 
 #include "cmdline/ULogonBatchFileCreator.h"
+#include "db/UDBLogonOption.h"
+#include "platform/os/UMyIniFile.h"
 #include "platform/os/UTextUtil.h"
+#include "ui/common/UDesktopOpen.h"
 #include "ui/common/UMessageBox.h"
 #include "ui/workbench/UScheduledTasksForm.h"
 
@@ -24,9 +27,23 @@ QString Q(const std::string& text) {
     return QString::fromStdString(text);
 }
 
-void OpenWithDesktop(const QString& file) {
-    if (!QProcess::startDetached("xdg-open", {file}))
-        ShowError("Cannot open \"" + file + "\": xdg-open could not be started.");
+// A logon section's values but its password's: where the logon goes.
+std::map<std::string, std::string> LogonTarget(const std::string& fileName, const std::string& section) {
+    TMyIniFile ini(fileName);
+    std::map<std::string, std::string> values;
+    for (const std::string& key : ini.ReadSection(section))
+        if (!SameText(key, "Password") && !SameText(key, "SavePassword") && !SameText(key, "PasswordEncrypted"))
+            values[LowerCase(key)] = ini.ReadString(section, key, "");
+    return values;
+}
+
+// Whether the session file's section logs on to another database than `current`.
+bool LogsOnElsewhere(const std::string& sessionFile, const std::string& section, const TDBLogonOption& current) {
+    if (!TMyIniFile(sessionFile).SectionExists(section)) return false;
+    QTemporaryDir scratch;  // private to this user; gone on return
+    std::string written = scratch.filePath("logon.ini").toStdString();
+    current.SaveToIni(written, section);
+    return LogonTarget(written, section) != LogonTarget(sessionFile, section);
 }
 
 }  // namespace
@@ -37,7 +54,10 @@ std::function<void(const QString&, QWidget*)> TLogonBatchFileCreateDlg::Schedule
 
 TLogonBatchFileCreateDlg::TLogonBatchFileCreateDlg(const TLogonBatchFileCreator& creator,
                                                    const QString& sessionFile, QWidget* parent)
-    : QDialog(parent), FOptions(creator.NewOptions(sessionFile.toStdString())) {
+    : QDialog(parent),
+      FOptions(creator.NewOptions(sessionFile.toStdString())),
+      FSourceLogon(FOptions->SourceLogon),
+      FDestLogon(FOptions->DestLogon) {
     setObjectName("LogonBatchFileCreateDlg");
     setWindowTitle("Create Batch File");
     BuildControls();
@@ -152,10 +172,13 @@ bool TLogonBatchFileCreateDlg::Apply() {
     FOptions->SessionFile = FSessionFile->text().toStdString();
     FOptions->LogFile = FLogFile->text().toStdString();
     FOptions->BatchFile = FBatchFile->text().toStdString();
+    FOptions->SourceLogon = FSourceLogon;
+    FOptions->DestLogon = FDestLogon;
     if (!FOptions->Validate()) {
         ShowError(Q(FOptions->LastError), this);
         return false;
     }
+    KeepOtherSessionLogons();
     // Errors may not cross Qt's event loop: a failed write is shown here and the dialog stays.
     try {
         FOptions->WriteBatchFile();
@@ -164,6 +187,23 @@ bool TLogonBatchFileCreateDlg::Apply() {
         return false;
     }
     return true;
+}
+
+// A session that logs on elsewhere is changed only when the user says so; otherwise the script runs
+// it with its own logon.
+void TLogonBatchFileCreateDlg::KeepOtherSessionLogons() {
+    const std::string& session = FOptions->SessionFile;
+    bool source = FSourceLogon && LogsOnElsewhere(session, "SourceDB", *FSourceLogon);
+    bool dest = FDestLogon && LogsOnElsewhere(session, "TargetDB", *FDestLogon);
+    if (!source && !dest) return;
+    QString sides = source && dest ? "source and target databases" : source ? "source database" : "target database";
+    if (ConfirmYesNo("The session file \"" + Q(session) + "\" logs on to other " + sides +
+                         " than those logged on now.\n\nYes: change the session file to log on to the databases "
+                         "logged on now.\nNo: keep the session file as it is; the script runs it with its own logon.",
+                     this))
+        return;
+    if (source) FOptions->SourceLogon = nullptr;
+    if (dest) FOptions->DestLogon = nullptr;
 }
 
 bool TLogonBatchFileCreateDlg::CreateFile() {

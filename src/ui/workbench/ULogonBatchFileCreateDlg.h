@@ -1,6 +1,7 @@
 #pragma once
 // TLogonBatchFileCreateDlg: asks for the session, log and script file names, stores both logons
-// into the session file and writes the script that runs the session unattended.
+// into the session file (asking first where it logs on elsewhere) and writes the script that runs
+// the session unattended.
 #include <QDialog>
 #include <functional>
 #include <memory>
@@ -10,6 +11,7 @@
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class TDBLogonOption;
 class TLogonBatchFileCreator;
 
 class TLogonBatchFileCreateDlg : public QDialog {
@@ -43,9 +45,12 @@ class TLogonBatchFileCreateDlg : public QDialog {
     void ShowLogons(const TLogonBatchFileCreator& creator);
     // Copies the boxes into the options, validates and writes; false (message shown) when invalid.
     bool Apply();
+    void KeepOtherSessionLogons();
     QString BrowseFile(QLineEdit* box, const QString& filter, const QString& suffix, bool save);
 
     std::unique_ptr<TLogonBatchOptions> FOptions;
+    TDBLogonOption* FSourceLogon;  // the creator's; not owned
+    TDBLogonOption* FDestLogon;
     bool FDone = false;
     QLabel* FSourceKind = nullptr;
     QLabel* FSourceParams = nullptr;

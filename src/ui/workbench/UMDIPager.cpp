@@ -82,8 +82,9 @@ int TMDIPager::FormCount() const {
     return FTabs.count();
 }
 
-void TMDIPager::CloseAllForms() {
+bool TMDIPager::CloseAllForms() {
     for (int i = FTabs.count() - 1; i >= 0; --i) CloseForm(i);
+    return FTabs.count() == 0;
 }
 
 void TMDIPager::CloseForm(int index) {

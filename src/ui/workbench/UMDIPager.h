@@ -22,8 +22,8 @@ class TMDIPager : public QObject {
     // Selects the tab and brings its window to the front.
     void ActivateForm(int index);
     int FormCount() const;
-    // Closes the child windows from the last to the first.
-    void CloseAllForms();
+    // Closes the child windows from the last to the first; false when one refused to close.
+    bool CloseAllForms();
     // Closes the child window of the tab.
     void CloseForm(int index);
     // Asks for a new name; a name that is not blank renames the tab and its window.

@@ -1,8 +1,8 @@
 #include "ui/workbench/UMainForm.h"
 
 #include <QApplication>
+#include <QCloseEvent>
 #include <QComboBox>
-#include <QDesktopServices>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QLabel>
@@ -16,7 +16,6 @@
 #include <QToolBar>
 #include <QToolButton>
 #include <QTreeWidget>
-#include <QUrl>
 #include <QVBoxLayout>
 
 #include "app/UApp.h"
@@ -25,6 +24,7 @@
 #include "cmdline/ULogonBatchFileCreator.h"
 #include "db/UDBObjectFactory.h"
 #include "platform/os/UFolders.h"
+#include "ui/common/UDesktopOpen.h"
 #include "ui/common/UMessageBox.h"
 #include "ui/workbench/UDBConvertFormManager.h"
 #include "ui/workbench/UDBFacade.h"
@@ -68,8 +68,7 @@ QString QtFilter(const QString& filter) {
 // Opens an existing document with the desktop's program for it; says so when it does not exist.
 void OpenDocument(QWidget* parent, const QString& path) {
     if (!QFileInfo::exists(path)) return ShowInformation("The file \"" + path + "\" does not exist.", parent);
-    if (!QDesktopServices::openUrl(QUrl::fromLocalFile(path)))
-        ShowInformation("No program could open \"" + path + "\".", parent);
+    OpenWithDesktop(path);
 }
 
 }  // namespace
@@ -131,8 +130,8 @@ QAction* TMainForm::NewAction(const QString& caption, const char* name, void (TM
 }
 
 void TMainForm::CreateActions() {
-    FLogon = NewAction("Logon", "actLogon", &TMainForm::Logon);
-    FLogoff = NewAction("Logoff", "actLogoff", &TMainForm::Logoff);
+    FLogon = NewAction("&Logon", "actLogon", &TMainForm::Logon);
+    FLogoff = NewAction("Log&off", "actLogoff", &TMainForm::Logoff);
     FAbout = NewAction("About", "actAbout", &TMainForm::ShowAbout);
 }
 
@@ -175,7 +174,7 @@ QWidget* TMainForm::CreateLeftPanel() {
 }
 
 void TMainForm::CreateMenus() {
-    QMenu* file = menuBar()->addMenu("File");
+    QMenu* file = menuBar()->addMenu("&File");
     file->setObjectName("mnuFile");
     QList<QAction*> wizards, sessions;
     for (const TSessionKind& kind : SessionKinds) {
@@ -187,13 +186,17 @@ void TMainForm::CreateMenus() {
         session->setObjectName(QString("act") + kind.Kind + "Session");
         sessions << session;
     }
-    QAction* sourceSql = NewAction("Source DB Sql Query", "actSourceSqlQuery", [this] { NewSqlQuery(true); });
+    QAction* sourceSql = NewAction("&Source DB Sql Query", "actSourceSqlQuery", [this] { NewSqlQuery(true); });
     QAction* targetSql =
-        NewAction("Target DB Sql Query", "actTargetSqlQuery", [this] { NewSqlQuery(false); });
+        NewAction("&Target DB Sql Query", "actTargetSqlQuery", [this] { NewSqlQuery(false); });
     QAction* sourceFile =
-        NewAction("Open Source Sql File", "actOpenSourceSqlFile", [this] { OpenSqlFile(true); });
+        NewAction("Open Source Sql &File", "actOpenSourceSqlFile", [this] { OpenSqlFile(true); });
     QAction* targetFile =
-        NewAction("Open Target Sql File", "actOpenTargetSqlFile", [this] { OpenSqlFile(false); });
+        NewAction("&Open Target Sql File", "actOpenTargetSqlFile", [this] { OpenSqlFile(false); });
+    // The target is where loaded rows are looked at: the plain keys open its windows.
+    sourceSql->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_N));
+    targetSql->setShortcut(QKeySequence::New);
+    targetFile->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_O));
     file->addActions(wizards);
     file->addSeparator();
     file->addActions({sourceSql, targetSql, sourceFile, targetFile});
@@ -205,22 +208,24 @@ void TMainForm::CreateMenus() {
     FSessionMenu->setObjectName("mnuOpenSession");
     FSessionMenu->addActions(sessions);
     file->addSeparator();
-    QAction* exit = file->addAction("Exit", this, &QWidget::close);
+    QAction* exit = file->addAction("E&xit", this, &QWidget::close);
     exit->setObjectName("actExit");
 
-    QMenu* database = menuBar()->addMenu("Database");
+    QMenu* database = menuBar()->addMenu("&Database");
     database->addActions({FLogon, FLogoff});
-    database->addAction(NewAction("Database Information", "actDBInfo", &TMainForm::ShowDatabaseInformation));
+    database->addAction(NewAction("Database &Information", "actDBInfo", &TMainForm::ShowDatabaseInformation));
 
-    QMenu* tools = menuBar()->addMenu("Tools");
-    QAction* batch = NewAction("Create Batch File", "actCreateBatchFile", &TMainForm::CreateBatchFile);
+    QMenu* tools = menuBar()->addMenu("&Tools");
+    QAction* batch = NewAction("Create &Batch File", "actCreateBatchFile", &TMainForm::CreateBatchFile);
     tools->addAction(batch);
-    tools->addAction(NewAction("Scheduled Tasks", "actScheduledTasks", &TMainForm::ShowScheduledTasks));
+    tools->addAction(NewAction("&Scheduled Tasks", "actScheduledTasks", &TMainForm::ShowScheduledTasks));
 
-    QMenu* window = menuBar()->addMenu("Window");
+    QMenu* window = menuBar()->addMenu("&Window");
     window->addAction(NewAction("&Arrange", "actArrange", [this] { FMdiArea->tileSubWindows(); }));
     window->addAction(NewAction("&Cascade", "actCascade", [this] { FMdiArea->cascadeSubWindows(); }));
-    window->addAction(NewAction("C&lose", "actCloseChild", [this] { FMdiArea->closeActiveSubWindow(); }));
+    QAction* closeChild = NewAction("C&lose", "actCloseChild", [this] { FMdiArea->closeActiveSubWindow(); });
+    closeChild->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_W), QKeySequence(Qt::CTRL | Qt::Key_F4)});
+    window->addAction(closeChild);
     window->addAction(NewAction("&Minimize All", "actMinimizeAll", [this] {
         for (QMdiSubWindow* child : FMdiArea->subWindowList()) child->showMinimized();
     }));
@@ -229,19 +234,12 @@ void TMainForm::CreateMenus() {
     window->addAction(
         NewAction("&Tile Vertically", "actTileVertically", [this] { TileChildren(Qt::Vertical); }));
 
-    QMenu* help = menuBar()->addMenu("Help");
-    help->addAction(NewAction("Content", "actContent", &TMainForm::OpenHelpContent));
-    help->addAction(NewAction("Show Log", "actShowLog", &TMainForm::ShowLog));
-    help->addAction(NewAction("Open Exception File", "actOpenExceptionFile", &TMainForm::OpenExceptionFile));
-    help->addSeparator();
-    help->addAction(NewAction("Homepage", "actHomepage",
-                              [this] { ShowInformation(QString("A homepage") + NotInBuild, this); }));
-    help->addAction(NewAction("Support Email", "actSupportEmail", [this] {
-        ShowInformation(QString("A support e-mail address") + NotInBuild, this);
-    }));
-    help->addAction(NewAction("Check Update", "actCheckUpdate", [this] {
-        ShowInformation(QString("The check for a newer version") + NotInBuild, this);
-    }));
+    QMenu* help = menuBar()->addMenu("&Help");
+    QAction* content = NewAction("&Content", "actContent", &TMainForm::OpenHelpContent);
+    content->setShortcut(QKeySequence::HelpContents);
+    help->addAction(content);
+    help->addAction(NewAction("Show &Log", "actShowLog", &TMainForm::ShowLog));
+    help->addAction(NewAction("Open &Exception File", "actOpenExceptionFile", &TMainForm::OpenExceptionFile));
     help->addSeparator();
     help->addAction(FAbout);
 
@@ -310,6 +308,7 @@ void TMainForm::LoadSide(TDBObjectView& view, TDBObjectFactory& factory, int pag
 }
 
 void TMainForm::Logoff() {
+    if (!FFormManager->CloseAllForms()) return;
     bool sourceClosed = FSourceFacade->Logoff();
     bool targetClosed = FTargetFacade->Logoff();
     if (!sourceClosed || !targetClosed) return;
@@ -317,7 +316,11 @@ void TMainForm::Logoff() {
     FSourceView->Clear();
     FTargetView->Clear();
     setWindowTitle("Marrowgate -- Not Logged On");
-    FFormManager->CloseAllForms();
+}
+
+void TMainForm::closeEvent(QCloseEvent* event) {
+    if (!FFormManager->CloseAllForms()) return event->ignore();
+    QMainWindow::closeEvent(event);
 }
 
 bool TMainForm::IsSource(const TDBObjectView& view) const {
@@ -431,8 +434,14 @@ void TMainForm::OpenExceptionFile() {
     OpenDocument(this, QString::fromStdString(GetAppDataFolder(appName) + "exception.log"));
 }
 
+// The README installed beside the manual pages (share/doc/marrowgate from the program's bin).
 void TMainForm::OpenHelpContent() {
-    OpenDocument(this, QFileInfo(QString::fromStdString(ExecutablePath())).absolutePath() + "/Help.chm");
+    QString readme = QString::fromStdString(ExecutableFolder()) + "/../share/doc/marrowgate/README.md";
+    if (!QFileInfo::exists(readme))
+        return ShowInformation("The help is not installed with this program (" + QFileInfo(readme).absoluteFilePath() +
+                                   "). The manual: man marrowgate.",
+                               this);
+    OpenWithDesktop(QFileInfo(readme).canonicalFilePath());
 }
 
 void TMainForm::ShowAbout() {

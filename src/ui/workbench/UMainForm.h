@@ -59,6 +59,8 @@ class TMainForm : public QMainWindow {
 
   protected:
     void showEvent(QShowEvent* event) override;
+    // Closes the child windows first; one whose user keeps it keeps the window open.
+    void closeEvent(QCloseEvent* event) override;
 
   private:
     struct TSide;

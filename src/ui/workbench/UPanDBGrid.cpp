@@ -24,13 +24,13 @@ TPanDBGrid::TPanDBGrid(QWidget* parent) : QTableView(parent), FModel(new TQueryG
     if (auto* corner = findChild<QAbstractButton*>())  // the top-left cell
         connect(corner, &QAbstractButton::clicked, this, [this] { SetState(TDBGridSelectOptions::gsAll); });
     connect(FModel, &QAbstractItemModel::rowsInserted, this, &TPanDBGrid::UpdateIndicatorWidth);
-    connect(FModel, &QAbstractItemModel::modelReset, this, &TPanDBGrid::UpdateIndicatorWidth);
+    connect(FModel, &QAbstractItemModel::modelReset, this, &TPanDBGrid::ResultChanged);
 }
 
-void TPanDBGrid::SetQuery(TUniQuery* query) {
-    FModel->SetQuery(query);
+void TPanDBGrid::ResultChanged() {
     FSelectedColumn = -1;
     SetState(TDBGridSelectOptions::gsCell);
+    UpdateIndicatorWidth();
 }
 
 // Row numbers get 30 pixels, more when their digits need it.
@@ -64,10 +64,6 @@ void TPanDBGrid::SetState(TDBGridSelectOptions state) {
     if (current.isValid()) selectionModel()->setCurrentIndex(current, QItemSelectionModel::NoUpdate);
 }
 
-void TPanDBGrid::FetchAll() {
-    while (FModel->canFetchMore({})) FModel->fetchMore({});
-}
-
 QString TPanDBGrid::Cell(int row, int column) const { return FModel->index(row, column).data().toString(); }
 
 QString TPanDBGrid::CopyText() {
@@ -77,7 +73,6 @@ QString TPanDBGrid::CopyText() {
     switch (FState) {
         case TDBGridSelectOptions::gsColumn: {
             if (FSelectedColumn < 0) return "";
-            FetchAll();
             text = FModel->headerData(FSelectedColumn, Qt::Horizontal, Qt::DisplayRole).toString() + "\r\n";
             for (int row = 0; row < FModel->rowCount(); ++row) text += Cell(row, FSelectedColumn) + "\r\n";
             break;
@@ -92,7 +87,6 @@ QString TPanDBGrid::CopyText() {
             text = current.data().toString();
             break;
         case TDBGridSelectOptions::gsAll: {
-            FetchAll();
             QStringList titles;
             for (int column = 0; column < FModel->columnCount(); ++column)
                 titles << FModel->headerData(column, Qt::Horizontal, Qt::DisplayRole).toString();
@@ -110,8 +104,14 @@ QString TPanDBGrid::CopyText() {
 }
 
 void TPanDBGrid::CopyToClipboard() {
-    QString text = CopyText();
-    if (!text.isEmpty()) QApplication::clipboard()->setText(text);
+    auto copy = [this] {
+        QString text = CopyText();
+        if (!text.isEmpty()) QApplication::clipboard()->setText(text);
+    };
+    if (FState == TDBGridSelectOptions::gsColumn || FState == TDBGridSelectOptions::gsAll)
+        FModel->FetchAll(copy);
+    else
+        copy();
 }
 
 void TPanDBGrid::NarrowColumns(int width) {

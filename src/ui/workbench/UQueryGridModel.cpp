@@ -1,29 +1,121 @@
 #include "ui/workbench/UQueryGridModel.h"
 
+#include <memory>
+
 #include "platform/dal/UUniQuery.h"
+#include "ui/workbench/UDbWorker.h"
 
-void TQueryGridModel::SetQuery(TUniQuery* query) {
-    beginResetModel();
-    FQuery = query;
-    FColumns.clear();
-    FRows.clear();
-    if (FQuery && FQuery->Active()) {
-        for (const std::string& name : FQuery->FieldNames()) FColumns << QString::fromStdString(name);
-        FRows = ReadBlock();
-    }
-    endResetModel();
-}
+namespace {
 
-std::vector<QStringList> TQueryGridModel::ReadBlock() {
-    std::vector<QStringList> rows;
-    for (int n = 0; n < FQuery->FetchRows && !FQuery->Eof(); ++n, FQuery->Next()) {
+// Rows read at a time when every row is wanted.
+constexpr int FetchAllBlock = 1000;
+
+}  // namespace
+
+TQueryGridModel::TRows TQueryGridModel::ReadBlock(TUniQuery& query, int maxRows) {
+    TRows rows;
+    for (int n = 0; n < maxRows && query.Active() && !query.Eof(); ++n, query.Next()) {
         QStringList row;
-        for (int i = 0; i < FQuery->FieldCount(); ++i)
-            row << QString::fromStdString(FQuery->Fields(i).AsString());
+        for (int i = 0; i < query.FieldCount(); ++i) row << QString::fromStdString(query.Fields(i).AsString());
         rows.push_back(std::move(row));
     }
     return rows;
 }
+
+TQueryGridModel::TFirstBlock TQueryGridModel::ReadFirstBlock(TUniQuery& query) {
+    TFirstBlock first;
+    for (int i = 0; i < query.FieldCount(); ++i) {
+        first.Columns << QString::fromStdString(query.Fields(i).FieldName());
+        TFieldType type = query.Fields(i).DataType();
+        first.LongText.push_back(type == TFieldType::ftMemo || type == TFieldType::ftWideMemo);
+    }
+    first.Rows = ReadBlock(query, query.FetchRows);
+    first.AtEnd = !query.Active() || query.Eof();
+    return first;
+}
+
+void TQueryGridModel::SetResult(TDbWorker& worker, TUniQuery& query, TFirstBlock first) {
+    beginResetModel();
+    ++FGeneration;
+    FWorker = &worker;
+    FQuery = &query;
+    FColumns = std::move(first.Columns);
+    FLongText = std::move(first.LongText);
+    FRows = std::move(first.Rows);
+    FAtEnd = first.AtEnd;
+    FAllRead = nullptr;
+    endResetModel();
+    SetFetching(false);
+}
+
+void TQueryGridModel::Clear() {
+    beginResetModel();
+    ++FGeneration;
+    FWorker = nullptr;
+    FQuery = nullptr;
+    FColumns.clear();
+    FLongText.clear();
+    FRows.clear();
+    FAtEnd = true;
+    FAllRead = nullptr;
+    endResetModel();
+    SetFetching(false);
+}
+
+bool TQueryGridModel::IsLongText(int column) const {
+    return column >= 0 && column < static_cast<int>(FLongText.size()) && FLongText[static_cast<size_t>(column)];
+}
+
+void TQueryGridModel::SetFetching(bool fetching) {
+    if (FFetching == fetching) return;
+    FFetching = fetching;
+    emit FetchingChanged(fetching);
+}
+
+void TQueryGridModel::FetchBlock(int maxRows) {
+    SetFetching(true);
+    auto block = std::make_shared<TBlock>();
+    TUniQuery* query = FQuery;
+    int generation = FGeneration;
+    FWorker->Post(
+        [query, block, maxRows](TUniConnection&) {
+            block->Rows = ReadBlock(*query, maxRows);
+            block->AtEnd = !query->Active() || query->Eof();
+        },
+        [this, block, generation](const QString& error) {
+            if (generation == FGeneration) BlockRead(*block, error);
+        },
+        this);
+}
+
+void TQueryGridModel::BlockRead(TBlock& block, const QString& error) {
+    if (!block.Rows.empty()) {
+        int first = static_cast<int>(FRows.size());
+        beginInsertRows({}, first, first + static_cast<int>(block.Rows.size()) - 1);
+        for (QStringList& row : block.Rows) FRows.push_back(std::move(row));
+        endInsertRows();
+    }
+    FAtEnd = block.AtEnd || !error.isEmpty();
+    if (!error.isEmpty()) {
+        FAllRead = nullptr;
+        SetFetching(false);
+        emit FetchFailed(error);
+        return;
+    }
+    if (FAllRead && !FAtEnd) return FetchBlock(FetchAllBlock);
+    std::function<void()> done = std::move(FAllRead);
+    FAllRead = nullptr;
+    SetFetching(false);
+    if (done) done();
+}
+
+void TQueryGridModel::FetchAll(std::function<void()> done) {
+    if (!FQuery || FAtEnd) return done();
+    FAllRead = std::move(done);
+    if (!FFetching) FetchBlock(FetchAllBlock);
+}
+
+void TQueryGridModel::StopFetching() { FAllRead = nullptr; }
 
 int TQueryGridModel::rowCount(const QModelIndex& parent) const {
     return parent.isValid() ? 0 : static_cast<int>(FRows.size());
@@ -45,15 +137,9 @@ QVariant TQueryGridModel::headerData(int section, Qt::Orientation orientation, i
 }
 
 bool TQueryGridModel::canFetchMore(const QModelIndex& parent) const {
-    return !parent.isValid() && FQuery && FQuery->Active() && !FQuery->Eof();
+    return !parent.isValid() && FQuery && !FAtEnd;
 }
 
 void TQueryGridModel::fetchMore(const QModelIndex& parent) {
-    if (!canFetchMore(parent)) return;
-    std::vector<QStringList> rows = ReadBlock();
-    if (rows.empty()) return;
-    int first = static_cast<int>(FRows.size());
-    beginInsertRows({}, first, first + static_cast<int>(rows.size()) - 1);
-    for (QStringList& row : rows) FRows.push_back(std::move(row));
-    endInsertRows();
+    if (canFetchMore(parent) && !FFetching) FetchBlock(FQuery->FetchRows);
 }

@@ -8,6 +8,7 @@
 #include <QHeaderView>
 #include <QMenu>
 #include <QPlainTextEdit>
+#include <QProgressBar>
 #include <QRegularExpression>
 #include <QScreen>
 #include <QSplitter>
@@ -27,6 +28,7 @@
 #include "platform/os/UErrors.h"
 #include "platform/os/ULocaleSettings.h"
 #include "ui/common/UMessageBox.h"
+#include "ui/workbench/UDbWorker.h"
 #include "ui/workbench/UDlgPrompts.h"
 #include "ui/workbench/UPanDBGrid.h"
 #include "ui/workbench/UQueryGridModel.h"
@@ -77,19 +79,7 @@ TSqlForm::TSqlForm(QWidget* parent) : QWidget(parent), FRunner(std::make_unique<
     setWindowTitle("Query");
     setAttribute(Qt::WA_DeleteOnClose);
     BuildControls();
-    FRunner->OnError = [this](const std::string& message) {
-        AddInfo(QString::fromStdString(message), Qt::red);
-        AddInfo("", Qt::red);
-    };
-    FRunner->OnProgress = [this](int64_t affected) {
-        FInfo->setTextColor(Qt::black);
-        FInfo->setPlainText("Executing... " + QString::number(affected) + " Affected");
-        QApplication::processEvents();
-    };
-    FRunner->StopRequested = [this] {
-        QApplication::processEvents();  // delivers a click on "Stop Fetch"
-        return FStopRequested;
-    };
+    FRunner->StopRequested = [this] { return FStopRequested.load(); };
 }
 
 TSqlForm::~TSqlForm() = default;
@@ -100,15 +90,18 @@ QWidget* TSqlForm::BuildToolBar() {
     bar->setToolButtonStyle(Qt::ToolButtonTextOnly);
     QAction* load = bar->addAction("Open Sql File", this, &TSqlForm::OpenFileClicked);
     load->setObjectName("tbLoad");
+    load->setShortcut(QKeySequence::Open);
     QAction* save = bar->addAction("Save Sql", this, &TSqlForm::SaveFileClicked);
     save->setObjectName("tbSave");
+    save->setShortcut(QKeySequence::Save);
     QAction* clear = bar->addAction("Clear Text", this, [this] { FEditor->clear(); });
     clear->setObjectName("actClear");
     bar->addSeparator();
     FActRun = bar->addAction("Execute", this, &TSqlForm::Run);
     FActRun->setObjectName("actRun");
-    FActRun->setShortcuts({QKeySequence(Qt::Key_F8), QKeySequence(Qt::Key_F5)});
-    FActRun->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+    FActRun->setShortcuts({QKeySequence(Qt::Key_F5), QKeySequence(Qt::CTRL | Qt::Key_Return),
+                           QKeySequence(Qt::CTRL | Qt::Key_Enter), QKeySequence(Qt::Key_F8)});
+    FActRun->setToolTip("Execute (F5, Ctrl+Enter)");
     FActStop = bar->addAction("Stop Fetch", this, &TSqlForm::StopExecute);
     FActStop->setObjectName("actStopExecute");
     FActStop->setEnabled(false);
@@ -119,7 +112,10 @@ QWidget* TSqlForm::BuildToolBar() {
     connect(wrap, &QAction::toggled, this, [this](bool on) {
         FEditor->setLineWrapMode(on ? QPlainTextEdit::WidgetWidth : QPlainTextEdit::NoWrap);
     });
-    addAction(FActRun);
+    for (QAction* action : {load, save, FActRun}) {
+        action->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+        addAction(action);
+    }
     return bar;
 }
 
@@ -145,6 +141,9 @@ void TSqlForm::BuildControls() {
     connect(copy, &QAction::triggered, FGrid, &TPanDBGrid::CopyToClipboard);
     FGrid->addActions({font, copy});
     connect(FGrid, &QTableView::clicked, this, &TSqlForm::CellClicked);
+    connect(&FGrid->Model(), &TQueryGridModel::FetchingChanged, this, &TSqlForm::UpdateBusy);
+    connect(&FGrid->Model(), &TQueryGridModel::FetchFailed, this,
+            [this](const QString& error) { FStatusBar->showMessage(error); });
 
     FInfo = new QTextEdit(this);
     FInfo->setObjectName("mmoInfo");
@@ -162,6 +161,13 @@ void TSqlForm::BuildControls() {
     FStatusBar = new QStatusBar(this);
     FStatusBar->setObjectName("StatusBar");
     FStatusBar->setSizeGripEnabled(false);
+    FBusy = new QProgressBar(FStatusBar);
+    FBusy->setObjectName("barBusy");
+    FBusy->setRange(0, 0);  // moves without a share: how long a statement takes is not known
+    FBusy->setMaximumWidth(160);
+    FBusy->setTextVisible(false);
+    FBusy->hide();
+    FStatusBar->addPermanentWidget(FBusy);
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -190,9 +196,19 @@ TSqlForm* TSqlForm::CreateForStatement(TDBObjectFactory& factory, const QString&
     return form;
 }
 
+void TSqlForm::ShowStatement(TDBObjectFactory& factory, const std::string& sql) {
+    TSqlForm form(QApplication::activeWindow());
+    form.SetFactory(factory);
+    form.setWindowTitle(QString::fromStdString(sql));
+    form.SetSqlText(QString::fromStdString(sql));
+    form.RunModal();
+}
+
 void TSqlForm::SetFactory(TDBObjectFactory& factory) {
     FFactory = &factory;
-    FRunner->SetConnection(&factory.GetConnection());
+    FGrid->Model().Clear();
+    FWorker = std::make_unique<TDbWorker>(factory.GetConnection());
+    FRunner->SetConnection(nullptr);
     FRunner->Query().SpecificOptions["FetchAll"] = "False";
 }
 
@@ -204,6 +220,8 @@ void TSqlForm::SetSqlText(const QString& text) {
 }
 
 QString TSqlForm::SqlText() const { return FEditor->toPlainText(); }
+
+bool TSqlForm::TextEdited() const { return FEditor->document()->isModified(); }
 
 bool TSqlForm::ResultShown() const { return FBottom->currentWidget() == FGrid; }
 
@@ -218,43 +236,102 @@ void TSqlForm::ShowResult() { FBottom->setCurrentWidget(FGrid); }
 
 void TSqlForm::ShowInformation() { FBottom->setCurrentWidget(FInfo); }
 
+// What a run brings back from the worker thread.
+struct TSqlForm::TRunResult {
+    std::vector<std::string> Errors;
+    int64_t Affected = 0;
+    bool Opened = false;
+    TQueryGridModel::TFirstBlock First;
+    int64_t RecordCount = -1;  // -1: not counted
+};
+
 void TSqlForm::Run() {
-    if (!FFactory || !FActRun->isEnabled()) return;
+    if (!FWorker || FRunning) return;
+    QString text = FEditor->textCursor().hasSelection() ? FEditor->textCursor().selectedText() : FEditor->toPlainText();
+    text.replace(QChar::ParagraphSeparator, '\n');  // line breaks of a selection
+    TLog::GetLogger().Debug(text.toStdString());
+    std::string script = WithoutDefineLines(Substituted(text)).toStdString();
     FAffectedRows = 0;
     FElapsedSeconds = 0;
-    QElapsedTimer timer;
-    timer.start();
+    FStopRequested = false;
     FStatusBar->clearMessage();
-    FGrid->SetQuery(nullptr);
+    FGrid->Model().Clear();
     FInfo->clear();
     FInfo->setTextColor(Qt::black);
     FInfo->setPlainText("Executing...");
+    ShowInformation();
+    FRunning = true;
+    FRunTimer.start();
+    UpdateBusy();
+    auto result = std::make_shared<TRunResult>();
+    FWorker->Post([this, script, result](TUniConnection& connection) { Execute(connection, script, *result); },
+                  [this, result](const QString& error) { Finished(*result, error); }, this);
+}
 
-    QString text = FEditor->textCursor().hasSelection() ? FEditor->textCursor().selectedText() : FEditor->toPlainText();
-    text.replace(QChar::ParagraphSeparator, '\n');  // line breaks of a selection
-    FRunner->RecordCounting = TDBObjectFactory::CreateDBHelper(FFactory->GetConnection().ProviderName)
-                                  ->CanUseRecordCount(FFactory->GetConnection(), text.toStdString());
-    bool result = Execute(text);
-    FAffectedRows = FRunner->AffectedRows();
-    FElapsedSeconds = static_cast<double>(timer.elapsed()) / 1000.0;
+void TSqlForm::Execute(TUniConnection& connection, const std::string& script, TRunResult& result) {
+    if (FRunner->Query().Connection() != &connection) FRunner->SetConnection(&connection);
+    FRunner->RecordCounting =
+        TDBObjectFactory::CreateDBHelper(connection.ProviderName)->CanUseRecordCount(connection, script);
+    FRunner->OnError = [&result](const std::string& message) { result.Errors.push_back(message); };
+    FRunner->OnProgress = [this](int64_t affected) {
+        FWorker->Report([this, affected] { ShowProgress(affected); }, this);
+    };
+    result.Opened = FRunner->Execute(script);
+    result.Affected = FRunner->AffectedRows();
+    if (!result.Opened) return;
+    if (FStopRequested) {  // a result nobody waits for any more
+        FRunner->Query().Close();
+        result.Opened = false;
+        return;
+    }
+    result.First = TQueryGridModel::ReadFirstBlock(FRunner->Query());
+    if (FRunner->RecordCounting) result.RecordCount = FRunner->Query().RecordCount();
+}
 
-    QTextCursor first(FInfo->document());
-    first.select(QTextCursor::LineUnderCursor);
-    first.removeSelectedText();
-    first.deleteChar();
-    if (result) {
+void TSqlForm::ShowProgress(int64_t affected) {
+    if (!FRunning) return;
+    FInfo->setTextColor(Qt::black);
+    FInfo->setPlainText("Executing... " + QString::number(affected) + " Affected");
+}
+
+void TSqlForm::Finished(TRunResult& result, const QString& error) {
+    FRunning = false;
+    FAffectedRows = result.Affected;
+    FElapsedSeconds = static_cast<double>(FRunTimer.elapsed()) / 1000.0;
+    FInfo->clear();
+    if (!error.isEmpty()) result.Errors.push_back(error.toStdString());
+    for (const std::string& message : result.Errors) {
+        AddInfo(QString::fromStdString(message), Qt::red);
+        AddInfo("", Qt::red);
+    }
+    if (result.Opened) {
         ShowResult();
-        FGrid->SetQuery(&FRunner->Query());
+        FGrid->Model().SetResult(*FWorker, FRunner->Query(), std::move(result.First));
         FGrid->resizeColumnsToContents();
         FGrid->NarrowColumns(MaxColumnWidth);
         QString status;
-        if (FRunner->RecordCounting) status = QString::number(FRunner->Query().RecordCount()) + " record(s)  ";
+        if (result.RecordCount >= 0) status = QString::number(result.RecordCount) + " record(s)  ";
         FStatusBar->showMessage(status + SecondsText(FElapsedSeconds) + " second(s)");
     } else {
         ShowInformation();
+        if (FStopRequested) AddInfo("Stopped.", Qt::black);
         AddInfo(QString::number(FAffectedRows) + " Affected", Qt::black);
         AddInfo(SecondsText(FElapsedSeconds) + " seconds. ", Qt::black);
     }
+    UpdateBusy();
+    emit RunFinished();
+}
+
+void TSqlForm::UpdateBusy() {
+    bool busy = FRunning || FGrid->Model().Fetching();
+    FBusy->setVisible(busy);
+    FActRun->setEnabled(!FRunning && FWorker);
+    FActStop->setEnabled(busy && !FStopRequested);
+    if (busy)
+        FEditor->viewport()->setCursor(Qt::BusyCursor);
+    else
+        FEditor->viewport()->unsetCursor();
+    if (FRunning) FStatusBar->showMessage(FStopRequested ? "Stopping..." : "Executing...");
 }
 
 QString TSqlForm::Substituted(const QString& text) {
@@ -274,22 +351,11 @@ QString TSqlForm::Substituted(const QString& text) {
     return QString::fromStdString(SetMacroValues(script, values));
 }
 
-bool TSqlForm::Execute(QString text) {
-    TLog::GetLogger().Debug(text.toStdString());
-    FEditor->viewport()->setCursor(Qt::WaitCursor);
-    FInfo->setTextColor(Qt::black);
-    ShowInformation();
-    FActRun->setEnabled(false);
-    FActStop->setEnabled(true);
-    FStopRequested = false;
-    bool result = FRunner->Execute(WithoutDefineLines(Substituted(text)).toStdString());
-    FActStop->setEnabled(false);
-    FActRun->setEnabled(true);
-    FEditor->viewport()->unsetCursor();
-    return result;
+void TSqlForm::StopExecute() {
+    if (FRunning) FStopRequested = true;
+    FGrid->Model().StopFetching();
+    UpdateBusy();
 }
-
-void TSqlForm::StopExecute() { FStopRequested = true; }
 
 void TSqlForm::RunModal() {
     setWindowFlags(Qt::Dialog);
@@ -307,6 +373,7 @@ void TSqlForm::RunModal() {
 
 void TSqlForm::LoadFile(const QString& fileName) {
     FEditor->setPlainText(QString::fromStdString(ReadWindowsTextFile(fileName.toStdString())));
+    FEditor->document()->setModified(false);
     TSqlMruList().Add(fileName.toStdString());
 }
 
@@ -316,6 +383,7 @@ void TSqlForm::SaveFile(const QString& fileName) {
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(FEditor->toPlainText().toUtf8()) < 0)
         throw EError("Cannot write file " + fileName.toStdString() + ": " + file.errorString().toStdString());
     file.close();
+    FEditor->document()->setModified(false);
     TSqlMruList().Add(fileName.toStdString());
     ::ShowInformation("Sql File \"" + fileName + "\" Saved");  // the message box, not the panel
 }
@@ -343,10 +411,7 @@ void TSqlForm::SaveFileClicked() {
 
 // Long texts open in the text viewer.
 void TSqlForm::CellClicked(const QModelIndex& index) {
-    TUniQuery& query = FRunner->Query();
-    if (!query.Active() || index.column() >= query.FieldCount()) return;
-    TFieldType type = query.Fields(index.column()).DataType();
-    if (type != TFieldType::ftMemo && type != TFieldType::ftWideMemo) return;
+    if (!FGrid->Model().IsLongText(index.column())) return;
     QDialog viewer(this);
     viewer.setObjectName("TextViewer");
     viewer.setWindowTitle("Text");
@@ -359,8 +424,9 @@ void TSqlForm::CellClicked(const QModelIndex& index) {
 }
 
 void TSqlForm::closeEvent(QCloseEvent* event) {
-    FGrid->SetQuery(nullptr);
-    FRunner->Query().Close();
+    if (TextEdited() && !ConfirmYesNo("The SQL text was changed and not saved. Close the window anyway?", this))
+        return event->ignore();
+    FGrid->Model().Clear();
     emit Closed(this);
     QWidget::closeEvent(event);
 }

@@ -1,8 +1,12 @@
 #pragma once
 // TSqlForm: the SQL window ("Query") for the source or the target database. Runs the selected text,
 // or the whole text: a "select"/"pragma" opens a result grid fetched in blocks, anything else runs
-// as a script and reports the affected rows. Also TSqlMruList, the recent SQL files.
+// as a script and reports the affected rows. Statements run on a connection of the window's own,
+// off the window's thread: the window stays usable while they run. Also TSqlMruList, the recent
+// SQL files.
+#include <QElapsedTimer>
 #include <QWidget>
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <string>
@@ -11,12 +15,15 @@
 class QAction;
 class QMenu;
 class QPlainTextEdit;
+class QProgressBar;
 class QStackedWidget;
 class QStatusBar;
 class QTextEdit;
 class TDBObjectFactory;
+class TDbWorker;
 class TPanDBGrid;
 class TSqlRunner;
+class TUniConnection;
 
 // The recent SQL files, newest first, kept in the settings store under
 // "Software\Korvane\Marrowgate\SqlFileList".
@@ -40,10 +47,14 @@ public:
     static TSqlForm* CreateForFactory(TDBObjectFactory& factory, QWidget* parent = nullptr);
     // Fails with the file's error when it cannot be read.
     static TSqlForm* CreateForFile(TDBObjectFactory& factory, const QString& fileName, QWidget* parent = nullptr);
-    // Sets the statement (SetSqlText) and runs it at once ("View Table Data").
+    // Sets the statement (SetSqlText) and starts it at once ("View Table Data").
     static TSqlForm* CreateForStatement(TDBObjectFactory& factory, const QString& sql, QWidget* parent = nullptr);
 
-    // Binds the window to the factory's connection (not owned).
+    // A modal window over the active one that runs the statement: what the wizards' "View", "Data"
+    // and "Count" open.
+    static void ShowStatement(TDBObjectFactory& factory, const std::string& sql);
+
+    // Binds the window to a connection of its own with the settings of the factory's connection.
     void SetFactory(TDBObjectFactory& factory);
     TDBObjectFactory* Factory() const { return FFactory; }
     // On Access a leading "select * from [name]" loses its brackets when the name needs none.
@@ -54,12 +65,17 @@ public:
     // Saves the editor's text (when not empty), adds the file to the recent list and says so.
     void SaveFile(const QString& fileName);
 
-    // Runs the selection, or the whole text when nothing is selected.
+    // Starts the selection, or the whole text when nothing is selected; RunFinished tells its end.
+    // Does nothing while a run goes on.
     void Run();
-    // Shows the window as a centred modal window after running it.
+    bool Running() const { return FRunning; }
+    // Shows the window as a centred modal window after starting it.
     void RunModal();
-    // Asks the running script to stop after its current statement.
+    // Stops the running script after its current statement and drops its result, and stops reading
+    // every row for a copy. A single statement cannot be broken off: it ends in the background.
     void StopExecute();
+    // Whether the text was edited since it was loaded, saved or set.
+    bool TextEdited() const;
 
     int64_t AffectedRows() const { return FAffectedRows; }
     double ElapsedSeconds() const { return FElapsedSeconds; }
@@ -73,15 +89,21 @@ public:
 signals:
     // Sent when the window closes (it deletes itself afterwards).
     void Closed(TSqlForm* form);
+    void RunFinished();
 
 protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    struct TRunResult;
     void BuildControls();
     QWidget* BuildToolBar();
-    // Substitutes the variables and runs the text; false when no result opened.
-    bool Execute(QString text);
+    // Runs the script on the window's connection; on the worker thread.
+    void Execute(TUniConnection& connection, const std::string& script, TRunResult& result);
+    void Finished(TRunResult& result, const QString& error);
+    void ShowProgress(int64_t affected);
+    // The busy cue, Execute and Stop follow whether a run or a read of rows goes on.
+    void UpdateBusy();
     QString Substituted(const QString& text);
     void AddInfo(const QString& line, const QColor& color);
     void ShowResult();
@@ -92,14 +114,18 @@ private:
 
     TDBObjectFactory* FFactory = nullptr;
     QPlainTextEdit* FEditor = nullptr;
+    QProgressBar* FBusy = nullptr;
     QStackedWidget* FBottom = nullptr;
     TPanDBGrid* FGrid = nullptr;
     QTextEdit* FInfo = nullptr;
     QStatusBar* FStatusBar = nullptr;
     QAction* FActRun = nullptr;
     QAction* FActStop = nullptr;
-    std::unique_ptr<TSqlRunner> FRunner;
-    bool FStopRequested = false;
+    std::unique_ptr<TSqlRunner> FRunner;  // used on the worker thread only
+    std::unique_ptr<TDbWorker> FWorker;   // declared after FRunner: ends before it
+    std::atomic<bool> FStopRequested = false;
+    bool FRunning = false;
+    QElapsedTimer FRunTimer;
     int64_t FAffectedRows = 0;
     double FElapsedSeconds = 0;
 };

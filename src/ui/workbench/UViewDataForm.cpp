@@ -23,9 +23,8 @@ void TViewDataForm::SetFactory(TDBObjectFactory& factory) {
     FPanel->SetFactory(factory);
 }
 
-bool TViewDataForm::ShowData(const std::string& sql) {
+void TViewDataForm::ShowData(const std::string& sql) {
     FPanel->ShowData(sql);
     exec();
     FPanel->CloseData();
-    return true;
 }

@@ -13,7 +13,7 @@ class TViewDataForm : public QDialog {
 
     void SetFactory(TDBObjectFactory& factory);
     // Shows the statement's rows modally; the query is closed when the window closes.
-    bool ShowData(const std::string& sql);
+    void ShowData(const std::string& sql);
 
     TDataGridPanel& Panel() const { return *FPanel; }
 

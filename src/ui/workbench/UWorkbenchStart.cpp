@@ -10,8 +10,10 @@
 #include "app/UDBToDB.h"
 #include "app/ULogger.h"
 #include "ui/common/UMessageBox.h"
+#include "ui/wizard/UDestControllers.h"
 #include "ui/workbench/ULogonBatchFileCreateDlg.h"
 #include "ui/workbench/UMainForm.h"
+#include "ui/workbench/USqlForm.h"
 
 namespace {
 
@@ -118,4 +120,5 @@ void RegisterWindowMode() {
     SetWindowModeRunner(RunWindowMode);
     SetErrorReportHandler(ShowReport);
     RegisterLogonBatchFileCreateDlg();
+    SetQueryWindowHandler(TSqlForm::ShowStatement);
 }

@@ -1,6 +1,7 @@
 // The four wizards driven as a user drives them, offscreen: a real Access file in, the embedded
 // DB2 engine out; runs with progress and Stop, sessions saved from the run page, loaded back and
 // run again by the built program.
+#include <QAbstractButton>
 #include <QApplication>
 #include <QComboBox>
 #include <QLabel>
@@ -24,13 +25,14 @@
 #include "ui/wizard/UConvertDlg.h"
 #include "ui/wizard/UConvertUIObjectFactory.h"
 #include "ui/wizard/UConvertWizard.h"
+#include "ui/wizard/UDestControllers.h"
 #include "ui/wizard/USessionSaveDlg.h"
 #include "ui/wizard/USummaryDlg.h"
 
 namespace {
 
 void Click(QWidget* page, const char* button) {
-    auto* target = page->findChild<QPushButton*>(button);
+    auto* target = page->findChild<QAbstractButton*>(button);
     ASSERT_NE(target, nullptr) << button;
     ASSERT_TRUE(target->isEnabled()) << button;
     QTest::mouseClick(target, Qt::LeftButton);
@@ -161,6 +163,32 @@ TEST_F(WizardRunTest, StopDuringARunEndsItAfterTheCurrentRow) {
     EXPECT_NE(Output(*wizard).find("\nStopped\n"), std::string::npos) << Output(*wizard);
 }
 
+// A stopped item is not done: the overall bar stays short of the end, and no window title keeps a
+// trace of the stop.
+TEST_F(WizardRunTest, StopInASetRunLeavesTheOverallBarShortAndTheTitlesAlone) {
+    std::string file = Session("two.uls", {"ConvertType=TableSetToTable", "SourceType=TableSet",
+                                           "DestType=Table", "SelectedItems=Big,Big2", "DestTable=BIG",
+                                           "LoadType=0"});
+    std::unique_ptr<TConvertWizard> wizard = Open(file);
+    QApplication::setApplicationDisplayName("Marrowgate");
+    QProgressBar* rows = wizard->RunPage().findChild<QProgressBar*>("pbConvert");
+    bool stopped = false;
+    QTimer watcher;
+    QObject::connect(&watcher, &QTimer::timeout, [&] {
+        if (stopped || !wizard->RunPage().Running() || rows->value() < 150) return;
+        Click(&wizard->RunPage(), "btnStop");
+        stopped = true;
+    });
+    watcher.start(0);
+    Click(&wizard->SummaryPage(), "btnNext");
+    watcher.stop();
+
+    ASSERT_TRUE(stopped);
+    EXPECT_EQ(wizard->RunPage().findChild<QProgressBar*>("pbBatch")->value(), 0);
+    EXPECT_NE(wizard->RunPage().findChild<QLabel*>("lblBatchPercent")->text(), "100 %");
+    EXPECT_EQ(QApplication::applicationDisplayName(), "Marrowgate");
+}
+
 TEST_F(WizardRunTest, QueryToTableRunsTheQueryOfTheFixture) {
     std::string file =
         Session("q.ulq", {"ConvertType=QueryToTable", "SourceType=Query", "DestType=Table",
@@ -218,6 +246,35 @@ TEST_F(WizardRunTest, TablesToTablesCreatesTablesAndShowsTheirNames) {
     EXPECT_EQ(items->item(1, 2)->text(), "Table1");
 
     ExpectSavedSessionRunsTheSame(*wizard, Home.File("saved.ula"), "select count(*) from \"Table1\"", {"2"});
+}
+
+// "View" after a run, "View Last" after a run of several tables, and the destination page's "Data"
+// and "Count" open their statement on the destination in the query window the window mode sets.
+TEST_F(WizardRunTest, ViewAndTheDestinationTableButtonsOpenTheQueryWindow) {
+    std::vector<std::string> opened;
+    SetQueryWindowHandler([&](TDBObjectFactory& factory, const std::string& sql) {
+        EXPECT_EQ(&factory, &DestFactory());
+        opened.push_back(sql);
+    });
+    std::unique_ptr<TConvertWizard> single = Open(Session(
+        "big.uld", {"ConvertType=TableToTable", "SourceType=Table", "DestType=Table", "SourceTable=Big",
+                    "DestTable=BIG", "DestSchema=ALICE", "LoadType=1"}));
+    Click(&single->SummaryPage(), "btnBack");
+    Click(&single->DestPage(), "btnShowTableData");
+    Click(&single->DestPage(), "btnShowTableCount");
+    Click(&single->DestPage(), "btnNext");
+    Click(&single->SummaryPage(), "btnNext");
+    Click(&single->RunPage(), "btnView");
+    std::unique_ptr<TConvertWizard> several = Open(Session(
+        "all.ula", {"ConvertType=TableSetToTableSet", "SourceType=TableSet", "DestType=TableSet",
+                    "SelectedItems=Big,Big2", "LoadType=Replace", "TableMaps=-1;Big;BIG|-1;Big2;To Be Created"}));
+    Click(&several->SummaryPage(), "btnNext");
+    Click(&several->RunPage(), "btnView");
+    SetQueryWindowHandler(nullptr);
+    EXPECT_EQ(opened, (std::vector<std::string>{"select * from \"ALICE\".\"BIG\"",
+                                                "select count(1) from \"ALICE\".\"BIG\"",
+                                                "select * from \"ALICE\".\"BIG\"",
+                                                "select * from \"ALICE\".\"Big2\""}));
 }
 
 TEST_F(WizardRunTest, AnInvalidFieldMapKeepsTheDestinationPage) {

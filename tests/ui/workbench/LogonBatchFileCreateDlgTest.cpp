@@ -215,6 +215,46 @@ TEST_F(LogonBatchFileCreateDlgTest, OkWritesAScriptThatRunsTheSessionFromSh) {
     EXPECT_NE(ReadFileText(folder + "/daily.log").find("Total Convert Records: 2"), std::string::npos);
 }
 
+// A session that logs on to another database keeps its logon unless the user says to change it;
+// one that logs on where the user is logged on is not asked about.
+TEST_F(LogonBatchFileCreateDlgTest, SessionLoggingOnElsewhereChangesOnlyWhenTheUserSays) {
+    std::string session = MakeSession(Home.File("daily.uld"));
+    TDB2DBLogonOption other;
+    other.Database = "OTHERDB";
+    other.Username = "bob";
+    other.Hostname = "localhost";
+    other.Port = "50000";
+    other.SaveToIni(session, "TargetDB");
+    Access.SaveToIni(session, "SourceDB");
+    const std::string before = ReadFileText(session);
+    struct Case {
+        bool answer;
+        const char* database;
+    } cases[] = {{false, "OTHERDB"}, {true, "TESTDB"}};
+    for (const Case& c : cases) {
+        std::filesystem::remove(Home.File("daily.sh"));
+        TMessageBoxRecorder messages(c.answer);
+        TLogonBatchFileCreateDlg dialog(Creator, QString::fromStdString(session));
+        dialog.show();
+        QTest::mouseClick(Control<QPushButton>(dialog, "btnOK"), Qt::LeftButton);
+        ASSERT_EQ(messages.Shown.size(), 2u) << c.answer;
+        EXPECT_EQ(messages.Shown[0].Kind, TMessageKind::Question);
+        EXPECT_NE(messages.Texts()[0].find("logs on to other target database than"), std::string::npos)
+            << messages.Texts()[0];
+        EXPECT_TRUE(dialog.Done());
+        EXPECT_TRUE(std::filesystem::exists(Home.File("daily.sh")));
+        EXPECT_EQ(TMyIniFile(session).ReadString("TargetDB", "Database", ""), c.database);
+        if (!c.answer) {
+            EXPECT_EQ(ReadFileText(session), before) << "the session file stays as it was";
+        }
+    }
+    TMessageBoxRecorder messages;
+    TLogonBatchFileCreateDlg dialog(Creator, QString::fromStdString(session));
+    dialog.show();
+    QTest::mouseClick(Control<QPushButton>(dialog, "btnOK"), Qt::LeftButton);
+    EXPECT_EQ(messages.Kinds(), std::vector<TMessageKind>{TMessageKind::Information});
+}
+
 // "Create && Schedule Task" hands the script to the scheduled tasks window, whose task cron would
 // start as sh -c with the command.
 TEST_F(LogonBatchFileCreateDlgTest, CreateAndScheduleHandsTheScriptToTheTasksWindow) {
@@ -259,27 +299,42 @@ TEST_F(LogonBatchFileCreateDlgTest, CreateAndScheduleHandsTheScriptToTheTasksWin
     EXPECT_EQ(Db2Sql("select count(*) from T1").Output, "1\n2\n");
 }
 
-// The script is handed to xdg-open as one argument, whatever its name holds.
+// The script is handed to xdg-open as one argument, whatever its name holds; where no program can
+// open it, the message says where it is.
 TEST_F(LogonBatchFileCreateDlgTest, ScriptOpensWithXdgOpen) {
     const std::string savedPath = std::getenv("PATH");
     std::string bin = Home.File("bin");
     std::filesystem::create_directory(bin);
     std::string script = Home.File("it's $(x) a b.sh");
-    TMessageBoxRecorder messages;
-
-    ::setenv("PATH", bin.c_str(), 1);  // no xdg-open there yet
-    SavedOpen(QString::fromStdString(script));
-    EXPECT_EQ(messages.Texts(),
-              std::vector<std::string>{"Cannot open \"" + script + "\": xdg-open could not be started."});
-
-    WriteFileText(bin + "/xdg-open", "#!/bin/sh\nprintf '%s|' \"$#\" \"$@\" > \"$0.args\"\n");
-    std::filesystem::permissions(bin + "/xdg-open", std::filesystem::perms::owner_all);
-    SavedOpen(QString::fromStdString(script));
+    const std::string noOpener = "No program could open \"it's $(x) a b.sh\" here. The file is in " + Home.Path() + ".";
+    std::string opener = bin + "/xdg-open";
+    struct Case {
+        const char* what;
+        const char* xdgOpen;  // the script, or none
+        std::vector<std::string> messages;
+    } cases[] = {
+        {"no xdg-open", nullptr, {noOpener}},
+        {"nothing opens scripts", "#!/bin/sh\nexit 3\n", {noOpener}},
+        {"opened", "#!/bin/sh\nprintf '%s|' \"$#\" \"$@\" > \"$0.args\"\n", {}},
+    };
+    ::setenv("PATH", bin.c_str(), 1);
+    for (const Case& c : cases) {
+        TMessageBoxRecorder messages;
+        if (c.xdgOpen) {
+            WriteFileText(opener, c.xdgOpen);
+            std::filesystem::permissions(opener, std::filesystem::perms::owner_all);
+        }
+        SavedOpen(QString::fromStdString(script));
+        if (c.messages.empty()) {
+            EXPECT_TRUE(QTest::qWaitFor([&] { return std::filesystem::exists(opener + ".args"); }, 60000));
+        } else {
+            EXPECT_TRUE(QTest::qWaitFor([&] { return !messages.Shown.empty(); }, 60000)) << c.what;
+        }
+        QTest::qWait(100);
+        EXPECT_EQ(messages.Texts(), c.messages) << c.what;
+    }
     ::setenv("PATH", savedPath.c_str(), 1);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return std::filesystem::exists(bin + "/xdg-open.args"); }, 5000));
-    QTest::qWait(100);
-    EXPECT_EQ(ReadFileText(bin + "/xdg-open.args"), "1|" + script + "|");
-    EXPECT_EQ(messages.Shown.size(), 1u);
+    EXPECT_EQ(ReadFileText(opener + ".args"), "1|" + script + "|");
 }
 
 // How the main window and the save dialog open the dialog: through the creator, once registered.

@@ -11,6 +11,8 @@
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTableView>
+#include <QPlainTextEdit>
+#include <QTest>
 #include <QTimer>
 #include <QTreeWidget>
 
@@ -85,11 +87,9 @@ const char* const LoggedOnActions[] = {"actTableToTable",
                                        "actSqlQueryMenu",
                                        "actOpenSessionMenu",
                                        "actLogoff"};
-const char* const AlwaysActions[] = {"actExit",          "actDBInfo",       "actScheduledTasks",
-                                     "actContent",       "actShowLog",      "actOpenExceptionFile",
-                                     "actHomepage",      "actSupportEmail", "actCheckUpdate",
-                                     "actAbout",         "actArrange",      "actCascade",
-                                     "actCloseChild",    "actMinimizeAll",  "actTileHorizontally",
+const char* const AlwaysActions[] = {"actExit",         "actDBInfo",      "actScheduledTasks", "actContent",
+                                     "actShowLog",      "actOpenExceptionFile", "actAbout",     "actArrange",
+                                     "actCascade",      "actCloseChild",  "actMinimizeAll",    "actTileHorizontally",
                                      "actTileVertically"};
 
 }  // namespace
@@ -190,15 +190,16 @@ TEST_F(MainFormTest, ConversionAndSessionActionsStartTheWizardOfTheirKind) {
 
 TEST_F(MainFormTest, HelpItemsSayWhenThereIsNothingToOpen) {
     Form = std::make_unique<TMainForm>();
-    for (const char* name :
-         {"actContent", "actOpenExceptionFile", "actHomepage", "actSupportEmail", "actCheckUpdate"})
-        Action(name).trigger();
+    for (const char* name : {"actContent", "actOpenExceptionFile"}) Action(name).trigger();
     std::vector<std::string> texts = Messages.Texts();
-    ASSERT_EQ(texts.size(), 5u);
-    EXPECT_TRUE(texts[0].ends_with("/Help.chm\" does not exist.")) << texts[0];
+    ASSERT_EQ(texts.size(), 2u);
+    // A build tree has no installed help beside its programs.
+    EXPECT_TRUE(texts[0].starts_with("The help is not installed with this program (")) << texts[0];
+    EXPECT_TRUE(texts[0].ends_with("/share/doc/marrowgate/README.md). The manual: man marrowgate.")) << texts[0];
     // The window mode's error log, in the folder of the application's name.
     EXPECT_TRUE(texts[1].ends_with("/ui_workbench_tests/exception.log\" does not exist.")) << texts[1];
-    EXPECT_EQ(texts[2], "A homepage is not part of this build yet.");
+    for (const char* gone : {"actHomepage", "actSupportEmail", "actCheckUpdate"})
+        EXPECT_EQ(Form->findChild<QAction*>(gone), nullptr) << gone << " has nothing behind it";
 }
 
 TEST_F(MainFormTest, ToolsOpenTheBatchFileDialogAndTheScheduledTasks) {
@@ -252,23 +253,30 @@ TEST_F(MainFormTest, ViewTableDataOpensATabThatFetchesInBlocks) {
     std::string sql = App->DestFactory()->GetDictionary().GetSelectAllSql("ALICE", "BIG");
     EXPECT_EQ(Form->ChildTabs().tabText(0).toStdString(), "Target DB2: " + sql);
     EXPECT_FALSE(Form->ChildTabs().isHidden());
+    WaitForEnd(TabForm(0));
     QTableView& grid = TabForm(0).Grid();
     QAbstractItemModel& rows = *grid.model();
     EXPECT_EQ(rows.rowCount(), 50);
     EXPECT_EQ(rows.data(rows.index(49, 0)).toString(), "50");
-    rows.fetchMore({});
-    rows.fetchMore({});
+    for (int block = 0; block < 2; ++block) {
+        rows.fetchMore({});
+        WaitForEnd(TabForm(0));
+    }
     EXPECT_EQ(rows.rowCount(), 120);
     EXPECT_FALSE(rows.canFetchMore({}));
     EXPECT_EQ(grid.columnWidth(1), 200);  // the wide text column is narrowed
     EXPECT_LT(grid.columnWidth(0), 200);
 
-    // Access: a double click on a table does the same.
+    // Access: Enter on a table does the same; on a folder it opens nothing.
     QTreeWidget& source = Tree("tvSource");
+    source.setCurrentItem(Folder(source, 0));
+    QTest::keyClick(&source, Qt::Key_Return);
+    EXPECT_EQ(Form->ChildTabs().count(), 1);
     Select(source, 0, "Table1");
-    emit source.itemDoubleClicked(source.currentItem(), 0);
+    QTest::keyClick(&source, Qt::Key_Return);
     ASSERT_EQ(Form->ChildTabs().count(), 2);
     EXPECT_TRUE(Form->ChildTabs().tabText(1).startsWith("Source Access: "));
+    WaitForEnd(TabForm(1));
     EXPECT_GT(TabForm(1).Grid().model()->rowCount(), 0);
 }
 
@@ -297,6 +305,27 @@ TEST_F(MainFormTest, SqlWindowsOpenAsTabsTitledBySideAndProvider) {
     EXPECT_EQ(TabTexts(Form->ChildTabs()), QStringList({"Source Access: Query", "Target DB2: Query",
                                                         "Target DB2: load.sql", "Source Access: load.sql"}));
     EXPECT_EQ(TabForm(3).Factory(), App->SourceFactory());
+}
+
+// Edited SQL is not lost to a close or a logoff without a question; No keeps the window (and the
+// logon).
+TEST_F(MainFormTest, EditedSqlAsksBeforeItsWindowCloses) {
+    LoggedOnForm();
+    Action("actTargetSqlQuery").trigger();
+    Action("actTargetSqlQuery").trigger();
+    TabForm(1).Editor().setPlainText("select 1 from sysibm.sysdummy1");
+    TabForm(1).Editor().document()->setModified(true);  // as typing leaves it
+    Messages.Answer = false;
+    Form->Logoff();
+    EXPECT_EQ(Messages.Texts(), std::vector<std::string>{"The SQL text was changed and not saved. Close the window anyway?"});
+    EXPECT_EQ(Form->ChildTabs().count(), 1) << "the unedited window closed";
+    EXPECT_TRUE(Action("actLogoff").isEnabled()) << "still logged on";
+    EXPECT_FALSE(Form->close());
+
+    Messages.Answer = true;
+    Form->Logoff();
+    EXPECT_EQ(Form->ChildTabs().count(), 0);
+    EXPECT_TRUE(Action("actLogon").isEnabled());
 }
 
 TEST_F(MainFormTest, TabsCloseRenameAndLogoffClosesThemAll) {

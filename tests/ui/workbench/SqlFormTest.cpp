@@ -9,9 +9,11 @@
 #include <QPlainTextEdit>
 #include <QTextBlock>
 #include <QTextEdit>
+#include <QTest>
 #include <QTimer>
 
 #include "DialogsTestSupport.h"
+#include "WorkbenchTestSupport.h"
 #include "db/UNameValueList.h"
 #include "platform/dal/UUniQuery.h"
 #include "ui/workbench/UPanDBGrid.h"
@@ -34,13 +36,17 @@ protected:
         ASSERT_TRUE(Target->GetLogon().LogonByParams(db2));
     }
 
-    // A window on the factory with the text, run; deleted with the test.
+    // A window on the factory with the text, run to its end; deleted with the test.
     std::unique_ptr<TSqlForm> RunOn(TDBObjectFactory& factory, const QString& sql) {
         std::unique_ptr<TSqlForm> form(TSqlForm::CreateForFactory(factory));
         form->setAttribute(Qt::WA_DeleteOnClose, false);
         form->SetSqlText(sql);
-        form->Run();
+        RunToEnd(*form);
         return form;
+    }
+    static void RunToEnd(TSqlForm& form) {
+        form.Run();
+        WaitForEnd(form);
     }
 
     static QString Info(TSqlForm& form) { return form.Information().toPlainText(); }
@@ -58,11 +64,11 @@ TEST_F(SqlFormTest, SelectOpensAGridAndScriptsReportAffectedRows) {
     EXPECT_TRUE(lines[1].endsWith(" seconds. ")) << lines[1].toStdString();
 
     form->SetSqlText("update T set A=1");
-    form->Run();
+    RunToEnd(*form);
     EXPECT_TRUE(Info(*form).startsWith("3 Affected\n"));
 
     form->SetSqlText("   SELECT * FROM T order by B");
-    form->Run();
+    RunToEnd(*form);
     ASSERT_TRUE(form->ResultShown());
     EXPECT_EQ(form->Grid().Model().rowCount(), 3);
     EXPECT_EQ(form->Grid().Model().index(0, 1).data().toString(), "one");
@@ -76,9 +82,86 @@ TEST_F(SqlFormTest, SelectOpensAGridAndScriptsReportAffectedRows) {
     cursor.setPosition(static_cast<int>(form->SqlText().indexOf("select")));
     cursor.movePosition(QTextCursor::End, QTextCursor::KeepAnchor);
     form->Editor().setTextCursor(cursor);
-    form->Run();
+    RunToEnd(*form);
     ASSERT_TRUE(form->ResultShown()) << Info(*form).toStdString();
     EXPECT_EQ(form->Grid().Model().index(0, 0).data().toString(), "3");
+}
+
+// The test's own transaction holds the write lock, so the window's first statement waits until the
+// test commits: meanwhile the window is free, shows that it is busy, and Stop ends the script there.
+TEST_F(SqlFormTest, StatementsRunOffTheWindowsThreadAndStopEndsTheScript) {
+    RunOn(*Target, "create table W (A int)");
+    TUniConnection& held = Target->GetConnection();
+    held.StartTransaction();
+    TUniQuery lock(&held);
+    lock.SetSQL("insert into W values (0)");
+    lock.Execute();
+
+    std::unique_ptr<TSqlForm> form(TSqlForm::CreateForFactory(*Target));
+    form->SetSqlText("insert into W values (1);\ninsert into W values (2)");
+    form->Run();
+    auto* run = form->findChild<QAction*>("actRun");
+    auto* stop = form->findChild<QAction*>("actStopExecute");
+    auto* busy = form->findChild<QWidget*>("barBusy");
+    EXPECT_TRUE(form->Running()) << "Run returns while the statement waits";
+    EXPECT_FALSE(busy->isHidden());
+    EXPECT_FALSE(run->isEnabled());
+    EXPECT_TRUE(stop->isEnabled());
+    EXPECT_EQ(form->StatusText(), "Executing...");
+    bool handled = false;
+    QTimer::singleShot(0, [&] { handled = true; });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return handled; }, 60000));
+    EXPECT_TRUE(form->Running()) << "events are handled before the statement ends";
+
+    stop->trigger();
+    EXPECT_FALSE(stop->isEnabled());
+    EXPECT_EQ(form->StatusText(), "Stopping...");
+    held.Commit();
+    WaitForEnd(*form);
+    EXPECT_TRUE(busy->isHidden());
+    EXPECT_TRUE(run->isEnabled());
+    EXPECT_TRUE(Info(*form).startsWith("Stopped.\n1 Affected\n")) << Info(*form).toStdString();
+    TUniQuery count(&held);
+    count.SetSQL("select count(*) from W");
+    count.Open();
+    EXPECT_EQ(count.Fields(0).AsInteger(), 2) << "the statement after the stop never ran";
+}
+
+// What the wizards' "View", "Data" and "Count" open: a modal window over the active one that runs
+// the statement.
+TEST_F(SqlFormTest, ShowStatementRunsItInAModalWindow) {
+    RunOn(*Target, "create table V (A int);\ninsert into V values (5)");
+    bool seen = false;
+    QTimer::singleShot(0, [&] {
+        auto* form = qobject_cast<TSqlForm*>(QApplication::activeModalWidget());
+        ASSERT_NE(form, nullptr);
+        seen = true;
+        WaitForEnd(*form);
+        EXPECT_EQ(form->windowTitle(), "select count(*) from V");
+        EXPECT_EQ(form->Grid().Model().index(0, 0).data().toString(), "1");
+        form->close();
+    });
+    TSqlForm::ShowStatement(*Target, "select count(*) from V");
+    EXPECT_TRUE(seen);
+}
+
+TEST_F(SqlFormTest, F5AndCtrlEnterRunTheText) {
+    std::unique_ptr<TSqlForm> form(TSqlForm::CreateForFactory(*Target));
+    form->show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+    struct Case {
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        const char* value;
+    } cases[] = {{Qt::Key_F5, Qt::NoModifier, "5"}, {Qt::Key_Return, Qt::ControlModifier, "13"}};
+    for (const Case& c : cases) {
+        form->SetSqlText(QString("select ") + c.value + " from sysibm.sysdummy1");
+        QTest::keyClick(&form->Editor(), c.key, c.modifiers);
+        WaitForEnd(*form);
+        ASSERT_TRUE(form->ResultShown()) << c.value;
+        EXPECT_EQ(form->Grid().Model().index(0, 0).data().toString(), c.value);
+    }
+    EXPECT_EQ(form->SqlText(), "select 13 from sysibm.sysdummy1") << "Ctrl+Enter adds no line";
 }
 
 TEST_F(SqlFormTest, ErrorsStayInTheWindowInRed) {
@@ -94,7 +177,7 @@ TEST_F(SqlFormTest, ErrorsStayInTheWindowInRed) {
     Screenshot(*form, "sql-error");
 
     form->SetSqlText("select * from NO_SUCH_TABLE");
-    form->Run();
+    RunToEnd(*form);
     EXPECT_FALSE(form->ResultShown());
     EXPECT_TRUE(Info(*form).contains("NO_SUCH_TABLE")) << Info(*form).toStdString();
 }
@@ -108,7 +191,7 @@ TEST_F(SqlFormTest, DefinedValuesAndMacros) {
 
     Answers = {"NAME"};
     form->SetSqlText("select &col from ORDERS where ID = 7");
-    form->Run();
+    RunToEnd(*form);
     EXPECT_EQ(Inputs, QStringList{"Set Value: Enter value for \"col\""});
     ASSERT_TRUE(form->ResultShown()) << Info(*form).toStdString();
     EXPECT_EQ(form->Grid().Model().headerData(0, Qt::Horizontal, Qt::DisplayRole).toString(), "NAME");
@@ -128,11 +211,13 @@ TEST_F(SqlFormTest, AccessBracketsAndAccessResults) {
         EXPECT_EQ(form->SqlText(), c.editor);
     }
     std::unique_ptr<TSqlForm> form(TSqlForm::CreateForStatement(*Source, "select * from [Table1]"));
+    WaitForEnd(*form);
     ASSERT_TRUE(form->ResultShown()) << Info(*form).toStdString();
     EXPECT_EQ(form->Grid().Model().columnCount(), 9);
     EXPECT_GT(form->Grid().Model().rowCount(), 0);
     RunOn(*Source, "create table [Order Details] ([ID] long);\ninsert into [Order Details] values (7)");
     form.reset(TSqlForm::CreateForStatement(*Source, "select * from [Order Details]"));
+    WaitForEnd(*form);
     ASSERT_TRUE(form->ResultShown()) << Info(*form).toStdString();
     EXPECT_EQ(form->Grid().Model().rowCount(), 1);
 }
@@ -154,7 +239,10 @@ TEST_F(SqlFormTest, RowsComeInBlocksAndWideColumnsAreNarrowed) {
     EXPECT_TRUE(form->StatusText().startsWith("500 record(s)  ")) << form->StatusText().toStdString();
     EXPECT_EQ(form->Grid().columnWidth(1), 200);
     EXPECT_LT(form->Grid().columnWidth(0), 200);
-    while (model.canFetchMore({})) model.fetchMore({});
+    while (model.canFetchMore({})) {
+        model.fetchMore({});
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !model.Fetching(); }, 60000));
+    }
     EXPECT_EQ(model.rowCount(), 500);
     EXPECT_EQ(model.index(499, 0).data().toString(), "500");
 }
@@ -179,7 +267,7 @@ TEST_F(SqlFormTest, CopyFollowsTheSelectionState) {
         EXPECT_EQ(grid.currentIndex().row(), 1) << "the current row stays";
     }
     form->SetSqlText("select * from C where A > 5");
-    form->Run();
+    RunToEnd(*form);
     QApplication::clipboard()->setText("before");
     form->Grid().CopyToClipboard();
     EXPECT_EQ(QApplication::clipboard()->text(), "before") << "nothing is copied without rows";

@@ -4,6 +4,7 @@
 #include <QClipboard>
 #include <QCommandLinkButton>
 #include <QDialog>
+#include <QSignalSpy>
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QTimer>
@@ -98,23 +99,33 @@ TEST_F(WorkbenchDialogTest, CreateTableFromTheTreeCreatesAndListsTheTable) {
               std::vector<std::string>({"KEEP", "MADE"}));
 }
 
-TEST_F(WorkbenchDialogTest, DataViewerShowsTheRowsModallyAndClosesTheQueryAfterwards) {
+TEST_F(WorkbenchDialogTest, DataViewerShowsTheRowsModallyAndEmptiesAfterwards) {
     LogOnBoth();
     TViewDataForm viewer;
     viewer.SetFactory(*App->SourceFactory());
     bool shown = false;
-    WithModalDialog([&] { EXPECT_TRUE(viewer.ShowData("select * from [Table1]")); },
+    QSignalSpy arrived(&viewer.Panel(), &TDataGridPanel::DataShown);
+    auto shownData = [&](QDialog& dialog) {
+        shown = &dialog == &viewer;
+        EXPECT_EQ(dialog.windowTitle(), "View Data");
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !arrived.isEmpty(); }, 60000));
+        arrived.clear();
+    };
+    WithModalDialog([&] { viewer.ShowData("select * from [Table1]"); },
                     [&](QDialog& dialog) {
-                        shown = &dialog == &viewer;
-                        EXPECT_EQ(dialog.windowTitle(), "View Data");
+                        shownData(dialog);
                         EXPECT_EQ(viewer.Panel().Grid().model()->rowCount(), 2);
-                        EXPECT_EQ(viewer.Panel().Grid().model()->headerData(0, Qt::Horizontal).toString(),
-                                  "A");
+                        EXPECT_EQ(viewer.Panel().Grid().model()->headerData(0, Qt::Horizontal).toString(), "A");
+                        EXPECT_EQ(viewer.Panel().CountText(), "2 Records");
                     });
     EXPECT_TRUE(shown);
-    EXPECT_FALSE(viewer.Panel().Query().Active());
     EXPECT_EQ(viewer.Panel().Grid().model()->rowCount(), 0);
-    EXPECT_THROW(viewer.ShowData("select * from [No Such Table]"), std::exception);
+    WithModalDialog([&] { viewer.ShowData("select * from [No Such Table]"); },
+                    [&](QDialog& dialog) {
+                        shownData(dialog);
+                        EXPECT_TRUE(viewer.Panel().CountText().contains("No Such Table"))
+                            << viewer.Panel().CountText().toStdString();
+                    });
 }
 
 TEST_F(WorkbenchDialogTest, DatabaseInformationNamesOnlyConnectedDatabases) {

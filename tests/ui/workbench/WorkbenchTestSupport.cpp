@@ -1,6 +1,7 @@
 #include "WorkbenchTestSupport.h"
 
 #include <QDialog>
+#include <QTest>
 #include <QTimer>
 #include <cstdlib>
 #include <filesystem>
@@ -14,8 +15,16 @@
 #include "platform/dal/UUniQuery.h"
 #include "ui/workbench/UDBToDBLogonForm.h"
 #include "ui/workbench/UMainForm.h"
+#include "ui/workbench/UPanDBGrid.h"
+#include "ui/workbench/UQueryGridModel.h"
+#include "ui/workbench/USqlForm.h"
 
 const char* const WorkbenchDB2Password = "wb-pw";
+
+void WaitForEnd(TSqlForm& form) {
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !form.Running() && !form.Grid().Model().Fetching(); }, 60000))
+        << "the run did not end";
+}
 
 void WithModalDialog(const std::function<void()>& open, const std::function<void(QDialog&)>& inspect) {
     bool seen = false;

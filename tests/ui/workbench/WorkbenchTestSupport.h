@@ -34,5 +34,8 @@ class WorkbenchTest : public TTempHomeTest {
 extern const char* const WorkbenchDB2Password;
 
 class QDialog;
+class TSqlForm;
+// Handles events until the SQL window's run and its reading of rows have ended.
+void WaitForEnd(TSqlForm& form);
 // Runs `inspect` on the modal dialog that `open` shows, then closes it.
 void WithModalDialog(const std::function<void()>& open, const std::function<void(QDialog&)>& inspect);
