@@ -11,6 +11,7 @@
 #include <mutex>
 
 #include "app/UMemoryLogAppender.h"
+#include "app/USettings.h"
 #include "platform/os/UErrors.h"
 #include "platform/os/ULocaleSettings.h"
 #include "platform/os/UTextUtil.h"
@@ -65,7 +66,9 @@ std::string LogTimeStamp() {
 
 void AppendLogLine(const std::string& fileName, const std::string& text) {
     if (fileName.empty()) return;
-    std::string line = "[" + LogTimeStamp() + "] " + text + "\r\n";
+    const bool windows = WindowsLogFiles();
+    std::string line = "[" + LogTimeStamp() + "] " + (windows ? text : ReplaceAll(text, "\r\n", "\n")) +
+                       (windows ? "\r\n" : "\n");
     FILE* f = std::fopen(fileName.c_str(), "ab");
     if (!f) throw EError("Cannot open file \"" + fileName + "\". " + std::strerror(errno));
     bool ok = std::fwrite(line.data(), 1, line.size(), f) == line.size();
@@ -79,7 +82,7 @@ std::string CheckFileWritable(const std::string& fileName) {
     // Opened for appending, so an existing file keeps its content.
     FILE* f = std::fopen(fileName.c_str(), "ab");
     if (!f) return "Cannot open file \"" + fileName + "\". " + std::strerror(errno);
-    if (!exists) std::fputs("\r\n", f);
+    if (!exists && WindowsLogFiles()) std::fputs("\r\n", f);
     if (std::fclose(f) != 0) return "Cannot write file \"" + fileName + "\".";
     return "";
 }

@@ -32,11 +32,12 @@ public:
 
 // "yyyy-mm-dd hh:mm:ss:zzz" of the current local time, ":" being the locale's time separator.
 std::string LogTimeStamp();
-// Appends "[" + time stamp + "] " + text + CR LF to the file, creating it; raises when it cannot.
-// An empty file name writes nothing.
+// Appends "[" + time stamp + "] " + text and a line end to the file, creating it; raises when it
+// cannot. Line ends, also those inside the text, are LF, or CR LF for Windows readers
+// (WindowsLogFiles). An empty file name writes nothing.
 void AppendLogLine(const std::string& fileName, const std::string& text);
-// Empty when the file can be written (creating it with one empty line when missing, leaving an
-// existing file's content intact); the error message otherwise.
+// Empty when the file can be written (creating it when missing, with one empty line for Windows
+// readers, leaving an existing file's content intact); the error message otherwise.
 std::string CheckFileWritable(const std::string& fileName);
 
 // The diagnostic memory log (threshold debug, 524288 characters) attached to "Global" at start-up.

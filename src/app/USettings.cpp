@@ -2,6 +2,8 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
+
 #include "platform/os/UFolders.h"
 #include "platform/os/UMyIniFile.h"
 #include "platform/os/URegistry.h"
@@ -15,6 +17,9 @@ struct TConfigValues {
     std::string defaultFieldType;
     std::string nameStyle;
     int readBuffer = 50;
+    bool windowsLogFiles = false;
+    bool badFileByteOrderMark = false;
+    int badFilesKept = 5;
     bool launchDialogEnabled = true;
 };
 
@@ -37,6 +42,9 @@ void LoadConfigValues() {
     v.defaultFieldType.clear();
     v.nameStyle.clear();
     v.readBuffer = 50;
+    v.windowsLogFiles = false;
+    v.badFileByteOrderMark = false;
+    v.badFilesKept = 5;
     std::string fileName = ConfigIniFileName();
     if (!FileExists(fileName)) return;
     TMyIniFile ini(fileName);
@@ -44,6 +52,9 @@ void LoadConfigValues() {
     v.nameStyle = ini.ReadString("DBImport", "NameStyle", "");
     v.readBuffer = ini.ReadInteger("DBRead", "ReadBuffer", 50);
     if (v.readBuffer == 50) v.readBuffer = ini.ReadInteger("Unload", "ReadBuffer", 50);
+    v.windowsLogFiles = SameText(Trim(ini.ReadString("Files", "LogLineEnds", "")), "CRLF");
+    v.badFileByteOrderMark = StrToBoolDef(ini.ReadString("Files", "BadFileBOM", ""), false);
+    v.badFilesKept = std::max(0, ini.ReadInteger("Files", "BadFilesKept", 5));
 }
 
 const std::string& DefaultFieldType() { return Values().defaultFieldType; }
@@ -51,6 +62,12 @@ const std::string& DefaultFieldType() { return Values().defaultFieldType; }
 const std::string& DefaultNameStyle() { return Values().nameStyle; }
 
 int ReadBuffer() { return Values().readBuffer; }
+
+bool WindowsLogFiles() { return Values().windowsLogFiles; }
+
+bool BadFileByteOrderMark() { return Values().badFileByteOrderMark; }
+
+int BadFilesKept() { return Values().badFilesKept; }
 
 int ReaderFetchRows() {
     int rows = ReadBuffer();

@@ -1,6 +1,6 @@
 #pragma once
-// Values read once at start-up: config.ini ("DefaultFieldType", "NameStyle", "ReadBuffer") and the
-// launch setting.
+// Values read once at start-up: config.ini ("DefaultFieldType", "NameStyle", "ReadBuffer", the
+// [Files] forms of log and bad files) and the launch setting.
 #include <string>
 
 // "Software\Korvane\Marrowgate": the product's settings-store key.
@@ -15,6 +15,13 @@ const std::string& DefaultFieldType();
 // names, the default) or "DB2" (upper case, cleaned).
 const std::string& DefaultNameStyle();
 int ReadBuffer();
+// [Files] "LogLineEnds=CRLF": log files are written for Windows readers (CR LF, an empty first
+// line); otherwise LF only.
+bool WindowsLogFiles();
+// [Files] "BadFileBOM=1": bad files start with a UTF-8 byte-order mark.
+bool BadFileByteOrderMark();
+// [Files] "BadFilesKept": how many earlier bad files of a table stay beside a new one (default 5).
+int BadFilesKept();
 // The read buffer as database readers use it: the setting when it lies in 1 to 65535, else 50.
 int ReaderFetchRows();
 

@@ -102,7 +102,7 @@ bool TCmdLineProcessor::Execute(const std::vector<std::string>& args) {
     FOutcome = TRunOutcome::Success;
     if (args.empty()) return false;
     FParams = ParseCmdLineParams(args);
-    if (!CheckParamNames() || !AttachLogFile()) return false;
+    if (!CheckParamNames() || (LogsToFile() && !AttachLogFile())) return false;
     try {
         return Process();
     } catch (const std::exception& e) {

@@ -40,6 +40,9 @@ class TCmdLineProcessor {
     virtual bool Process() { return false; }
     // The parameter names Process reads; any other name is a usage error. None: every name passes.
     virtual std::vector<std::string> KnownParams() const { return {}; }
+    // Whether "logfile" names this run's own log; a run that only writes files for later runs
+    // leaves it to them.
+    virtual bool LogsToFile() const { return true; }
 
     // Records an outcome of part of the run.
     void Report(TRunOutcome outcome) { FOutcome = WorseOutcome(FOutcome, outcome); }

@@ -13,6 +13,7 @@
 #include <fstream>
 #include <vector>
 
+#include "cmdline/UCronTable.h"
 #include "platform/os/UErrors.h"
 #include "platform/os/UTextUtil.h"
 
@@ -123,4 +124,11 @@ void TCrontabCommand::Write(const std::string& text) const {
     std::filesystem::remove(file);
     if (!written) throw EError("Cannot write the crontab.");
     if (r.Status != 0) throw EError("Cannot install the crontab: " + Complaint(r));
+}
+
+void TCrontabCommand::Change(const std::function<void(TCronTable&)>& change) const {
+    // Read just before writing, so edits made elsewhere meanwhile are kept.
+    TCronTable table(Read());
+    change(table);
+    Write(table.Text());
 }

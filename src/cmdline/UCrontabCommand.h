@@ -1,7 +1,10 @@
 #pragma once
 // TCrontabCommand: reads and installs the user's crontab through the crontab program
 // ($MARROWGATE_CRONTAB names another one, such as a test's wrapper).
+#include <functional>
 #include <string>
+
+class TCronTable;
 
 class TCrontabCommand {
   public:
@@ -11,6 +14,9 @@ class TCrontabCommand {
     std::string Read() const;
     // Installs the text as the user's crontab; raises EError with crontab's own complaint.
     void Write(const std::string& text) const;
+    // Reads the crontab, applies the change and installs the result; raises EError as Read, Write
+    // and the change do, leaving the crontab as it was.
+    void Change(const std::function<void(TCronTable&)>& change) const;
 
     const std::string& Program() const { return FProgram; }
 

@@ -2,11 +2,16 @@
 
 #include <unistd.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <iostream>
 
 #include "app/ULogger.h"
+#include "cmdline/UBatchOptions.h"
 #include "cmdline/UConvertSessionCmdHandler.h"
+#include "cmdline/UCronExpression.h"
+#include "cmdline/UCronTable.h"
+#include "cmdline/UCrontabCommand.h"
 #include "cmdline/USqlPasswordMask.h"
 #include "platform/os/UWindowsTextFile.h"
 #include "db/UDBObjectFactory.h"
@@ -28,6 +33,22 @@ bool FileExists(const std::string& name) {
 bool IsQuiet(const std::string& value) {
     std::string v = LowerCase(value);
     return !v.empty() && v != "0" && v != "false" && v != "no";
+}
+
+std::string Absolute(const std::string& fileName) {
+    return fileName.empty() ? fileName : std::filesystem::absolute(fileName).lexically_normal().string();
+}
+
+// "HH:MM" as the daily cron schedule; empty when it is no time of day.
+std::string DailyAt(const std::string& time) {
+    int hour = -1, minute = -1;
+    char end = 0;
+    const size_t colon = time.find(':');
+    if (colon == std::string::npos || time.size() != colon + 3 ||
+        std::sscanf(time.c_str(), "%2d:%2d%c", &hour, &minute, &end) != 2 || hour < 0 || hour > 23 || minute < 0 ||
+        minute > 59)
+        return "";
+    return TCronExpression::For(TScheduleKind::Daily, hour, minute);
 }
 
 // The password of a logon given none: MARROWGATE_PASSWORD, else asked at the terminal.
@@ -57,15 +78,27 @@ void TDBConvertCmdLineProcessor::SetDBFactories(TDBObjectFactory* source, TDBObj
 }
 
 std::vector<std::string> TDBConvertCmdLineProcessor::KnownParams() const {
+    if (Params().Contains("schedule")) return {"schedule", "at", "cron", "task"};
     return {"session",         "workspace",       "source_sql",     "dest_sql",      "sql",          "logfile",
             "quiet",           "access_username", "access_password", "access_database", "access_unicode",
             "access_read_damaged",
             "db2_username",    "db2_password",    "db2_server",     "db2_protocol",  "db2_hostname", "db2_port",
             "db2_unicode",     "username",        "password",       "database",      "server",       "protocol",
-            "hostname",        "port"};
+            "hostname",        "port",            "make_script"};
+}
+
+bool TDBConvertCmdLineProcessor::LogsToFile() const {
+    return !Params().Contains("make_script") && !Params().Contains("schedule");
+}
+
+bool TDBConvertCmdLineProcessor::UsageError(const std::string& message) {
+    Logger.Error(message);
+    Report(TRunOutcome::Usage);
+    return false;
 }
 
 bool TDBConvertCmdLineProcessor::Process() {
+    if (Params().Contains("schedule")) return Schedule();
     FSessionFileName = ParamValue("session");
     FWorkspaceFileName = ParamValue("workspace");
     static const char* const sqlParams[][2] = {
@@ -75,12 +108,13 @@ bool TDBConvertCmdLineProcessor::Process() {
         FSqlTarget = target;
         if (!FSqlFileName.empty()) break;
     }
-    if (FWorkspaceFileName.empty() && FSessionFileName.empty() && FSqlFileName.empty()) {
+    const bool makeScript = Params().Contains("make_script");
+    if (FWorkspaceFileName.empty() && FSessionFileName.empty() && FSqlFileName.empty())
         // Nothing to run: logging on would only hide the mistake.
-        Logger.Error("nothing to run: give session, workspace, source_sql, dest_sql or sql.");
-        Report(TRunOutcome::Usage);
-        return false;
-    }
+        return UsageError("nothing to run: give session, workspace, source_sql, dest_sql or sql.");
+    if (makeScript && (FSessionFileName.empty() || !FWorkspaceFileName.empty() || !FSqlFileName.empty() ||
+                       ParamValue("make_script").empty()))
+        return UsageError("make_script=FILE writes the script of one session: give it with session=FILE only.");
     // A session file that cannot be run is the mistake to report, not the logon it could not supply.
     std::unique_ptr<TIniFileScope> sessionFile;
     try {
@@ -95,7 +129,10 @@ bool TDBConvertCmdLineProcessor::Process() {
         Report(TRunOutcome::Failed);
         return false;
     }
-    if (!FWorkspaceFileName.empty())
+    if (makeScript) {
+        sessionFile.reset();  // the script's logons are written into it
+        MakeScript();
+    } else if (!FWorkspaceFileName.empty())
         RunWorkspace();
     else if (!FSessionFileName.empty())
         RunSession();
@@ -218,4 +255,40 @@ void TDBConvertCmdLineProcessor::RunSqlFile() {
         LogError("exception: " + MaskSqlPasswordValues(e.what(), sql));
     }
     Logger.Info("end execute sql.");
+}
+
+void TDBConvertCmdLineProcessor::MakeScript() {
+    TLogonBatchOptions options;
+    if (FSourceFactory) options.SourceLogon = &FSourceFactory->GetLogon().GetLogonOption();
+    if (FDestFactory && FDestFactory != FSourceFactory) options.DestLogon = &FDestFactory->GetLogon().GetLogonOption();
+    // cron starts the script in the home folder: it names every file by its full path.
+    options.PrefillFor(Absolute(FSessionFileName));
+    options.BatchFile = ParamValue("make_script");
+    if (!ParamValue("logfile").empty()) options.LogFile = Absolute(ParamValue("logfile"));
+    if (!options.Validate()) {
+        LogError(options.LastError);
+        return;
+    }
+    options.WriteBatchFile();
+    std::cout << "File " << options.BatchFile << " Created." << std::endl;
+}
+
+bool TDBConvertCmdLineProcessor::Schedule() {
+    const std::string script = ParamValue("schedule"), at = ParamValue("at"), cron = ParamValue("cron");
+    if (script.empty() || at.empty() == cron.empty())
+        return UsageError("schedule=FILE takes at=HH:MM or cron=\"MINUTE HOUR DAY MONTH WEEKDAY\", and task=NAME.");
+    const std::string schedule = cron.empty() ? DailyAt(at) : cron;
+    if (schedule.empty()) return UsageError("at: '" + at + "' is not a time of day HH:MM.");
+    if (std::string problem = TCronExpression::Check(schedule); !problem.empty())
+        return UsageError("cron: " + problem);
+    if (!FileExists(script)) {
+        LogError("schedule: script file " + script + " not exists.");
+        return false;
+    }
+    const std::string file = Absolute(script);
+    std::string task = ParamValue("task");
+    if (task.empty()) task = std::filesystem::path(file).stem().string();
+    TCrontabCommand().Change([&](TCronTable& table) { table.Add(task, schedule, file); });
+    std::cout << "Task " << task << " scheduled: " << schedule << " " << file << std::endl;
+    return true;
 }

@@ -1,6 +1,7 @@
 #pragma once
 // TDBConvertCmdLineProcessor: logs both databases on, then runs a workspace of sessions, one
-// session or one SQL script file.
+// session or one SQL script file, or writes a session's batch script instead; also adds a batch
+// script to the user's crontab.
 #include <string>
 
 #include "cmdline/UCmdLineProcessor.h"
@@ -17,6 +18,7 @@ class TDBConvertCmdLineProcessor : public TCmdLineProcessor {
   protected:
     bool Process() override;
     std::vector<std::string> KnownParams() const override;
+    bool LogsToFile() const override;
 
   private:
     bool Logon();
@@ -27,6 +29,12 @@ class TDBConvertCmdLineProcessor : public TCmdLineProcessor {
     void RunWorkspace();
     void RunSession();
     void RunSqlFile();
+    // The batch dialog's script for the session, with the logons just made.
+    void MakeScript();
+    // The script as a task of the crontab, at a daily time or on a cron schedule.
+    bool Schedule();
+    // A usage error line on stderr: the run does not start.
+    bool UsageError(const std::string& message);
     TDBObjectFactory* SqlTargetFactory() const;
 
     std::string FWorkspaceFileName;

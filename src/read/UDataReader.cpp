@@ -35,5 +35,5 @@ std::string FileNamePart(std::string name) {
 std::string TDBReader::BadFileName() const {
     std::string folder = GetDocumentsFolder() + "/Marrowgate";
     if (!ForceDirectories(folder)) throw EError("Cannot create \"" + folder + "\"");
-    return folder + "/" + FileNamePart(LowerCase(TableName)) + "_bad.csv";
+    return folder + "/" + FileNamePart(TableName) + "_bad.csv";
 }

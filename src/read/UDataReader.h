@@ -81,8 +81,8 @@ public:
     bool IgnoreTotalRows() const override { return true; }
     // "From Table: " + [schema + "."] + table, or "From Query: " + Sql.
     std::string Desc() const override;
-    // <documents>/Marrowgate/<table in lower case>_bad.csv (the folder is created when missing; path
-    // separators of the name become "_").
+    // <documents>/Marrowgate/<table>_bad.csv, the table's name in its own letter case (the folder is
+    // created when missing; path separators of the name become "_").
     std::string BadFileName() const override;
     // Rows fetched per block.
     virtual void SetFetchRows(int n) = 0;

@@ -14,13 +14,15 @@ const char* SqlToolUsage =
     "                      [--option NAME=VALUE]... [--types] SQL\n"
     "       marrowgate-sql --provider NAME --database DB ... --metadata KIND [--table TABLE]\n"
     "       marrowgate-sql --provider NAME --database DB ... --file PATH|-\n"
-    "--file runs the \";\"-separated statements of PATH (or of standard input) in one transaction and\n"
-    "stops at the first failing statement. A new Access file: --option CreateIfMissing=True; it gets\n"
-    "a database password only from MARROWGATE_NEW_PASSWORD. A new embedded DB2 database:\n"
-    "--option CreateDatabase=True. Nothing else creates a database.\n"
+    "--file runs the \";\"-separated statements of PATH (or of standard input) in one transaction,\n"
+    "writes the rows of each SELECT and stops at the first failing statement.\n"
+    "A new Access file: --option CreateIfMissing=True; it gets a database password only from\n"
+    "MARROWGATE_NEW_PASSWORD. A new embedded DB2 database: --option CreateDatabase=True.\n"
+    "Nothing else creates a database.\n"
     "The password comes from MARROWGATE_PASSWORD (or DB2EMBED_PASSWORD) or, with --user, from a prompt.\n"
     "Metadata kinds: Tables, Columns, Indexes, IndexColumns, SpecialColumns; on Access also ForeignKeys\n"
-    "and LinkedTables. Options take their value as the next argument or after \"=\" (--provider=DB2).\n"
+    "and LinkedTables. --types adds a line of the columns' types as the database names them.\n"
+    "Options take their value as the next argument or after \"=\" (--provider=DB2).\n"
     "Exit status: 0 done, 1 the database refused or failed, 2 a usage error.\n";
 
 namespace {
@@ -42,7 +44,7 @@ void WriteDataSet(TUniDataSet& data, bool types, std::ostream& out) {
     WriteLine(out, data.FieldNames());
     if (types) {
         std::vector<std::string> names;
-        for (int i = 0; i < data.FieldCount(); ++i) names.push_back(FieldTypeName(data.Fields(i).DataType()));
+        for (int i = 0; i < data.FieldCount(); ++i) names.push_back(data.Fields(i).TypeName());
         WriteLine(out, names);
     }
     std::vector<std::string> values(static_cast<size_t>(data.FieldCount()));
@@ -68,12 +70,17 @@ std::string StatementExcerpt(const std::string& statement) {
 
 }  // namespace
 
-void RunSqlScript(TUniConnection& connection, const std::string& script, std::ostream& out) {
+void RunSqlScript(TUniConnection& connection, const std::string& script, bool types, std::ostream& out) {
     TUniScript runner(&connection);
+    TUniQuery results(&connection);
     runner.SQL = script;
+    runner.DataSet = &results;
     int64_t ran = 0;
     std::string failed;
-    runner.AfterExecute = [&](const std::string&, int64_t) { ++ran; };
+    runner.AfterExecute = [&](const std::string&, int64_t) {
+        ++ran;
+        if (results.Active()) WriteDataSet(results, types, out);
+    };
     runner.OnError = [&](const EError&, const std::string& statement, TErrorAction&) { failed = statement; };
     connection.StartTransaction();
     try {
@@ -175,7 +182,7 @@ void RunSqlTool(const TSqlToolOptions& o, std::ostream& out) {
     connection.SpecificOptions = o.SpecificOptions;
     connection.Connect();
     if (!o.ScriptFile.empty()) {
-        RunSqlScript(connection, ReadScript(o.ScriptFile), out);
+        RunSqlScript(connection, ReadScript(o.ScriptFile), o.Types, out);
         return;
     }
     if (!o.MetaDataKind.empty()) {

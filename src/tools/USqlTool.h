@@ -36,9 +36,10 @@ class ESqlToolUsage : public EError {
 TSqlToolOptions ParseSqlToolArgs(const std::vector<std::string>& args);
 // Runs the statement or metadata kind and writes CSV to out.
 void RunSqlTool(const TSqlToolOptions& options, std::ostream& out);
-// Runs the ";"-separated statements of the script in one transaction and writes how many ran; the
+// Runs the ";"-separated statements of the script in one transaction, writes the rows of each
+// row-returning statement (with their type names when asked) and how many statements ran; the
 // first failing statement rolls back and fails with its number and text.
-void RunSqlScript(TUniConnection& connection, const std::string& script, std::ostream& out);
+void RunSqlScript(TUniConnection& connection, const std::string& script, bool types, std::ostream& out);
 // A field of a CSV line: quoted when it holds a comma, a quote or a line break.
 std::string CsvField(const std::string& text);
 

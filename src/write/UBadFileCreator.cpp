@@ -1,20 +1,52 @@
 #include "write/UBadFileCreator.h"
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 
 #include "app/ULogger.h"
+#include "app/USettings.h"
+#include "platform/os/UErrors.h"
 #include "platform/os/UFolders.h"
 #include "read/UDataReader.h"
 #include "write/UTxtWriter.h"
 
-TBadFileCreator::TBadFileCreator() : FWriter(std::make_unique<TTxtWriter>()) {
-    FWriter->SetEncoding("UTF-8 + BOM");
+namespace {
+
+std::string Numbered(const std::string& path, int number) {
+    return number == 0 ? path : path + "." + std::to_string(number);
 }
+
+bool Exists(const std::string& path) {
+    std::error_code ec;
+    return std::filesystem::exists(path, ec);
+}
+
+std::string FileError(const std::string& verb, const std::string& path) {
+    return "Cannot " + verb + " file \"" + path + "\". " + std::strerror(errno);
+}
+
+// The earlier files at the path move up one number; the oldest beyond the kept count goes.
+void KeepEarlier(const std::string& path, int kept) {
+    if (!Exists(path)) return;
+    const std::string oldest = Numbered(path, kept);
+    if (Exists(oldest) && std::remove(oldest.c_str()) != 0) throw EError(FileError("delete", oldest));
+    for (int number = kept - 1; number >= 0; --number) {
+        const std::string from = Numbered(path, number);
+        if (Exists(from) && std::rename(from.c_str(), Numbered(path, number + 1).c_str()) != 0)
+            throw EError(FileError("rename", from));
+    }
+}
+
+}  // namespace
+
+TBadFileCreator::TBadFileCreator() : FWriter(std::make_unique<TTxtWriter>()) {}
 
 TBadFileCreator::~TBadFileCreator() = default;
 
 void TBadFileCreator::StartCreate() {
+    FWriter->SetEncoding(BadFileByteOrderMark() ? "UTF-8 + BOM" : "UTF-8");
     FHasRows = false;
     FCreated = false;
     FOpenFailed = false;
@@ -38,14 +70,15 @@ void TBadFileCreator::NoteError(const std::string& text) {
     if (FError.empty()) FError = text;
 }
 
-// Opening keeps an earlier file at the path as ".bak"; when the path cannot take a file, the
-// product folder of the documents folder is tried.
+// Opening keeps the earlier files at the path; when the path cannot take a file, the product
+// folder of the documents folder is tried.
 void TBadFileCreator::Open() {
     const std::string fallback =
         GetDocumentsFolder() + "/Marrowgate/" + std::filesystem::path(FPath).filename().string();
     for (const std::string& path : {FPath, fallback}) {
         try {
             FWriter->SetFileName(path);
+            KeepEarlier(FWriter->FileName(), BadFilesKept());
             FWriter->BeforeWork();
             FPath = path;
             FCreated = true;

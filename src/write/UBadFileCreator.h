@@ -1,8 +1,8 @@
 #pragma once
-// TBadFileCreator: keeps the source rows that failed in a comma-separated UTF-8 file (with a BOM,
-// every value in double quotes, a NULL as nothing between the commas, CR LF line ends). The file is
-// made on the first failed row; an earlier bad file at the same path moves to ".bak" then, never
-// before.
+// TBadFileCreator: keeps the source rows that failed in a comma-separated UTF-8 file (a BOM only
+// when BadFileByteOrderMark is set, every value in double quotes, a NULL as nothing between the
+// commas, CR LF line ends). The file is made on the first failed row; the earlier bad files at the
+// same path move one number up then, never before: ".1" the newest, up to BadFilesKept of them.
 #include <functional>
 #include <memory>
 #include <optional>

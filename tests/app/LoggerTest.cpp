@@ -4,11 +4,22 @@
 #include "app/UFileLogAppender.h"
 #include "app/ULogger.h"
 #include "app/UMemoryLogAppender.h"
+#include "app/USettings.h"
 #include "platform/os/UTextUtil.h"
 
 namespace {
 const std::string Stamp = R"(\d{4}-\d\d-\d\d \d\d:\d\d:\d\d:\d{3})";
-}
+
+// Tests that write config.ini, which stays read until the next LoadConfigValues.
+class LoggerFilesTest : public TTempHomeTest {
+  protected:
+    void TearDown() override {
+        std::remove(ConfigIniFileName().c_str());
+        LoadConfigValues();
+        TTempHomeTest::TearDown();
+    }
+};
+}  // namespace
 
 TEST(LoggerTest, EachAppenderGetsWhatReachesItsThreshold) {
     TTempDir dir;
@@ -27,10 +38,10 @@ TEST(LoggerTest, EachAppenderGetsWhatReachesItsThreshold) {
     logger.Error("after removal");
 
     EXPECT_TRUE(std::regex_match(ReadFileText(dir.File("exception.log")),
-                                 std::regex("\\[" + Stamp + "\\] \\[error\\]\te\r\n" + "\\[" + Stamp +
-                                            "\\] \\[error\\]\tafter removal\r\n")));
+                                 std::regex("\\[" + Stamp + "\\] \\[error\\]\te\n" + "\\[" + Stamp +
+                                            "\\] \\[error\\]\tafter removal\n")));
     EXPECT_TRUE(std::regex_match(ReadFileText(dir.File("run.log")),
-                                 std::regex("(\\[" + Stamp + "\\] \\[(info|error)\\]\t[a-z ]+\r\n){3}")));
+                                 std::regex("(\\[" + Stamp + "\\] \\[(info|error)\\]\t[a-z ]+\n){3}")));
     EXPECT_TRUE(std::regex_match(memory.GetText(), std::regex("(" + Stamp + "\t\\[(debug|info|error)\\]\t[die]\r\n){3}")))
         << memory.GetText();
 }
@@ -49,8 +60,29 @@ TEST(LoggerTest, FileLinesAppendAndNeverTruncate) {
     AppendLogLine("", "nowhere");
     TFileLogAppender silent;
     EXPECT_NO_THROW(silent.Append("no file"));
-    EXPECT_TRUE(std::regex_match(ReadFileText(name), std::regex("kept\r\n\\[" + Stamp + "\\] Start Convert\r\n")));
+    EXPECT_TRUE(std::regex_match(ReadFileText(name), std::regex("kept\r\n\\[" + Stamp + "\\] Start Convert\n")));
     EXPECT_THROW(AppendLogLine(dir.File("missing/log.txt"), "x"), std::exception);
+}
+
+// Log files have this platform's line ends, also inside a message of several lines, and no empty
+// first line, unless config.ini asks for a Windows reader's form.
+TEST_F(LoggerFilesTest, LineEndsFollowTheReader) {
+    struct Case {
+        const char* config;
+        const char* created;  // a new file as CheckFileWritable leaves it
+        const char* end;
+    } cases[] = {{"", "", "\n"}, {"[Files]\nLogLineEnds=CRLF\n", "\r\n", "\r\n"}};
+    for (const Case& c : cases) {
+        WriteFileText(ConfigIniFileName(), c.config);
+        LoadConfigValues();
+        const std::string name = Home.File(std::string("run") + (*c.config ? "-windows" : "") + ".log");
+        EXPECT_EQ(CheckFileWritable(name), "");
+        EXPECT_EQ(ReadFileText(name), c.created);
+        AppendLogLine(name, "From : a\r\nTo : b");
+        EXPECT_TRUE(std::regex_match(ReadFileText(name),
+                                     std::regex(std::string(c.created) + "\\[" + Stamp + "\\] From : a" + c.end + "To : b" + c.end)))
+            << c.config << ReadFileText(name);
+    }
 }
 
 TEST(LoggerTest, CheckFileWritableKeepsContent) {
@@ -59,11 +91,6 @@ TEST(LoggerTest, CheckFileWritableKeepsContent) {
     WriteFileText(existing, "row 1\r\n");
     EXPECT_EQ(CheckFileWritable(existing), "");
     EXPECT_EQ(ReadFileText(existing), "row 1\r\n");
-
-    std::string fresh = dir.File("new.log");
-    EXPECT_EQ(CheckFileWritable(fresh), "");
-    EXPECT_EQ(ReadFileText(fresh), "\r\n");
-
     EXPECT_NE(CheckFileWritable(dir.File("missing/x.log")), "");
 }
 

@@ -12,6 +12,7 @@
 #include <filesystem>
 
 #include "EmbeddedDatabase.h"
+#include "FakeCrontab.h"
 #include "TestSshd.h"
 #include "TestSupport.h"
 #include "cmdline/UBatchOptions.h"
@@ -116,6 +117,10 @@ class CmdLineRunTest : public TTempHomeTest {
         return "MARROWGATE_PASSWORD=" + ShellQuote(DB2Password) + " " + MG_BIN_DIR + "/marrowgate ";
     }
     TRun Marrowgate(const std::string& args) { return Shell(MarrowgateCommand() + args); }
+    // The program started in the test's home folder, for relative file names.
+    TRun MarrowgateAtHome(const std::string& args) {
+        return Shell("cd " + ShellQuote(Home.File("")) + " && " + MarrowgateCommand() + args);
+    }
 
     std::string Log() const { return ReadFileText(Home.File("run.log")); }
     std::string LogArg() const { return " logfile=" + ShellQuote(Home.File("run.log")); }
@@ -149,8 +154,11 @@ TEST_F(CmdLineRunTest, SessionFromParametersInAnyLetterCase) {
     EXPECT_EQ(run.Errors, "");
     EXPECT_EQ(DB2Rows(), "ID,NAME\n1,Ann\n2,Bobby\n");
     std::string log = Log();
-    EXPECT_NE(log.find("[info]\t" + Session + "\r\n"), std::string::npos) << log;
-    EXPECT_NE(log.find("] Total Convert Records: 2\r\n"), std::string::npos) << log;
+    EXPECT_NE(log.find("[info]\t" + Session + "\n"), std::string::npos) << log;
+    EXPECT_NE(log.find("] Total Convert Records: 2\n"), std::string::npos) << log;
+    // This platform's line ends, and no empty first line.
+    EXPECT_EQ(log.find('\r'), std::string::npos) << log;
+    EXPECT_EQ(log.rfind('[', 0), 0u) << log;
 }
 
 // A local database needs no port.
@@ -540,6 +548,76 @@ TEST_F(CmdLineRunTest, BatchScriptRunsTheSession) {
     ::unsetenv("MARROWGATE_PASSWORD");
     EXPECT_EQ(run.Status, 0) << run.Errors;
     EXPECT_EQ(DB2Rows(), "ID,NAME\n1,Ann\n1,Ann\n2,Bobby\n2,Bobby\n");
+}
+
+// The command line writes the batch dialog's script: it logs on first, stores the logons in the
+// session file and names every file by its full path, so the script runs from anywhere.
+TEST_F(CmdLineRunTest, MakeScriptWritesARunnableScriptInsteadOfRunning) {
+    TRun made = MarrowgateAtHome("session=people.uld make_script=nightly.sh logfile=nightly.log" + LogonArgs());
+    EXPECT_EQ(made.Status, 0) << made.Errors;
+    EXPECT_EQ(made.Output, "File nightly.sh Created.\n");
+    EXPECT_EQ(DB2Rows(), "ID,NAME\n");  // nothing ran
+    EXPECT_FALSE(std::filesystem::exists(Home.File("nightly.log")));
+    struct stat st {};
+    ASSERT_EQ(::stat(Home.File("nightly.sh").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0755u);
+    EXPECT_EQ(ReadFileText(Home.File("nightly.sh")),
+              "#!/bin/sh\nDB2EMBED_HOME=" + ShellQuote(Home.File("db2")) + " " +
+                  ShellQuote(std::string(MG_BIN_DIR) + "/marrowgate") + "  session=" + ShellQuote(Session) +
+                  " logfile=" + ShellQuote(Home.File("nightly.log")) + "\n");
+    EXPECT_EQ(TMyIniFile(Session).ReadString("SourceDB", "Database", ""), Source);
+    EXPECT_EQ(TMyIniFile(Session).ReadString("TargetDB", "Database", ""), "TESTDB");
+    EXPECT_EQ(ReadFileText(Session).find(DB2Password), std::string::npos);
+
+    TRun run = Shell("cd / && MARROWGATE_PASSWORD=" + ShellQuote(DB2Password) + " " + Home.File("nightly.sh"));
+    EXPECT_EQ(run.Status, 0) << run.Errors;
+    EXPECT_EQ(DB2Rows(), "ID,NAME\n1,Ann\n2,Bobby\n");
+    EXPECT_NE(ReadFileText(Home.File("nightly.log")).find("Total Convert Records: 2"), std::string::npos);
+
+    // A logon that fails writes no script.
+    TRun refused = MarrowgateAtHome("session=people.uld make_script=bad.sh" + LogonArgs() + " db2_password=Wrong-1");
+    EXPECT_EQ(refused.Status, 1);
+    EXPECT_NE(refused.Errors.find("Can not via cmd login database TESTDB"), std::string::npos) << refused.Errors;
+    EXPECT_FALSE(std::filesystem::exists(Home.File("bad.sh")));
+}
+
+TEST_F(CmdLineRunTest, ScheduleAddsTheTasksWindowsCrontabEntry) {
+    TFakeCrontab crontab;
+    crontab.SetText("MAILTO=admin\n");
+    const std::string script = Home.File("nightly.sh");
+    WriteFileText(script, "#!/bin/sh\n");
+    ASSERT_EQ(::chmod(script.c_str(), 0755), 0);
+    const std::string engineHome = "DB2EMBED_HOME=" + ShellQuote(Home.File("db2")) + " ";
+
+    TRun daily = MarrowgateAtHome("schedule=nightly.sh at=02:30");
+    EXPECT_EQ(daily.Status, 0) << daily.Errors;
+    EXPECT_EQ(daily.Output, "Task nightly scheduled: 30 2 * * * " + script + "\n");
+    TRun weekly = MarrowgateAtHome("schedule=nightly.sh cron='0 6 * * 1' task='Monday load'");
+    EXPECT_EQ(weekly.Status, 0) << weekly.Errors;
+    EXPECT_EQ(crontab.Text(), "MAILTO=admin\n"
+                              "# Marrowgate task: nightly\n30 2 * * * " + engineHome + ShellQuote(script) + "\n"
+                              "# Marrowgate task: Monday load\n0 6 * * 1 " + engineHome + ShellQuote(script) + "\n");
+
+    struct Case {
+        std::string args;
+        int status;
+        std::string error;
+    } cases[] = {
+        {"schedule=nightly.sh", 2, "schedule=FILE takes at=HH:MM or cron="},
+        {"schedule=nightly.sh at=02:30 cron='0 6 * * *'", 2, "schedule=FILE takes at=HH:MM or cron="},
+        {"schedule=nightly.sh at=24:00", 2, "at: '24:00' is not a time of day HH:MM."},
+        {"schedule=nightly.sh cron='0 6 * *'", 2, "cron: "},
+        {"schedule=nightly.sh at=02:30 session=people.uld", 2, "unknown parameter session"},
+        {"schedule=gone.sh at=02:30", 1, "schedule: script file gone.sh not exists."},
+        {"schedule=nightly.sh at=03:00", 1, "A task named \"nightly\" exists already."},
+    };
+    const std::string before = crontab.Text();
+    for (const Case& c : cases) {
+        TRun run = MarrowgateAtHome(c.args);
+        EXPECT_EQ(run.Status, c.status) << c.args;
+        EXPECT_NE(run.Errors.find(c.error), std::string::npos) << c.args << ": " << run.Errors;
+    }
+    EXPECT_EQ(crontab.Text(), before);
 }
 
 }  // namespace

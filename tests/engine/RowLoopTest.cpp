@@ -90,7 +90,7 @@ TEST_F(RowLoopTest, NullAndEmptyTextsStayApart) {
     TEngineRun run = Run(Session("items.uld", TableToTable("Items", "ITEMS")));
     EXPECT_EQ(run.Outcome.Partly, 1);
     EXPECT_EQ(DB2Rows("select count(*) from ITEMS"), std::vector<std::string>{"3"});
-    EXPECT_EQ(ReadFileText(BadFileOf(run)), "\xEF\xBB\xBF\"2\",\r\n\"5\",\r\n");
+    EXPECT_EQ(ReadFileText(BadFileOf(run)), "\"2\",\r\n\"5\",\r\n");
 }
 
 TEST_F(RowLoopTest, AllowanceOfThreeStopsAtTheFourthFailure) {
@@ -103,7 +103,7 @@ TEST_F(RowLoopTest, AllowanceOfThreeStopsAtTheFourthFailure) {
     EXPECT_TRUE(run.Logged("Set Value Error, at  Row 4, Col: 1 [Name], Value: x4"));
     EXPECT_EQ(DB2Rows("select count(*) from ITEMS"), std::vector<std::string>{"0"});
     EXPECT_EQ(ReadFileText(BadFileOf(run)),
-              "\xEF\xBB\xBF\"1\",\"x1\"\r\n\"2\",\"x2\"\r\n\"3\",\"x3\"\r\n\"4\",\"x4\"\r\n");
+              "\"1\",\"x1\"\r\n\"2\",\"x2\"\r\n\"3\",\"x3\"\r\n\"4\",\"x4\"\r\n");
 }
 
 TEST_F(RowLoopTest, TooShortColumnSendsExactlyThoseRowsToTheBadFile) {
@@ -119,8 +119,8 @@ TEST_F(RowLoopTest, TooShortColumnSendsExactlyThoseRowsToTheBadFile) {
     EXPECT_EQ(DB2Rows("select ID, NAME from ITEMS order by ID"),
               (std::vector<std::string>{"1|Al", "3|Cy", "5|Ed"}));
     std::string badFile = BadFileOf(run);
-    EXPECT_TRUE(EndsWith(badFile, "/items_bad.csv")) << badFile;
-    EXPECT_EQ(ReadFileText(badFile), "\xEF\xBB\xBF\"2\",\"Barbara\"\r\n\"4\",\"Dorothea\"\r\n");
+    EXPECT_TRUE(EndsWith(badFile, "/Items_bad.csv")) << badFile;
+    EXPECT_EQ(ReadFileText(badFile), "\"2\",\"Barbara\"\r\n\"4\",\"Dorothea\"\r\n");
 }
 
 TEST_F(RowLoopTest, FailedFinalCommitFailsTheItemAndKeepsNoRow) {
@@ -232,7 +232,7 @@ TEST_F(RowLoopTest, FailedRowsAcrossReadBlocksKeepTheirPositions) {
         EXPECT_TRUE(run.Logged("Col: 1  Value: too long 513  Length: 12")) << c.Allowance;
         EXPECT_EQ(DB2Rows("select count(*), sum(ID) from ITEMS"), std::vector<std::string>{c.Kept}) << c.Allowance;
         EXPECT_EQ(DB2Rows("select ID, NAME from ITEMS where ID in (1024, 1300) order by ID"), c.LateRows);
-        EXPECT_EQ(ReadFileText(BadFileOf(run)), std::string("\xEF\xBB\xBF") + c.BadRows) << c.Allowance;
+        EXPECT_EQ(ReadFileText(BadFileOf(run)), c.BadRows) << c.Allowance;
         DB2({"drop table ITEMS"});
     }
 }

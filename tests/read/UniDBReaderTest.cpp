@@ -285,12 +285,12 @@ TEST_F(UniDBReaderTest, DescriptionsAndBadFileNames) {
     EXPECT_EQ(reader->Desc(), "From Table: S.Numbers");
     EXPECT_EQ(reader->Description(), "DataReader class TUniDBReader\r\n Desc: From Table: S.Numbers");
     std::string folder = Home.File("Documents/Marrowgate");
-    EXPECT_EQ(reader->BadFileName(), folder + "/numbers_bad.csv");
+    EXPECT_EQ(reader->BadFileName(), folder + "/Numbers_bad.csv");
     EXPECT_TRUE(std::filesystem::is_directory(folder));
     EXPECT_EQ(QueryReader(c, "select 1")->BadFileName(), folder + "/_bad.csv");
     // A table's name never leads out of the folder.
     for (const auto& [table, file] : std::vector<std::pair<std::string, std::string>>{
-             {"A/B Test", "a_b test_bad.csv"}, {"../../../esc", ".._.._.._esc_bad.csv"}, {"a\\b", "a_b_bad.csv"}}) {
+             {"A/B Test", "A_B Test_bad.csv"}, {"../../../esc", ".._.._.._esc_bad.csv"}, {"a\\b", "a_b_bad.csv"}}) {
         reader->TableName = table;
         EXPECT_EQ(reader->BadFileName(), folder + "/" + file);
     }

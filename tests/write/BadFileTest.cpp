@@ -1,6 +1,7 @@
 #include <filesystem>
 
 #include "DB2WriteTest.h"
+#include "app/USettings.h"
 #include "read/UUniDBReader.h"
 #include "write/UBadFileCreator.h"
 
@@ -25,6 +26,25 @@ class BadFileTest : public DB2WriterTest {
         FPath = FReader->BadFileName();
     }
 
+    void TearDown() override {
+        std::filesystem::remove(ConfigIniFileName());
+        LoadConfigValues();
+        DB2WriterTest::TearDown();
+    }
+
+    // config.ini's [Files] section with the lines given.
+    static void SetFilesConfig(const std::string& lines) {
+        WriteFileText(ConfigIniFileName(), "[Files]\n" + lines);
+        LoadConfigValues();
+    }
+
+    // One run of the item that fails its first row.
+    void RunWithOneFailedRow() {
+        FBad.StartCreate();
+        FBad.WriteRow();
+        FBad.Finish();
+    }
+
     std::unique_ptr<TUniDBReader> FReader;
     TBadFileCreator FBad;
     std::string FPath;
@@ -36,28 +56,51 @@ TEST_F(BadFileTest, BytesOfTheBadFile) {
     FBad.Finish();
     EXPECT_TRUE(FBad.HasRows());
     EXPECT_EQ(FBad.Path(), FPath);
-    EXPECT_EQ(ReadFileText(FPath), "\xEF\xBB\xBF\"1\",\"5\"\" x\"\r\n\"2\",\r\n\"3\",\"\"\r\n");
+    EXPECT_EQ(ReadFileText(FPath), "\"1\",\"5\"\" x\"\r\n\"2\",\r\n\"3\",\"\"\r\n");
+    EXPECT_TRUE(FPath.ends_with("/BAD_bad.csv")) << FPath;
 }
 
-// A clean rerun keeps the bad file of the run before; a run with failed rows keeps it as ".bak".
-TEST_F(BadFileTest, AnEarlierBadFileSurvives) {
-    WriteFileText(FPath, "earlier");
+// A byte-order mark only where a reader needs one.
+TEST_F(BadFileTest, ByteOrderMarkWhenAskedFor) {
+    SetFilesConfig("BadFileBOM=1\n");
+    RunWithOneFailedRow();
+    EXPECT_EQ(ReadFileText(FPath), "\xEF\xBB\xBF\"1\",\"5\"\" x\"\r\n");
+}
+
+// A clean rerun keeps the bad file of the run before; a run with failed rows numbers the earlier
+// ones, the newest ".1", and keeps as many as configured.
+TEST_F(BadFileTest, EarlierBadFilesAreKeptNumbered) {
+    WriteFileText(FPath, "run 1");
     FBad.Finish();
     EXPECT_FALSE(FBad.HasRows());
-    EXPECT_EQ(ReadFileText(FPath), "earlier");
+    EXPECT_EQ(ReadFileText(FPath), "run 1");
 
-    FBad.StartCreate();
-    FBad.WriteRow();
-    FBad.Finish();
-    EXPECT_EQ(ReadFileText(FPath + ".bak"), "earlier");
-    EXPECT_EQ(ReadFileText(FPath), "\xEF\xBB\xBF\"1\",\"5\"\" x\"\r\n");
+    const std::string row = "\"1\",\"5\"\" x\"\r\n";
+    for (int run = 2; run <= 7; ++run) {
+        RunWithOneFailedRow();
+        WriteFileText(FPath, "run " + std::to_string(run));
+    }
+    for (int number = 1; number <= 5; ++number)  // five by default
+        EXPECT_EQ(ReadFileText(FPath + "." + std::to_string(number)), "run " + std::to_string(7 - number));
+    EXPECT_FALSE(std::filesystem::exists(FPath + ".6"));
+
+    SetFilesConfig("BadFilesKept=1\n");
+    RunWithOneFailedRow();
+    EXPECT_EQ(ReadFileText(FPath), row);
+    EXPECT_EQ(ReadFileText(FPath + ".1"), "run 7");
+    EXPECT_EQ(ReadFileText(FPath + ".2"), "run 5");  // not moved up
+
+    SetFilesConfig("BadFilesKept=0\n");
+    RunWithOneFailedRow();
+    EXPECT_EQ(ReadFileText(FPath), row);
+    EXPECT_EQ(ReadFileText(FPath + ".1"), "run 7");
 }
 
 // A bad file that cannot be made is an error in the log and the item's report; the earlier file
 // at the path stays whole.
 TEST_F(BadFileTest, ABadFileThatCannotBeMadeIsAnError) {
     WriteFileText(FPath, "earlier");
-    std::filesystem::create_directories(FPath + ".bak/blocked");
+    std::filesystem::create_directories(FPath + ".5/blocked");  // the oldest kept, which must go
     TLogCapture log(TLogLevel::Error);
     FBad.WriteRow();
     FBad.WriteRow();

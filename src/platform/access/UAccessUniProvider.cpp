@@ -34,6 +34,27 @@ TFieldType TypeOfInteger(int64_t i) {
     return i >= INT32_MIN && i <= INT32_MAX ? ftInteger : ftLargeint;
 }
 
+// The type name Access gives a result column of the type, as its column metadata does.
+const char* AccessTypeName(TFieldType type) {
+    switch (type) {
+        case ftMemo: case ftWideMemo: return "longchar";
+        case ftByte: return "byte";
+        case ftSmallint: return "smallint";
+        case ftInteger: case ftLargeint: return "integer";
+        case ftAutoInc: return "counter";
+        case ftSingle: return "real";
+        case ftFloat: return "double";
+        case ftBCD: case ftFMTBcd: return "numeric";
+        case ftCurrency: return "currency";
+        case ftDate: case ftTime: case ftDateTime: return "datetime";
+        case ftTimeStamp: return "datetime2";
+        case ftBoolean: return "bit";
+        case ftBlob: return "longbinary";
+        case ftBytes: case ftVarBytes: return "binary";
+        default: return "varchar";
+    }
+}
+
 // The type of a computed column, from its first value (dates are text in our canonical form).
 TFieldType TypeOfValue(sqlite3_value* v, bool useUnicode) {
     switch (sqlite3_value_type(v)) {
@@ -170,6 +191,10 @@ class TAccessRowCursor : public TDalCursor {
 
     // Moves to the next row; false at the end.
     virtual bool Step() = 0;
+    void AddField(TDalFieldDesc field) {
+        field.TypeName = AccessTypeName(field.DataType);
+        FFields.push_back(std::move(field));
+    }
     virtual void ReadRow(TDalRow& row) = 0;
 
     void Advance() {
@@ -208,7 +233,7 @@ class TAccessCursor : public TAccessRowCursor {
             if (d.DataType == ftUnknown)
                 d.DataType = FHasRow ? TypeOfValue(sqlite3_column_value(stmt, i), useUnicode)
                                      : (useUnicode ? ftWideString : ftString);
-            FFields.push_back(d);
+            AddField(std::move(d));
         }
     }
 
@@ -232,7 +257,7 @@ class TAccessTableCursor : public TAccessRowCursor {
     TAccessTableCursor(std::unique_ptr<TAccessTableReader> reader, std::vector<size_t> columns,
                        std::vector<TDalFieldDesc> fields, TOpenCursors open)
         : TAccessRowCursor(std::move(open)), FReader(std::move(reader)), FColumns(std::move(columns)) {
-        FFields = std::move(fields);
+        for (TDalFieldDesc& field : fields) AddField(std::move(field));
         for (size_t column : FColumns)
             FBooleans.push_back(FReader->Def().Columns[column].Desc.DataType == ftBoolean);
         Advance();
@@ -261,7 +286,7 @@ class TAccessCountCursor : public TAccessRowCursor {
         : TAccessRowCursor(std::move(open)) {
         while (reader.Next()) ++FCount;
         if (field.DataType == ftUnknown) field.DataType = TypeOfInteger(FCount);
-        FFields.push_back(std::move(field));
+        AddField(std::move(field));
         Advance();
     }
 
@@ -564,8 +589,8 @@ private:
     int64_t FRowsAffected = -1;
 };
 
-TDalFieldDesc TextField(const char* name) { return {name, ftString, 0, 0, 0, false}; }
-TDalFieldDesc IntField(const char* name) { return {name, ftInteger, 0, 0, 0, false}; }
+TDalFieldDesc TextField(const char* name) { return {name, ftString, 0, 0, 0, false, false, "varchar"}; }
+TDalFieldDesc IntField(const char* name) { return {name, ftInteger, 0, 0, 0, false, false, "integer"}; }
 
 TDalValue IntOrNull(int value, bool present) { return present ? DalInt(value) : DalNull(); }
 

@@ -47,6 +47,8 @@ struct TDalFieldDesc {
     bool Required = false;
     // An attachment column: its values name the attached files; their contents are not in the result.
     bool Attachment = false;
+    // The column's type as its database names it ("VARCHAR", "integer"); empty when it gives none.
+    std::string TypeName;
 };
 
 // A statement parameter: its name (without ":"), the type the caller asks for, and its value.

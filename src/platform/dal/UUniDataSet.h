@@ -17,6 +17,7 @@ public:
 
     const std::string& FieldName() const { return FDesc.Name; }
     TFieldType DataType() const { return FDesc.DataType; }
+    const std::string& TypeName() const { return FDesc.TypeName; }
     int Size() const { return FDesc.Size; }
     int Precision() const { return FDesc.Precision; }
     int Scale() const { return FDesc.Scale; }

@@ -26,6 +26,7 @@
     X(SQLBindParameter)        \
     X(SQLNumResultCols)        \
     X(SQLDescribeCol)          \
+    X(SQLColAttribute)         \
     X(SQLFetch)                \
     X(SQLGetData)              \
     X(SQLRowCount)             \

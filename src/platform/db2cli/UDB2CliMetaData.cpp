@@ -20,6 +20,7 @@ std::vector<TDalFieldDesc> FieldDescs(std::initializer_list<TOutField> fields) {
         TDalFieldDesc desc;
         desc.Name = f.Name;
         desc.DataType = f.Type;
+        desc.TypeName = f.Type == TFieldType::ftString ? "VARCHAR" : "INTEGER";
         descs.push_back(desc);
     }
     return descs;

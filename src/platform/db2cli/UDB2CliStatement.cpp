@@ -8,6 +8,14 @@ namespace {
 
 constexpr size_t ChunkSize = 32 * 1024;
 
+// The database's name of a result column's type; empty when the driver gives none.
+std::string TypeNameOf(const TDB2CliApi& api, SQLHANDLE stmt, SQLUSMALLINT column) {
+    SQLCHAR name[129] = {};
+    SQLSMALLINT length = 0;
+    SQLRETURN rc = api.SQLColAttribute(stmt, column, SQL_DESC_TYPE_NAME, name, sizeof name, &length, nullptr);
+    return CliSucceeded(rc) ? reinterpret_cast<char*>(name) : "";
+}
+
 }  // namespace
 
 TDB2CliColumn DescribeCliColumn(SQLSMALLINT sqlType, bool unicode) {
@@ -73,6 +81,7 @@ TDB2CliCursor::TDB2CliCursor(std::shared_ptr<TDB2CliLink> link, SQLHANDLE stmt, 
             column.Desc.Scale = digits;
         }
         column.Desc.Required = nullable == SQL_NO_NULLS;
+        column.Desc.TypeName = TypeNameOf(api, stmt, i);
         FFields.push_back(std::move(column.Desc));
         FReads.push_back(column.Read);
     }

@@ -44,9 +44,34 @@ TEST(SqlTool, PrintsCsvWithTypesInReaderTextForms) {
     EXPECT_EQ(r.Status, 0) << r.Err;
     EXPECT_EQ(r.Out,
               "q,F,G,H,I,n\n"
-              "ftString,ftFloat,ftDateTime,ftCurrency,ftBoolean,ftString\n"
+              "varchar,double,datetime,currency,bit,varchar\n"
               "\"a,\"\"x\",0,1981-12-12 00:00:00,0.0000,False,\n"
               "\"abcdefg,\"\"x\",444.555,1974-09-21 00:00:00,3.5000,True,\n");
+}
+
+// A script writes the rows of each SELECT, each with its own heading.
+TEST(SqlTool, ScriptWritesTheRowsOfEachSelect) {
+    TTempDir dir;
+    WriteFileText(dir.File("load.sql"),
+                  "create table T (ID integer, NAME text(10));\n"
+                  "insert into T values (1, 'a');\ninsert into T values (2, 'b');\n");
+    WriteFileText(dir.File("report.sql"), "select NAME from T where ID = 1;\nselect * from T order by ID;\n"
+                                          "select count(*) as n from T;\n");
+    const std::vector<std::string> database{"--provider", "Access", "--database", dir.File("new.mdb")};
+    auto with = [&](std::vector<std::string> args) {
+        args.insert(args.begin(), database.begin(), database.end());
+        return args;
+    };
+    TRun load = Tool(with({"--option", "CreateIfMissing=True", "--file", dir.File("load.sql")}));
+    EXPECT_EQ(load.Status, 0) << load.Err;
+    EXPECT_EQ(load.Out, "Statements run: 3\n");
+    TRun report = Tool(with({"--types", "--file", dir.File("report.sql")}));
+    EXPECT_EQ(report.Status, 0) << report.Err;
+    EXPECT_EQ(report.Out,
+              "NAME\nvarchar\na\n"
+              "ID,NAME\ninteger,varchar\n1,a\n2,b\n"
+              "n\ninteger\n2\n"
+              "Statements run: 3\n");
 }
 
 TEST(SqlTool, BytesAsUpperCaseHexAndMetadataRows) {

@@ -37,6 +37,24 @@ TEST_F(DB2ProviderTest, SqlToolRunsStatementsByAliasAndByHostName) {
     EXPECT_EQ(wrong.Output.find("wrong-secret"), std::string::npos) << wrong.Output;
 }
 
+// Each SELECT of a script writes its rows; --types names the columns' types as DB2 does.
+TEST_F(DB2ProviderTest, SqlToolScriptWritesEachSelectWithDB2TypeNames) {
+    TTempDir dir;
+    WriteFileText(dir.File("load.sql"),
+                  "create table T (ID integer, NAME varchar(10), CODE char(2), PRICE decimal(5,2), AT date);\n"
+                  "insert into T values (1, 'a', 'x', 1.5, '2024-02-29');\n"
+                  "select * from T;\n"
+                  "update T set NAME = 'b';\n"
+                  "select NAME, count(*) as N from T group by NAME;\n");
+    TToolRun run = RunTool("--provider DB2 --database TESTDB --user alice --types --file " + dir.File("load.sql"),
+                           TestPassword);
+    EXPECT_EQ(run.Status, 0) << run.Output;
+    EXPECT_EQ(run.Output,
+              "ID,NAME,CODE,PRICE,AT\nINTEGER,VARCHAR,CHARACTER,DECIMAL,DATE\n1,a,x ,1.50,2024-02-29\n"
+              "NAME,N\nVARCHAR,INTEGER\nb,1\n"
+              "Statements run: 5\n");
+}
+
 TEST_F(DB2ProviderTest, SqlToolCreatesADatabaseOnlyWhenAsked) {
     const std::string db = "--provider DB2 --database NEWDB --user alice ";
     TToolRun typo = RunTool(db + "'create table T (ID integer)'", TestPassword);

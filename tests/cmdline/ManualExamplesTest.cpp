@@ -1,0 +1,144 @@
+// Runs the examples of the manual pages as they are printed: the session files of marrowgate(1)
+// and the command blocks marked "example-commands", against an Access file and an embedded DB2
+// database that hold the tables the examples name.
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <map>
+#include <set>
+
+#include "EmbeddedDatabase.h"
+#include "FakeCrontab.h"
+#include "TestSupport.h"
+#include "cmdline/UBatchOptions.h"
+#include "platform/os/UTextUtil.h"
+
+namespace {
+
+struct TExample {
+    std::string Name;  // the session file's name; empty for commands
+    std::string Text;
+};
+
+// The roff escapes the examples use, as a reader of the page sees them.
+std::string Unescaped(const std::string& line) {
+    return ReplaceAll(ReplaceAll(ReplaceAll(line, "\\-", "-"), "\\e", "\\"), "\\&", "");
+}
+
+// The ".nf" block after each line ".\" <marker> [NAME]".
+std::vector<TExample> Examples(const std::string& manPage, const std::string& marker) {
+    std::vector<TExample> examples;
+    const std::vector<std::string> lines = SplitString(ReadFileText(manPage), '\n');
+    const std::string tag = ".\\\" " + marker;
+    for (size_t i = 0; i < lines.size(); ++i) {
+        if (lines[i].rfind(tag, 0) != 0 || i + 1 >= lines.size() || lines[i + 1] != ".nf") continue;
+        TExample example{Trim(lines[i].substr(tag.size())), ""};
+        for (i += 2; i < lines.size() && lines[i] != ".fi"; ++i) example.Text += Unescaped(lines[i]) + "\n";
+        examples.push_back(example);
+    }
+    return examples;
+}
+
+std::string ManPage(const std::string& name) { return std::string(MG_FIXTURES) + "/../../doc/man/" + name; }
+
+const char* const Password = "secret";
+
+class ManualExamplesTest : public TTempHomeTest {
+  protected:
+    void SetUp() override {
+        TTempHomeTest::SetUp();
+        ::setenv("DB2EMBED_HOME", Home.File("db2").c_str(), 1);
+        ::setenv("MARROWGATE_PASSWORD", Password, 1);
+        CreateEmbeddedDatabase("SAMPLE", "admin", Password);
+        Sql("--provider Access --database shop.mdb --option CreateIfMissing=True",
+            "create table [Customers] ([ID] long, [Name] text(40), [City] text(30));"
+            "insert into [Customers] values (1, 'Ann Lee', 'Lisboa');"
+            "insert into [Customers] values (2, 'Bo Wang', 'Koeln');"
+            "create table [Orders] ([ID] long, [CustomerID] long, [Amount] currency);"
+            "insert into [Orders] values (1, 1, 99.9); insert into [Orders] values (2, 2, 10.25);"
+            "insert into [Orders] values (3, 1, 7.5);"
+            "create table [North] ([Shop] text(20), [Sales] double); insert into [North] values ('Oslo', 1500.5);"
+            "create table [South] ([Shop] text(20), [Sales] double); insert into [South] values ('Napoli', 980);"
+            "create table [East] ([Shop] text(20), [Sales] double); insert into [East] values ('Krakow', 640)");
+        Sql("--provider DB2 --database SAMPLE --user admin",
+            "create table CUSTOMERS (ID integer not null, NAME varchar(40), CITY varchar(30));"
+            "create table SPENDING (CUSTOMER varchar(40), ORDERS integer, TOTAL decimal(19,4));"
+            "create table REGION_SALES (SHOP varchar(20), SALES double); create schema ARCHIVE");
+        for (const TExample& session : Examples(ManPage("marrowgate.1"), "example-session"))
+            Sessions[session.Name] = session.Text;
+    }
+    void TearDown() override {
+        ::unsetenv("DB2EMBED_HOME");
+        ::unsetenv("MARROWGATE_PASSWORD");
+        TTempHomeTest::TearDown();
+    }
+
+    // The commands run by sh in the test's home folder, finding the built programs first.
+    int Run(const std::string& commands, std::string* output = nullptr) {
+        WriteFileText(Home.File("commands.sh"), commands);
+        std::string line = "cd " + ShellQuote(Home.File("")) + " && PATH=" + ShellQuote(MG_BIN_DIR) +
+                           ":\"$PATH\" sh -e commands.sh 2>&1";
+        std::string text;
+        int status = -1;
+        if (FILE* pipe = ::popen(line.c_str(), "r")) {
+            char buffer[4096];
+            while (size_t n = std::fread(buffer, 1, sizeof buffer, pipe)) text.append(buffer, n);
+            int ended = ::pclose(pipe);
+            status = WIFEXITED(ended) ? WEXITSTATUS(ended) : -1;
+        }
+        if (output) *output = text;
+        return status;
+    }
+
+    void Sql(const std::string& database, const std::string& script) {
+        std::string output;
+        EXPECT_EQ(Run("marrowgate-sql " + database + " --file - <<'SQL'\n" + script + "\nSQL\n", &output), 0)
+            << output;
+    }
+
+    std::string DB2(const std::string& select) {
+        std::string output;
+        Run("marrowgate-sql --provider DB2 --database SAMPLE --user admin " + ShellQuote(select), &output);
+        return output;
+    }
+
+    std::map<std::string, std::string> Sessions;  // file name = text
+};
+
+// One session of each kind, each run as written.
+TEST_F(ManualExamplesTest, SessionFilesRun) {
+    std::set<std::string> kinds;
+    for (const auto& [name, text] : Sessions) kinds.insert(name.substr(name.rfind('.')));
+    ASSERT_EQ(kinds, (std::set<std::string>{".ula", ".uld", ".ulq", ".uls"}));
+    for (const auto& [name, text] : Sessions) {
+        WriteFileText(Home.File(name), text);
+        std::string output;
+        EXPECT_EQ(Run("marrowgate session=" + name +
+                          " logfile=run.log access_database=shop.mdb db2_server=SAMPLE db2_username=admin",
+                      &output),
+                  0)
+            << name << ": " << output << ReadFileText(Home.File("run.log"));
+    }
+    EXPECT_EQ(DB2("select count(*) from CUSTOMERS"), "1\n2\n");
+    EXPECT_EQ(DB2("select CUSTOMER, ORDERS from SPENDING order by 1"), "CUSTOMER,ORDERS\nAnn Lee,2\nBo Wang,1\n");
+    EXPECT_EQ(DB2("select count(*) from ARCHIVE.\"Orders\""), "1\n3\n");
+    EXPECT_EQ(DB2("select SHOP from REGION_SALES order by 1"), "SHOP\nKrakow\nNapoli\nOslo\n");
+}
+
+// The command blocks of both manual pages, each as one shell script.
+TEST_F(ManualExamplesTest, CommandsRun) {
+    TFakeCrontab crontab;
+    WriteFileText(Home.File("customers.uld"), Sessions["customers.uld"]);
+    for (const std::string page : {"marrowgate.1", "marrowgate-sql.1"}) {
+        const std::vector<TExample> blocks = Examples(ManPage(page), "example-commands");
+        ASSERT_FALSE(blocks.empty()) << page;
+        for (const TExample& block : blocks) {
+            std::string output;
+            EXPECT_EQ(Run(block.Text, &output), 0) << page << ":\n" << block.Text << output;
+        }
+    }
+    EXPECT_NE(crontab.Text().find("# Marrowgate task: nightly\n30 2 * * * "), std::string::npos) << crontab.Text();
+    EXPECT_EQ(DB2("select count(*) from CUSTOMERS"), "1\n2\n");
+}
+
+}  // namespace
