@@ -1,0 +1,125 @@
+#include "UClpResultPrinter.h"
+
+#include <algorithm>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "UClpConnection.h"
+
+namespace {
+
+std::string CsvField(const std::string& v)
+{
+    if (v.find_first_of(",\"\r\n") == std::string::npos) return v;
+    std::string out = "\"";
+    for (char c : v) {
+        if (c == '"') out += '"';
+        out += c;
+    }
+    return out + "\"";
+}
+
+// Pads to a width counted in characters, so columns stay aligned under non-ASCII text.
+void PadTo(std::string& text, size_t width)
+{
+    size_t characters = 0;
+    for (unsigned char c : text) characters += (c & 0xC0) != 0x80;
+    if (characters < width) text.append(width - characters, ' ');
+}
+
+struct TColumn {
+    std::string Name;
+    size_t Width;
+};
+
+std::vector<TColumn> Columns(SQLHSTMT stmt)
+{
+    SQLSMALLINT count = 0;
+    SQLNumResultCols(stmt, &count);
+    std::vector<TColumn> columns;
+    for (SQLSMALLINT i = 1; i <= count; ++i) {
+        SQLCHAR name[256];
+        SQLSMALLINT nameLength, type, digits, nullable;
+        SQLULEN size;
+        SQLDescribeCol(stmt, i, name, sizeof name, &nameLength, &type, &size, &digits, &nullable);
+        std::string text = reinterpret_cast<char*>(name);
+        columns.push_back({text, std::max<size_t>(text.size(), std::min<SQLULEN>(std::max<SQLULEN>(size, 4), 40))});
+    }
+    return columns;
+}
+
+// One line of the aligned or CSV form.
+class TLine {
+public:
+    explicit TLine(bool csv) : FCsv(csv) {}
+    void Add(const std::optional<std::string>& value, size_t width)
+    {
+        if (FAny) FText += FCsv ? ',' : ' ';
+        FAny = true;
+        if (FCsv) {
+            if (value) FText += CsvField(*value);
+            return;
+        }
+        std::string text = value.value_or("-");
+        PadTo(text, width);
+        FText += text;
+    }
+    // Rows of the aligned form drop the padding of their last column.
+    std::string Text(bool trimmed) const
+    {
+        std::string text = FText;
+        if (trimmed && !FCsv) text.erase(text.find_last_not_of(' ') + 1);
+        return text;
+    }
+
+private:
+    bool FCsv;
+    bool FAny = false;
+    std::string FText;
+};
+
+} // namespace
+
+long TClpResultPrinter::PrintRows(SQLHSTMT stmt, SQLRETURN& end)
+{
+    std::ostream& out = FOutput.Out();
+    std::vector<TColumn> columns = Columns(stmt);
+    if (FHeadings) {
+        TLine names(FCsv);
+        std::string rule;
+        for (const TColumn& column : columns) {
+            names.Add(column.Name, column.Width);
+            rule += (rule.empty() ? "" : " ") + std::string(column.Width, '-');
+        }
+        out << names.Text(false) << "\n";
+        if (!FCsv) out << rule << "\n";
+    }
+    long rows = 0;
+    while ((end = SQLFetch(stmt)) == SQL_SUCCESS) {
+        ++rows;
+        TLine line(FCsv);
+        for (size_t i = 0; i < columns.size(); ++i) {
+            std::optional<std::string> value;
+            if (!ColumnText(stmt, static_cast<SQLUSMALLINT>(i + 1), value)) {
+                end = SQL_ERROR;
+                return rows;
+            }
+            line.Add(value, columns[i].Width);
+        }
+        out << line.Text(true) << "\n";
+    }
+    return rows;
+}
+
+bool TClpResultPrinter::PrintResultSet(SQLHSTMT stmt, size_t line)
+{
+    SQLRETURN end = SQL_NO_DATA;
+    long rows = PrintRows(stmt, end);
+    if (end == SQL_ERROR) {
+        FOutput.Diagnostics(SQL_HANDLE_STMT, stmt, line);
+        return false;
+    }
+    if (!FCsv && FHeadings) FOutput.Out() << "\n  " << rows << " record(s) selected.\n\n";
+    return true;
+}
