@@ -46,14 +46,13 @@ bool TClpConnection::Connect(const std::string& database, const std::string& use
                              bool create)
 {
     Reset();
-    if (create) SQLSetConnectAttr(FDbc, SQL_ATTR_CREATE_DATABASE, reinterpret_cast<SQLPOINTER>(SQL_TRUE), 0);
+    SQLSetConnectAttr(FDbc, SQL_ATTR_CREATE_DATABASE, reinterpret_cast<SQLPOINTER>(create ? SQL_TRUE : SQL_FALSE),
+                      0);
     std::string d = database, u = user, p = password;
     SQLRETURN rc = SQLConnect(FDbc, reinterpret_cast<SQLCHAR*>(d.data()), SQL_NTS, reinterpret_cast<SQLCHAR*>(u.data()),
                               SQL_NTS, reinterpret_cast<SQLCHAR*>(p.data()), SQL_NTS);
-    if (create) SQLSetConnectAttr(FDbc, SQL_ATTR_CREATE_DATABASE, reinterpret_cast<SQLPOINTER>(SQL_FALSE), 0);
     FConnected = rc != SQL_ERROR;
     if (!FConnected) return false;
-    FDatabase = database;
     SetAutoCommit(FAutoCommit);
     return true;
 }
@@ -64,7 +63,6 @@ void TClpConnection::Reset(SQLSMALLINT completion)
     SQLEndTran(SQL_HANDLE_DBC, FDbc, completion);
     SQLDisconnect(FDbc);
     FConnected = false;
-    FDatabase.clear();
 }
 
 void TClpConnection::SetAutoCommit(bool on)

@@ -33,7 +33,6 @@ public:
 
     SQLHDBC Handle() const { return FDbc; }
     bool Connected() const { return FConnected; }
-    const std::string& Database() const { return FDatabase; }
     bool AutoCommit() const { return FAutoCommit; }
     // Connects (or creates the database and connects); false with the diagnostics on the handle.
     bool Connect(const std::string& database, const std::string& user, const std::string& password, bool create);
@@ -48,7 +47,6 @@ private:
     SQLHDBC FDbc = SQL_NULL_HDBC;
     bool FAutoCommit;
     bool FConnected = false;
-    std::string FDatabase;
 };
 
 // The password to log on with as `user`: from the environment, else typed at the terminal when a user

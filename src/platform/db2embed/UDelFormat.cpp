@@ -22,7 +22,8 @@ bool StartsWithNoCase(const std::string& text, const char* prefix, std::string& 
 // The delimiter a modifier names: one character, or its code as 0xJJ.
 char DelimiterOf(const std::string& modifier, const std::string& value)
 {
-    if (value.size() == 1) return value[0];
+    // A quote character may be written doubled: chardel''.
+    if (value.size() == 1 || (value.size() == 2 && value[0] == value[1])) return value[0];
     if (value.size() == 4 && (value.compare(0, 2, "0x") == 0 || value.compare(0, 2, "0X") == 0) &&
         std::isxdigit(static_cast<unsigned char>(value[2])) && std::isxdigit(static_cast<unsigned char>(value[3])))
         return static_cast<char>(std::strtol(value.c_str() + 2, nullptr, 16));
