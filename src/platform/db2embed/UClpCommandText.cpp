@@ -130,14 +130,19 @@ void TClpNameReader::ExpectEnd() const
     if (FTokens[FAt].Type != db2sql::ETok::End) Unexpected("END-OF-STATEMENT");
 }
 
-std::string QuotedIdentifier(const std::string& name)
+std::string Enclosed(const std::string& text, char quote)
 {
-    std::string out = "\"";
-    for (char c : name) {
-        if (c == '"') out += '"';
+    std::string out(1, quote);
+    for (char c : text) {
+        if (c == quote) out += c;
         out += c;
     }
-    return out + "\"";
+    return out + quote;
+}
+
+std::string QuotedIdentifier(const std::string& name)
+{
+    return Enclosed(name, '"');
 }
 
 std::string QuotedTableName(const TClpTableName& name)

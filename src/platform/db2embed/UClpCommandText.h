@@ -62,6 +62,9 @@ std::string UpperCase(std::string text);
 // Without the blanks and line ends around it.
 std::string Trimmed(const std::string& text);
 
+// `text` between two `quote` characters, each one inside doubled.
+std::string Enclosed(const std::string& text, char quote);
+
 // A name as SQL text, in double quotes, so that no name changes what the statement does.
 std::string QuotedIdentifier(const std::string& name);
 std::string QuotedTableName(const TClpTableName& name);

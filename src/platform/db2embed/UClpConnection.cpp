@@ -11,6 +11,21 @@ void TClpStatement::BindText(SQLUSMALLINT number, const std::optional<std::strin
                      value ? const_cast<char*>(value->data()) : nullptr, 0, &indicator);
 }
 
+std::vector<TClpResultColumn> ResultColumns(SQLHSTMT stmt)
+{
+    SQLSMALLINT count = 0;
+    SQLNumResultCols(stmt, &count);
+    std::vector<TClpResultColumn> columns;
+    for (SQLSMALLINT i = 1; i <= count; ++i) {
+        SQLCHAR name[256];
+        SQLSMALLINT nameLength, type, digits, nullable;
+        SQLULEN size;
+        SQLDescribeCol(stmt, i, name, sizeof name, &nameLength, &type, &size, &digits, &nullable);
+        columns.push_back({reinterpret_cast<char*>(name), type, size, digits});
+    }
+    return columns;
+}
+
 bool ColumnText(SQLHSTMT stmt, SQLUSMALLINT column, std::optional<std::string>& value)
 {
     value = std::string();

@@ -3,6 +3,7 @@
 // come from.
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "Db2Embed.h"
 
@@ -20,6 +21,15 @@ public:
 private:
     SQLHSTMT FHandle = SQL_NULL_HSTMT;
 };
+
+struct TClpResultColumn {
+    std::string Name;
+    SQLSMALLINT Type;
+    SQLULEN Size;
+    SQLSMALLINT Digits;
+};
+// The columns of a prepared or executed statement's result.
+std::vector<TClpResultColumn> ResultColumns(SQLHSTMT stmt);
 
 // A column of the current row as text; nullopt for NULL. False when fetching it failed.
 bool ColumnText(SQLHSTMT stmt, SQLUSMALLINT column, std::optional<std::string>& value);

@@ -39,16 +39,10 @@ std::string LoadTime()
 // The result columns of a prepared or executed statement: their names and DEL forms.
 std::vector<TDelColumn> DescribeColumns(SQLHSTMT stmt, std::vector<std::string>* names = nullptr)
 {
-    SQLSMALLINT count = 0;
-    SQLNumResultCols(stmt, &count);
     std::vector<TDelColumn> columns;
-    for (SQLSMALLINT i = 1; i <= count; ++i) {
-        SQLCHAR name[256];
-        SQLSMALLINT nameLength, type, digits, nullable;
-        SQLULEN size;
-        SQLDescribeCol(stmt, i, name, sizeof name, &nameLength, &type, &size, &digits, &nullable);
-        columns.push_back(DelColumn(type, size, digits));
-        if (names) names->push_back(reinterpret_cast<char*>(name));
+    for (const TClpResultColumn& c : ResultColumns(stmt)) {
+        columns.push_back(DelColumn(c.Type, c.Size, c.Digits));
+        if (names) names->push_back(c.Name);
     }
     return columns;
 }

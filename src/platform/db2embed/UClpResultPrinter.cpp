@@ -5,19 +5,14 @@
 #include <string>
 #include <vector>
 
+#include "UClpCommandText.h"
 #include "UClpConnection.h"
 
 namespace {
 
 std::string CsvField(const std::string& v)
 {
-    if (v.find_first_of(",\"\r\n") == std::string::npos) return v;
-    std::string out = "\"";
-    for (char c : v) {
-        if (c == '"') out += '"';
-        out += c;
-    }
-    return out + "\"";
+    return v.find_first_of(",\"\r\n") == std::string::npos ? v : Enclosed(v, '"');
 }
 
 // Pads to a width counted in characters, so columns stay aligned under non-ASCII text.
@@ -35,17 +30,9 @@ struct TColumn {
 
 std::vector<TColumn> Columns(SQLHSTMT stmt)
 {
-    SQLSMALLINT count = 0;
-    SQLNumResultCols(stmt, &count);
     std::vector<TColumn> columns;
-    for (SQLSMALLINT i = 1; i <= count; ++i) {
-        SQLCHAR name[256];
-        SQLSMALLINT nameLength, type, digits, nullable;
-        SQLULEN size;
-        SQLDescribeCol(stmt, i, name, sizeof name, &nameLength, &type, &size, &digits, &nullable);
-        std::string text = reinterpret_cast<char*>(name);
-        columns.push_back({text, std::max<size_t>(text.size(), std::min<SQLULEN>(std::max<SQLULEN>(size, 4), 40))});
-    }
+    for (const TClpResultColumn& c : ResultColumns(stmt))
+        columns.push_back({c.Name, std::max<size_t>(c.Name.size(), std::min<SQLULEN>(std::max<SQLULEN>(c.Size, 4), 40))});
     return columns;
 }
 

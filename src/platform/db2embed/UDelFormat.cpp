@@ -7,6 +7,8 @@
 #include <stdexcept>
 #include <strings.h>
 
+#include "UClpCommandText.h"
+
 namespace {
 
 using EKind = TDelColumn::EKind;
@@ -112,13 +114,7 @@ TDelWriter::TDelWriter(std::ostream& out, const TDelFormat& format, std::vector<
 
 std::string TDelWriter::Delimited(const std::string& text) const
 {
-    if (!FFormat.CharDelimited()) return text;
-    std::string out(1, FFormat.CharDelimiter());
-    for (char c : text) {
-        if (c == FFormat.CharDelimiter()) out += c;
-        out += c;
-    }
-    return out + FFormat.CharDelimiter();
+    return FFormat.CharDelimited() ? Enclosed(text, FFormat.CharDelimiter()) : text;
 }
 
 std::string TDelWriter::Field(const std::string& value, const TDelColumn& column) const
