@@ -29,13 +29,20 @@ protected:
                 const std::string& input = "")
     {
         std::string command = "DB2EMBED_HOME='" + Home.Path() + "' " + environment + " '" + MG_BIN_DIR +
-                              "/db2embed' " + args + " 2>&1";
+                              "/db2embed' " + args;
         if (!input.empty()) {
             WriteFileText(Home.File("script.sql"), input);
             command += " < '" + Home.File("script.sql") + "'";
         } else {
             command += " < /dev/null";
         }
+        return RunShell(command);
+    }
+
+    // Runs a shell command; stderr joins stdout.
+    static TResult RunShell(const std::string& shellCommand)
+    {
+        std::string command = "{ " + shellCommand + "; } 2>&1";
         TResult r{};
         FILE* p = popen(command.c_str(), "r");
         char buf[4096];
