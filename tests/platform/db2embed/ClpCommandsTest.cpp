@@ -1,7 +1,10 @@
 // The db2embed processor's DB2 habits: option flags, CONNECT and its kin, the catalog commands, and
 // EXPORT, IMPORT and LOAD of DEL files.
 #include <pty.h>
+#include <termios.h>
 #include <unistd.h>
+
+#include <algorithm>
 
 #include "ClpTestFixture.h"
 
@@ -11,6 +14,68 @@ bool Contains(const std::string& text, const std::string& part)
 {
     return text.find(part) != std::string::npos;
 }
+
+// db2embed on a terminal of its own, for what only a terminal shows.
+class TTerminalRun {
+public:
+    // `password`: MARROWGATE_PASSWORD, or none at all.
+    TTerminalRun(const std::string& home, const std::vector<std::string>& args, const char* password)
+    {
+        FPid = forkpty(&FTerminal, nullptr, nullptr, nullptr);
+        if (FPid != 0) return;
+        setenv("DB2EMBED_HOME", home.c_str(), 1);
+        if (password) setenv("MARROWGATE_PASSWORD", password, 1);
+        std::string program = std::string(MG_BIN_DIR) + "/db2embed";
+        std::vector<char*> argv{const_cast<char*>("db2embed")};
+        for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
+        argv.push_back(nullptr);
+        execv(program.c_str(), argv.data());
+        _exit(127);
+    }
+    ~TTerminalRun()
+    {
+        if (FTerminal >= 0) close(FTerminal);
+        if (FPid > 0 && !FEnded) waitpid(FPid, nullptr, 0);
+    }
+    pid_t Pid() const { return FPid; }
+    void Type(const std::string& text)
+    {
+        ASSERT_EQ(static_cast<ssize_t>(text.size()), write(FTerminal, text.data(), text.size()));
+    }
+    // Types once the program has turned the echo off (and flushed what was typed before).
+    void TypePassword(const std::string& text)
+    {
+        for (termios mode{}; tcgetattr(FTerminal, &mode) == 0 && (mode.c_lflag & ECHO);) usleep(1000);
+        Type(text);
+    }
+    // What the program wrote, once `text` is among it or the program ended.
+    const std::string& ReadUntil(const std::string& text)
+    {
+        char buffer[4096];
+        for (ssize_t n; !Contains(FOut, text) && (n = read(FTerminal, buffer, sizeof buffer)) > 0;)
+            FOut.append(buffer, n);
+        return FOut;
+    }
+    const std::string& ReadToEnd()
+    {
+        char buffer[4096];
+        for (ssize_t n; (n = read(FTerminal, buffer, sizeof buffer)) > 0;) FOut.append(buffer, n);
+        return FOut;
+    }
+    int Status()
+    {
+        int status = 0;
+        waitpid(FPid, &status, 0);
+        FEnded = true;
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+
+private:
+    pid_t FPid = -1;
+    int FTerminal = -1;
+    bool FEnded = false;
+    std::string FOut;
+};
 
 TEST_F(ClpTest, OptionFlagsCombineAsDb2sProcessorTakesThem)
 {
@@ -261,28 +326,31 @@ TEST_F(ClpTest, ImportAndLoadReadDb2sFormsAndRejectRowsByNumber)
 
 TEST_F(ClpTest, ATerminalGetsThePrompt)
 {
-    int terminal = -1;
-    pid_t pid = forkpty(&terminal, nullptr, nullptr, nullptr);
-    ASSERT_GE(pid, 0);
-    if (pid == 0) {
-        setenv("DB2EMBED_HOME", Home.Path().c_str(), 1);
-        setenv("MARROWGATE_PASSWORD", "pw", 1);
-        std::string program = std::string(MG_BIN_DIR) + "/db2embed";
-        execl(program.c_str(), "db2embed", "-u", "dev", "SHELLDB", static_cast<char*>(nullptr));
-        _exit(127);
-    }
-    std::string typed = "VALUES\n 42;\nQUIT;\n";
-    ASSERT_EQ(static_cast<ssize_t>(typed.size()), write(terminal, typed.data(), typed.size()));
-    std::string out;
-    char buffer[4096];
-    for (ssize_t n; (n = read(terminal, buffer, sizeof buffer)) > 0;) out.append(buffer, n);
-    close(terminal);
-    int status = 0;
-    waitpid(pid, &status, 0);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << out;
+    TTerminalRun terminal(Home.Path(), {"-u", "dev", "SHELLDB"}, "pw");
+    terminal.Type("VALUES\n 42;\nQUIT;\n");
+    std::string out = terminal.ReadToEnd();
+    EXPECT_EQ(0, terminal.Status()) << out;
     EXPECT_TRUE(Contains(out, "db2 => db2 (cont.) => 1")) << out;
     EXPECT_TRUE(Contains(out, "\r\n42\r\n")) << out;
     EXPECT_TRUE(Contains(out, "1 record(s) selected.\r\n\r\ndb2 => ")) << out;
+}
+
+// Other users' ps shows a program's arguments: a password given with USING is overwritten at once.
+TEST_F(ClpTest, APasswordInAnArgumentIsHiddenFromOtherUsers)
+{
+    TTerminalRun terminal(Home.Path(), {"CONNECT TO shelldb USER dev USING pw", "CONNECT TO shelldb USER dev"},
+                          nullptr);
+    // The second CONNECT asks for the password: the program waits while its arguments are read.
+    terminal.ReadUntil("Enter current password for dev: ");
+    std::string arguments = ReadFileText("/proc/" + std::to_string(terminal.Pid()) + "/cmdline");
+    std::replace(arguments.begin(), arguments.end(), '\0', ' ');
+    EXPECT_TRUE(Contains(arguments, "USING **")) << arguments;
+    EXPECT_FALSE(Contains(arguments, "USING pw")) << arguments;
+    terminal.TypePassword("pw\n");
+    std::string out = terminal.ReadToEnd();
+    EXPECT_EQ(0, terminal.Status()) << out;
+    EXPECT_TRUE(Contains(out, "warning: a password on the command line can be seen by other users")) << out;
+    EXPECT_TRUE(Contains(out, " SQL authorization ID   = DEV")) << out;
 }
 
 } // namespace
