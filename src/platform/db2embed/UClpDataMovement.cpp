@@ -162,6 +162,36 @@ void TClpDataMovement::Summary(bool load, const TCounts& counts)
         << "Number of rows committed    = " << counts.Read << "\n\n";
 }
 
+bool TClpDataMovement::DescribeInsert(const std::string& table, std::vector<std::string> targets,
+                                      std::string& insertSql, std::vector<TDelColumn>& columns)
+{
+    for (std::string& target : targets) target = QuotedIdentifier(target);
+    TClpStatement describe(FConnection.Handle());
+    std::string select = "SELECT " + (targets.empty() ? "*" : Joined(targets, ", ")) + " FROM " + table;
+    if (SQLPrepare(describe.Handle(), reinterpret_cast<SQLCHAR*>(select.data()), SQL_NTS) == SQL_ERROR) {
+        FOutput.Diagnostics(SQL_HANDLE_STMT, describe.Handle());
+        return false;
+    }
+    std::vector<std::string> names;
+    columns = DescribeColumns(describe.Handle(), &names);
+    for (std::string& name : names) name = QuotedIdentifier(name);
+    insertSql = "INSERT INTO " + table + " (" + Joined(names, ", ") + ") VALUES (" +
+                Joined(std::vector<std::string>(columns.size(), "?"), ", ") + ")";
+    return true;
+}
+
+bool TClpDataMovement::PrepareInsert(TClpStatement& insert, const std::string& table, bool replace,
+                                     std::string insertSql)
+{
+    std::string clear = "DELETE FROM " + table;
+    if ((replace && SQLExecDirect(insert.Handle(), reinterpret_cast<SQLCHAR*>(clear.data()), SQL_NTS) == SQL_ERROR) ||
+        SQLPrepare(insert.Handle(), reinterpret_cast<SQLCHAR*>(insertSql.data()), SQL_NTS) == SQL_ERROR) {
+        FOutput.Diagnostics(SQL_HANDLE_STMT, insert.Handle());
+        return false;
+    }
+    return true;
+}
+
 bool TClpDataMovement::Import(TClpWords& words, bool load)
 {
     if (load) words.Accept("CLIENT");
@@ -180,41 +210,25 @@ bool TClpDataMovement::Import(TClpWords& words, bool load)
         FOutput.Err() << "SQL2036N  The path for the file or device \"" << fileName << "\" is not valid.\n";
         return false;
     }
-    for (std::string& target : targets) target = QuotedIdentifier(target);
-
-    // The target columns, named and typed as the table has them.
-    TClpStatement describe(FConnection.Handle());
-    std::string select = "SELECT " + (targets.empty() ? "*" : Joined(targets, ", ")) + " FROM " + table;
-    if (SQLPrepare(describe.Handle(), reinterpret_cast<SQLCHAR*>(select.data()), SQL_NTS) == SQL_ERROR) {
-        FOutput.Diagnostics(SQL_HANDLE_STMT, describe.Handle());
-        return false;
-    }
-    std::vector<std::string> columnNames;
-    std::vector<TDelColumn> columns = DescribeColumns(describe.Handle(), &columnNames);
-    for (std::string& name : columnNames) name = QuotedIdentifier(name);
-    std::string sql = "INSERT INTO " + table + " (" + Joined(columnNames, ", ") + ") VALUES (" +
-                      Joined(std::vector<std::string>(columns.size(), "?"), ", ") + ")";
+    std::string insertSql;
+    std::vector<TDelColumn> columns;
+    if (!DescribeInsert(table, targets, insertSql, columns)) return false;
 
     FOutput.Out() << "SQL3109N  The utility is beginning to load data from file \"" << fileName << "\".\n\n";
     if (load)
         FOutput.Out() << "SQL3500W  The utility is beginning the \"LOAD\" phase at time \"" << LoadTime()
                       << "\".\n\n";
+    // One unit of work, whatever the processor's autocommit.
     FConnection.SetAutoCommit(false);
     TClpStatement insert(FConnection.Handle());
-    std::string clear = "DELETE FROM " + table;
-    bool ready = (!replace || SQLExecDirect(insert.Handle(), reinterpret_cast<SQLCHAR*>(clear.data()), SQL_NTS) !=
-                                  SQL_ERROR) &&
-                 SQLPrepare(insert.Handle(), reinterpret_cast<SQLCHAR*>(sql.data()), SQL_NTS) != SQL_ERROR;
+    bool ready = PrepareInsert(insert, table, replace, insertSql);
     TCounts counts;
     if (ready) {
         TDelReader reader(file, format);
         InsertRows(insert, columns, reader, counts);
-    } else {
-        FOutput.Diagnostics(SQL_HANDLE_STMT, insert.Handle());
     }
     SQLEndTran(SQL_HANDLE_DBC, FConnection.Handle(), ready ? SQL_COMMIT : SQL_ROLLBACK);
     FConnection.SetAutoCommit(FConnection.AutoCommit());
-    if (!ready) return false;
-    Summary(load, counts);
-    return counts.Rejected == 0;
+    if (ready) Summary(load, counts);
+    return ready && counts.Rejected == 0;
 }

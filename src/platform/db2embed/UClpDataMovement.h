@@ -24,6 +24,11 @@ private:
         long Rejected = 0;
     };
     TDelFormat ReadFormat(TClpWords& words);
+    // The INSERT of an import and the DEL forms of its columns, named and typed as the table has them.
+    bool DescribeInsert(const std::string& table, std::vector<std::string> targets, std::string& insertSql,
+                        std::vector<TDelColumn>& columns);
+    // Empties the table for REPLACE and prepares the INSERT.
+    bool PrepareInsert(TClpStatement& insert, const std::string& table, bool replace, std::string insertSql);
     void InsertRows(TClpStatement& insert, const std::vector<TDelColumn>& columns, TDelReader& reader, TCounts& counts);
     void Summary(bool load, const TCounts& counts);
 };
