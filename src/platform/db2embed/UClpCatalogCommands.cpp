@@ -41,7 +41,8 @@ bool TClpCatalogCommands::Describe(TClpWords& words, size_t line)
     std::vector<std::string> parameters;
     if (!table.Schema.empty()) parameters.push_back(table.Schema);
     parameters.push_back(table.Name);
-    return Show("SELECT CAST(colname AS VARCHAR(30)) AS \"COLUMN NAME\", CAST(typeschema AS VARCHAR(9)) AS \"DATA TYPE SCHEMA\", "
+    return Show("SELECT CAST(colname AS VARCHAR(30)) AS \"COLUMN NAME\", "
+                "CAST(typeschema AS VARCHAR(9)) AS \"DATA TYPE SCHEMA\", "
                 "CAST(typename AS VARCHAR(18)) AS \"DATA TYPE NAME\", \"LENGTH\" AS \"COLUMN LENGTH\", \"SCALE\", "
                 "CAST(CASE nulls WHEN 'Y' THEN 'Yes' ELSE 'No' END AS VARCHAR(3)) AS \"NULLS\" FROM syscat.columns "
                 "WHERE tabschema = " + schema + " AND tabname = ? ORDER BY colno",
@@ -66,7 +67,8 @@ bool TClpCatalogCommands::ListTables(TClpWords& words, size_t line)
         }
     }
     if (parameters.empty() && !words.AtEnd()) words.Unexpected("END-OF-STATEMENT");
-    return Show("SELECT CAST(tabname AS VARCHAR(30)) AS \"TABLE/VIEW\", CAST(tabschema AS VARCHAR(30)) AS \"SCHEMA\", CAST(\"TYPE\" AS CHAR(1)) AS \"TYPE\", "
-                "CAST(create_time AS VARCHAR(26)) AS \"CREATION TIME\" FROM syscat.tables" + where + " ORDER BY tabschema, tabname",
+    return Show("SELECT CAST(tabname AS VARCHAR(30)) AS \"TABLE/VIEW\", CAST(tabschema AS VARCHAR(30)) AS \"SCHEMA\", "
+                "CAST(\"TYPE\" AS CHAR(1)) AS \"TYPE\", CAST(create_time AS VARCHAR(26)) AS \"CREATION TIME\" "
+                "FROM syscat.tables" + where + " ORDER BY tabschema, tabname",
                 parameters, line, false);
 }

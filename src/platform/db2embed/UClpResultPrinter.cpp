@@ -31,8 +31,10 @@ struct TColumn {
 std::vector<TColumn> Columns(SQLHSTMT stmt)
 {
     std::vector<TColumn> columns;
-    for (const TClpResultColumn& c : ResultColumns(stmt))
-        columns.push_back({c.Name, std::max<size_t>(c.Name.size(), std::min<SQLULEN>(std::max<SQLULEN>(c.Size, 4), 40))});
+    for (const TClpResultColumn& c : ResultColumns(stmt)) {
+        size_t width = std::min<SQLULEN>(std::max<SQLULEN>(c.Size, 4), 40);
+        columns.push_back({c.Name, std::max(c.Name.size(), width)});
+    }
     return columns;
 }
 

@@ -21,6 +21,11 @@ bool StartsWithNoCase(const std::string& text, const char* prefix, std::string& 
     return true;
 }
 
+[[noreturn]] void InvalidModifier(const std::string& modifier)
+{
+    throw std::runtime_error("SQL3192N  In the filetmod a user specified format \"" + modifier + "\" is not valid.");
+}
+
 // The delimiter a modifier names: one character, or its code as 0xJJ.
 char DelimiterOf(const std::string& modifier, const std::string& value)
 {
@@ -29,8 +34,7 @@ char DelimiterOf(const std::string& modifier, const std::string& value)
     if (value.size() == 4 && (value.compare(0, 2, "0x") == 0 || value.compare(0, 2, "0X") == 0) &&
         std::isxdigit(static_cast<unsigned char>(value[2])) && std::isxdigit(static_cast<unsigned char>(value[3])))
         return static_cast<char>(std::strtol(value.c_str() + 2, nullptr, 16));
-    throw std::runtime_error("SQL3192N  In the filetmod a user specified format \"" + modifier +
-                             "\" is not valid.");
+    InvalidModifier(modifier);
 }
 
 std::string Replaced(std::string text, char from, char to)
@@ -104,7 +108,7 @@ void TDelFormat::AddModifier(const std::string& modifier)
     else if (StartsWithNoCase(modifier, "chardel", value)) FCharDelimiter = DelimiterOf(modifier, value);
     else if (strcasecmp(modifier.c_str(), "nochardel") == 0) FCharDelimited = false;
     else if (strcasecmp(modifier.c_str(), "datesiso") == 0) FDatesIso = true;
-    else throw std::runtime_error("SQL3192N  In the filetmod a user specified format \"" + modifier + "\" is not valid.");
+    else InvalidModifier(modifier);
 }
 
 TDelWriter::TDelWriter(std::ostream& out, const TDelFormat& format, std::vector<TDelColumn> columns)

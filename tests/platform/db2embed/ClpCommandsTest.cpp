@@ -117,7 +117,8 @@ TEST_F(ClpTest, OptionFlagsCombineAsDb2sProcessorTakesThem)
 TEST_F(ClpTest, StopOnErrorEndsTheRunAndItsUnitOfWork)
 {
     ASSERT_EQ(0, Run("-u dev SHELLDB 'CREATE TABLE t (n INT)'").Status);
-    WriteFileText(Home.File("s.sql"), "INSERT INTO t VALUES (1);\nINSERT INTO nowhere VALUES (2);\nINSERT INTO t VALUES (3);\n");
+    WriteFileText(Home.File("s.sql"),
+                  "INSERT INTO t VALUES (1);\nINSERT INTO nowhere VALUES (2);\nINSERT INTO t VALUES (3);\n");
     TResult stopped = Run("-u dev +c -s -f '" + Home.File("s.sql") + "' SHELLDB");
     EXPECT_EQ(4, stopped.Status);
     EXPECT_TRUE(Contains(stopped.Out, "Line 2: SQL0204N")) << stopped.Out;
@@ -147,7 +148,8 @@ TEST_F(ClpTest, ConnectResetTerminateAndQuitWorkInScriptsAndArguments)
 {
     WriteFileText(Home.File("s.sql"), "SELECT 1 FROM sysibm.sysdummy1;\nCONNECT TO shelldb USER dev USING pw;\n"
                                       "CREATE TABLE t (n INT);\nCONNECT RESET;\nINSERT INTO t VALUES (1);\n"
-                                      "CONNECT TO shelldb;\nINSERT INTO t VALUES (2);\nQUIT;\nINSERT INTO t VALUES (3);\n");
+                                      "CONNECT TO shelldb;\nINSERT INTO t VALUES (2);\nQUIT;\n"
+                                      "INSERT INTO t VALUES (3);\n");
     TResult script = Run("-u dev -f '" + Home.File("s.sql") + "'");
     EXPECT_EQ(4, script.Status);
     EXPECT_TRUE(Contains(script.Out, "Line 1: SQL1024N  A database connection does not exist.  SQLSTATE=08003"))
@@ -155,7 +157,8 @@ TEST_F(ClpTest, ConnectResetTerminateAndQuitWorkInScriptsAndArguments)
     EXPECT_TRUE(Contains(script.Out, "Line 5: SQL1024N")) << script.Out;
     EXPECT_TRUE(Contains(script.Out, "\n   Database Connection Information\n\n Database server        = DB2/LINUXX8664"))
         << script.Out;
-    EXPECT_TRUE(Contains(script.Out, " SQL authorization ID   = DEV\n Local database alias   = SHELLDB\n")) << script.Out;
+    EXPECT_TRUE(Contains(script.Out, " SQL authorization ID   = DEV\n Local database alias   = SHELLDB\n"))
+        << script.Out;
 
     TResult terminate = Run("-u dev SHELLDB 'INSERT INTO t VALUES (4)' TERMINATE 'INSERT INTO t VALUES (5)'");
     EXPECT_EQ(0, terminate.Status) << terminate.Out;
@@ -315,7 +318,8 @@ TEST_F(ClpTest, ImportAndLoadReadDb2sFormsAndRejectRowsByNumber)
                      "SQL2036N  The path for the file or device \"" + Home.File("none.del") + "\" is not valid."},
                     {"IMPORT FROM " + file + " OF DEL INSERT INTO nowhere", "SQL0204N"},
                     {"IMPORT FROM " + file + " OF DEL UPDATE INTO p", "SQL0104N  An unexpected token \"UPDATE\""},
-                    {"LOAD FROM " + file + " OF DEL INSERT INTO p (k) extra", "SQL0104N  An unexpected token \"extra\""}};
+                    {"LOAD FROM " + file + " OF DEL INSERT INTO p (k) extra",
+                     "SQL0104N  An unexpected token \"extra\""}};
     for (const TCase& c : failures) {
         TResult r = Run("-u dev SHELLDB '" + c.Command + "'");
         EXPECT_EQ(4, r.Status) << c.Command;
