@@ -331,7 +331,8 @@ TEST_F(ClpTest, ImportAndLoadReadDb2sFormsAndRejectRowsByNumber)
 TEST_F(ClpTest, ATerminalGetsThePrompt)
 {
     TTerminalRun terminal(Home.Path(), {"-u", "dev", "SHELLDB"}, "pw");
-    terminal.Type("VALUES\n 42;\nQUIT;\n");
+    // Ctrl-D after QUIT ends a program that would not stop at QUIT.
+    terminal.Type("VALUES\n 42;\nQUIT;\n\x04");
     std::string out = terminal.ReadToEnd();
     EXPECT_EQ(0, terminal.Status()) << out;
     EXPECT_TRUE(Contains(out, "db2 => db2 (cont.) => 1")) << out;
@@ -345,7 +346,8 @@ TEST_F(ClpTest, APasswordInAnArgumentIsHiddenFromOtherUsers)
     TTerminalRun terminal(Home.Path(), {"CONNECT TO shelldb USER dev USING pw", "CONNECT TO shelldb USER dev"},
                           nullptr);
     // The second CONNECT asks for the password: the program waits while its arguments are read.
-    terminal.ReadUntil("Enter current password for dev: ");
+    const std::string prompt = "Enter current password for dev: ";
+    ASSERT_TRUE(Contains(terminal.ReadUntil(prompt), prompt)) << terminal.ReadToEnd();
     std::string arguments = ReadFileText("/proc/" + std::to_string(terminal.Pid()) + "/cmdline");
     std::replace(arguments.begin(), arguments.end(), '\0', ' ');
     EXPECT_TRUE(Contains(arguments, "USING **")) << arguments;
