@@ -188,39 +188,3 @@ std::string ShapeKey(const std::vector<TToken>& tokens)
 }
 
 } // namespace db2sql
-
-void TStatementReader::Append(std::string& sql, size_t& line, int c)
-{
-    if (!FStarted && c != ' ' && c != '\t' && c != '\r' && c != '\n') {
-        FStarted = true;
-        line = FLine;
-    }
-    sql += static_cast<char>(c);
-    if (c == '\n') ++FLine;
-}
-
-bool TStatementReader::Next(std::string& sql, size_t& line)
-{
-    sql.clear();
-    FStarted = false;
-    for (int c; (c = FIn.sbumpc()) != EOF;) {
-        if (c == '\'' || c == '"') {
-            Append(sql, line, c);
-            for (int q; (q = FIn.sbumpc()) != EOF;) {
-                Append(sql, line, q);
-                if (q == c) break;
-            }
-        } else if (c == '-' && FIn.sgetc() == '-') {
-            // A comment ends with its line.
-            for (int q; (q = FIn.sbumpc()) != EOF && q != '\n';) {
-            }
-            Append(sql, line, '\n');
-        } else if (c == ';') {
-            if (FStarted) return true;
-            sql.clear();
-        } else {
-            Append(sql, line, c);
-        }
-    }
-    return FStarted;
-}

@@ -1,7 +1,6 @@
 #pragma once
-// The tokens of one DB2 SQL statement, and the splitting of a script into statements.
+// The tokens of one DB2 SQL statement.
 #include <cstdint>
-#include <istream>
 #include <set>
 #include <string>
 #include <vector>
@@ -44,18 +43,3 @@ std::vector<TLiteral> LiftInsertLiterals(std::vector<TToken>& tokens);
 std::string ShapeKey(const std::vector<TToken>& tokens);
 
 } // namespace db2sql
-
-// Reads a script statement by statement, each ended by ';' outside quotes and comments; blank ones are
-// skipped. Only the current statement is held, so a script of any length runs in flat memory.
-class TStatementReader {
-public:
-    explicit TStatementReader(std::istream& in) : FIn(*in.rdbuf()) {}
-    // The next statement and the line it starts on; false at the end of the script.
-    bool Next(std::string& sql, size_t& line);
-
-private:
-    std::streambuf& FIn;
-    size_t FLine = 1;
-    bool FStarted = false; // the statement has more than blanks
-    void Append(std::string& sql, size_t& line, int c);
-};

@@ -1,52 +1,7 @@
 // The db2embed command line processor, run as a program.
-#include <sys/wait.h>
-
-#include <cstdio>
-#include <cstdlib>
-#include <filesystem>
-
-#include "support/TestSupport.h"
+#include "ClpTestFixture.h"
 
 namespace {
-
-struct TResult {
-    int Status;
-    std::string Out;
-};
-
-class ClpTest : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        TResult create = Run("-u dev create database SHELLDB");
-        ASSERT_EQ(0, create.Status) << create.Out;
-        EXPECT_EQ("DB20000I  The CREATE DATABASE command completed successfully.\n", create.Out);
-    }
-
-    // Runs db2embed with the given environment and arguments (shell words) and stdin file; stderr joins
-    // stdout.
-    TResult Run(const std::string& args, const std::string& environment = "MARROWGATE_PASSWORD=pw",
-                const std::string& input = "")
-    {
-        std::string command = "DB2EMBED_HOME='" + Home.Path() + "' " + environment + " '" + MG_BIN_DIR +
-                              "/db2embed' " + args + " 2>&1";
-        if (!input.empty()) {
-            WriteFileText(Home.File("script.sql"), input);
-            command += " < '" + Home.File("script.sql") + "'";
-        } else {
-            command += " < /dev/null";
-        }
-        TResult r{};
-        FILE* p = popen(command.c_str(), "r");
-        char buf[4096];
-        size_t n;
-        while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) r.Out.append(buf, n);
-        int status = pclose(p);
-        r.Status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-        return r;
-    }
-    TTempDir Home;
-};
 
 TEST_F(ClpTest, RunsArgumentsAndScriptsAndPrintsAlignedOrCsvResults)
 {
@@ -87,7 +42,7 @@ TEST_F(ClpTest, ErrorsShowTheirSqlStateAndFailTheRun)
     EXPECT_NE(std::string::npos, late.Out.find("SQLSTATE=22003")) << late.Out;
     EXPECT_EQ(std::string::npos, late.Out.find("record(s) selected.")) << late.Out;
 
-    EXPECT_EQ(2, Run("").Status);
+    EXPECT_EQ(2, Run("-u").Status);
 }
 
 // MARROWGATE_PASSWORD is the name every program reads; DB2EMBED_PASSWORD is another name for it.
