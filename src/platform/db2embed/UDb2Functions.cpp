@@ -11,42 +11,11 @@
 
 #include "UDb2Catalog.h"
 #include "UDb2Error.h"
+#include "UDb2FunctionSupport.h"
 #include "UDb2Values.h"
 #include "platform/os/UCivilDate.h"
 
 namespace {
-
-std::string ValueText(sqlite3_value* v)
-{
-    auto p = sqlite3_value_text(v);
-    return p ? std::string(reinterpret_cast<const char*>(p), sqlite3_value_bytes(v)) : std::string();
-}
-
-void Fail(sqlite3_context* ctx, const TDb2Error& e)
-{
-    std::string text = EncodeDb2Error(e.SqlState(), e.SqlCode(), e.what());
-    // the message already carries the SQLnnnnN prefix; keep only the text between
-    std::string msg = e.what();
-    auto first = msg.find("  ");
-    auto last = msg.rfind("  SQLSTATE=");
-    if (first != std::string::npos && last != std::string::npos && last > first)
-        msg = msg.substr(first + 2, last - first - 2);
-    text = EncodeDb2Error(e.SqlState(), e.SqlCode(), msg);
-    sqlite3_result_error(ctx, text.c_str(), -1);
-}
-
-// Runs a function body, turning a TDb2Error into an SQLite function error.
-template <class F>
-void Guard(sqlite3_context* ctx, F body)
-{
-    try {
-        body();
-    } catch (const TDb2Error& e) {
-        Fail(ctx, e);
-    } catch (const std::exception& e) {
-        sqlite3_result_error(ctx, e.what(), -1);
-    }
-}
 
 [[noreturn]] void Incompatible(const char* column)
 {
@@ -447,15 +416,6 @@ void FnLike(sqlite3_context* ctx, int argc, sqlite3_value** argv)
     std::string s = ValueText(argv[0]), p = ValueText(argv[1]);
     char escape = argc > 2 && sqlite3_value_bytes(argv[2]) > 0 ? ValueText(argv[2])[0] : '\0';
     sqlite3_result_int(ctx, LikeMatch(s.c_str(), p.c_str(), escape ? escape : '\x01'));
-}
-
-void FnRight(sqlite3_context* ctx, int, sqlite3_value** argv)
-{
-    if (sqlite3_value_type(argv[0]) == SQLITE_NULL) return sqlite3_result_null(ctx);
-    std::string s = ValueText(argv[0]);
-    int64_t n = std::max<int64_t>(0, sqlite3_value_int64(argv[1]));
-    std::string r = static_cast<size_t>(n) >= s.size() ? s : s.substr(s.size() - n);
-    sqlite3_result_text(ctx, r.c_str(), static_cast<int>(r.size()), SQLITE_TRANSIENT);
 }
 
 void FnLocate(sqlite3_context* ctx, int argc, sqlite3_value** argv)
@@ -1048,7 +1008,7 @@ int CollateDecimal(void*, int aSize, const void* a, int bSize, const void* b)
 
 void FnRaise(sqlite3_context* ctx, int, sqlite3_value** argv)
 {
-    Fail(ctx, TDb2Error(ValueText(argv[0]), sqlite3_value_int(argv[1]), ValueText(argv[2])));
+    FailFunction(ctx, TDb2Error(ValueText(argv[0]), sqlite3_value_int(argv[1]), ValueText(argv[2])));
 }
 
 // Records a view's columns in the catalog, typed as the engine describes the view's result.
@@ -1210,6 +1170,31 @@ sqlite3_stmt* TCallStatements::Get(sqlite3* db, const std::string& sql)
     return s;
 }
 
+std::string ValueText(sqlite3_value* v)
+{
+    auto p = sqlite3_value_text(v);
+    return p ? std::string(reinterpret_cast<const char*>(p), sqlite3_value_bytes(v)) : std::string();
+}
+
+std::string ValueBytes(sqlite3_value* v)
+{
+    if (sqlite3_value_type(v) != SQLITE_BLOB) return ValueText(v);
+    auto p = static_cast<const char*>(sqlite3_value_blob(v));
+    return p ? std::string(p, sqlite3_value_bytes(v)) : std::string();
+}
+
+void FailFunction(sqlite3_context* ctx, const TDb2Error& e)
+{
+    // The message already carries the SQLnnnnN prefix and the SQLSTATE: only the text between goes on.
+    std::string msg = e.what();
+    auto first = msg.find("  ");
+    auto last = msg.rfind("  SQLSTATE=");
+    if (first != std::string::npos && last != std::string::npos && last > first)
+        msg = msg.substr(first + 2, last - first - 2);
+    std::string text = EncodeDb2Error(e.SqlState(), e.SqlCode(), msg);
+    sqlite3_result_error(ctx, text.c_str(), -1);
+}
+
 void RegisterDb2Functions(sqlite3* db, TDb2Session* session)
 {
     struct TFn {
@@ -1224,7 +1209,7 @@ void RegisterDb2Functions(sqlite3* db, TDb2Session* session)
         {"db2_register", 1, FnRegister, false},    {"db2_now", 1, FnNow, false},
         {"db2_char", 1, FnChar, true},             {"db2_char", 2, FnChar, true},
         {"db2_length", 1, FnLength, true},         {"db2_like", 2, FnLike, true},
-        {"db2_like", 3, FnLike, true},             {"db2_right", 2, FnRight, true},
+        {"db2_like", 3, FnLike, true},
         {"db2_locate", 2, FnLocate, true},         {"db2_locate", 3, FnLocate, true},
         {"db2_truncate", 1, FnTruncate, true},     {"db2_truncate", 2, FnTruncate, true},
         {"db2_repeat", 2, FnRepeat, true},         {"db2_space", 1, FnSpace, true},
@@ -1252,4 +1237,5 @@ void RegisterDb2Functions(sqlite3* db, TDb2Session* session)
     sqlite3_create_window_function(db, "avg", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, SumStep,
                                    SumFinal<AvgValue>, AvgValue, SumInverse, nullptr);
     sqlite3_create_collation(db, "DB2DECIMAL", SQLITE_UTF8, nullptr, CollateDecimal);
+    RegisterDb2StringFunctions(db);
 }

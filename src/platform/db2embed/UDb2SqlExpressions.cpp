@@ -369,8 +369,12 @@ TExpr TDb2SqlParser::ColumnRef(const std::string& first)
     else ref = SqlIdent(parts[parts.size() - 2]) + "." + SqlIdent(parts.back());
     TExpr e = Leaf(ref, TExpr::ELeaf::Column, IsInt32Ref(ref));
     e.Decimal = IsDecimalRef(ref);
-    if (e.Decimal) e.Type = FDecimalRefs.at(ref);
-    else if (auto kind = FIntegerColumns.Find(ref)) e.Type.Kind = *kind;
+    if (auto type = FColumnTypes.Find(ref)) {
+        e.Type = *type;
+        e.Typed = true;
+    } else if (e.Decimal) {
+        e.Type = FDecimalRefs.at(ref);
+    }
     return e;
 }
 
@@ -425,12 +429,29 @@ TExpr TDb2SqlParser::FunctionCall(const std::string& name)
     if (!IsOp(")")) {
         e.Distinct = AcceptKw("DISTINCT");
         if (!e.Distinct) AcceptKw("ALL");
-        do e.Args.push_back(ParseExpr()); while (AcceptOp(","));
+        do {
+            if (AcceptStringUnits(e)) break;
+            e.Args.push_back(ParseExpr());
+            if (name == "SUBSTRING" && e.Args.size() == 1 && AcceptKw("FROM")) {
+                e.Args.push_back(ParseExpr());
+                if (AcceptKw("FOR")) e.Args.push_back(ParseExpr());
+            }
+            if (AcceptKw("USING") && !AcceptStringUnits(e)) Fail("CODEUNITS32");
+        } while (AcceptOp(","));
     }
     ExpectOp(")");
     if ((name == "ROW_NUMBER" || name == "RANK" || name == "DENSE_RANK") && e.Args.empty() && !IsKw("OVER"))
         Fail("OVER");
     return e;
+}
+
+// OCTETS, CODEUNITS16 or CODEUNITS32 as a function's last argument.
+bool TDb2SqlParser::AcceptStringUnits(TExpr& fn)
+{
+    bool units = IsKw("OCTETS") || IsKw("CODEUNITS16") || IsKw("CODEUNITS32");
+    if (!units || !IsOp(")", 1)) return false;
+    fn.Units = FTokens[FPos++].Text;
+    return true;
 }
 
 // --- types ------------------------------------------------------------------------------------

@@ -94,11 +94,11 @@ private:
     // The select list comes before FROM: its INTEGER and DECIMAL columns are known from a look at the tables
     // ahead.
     void NoteColumnsAhead();
-    TIntegerColumns FIntegerColumns;
+    TColumnTypes FColumnTypes;
     void NoteDecimalColumns(const TTableInfo& table, const std::string& alias)
     {
         NoteInt32Columns(table, alias);
-        FIntegerColumns.Note(table, alias);
+        FColumnTypes.Note(table, alias);
         for (const auto& c : table.Columns) {
             if (c.Type.Kind != EDb2Kind::Decimal) {
                 FOtherColumns.insert(SqlIdent(c.Name));
@@ -279,6 +279,7 @@ private:
     TExpr NumberLiteral(const std::string& text);
     TExpr CaseExpr();
     TExpr FunctionCall(const std::string& name);
+    bool AcceptStringUnits(TExpr& fn);
     TExpr ColumnRef(const std::string& first);
     std::string SpecialRegister(const std::string& reg);
     std::unique_ptr<TFullSelect> ParenthesizedQuery();

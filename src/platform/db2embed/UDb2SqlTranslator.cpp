@@ -157,6 +157,48 @@ void CollectTables(const TJoinedTable& joined, std::vector<const TTableRef*>& ou
     for (const auto& join : joined.Joins) add(join.Table);
 }
 
+// The text of a string constant's SQL.
+std::string Unquoted(const std::string& sql)
+{
+    std::string out;
+    for (size_t i = 1; i + 1 < sql.size(); ++i) {
+        out += sql[i];
+        if (sql[i] == '\'') ++i;
+    }
+    return out;
+}
+
+bool IsCharacterString(const std::optional<TDb2Type>& type)
+{
+    return type && (type->Kind == EDb2Kind::Char || type->Kind == EDb2Kind::VarChar ||
+                    type->Kind == EDb2Kind::Graphic || type->Kind == EDb2Kind::VarGraphic);
+}
+
+// DB2 compares strings as if the shorter were padded with blanks: when one side is a string and the other a
+// string too or of a type not known here.
+bool PaddedComparison(const std::optional<TDb2Type>& a, const std::optional<TDb2Type>& b)
+{
+    return (IsCharacterString(a) && (!b || IsCharacterString(b))) || (IsCharacterString(b) && !a);
+}
+
+// A string as the stored text of a date, time or timestamp. A timestamp keeps the fraction digits of the
+// type and those beyond it that are not zero, so that text order is time order.
+std::string DateTimeText(const std::string& text, const TDb2Type& type)
+{
+    if (type.Kind == EDb2Kind::Date) return NormalizeDate(text);
+    if (type.Kind == EDb2Kind::Time) return NormalizeTime(text);
+    std::string ts = NormalizeTimestamp(text, 12);
+    size_t lastDigit = ts.find_last_not_of('0');
+    size_t digits = std::max<size_t>(type.Length, lastDigit > 19 ? lastDigit - 19 : 0);
+    return digits == 0 ? ts.substr(0, 19) : ts.substr(0, 20 + digits);
+}
+
+// The length attribute of a string argument, -1 where it is not known here.
+int64_t LengthAttribute(const std::optional<TDb2Type>& type)
+{
+    return type && type->IsString() ? type->Length : -1;
+}
+
 } // namespace
 
 std::string TDb2SqlTranslator::Sql(const TExpr& e) const
@@ -365,8 +407,8 @@ std::string TDb2SqlTranslator::Predicate(const TExpr& e) const
     const TExpr& first = e.Args[0];
     std::string left = Sql(first);
     // What the left side is while it is still the first operand alone.
-    bool leftIsString = first.Leaf == TExpr::ELeaf::String, leftExact = IsExact(first),
-         leftDecimal = first.Decimal;
+    auto leftType = StaticType(first);
+    bool leftExact = IsExact(first), leftDecimal = first.Decimal;
     for (const auto& step : e.Steps) {
         const std::string& op = step.Op;
         std::string neg = step.Negate ? " NOT" : "";
@@ -375,16 +417,18 @@ std::string TDb2SqlTranslator::Predicate(const TExpr& e) const
         } else if (op == "IS TRUE" || op == "IS FALSE") {
             left = (step.Negate ? "NOT " : "") + ("coalesce(" + left + (op == "IS TRUE" ? ", 0) <> 0" : ", 1) = 0"));
         } else if (op == "BETWEEN") {
-            std::string low = Sql(step.Args[0]), high = Sql(step.Args[1]);
+            std::string low = Compared(step.Args[0], leftType), high = Compared(step.Args[1], leftType);
             if (leftExact || IsExact(step.Args[0]) || IsExact(step.Args[1]))
                 left = (step.Negate ? "NOT (" : "(") + DecimalComparison(left, ">=", low) + " AND " +
                        DecimalComparison(left, "<=", high) + ")";
-            else left += neg + " BETWEEN " + low + " AND " + high;
+            else left += std::string(IsCharacterString(leftType) ? " COLLATE RTRIM" : "") + neg + " BETWEEN " + low +
+                         " AND " + high;
         } else if (op == "IN") {
             if (step.Subquery) left += neg + " IN (" + Sql(*step.Subquery) + ")";
             else if (leftExact)
                 left = "CAST(" + left + " AS TEXT) COLLATE DB2DECIMAL" + neg + " IN (" + Joined(step.Args, ", ") + ")";
-            else left += neg + " IN (" + Joined(step.Args, ", ") + ")";
+            else left += std::string(IsCharacterString(leftType) ? " COLLATE RTRIM" : "") + neg + " IN (" +
+                         InList(step.Args, leftType) + ")";
         } else if (op == "LIKE") {
             // DB2's LIKE is case-sensitive.
             left = (step.Negate ? "NOT " : "") + std::string("db2_like(") + left + ", " + Sql(step.Args[0]) +
@@ -401,24 +445,51 @@ std::string TDb2SqlTranslator::Predicate(const TExpr& e) const
                 std::string with = "(WITH " + step.Sql + "(\"c\") AS (" + subquery + ") SELECT 1 FROM " + step.Sql;
                 left = all ? "NOT EXISTS " + with + " WHERE (" + test + ") IS NOT 1)" : "EXISTS " + with + " WHERE " + test + ")";
             }
-            leftIsString = false;
         } else {
             const TExpr& rightExpr = step.Args[0];
-            std::string right = Sql(rightExpr);
-            if (leftIsString && rightExpr.Leaf == TExpr::ELeaf::String) {
-                // Two constants compare as DB2 compares strings: the shorter padded with blanks.
-                left = left + " COLLATE RTRIM " + op + " " + right;
-            } else if (leftExact || IsExact(rightExpr)) {
+            auto rightType = StaticType(rightExpr);
+            std::string right = Compared(rightExpr, leftType);
+            if (&step == &e.Steps[0] && first.Leaf == TExpr::ELeaf::String) left = Compared(first, rightType);
+            if (leftExact || IsExact(rightExpr)) {
                 left = DecimalComparison(left, op, right);
+            } else if (PaddedComparison(leftType, rightType)) {
+                left = left + " COLLATE RTRIM " + op + " " + right;
             } else {
                 if (rightExpr.Decimal && !leftDecimal) right += " COLLATE DB2DECIMAL";
                 left = left + " " + op + " " + right;
             }
-            leftIsString = false;
         }
+        leftType.reset();
         leftExact = leftDecimal = false;
     }
     return left;
+}
+
+std::string TDb2SqlTranslator::Compared(const TExpr& operand, const std::optional<TDb2Type>& other) const
+{
+    if (operand.Leaf != TExpr::ELeaf::String || !other || !other->IsDateTime()) return Sql(operand);
+    return SqlQuote(DateTimeText(Unquoted(operand.Sql), *other));
+}
+
+std::string TDb2SqlTranslator::InList(const std::vector<TExpr>& list, const std::optional<TDb2Type>& left) const
+{
+    std::string out;
+    for (const auto& item : list) out += (out.empty() ? "" : ", ") + Compared(item, left);
+    return out;
+}
+
+std::optional<TDb2Type> TDb2SqlTranslator::StaticType(const TExpr& e) const
+{
+    switch (e.Kind) {
+    case EExpr::Leaf:
+        if (e.Leaf == TExpr::ELeaf::String) return MakeType(EDb2Kind::VarChar, static_cast<int64_t>(Unquoted(e.Sql).size()));
+        if (e.Typed) return e.Type;
+        return ExactType(e);
+    case EExpr::List: return e.Args.size() == 1 ? StaticType(e.Args[0]) : std::nullopt;
+    case EExpr::Cast: return e.Type;
+    case EExpr::Function: return !e.Window ? Conversion(e) : std::nullopt;
+    default: return ExactType(e);
+    }
 }
 
 std::string TDb2SqlTranslator::Case(const TExpr& e) const
@@ -572,17 +643,10 @@ std::string TDb2SqlTranslator::BuiltinFunction(const TExpr& e, const std::vector
         need(2, 2);
         return "(" + args[0] + " % " + args[1] + ")";
     }
-    if (name == "SUBSTR" || name == "SUBSTRING") {
+    if (auto call = StringFunction(e, args)) return *call;
+    if (name == "SUBSTRING") {
         need(2, 3);
         return "substr(" + joined() + ")";
-    }
-    if (name == "LEFT") {
-        need(2, 2);
-        return "substr(" + args[0] + ", 1, " + args[1] + ")";
-    }
-    if (name == "RIGHT") {
-        need(2, 2);
-        return "db2_right(" + joined() + ")";
     }
     if (name == "POSSTR") {
         need(2, 2);
@@ -592,8 +656,6 @@ std::string TDb2SqlTranslator::BuiltinFunction(const TExpr& e, const std::vector
         need(2, 3);
         return "db2_locate(" + joined() + ")";
     }
-    if (name == "UCASE" || name == "UPPER") return "upper(" + joined() + ")";
-    if (name == "LCASE" || name == "LOWER") return "lower(" + joined() + ")";
     if (name == "STRIP") return "trim(" + joined() + ")";
     if (name == "CEILING" || name == "CEIL") return "ceil(" + joined() + ")";
     if (name == "RAND") return "(abs(random()) / 9223372036854775807.0)";
@@ -625,6 +687,35 @@ std::string TDb2SqlTranslator::BuiltinFunction(const TExpr& e, const std::vector
     if (name == "REPEAT" || name == "SPACE" || name == "LPAD" || name == "RPAD")
         return "db2_" + name + "(" + joined() + ")";
     NoRoutine(name);
+}
+
+std::optional<std::string> TDb2SqlTranslator::StringFunction(const TExpr& e, const std::vector<std::string>& args) const
+{
+    const std::string& name = e.Name;
+    auto need = [&](size_t minArgs, size_t maxArgs) { NeedArgs(e, minArgs, maxArgs); };
+    std::string list;
+    for (const auto& arg : args) list += (list.empty() ? "" : ", ") + arg;
+    if (!e.Units.empty()) {
+        std::string units = ", " + SqlQuote(e.Units);
+        if (name == "LENGTH" || name == "CHARACTER_LENGTH" || name == "CHAR_LENGTH")
+            return need(1, 1), "db2_length(" + list + units + ")";
+        if (name == "SUBSTRING") return need(2, 3), "db2_substring(" + list + units + ")";
+        if (name == "LOCATE") return need(2, 3), "db2_locate(" + list + (args.size() == 2 ? ", 1" : "") + units + ")";
+        NoRoutine(name);
+    }
+    if (name == "SUBSTR") {
+        need(2, 3);
+        return "db2_substr(" + list + ", " + std::to_string(LengthAttribute(StaticType(e.Args[0]))) + ")";
+    }
+    if (name == "LEFT" || name == "RIGHT") return need(2, 2), (name == "LEFT" ? "db2_left(" : "db2_right(") + list + ")";
+    if (name == "UCASE" || name == "UPPER") return need(1, 1), "db2_upper(" + list + ")";
+    if (name == "LCASE" || name == "LOWER") return need(1, 1), "db2_lower(" + list + ")";
+    if (name == "TRANSLATE") {
+        need(1, 4);
+        if (args.size() == 2) NoRoutine(name);
+        return args.size() == 1 ? "db2_upper(" + list + ")" : "db2_translate(" + list + ")";
+    }
+    return std::nullopt;
 }
 
 // --- queries ---------------------------------------------------------------------------------

@@ -48,6 +48,8 @@ public:
     // The type a result column describes as where the value alone does not tell: a CAST, a conversion
     // function or exact decimal arithmetic.
     std::optional<TDb2Type> DescribedType(const TExpr& e) const;
+    // The type DB2 gives an expression, where the engine knows it before running the statement.
+    std::optional<TDb2Type> StaticType(const TExpr& e) const;
 
 private:
     TDb2Catalog& FCatalog;
@@ -76,6 +78,10 @@ private:
     std::string Product(const TExpr& e, bool decimal) const;
     std::string Negate(const TExpr& e) const;
     std::string Predicate(const TExpr& e) const;
+    // An operand of a comparison with a value of type `other`: a string constant compared with a date, time or
+    // timestamp becomes that value's stored text.
+    std::string Compared(const TExpr& operand, const std::optional<TDb2Type>& other) const;
+    std::string InList(const std::vector<TExpr>& list, const std::optional<TDb2Type>& left) const;
     std::string Case(const TExpr& e) const;
     std::string Function(const TExpr& e) const;
     // Nesting depth of an expression's tree.
@@ -87,6 +93,8 @@ private:
     std::string Call(const TExpr& e, const std::vector<std::string>& args) const;
     std::optional<TDb2Type> Conversion(const TExpr& e) const;
     std::string BuiltinFunction(const TExpr& e, const std::vector<std::string>& args) const;
+    // String functions whose results depend on the argument's length attribute or on string units.
+    std::optional<std::string> StringFunction(const TExpr& e, const std::vector<std::string>& args) const;
     std::string ScalarSubquery(const TFullSelect& query) const;
     std::string Term(const TSelectTerm& term) const;
     // The terms with their operators, INTERSECT binding tighter than UNION and EXCEPT.

@@ -50,16 +50,18 @@ struct TExpr {
     enum class ELeaf { Other, Number, LongNumber, String, Column } Leaf = ELeaf::Other;
     bool Int32 = false;   // a leaf known to be SMALLINT or INTEGER
     bool Decimal = false; // a column of a DECIMAL type
+    bool Typed = false;   // a column whose Type is known
     std::string Duration; // a labeled duration's unit (DAYS, ...) after an operand
     std::vector<TExpr> Args;
     std::vector<TStep> Steps;
     // Functions: the name as written (folded), DISTINCT, COUNT(*), the SQLite function of TRIM's
     // LEADING/TRAILING/BOTH form, the window after OVER.
     std::string Name, Trim;
+    std::string Units; // the string units after a function's arguments: OCTETS, CODEUNITS16 or CODEUNITS32
     std::unique_ptr<TWindow> Window;
     bool Distinct = false, Star = false;
     bool HasOperand = false, HasElse = false; // CASE
-    TDb2Type Type;                            // CAST, and a DECIMAL column's type
+    TDb2Type Type;                            // CAST, and a column's type
     std::unique_ptr<TFullSelect> Query;       // Subquery, Exists
 };
 

@@ -28,26 +28,34 @@ std::string DecimalComparison(const std::string& left, const std::string& op, co
     return "CAST(" + left + " AS TEXT) " + op + " CAST(" + right + " AS TEXT) COLLATE DB2DECIMAL";
 }
 
-void TIntegerColumns::Note(const TTableInfo& table, const std::string& alias)
+void TColumnTypes::Note(const TTableInfo& table, const std::string& alias)
 {
     for (const auto& c : table.Columns) {
-        Add(SqlIdent(alias) + "." + SqlIdent(c.Name), c.Type.Kind);
-        Add(SqlIdent(c.Name), c.Type.Kind);
+        Add(SqlIdent(alias) + "." + SqlIdent(c.Name), c.Type);
+        Add(SqlIdent(c.Name), c.Type);
     }
 }
 
-void TIntegerColumns::Add(const std::string& ref, EDb2Kind kind)
+void TColumnTypes::Add(const std::string& ref, const TDb2Type& type)
 {
-    auto [it, added] = FKinds.emplace(ref, kind);
-    if (!added && it->second != kind) FMixed.insert(ref);
+    auto [it, added] = FTypes.emplace(ref, type);
+    const TDb2Type& known = it->second;
+    if (!added && (known.Kind != type.Kind || known.Length != type.Length || known.Scale != type.Scale))
+        FMixed.insert(ref);
 }
 
-std::optional<EDb2Kind> TIntegerColumns::Find(const std::string& ref) const
+std::optional<TDb2Type> TColumnTypes::Find(const std::string& ref) const
 {
-    auto it = FKinds.find(ref);
-    if (it == FKinds.end() || FMixed.count(ref)) return std::nullopt;
-    bool integer = it->second == EDb2Kind::SmallInt || it->second == EDb2Kind::Integer || it->second == EDb2Kind::BigInt;
-    return integer ? std::optional<EDb2Kind>(it->second) : std::nullopt;
+    auto it = FTypes.find(ref);
+    if (it == FTypes.end() || FMixed.count(ref)) return std::nullopt;
+    return it->second;
+}
+
+std::optional<EDb2Kind> TColumnTypes::FindInteger(const std::string& ref) const
+{
+    auto type = Find(ref);
+    bool integer = type && (IsInt32Kind(type->Kind) || type->Kind == EDb2Kind::BigInt);
+    return integer ? std::optional<EDb2Kind>(type->Kind) : std::nullopt;
 }
 
 std::string KindArgs(const TDb2Type& type)

@@ -20,16 +20,18 @@ bool IsInt32Kind(EDb2Kind kind);
 std::string Int32Arg(bool int32);
 // Long exact results are text, which SQLite never finds equal to a number: both sides compare as decimal text.
 std::string DecimalComparison(const std::string& left, const std::string& op, const std::string& right);
-// The SMALLINT, INTEGER and BIGINT columns a statement can name, by their references as emitted: each kind
-// takes part in decimal arithmetic with a precision of its own. A name that tables give different types has none.
-class TIntegerColumns {
+// The types of the columns a statement can name, by their references as emitted. A name that tables give
+// different types has none.
+class TColumnTypes {
 public:
     void Note(const TTableInfo& table, const std::string& alias);
-    std::optional<EDb2Kind> Find(const std::string& ref) const;
+    std::optional<TDb2Type> Find(const std::string& ref) const;
+    // SMALLINT, INTEGER and BIGINT columns: each kind takes part in decimal arithmetic with a precision of its own.
+    std::optional<EDb2Kind> FindInteger(const std::string& ref) const;
 
 private:
-    void Add(const std::string& ref, EDb2Kind kind);
-    std::map<std::string, EDb2Kind> FKinds;
+    void Add(const std::string& ref, const TDb2Type& type);
+    std::map<std::string, TDb2Type> FTypes;
     std::set<std::string> FMixed;
 };
 

@@ -2,6 +2,8 @@
 // fresh database. A block starts with a directive line:
 //   statement ok | statement error SQLSTATE | statement nodata   then the SQL
 //   query                                                        then the SQL, "----", expected rows
+//   describe                                                     then the SQL, "----", the result columns'
+//                                                                types as SQLDescribeCol gives them
 // Expected rows render columns joined by '|' and NULL as "NULL". Lines starting with '#' are comments.
 #include <cstdlib>
 #include <filesystem>
@@ -55,6 +57,46 @@ std::vector<TBlock> ParseScript(const std::string& path)
     return blocks;
 }
 
+std::string TypeName(SQLSMALLINT type)
+{
+    switch (type) {
+    case SQL_SMALLINT: return "SMALLINT";
+    case SQL_INTEGER: return "INTEGER";
+    case SQL_BIGINT: return "BIGINT";
+    case SQL_DECIMAL: return "DECIMAL";
+    case SQL_DOUBLE: return "DOUBLE";
+    case SQL_REAL: return "REAL";
+    case SQL_CHAR: return "CHAR";
+    case SQL_VARCHAR: return "VARCHAR";
+    case SQL_TYPE_DATE: return "DATE";
+    case SQL_TYPE_TIME: return "TIME";
+    case SQL_TYPE_TIMESTAMP: return "TIMESTAMP";
+    default: return std::to_string(type);
+    }
+}
+
+// "TYPE(size,digits)" of each result column, joined by '|': DECIMAL(7,2), VARCHAR(10,0), INTEGER(10,0), ...
+std::string DescribedColumns(TDb2Client& db, const std::string& sql)
+{
+    const TDb2Api& api = db.Api();
+    SQLHSTMT st = db.NewStmt();
+    std::string out;
+    if (api.SQLExecDirect(st, reinterpret_cast<SQLCHAR*>(const_cast<char*>(sql.c_str())), SQL_NTS) != SQL_SUCCESS) {
+        out = "error " + db.Diag(SQL_HANDLE_STMT, st).State;
+    } else {
+        SQLSMALLINT columns = 0;
+        api.SQLNumResultCols(st, &columns);
+        for (SQLUSMALLINT i = 1; i <= columns; ++i) {
+            SQLSMALLINT type = 0, digits = 0;
+            SQLULEN size = 0;
+            api.SQLDescribeCol(st, i, nullptr, 0, nullptr, &type, &size, &digits, nullptr);
+            out += (i > 1 ? "|" : "") + TypeName(type) + "(" + std::to_string(size) + "," + std::to_string(digits) + ")";
+        }
+    }
+    api.SQLFreeHandle(SQL_HANDLE_STMT, st);
+    return out;
+}
+
 class SqlLogicTest : public ::testing::TestWithParam<std::string> {};
 
 TEST_P(SqlLogicTest, Script)
@@ -75,6 +117,8 @@ TEST_P(SqlLogicTest, Script)
             EXPECT_EQ(b.Directive.substr(16), db.LastDiag().State) << db.LastDiag().Message;
         } else if (b.Directive == "query") {
             EXPECT_EQ(b.Expected, db.Rows(b.Sql));
+        } else if (b.Directive == "describe") {
+            EXPECT_EQ(b.Expected, std::vector<std::string>{DescribedColumns(db, b.Sql)});
         } else {
             ADD_FAILURE() << "unknown directive " << b.Directive;
         }
