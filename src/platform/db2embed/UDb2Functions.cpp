@@ -1,5 +1,6 @@
 #include "UDb2Functions.h"
 
+#include <algorithm>
 #include <cctype>
 #include <chrono>
 #include <cmath>
@@ -511,6 +512,7 @@ void FnDatePart(sqlite3_context* ctx, int, sqlite3_value** argv)
         else if (part == "MICROSECOND") result = std::atoll((p.Fraction + "000000").substr(0, 6).c_str());
         else if (part == "DAYS") result = days - DaysFromCivil(1, 1, 1) + 1;
         else if (part == "DAYOFWEEK") result = dow + 1;
+        else if (part == "DAYOFWEEK_ISO") result = dow == 0 ? 7 : dow;
         else if (part == "DAYOFYEAR") result = days - DaysFromCivil(p.Y, 1, 1) + 1;
         else if (part == "QUARTER") result = (p.M - 1) / 3 + 1;
         else if (part == "WEEK") result = (days - DaysFromCivil(p.Y, 1, 1) + ((DaysFromCivil(p.Y, 1, 1) + 4) % 7 + 7) % 7) / 7 + 1;
@@ -580,6 +582,144 @@ void FnAddTime(sqlite3_context* ctx, int, sqlite3_value** argv)
                                            "result that is not within the valid range of dates.");
         std::string fraction = isTimestamp ? p.Fraction.substr(0, std::max<size_t>(0, text.size() > 20 ? text.size() - 20 : 0)) : "";
         std::string out = Format(p, !isTime, isTime || isTimestamp, fraction);
+        sqlite3_result_text(ctx, out.c_str(), -1, SQLITE_TRANSIENT);
+    });
+}
+
+int DaysInMonth(int year, int month)
+{
+    static const int days[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+    return days[month - 1] + (month == 2 && leap);
+}
+
+[[noreturn]] void DateOutOfRange()
+{
+    throw TDb2Error("22008", -183, "A datetime arithmetic operation or a datetime scalar function has a result "
+                                   "that is not within the valid range of dates.");
+}
+
+// The date of p in the form of text: a date, or a timestamp with text's fraction digits.
+std::string SameForm(TDateParts p, const std::string& text)
+{
+    if (p.Y < 1 || p.Y > 9999) DateOutOfRange();
+    bool timestamp = text.size() > 10;
+    return Format(p, true, timestamp, timestamp && text.size() > 20 ? p.Fraction.substr(0, text.size() - 20) : "");
+}
+
+// ADD_MONTHS(value, n), LAST_DAY(value), NEXT_DAY(value, day name): the kind of date function is the
+// last argument.
+void FnMonthDate(sqlite3_context* ctx, int argc, sqlite3_value** argv)
+{
+    Guard(ctx, [&] {
+        for (int i = 0; i + 1 < argc; ++i)
+            if (sqlite3_value_type(argv[i]) == SQLITE_NULL) return sqlite3_result_null(ctx);
+        std::string text = ValueText(argv[0]);
+        TDateParts p = Parts(text);
+        std::string kind = ValueText(argv[argc - 1]);
+        if (kind == "ADD_MONTHS") {
+            bool lastDay = p.D == DaysInMonth(p.Y, p.M);
+            int64_t months = p.Y * 12LL + (p.M - 1) + sqlite3_value_int64(argv[1]);
+            if (months < 12 || months >= 120000) DateOutOfRange();
+            p.Y = static_cast<int>(months / 12);
+            p.M = static_cast<int>(months % 12) + 1;
+            if (lastDay || p.D > DaysInMonth(p.Y, p.M)) p.D = DaysInMonth(p.Y, p.M);
+        } else if (kind == "LAST_DAY") {
+            p.D = DaysInMonth(p.Y, p.M);
+        } else {
+            static const char* const names[] = {"SUN", "MON", "TUE", "WED", "THU", "FRI", "SAT"};
+            std::string name = Upper(ValueText(argv[1]));
+            name.erase(0, name.find_first_not_of(' '));
+            auto match = std::find_if(std::begin(names), std::end(names),
+                                      [&](const char* n) { return name.rfind(n, 0) == 0; });
+            if (match == std::end(names))
+                throw TDb2Error("22546", -20165, "The value for a day of the week is not valid.");
+            int64_t days = DaysFromCivil(p.Y, p.M, p.D);
+            int dow = static_cast<int>(((days + 4) % 7 + 7) % 7);
+            CivilFromDays(days + ((match - std::begin(names)) - dow + 6) % 7 + 1, p.Y, p.M, p.D);
+        }
+        std::string out = SameForm(p, text);
+        sqlite3_result_text(ctx, out.c_str(), -1, SQLITE_TRANSIENT);
+    });
+}
+
+// date - date: the date duration yyyymmdd between them, negative when the first is earlier.
+void FnDateDifference(sqlite3_context* ctx, int, sqlite3_value** argv)
+{
+    Guard(ctx, [&] {
+        if (sqlite3_value_type(argv[0]) == SQLITE_NULL || sqlite3_value_type(argv[1]) == SQLITE_NULL)
+            return sqlite3_result_null(ctx);
+        std::string a = NormalizeDate(ValueText(argv[0])), b = NormalizeDate(ValueText(argv[1]));
+        int sign = a < b ? -1 : 1;
+        if (sign < 0) std::swap(a, b);
+        TDateParts later = Parts(a), earlier = Parts(b);
+        int days = later.D - earlier.D, months = 0;
+        if (days < 0) {
+            days += DaysInMonth(earlier.Y, earlier.M);
+            if (++earlier.M > 12) earlier.M = 1, ++earlier.Y;
+        }
+        months = later.M - earlier.M;
+        if (months < 0) months += 12, ++earlier.Y;
+        sqlite3_result_int64(ctx, sign * ((later.Y - earlier.Y) * 10000LL + months * 100 + days));
+    });
+}
+
+// The DATE and TIMESTAMP functions also take a day number (DATE(1) is 0001-01-01), 'yyyyddd' and
+// 'yyyymmddhhmmss'; anything else converts as CAST does.
+void FnDateTimeFunction(sqlite3_context* ctx, int, sqlite3_value** argv)
+{
+    Guard(ctx, [&] {
+        TDb2Type type = TypeArgs(argv);
+        std::string text = ValueText(argv[0]);
+        bool digits = !text.empty() && text.find_first_not_of("0123456789") == std::string::npos;
+        TDateParts p;
+        if (type.Kind == EDb2Kind::Date && sqlite3_value_type(argv[0]) == SQLITE_INTEGER) {
+            int64_t n = sqlite3_value_int64(argv[0]);
+            if (n < 1 || n > 3652059) DateOutOfRange();
+            CivilFromDays(DaysFromCivil(1, 1, 1) + n - 1, p.Y, p.M, p.D);
+        } else if (type.Kind == EDb2Kind::Date && digits && text.size() == 7) {
+            p.Y = std::atoi(text.substr(0, 4).c_str());
+            int day = std::atoi(text.substr(4).c_str());
+            if (p.Y < 1 || day < 1 || day > 365 + (DaysInMonth(p.Y, 2) == 29))
+                throw TDb2Error("22008", -181, "The string representation of a datetime value is out of range.");
+            CivilFromDays(DaysFromCivil(p.Y, 1, 1) + day - 1, p.Y, p.M, p.D);
+        } else if (type.Kind == EDb2Kind::Timestamp && digits && text.size() == 14) {
+            text = text.substr(0, 4) + "-" + text.substr(4, 2) + "-" + text.substr(6, 2) + " " + text.substr(8, 2) +
+                   ":" + text.substr(10, 2) + ":" + text.substr(12, 2);
+            std::string out = NormalizeTimestamp(text, 6);
+            return sqlite3_result_text(ctx, out.c_str(), -1, SQLITE_TRANSIENT);
+        } else {
+            return AssignValue(ctx, argv[0], type, "", true);
+        }
+        std::string out = Format(p, true, false, "");
+        sqlite3_result_text(ctx, out.c_str(), -1, SQLITE_TRANSIENT);
+    });
+}
+
+// CHAR(date or time, ISO|USA|EUR|JIS|LOCAL); LOCAL is ISO's form.
+void FnCharFormat(sqlite3_context* ctx, int, sqlite3_value** argv)
+{
+    Guard(ctx, [&] {
+        if (sqlite3_value_type(argv[0]) == SQLITE_NULL) return sqlite3_result_null(ctx);
+        std::string text = ValueText(argv[0]), format = ValueText(argv[1]), out;
+        char buf[32];
+        if (LooksLikeTimestamp(text)) {
+            out = Db2TimestampText(text);
+        } else if (text.size() == 10) {
+            TDateParts p = Parts(NormalizeDate(text));
+            const char* pattern = format == "USA" ? "%3$02d/%4$02d/%2$04d" : format == "EUR" ? "%4$02d.%3$02d.%2$04d"
+                                                                                             : "%2$04d-%3$02d-%4$02d";
+            std::snprintf(buf, sizeof buf, pattern, 0, p.Y, p.M, p.D);
+            out = buf;
+        } else {
+            TDateParts p = Parts(NormalizeTime(text));
+            if (format == "USA")
+                std::snprintf(buf, sizeof buf, "%02d:%02d %s", p.H % 12 == 0 ? 12 : p.H % 12, p.Mi, p.H < 12 ? "AM" : "PM");
+            else
+                std::snprintf(buf, sizeof buf, format == "JIS" || format == "LOCAL" ? "%02d:%02d:%02d" : "%02d.%02d.%02d",
+                              p.H, p.Mi, p.S);
+            out = buf;
+        }
         sqlite3_result_text(ctx, out.c_str(), -1, SQLITE_TRANSIENT);
     });
 }
@@ -743,6 +883,38 @@ enum class EArith { Add, Subtract, Multiply };
 // SMALLINT or INTEGER, whose result must fit an INTEGER); with a decimal (text) operand the result is
 // exact, a double operand taking part with its 15 significant digits (decimal constants reach here as
 // doubles); doubles and integers alone give a double.
+// d rounded (half away from zero) or truncated to `places` fraction digits, negative places to the left of
+// the point; the scale stays.
+TDecimal RoundDecimal(TDecimal d, int64_t places, bool truncate)
+{
+    int64_t drop = d.Scale - places;
+    if (drop <= 0) return d;
+    std::string digits = std::string(std::max<int64_t>(0, drop + 1 - static_cast<int64_t>(d.Digits.size())), '0') + d.Digits;
+    size_t keep = digits.size() - static_cast<size_t>(drop);
+    bool up = !truncate && digits[keep] >= '5';
+    std::string head = digits.substr(0, keep);
+    for (size_t i = head.size(); up && i-- > 0;) {
+        up = head[i] == '9';
+        head[i] = up ? '0' : head[i] + 1;
+    }
+    if (up) head.insert(0, "1");
+    head.append(static_cast<size_t>(drop), '0');
+    head.erase(0, std::min(head.find_first_not_of('0'), head.size()));
+    d.Digits = head;
+    if (d.Digits.empty()) d.Negative = false;
+    return d;
+}
+
+// db2_round(value, places, truncate): exact ROUND and TRUNCATE of integers and decimals.
+void FnRound(sqlite3_context* ctx, int, sqlite3_value** argv)
+{
+    Guard(ctx, [&] {
+        if (sqlite3_value_type(argv[0]) == SQLITE_NULL || sqlite3_value_type(argv[1]) == SQLITE_NULL)
+            return sqlite3_result_null(ctx);
+        ResultDecimal(ctx, RoundDecimal(DecimalOf(argv[0]), sqlite3_value_int64(argv[1]), sqlite3_value_int(argv[2])));
+    });
+}
+
 TNumber Arithmetic(const TNumber& a, const TNumber& b, EArith op, bool int32)
 {
     if (a.Type == SQLITE_NULL || b.Type == SQLITE_NULL) return {};
@@ -1228,6 +1400,9 @@ void RegisterDb2Functions(sqlite3* db, TDb2Session* session)
         {"db2_div", 3, FnDiv, true},               {"db2_decdiv", 3, FnDecimalDiv, true},
         {"db2_sum", -1, FnSumChain, true},         {"db2_record_view", 2, FnRecordView, false},
         {"db2_call", -1, FnCall, true},            {"regexp", 2, FnApply, true},
+        {"db2_month_date", 2, FnMonthDate, true},  {"db2_month_date", 3, FnMonthDate, true},
+        {"db2_date_diff", 2, FnDateDifference, true}, {"db2_datetime", 4, FnDateTimeFunction, true},
+        {"db2_char_format", 2, FnCharFormat, true}, {"db2_round", 3, FnRound, true},
     };
     for (const auto& f : functions)
         sqlite3_create_function_v2(db, f.Name, f.Args, SQLITE_UTF8 | (f.Deterministic ? SQLITE_DETERMINISTIC : 0),

@@ -430,13 +430,13 @@ TExpr TDb2SqlParser::FunctionCall(const std::string& name)
         e.Distinct = AcceptKw("DISTINCT");
         if (!e.Distinct) AcceptKw("ALL");
         do {
-            if (AcceptStringUnits(e)) break;
+            if (AcceptOption(e)) break;
             e.Args.push_back(ParseExpr());
             if (name == "SUBSTRING" && e.Args.size() == 1 && AcceptKw("FROM")) {
                 e.Args.push_back(ParseExpr());
                 if (AcceptKw("FOR")) e.Args.push_back(ParseExpr());
             }
-            if (AcceptKw("USING") && !AcceptStringUnits(e)) Fail("CODEUNITS32");
+            if (AcceptKw("USING") && !AcceptOption(e)) Fail("CODEUNITS32");
         } while (AcceptOp(","));
     }
     ExpectOp(")");
@@ -445,12 +445,15 @@ TExpr TDb2SqlParser::FunctionCall(const std::string& name)
     return e;
 }
 
-// OCTETS, CODEUNITS16 or CODEUNITS32 as a function's last argument.
-bool TDb2SqlParser::AcceptStringUnits(TExpr& fn)
+// String units as a function's last argument, or the datetime format of CHAR.
+bool TDb2SqlParser::AcceptOption(TExpr& fn)
 {
-    bool units = IsKw("OCTETS") || IsKw("CODEUNITS16") || IsKw("CODEUNITS32");
-    if (!units || !IsOp(")", 1)) return false;
-    fn.Units = FTokens[FPos++].Text;
+    static const std::set<std::string> units = {"OCTETS", "CODEUNITS16", "CODEUNITS32"},
+                                       formats = {"ISO", "USA", "EUR", "JIS", "LOCAL"};
+    const TToken& t = Peek();
+    bool format = (fn.Name == "CHAR" || fn.Name == "VARCHAR") && formats.count(t.Text);
+    if (t.Type != ETok::Ident || !(units.count(t.Text) || format) || !IsOp(")", 1)) return false;
+    fn.Option = FTokens[FPos++].Text;
     return true;
 }
 

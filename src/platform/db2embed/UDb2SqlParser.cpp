@@ -191,6 +191,11 @@ std::vector<std::vector<TExpr>> TDb2SqlParser::ValuesClause()
         if (values.size() != rows[0].size())
             throw TDb2Error("42826", -340, "The rows of a VALUES clause must have the same number of columns.");
     } while (AcceptOp(","));
+    // A VALUES statement describes its columns as the first row's values.
+    if (FSelectDepth == 0 && !FTopSelectDone) {
+        for (size_t i = 0; i < rows[0].size(); ++i) NoteResultType(static_cast<int>(i), rows[0][i]);
+        FTopSelectDone = true;
+    }
     return rows;
 }
 

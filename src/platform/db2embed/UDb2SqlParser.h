@@ -279,7 +279,7 @@ private:
     TExpr NumberLiteral(const std::string& text);
     TExpr CaseExpr();
     TExpr FunctionCall(const std::string& name);
-    bool AcceptStringUnits(TExpr& fn);
+    bool AcceptOption(TExpr& fn);
     TExpr ColumnRef(const std::string& first);
     std::string SpecialRegister(const std::string& reg);
     std::unique_ptr<TFullSelect> ParenthesizedQuery();

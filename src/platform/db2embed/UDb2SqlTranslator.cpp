@@ -331,8 +331,28 @@ std::string TDb2SqlTranslator::DecimalOperand(const TExpr& e) const
     return Sql(e);
 }
 
+bool TDb2SqlTranslator::IsDateDifference(const TExpr& e) const
+{
+    if (e.Kind != EExpr::Sum || e.Steps.size() != 1 || e.Steps[0].Op != "-" || !e.Steps[0].Args[0].Duration.empty())
+        return false;
+    auto left = StaticType(e.Args[0]), right = StaticType(e.Steps[0].Args[0]);
+    return left && left->Kind == EDb2Kind::Date && right && (right->Kind == EDb2Kind::Date || IsCharacterString(right));
+}
+
+std::optional<TDb2Type> TDb2SqlTranslator::RoundedType(const TExpr& e) const
+{
+    if ((e.Name != "ROUND" && e.Name != "TRUNCATE" && e.Name != "TRUNC") || e.Window) return std::nullopt;
+    NeedArgs(e, 1, 2);
+    auto type = ExactType(e.Args[0]);
+    if (!type || type->Kind != EDb2Kind::Decimal) return type;
+    if (e.Name == "ROUND") type->Length = std::min<int64_t>(MaxPrecision, type->Length + 1);
+    return type;
+}
+
 std::string TDb2SqlTranslator::Chain(const TExpr& e) const
 {
+    if (IsDateDifference(e))
+        return "db2_date_diff(" + Sql(e.Args[0]) + ", " + Compared(e.Steps[0].Args[0], MakeType(EDb2Kind::Date)) + ")";
     // Decimal arithmetic is exact, and its result has DB2's precision and scale (22003 beyond them). The
     // result is decimal text, which sorts and compares as a number only under the decimal collation.
     auto type = DecimalType(e);
@@ -520,9 +540,14 @@ std::optional<TDb2Type> TDb2SqlTranslator::DescribedType(const TExpr& e) const
 {
     switch (e.Kind) {
     case EExpr::Cast: return e.Type;
-    case EExpr::Function: return !e.Window ? Conversion(e) : std::nullopt;
+    case EExpr::Function:
+        if (e.Window) return std::nullopt;
+        if (auto rounded = RoundedType(e)) return rounded;
+        return Conversion(e);
     case EExpr::List: return e.Args.size() == 1 && IsTerm(e.Args[0]) ? DescribedType(e.Args[0]) : std::nullopt;
     case EExpr::Sum:
+        if (IsDateDifference(e)) return MakeType(EDb2Kind::Decimal, 8);
+        return DecimalType(e);
     case EExpr::Product: return DecimalType(e);
     case EExpr::Negate: return IsConstant(e.Args[0]) ? std::nullopt : DecimalType(e);
     default: return std::nullopt;
@@ -614,7 +639,15 @@ std::string TDb2SqlTranslator::Call(const TExpr& e, const std::vector<std::strin
 {
     if (!e.Trim.empty()) return e.Trim + "(" + args[0] + (args.size() > 1 ? ", " + args[1] : "") + ")";
     if (e.Star) return "count(*)";
-    if (auto type = Conversion(e)) return "db2_convert(" + args[0] + "," + KindArgs(*type) + ")";
+    if (auto type = Conversion(e)) {
+        bool dateFunction = type->Kind == EDb2Kind::Date || (type->Kind == EDb2Kind::Timestamp && e.Name == "TIMESTAMP");
+        return (dateFunction ? "db2_datetime(" : "db2_convert(") + args[0] + "," + KindArgs(*type) + ")";
+    }
+    if (auto type = RoundedType(e)) {
+        std::string rounded = "db2_round(" + args[0] + ", " + (args.size() > 1 ? args[1] : "0") + ", " +
+                              (e.Name == "ROUND" ? "0" : "1") + ")";
+        return type->Kind == EDb2Kind::Decimal ? Decimal(rounded, *type) : "db2_convert(" + rounded + "," + KindArgs(*type) + ")";
+    }
     return BuiltinFunction(e, args);
 }
 
@@ -675,9 +708,11 @@ std::string TDb2SqlTranslator::BuiltinFunction(const TExpr& e, const std::vector
     if (name == "VARCHAR_FORMAT" || name == "TO_CHAR") return "db2_varchar_format(" + joined() + ")";
     if (name == "YEAR" || name == "MONTH" || name == "DAY" || name == "HOUR" || name == "MINUTE" ||
         name == "SECOND" || name == "MICROSECOND" || name == "DAYS" || name == "DAYOFWEEK" || name == "DAYOFYEAR" ||
-        name == "QUARTER" || name == "WEEK" || name == "DAYNAME" || name == "MONTHNAME")
+        name == "QUARTER" || name == "WEEK" || name == "DAYNAME" || name == "MONTHNAME" || name == "DAYOFWEEK_ISO")
         return need(1, 1), "db2_datepart('" + name + "', " + args[0] + ")";
     if (name == "IDENTITY_VAL_LOCAL") return "db2_identity_val_local()";
+    if (name == "ADD_MONTHS" || name == "NEXT_DAY") return need(2, 2), "db2_month_date(" + joined() + ", '" + name + "')";
+    if (name == "LAST_DAY") return need(1, 1), "db2_month_date(" + joined() + ", '" + name + "')";
     // Functions SQLite has under the same meaning.
     static const std::set<std::string> builtin = {"NULLIF", "ABS", "ROUND", "FLOOR", "REPLACE", "LTRIM", "RTRIM",
                                                   "TRIM", "HEX", "SQRT", "POWER", "SIGN", "EXP", "LN", "LOG10",
@@ -695,8 +730,9 @@ std::optional<std::string> TDb2SqlTranslator::StringFunction(const TExpr& e, con
     auto need = [&](size_t minArgs, size_t maxArgs) { NeedArgs(e, minArgs, maxArgs); };
     std::string list;
     for (const auto& arg : args) list += (list.empty() ? "" : ", ") + arg;
-    if (!e.Units.empty()) {
-        std::string units = ", " + SqlQuote(e.Units);
+    if (!e.Option.empty()) {
+        std::string units = ", " + SqlQuote(e.Option);
+        if (name == "CHAR" || name == "VARCHAR") return need(1, 1), "db2_char_format(" + list + units + ")";
         if (name == "LENGTH" || name == "CHARACTER_LENGTH" || name == "CHAR_LENGTH")
             return need(1, 1), "db2_length(" + list + units + ")";
         if (name == "SUBSTRING") return need(2, 3), "db2_substring(" + list + units + ")";

@@ -57,7 +57,9 @@ struct TExpr {
     // Functions: the name as written (folded), DISTINCT, COUNT(*), the SQLite function of TRIM's
     // LEADING/TRAILING/BOTH form, the window after OVER.
     std::string Name, Trim;
-    std::string Units; // the string units after a function's arguments: OCTETS, CODEUNITS16 or CODEUNITS32
+    // A keyword after a function's arguments: string units (OCTETS, CODEUNITS16, CODEUNITS32) or the datetime
+    // format of CHAR (ISO, USA, EUR, JIS, LOCAL).
+    std::string Option;
     std::unique_ptr<TWindow> Window;
     bool Distinct = false, Star = false;
     bool HasOperand = false, HasElse = false; // CASE
