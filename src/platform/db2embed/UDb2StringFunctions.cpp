@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <cctype>
 #include <clocale>
 #include <cwctype>
 #include <vector>
