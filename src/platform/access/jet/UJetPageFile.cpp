@@ -93,14 +93,31 @@ TJetPageFile::TCached& TJetPageFile::Load(std::uint32_t page) {
     auto it = FCache.find(page);
     if (it != FCache.end()) return it->second;
     if (page >= FPageCount) throw EError("Page " + std::to_string(page) + " is beyond the end of " + FFileName);
+    if (FReadOnly) return LoadAhead(page);
     TJetPage data(FPageSize);
     Check(std::fseek(FFile, static_cast<long>(page) * FPageSize, SEEK_SET) == 0 &&
               std::fread(data.data(), 1, FPageSize, FFile) == FPageSize,
           "Cannot read", FFileName);
-    if (FCipher && page > 0) FCipher->Decode(page, data.data(), data.size());
     TCached& c = FCache[page];
     c.Data = std::move(data);
     return c;
+}
+
+// A reader mostly walks a table's pages in file order: the pages after this one come with it, in
+// one read, up to the first one already held.
+TJetPageFile::TCached& TJetPageFile::LoadAhead(std::uint32_t page) {
+    std::uint32_t count = 1;
+    while (count < ReadAheadPages && page + count < FPageCount && !FCache.count(page + count)) ++count;
+    TJetPage block(static_cast<std::size_t>(count) * FPageSize);
+    const ssize_t got = ::pread(fileno(FFile), block.data(), block.size(), static_cast<off_t>(page) * FPageSize);
+    Check(got >= static_cast<ssize_t>(FPageSize), "Cannot read", FFileName);
+    count = static_cast<std::uint32_t>(static_cast<std::size_t>(got) / FPageSize);
+    for (std::uint32_t k = 0; k < count; ++k) {
+        std::uint8_t* data = block.data() + static_cast<std::size_t>(k) * FPageSize;
+        if (FCipher && page + k > 0) FCipher->Decode(page + k, data, FPageSize);
+        FCache[page + k].Data.assign(data, data + FPageSize);
+    }
+    return FCache[page];
 }
 
 const TJetPage& TJetPageFile::Read(std::uint32_t page) { return Load(page).Data; }

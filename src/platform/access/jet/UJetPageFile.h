@@ -19,6 +19,8 @@ constexpr std::uint32_t JetMaxPages = 0x80000000u / JetPageSize;
 
 // Pages one writer keeps in memory unless told otherwise (8 MB).
 constexpr std::size_t JetDefaultCachePages = 2048;
+// Pages a reader fetches with one read (128 KB of 4 KB pages).
+constexpr std::uint32_t ReadAheadPages = 32;
 
 using TJetPage = std::vector<std::uint8_t>;
 
@@ -69,6 +71,7 @@ private:
         bool Dirty = false;
     };
     TCached& Load(std::uint32_t page);
+    TCached& LoadAhead(std::uint32_t page);
     void WritePageAt(std::uint32_t page, const TJetPage& data);
     void FlushNewPages();
     void JournalChangedPages();

@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <cstdint>
 #include <cstring>
 #include <limits>
 
@@ -56,21 +57,31 @@ i128 ParseScaled(const TJetColumn& c, const std::string& text, int scale) {
     return negative ? -v : v;
 }
 
+// Digits are written backwards from the end of a buffer; the 64-bit part of the magnitude, all a
+// currency ever has, is divided without 128-bit arithmetic.
 std::string FormatScaled(i128 v, int scale) {
-    bool negative = v < 0;
-    if (negative) v = -v;
-    std::string digits;
-    do {
-        digits.push_back(static_cast<char>('0' + static_cast<int>(v % 10)));
-        v /= 10;
-    } while (v != 0);
-    while (static_cast<int>(digits.size()) <= scale) digits.push_back('0');
-    std::string out = negative ? "-" : "";
-    for (std::size_t k = digits.size(); k-- > 0;) {
-        out.push_back(digits[k]);
-        if (scale > 0 && k == static_cast<std::size_t>(scale)) out.push_back('.');
+    const bool negative = v < 0;
+    unsigned __int128 magnitude = negative ? -static_cast<unsigned __int128>(v) : static_cast<unsigned __int128>(v);
+    char buffer[320];  // 39 digits, the point, the sign and the zeros of a scale up to 255
+    char* const end = buffer + sizeof buffer;
+    char* p = end;
+    int written = 0;
+    const auto put = [&](unsigned digit) {
+        if (scale > 0 && written == scale) *--p = '.';
+        *--p = static_cast<char>('0' + digit);
+        ++written;
+    };
+    while (magnitude > UINT64_MAX) {
+        put(static_cast<unsigned>(magnitude % 10));
+        magnitude /= 10;
     }
-    return out;
+    auto low = static_cast<std::uint64_t>(magnitude);
+    do {
+        put(static_cast<unsigned>(low % 10));
+        low /= 10;
+    } while (low != 0 || written <= scale);
+    if (negative) *--p = '-';
+    return std::string(p, end);
 }
 
 i128 Pow10(int n) {
