@@ -412,7 +412,7 @@ void TCreateTableDlg::CreateAndClose() {
         FCreated = FCreator->CreateTable();
     } catch (const std::exception& error) {
         FCreator->SetTableInfo(nullptr);
-        ShowInformation(Q(error.what()));
+        ShowError(Q(error.what()));
         return;
     }
     FCreator->SetTableInfo(nullptr);
