@@ -56,6 +56,7 @@ void TConvertSessionExecutor::SetSession(TTaskSession* session) {
 bool TConvertSessionExecutor::Execute() {
     bool result = false;
     FOutcome = {};
+    FFirstFailure.clear();
     if (FConvertSession && IsGUIRunning()) DumpSession(*FConvertSession);
     try {
         if (!FConvertSession) throw EError("TConvertSessionExecutor.Execute: no convert session set.");
@@ -77,8 +78,9 @@ bool TConvertSessionExecutor::Execute() {
             // The log file itself failed; the error log below still has the message.
         }
         TLog::GetLogger().Error(std::string("In TConvertSessionExecutor.Execute, ") + e.what());
+        if (FFirstFailure.empty()) FFirstFailure = e.what();
     }
-    ReportPendingErrors("Convert Has Exception.");
+    ReportPendingErrors(FailureReport());
     return result;
 }
 
@@ -200,7 +202,16 @@ void TConvertSessionExecutor::ReportItemFailure(const std::string& place, const 
     if (Trim(message) == "I/O error 32")
         Outputer()->WriteLine("Please close data file if it is opened in other application.");
     UpdateBatchItem("Failed", 0);
-    TLog::GetLogger().Error("In " + place + ", " + message);
+    std::string item = FConvertSession->SourceItemName();
+    if (item.empty()) item = FConvertSession->CurrentSourceDescription();
+    TLog::GetLogger().Error("In " + place + ", " + item + ": " + message);
+    if (FFirstFailure.empty()) FFirstFailure = item + " failed: " + message;
+}
+
+// The window mode's error report: which item failed first and why; the log has the rest.
+std::string TConvertSessionExecutor::FailureReport() const {
+    const std::string headline = "Convert Has Exception.";
+    return FFirstFailure.empty() ? headline : headline + "\n\n" + FFirstFailure;
 }
 
 bool TConvertSessionExecutor::ReportSchema(const TSchemaReport& report) {

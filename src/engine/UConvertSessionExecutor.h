@@ -67,7 +67,9 @@ class TConvertSessionExecutor : public TSessionExecutor {
 
   private:
     void Report(const std::string& line);
+    // Logs the failure with the item's name; the first one of a run goes into FailureReport.
     void ReportItemFailure(const std::string& place, const std::string& message);
+    std::string FailureReport() const;
     // Writes the lines; true when the destination lacks something of the source.
     bool ReportSchema(const TSchemaReport& report);
     void UpdateBatchItem(const std::string& status, int rows);
@@ -76,6 +78,7 @@ class TConvertSessionExecutor : public TSessionExecutor {
     void ReportItemLines();
     void ReportTotals(int attempted, const std::vector<std::string>& failed, const std::string& noun);
 
+    std::string FFirstFailure;  // "<item> failed: <error>" of the run's first failed item
     bool FStopFlag = false;
     int FItemCount = 0;
     int FTotalConverted = 0;

@@ -5,8 +5,6 @@
 #include "app/UMarrowgate.h"
 #include "main/UStartup.h"
 #include "platform/os/UErrors.h"
-#include "ui/wizard/UConvertWizard.h"
-#include "ui/workbench/UMainForm.h"
 #include "ui/workbench/UWorkbenchStart.h"
 
 namespace {
@@ -29,15 +27,6 @@ const char* const Usage =
     "Progress is drawn on stderr when it is a terminal; quiet=1 turns it off.\n"
     "Exit status: 0 success, 1 failure, 2 usage error, 3 rows rejected. See marrowgate(1).\n";
 
-// The main window's conversion actions: a new session, or a saved one, in the wizard of its kind.
-void RunConvertWizard(const std::string& kind, const std::string& fileName) {
-    std::unique_ptr<TConvertWizard> wizard = NewConvertWizard(kind);
-    if (fileName.empty())
-        wizard->Start();
-    else
-        wizard->StartWithFile(fileName);
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -54,7 +43,6 @@ int main(int argc, char** argv) {
     try {
         RunStartupModules();  // may fail to create the application data folder
         RegisterWindowMode();
-        TMainForm::SetWizardRunner(RunConvertWizard);
         return TMarrowgate::Instance().Run();
     } catch (const EAbort&) {
         return 1;  // the reason was shown where it happened

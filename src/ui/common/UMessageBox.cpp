@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QMessageBox>
+#include <QTextEdit>
 #include <utility>
 
 namespace {
@@ -47,7 +48,11 @@ bool ShowQtBox(const TMessageBox& request, QWidget* parent) {
                     parent ? parent : QApplication::activeWindow());
     box.setDefaultButton(yes);
     box.setEscapeButton(no);
-    if (!request.Details.isEmpty()) box.setDetailedText(request.Details);
+    if (!request.Details.isEmpty()) {
+        box.setDetailedText(request.Details);
+        // Details are a log: room to read it rather than a few lines of it.
+        if (auto* details = box.findChild<QTextEdit*>()) details->setMinimumSize(640, 320);
+    }
     return box.exec() == yes;
 }
 

@@ -21,7 +21,7 @@ namespace {
 QComboBox* List(QWidget* parent, const char* name, bool editable = false) {
     auto* box = Named(new QComboBox(parent), name);
     box->setEditable(editable);
-    box->setMinimumWidth(240);
+    box->setMinimumWidth(200);
     return box;
 }
 

@@ -6,8 +6,11 @@
 
 #include "app/UApp.h"
 #include "app/ULogger.h"
+#include "db/UDBDictionary.h"
+#include "db/UDBObjectFactory.h"
 #include "engine/UConvertSession.h"
 #include "platform/os/UErrors.h"
+#include "session/UConvertFactories.h"
 #include "session/UConvertSessionObjectFactory.h"
 #include "session/UDestOptions.h"
 #include "session/USourceOptions.h"
@@ -19,6 +22,7 @@
 #include "ui/wizard/UConvertUIPackage.h"
 #include "ui/wizard/UDataConvertController.h"
 #include "ui/wizard/USummaryDlg.h"
+#include "ui/wizard/UWizardWindow.h"
 
 namespace {
 
@@ -32,14 +36,16 @@ void Guarded(F&& action) {
         if (TApp::Exists())
             TApp::Instance().HandleException(e.what());
         else
-            ShowInformation(QString::fromStdString(e.what()));
+            ShowError(QString::fromStdString(e.what()));
     }
 }
 
 }  // namespace
 
 TConvertWizard::TConvertWizard(std::unique_ptr<TConvertTypeOptions> typeOptions)
-    : FPendingTypeOptions(std::move(typeOptions)), FTypeOptions(FPendingTypeOptions.get()) {}
+    : FPendingTypeOptions(std::move(typeOptions)),
+      FTypeOptions(FPendingTypeOptions.get()),
+      FWindow(std::make_unique<TWizardWindow>()) {}
 
 TConvertWizard::~TConvertWizard() {
     // The controllers go before the pages whose controls they hold.
@@ -56,11 +62,12 @@ void TConvertWizard::Build() {
     FSummaryPage = static_cast<TSummaryDlg*>(&AddPage(UIFactory::NewDialog(type.DestType, "Summary")));
     FRunPage = static_cast<TConvertDlg*>(&AddPage(UIFactory::NewDialog(type.SourceType, "Convert")));
 
-    FDestPage->OnNext = [this](TWizardDlg* page) { Guarded([&] { DestPageNext(page); }); };
-    FSummaryPage->OnNext = [this](TWizardDlg* page) { StartRun(page); };
+    FDestPage->OnNext = [this](TWizardDlg*) { Guarded([&] { DestPageNext(); }); };
+    FSummaryPage->OnNext = [this](TWizardDlg*) { StartRun(); };
+    FSummaryPage->NextButton()->setText("Run");
     for (auto& page : FPages) {
         page->OnBack = [this](TWizardDlg* p) { GoBack(p); };
-        page->OnPageClose = [this](TWizardDlg* p) { CloseAll(p); };
+        page->OnPageClose = [this](TWizardDlg*) { CloseAll(); };
     }
     FRunPage->OnStop = [this] { FViewConfiguration->Stop(); };
     FRunPage->OnSaveSession = [this] { Guarded([&] { FViewConfiguration->SaveSession(); }); };
@@ -92,15 +99,14 @@ void TConvertWizard::BindPages() {
 }
 
 TWizardDlg& TConvertWizard::AddPage(std::unique_ptr<TWizardDlg> page) {
-    page->setWindowModality(Qt::ApplicationModal);
+    FWindow->AddPage(page.get());
     FPages.push_back(std::move(page));
     return *FPages.back();
 }
 
 TWizardDlg* TConvertWizard::CurrentPage() const {
-    for (const auto& page : FPages)
-        if (page->isVisible()) return page.get();
-    return nullptr;
+    TWizardDlg* page = FWindow->Page();
+    return page && page->isVisible() ? page : nullptr;
 }
 
 TWizardDlg* TConvertWizard::NextPage(TWizardDlg* page) const {
@@ -109,18 +115,18 @@ TWizardDlg* TConvertWizard::NextPage(TWizardDlg* page) const {
     return nullptr;
 }
 
-void TConvertWizard::ShowPage(TWizardDlg* current, TWizardDlg* next) {
-    next->show();
-    next->raise();
-    next->activateWindow();
-    if (current && current != next) current->hide();
+void TConvertWizard::ShowPage(TWizardDlg* page) {
+    FWindow->ShowPage(page);
 }
 
 void TConvertWizard::Start() {
-    FViewConfiguration->Mapper().LoadAll();  // the new session's defaults
-    FModalPage = FPages.front().get();
-    ShowPage(nullptr, FModalPage);
+    LoadNewSession();
+    ShowPage(FPages.front().get());
     RunModal();
+}
+
+void TConvertWizard::LoadNewSession() {
+    FViewConfiguration->Mapper().LoadAll();
 }
 
 void TConvertWizard::StartWithFile(const std::string& fileName) {
@@ -145,37 +151,35 @@ void TConvertWizard::RunModal() {
 
 void TConvertWizard::ShowLoaded() {
     FSummaryPage->ShowSummary(*FSession);
-    FModalPage = FSummaryPage;
-    ShowPage(nullptr, FSummaryPage);
+    ShowPage(FSummaryPage);
 }
 
-void TConvertWizard::ShowSummaryFrom(TWizardDlg* page) {
+void TConvertWizard::ShowSummary() {
     FSummaryPage->ShowSummary(*FSession);
-    ShowPage(page, FSummaryPage);
+    ShowPage(FSummaryPage);
 }
 
-void TConvertWizard::DestPageNext(TWizardDlg* page) {
+void TConvertWizard::DestPageNext() {
     if (!FViewConfiguration->DestSet().ValidateTree() || !FViewConfiguration->FieldMap().ValidateTree())
         return;
     FViewConfiguration->FieldMap().SaveAndNotify();
-    ShowSummaryFrom(page);
+    ShowSummary();
 }
 
 void TConvertWizard::GoBack(TWizardDlg* page) {
     for (size_t i = 1; i < FPages.size(); ++i)
-        if (FPages[i].get() == page) ShowPage(page, FPages[i - 1].get());
+        if (FPages[i].get() == page) ShowPage(FPages[i - 1].get());
 }
 
-void TConvertWizard::CloseAll(TWizardDlg* page) {
+void TConvertWizard::CloseAll() {
     if (FClosing) return;
     FClosing = true;
-    for (auto& other : FPages)
-        if (other.get() != page) other->hide();
+    FWindow->hide();
     if (FLoop) FLoop->quit();
 }
 
-void TConvertWizard::StartRun(TWizardDlg* page) {
-    ShowPage(page, FRunPage);
+void TConvertWizard::StartRun() {
+    ShowPage(FRunPage);
     Guarded([&] {
         FViewConfiguration->SaveAll();
         FRunPage->BeforeRun();
@@ -205,7 +209,7 @@ T1To1Wizard::T1To1Wizard(std::unique_ptr<TConvertTypeOptions> typeOptions)
 
 void T1To1Wizard::CreateSourcePages() {
     FSourcePage = &AddPage(UIFactory::NewDialog(TypeOptions().SourceType, "Source"));
-    FSourcePage->OnNext = [this](TWizardDlg* page) { Guarded([&] { SourcePageNext(page); }); };
+    FSourcePage->OnNext = [this](TWizardDlg*) { Guarded([&] { SourcePageNext(); }); };
 }
 
 void T1To1Wizard::SetStepNames() {
@@ -215,8 +219,23 @@ void T1To1Wizard::SetStepNames() {
               {"Convert", "Convert Data"}};
 }
 
-void T1To1Wizard::SourcePageNext(TWizardDlg* page) {
-    if (FViewConfiguration->SourceSet().ValidateTree()) ShowPage(page, FDestPage);
+void T1To1Wizard::LoadNewSession() {
+    auto* table = dynamic_cast<TTableSourceOptions*>(&FSession->SourceSetOptions().SourceOptions());
+    TDBObjectFactory* factory = ConvertFactories().SourceFactory;
+    std::string chosen = table && factory ? factory->GetDictionary().SelectedTable : "";
+    if (!chosen.empty()) {
+        table->SetTable(chosen);
+        table->Refresh();
+    }
+    TConvertWizard::LoadNewSession();
+    if (!chosen.empty()) FViewConfiguration->SourceSet().NotifyChange(nullptr);  // the later pages follow
+}
+
+void T1To1Wizard::SourcePageNext() {
+    TSourceSetController& sourceSet = FViewConfiguration->SourceSet();
+    if (!sourceSet.ValidateTree()) return;
+    sourceSet.ApplyTypedInputTree();
+    ShowPage(FDestPage);
 }
 
 // Similar tables to one table ----------------------------------------------------------------------
@@ -226,7 +245,7 @@ TNTo1Wizard::TNTo1Wizard(std::unique_ptr<TConvertTypeOptions> typeOptions)
 
 void TNTo1Wizard::CreateSourcePages() {
     FSourcePage = &AddPage(UIFactory::NewDialog(TypeOptions().SourceType, "SourceSet"));
-    FSourcePage->OnNext = [this](TWizardDlg* page) { Guarded([&] { SourceSetPageNext(page); }); };
+    FSourcePage->OnNext = [this](TWizardDlg*) { Guarded([&] { SourceSetPageNext(); }); };
 }
 
 void TNTo1Wizard::SetStepNames() {
@@ -241,13 +260,13 @@ void TNTo1Wizard::BeforeSession() {
 }
 
 // The first chosen table stands for all of them on the following pages.
-void TNTo1Wizard::SourceSetPageNext(TWizardDlg* page) {
+void TNTo1Wizard::SourceSetPageNext() {
     TSourceSetController& sourceSet = FViewConfiguration->SourceSet();
     sourceSet.SaveSessionOptions();
     if (!sourceSet.ValidateTree()) return;
     FSession->SourceSetOptions().PrepareItem(0);
     sourceSet.SaveAndNotify();
-    ShowPage(page, FDestPage);
+    ShowPage(FDestPage);
 }
 
 // Tables to tables ---------------------------------------------------------------------------------
@@ -257,7 +276,7 @@ TNToNWizard::TNToNWizard(std::unique_ptr<TConvertTypeOptions> typeOptions)
 
 void TNToNWizard::CreateMapPages() {
     FItemMapPage = &AddPage(std::make_unique<TItemMapDlg>());
-    FItemMapPage->OnNext = [this](TWizardDlg* page) { Guarded([&] { ItemMapPageNext(page); }); };
+    FItemMapPage->OnNext = [this](TWizardDlg*) { Guarded([&] { ItemMapPageNext(); }); };
 }
 
 void TNToNWizard::SetStepNames() {
@@ -282,17 +301,17 @@ void TNToNWizard::AfterBindPages() {
     FRunPage->ViewButton()->setText("View Last");
 }
 
-void TNToNWizard::DestPageNext(TWizardDlg* page) {
+void TNToNWizard::DestPageNext() {
     if (!FViewConfiguration->DestSet().ValidateTree() || !FViewConfiguration->FieldMap().ValidateTree())
         return;
     FViewConfiguration->FieldMap().SaveAndNotify();
-    ShowPage(page, FItemMapPage);
+    ShowPage(FItemMapPage);
 }
 
-void TNToNWizard::ItemMapPageNext(TWizardDlg* page) {
+void TNToNWizard::ItemMapPageNext() {
     if (!FViewConfiguration->ItemMap().ValidateTree()) return;
     FViewConfiguration->ItemMap().SaveAndNotify();
-    ShowSummaryFrom(page);
+    ShowSummary();
 }
 
 // Creation -----------------------------------------------------------------------------------------

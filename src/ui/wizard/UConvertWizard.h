@@ -14,6 +14,7 @@ class TConvertSessionViewConfiguration;
 class TWizardDlg;
 class TSummaryDlg;
 class TConvertDlg;
+class TWizardWindow;
 class QEventLoop;
 
 class TConvertWizard {
@@ -41,6 +42,8 @@ class TConvertWizard {
     TConvertDlg& RunPage() { return *FRunPage; }
     // The page shown now, or nullptr.
     TWizardDlg* CurrentPage() const;
+    // The one window the pages show in.
+    TWizardWindow& Window() { return *FWindow; }
 
     // The construction steps that need the kind's overrides; NewConvertWizard calls it.
     void Build();
@@ -55,16 +58,18 @@ class TConvertWizard {
     virtual void BindPages();
     virtual void BeforeSession() {}
     virtual void AfterBindPages() {}
-    virtual void DestPageNext(TWizardDlg* page);
+    virtual void DestPageNext();
+    // The pages of a new session: its defaults.
+    virtual void LoadNewSession();
     virtual void ShowLoaded();
 
     TWizardDlg& AddPage(std::unique_ptr<TWizardDlg> page);
-    // Shows `next`, brings it to the front, hides `current`.
-    void ShowPage(TWizardDlg* current, TWizardDlg* next);
-    void ShowSummaryFrom(TWizardDlg* page);
+    // Shows the page in the wizard's window.
+    void ShowPage(TWizardDlg* page);
+    void ShowSummary();
     void GoBack(TWizardDlg* page);
-    void CloseAll(TWizardDlg* page);
-    void StartRun(TWizardDlg* page);
+    void CloseAll();
+    void StartRun();
     void AfterRun();
     TWizardDlg* NextPage(TWizardDlg* page) const;
 
@@ -77,12 +82,12 @@ class TConvertWizard {
     std::unique_ptr<TConvertUIPackage> FUIPackage;
     std::unique_ptr<TConvertSessionViewConfiguration> FViewConfiguration;
     TSteps FSteps;
-    std::vector<std::unique_ptr<TWizardDlg>> FPages;
+    std::unique_ptr<TWizardWindow> FWindow;
+    std::vector<std::unique_ptr<TWizardDlg>> FPages;  // before the window that holds them
     TWizardDlg* FSourcePage = nullptr;
     TWizardDlg* FDestPage = nullptr;
     TSummaryDlg* FSummaryPage = nullptr;
     TConvertDlg* FRunPage = nullptr;
-    TWizardDlg* FModalPage = nullptr;
     bool FClosing = false;
     QEventLoop* FLoop = nullptr;
 };
@@ -94,7 +99,9 @@ class T1To1Wizard : public TConvertWizard {
   protected:
     void CreateSourcePages() override;
     void SetStepNames() override;
-    void SourcePageNext(TWizardDlg* page);
+    // A new Table To Table starts on the source table chosen in the main window's tree.
+    void LoadNewSession() override;
+    void SourcePageNext();
 };
 
 class TNTo1Wizard : public TConvertWizard {
@@ -105,7 +112,7 @@ class TNTo1Wizard : public TConvertWizard {
     void CreateSourcePages() override;
     void SetStepNames() override;
     void BeforeSession() override;
-    void SourceSetPageNext(TWizardDlg* page);
+    void SourceSetPageNext();
 };
 
 class TNToNWizard : public TNTo1Wizard {
@@ -118,8 +125,8 @@ class TNToNWizard : public TNTo1Wizard {
     void BindPages() override;
     void BeforeSession() override {}
     void AfterBindPages() override;
-    void DestPageNext(TWizardDlg* page) override;
-    void ItemMapPageNext(TWizardDlg* page);
+    void DestPageNext() override;
+    void ItemMapPageNext();
 
   private:
     TWizardDlg* FItemMapPage = nullptr;

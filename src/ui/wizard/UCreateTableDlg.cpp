@@ -79,7 +79,7 @@ TCreateTableDlg::TCreateTableDlg(QWidget* parent) : QDialog(parent) {
     FPages = Named(new QTabWidget(FDesignPanel), "pcTable");
     FColumns =
         DesignGrid(FPages, "grdColumns",
-                   {"Field Name", "Data Type", "Default ", "Not Null", "Primary Key", "Auto Increament"});
+                   {"Field Name", "Data Type", "Default ", "Not Null", "Primary Key", "Auto Increment"});
     FIndexes = DesignGrid(FPages, "grdIndexes", {"Index Name", "Columns", "Index Type"});
     for (auto [grid, caption, prefix] :
          {std::tuple{FColumns, "Columns", "Column"}, std::tuple{FIndexes, "Indexes", "Index"}}) {
@@ -106,7 +106,7 @@ TCreateTableDlg::TCreateTableDlg(QWidget* parent) : QDialog(parent) {
     FColumns->setColumnWidth(colName, 170);
     FColumns->setColumnWidth(colType, 140);
     for (int column : {colDefault, colNotNull, colPrimaryKey, colAutoIncrement})
-        FColumns->setColumnWidth(column, 95);
+        FColumns->setColumnWidth(column, 110);
     connect(FColumns, &QTableWidget::cellChanged, this, &TCreateTableDlg::OnColumnItemChanged);
     design->addWidget(FPages);
     layout->addWidget(FDesignPanel, 1);
@@ -412,7 +412,7 @@ void TCreateTableDlg::CreateAndClose() {
         FCreated = FCreator->CreateTable();
     } catch (const std::exception& error) {
         FCreator->SetTableInfo(nullptr);
-        ShowInformation(Q(error.what()));
+        ShowError(Q(error.what()));
         return;
     }
     FCreator->SetTableInfo(nullptr);

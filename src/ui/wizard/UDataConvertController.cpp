@@ -53,7 +53,7 @@ void TDataConvertController::OnViewChanged(QObject* sender) {
         SaveOptions();
         NotifyChange(sender);
     } catch (const std::exception& e) {
-        ShowInformation(QString::fromStdString(e.what()));
+        ShowError(QString::fromStdString(e.what()));
     }
 }
 
@@ -82,6 +82,11 @@ bool TDataConvertController::ValidateTree() {
     for (auto& sub : FSubControllers)
         if (!sub->ValidateTree()) return false;
     return true;
+}
+
+void TDataConvertController::ApplyTypedInputTree() {
+    ApplyTypedInput();
+    for (auto& sub : FSubControllers) sub->ApplyTypedInputTree();
 }
 
 void TDataConvertController::SaveAndNotify() {

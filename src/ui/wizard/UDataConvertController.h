@@ -33,6 +33,8 @@ class TDataConvertController : public TObject {
     // sub-controllers.
     virtual void InitUIForSubControllers();
     virtual bool Validate() { return true; }
+    // Input typed but not read yet (a query not run) is read now: the page is being left.
+    virtual void ApplyTypedInput() {}
     virtual void SetModel(TDataConvertModel* model) { FModel = model; }
 
     // Keeps the package, makes the view, wires its changes and gives the sub-controllers their UI.
@@ -44,6 +46,7 @@ class TDataConvertController : public TObject {
     void LoadSessionOptions();
     void SaveSessionOptions();
     bool ValidateTree();
+    void ApplyTypedInputTree();
     void SaveAndNotify();
 
     // "U<name>.T<name>" of the class, as the registry knows it.

@@ -128,9 +128,21 @@ void TTableDestController::FillTables() {
     if (!suspended) View()->ResumeEvents();
 }
 
+// Schemas made since the page opened (a first table, another program) come into the list too.
 void TTableDestController::RefreshTables() {
+    ShowDestSchemas(Schema());
     FillTables();
     FillUpdateKeys();
+}
+
+// The schema list read again, `selected` chosen, without the change events.
+void TTableDestController::ShowDestSchemas(const std::string& selected) {
+    TTableDestUIPackage& package = Package();
+    bool suspended = View()->EventsSuspended();
+    View()->SuspendEvents();
+    ShowSchemas(DestDictionary(), package.Schema.lblDestSchema, package.Schema.cbbDestSchema);
+    SelectDestSchema(package.Schema.cbbDestSchema, selected);
+    if (!suspended) View()->ResumeEvents();
 }
 
 void TTableDestController::OnSchemaChanged() {
@@ -160,7 +172,9 @@ void TTableDestController::CreateNewTable() {
     FTableCreator->SetDestSchema(Schema());
     FTableCreator->SetTableName(Package().Table.cbbDestTable->currentText().toStdString());
     if (!FTableCreator->Execute()) return;
+    // The dialog may have put the table into another schema: the page follows it there.
     View()->SuspendEvents();
+    ShowDestSchemas(FTableCreator->GetCreatedSchema());
     FillCombo(Package().Table.cbbDestTable, DestTables(Schema()));
     SetComboText(Package().Table.cbbDestTable, FTableCreator->GetCreatedTableName());
     View()->ResumeEvents();

@@ -37,6 +37,7 @@ class TTableDestController : public TDestController {
     std::string Schema() const;
     void FillTables();
     void RefreshTables();
+    void ShowDestSchemas(const std::string& selected);
     void FillUpdateKeys();
     void ShowUpdateKey();
     void OnSchemaChanged();

@@ -71,3 +71,7 @@ bool TDestTableCreator::Execute() {
 std::string TDestTableCreator::GetCreatedTableName() const {
     return FDialog ? FDialog->GetTableName() : "";
 }
+
+std::string TDestTableCreator::GetCreatedSchema() const {
+    return FDialog ? FDialog->GetSchema() : "";
+}

@@ -23,6 +23,7 @@ class TDestTableCreator {
     // Fills the dialog from the source and shows it modally; true when the table was created.
     bool Execute();
     std::string GetCreatedTableName() const;
+    std::string GetCreatedSchema() const;
     // The dialog as Execute fills it, before it is shown.
     TCreateTableDlg& Prepare();
 

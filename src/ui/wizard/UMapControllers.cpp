@@ -3,6 +3,7 @@
 #include <QAbstractButton>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QAbstractItemView>
 #include <QHeaderView>
 #include <QStyledItemDelegate>
 #include <QTableWidget>
@@ -41,6 +42,8 @@ class TChoiceDelegate : public QStyledItemDelegate {
         box->setEditable(FEditable);
         box->addItem("");
         box->addItems(FChoices());
+        // Entries that differ only at their end (".FF2", ".FF3") must not be cut to look alike.
+        box->view()->setMinimumWidth(box->view()->sizeHintForColumn(0) + box->view()->frameWidth() * 2 + 24);
         return box;
     }
     void setEditorData(QWidget* editor, const QModelIndex& index) const override {
@@ -127,7 +130,7 @@ void TTableFieldMapController::ShowMap() {
         grid->setItem(row, 3, new QTableWidgetItem(Q(mapped ? mapping->Format : "")));
         grid->setItem(row, colNullIf, new QTableWidgetItem(Q(mapped ? mapping->NullIf : "NULL")));
     }
-    grid->setColumnHidden(colFormat, FormatChoices().isEmpty());
+    ShowFormatColumn(grid);
     if (package->cbMapColumns) package->cbMapColumns->setChecked(FSourceOptions->MapColumns);
     View()->ResumeEvents();
     FEdited = false;
@@ -194,6 +197,15 @@ bool TTableFieldMapController::CheckUpdateKey(QTableWidget* grid) const {
             return true;
     ShowInformation("Please check Update Key: " + Q(key));
     return false;
+}
+
+// Wide enough for the longest format, so that each reads in full in the cells.
+void TTableFieldMapController::ShowFormatColumn(QTableWidget* grid) const {
+    QStringList formats = FormatChoices();
+    grid->setColumnHidden(colFormat, formats.isEmpty());
+    int width = 0;
+    for (const QString& format : formats) width = std::max(width, grid->fontMetrics().horizontalAdvance(format));
+    grid->setColumnWidth(colFormat, std::max(grid->columnWidth(colFormat), width + 40));
 }
 
 QStringList TTableFieldMapController::DestFieldChoices() const {

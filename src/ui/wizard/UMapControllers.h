@@ -25,6 +25,7 @@ class TTableFieldMapController : public TFieldMapController {
     QStringList DestFieldChoices() const;
     // The destination's date formats; none when it takes no formats.
     QStringList FormatChoices() const;
+    void ShowFormatColumn(QTableWidget* grid) const;
     void OnDestFieldChosen(const std::string& name, int row);
     bool CheckUpdateKey(QTableWidget* grid) const;
     bool FEdited = false;

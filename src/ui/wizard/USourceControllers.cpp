@@ -159,10 +159,21 @@ void TQuerySourceController::LoadOptions() {
 
 void TQuerySourceController::SaveOptions() {
     auto* options = dynamic_cast<TQuerySourceOptions*>(Model());
+    if (options && SqlEdited())
+        options->SetSql(dynamic_cast<TQuerySourceUIPackage*>(UIPackage())->Query.edtSql->toPlainText().toStdString());
+}
+
+// The text differs from the stored query (which may have Windows line ends).
+bool TQuerySourceController::SqlEdited() const {
+    auto* options = dynamic_cast<TQuerySourceOptions*>(Model());
     auto* package = dynamic_cast<TQuerySourceUIPackage*>(UIPackage());
-    if (!options || !package) return;
+    if (!options || !package) return false;
     std::string sql = package->Query.edtSql->toPlainText().toStdString();
-    if (options->GetSql() != ReplaceAll(sql, "\n", "\r\n") && options->GetSql() != sql) options->SetSql(sql);
+    return options->GetSql() != ReplaceAll(sql, "\n", "\r\n") && options->GetSql() != sql;
+}
+
+void TQuerySourceController::ApplyTypedInput() {
+    if (SqlEdited()) OnViewChanged(dynamic_cast<TQuerySourceUIPackage*>(UIPackage())->Query.edtSql);
 }
 
 bool TQuerySourceController::Validate() {

@@ -27,6 +27,11 @@ class TQuerySourceController : public TSourceController {
     void LoadOptions() override;
     void SaveOptions() override;
     bool Validate() override;
+    // A query edited since it was last read is read again, so the later pages follow it.
+    void ApplyTypedInput() override;
+
+  private:
+    bool SqlEdited() const;
 };
 
 // The origin type's controller, with the sample rows shown in "grdData" after every change.

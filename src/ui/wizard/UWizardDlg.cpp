@@ -25,7 +25,7 @@ TWizardDlg::TWizardDlg(QWidget* parent) : QDialog(parent) {
 
     FSteps = new QListWidget(this);
     FSteps->setObjectName("lstSteps");
-    FSteps->setFixedWidth(170);
+    FSteps->setFixedWidth(130);  // the pages fit an 800x600 screen
     FSteps->setSelectionMode(QAbstractItemView::SingleSelection);
     FSteps->setFocusPolicy(Qt::NoFocus);
     top->addWidget(FSteps);

@@ -6,6 +6,7 @@
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QUrl>
 
@@ -133,6 +134,15 @@ void TDBLogonForm::RefreshStatus() {
 }
 
 bool TDBLogonForm::IsConnected() const { return FLogon && FLogon->IsConnected(); }
+
+QWidget* TDBLogonForm::FirstEmptyField() {
+    for (QWidget* w = nextInFocusChain(); w && w != this; w = w->nextInFocusChain()) {
+        auto* edit = qobject_cast<QLineEdit*>(w);
+        if (edit && edit->isVisibleTo(this) && edit->isEnabled() && !edit->isReadOnly() && edit->text().isEmpty())
+            return edit;
+    }
+    return nullptr;
+}
 
 void TDBLogonForm::SetStatus(const QString& text, const QColor& color) {
     FStatusLabel->setText(text);

@@ -42,6 +42,8 @@ public:
     bool Connect();
     void RefreshStatus();
     bool IsConnected() const;
+    // The first field in tab order that is shown, editable and empty; nullptr when none is.
+    QWidget* FirstEmptyField();
 
     // "<provider in lower case>_logon.html"
     QString HelpTopic() const;

@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QLabel>
+#include <QKeyEvent>
 #include <QMenu>
 #include <QStyle>
 #include <QTreeWidget>
@@ -72,8 +73,12 @@ TDBObjectView::TDBObjectView(QTreeWidget& tree, QLabel& schemaLabel, QComboBox& 
     if (first) FPopup.insertSeparator(first);
     FTree.setHeaderHidden(true);
     FTree.setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(&FTree, &QTreeWidget::customContextMenuRequested, this,
-            [this](const QPoint& at) { FPopup.popup(FTree.viewport()->mapToGlobal(at)); });
+    // The node under the mouse is the one the menu's items act on.
+    connect(&FTree, &QTreeWidget::customContextMenuRequested, this, [this](const QPoint& at) {
+        if (QTreeWidgetItem* node = FTree.itemAt(at)) FTree.setCurrentItem(node);
+        FPopup.popup(FTree.viewport()->mapToGlobal(at));
+    });
+    FTree.installEventFilter(this);
     connect(&FTree, &QTreeWidget::currentItemChanged, this, [this] { SelectionChanged(); });
     // A double click or Enter on a table or view; on a folder it only opens the folder.
     connect(&FTree, &QTreeWidget::itemActivated, this, [this](QTreeWidgetItem* item) {
@@ -218,6 +223,22 @@ void TDBObjectView::CreateTable() {
     dialog.SetSchema(GetSchema());
     dialog.exec();
     if (dialog.Created()) Refresh();
+}
+
+// The menu key and Shift+F10 open the menu at the current node.
+bool TDBObjectView::eventFilter(QObject* watched, QEvent* event) {
+    if (watched != &FTree || event->type() != QEvent::KeyPress) return false;
+    auto* key = static_cast<QKeyEvent*>(event);
+    bool menuKey = key->key() == Qt::Key_Menu ||
+                   (key->key() == Qt::Key_F10 && key->modifiers() == Qt::ShiftModifier);
+    if (menuKey) PopupAtCurrentNode();
+    return menuKey;
+}
+
+void TDBObjectView::PopupAtCurrentNode() {
+    QTreeWidgetItem* node = FTree.currentItem();
+    QPoint at = node ? FTree.visualItemRect(node).bottomLeft() : QPoint(0, 0);
+    FPopup.popup(FTree.viewport()->mapToGlobal(at));
 }
 
 void TDBObjectView::ViewData() {

@@ -46,6 +46,9 @@ class TDBObjectView : public QObject {
     QAction& ViewTableStructAction() const { return *FViewStruct; }
     QAction& ViewTableDataAction() const { return *FViewData; }
 
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
   private:
     void FillSchemas();
     void BuildTree();
@@ -57,6 +60,7 @@ class TDBObjectView : public QObject {
     void ViewTableStruct();
     void CreateTable();
     void ViewData();
+    void PopupAtCurrentNode();
     void EnableItems(bool enabled);
     // The selected node when it lies on the level of tables and views.
     QTreeWidgetItem* SelectedObject() const;

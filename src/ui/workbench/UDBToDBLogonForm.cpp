@@ -62,15 +62,31 @@ bool TDBToDBLogonForm::Execute() {
 
 bool TDBToDBLogonForm::BothConnected() const { return FSourceForm->IsConnected() && FTargetForm->IsConnected(); }
 
+TDBLogonForm& TDBToDBLogonForm::Form(int page) const {
+    return page == 0 ? *FSourceForm : *FTargetForm;
+}
+
 void TDBToDBLogonForm::OkClicked() {
-    if (!FSourceForm->IsConnected()) {
-        FPages->setCurrentIndex(0);
-        ShowError("Please log on to source " + ProviderOf(FSource));
-    } else if (!FTargetForm->IsConnected()) {
-        FPages->setCurrentIndex(1);
-        ShowError("Please log on to target " + ProviderOf(FTarget));
-    } else {
-        accept();
+    if (ConnectPage(0) && ConnectPage(1)) accept();
+}
+
+bool TDBToDBLogonForm::ConnectPage(int page) {
+    if (Form(page).IsConnected()) return true;
+    FPages->setCurrentIndex(page);
+    try {
+        return Form(page).Connect();  // incomplete input: its message was shown
+    } catch (const std::exception& e) {
+        ShowError(QString::fromStdString(e.what()));
+    }
+    return false;
+}
+
+void TDBToDBLogonForm::FocusFirstEmptyField() {
+    for (int page : {0, 1}) {
+        if (Form(page).IsConnected()) continue;
+        FPages->setCurrentIndex(page);
+        if (QWidget* field = Form(page).FirstEmptyField()) field->setFocus();
+        return;
     }
 }
 
@@ -80,6 +96,7 @@ void TDBToDBLogonForm::showEvent(QShowEvent* event) {
         form->RefreshStatus();
     }
     QDialog::showEvent(event);
+    FocusFirstEmptyField();
 }
 
 void TDBToDBLogonForm::ShowHelp() {

@@ -23,7 +23,8 @@ public:
     TDBLogonForm& TargetLogonForm() { return *FTargetForm; }
     QTabWidget& Pages() { return *FPages; }
 
-    // The "Ok" button: closes when both are connected, else shows which one is missing.
+    // The "Ok" button: connects each database not connected yet with what its page holds, and
+    // closes when both are; otherwise the page that failed stays shown with its message.
     void OkClicked();
 
 protected:
@@ -31,6 +32,11 @@ protected:
 
 private:
     void ShowHelp();
+    TDBLogonForm& Form(int page) const;
+    // True when the page's database is connected, now or before.
+    bool ConnectPage(int page);
+    // The first page not connected comes up with its first empty field focused.
+    void FocusFirstEmptyField();
 
     TDBObjectFactory& FSource;
     TDBObjectFactory& FTarget;

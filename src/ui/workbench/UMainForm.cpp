@@ -383,6 +383,7 @@ void TMainForm::SetWizardRunner(TWizardRunner runner) {
 void TMainForm::StartWizard(const std::string& kind, const std::string& fileName) {
     if (!WizardRunner()) return ShowInformation(QString("The conversion wizard") + NotInBuild, this);
     WizardRunner()(kind, fileName);
+    FTargetView->Refresh();  // the tables a run created
     raise();
     activateWindow();
 }

@@ -10,6 +10,7 @@
 #include "app/UDBToDB.h"
 #include "app/ULogger.h"
 #include "ui/common/UMessageBox.h"
+#include "ui/wizard/UConvertWizard.h"
 #include "ui/wizard/UDestControllers.h"
 #include "ui/workbench/ULogonBatchFileCreateDlg.h"
 #include "ui/workbench/UMainForm.h"
@@ -38,6 +39,15 @@ void ShowReport(const std::string& message, const std::string& log) {
                     .Text = QString::fromStdString(message),
                     .Title = "Error",
                     .Details = QString::fromStdString(details)});
+}
+
+// The main window's conversion actions: a new session, or a saved one, in the wizard of its kind.
+void RunConvertWizard(const std::string& kind, const std::string& fileName) {
+    std::unique_ptr<TConvertWizard> wizard = NewConvertWizard(kind);
+    if (fileName.empty())
+        wizard->Start();
+    else
+        wizard->StartWithFile(fileName);
 }
 
 const char* const RunASessionInstead =
@@ -121,4 +131,5 @@ void RegisterWindowMode() {
     SetErrorReportHandler(ShowReport);
     RegisterLogonBatchFileCreateDlg();
     SetQueryWindowHandler(TSqlForm::ShowStatement);
+    TMainForm::SetWizardRunner(RunConvertWizard);
 }

@@ -5,7 +5,8 @@
 #include <functional>
 #include <string>
 
-// Called once by the program before the application object runs; also sets the error report.
+// Called once by the program before the application object runs; also sets the error report and
+// the wizards the main window starts.
 void RegisterWindowMode();
 // Runs the window mode; the exit status (1 when there is no display to open windows on).
 int RunWindowMode();

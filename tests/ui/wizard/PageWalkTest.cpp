@@ -30,6 +30,10 @@
 #include "ui/wizard/USessionSaveDlg.h"
 #include "ui/wizard/USummaryDlg.h"
 #include "ui/wizard/UWizardDlg.h"
+#include "ui/wizard/UWizardWindow.h"
+#include <QAbstractItemView>
+#include <QDialog>
+#include <QStyledItemDelegate>
 
 namespace {
 
@@ -435,4 +439,94 @@ TEST_F(PageWalkTest, RowSelectionStoresPartAndAll) {
     EXPECT_FALSE(Control<QLabel>(&summary, "lblSkipRows")->isVisibleTo(&summary));
     wizard->ViewConfiguration().SaveAll();
     EXPECT_EQ((std::tuple{rows.LoadRowsType, rows.LoadRows, rows.SkipRows}), (std::tuple{"All", 0, 20}));
+}
+
+// A first table into a database without tables of the user: the page starts in the user's schema,
+// "Refresh Tables" brings schemas made meanwhile, and a table "Create New Table" puts into another
+// schema is chosen there, with its field map, and loaded.
+TEST_F(PageWalkTest, ANewTableIsFoundInTheSchemaItWasCreatedIn) {
+    DB2({"drop table ORDERS", "drop table ORDERS_ALL", "drop table KEYED"});
+    Walk("TableToTable", [&](TConvertWizard& w) {
+        TWizardDlg* source = w.CurrentPage();
+        Choose(source, "cbbSourceTable", "Orders");
+        Click(source, "btnNext");
+        TWizardDlg& dest = w.DestPage();
+        ASSERT_EQ(w.CurrentPage(), &dest);
+        QComboBox* schemas = Control<QComboBox>(&dest, "cbbDestSchema");
+        EXPECT_EQ(schemas->currentText().toStdString(), CurrentDB2Schema());
+        EXPECT_EQ(Control<QComboBox>(&dest, "cbbDestTable")->currentText(), "");
+
+        DB2({"create table STOCK.ITEMS (ID integer)"});
+        Click(&dest, "btnRefreshTables");
+        EXPECT_TRUE(Texts(schemas).contains("STOCK"));
+        EXPECT_EQ(schemas->currentText().toStdString(), CurrentDB2Schema());
+
+        QTimer::singleShot(0, [] {
+            auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+            ASSERT_NE(dialog, nullptr);
+            Choose(dialog, "cbbSchema", "STOCK");
+            Click(dialog, "btnOK");
+        });
+        Click(&dest, "btnNewTable");
+        EXPECT_EQ(schemas->currentText(), "STOCK");
+        EXPECT_EQ(Control<QComboBox>(&dest, "cbbDestTable")->currentText(), "ORDERS");
+        EXPECT_EQ(Column(Control<QTableWidget>(&dest, "grdFields"), 2), (QStringList{"ID", "NAME"}));
+        ASSERT_EQ(Prompts.Shown.size(), 1u);  // "Table created." and nothing else
+        EXPECT_TRUE(Prompts.Texts()[0].starts_with("Table created.")) << Prompts.Texts()[0];
+        Click(&dest, "btnNext");
+        ASSERT_EQ(w.CurrentPage(), &w.SummaryPage()) << ::testing::PrintToString(Prompts.Texts());
+        Click(&w.SummaryPage(), "btnNext");
+    });
+    EXPECT_EQ(DB2Rows("select count(*) from STOCK.ORDERS"), std::vector<std::string>{"25"});
+}
+
+// The pages show in one window that keeps its size and place; a query edited after going back is
+// read again and the field map follows it; the date formats read in full, none like another; the
+// summary's button says what it does.
+TEST_F(PageWalkTest, OneWindowThroughThePagesAndAnEditedQueryRemapsTheFields) {
+    DB2({"create table STAMPED (ID integer, NAME varchar(30), AT timestamp)"});
+    Walk("QueryToTable", [&](TConvertWizard& w) {
+        TWizardWindow& window = w.Window();
+        window.setGeometry(40, 30, 900, 620);
+        const QRect placed = window.geometry();
+        TWizardDlg* source = w.CurrentPage();
+        auto* sql = Control<QPlainTextEdit>(source, "edtSql");
+        QTest::keyClicks(sql, "select [ID], [Name] from [Orders]");
+        Click(source, "btnRun");
+        Click(source, "btnNext");
+        TWizardDlg& dest = w.DestPage();
+        ASSERT_EQ(w.CurrentPage(), &dest);
+        EXPECT_EQ(dest.window(), &window);
+        EXPECT_EQ(window.geometry(), placed);
+        Type(&dest, "cbbDestTable", "STAMPED");
+        QTableWidget* fields = Control<QTableWidget>(&dest, "grdFields");
+        EXPECT_EQ(Column(fields, 1), (QStringList{"ID", "Name"}));
+
+        Click(&dest, "btnBack");
+        ASSERT_EQ(w.CurrentPage(), source);
+        sql->setPlainText("select [Name] from [Orders]");  // typed, not run
+        Click(source, "btnNext");
+        ASSERT_EQ(w.CurrentPage(), &dest);
+        EXPECT_EQ(Column(fields, 1), QStringList{"Name"});
+        EXPECT_EQ(Column(fields, 2), QStringList{"NAME"});
+        Type(&dest, "cbbDestTable", "STAMPED");  // a query has no namesake to keep the table by
+
+        const int format = 3;
+        ASSERT_FALSE(fields->isColumnHidden(format));
+        std::unique_ptr<QWidget> editor(fields->itemDelegateForColumn(format)->createEditor(
+            fields->viewport(), QStyleOptionViewItem(), fields->model()->index(0, format)));
+        auto* formats = qobject_cast<QComboBox*>(editor.get());
+        ASSERT_NE(formats, nullptr);
+        QStringList texts = Texts(formats);
+        EXPECT_EQ(texts.removeDuplicates(), 0);
+        int widest = 0;
+        for (const QString& text : texts) widest = std::max(widest, formats->view()->fontMetrics().horizontalAdvance(text));
+        EXPECT_GE(formats->view()->minimumWidth(), widest) << "the list shows each format in full";
+        EXPECT_GE(fields->columnWidth(format), widest) << "the cells too";
+
+        Click(&dest, "btnNext");
+        ASSERT_EQ(w.CurrentPage(), &w.SummaryPage()) << ::testing::PrintToString(Prompts.Texts());
+        EXPECT_EQ(w.SummaryPage().NextButton()->text(), "Run");
+        EXPECT_EQ(window.geometry(), placed);
+    });
 }

@@ -105,7 +105,9 @@ TEST_F(LogonFormTest, StandardProtocolNeedsNoHostAndKeepsItsValues) {
     EXPECT_EQ(Target->GetLogon().GetConnectionName(), "admin@TESTDB");
 }
 
-TEST_F(LogonFormTest, OkWaitsForBothDatabasesThenCloses) {
+// OK connects what the pages hold and closes once both are connected; a page that cannot connect
+// comes up with its message. The first empty field of the first page not connected has the focus.
+TEST_F(LogonFormTest, OkConnectsWhatIsFilledInAndClosesWhenBothAre) {
     std::string mdb = FixtureCopy("access/V2000/test.mdb");
     TDBToDBLogonForm window(*Source, *Target);
     EXPECT_EQ(window.windowTitle(), "Marrowgate Logon");
@@ -114,31 +116,32 @@ TEST_F(LogonFormTest, OkWaitsForBothDatabasesThenCloses) {
     QWidget& access = window.SourceLogonForm();
     QWidget& db2 = window.TargetLogonForm();
 
-    bool executed = false;
     QTimer::singleShot(0, [&] {
+        EXPECT_EQ(window.Pages().currentIndex(), 0);
+        EXPECT_EQ(window.focusWidget(), &Control<QLineEdit>(access, "edtAccessFile"));
         window.Pages().setCurrentIndex(1);
-        window.OkClicked();
+        window.OkClicked();  // nothing filled in
         EXPECT_EQ(window.Pages().currentIndex(), 0);
         SetText(access, "edtAccessFile", QString::fromStdString(mdb));
-        Control<QPushButton>(access, "btnConnect").click();
+        window.OkClicked();  // the file connects; DB2 has no user yet
         EXPECT_EQ(Status(access), "Connected.");
-        window.OkClicked();
         EXPECT_EQ(window.Pages().currentIndex(), 1);
         FillDB2(db2);
-        Control<QPushButton>(db2, "btnConnect").click();
-        Screenshot(window, "logon-connected");
+        Screenshot(window, "logon-filled");
         window.OkClicked();
     });
-    executed = window.Execute();
-    EXPECT_TRUE(executed);
+    EXPECT_TRUE(window.Execute());
     EXPECT_EQ(Messages.Texts(),
-              (std::vector<std::string>{"Please log on to source Access", "Please log on to target DB2"}));
-    EXPECT_EQ(Messages.Kinds(), std::vector<TMessageKind>(2, TMessageKind::Error));
+              (std::vector<std::string>{"Please input Access file name.", "Please input Username."}));
+    EXPECT_EQ(Status(db2), "Connected.");
     EXPECT_EQ(Source->GetDictionary().GetTables("").size(), 4u);
 
-    // Cancel after a logoff reports the missing database.
+    // Opened again after a logoff of the target: its page comes first. Cancel reports the missing database.
     Target->GetLogon().Disconnect();
-    QTimer::singleShot(0, &window, &QDialog::reject);
+    QTimer::singleShot(0, [&] {
+        EXPECT_EQ(window.Pages().currentIndex(), 1);
+        window.reject();
+    });
     EXPECT_FALSE(window.Execute());
 }
 

@@ -11,6 +11,7 @@
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTableView>
+#include <QTableWidget>
 #include <QPlainTextEdit>
 #include <QTest>
 #include <QTimer>
@@ -27,6 +28,10 @@
 #include "ui/workbench/UMainForm.h"
 #include "ui/workbench/UPanDBGrid.h"
 #include "ui/workbench/USqlForm.h"
+#include "ui/workbench/UWorkbenchStart.h"
+#include "ui/wizard/UWizardDlg.h"
+#include "ui/wizard/UWizardWindow.h"
+#include <QContextMenuEvent>
 
 namespace {
 
@@ -376,4 +381,56 @@ TEST_F(MainFormTest, TabsCloseRenameAndLogoffClosesThemAll) {
     Form->Logoff();
     EXPECT_EQ(tabs.count(), 0);
     EXPECT_TRUE(Form->MdiArea().subWindowList().isEmpty());
+}
+
+// The tree's menu from the keyboard: the menu key and Shift+F10 open it at the current node.
+TEST_F(MainFormTest, TheTreeMenuOpensFromTheKeyboard) {
+    TMainForm& form = LoggedOnForm();
+    form.show();
+    QTreeWidget& source = Tree("tvSource");
+    Select(source, 0, "Table2");
+    for (auto [key, modifiers] : {std::pair{Qt::Key_F10, Qt::ShiftModifier}, std::pair{Qt::Key_Menu, Qt::NoModifier}}) {
+        QTest::keyClick(&source, key, modifiers);
+        auto* popup = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        ASSERT_NE(popup, nullptr) << key;
+        EXPECT_TRUE(popup->actions().contains(&form.SourceView().ViewTableDataAction()));
+        popup->close();
+    }
+}
+
+// A table right-clicked in the source tree is the one a new Table To Table starts on.
+TEST_F(MainFormTest, TheWizardStartsOnTheTableRightClickedInTheTree) {
+    RegisterWindowMode();  // the program's wizards
+    TMainForm& form = LoggedOnForm();
+    form.show();
+    QTreeWidget& source = Tree("tvSource");
+    Folder(source, 0)->setExpanded(true);
+    QPoint at = source.visualItemRect(Folder(source, 0)->child(0)).center();
+    QContextMenuEvent rightClick(QContextMenuEvent::Mouse, at);
+    QApplication::sendEvent(source.viewport(), &rightClick);
+    auto* popup = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    ASSERT_NE(popup, nullptr);
+    popup->close();
+    EXPECT_EQ(source.currentItem()->text(0), "Table1");
+
+    QString chosen;
+    int sampleRows = 0;
+    QTimer::singleShot(0, [&] {
+        auto* window = qobject_cast<TWizardWindow*>(QApplication::activeModalWidget());
+        ASSERT_NE(window, nullptr);
+        chosen = window->Page()->findChild<QComboBox*>("cbbSourceTable")->currentText();
+        sampleRows = window->Page()->findChild<QTableWidget*>("grdData")->rowCount();
+        window->reject();
+    });
+    Action("actTableToTable").trigger();
+    EXPECT_EQ(chosen, "Table1");
+    EXPECT_GT(sampleRows, 0) << "its rows are read as when the user chooses it";
+}
+
+TEST_F(MainFormTest, TheTargetTreeShowsWhatAWizardRunCreated) {
+    TMainForm::SetWizardRunner([this](const std::string&, const std::string&) { DB2({"create table LOADED (A int)"}); });
+    LoggedOnForm();
+    Action("actTableToTable").trigger();
+    TMainForm::SetWizardRunner(nullptr);
+    EXPECT_TRUE(Children(Folder(Tree("tvTarget"), 0)).contains("LOADED"));
 }

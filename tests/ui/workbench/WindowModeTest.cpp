@@ -2,6 +2,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <QPushButton>
+#include <QTest>
 #include <cstdlib>
 #include <filesystem>
 
@@ -10,6 +12,8 @@
 #include "app/ULogger.h"
 #include "platform/os/UErrors.h"
 #include "platform/os/UFolders.h"
+#include "ui/wizard/UConvertWizard.h"
+#include "ui/wizard/USummaryDlg.h"
 #include "ui/workbench/UWorkbenchStart.h"
 
 namespace {
@@ -86,6 +90,35 @@ TEST_F(WindowModeTest, AnErrorEscapingAnEventGoesToTheExceptionLogAndTheErrorRep
     // The error report, through the message box handler.
     EXPECT_EQ(Messages.Texts(), std::vector<std::string>{"Table \"X\" vanished"});
     EXPECT_EQ(Messages.Kinds(), std::vector<TMessageKind>{TMessageKind::Error});
+}
+
+// A run whose table fails says which table and why, as an error, with the log behind "Show Details".
+TEST_F(WindowModeTest, AFailedRunNamesTheTableAndItsFirstError) {
+    LogOnBoth();
+    DB2({"create table GONE (A varchar(50))"});
+    std::string file = Home.File("gone.uld");
+    WriteFileText(file,
+                  "[Load]\r\nConvertType=TableToTable\r\nSourceType=Table\r\nDestType=Table\r\n"
+                  "SourceTable=Table1\r\nDestTable=GONE\r\nLoadType=0\r\n");
+    RegisterWindowMode();
+    SetWindowModeRunner([&] {
+        std::unique_ptr<TConvertWizard> wizard = NewConvertWizardForFile(file);
+        wizard->OpenFile(file);
+        DB2({"drop table GONE"});
+        QTest::mouseClick(wizard->SummaryPage().NextButton(), Qt::LeftButton);
+        return 0;
+    });
+    EXPECT_EQ(App->Run(), 0);
+    App = nullptr;
+    SetWindowModeRunner(nullptr);
+    SetErrorReportHandler(nullptr);
+    ASSERT_EQ(Messages.Shown.size(), 1u) << ::testing::PrintToString(Messages.Texts());
+    const TMessageBox& report = Messages.Shown.front();
+    EXPECT_EQ(report.Kind, TMessageKind::Error);
+    std::string text = report.Text.toStdString();
+    EXPECT_TRUE(text.starts_with("Convert Has Exception.\n\nTable1 failed: ")) << text;
+    EXPECT_NE(text.find("SQL0204N"), std::string::npos) << text;
+    EXPECT_NE(report.Details.toStdString().find("Table1: "), std::string::npos);
 }
 
 TEST(NoDisplayReasonTest, OnlyPlatformsThatNeedADisplayNeedOne) {
