@@ -33,6 +33,7 @@ install(FILES ${CMAKE_BINARY_DIR}/doc/debian/copyright DESTINATION ${CMAKE_INSTA
 string(TIMESTAMP MG_PACKAGE_DATE "%a, %d %b %Y %H:%M:%S +0000" UTC)
 configure_file(doc/debian/changelog.in ${CMAKE_BINARY_DIR}/doc/debian/changelog @ONLY)
 mg_install_gzipped(${CMAKE_BINARY_DIR}/doc/debian/changelog ${CMAKE_INSTALL_DOCDIR})
+install(FILES doc/debian/lintian-overrides DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides RENAME marrowgate)
 # The window mode in the desktop's application menu.
 install(FILES doc/desktop/marrowgate.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 install(FILES doc/desktop/marrowgate.svg DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
