@@ -1,10 +1,12 @@
-// Runs the examples of the manual pages as they are printed: the session files of marrowgate(1)
+// Runs the examples of the manual pages and of the README as they are printed: their session files
 // and the command blocks marked "example-commands", against an Access file and an embedded DB2
 // database that hold the tables the examples name.
 #include <sys/wait.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <map>
+#include <optional>
 #include <set>
 
 #include "EmbeddedDatabase.h"
@@ -20,26 +22,43 @@ struct TExample {
     std::string Text;
 };
 
+// How a page marks an example: a line "<Prefix>example-... [NAME]<Suffix>", then the block between
+// the lines Open and Close.
+struct TMarkup {
+    std::string Prefix, Suffix, Open, Close;
+    bool Roff;
+};
+const TMarkup ManualMarkup{".\\\" ", "", ".nf", ".fi", true};
+const TMarkup ReadmeMarkup{"<!-- ", " -->", "```", "```", false};
+
 // The roff escapes the examples use, as a reader of the page sees them.
 std::string Unescaped(const std::string& line) {
     return ReplaceAll(ReplaceAll(ReplaceAll(line, "\\-", "-"), "\\e", "\\"), "\\&", "");
 }
 
-// The ".nf" block after each line ".\" <marker> [NAME]".
-std::vector<TExample> Examples(const std::string& manPage, const std::string& marker) {
+// The NAME of a line "<Prefix><marker> [NAME]<Suffix>"; nothing for any other line.
+std::optional<std::string> MarkedName(const std::string& line, const std::string& marker, const TMarkup& markup) {
+    const std::string tag = markup.Prefix + marker;
+    if (!StartsWith(line, tag) || !EndsWith(line.substr(tag.size()), markup.Suffix)) return std::nullopt;
+    return Trim(line.substr(tag.size(), line.size() - tag.size() - markup.Suffix.size()));
+}
+
+std::vector<TExample> Examples(const std::string& page, const std::string& marker, const TMarkup& markup) {
     std::vector<TExample> examples;
-    const std::vector<std::string> lines = SplitString(ReadFileText(manPage), '\n');
-    const std::string tag = ".\\\" " + marker;
-    for (size_t i = 0; i < lines.size(); ++i) {
-        if (lines[i].rfind(tag, 0) != 0 || i + 1 >= lines.size() || lines[i + 1] != ".nf") continue;
-        TExample example{Trim(lines[i].substr(tag.size())), ""};
-        for (i += 2; i < lines.size() && lines[i] != ".fi"; ++i) example.Text += Unescaped(lines[i]) + "\n";
+    const std::vector<std::string> lines = SplitString(ReadFileText(page), '\n');
+    for (size_t i = 0; i + 1 < lines.size(); ++i) {
+        const std::optional<std::string> name = MarkedName(lines[i], marker, markup);
+        if (!name || lines[i + 1] != markup.Open) continue;
+        TExample example{*name, ""};
+        for (i += 2; i < lines.size() && lines[i] != markup.Close; ++i)
+            example.Text += (markup.Roff ? Unescaped(lines[i]) : lines[i]) + "\n";
         examples.push_back(example);
     }
     return examples;
 }
 
-std::string ManPage(const std::string& name) { return std::string(MG_FIXTURES) + "/../../doc/man/" + name; }
+std::string Document(const std::string& path) { return std::string(MG_FIXTURES) + "/../../" + path; }
+std::string ManPage(const std::string& name) { return Document("doc/man/" + name); }
 
 const char* const Password = "secret";
 
@@ -64,7 +83,7 @@ class ManualExamplesTest : public TTempHomeTest {
             "create table CUSTOMERS (ID integer not null, NAME varchar(40), CITY varchar(30));"
             "create table SPENDING (CUSTOMER varchar(40), ORDERS integer, TOTAL decimal(19,4));"
             "create table REGION_SALES (SHOP varchar(20), SALES double); create schema ARCHIVE");
-        for (const TExample& session : Examples(ManPage("marrowgate.1"), "example-session"))
+        for (const TExample& session : Examples(ManPage("marrowgate.1"), "example-session", ManualMarkup))
             Sessions[session.Name] = session.Text;
     }
     void TearDown() override {
@@ -130,7 +149,7 @@ TEST_F(ManualExamplesTest, CommandsRun) {
     TFakeCrontab crontab;
     WriteFileText(Home.File("customers.uld"), Sessions["customers.uld"]);
     for (const std::string page : {"marrowgate.1", "marrowgate-sql.1"}) {
-        const std::vector<TExample> blocks = Examples(ManPage(page), "example-commands");
+        const std::vector<TExample> blocks = Examples(ManPage(page), "example-commands", ManualMarkup);
         ASSERT_FALSE(blocks.empty()) << page;
         for (const TExample& block : blocks) {
             std::string output;
@@ -139,6 +158,37 @@ TEST_F(ManualExamplesTest, CommandsRun) {
     }
     EXPECT_NE(crontab.Text().find("# Marrowgate task: nightly\n30 2 * * * "), std::string::npos) << crontab.Text();
     EXPECT_EQ(DB2("select count(*) from CUSTOMERS"), "1\n2\n");
+}
+
+// The README's command blocks in order, as a clone's user runs them: its session file is daily.uld
+// with the logon sections the wizard saves, and the built programs are in build/release/bin.
+TEST_F(ManualExamplesTest, ReadmeCommandsRun) {
+    TFakeCrontab crontab;
+    const std::vector<TExample> sessions = Examples(Document("README.md"), "example-session", ReadmeMarkup);
+    ASSERT_EQ(sessions.size(), 1u);
+    WriteFileText(Home.File(sessions[0].Name),
+                  sessions[0].Text + "[SourceDB]\nDBType=Access\nDatabase=shop.mdb\n"
+                                     "[TargetDB]\nDBType=DB2\nDatabase=SAMPLE\nUsername=admin\n");
+    WriteFileText(Home.File("nightly.txt"), sessions[0].Name + "\n");
+    WriteFileText(Home.File("load.sql"), "create table T (A integer);\ninsert into T values (1);\n");
+    std::filesystem::create_directories(Home.File("build/release"));
+    std::filesystem::create_directory_symlink(MG_BIN_DIR, Home.File("build/release/bin"));
+
+    const std::vector<TExample> blocks = Examples(Document("README.md"), "example-commands", ReadmeMarkup);
+    ASSERT_FALSE(blocks.empty());
+    for (const TExample& block : blocks) {
+        std::string output;
+        EXPECT_EQ(Run(block.Text, &output), 0) << block.Text << output;
+    }
+    EXPECT_NE(crontab.Text().find("# Marrowgate task: nightly\n30 2 * * * "), std::string::npos) << crontab.Text();
+    EXPECT_EQ(DB2("select NAME from CUSTOMERS order by ID"), "NAME\nAnn Lee\nBo Wang\n");
+    EXPECT_EQ(DB2("select A from T"), "A\n1\n");
+    std::string rows;
+    Run("marrowgate-sql --provider Access --database new.mdb 'select A from T'", &rows);
+    EXPECT_EQ(rows, "A\n1\n");
+    // load.sql's row in STAGING, and its copy through EXPORT and IMPORT.
+    Run("MARROWGATE_PASSWORD=pw db2embed -u admin -c STAGING 'select A from T'", &rows);
+    EXPECT_EQ(rows, "A\n1\n1\n");
 }
 
 }  // namespace
