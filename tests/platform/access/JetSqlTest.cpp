@@ -10,6 +10,7 @@
 #include "platform/access/UJetSqlOperators.h"
 #include "platform/dal/DalTestSupport.h"
 #include "platform/dal/UUniMetaData.h"
+#include "parse/LocaleGuard.h"
 
 using Rows = std::vector<std::string>;
 using enum TFieldType;
@@ -211,6 +212,109 @@ TEST_F(JetQuery, FunctionsGiveAccessResults) {
         {"[A] & [C]", "abcdefg2"},              {"Year(Now()) >= 2024 and Date() <= Now()", "-1"},
     };
     for (const auto& c : cases) EXPECT_EQ(One(c.Expression), c.Expected) << c.Expression;
+}
+
+// Named formats follow the regional settings as Access follows Windows': each under two locales.
+// Expected: the Format function's and the Format property's pages (and the en_US and de_DE
+// examples); 17:34:23 on 3 April 1993, a Saturday.
+TEST_F(JetQuery, NamedFormatsFollowTheLocale) {
+    struct Case {
+        const char* Expression;
+        const char* EnUs;
+        const char* DeDe;
+    };
+    const Case cases[] = {
+        {"Format(#4/3/1993#, 'Short Date')", "4/3/1993", "03.04.1993"},
+        {"Format(#4/3/1993 17:34:23#, 'General Date')", "4/3/1993 5:34:23 PM", "03.04.1993 17:34:23"},
+        {"Format(#4/3/1993#, 'General Date')", "4/3/1993", "03.04.1993"},       // no time: the date alone
+        {"Format(#17:34:23#, 'General Date')", "5:34:23 PM", "17:34:23"},       // no date: the time alone
+        {"Format(#4/3/1993 17:34:23#)", "4/3/1993 5:34:23 PM", "03.04.1993 17:34:23"},
+        {"Format(#4/3/1993#, 'Long Date')", "Saturday, April 3, 1993", "Samstag, 3. April 1993"},
+        {"Format(#4/3/1993#, 'Medium Date')", "03-Apr-93", "03-Apr-93"},
+        {"Format(#4/3/1993 17:34:23#, 'Long Time')", "5:34:23 PM", "17:34:23"},
+        {"Format(#4/3/1993 17:34:23#, 'Medium Time')", "05:34 PM", nullptr},  // de_DE has no AM/PM designators
+        {"Format(#4/3/1993 17:34:23#, 'short time')", "17:34", "17:34"},
+        {"Format(3456.789, 'Currency')", "$3,456.79", "3.456,79 €"},
+        {"Format(-3456.789, 'Currency')", "-$3,456.79", "-3.456,79 €"},
+        {"Format(3456.789, 'Euro')", "€3,456.79", "3.456,79 €"},
+        {"Format(3456.789, 'Fixed') & ' ' & Format(0.5, 'Fixed')", "3456.79 0.50", "3456,79 0,50"},
+        {"Format(3456.789, 'Standard')", "3,456.79", "3.456,79"},
+        {"Format(0.4567, 'Percent')", "45.67%", "45,67%"},
+        {"Format(1234567, 'Scientific') & ' ' & Format(0.000123, 'Scientific')", "1.23E+06 1.23E-04", "1,23E+06 1,23E-04"},
+        {"Format(3456.789, 'General Number') & ' ' & Format(3456.789)", "3456.789 3456.789", "3456,789 3456,789"},
+        {"Format(5, 'Yes/No') & Format(0, 'Yes/No') & Format(-1, 'True/False') & Format(0, 'On/Off')", "YesNoTrueOff", "YesNoTrueOff"},
+        {"Format('3456.789', 'Standard')", "3,456.79", "3.456,79"},  // a text that is a number
+        {"Format(34062, 'Short Date')", "4/3/1993", "03.04.1993"},   // a number as a day count
+        {"CStr(#4/3/1993#) & ' | ' & CStr(#4/3/1993 17:34:23#)", "4/3/1993 | 4/3/1993 5:34:23 PM", "03.04.1993 | 03.04.1993 17:34:23"},
+        {"CStr(1.5) & ' ' & CStr(0.1 + 0.2) & ' ' & CStr(1E+20)", "1.5 0.3 1E+20", "1,5 0,3 1E+20"},
+        {"'[' & Str(1.5) & ']'", "[ 1.5]", "[ 1.5]"},  // Str always writes a point
+    };
+    for (const char* locale : {"en_US.UTF-8", "de_DE.UTF-8"}) {
+        TLocaleGuard guard(locale);
+        bool us = std::string(locale) == "en_US.UTF-8";
+        for (const auto& c : cases) {
+            const char* expected = us ? c.EnUs : c.DeDe;
+            if (expected) {
+                EXPECT_EQ(One(c.Expression), expected) << locale << ": " << c.Expression;
+            }
+        }
+    }
+}
+
+// Custom formats, with the examples of the Format function's pages where they give one.
+TEST_F(JetQuery, CustomFormatsOfDatesNumbersAndTexts) {
+    TLocaleGuard guard("en_US.UTF-8");
+    struct Case {
+        const char* Expression;
+        const char* Expected;
+    };
+    const Case cases[] = {
+        // dates: the function page's examples; m after h is the minute
+        {"Format(#17:04:23#, 'h:m:s')", "17:4:23"},
+        {"Format(#17:04:23#, 'hh:mm:ss AMPM')", "05:04:23 PM"},
+        {"Format(#January 27, 1993#, 'dddd, mmm d yyyy')", "Wednesday, Jan 27 1993"},
+        {"Format(#12/7/1958 20:50:35#, 'm/d/yy')", "12/7/58"},
+        {"Format(#12/7/1958 20:50:35#, 'd-mmmm-yy')", "7-December-58"},
+        {"Format(#12/7/1958 20:50:35#, 'hh:mm AM/PM')", "08:50 PM"},
+        {"Format(#12/7/1958 20:50:35#, 'h:mm:ss a/p')", "8:50:35 p"},
+        {"Format(#12/7/1958 08:50:35#, 'h:mm am/pm A/P')", "8:50 am A"},
+        {"Format(#12/7/1958 20:50:35#, 'm/d/yy h:mm')", "12/7/58 20:50"},
+        {"Format(#12/7/1958 00:05:00#, 'h:nn AM/PM')", "12:05 AM"},
+        // quarter, day of year, weekday and week as DatePart counts them; ddddd and ttttt are the regional layouts
+        {"Format(#12/7/1958#, 'q y w ww') & ' ' & DatePart('ww', #12/7/1958#)", "4 341 1 50 50"},
+        {"Format(#12/7/1958 20:50:35#, 'ddddd ttttt')", "12/7/1958 8:50:35 PM"},
+        {"Format(#12/7/1958#, '\\d\\a\\y d \"of\" mmmm')", "day 7 of December"},
+        // numbers: the function page's examples
+        {"Format(5459.4, '##,##0.00')", "5,459.40"},
+        {"Format(334.9, '###0.00')", "334.90"},
+        {"Format(5, '0.00%')", "500.00%"},
+        {"Format(23)", "23"},
+        {"Format(-1234, '$#,##0;($#,##0)')", "($1,234)"},
+        {"Format(100000000, '##0,,')", "100"},                  // commas before the point divide by 1000
+        {"Format(5551234567, '(###) ###-####')", "(555) 123-4567"},
+        {"Format(0.5, '#.##') & ' ' & Format(5, '0.0#') & ' ' & Format(2.675, '0.00')", ".5 5.0 2.68"},
+        {"Format(12345.678, '0.0E+00') & ' ' & Format(0.00012, '0.00e-0')", "1.2E+04 1.20e-4"},
+        // sections: positive; negative; zero; Null
+        {"Format(3.456, '0.00;(0.00);\"zero\"')", "3.46"},
+        {"Format(-3.456, '0.00;(0.00);\"zero\"')", "(3.46)"},
+        {"Format(0, '0.00;(0.00);\"zero\"')", "zero"},
+        {"Format(-3.456, '0.00;;\"zero\"')", "-3.46"},           // an empty section takes the first
+        {"Format(Null, '0;-0;\"zero\";\"none\"')", "none"},
+        {"IsNull(Format(Null, '0.00'))", "-1"},
+        // texts: the function page's examples; placeholders fill from the right, after ! from the left
+        {"Format('HELLO', '<') & ' ' & Format('This is it', '>')", "hello THIS IS IT"},
+        {"'[' & Format('abc', '@@@@@') & '|' & Format('abc', '!@@@@@') & '|' & Format('abc', '&&&&&') & ']'", "[  abc|abc  |abc]"},
+        {"Format('5551234', '@@@-@@@@') & ' ' & Format('abcdef', '@@@') & ' ' & Format('ab', '>@\\-@')", "555-1234 abcdef A-B"},
+        {"Format('', '@;\"empty\"') & Format('x', '@;\"empty\"')", "emptyx"},
+        {"Format('abc', '0.00')", "abc"},                        // a number format leaves other texts
+        // CStr, Str and StrConv
+        {"'[' & Str(459) & '|' & Str(-459.65) & '|' & Str(459.001) & ']'", "[ 459|-459.65| 459.001]"},
+        {"StrConv('hello wORLD-wide', 3) & '|' & StrConv('aBc', 1) & '|' & StrConv('aBc', 2)", "Hello World-wide|ABC|abc"},
+        {"IsNull(StrConv(Null, 3)) & IsNull(Str(Null))", "-1-1"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(One(c.Expression), c.Expected) << c.Expression;
+    EXPECT_NE(ErrorOfQuery(Conn, "select StrConv('a', 64) from [Table1]").find("Invalid procedure call or argument"), std::string::npos);
+    EXPECT_NE(ErrorOfQuery(Conn, "select Str('abc') from [Table1]").find("Data type mismatch"), std::string::npos);
 }
 
 TEST_F(JetQuery, OperatorsFollowAccessRules) {
