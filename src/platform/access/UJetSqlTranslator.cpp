@@ -117,6 +117,7 @@ bool Contains(const std::vector<std::string>& names, const std::string& name) {
 struct TSourceInfo {
     std::string Name;
     bool Known = false;  // false: its columns are not known, any name may be one of them
+    bool Table = false;  // a table of the file (it has rowids)
     std::vector<std::string> Columns;
     std::vector<bool> Exact;  // per column of a table: Decimal or Currency
 };
@@ -199,11 +200,12 @@ private:
         bool distinct = s.Distinct;
         std::string groupBy;
         for (size_t i = 0; i < s.GroupBy.size(); ++i) groupBy += (i ? ", " : "") + Key(*s.GroupBy[i]);
+        bool aggregated = std::any_of(s.Items.begin(), s.Items.end(), [](const TJetItem& i) { return HasAggregate(*i.Expr); });
+        if (s.DistinctRow && groupBy.empty() && !aggregated) distinct = !DistinctRows(s, groupBy);
         bool ties = s.Top >= 0 && (s.Percent || !s.OrderBy.empty()) && !Contains(ItemNames(items), "*");
         if (ties && distinct) {
             // Window functions run before DISTINCT but after GROUP BY: group by every column instead.
-            bool aggregates = std::any_of(s.Items.begin(), s.Items.end(), [](const TJetItem& i) { return HasAggregate(*i.Expr); });
-            ties = s.GroupBy.empty() && !aggregates;
+            ties = s.GroupBy.empty() && !aggregated;
             if (ties) {
                 distinct = false;
                 for (size_t i = 0; i < items.size(); ++i) groupBy += (i ? ", " : "") + items[i].Sql;
@@ -226,6 +228,36 @@ private:
         Aliases.pop_back();
         Scopes.pop_back();
         return sql;
+    }
+
+    // DISTINCTROW: one row per combination of rows of the tables whose columns the SELECT shows, as
+    // the keys to group by; nothing when it shows columns of every table. False when a source shown
+    // is no table: whole rows of it cannot be told apart, so the shown values must be.
+    bool DistinctRows(const TJetSelect& s, std::string& keys) const {
+        const std::vector<TSourceInfo>& sources = Scopes.back();
+        std::vector<bool> shown(sources.size());
+        for (const auto& item : s.Items) MarkShown(*item.Expr, sources, shown);
+        if (std::all_of(shown.begin(), shown.end(), [](bool b) { return b; })) return true;
+        for (size_t i = 0; i < sources.size(); ++i) {
+            if (!shown[i]) continue;
+            if (!sources[i].Table) return false;
+            keys += (keys.empty() ? "" : ", ") + Q(sources[i].Name) + ".rowid";
+        }
+        return true;
+    }
+
+    static void MarkShown(const TJetExpr& e, const std::vector<TSourceInfo>& sources, std::vector<bool>& shown) {
+        if (e.Kind == TKind::Column || e.Kind == TKind::Star) {
+            for (size_t i = 0; i < sources.size(); ++i) {
+                const TSourceInfo& src = sources[i];
+                bool qualified = !e.Qualifier.empty();
+                if (qualified ? !SameText(src.Name, e.Qualifier) : e.Kind == TKind::Column && src.Known && !Contains(src.Columns, e.Text))
+                    continue;
+                shown[i] = true;
+                if (qualified || e.Kind == TKind::Column) break;
+            }
+        }
+        for (const auto& a : e.Args) MarkShown(*a, sources, shown);
     }
 
     // TOP n keeps the rows tied with the last one; TOP n PERCENT counts the rows first.
@@ -375,7 +407,7 @@ private:
         TSourceInfo info{name, false, {}};
         std::string sql = Q(s.Name);
         if (Schema && !Schema->TableColumns(s.Name, info.Columns)) sql = SavedQuery(s.Name, info.Columns);
-        else if (Schema) info.Exact = Schema->ExactColumns(s.Name);
+        else if (Schema) info.Exact = Schema->ExactColumns(s.Name), info.Table = true;
         info.Known = Schema && !Contains(info.Columns, "*");
         Scopes.back().push_back(info);
         return s.Alias.empty() && sql.front() == '"' ? sql : sql + " AS " + Q(name);
