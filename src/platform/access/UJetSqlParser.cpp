@@ -140,7 +140,7 @@ private:
         if (Peek().Kind != End) Fail("unexpected " + Describe(Peek()));
     }
 
-    bool AtQuery() const { return IsWord("select") || IsWord("transform"); }
+    bool AtQuery() const { return IsWord("select") || IsWord("transform") || IsWord("table"); }
 
     // ---- statements that write
 
@@ -395,7 +395,7 @@ private:
         do {
             if (!q.Parts.empty()) q.UnionAll.push_back(Accept("all"));
             lastParenthesised = IsSymbol("(");
-            q.Parts.push_back(lastParenthesised ? ParenthesisedPart() : Select());
+            q.Parts.push_back(lastParenthesised ? ParenthesisedPart() : IsWord("table") ? WholeTable() : Select());
         } while (Accept("union"));
         // The ORDER BY after the last part orders the whole union.
         if (q.Parts.size() > 1 && !lastParenthesised) q.OrderBy = std::move(q.Parts.back().OrderBy);
@@ -415,6 +415,15 @@ private:
         if (inner.Parts.size() != 1) Fail("nested UNION");
         if (!inner.OrderBy.empty()) inner.Parts[0].OrderBy = std::move(inner.OrderBy);
         return std::move(inner.Parts[0]);
+    }
+
+    // TABLE name: every row and column of a table, as SELECT * FROM name.
+    TJetSelect WholeTable() {
+        Take();
+        TJetSelect s;
+        s.Items.push_back({JetNode(TKind::Star), ""});
+        s.From.emplace_back().Name = NameToken("a table name");
+        return s;
     }
 
     TJetSelect Select() {
@@ -567,7 +576,7 @@ private:
             for (const char* op : ops)
                 if (IsSymbol(op)) {
                     Take();
-                    left = Binary(std::string(op) == "!=" ? "<>" : op, std::move(left), Concat());
+                    left = Binary(std::string(op) == "!=" ? "<>" : op, std::move(left), ComparedValue());
                     matched = true;
                     break;
                 }
@@ -588,6 +597,21 @@ private:
             } else break;
         }
         return left;
+    }
+
+    // The right side of a comparison: a value, or ANY, SOME or ALL (subquery): a Subquery node whose
+    // Text is "any" or "all".
+    TJetExprPtr ComparedValue() {
+        bool any = IsWord("any") || IsWord("some");
+        if ((!any && !IsWord("all")) || !IsSymbol("(", 1)) return Concat();
+        TDepth depth(*this);
+        Take();
+        Expect("(");
+        auto e = JetNode(TKind::Subquery, any ? "any" : "all");
+        e->Query = std::make_shared<TJetQuery>();
+        Union(*e->Query);
+        Expect(")");
+        return e;
     }
 
     static TJetExprPtr Postfix(TKind kind, bool negated, TJetExprPtr a, TJetExprPtr b) {

@@ -512,13 +512,18 @@ private:
                 if (op == "eqv") return "((" + Cond(*e.Args[0]) + ") = (" + Cond(*e.Args[1]) + "))";
                 if (op == "imp") return "(NOT (" + Cond(*e.Args[0]) + ") OR (" + Cond(*e.Args[1]) + "))";
                 if (op == "=" || op == "<>" || op == "<" || op == ">" || op == "<=" || op == ">=")
-                    return Key(*e.Args[0]) + " " + op + " " + Value(*e.Args[1]);
+                    return IsQuantified(*e.Args[1]) ? Quantified(e) : Key(*e.Args[0]) + " " + op + " " + Value(*e.Args[1]);
                 break;
             }
             case TKind::Like:
                 return (e.Negated ? "NOT " : "") + std::string("(jet_like(") + Value(*e.Args[0]) + ", " + Value(*e.Args[1]) + ") <> 0)";
-            case TKind::Between:
-                return Key(*e.Args[0]) + (e.Negated ? " NOT" : "") + " BETWEEN " + Value(*e.Args[1]) + " AND " + Value(*e.Args[2]);
+            case TKind::Between: {
+                // Access takes the bounds in either order.
+                std::string a = Value(*e.Args[1]), b = Value(*e.Args[2]);
+                std::string inOrder = "(" + a + ") COLLATE jet <= (" + b + ")";
+                return Key(*e.Args[0]) + (e.Negated ? " NOT" : "") + " BETWEEN CASE WHEN " + inOrder + " THEN " + a + " ELSE " + b +
+                       " END AND CASE WHEN " + inOrder + " THEN " + b + " ELSE " + a + " END";
+            }
             case TKind::In: {
                 std::string list;
                 if (e.Query) list = Query(*e.Query, nullptr);
@@ -530,6 +535,21 @@ private:
             default: break;
         }
         return Value(e);
+    }
+
+    static bool IsQuantified(const TJetExpr& e) { return e.Kind == TKind::Subquery && !e.Text.empty(); }
+
+    // x op ANY (q): some row of q compares so; x op ALL (q): none fails to.
+    std::string Quantified(const TJetExpr& e) {
+        std::vector<std::string> names;
+        std::string rows = Query(*e.Args[1]->Query, &names);
+        if (names.size() != 1 || names[0] == "*") Fail("The subquery of ANY, SOME or ALL must give one column");
+        // The subquery's column is renamed so that the names of the left side still find their tables.
+        std::string test = Key(*e.Args[0]) + " " + e.Text + " jet_q.jet_v";
+        bool all = e.Args[1]->Text == "all";
+        // Under ALL a comparison with Null fails too.
+        return std::string(all ? "NOT EXISTS" : "EXISTS") + " (SELECT 1 FROM (SELECT " + Q(names[0]) + " AS jet_v FROM (" + rows +
+               ")) AS jet_q WHERE " + (all ? "(" + test + ") IS NOT 1" : test) + ")";
     }
 
     static bool IsPredicate(const TJetExpr& e) {

@@ -23,7 +23,7 @@ struct TJetExpr {
         Unary,     // Text: "-", "+" or "not"; Args[0]
         Binary,    // Text: the operator in lower case; Args[0], Args[1]
         Call,      // Text: the function name as written; Args; Distinct; Star for Count(*)
-        Subquery,  // Query
+        Subquery,  // Query; Text "any" or "all" for the right side of a comparison with ANY, SOME or ALL
         Exists,    // Query
         In,        // Args[0] in (Args[1..]) or in (Query); Negated
         Between,   // Args[0] between Args[1] and Args[2]; Negated

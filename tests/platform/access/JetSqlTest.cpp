@@ -534,6 +534,36 @@ TEST_F(JetRules, TopKeepsTiesAndStaysInsideItsUnionPart) {
               (Rows{"banana", "cherry"}));
 }
 
+// Expected: the Access SQL reference's pages on subqueries (ANY, SOME, ALL), Between...And (bounds in
+// either order), UNION (TABLE name as a query) and the ALL, DISTINCT, DISTINCTROW predicates.
+TEST_F(JetRules, QueryFormsOfTheReference) {
+    struct Case {
+        const char* Sql;
+        Rows Expected;
+    };
+    const Case cases[] = {
+        {"select [Id] from [P] where [Price] > all (select [Price] from [P] where [Grp] = 'b') order by [Id]", {"6", "7", "8"}},
+        {"select [Id] from [P] where [Price] = any (select [Price] from [P] where [Grp] = 'c') order by [Id]", {"6", "7", "8"}},
+        {"select [Id] from [P] where [Price] < some (select [Price] from [P] where [Id] in (3, 4)) order by [Id]", {"1", "2", "3"}},
+        {"select [Id] from [P] where [Name] >= all (select [Name] from [P] where [Grp] = 'a') and [Id] < 3 order by [Id]", {"1", "2"}},
+        {"select count(*) from [P] where [Id] > all (select [Id] from [P] where 1 = 0)", {"8"}},
+        {"select count(*) from [P] where [Id] < all (select [Grp] from [P])", {"0"}},  // a Null fails ALL
+        {"select [Id] from [P] where [Id] between 3 and 1 order by [Id]", {"1", "2", "3"}},
+        {"select [Id] from [P] where [Id] not between 7 and 2 order by [Id]", {"1", "8"}},
+        {"select count(*) from [P] where [Name] between 'C' and 'apple'", {"3"}},  // apple, Apple, banana
+        {"select count(*) from (table [P] union all table [P])", {"16"}},
+        {"select count(*) from (select [Id], [Name], [Price], [Grp] from [P] where [Id] < 3 union table [P])", {"8"}},
+        // DISTINCTROW: whole rows of the tables shown; nothing on one table
+        {"select count(*) from (select distinctrow a.[Grp] from [P] a inner join [P] b on a.[Grp] = b.[Grp])", {"7"}},
+        {"select count(*) from (select distinct a.[Grp] from [P] a inner join [P] b on a.[Grp] = b.[Grp])", {"3"}},
+        {"select count(*) from (select distinctrow [Grp] from [P])", {"8"}},
+        {"select count(*) from (select distinctrow a.[Grp], b.[Name] from [P] a inner join [P] b on a.[Grp] = b.[Grp])", {"17"}},
+    };
+    for (const auto& c : cases) EXPECT_EQ(QueryRows(Conn, c.Sql), c.Expected) << c.Sql;
+    EXPECT_NE(ErrorOfQuery(Conn, "select [Id] from [P] where [Id] > any (select [Id], [Name] from [P])").find("must give one column"),
+              std::string::npos);
+}
+
 TEST_F(JetRules, SumsOfCurrencyAreExact) {
     EXPECT_EQ(QueryRows(Conn, "select sum([Price]) from [P] where [Price] < 1"), Rows{"0.3"});
     EXPECT_EQ(QueryRows(Conn, "select sum([Price]), sum([Id]) from [P]"), Rows{"28.5|36"});
