@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <ctime>
 #include <cstdlib>
@@ -50,12 +51,23 @@ std::string Text(sqlite3_value* v) { return JetArgText(v); }
 bool IsNull(sqlite3_value* v) { return JetArgIsNull(v); }
 void ResultText(sqlite3_context* ctx, const std::string& s) { JetResultText(ctx, s); }
 
+// &H and &O numbers as Val reads them: up to 16 bits an Integer, up to 32 bits a Long, each wrapping
+// into the negative as the type does (&HFFFF is -1).
+double RadixNumber(const std::string& digits, int radix) {
+    unsigned long long v = std::strtoull(digits.c_str(), nullptr, radix);
+    if (v <= 0xFFFF) return static_cast<double>(static_cast<std::int16_t>(v));
+    if (v <= 0xFFFFFFFF) return static_cast<double>(static_cast<std::int32_t>(v));
+    return static_cast<double>(v);
+}
+
 // The leading number of a text, as Val reads it (blanks are skipped; "" gives 0).
 double LeadingNumber(const std::string& text) {
     std::string s;
     for (char c : text)
         if (c != ' ' && c != '\t') s += c;
-    if (StartsWith(LowerCase(s), "&h")) return static_cast<double>(std::strtoll(s.c_str() + 2, nullptr, 16));
+    std::string lower = LowerCase(s);
+    if (StartsWith(lower, "&h")) return RadixNumber(s.substr(2), 16);
+    if (StartsWith(lower, "&o")) return RadixNumber(s.substr(2), 8);
     return std::strtod(s.c_str(), nullptr);
 }
 

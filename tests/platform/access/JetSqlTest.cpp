@@ -203,7 +203,10 @@ TEST_F(JetQuery, FunctionsGiveAccessResults) {
         // conversion and math
         {"CStr([F])", "444.555"},               {"CLng(2.5) & CInt(3.5) & CLng('7')", "247"},
         {"CDbl('1.5') * 2", "3"},               {"Int(-1.5) & ' ' & Fix(-1.5)", "-2 -1"},
-        {"Val(' 12 3abc') + Val('x')", "123"},  {"[H] * 2", "7"},
+        {"Val(' 12 3abc') + Val('x')", "123"},
+        // Val of &H and &O: Integer up to 16 bits, Long up to 32, wrapping as they do (Val's page: &HFFFF is -1)
+        {"Val('&HFFFF') & ' ' & Val('&H7FFF') & ' ' & Val('&H10000') & ' ' & Val('&HFFFFFFFF') & ' ' & Val('&O17') & ' ' & Val('&o177777')",
+         "-1 32767 65536 -1 15 -1"},  {"[H] * 2", "7"},
         {"Round(2.5) & Round(3.5) & Round(-2.5)", "24-2"}, {"Round(0.125, 2) & ' ' & Round(2.675, 2)", "0.12 2.68"},
         {"CCur(1.23455) & ' ' & CBool(5) & CByte(2.5)", "1.2346 -12"}, {"Log(1) & Abs(-3) & Sgn(-2) & Sqr(9)", "03-13"},
         {"Hex(255) & ' ' & Hex(-1)", "FF FFFFFFFF"}, {"Switch([C] = 1, 'one', [C] = 2, 'two')", "two"},
@@ -569,6 +572,8 @@ TEST_F(JetRules, SumsOfCurrencyAreExact) {
     EXPECT_EQ(QueryRows(Conn, "select sum([Price]), sum([Id]) from [P]"), Rows{"28.5|36"});
     EXPECT_EQ(QueryRows(Conn, "select first([Name]) & last([Name]), stdev([Id]) > 2.44 and stdev([Id]) < 2.45, varp([Id]) from [P]"),
               Rows{"applecherry|-1|5.25"});
+    // Of one row the sample spreads are Null, the population ones 0 (StDev and Var pages).
+    EXPECT_EQ(QueryRows(Conn, "select stdev([Id]), var([Id]), stdevp([Id]), varp([Id]) from [P] where [Id] = 1"), Rows{"||0|0"});
 }
 
 // Rows: the GROUP BY in the order of its headings; columns: the pivot values in ascending order (Null
