@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <ctime>
 #include <cstdlib>
@@ -11,11 +12,12 @@
 #include "platform/access/UAccessValue.h"
 #include "platform/os/UCivilDate.h"
 #include "platform/access/UJetDateFunctions.h"
+#include "platform/access/UJetFormat.h"
+#include "platform/access/UJetRegion.h"
 #include "platform/access/UJetMathFunctions.h"
 #include "platform/access/UJetSqlCollation.h"
 #include "platform/access/UJetSqlOperators.h"
 #include "platform/access/UJetSqlValues.h"
-#include "platform/os/ULocaleSettings.h"
 #include "platform/os/UTextUtil.h"
 
 namespace {
@@ -49,12 +51,23 @@ std::string Text(sqlite3_value* v) { return JetArgText(v); }
 bool IsNull(sqlite3_value* v) { return JetArgIsNull(v); }
 void ResultText(sqlite3_context* ctx, const std::string& s) { JetResultText(ctx, s); }
 
+// &H and &O numbers as Val reads them: up to 16 bits an Integer, up to 32 bits a Long, each wrapping
+// into the negative as the type does (&HFFFF is -1).
+double RadixNumber(const std::string& digits, int radix) {
+    unsigned long long v = std::strtoull(digits.c_str(), nullptr, radix);
+    if (v <= 0xFFFF) return static_cast<double>(static_cast<std::int16_t>(v));
+    if (v <= 0xFFFFFFFF) return static_cast<double>(static_cast<std::int32_t>(v));
+    return static_cast<double>(v);
+}
+
 // The leading number of a text, as Val reads it (blanks are skipped; "" gives 0).
 double LeadingNumber(const std::string& text) {
     std::string s;
     for (char c : text)
         if (c != ' ' && c != '\t') s += c;
-    if (StartsWith(LowerCase(s), "&h")) return static_cast<double>(std::strtoll(s.c_str() + 2, nullptr, 16));
+    std::string lower = LowerCase(s);
+    if (StartsWith(lower, "&h")) return RadixNumber(s.substr(2), 16);
+    if (StartsWith(lower, "&o")) return RadixNumber(s.substr(2), 8);
     return std::strtod(s.c_str(), nullptr);
 }
 
@@ -139,13 +152,14 @@ void FnInStr(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
 }
 
 void FnFormat(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
-    if (IsNull(argv[0])) return sqlite3_result_null(ctx);
     std::string format = argc > 1 && !IsNull(argv[1]) ? Text(argv[1]) : "";
+    std::string text;
+    if (IsNull(argv[0])) return JetFormatNull(format, text) ? ResultText(ctx, text) : sqlite3_result_null(ctx);
     TDalDateTime dt;
     int type = sqlite3_value_type(argv[0]);
     if (type == SQLITE_TEXT && ParseSqliteDateTime(Text(argv[0]), dt)) return ResultText(ctx, JetFormatDate(dt, format));
     if (type == SQLITE_INTEGER || type == SQLITE_FLOAT) return ResultText(ctx, JetFormatNumber(sqlite3_value_double(argv[0]), format));
-    ResultText(ctx, Text(argv[0]));
+    ResultText(ctx, JetFormatText(Text(argv[0]), format));
 }
 
 template <int TDalDateTime::*Part>
@@ -190,14 +204,61 @@ void FnDateSerial(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
     ResultText(ctx, DalDateTimeText(dt));
 }
 
+// A date as CStr shows it; false for other values. Dates travel as text in their full internal form.
+bool DateText(sqlite3_value* v, std::string& out) {
+    TDalDateTime dt;
+    std::string text = Text(v);
+    if (sqlite3_value_type(v) != SQLITE_TEXT || text.size() < 19 || !ParseSqliteDateTime(text, dt)) return false;
+    out = JetDateText(dt);
+    return true;
+}
+
+// CStr follows the regional settings: the short date and long time, the decimal separator.
 void FnCStr(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
     if (JetNullArgs(ctx, argc, argv)) return;
-    if (sqlite3_value_type(argv[0]) == SQLITE_FLOAT) {
-        TDalValue v;
-        v.SetDouble(sqlite3_value_double(argv[0]));
-        return ResultText(ctx, DalValueText(v, TFieldType::ftFloat));
+    std::string date;
+    if (sqlite3_value_type(argv[0]) == SQLITE_FLOAT)
+        return ResultText(ctx, JetNumberText(sqlite3_value_double(argv[0]), TJetRegion::Current().DecimalSeparator));
+    ResultText(ctx, DateText(argv[0], date) ? date : Text(argv[0]));
+}
+
+// Str keeps a place for the sign ("Str(459)" is " 459") and always writes a decimal point.
+void FnStr(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
+    if (JetNullArgs(ctx, argc, argv)) return;
+    std::string date;
+    if (DateText(argv[0], date)) return ResultText(ctx, date);
+    double x;
+    if (!JetArgNumber(argv[0], x)) return sqlite3_result_error(ctx, "Data type mismatch in expression", -1);
+    std::string digits = sqlite3_value_type(argv[0]) == SQLITE_INTEGER ? std::to_string(sqlite3_value_int64(argv[0]))
+                                                                       : JetNumberText(x, '.');
+    ResultText(ctx, x < 0 ? digits : " " + digits);
+}
+
+std::string ProperCase(const std::string& text) {
+    std::string lower = JetLower(text), out;
+    bool wordStart = true;
+    for (size_t i = 0; i < lower.size();) {
+        size_t n = 1;
+        while (i + n < lower.size() && (static_cast<unsigned char>(lower[i + n]) & 0xC0) == 0x80) ++n;
+        std::string c = lower.substr(i, n);
+        out += wordStart ? JetUpper(c) : c;
+        wordStart = c == " " || c == "\t" || c == "\n" || c == "\r" || c == "\f" || c == "\v" || c == std::string(1, '\0');
+        i += n;
     }
-    ResultText(ctx, Text(argv[0]));
+    return out;
+}
+
+// StrConv with vbUpperCase (1), vbLowerCase (2) or vbProperCase (3); the other conversions are for
+// byte strings and wide characters, which Access's texts do not have.
+void FnStrConv(sqlite3_context* ctx, int, sqlite3_value** argv) {
+    if (JetNullArgs(ctx, 2, argv)) return;
+    std::string text = Text(argv[0]);
+    switch (sqlite3_value_int(argv[1])) {
+        case 1: return ResultText(ctx, JetUpper(text));
+        case 2: return ResultText(ctx, JetLower(text));
+        case 3: return ResultText(ctx, ProperCase(text));
+        default: sqlite3_result_error(ctx, "Invalid procedure call or argument", -1);
+    }
 }
 
 // CLng and CInt round half to even, as Jet does.
@@ -236,41 +297,6 @@ void FnVal(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
     else sqlite3_result_double(ctx, d);
 }
 
-// ---- formatting ----
-
-std::string Two(int v) {
-    char b[8];
-    std::snprintf(b, sizeof b, "%02d", v);
-    return b;
-}
-
-std::string GroupThousands(const std::string& digits) {
-    std::string out;
-    int n = 0;
-    for (size_t i = digits.size(); i-- > 0;) {
-        if (n && n % 3 == 0) out.insert(out.begin(), FormatSettings().ThousandSeparator);
-        out.insert(out.begin(), digits[i]);
-        ++n;
-    }
-    return out;
-}
-
-std::string FixedNumber(double value, int decimals, bool thousands, int minIntDigits) {
-    char buf[512];
-    std::snprintf(buf, sizeof buf, "%.*f", decimals, std::fabs(value));
-    std::string s = buf;
-    size_t dot = s.find('.');
-    std::string intPart = s.substr(0, dot);
-    std::string frac = dot == std::string::npos ? "" : s.substr(dot + 1);
-    intPart.erase(0, std::min(intPart.find_first_not_of('0'), intPart.size()));
-    if (static_cast<int>(intPart.size()) < minIntDigits) intPart.insert(0, static_cast<size_t>(minIntDigits) - intPart.size(), '0');
-    if (thousands) intPart = GroupThousands(intPart);
-    std::string out = intPart;
-    if (decimals > 0) out += FormatSettings().DecimalSeparator + frac;
-    bool zero = out.find_first_not_of("0.,") == std::string::npos;
-    return value < 0 && !zero ? "-" + out : out;
-}
-
 }  // namespace
 
 bool ParseSqliteDateTime(const std::string& s, TDalDateTime& dt) {
@@ -297,92 +323,6 @@ bool ParseSqliteDateTime(const std::string& s, TDalDateTime& dt) {
         for (size_t i = fraction; i < 9; ++i) dt.Fraction *= 10;
     }
     return dt.Month >= 1 && dt.Month <= 12 && dt.Day >= 1 && dt.Day <= 31 && dt.Hour < 24 && dt.Minute < 60 && dt.Second < 60;
-}
-
-std::string JetFormatDate(const TDalDateTime& v, const std::string& format) {
-    std::string f = LowerCase(Trim(format));
-    const auto& fs = FormatSettings();
-    if (f.empty() || f == "general date")
-        return v.Hour || v.Minute || v.Second ? DalDateTimeText(v) : DalDateTimeText(v).substr(0, 10);
-    if (f == "short date") return JetFormatDate(v, "yyyy-mm-dd");
-    if (f == "medium date") return JetFormatDate(v, "dd-mmm-yy");
-    if (f == "long date") return JetFormatDate(v, "d mmmm yyyy");
-    if (f == "short time") return JetFormatDate(v, "hh:nn");
-    if (f == "medium time") return JetFormatDate(v, "hh:nn AM/PM");
-    if (f == "long time") return JetFormatDate(v, "hh:nn:ss");
-    std::string out;
-    bool ampm = ContainsText(format, "am/pm");
-    for (size_t i = 0; i < format.size();) {
-        auto run = [&](char c) {
-            size_t n = 0;
-            while (i + n < format.size() && std::tolower(static_cast<unsigned char>(format[i + n])) == c) ++n;
-            return n;
-        };
-        char c = static_cast<char>(std::tolower(static_cast<unsigned char>(format[i])));
-        if (c == 'y') {
-            size_t n = run('y');
-            out += n >= 4 ? std::to_string(v.Year) : Two(v.Year % 100);
-            i += n;
-        } else if (c == 'm') {
-            size_t n = run('m');
-            out += n >= 4 ? fs.LongMonthNames[static_cast<size_t>(v.Month - 1)]
-                   : n == 3 ? fs.ShortMonthNames[static_cast<size_t>(v.Month - 1)]
-                   : n == 2 ? Two(v.Month) : std::to_string(v.Month);
-            i += n;
-        } else if (c == 'd') {
-            size_t n = run('d');
-            const char* dayName = JetDayNames[JetWeekday(v.Year, v.Month, v.Day) - 1];
-            out += n >= 4 ? dayName : n == 3 ? std::string(dayName, 3) : n == 2 ? Two(v.Day) : std::to_string(v.Day);
-            i += n;
-        } else if (c == 'h') {
-            size_t n = run('h');
-            int h = ampm ? (v.Hour % 12 == 0 ? 12 : v.Hour % 12) : v.Hour;
-            out += n >= 2 ? Two(h) : std::to_string(h);
-            i += n;
-        } else if (c == 'n') {
-            size_t n = run('n');
-            out += n >= 2 ? Two(v.Minute) : std::to_string(v.Minute);
-            i += n;
-        } else if (c == 's') {
-            size_t n = run('s');
-            out += n >= 2 ? Two(v.Second) : std::to_string(v.Second);
-            i += n;
-        } else if (c == 'a' && ContainsText(format.substr(i, 5), "am/pm")) {
-            out += v.Hour < 12 ? fs.TimeAMString : fs.TimePMString;
-            i += 5;
-        } else if (format[i] == ':') {
-            out += fs.TimeSeparator;
-            ++i;
-        } else {
-            out += format[i++];
-        }
-    }
-    return out;
-}
-
-std::string JetFormatNumber(double value, const std::string& format) {
-    std::string f = LowerCase(Trim(format));
-    if (f.empty() || f == "general number") {
-        TDalValue v;
-        v.SetDouble(value);
-        return DalValueText(v, TFieldType::ftFloat, FormatSettings().DecimalSeparator);
-    }
-    if (f == "fixed") return FixedNumber(value, 2, false, 1);
-    if (f == "standard" || f == "currency") return FixedNumber(value, 2, true, 1);
-    if (f == "percent") return FixedNumber(value * 100, 2, false, 1) + "%";
-    // A picture of 0, #, "," and "."; other characters around it stay as they are.
-    size_t first = format.find_first_of("0#");
-    if (first == std::string::npos) return format;
-    size_t last = format.find_last_of("0#");
-    std::string picture = format.substr(first, last - first + 1);
-    size_t dot = picture.find('.');
-    std::string intPic = picture.substr(0, dot);
-    std::string fracPic = dot == std::string::npos ? "" : picture.substr(dot + 1);
-    bool percent = format.find('%') != std::string::npos;
-    int decimals = static_cast<int>(fracPic.size());
-    int minInt = static_cast<int>(std::count(intPic.begin(), intPic.end(), '0'));
-    std::string number = FixedNumber(percent ? value * 100 : value, decimals, intPic.find(',') != std::string::npos, minInt);
-    return format.substr(0, first) + number + format.substr(last + 1);
 }
 
 void RegisterJetFunctions(sqlite3* db) {
@@ -415,6 +355,8 @@ void RegisterJetFunctions(sqlite3* db) {
     JetAddFunction(db, "jet_date", 0, 0, FnDate, false);
     JetAddFunction(db, "jet_dateserial", 3, 3, FnDateSerial);
     JetAddFunction(db, "jet_cstr", 1, 1, FnCStr);
+    JetAddFunction(db, "jet_str", 1, 1, FnStr);
+    JetAddFunction(db, "jet_strconv", 2, 3, FnStrConv);
     JetAddFunction(db, "jet_clng", 1, 1, FnCLng);
     JetAddFunction(db, "jet_cint", 1, 1, FnCLng);
     JetAddFunction(db, "jet_cdbl", 1, 1, FnCDbl);

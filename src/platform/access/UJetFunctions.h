@@ -10,6 +10,3 @@ void RegisterJetFunctions(sqlite3* db);
 
 // "yyyy-mm-dd[ hh:nn:ss[.f...]]", the form dates take inside SQLite; false for other texts.
 bool ParseSqliteDateTime(const std::string& text, TDalDateTime& out);
-// A value formatted with a Jet format text ("yyyy-mm-dd", "0.00", "Standard", ...).
-std::string JetFormatDate(const TDalDateTime& value, const std::string& format);
-std::string JetFormatNumber(double value, const std::string& format);

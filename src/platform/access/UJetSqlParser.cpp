@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <set>
+#include <utility>
 
 #include "platform/access/UJetSql.h"
 #include "platform/access/UJetSqlLexer.h"
@@ -19,7 +20,7 @@ const std::set<std::string>& Reserved() {
         "select", "from",  "where", "group", "having", "order", "union", "inner", "left",  "right", "outer",
         "join",   "on",    "and",   "or",    "not",    "xor",   "eqv",   "imp",   "like",  "in",    "between",
         "is",     "as",    "into",  "by",    "all",    "distinct", "distinctrow", "top", "mod", "null", "asc",
-        "desc",   "with",  "pivot", "transform", "parameters", "exists"};
+        "desc",   "with",  "pivot", "transform", "parameters", "exists", "set"};
     return words;
 }
 
@@ -61,7 +62,15 @@ public:
         static const char* const writers[] = {"create", "drop", "insert", "update", "delete"};
         for (const char* w : writers)
             if (IsWord(w)) return Write();
-        return Query();
+        IntoAllowed = true;
+        TJetQuery q = Query();
+        if (q.Parts[0].Into.empty()) return q;
+        TJetWrite w;
+        w.Kind = TJetWrite::TKind::MakeTable;
+        w.Table = std::exchange(q.Parts[0].Into, "");
+        w.Markers = q.Markers;
+        w.Select = std::make_shared<TJetQuery>(std::move(q));
+        return w;
     }
 
 private:
@@ -131,7 +140,7 @@ private:
         if (Peek().Kind != End) Fail("unexpected " + Describe(Peek()));
     }
 
-    bool AtQuery() const { return IsWord("select") || IsWord("transform"); }
+    bool AtQuery() const { return IsWord("select") || IsWord("transform") || IsWord("table"); }
 
     // ---- statements that write
 
@@ -294,31 +303,69 @@ private:
             throw EUniError("Number of query values and destination fields are not the same: " + Sql);
     }
 
+    // UPDATE sources SET [T.]column = value, ... [WHERE ...]
     void Update(TJetWrite& w) {
         w.Kind = TJetWrite::TKind::Update;
-        w.Table = AnyName("a table name");
+        Sources(w.From);
         Expect("set");
         do {
             std::string column = AnyName("a column name");
-            if (Accept(".")) column = AnyName("a column name");  // [T].[col]: the table's own column
+            if (Accept(".")) {
+                if (!w.Target.empty() && !SameText(w.Target, column))
+                    throw EUniError("An UPDATE can change the columns of one table only: " + Sql);
+                w.Target = column;
+                column = AnyName("a column name");
+            }
             w.Columns.push_back(column);
             Expect("=");
             w.Values.push_back(Expr());
         } while (Accept(","));
         if (Accept("where")) w.Where = Expr();
+        SingleTable(w);
     }
 
-    // DELETE [*|T.*] FROM T [WHERE ...]
+    // DELETE [DISTINCTROW] [*|T.*] FROM sources [WHERE ...]
     void Delete(TJetWrite& w) {
         w.Kind = TJetWrite::TKind::Delete;
+        Accept("distinctrow");
         if (!Accept("*") && !IsWord("from")) {
-            AnyName("a table name");
+            w.Target = AnyName("a table name");
             Expect(".");
             Expect("*");
         }
         Expect("from");
-        w.Table = AnyName("a table name");
+        Sources(w.From);
         if (Accept("where")) w.Where = Expr();
+        SingleTable(w);
+    }
+
+    void Sources(std::vector<TJetSource>& from) {
+        do from.push_back(Source());
+        while (Accept(","));
+    }
+
+    // A table alone, without subqueries, changes row by row on its own; others keep their sources.
+    void SingleTable(TJetWrite& w) {
+        bool alone = w.From.size() == 1 && w.From[0].Kind == TJetSource::TKind::Table;
+        const std::string& name = alone ? (w.From[0].Alias.empty() ? w.From[0].Name : w.From[0].Alias) : "";
+        if (alone && !w.Target.empty() && !SameText(w.Target, name) && !SameText(w.Target, w.From[0].Name))
+            throw EUniError("Cannot find the table '" + w.Target + "' in: " + Sql);
+        if (alone) {
+            w.Table = w.From[0].Name;
+            w.Target = name;
+        }
+        bool subqueries = (w.Where && HasSubquery(*w.Where)) ||
+                          std::any_of(w.Values.begin(), w.Values.end(), [](const TJetExprPtr& v) { return HasSubquery(*v); });
+        if (alone && !subqueries) w.From.clear();
+        if (w.Target.empty())
+            throw EUniError(std::string(w.Kind == TJetWrite::TKind::Delete ? "Specify the table containing the records you want to delete"
+                                                                           : "Name the table of the columns to update")
+                            + ": " + Sql);
+    }
+
+    static bool HasSubquery(const TJetExpr& e) {
+        if (e.Query) return true;
+        return std::any_of(e.Args.begin(), e.Args.end(), [](const TJetExprPtr& a) { return HasSubquery(*a); });
     }
 
     void QueryBody(TJetQuery& q) {
@@ -348,7 +395,7 @@ private:
         do {
             if (!q.Parts.empty()) q.UnionAll.push_back(Accept("all"));
             lastParenthesised = IsSymbol("(");
-            q.Parts.push_back(lastParenthesised ? ParenthesisedPart() : Select());
+            q.Parts.push_back(lastParenthesised ? ParenthesisedPart() : IsWord("table") ? WholeTable() : Select());
         } while (Accept("union"));
         // The ORDER BY after the last part orders the whole union.
         if (q.Parts.size() > 1 && !lastParenthesised) q.OrderBy = std::move(q.Parts.back().OrderBy);
@@ -370,10 +417,21 @@ private:
         return std::move(inner.Parts[0]);
     }
 
+    // TABLE name: every row and column of a table, as SELECT * FROM name.
+    TJetSelect WholeTable() {
+        Take();
+        TJetSelect s;
+        s.Items.push_back({JetNode(TKind::Star), ""});
+        s.From.emplace_back().Name = NameToken("a table name");
+        return s;
+    }
+
     TJetSelect Select() {
         Expect("select");
+        bool mayInto = std::exchange(IntoAllowed, false);
         TJetSelect s;
-        if (Accept("distinct") || Accept("distinctrow")) s.Distinct = true;
+        if (Accept("distinct")) s.Distinct = true;
+        else if (Accept("distinctrow")) s.DistinctRow = true;
         else Accept("all");
         if (Accept("top")) {
             if (Peek().Kind != Number || Peek().Text.find_first_not_of("0123456789") != std::string::npos)
@@ -384,7 +442,12 @@ private:
         }
         do s.Items.push_back(Item());
         while (Accept(","));
-        if (IsWord("into")) Unsupported("select into");
+        if (IsWord("into")) {
+            if (!mayInto) Unsupported("select into");
+            Take();
+            s.Into = AnyName("a table name");
+            if (IsWord("in")) Unsupported("select into ... in");
+        }
         if (Accept("from")) {
             do s.From.push_back(Source());
             while (Accept(","));
@@ -513,7 +576,7 @@ private:
             for (const char* op : ops)
                 if (IsSymbol(op)) {
                     Take();
-                    left = Binary(std::string(op) == "!=" ? "<>" : op, std::move(left), Concat());
+                    left = Binary(std::string(op) == "!=" ? "<>" : op, std::move(left), ComparedValue());
                     matched = true;
                     break;
                 }
@@ -534,6 +597,21 @@ private:
             } else break;
         }
         return left;
+    }
+
+    // The right side of a comparison: a value, or ANY, SOME or ALL (subquery): a Subquery node whose
+    // Text is "any" or "all".
+    TJetExprPtr ComparedValue() {
+        bool any = IsWord("any") || IsWord("some");
+        if ((!any && !IsWord("all")) || !IsSymbol("(", 1)) return Concat();
+        TDepth depth(*this);
+        Take();
+        Expect("(");
+        auto e = JetNode(TKind::Subquery, any ? "any" : "all");
+        e->Query = std::make_shared<TJetQuery>();
+        Union(*e->Query);
+        Expect(")");
+        return e;
     }
 
     static TJetExprPtr Postfix(TKind kind, bool negated, TJetExprPtr a, TJetExprPtr b) {
@@ -715,6 +793,7 @@ private:
     size_t P = 0;
     int Depth = 0;
     int Markers = 0;
+    bool IntoAllowed = false;  // the first SELECT of a statement may make a table
 };
 
 }  // namespace

@@ -37,7 +37,8 @@ const std::map<std::string, TFunction>& Functions() {
         {"timevalue", {"jet_timevalue", 1, 1}}, {"datepart", {"jet_datepart", 2, 4}},
         {"dateadd", {"jet_dateadd", 3, 3}}, {"datediff", {"jet_datediff", 3, 5}}, {"weekday", {"jet_weekday", 1, 2}},
         {"weekdayname", {"jet_weekdayname", 1, 3}}, {"monthname", {"jet_monthname", 1, 2}},
-        {"cstr", {"jet_cstr", 1, 1}},       {"clng", {"jet_clng", 1, 1}},         {"cint", {"jet_cint", 1, 1}},
+        {"cstr", {"jet_cstr", 1, 1}},       {"str", {"jet_str", 1, 1}},           {"strconv", {"jet_strconv", 2, 3}},
+              {"clng", {"jet_clng", 1, 1}},         {"cint", {"jet_cint", 1, 1}},
         {"cbyte", {"jet_cbyte", 1, 1}},     {"cdbl", {"jet_cdbl", 1, 1}},         {"csng", {"jet_cdbl", 1, 1}},
         {"ccur", {"jet_ccur", 1, 1}},       {"cdec", {"jet_ccur", 1, 1}},         {"cbool", {"jet_cbool", 1, 1}},
         {"cdate", {"jet_cdate", 1, 1}},     {"cvdate", {"jet_cdate", 1, 1}},      {"cvar", {"jet_cvar", 1, 1}},
@@ -116,6 +117,7 @@ bool Contains(const std::vector<std::string>& names, const std::string& name) {
 struct TSourceInfo {
     std::string Name;
     bool Known = false;  // false: its columns are not known, any name may be one of them
+    bool Table = false;  // a table of the file (it has rowids)
     std::vector<std::string> Columns;
     std::vector<bool> Exact;  // per column of a table: Decimal or Currency
 };
@@ -198,11 +200,12 @@ private:
         bool distinct = s.Distinct;
         std::string groupBy;
         for (size_t i = 0; i < s.GroupBy.size(); ++i) groupBy += (i ? ", " : "") + Key(*s.GroupBy[i]);
+        bool aggregated = std::any_of(s.Items.begin(), s.Items.end(), [](const TJetItem& i) { return HasAggregate(*i.Expr); });
+        if (s.DistinctRow && groupBy.empty() && !aggregated) distinct = !DistinctRows(s, groupBy);
         bool ties = s.Top >= 0 && (s.Percent || !s.OrderBy.empty()) && !Contains(ItemNames(items), "*");
         if (ties && distinct) {
             // Window functions run before DISTINCT but after GROUP BY: group by every column instead.
-            bool aggregates = std::any_of(s.Items.begin(), s.Items.end(), [](const TJetItem& i) { return HasAggregate(*i.Expr); });
-            ties = s.GroupBy.empty() && !aggregates;
+            ties = s.GroupBy.empty() && !aggregated;
             if (ties) {
                 distinct = false;
                 for (size_t i = 0; i < items.size(); ++i) groupBy += (i ? ", " : "") + items[i].Sql;
@@ -225,6 +228,36 @@ private:
         Aliases.pop_back();
         Scopes.pop_back();
         return sql;
+    }
+
+    // DISTINCTROW: one row per combination of rows of the tables whose columns the SELECT shows, as
+    // the keys to group by; nothing when it shows columns of every table. False when a source shown
+    // is no table: whole rows of it cannot be told apart, so the shown values must be.
+    bool DistinctRows(const TJetSelect& s, std::string& keys) const {
+        const std::vector<TSourceInfo>& sources = Scopes.back();
+        std::vector<bool> shown(sources.size());
+        for (const auto& item : s.Items) MarkShown(*item.Expr, sources, shown);
+        if (std::all_of(shown.begin(), shown.end(), [](bool b) { return b; })) return true;
+        for (size_t i = 0; i < sources.size(); ++i) {
+            if (!shown[i]) continue;
+            if (!sources[i].Table) return false;
+            keys += (keys.empty() ? "" : ", ") + Q(sources[i].Name) + ".rowid";
+        }
+        return true;
+    }
+
+    static void MarkShown(const TJetExpr& e, const std::vector<TSourceInfo>& sources, std::vector<bool>& shown) {
+        if (e.Kind == TKind::Column || e.Kind == TKind::Star) {
+            for (size_t i = 0; i < sources.size(); ++i) {
+                const TSourceInfo& src = sources[i];
+                bool qualified = !e.Qualifier.empty();
+                if (qualified ? !SameText(src.Name, e.Qualifier) : e.Kind == TKind::Column && src.Known && !Contains(src.Columns, e.Text))
+                    continue;
+                shown[i] = true;
+                if (qualified || e.Kind == TKind::Column) break;
+            }
+        }
+        for (const auto& a : e.Args) MarkShown(*a, sources, shown);
     }
 
     // TOP n keeps the rows tied with the last one; TOP n PERCENT counts the rows first.
@@ -374,7 +407,7 @@ private:
         TSourceInfo info{name, false, {}};
         std::string sql = Q(s.Name);
         if (Schema && !Schema->TableColumns(s.Name, info.Columns)) sql = SavedQuery(s.Name, info.Columns);
-        else if (Schema) info.Exact = Schema->ExactColumns(s.Name);
+        else if (Schema) info.Exact = Schema->ExactColumns(s.Name), info.Table = true;
         info.Known = Schema && !Contains(info.Columns, "*");
         Scopes.back().push_back(info);
         return s.Alias.empty() && sql.front() == '"' ? sql : sql + " AS " + Q(name);
@@ -479,13 +512,18 @@ private:
                 if (op == "eqv") return "((" + Cond(*e.Args[0]) + ") = (" + Cond(*e.Args[1]) + "))";
                 if (op == "imp") return "(NOT (" + Cond(*e.Args[0]) + ") OR (" + Cond(*e.Args[1]) + "))";
                 if (op == "=" || op == "<>" || op == "<" || op == ">" || op == "<=" || op == ">=")
-                    return Key(*e.Args[0]) + " " + op + " " + Value(*e.Args[1]);
+                    return IsQuantified(*e.Args[1]) ? Quantified(e) : Key(*e.Args[0]) + " " + op + " " + Value(*e.Args[1]);
                 break;
             }
             case TKind::Like:
                 return (e.Negated ? "NOT " : "") + std::string("(jet_like(") + Value(*e.Args[0]) + ", " + Value(*e.Args[1]) + ") <> 0)";
-            case TKind::Between:
-                return Key(*e.Args[0]) + (e.Negated ? " NOT" : "") + " BETWEEN " + Value(*e.Args[1]) + " AND " + Value(*e.Args[2]);
+            case TKind::Between: {
+                // Access takes the bounds in either order.
+                std::string a = Value(*e.Args[1]), b = Value(*e.Args[2]);
+                std::string inOrder = "(" + a + ") COLLATE jet <= (" + b + ")";
+                return Key(*e.Args[0]) + (e.Negated ? " NOT" : "") + " BETWEEN CASE WHEN " + inOrder + " THEN " + a + " ELSE " + b +
+                       " END AND CASE WHEN " + inOrder + " THEN " + b + " ELSE " + a + " END";
+            }
             case TKind::In: {
                 std::string list;
                 if (e.Query) list = Query(*e.Query, nullptr);
@@ -497,6 +535,21 @@ private:
             default: break;
         }
         return Value(e);
+    }
+
+    static bool IsQuantified(const TJetExpr& e) { return e.Kind == TKind::Subquery && !e.Text.empty(); }
+
+    // x op ANY (q): some row of q compares so; x op ALL (q): none fails to.
+    std::string Quantified(const TJetExpr& e) {
+        std::vector<std::string> names;
+        std::string rows = Query(*e.Args[1]->Query, &names);
+        if (names.size() != 1 || names[0] == "*") Fail("The subquery of ANY, SOME or ALL must give one column");
+        // The subquery's column is renamed so that the names of the left side still find their tables.
+        std::string test = Key(*e.Args[0]) + " " + e.Text + " jet_q.jet_v";
+        bool all = e.Args[1]->Text == "all";
+        // Under ALL a comparison with Null fails too.
+        return std::string(all ? "NOT EXISTS" : "EXISTS") + " (SELECT 1 FROM (SELECT " + Q(names[0]) + " AS jet_v FROM (" + rows +
+               ")) AS jet_q WHERE " + (all ? "(" + test + ") IS NOT 1" : test) + ")";
     }
 
     static bool IsPredicate(const TJetExpr& e) {

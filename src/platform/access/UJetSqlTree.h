@@ -23,7 +23,7 @@ struct TJetExpr {
         Unary,     // Text: "-", "+" or "not"; Args[0]
         Binary,    // Text: the operator in lower case; Args[0], Args[1]
         Call,      // Text: the function name as written; Args; Distinct; Star for Count(*)
-        Subquery,  // Query
+        Subquery,  // Query; Text "any" or "all" for the right side of a comparison with ANY, SOME or ALL
         Exists,    // Query
         In,        // Args[0] in (Args[1..]) or in (Query); Negated
         Between,   // Args[0] between Args[1] and Args[2]; Negated
@@ -71,6 +71,8 @@ struct TJetSource {
 
 struct TJetSelect {
     bool Distinct = false;
+    bool DistinctRow = false;  // whole rows of the tables whose columns it shows
+    std::string Into;          // SELECT ... INTO: the table it makes
     long long Top = -1;  // -1: no TOP
     bool Percent = false;
     std::vector<TJetItem> Items;
@@ -104,19 +106,26 @@ struct TJetQuery {
     int Markers = 0;  // the highest ? marker number of the statement
 };
 
-// CREATE TABLE, CREATE INDEX, DROP TABLE, INSERT, UPDATE or DELETE.
+// CREATE TABLE, CREATE INDEX, DROP TABLE, INSERT, UPDATE, DELETE or SELECT ... INTO (MakeTable).
 struct TJetWrite {
-    enum class TKind { CreateTable, CreateIndex, DropTable, Insert, Update, Delete } Kind = TKind::Insert;
+    enum class TKind { CreateTable, CreateIndex, DropTable, Insert, Update, Delete, MakeTable } Kind = TKind::Insert;
     std::string Table;
+    // Update, Delete over joins or with subqueries: the sources, and the name or alias among them of
+    // the table that changes. Empty for a table alone.
+    std::vector<TJetSource> From;
+    std::string Target;
     TJetTableDef TableDef;  // CreateTable: columns with their Jet types, keys and unique constraints
     TJetIndexDef Index;     // CreateIndex
     std::vector<std::string> Columns;  // Insert: the named columns (none: all); Update: the SET columns
     std::vector<TJetExprPtr> Values;   // Insert ... VALUES; Update: one per SET column
-    std::shared_ptr<TJetQuery> Select;  // Insert ... SELECT
+    std::shared_ptr<TJetQuery> Select;  // Insert ... SELECT, MakeTable
     TJetExprPtr Where;                  // Update, Delete; null: every row
     int Markers = 0;  // the highest ? marker number of the statement
 
-    bool IsDdl() const { return Kind == TKind::CreateTable || Kind == TKind::CreateIndex || Kind == TKind::DropTable; }
+    // Statements that change the file's tables (not only their rows).
+    bool IsDdl() const {
+        return Kind == TKind::CreateTable || Kind == TKind::CreateIndex || Kind == TKind::DropTable || Kind == TKind::MakeTable;
+    }
 };
 
 // One statement as parsed: a query or a statement that writes.

@@ -2,7 +2,10 @@
 // expressions, transactions, new files, and what other readers see afterwards.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <thread>
 
 #include "AccessReaders.h"
@@ -299,7 +302,8 @@ TEST_F(AccessWrite, FailingStatementsReportTheCauseAndChangeNothing) {
         {"create unique index [X] on [T] ([Missing])", "unknown column Missing"},
         {"drop table [Nope]", "cannot find the input table or query 'Nope'"},
         {"alter table [T] add [C] long", "Cannot run ALTER on Access database"},
-        {"select [K] into [U] from [T]", "SELECT INTO"},
+        {"select [K] into [T] from [T]", "Table 'T' already exists"},
+        {"select [K] into [U] in 'other.mdb' from [T]", "SELECT INTO ... IN"},
     };
     for (const auto& c : cases) ExpectFailure(c.Sql, c.Message);
     EXPECT_EQ(QueryRows(Conn, "select * from [T]"), Rows{"1|abc|1|1|"});
@@ -402,6 +406,130 @@ TEST_F(AccessWrite, InsertSelectCopiesRowsOfTheFile) {
                   "duplicate values");
     ExpectFailure("insert into [Dst] ([Label]) select [Id], [Name] from [Src]", "Number of query values and destination fields");
     EXPECT_EQ(Count("Dst"), "4");
+}
+
+std::string FileBytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// UPDATE and DELETE over joins and with subqueries, each read back with mdb-export. Expected: the
+// Access SQL reference's pages on UPDATE, DELETE and the subqueries (every row that the join or the
+// condition finds changes once; DELETE T.* names the table that loses rows).
+TEST_F(AccessWrite, UpdateAndDeleteOverJoinsAndSubqueries) {
+    struct Case {
+        const char* Sql;
+        int64_t Rows;
+        const char* Check;
+        std::vector<std::string> Expected;
+    };
+    const Case cases[] = {
+        {"update [Orders] inner join [Customers] on [Orders].[Customer] = [Customers].[Id] "
+         "set [Orders].[Status] = [Customers].[Country] & '-' & [Orders].[No] where [Customers].[Country] = 'DE'",
+         3, "Orders", {"1,1,DE-1", "2,1,DE-2", "3,2,new", "4,3,DE-4", "5,9,new"}},
+        {"update [Customers] as c left join [Orders] as o on o.[Customer] = c.[Id] set c.[Name] = c.[Name] & '*' "
+         "where o.[No] is null",
+         1, "Customers", {"1,Ann,DE", "2,Bob,US", "3,Cid,DE", "4,Dan*,FR"}},
+        {"update [Orders] set [Status] = 'us' where [Customer] in (select [Id] from [Customers] where [Country] = 'US')",
+         1, "Orders", {"1,1,new", "2,1,new", "3,2,us", "4,3,new", "5,9,new"}},
+        // the subquery reads the table as it was before the statement
+        {"update [Orders] set [Status] = (select count(*) from [Orders]) & '' where exists "
+         "(select * from [Customers] c where c.[Id] = [Orders].[Customer] and c.[Name] = 'Cid')",
+         1, "Orders", {"1,1,new", "2,1,new", "3,2,new", "4,3,5", "5,9,new"}},
+        {"delete [Orders].* from [Orders] inner join [Customers] on [Orders].[Customer] = [Customers].[Id] "
+         "where [Customers].[Country] = 'DE' and [Orders].[No] > 1",
+         2, "Orders", {"1,1,new", "3,2,new", "5,9,new"}},
+        {"delete distinctrow o.* from [Orders] o inner join [Customers] c on o.[Customer] = c.[Id] where c.[Name] = 'Ann'",
+         2, "Orders", {"3,2,new", "4,3,new", "5,9,new"}},
+        {"delete from [Customers] where not exists (select * from [Orders] where [Orders].[Customer] = [Customers].[Id])",
+         1, "Customers", {"1,Ann,DE", "2,Bob,US", "3,Cid,DE"}},
+        {"delete from [Orders] where [Customer] not in (select [Id] from [Customers])", 1, "Orders",
+         {"1,1,new", "2,1,new", "3,2,new", "4,3,new"}},
+    };
+    for (const auto& c : cases) {
+        TTempDir dir;
+        TUniConnection conn;
+        conn.ProviderName = "Access";
+        conn.Database = dir.File("join.mdb");
+        conn.SpecificOptions["CreateIfMissing"] = "True";
+        conn.Connect();
+        TUniQuery q(&conn);
+        for (const char* sql : {"create table [Customers] ([Id] long primary key, [Name] text(20), [Country] text(10))",
+                                "create table [Orders] ([No] long primary key, [Customer] long, [Status] text(10))",
+                                "insert into [Customers] values (1, 'Ann', 'DE')", "insert into [Customers] values (2, 'Bob', 'US')",
+                                "insert into [Customers] values (3, 'Cid', 'DE')", "insert into [Customers] values (4, 'Dan', 'FR')",
+                                "insert into [Orders] values (1, 1, 'new')", "insert into [Orders] values (2, 1, 'new')",
+                                "insert into [Orders] values (3, 2, 'new')", "insert into [Orders] values (4, 3, 'new')",
+                                "insert into [Orders] values (5, 9, 'new')"}) {
+            q.SetSQL(sql);
+            q.Execute();
+        }
+        q.SetSQL(c.Sql);
+        q.Execute();
+        EXPECT_EQ(q.RowsAffected(), c.Rows) << c.Sql;
+        conn.Disconnect();
+        std::vector<std::string> rows;
+        for (const auto& row : MdbExport(dir.File("join.mdb"), c.Check)) {
+            std::string line;
+            for (size_t i = 0; i < row.size(); ++i) line += (i ? "," : "") + row[i];
+            rows.push_back(line);
+        }
+        std::sort(rows.begin(), rows.end());
+        EXPECT_EQ(rows, c.Expected) << c.Sql;
+    }
+}
+
+// SELECT ... INTO: the new table's columns take the types of the columns they show, expressions the
+// type of their values (the Access SQL reference's SELECT...INTO page); mdb-reader reads it back.
+// A statement that fails leaves the file as it was, byte for byte.
+TEST_F(AccessWrite, MakeTableQueriesAndFailuresThatChangeNothing) {
+    Connect(Conn, "make.mdb");
+    Exec("create table [Customers] ([Id] counter primary key, [Name] text(20), [Joined] datetime)");
+    Exec("create table [Orders] ([No] long primary key, [Customer] long, [Amount] currency)");
+    Exec("insert into [Customers] ([Name], [Joined]) values ('Ann', #2001-02-03#)");
+    Exec("insert into [Customers] ([Name], [Joined]) values ('Bob', #2002-03-04 10:30#)");
+    Exec("insert into [Orders] values (1, 1, 10.5)");
+    Exec("insert into [Orders] values (2, 1, 2.25)");
+    Exec("insert into [Orders] values (3, 2, 7)");
+    EXPECT_EQ(Exec("select c.[Id], c.[Name], c.[Joined], o.[Amount], o.[Amount] * 2 as [Twice], Len(c.[Name]) as [L], "
+                   "UCase(c.[Name]) & '!' as [Shout], DateAdd('d', 1, c.[Joined]) as [Next] into [Report] "
+                   "from [Customers] c inner join [Orders] o on o.[Customer] = c.[Id] where o.[Amount] > 5"),
+              2);
+    EXPECT_EQ(Exec("select distinctrow c.[Name] into [Buyers] from [Customers] c inner join [Orders] o on o.[Customer] = c.[Id]"), 2);
+    EXPECT_EQ(Exec("select * into [Empty] from [Orders] where 1 = 0"), 0);
+
+    const std::string file = Dir.File("make.mdb");
+    const std::string before = FileBytes(file);
+    const char* failing[][2] = {
+        {"select * into [Report] from [Orders]", "Table 'Report' already exists"},
+        {"select [No] / ([No] - 2) as [X] into [Broken] from [Orders]", "Division by zero"},
+        {"update [Orders] inner join [Customers] on [Orders].[Customer] = [Customers].[Id] set [Orders].[No] = 1",
+         "duplicate values"},
+        {"update [Orders] inner join [Customers] on [Orders].[Customer] = [Customers].[Id] set [No] = 1",
+         "Name the table of the columns to update"},
+        {"delete from [Orders] inner join [Customers] on [Orders].[Customer] = [Customers].[Id]",
+         "Specify the table containing the records you want to delete"},
+        {"delete from [Orders] where [No] in (select [Nope] from [Customers])", "Nope"},
+    };
+    for (const auto& f : failing) ExpectFailure(f[0], f[1]);
+    Conn.Disconnect();
+    EXPECT_TRUE(FileBytes(file) == before);
+
+    TMdbReaderDump dump = MdbReaderDump(file);
+    const TMdbReaderTable& report = dump.Tables.at("Report");
+    EXPECT_EQ(report.Columns, (std::vector<std::string>{"Id:long", "Name:text", "Joined:datetime", "Amount:currency",
+                                                         "Twice:double", "L:long", "Shout:text", "Next:datetime"}));
+    std::vector<std::string> rows;
+    for (const auto& row : report.Rows) {
+        std::string line;
+        for (size_t i = 0; i < row.size(); ++i) line += (i ? "|" : "") + row[i];
+        rows.push_back(line);
+    }
+    std::sort(rows.begin(), rows.end());
+    EXPECT_EQ(rows, (std::vector<std::string>{"1|Ann|2001-02-03 00:00:00|10.5000|21|3|ANN!|2001-02-04 00:00:00",
+                                              "2|Bob|2002-03-04 10:30:00|7.0000|14|3|BOB!|2002-03-05 10:30:00"}));
+    EXPECT_EQ(dump.Tables.at("Buyers").Rows.size(), 2u);
+    EXPECT_EQ(dump.Tables.at("Empty").Columns, (std::vector<std::string>{"No:long", "Customer:long", "Amount:currency"}));
 }
 
 TEST_F(AccessWrite, TransactionsCommitRollBackAndKeepEarlierStatements) {

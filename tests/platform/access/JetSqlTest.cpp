@@ -10,6 +10,7 @@
 #include "platform/access/UJetSqlOperators.h"
 #include "platform/dal/DalTestSupport.h"
 #include "platform/dal/UUniMetaData.h"
+#include "parse/LocaleGuard.h"
 
 using Rows = std::vector<std::string>;
 using enum TFieldType;
@@ -202,7 +203,10 @@ TEST_F(JetQuery, FunctionsGiveAccessResults) {
         // conversion and math
         {"CStr([F])", "444.555"},               {"CLng(2.5) & CInt(3.5) & CLng('7')", "247"},
         {"CDbl('1.5') * 2", "3"},               {"Int(-1.5) & ' ' & Fix(-1.5)", "-2 -1"},
-        {"Val(' 12 3abc') + Val('x')", "123"},  {"[H] * 2", "7"},
+        {"Val(' 12 3abc') + Val('x')", "123"},
+        // Val of &H and &O: Integer up to 16 bits, Long up to 32, wrapping as they do (Val's page: &HFFFF is -1)
+        {"Val('&HFFFF') & ' ' & Val('&H7FFF') & ' ' & Val('&H10000') & ' ' & Val('&HFFFFFFFF') & ' ' & Val('&O17') & ' ' & Val('&o177777')",
+         "-1 32767 65536 -1 15 -1"},  {"[H] * 2", "7"},
         {"Round(2.5) & Round(3.5) & Round(-2.5)", "24-2"}, {"Round(0.125, 2) & ' ' & Round(2.675, 2)", "0.12 2.68"},
         {"CCur(1.23455) & ' ' & CBool(5) & CByte(2.5)", "1.2346 -12"}, {"Log(1) & Abs(-3) & Sgn(-2) & Sqr(9)", "03-13"},
         {"Hex(255) & ' ' & Hex(-1)", "FF FFFFFFFF"}, {"Switch([C] = 1, 'one', [C] = 2, 'two')", "two"},
@@ -211,6 +215,109 @@ TEST_F(JetQuery, FunctionsGiveAccessResults) {
         {"[A] & [C]", "abcdefg2"},              {"Year(Now()) >= 2024 and Date() <= Now()", "-1"},
     };
     for (const auto& c : cases) EXPECT_EQ(One(c.Expression), c.Expected) << c.Expression;
+}
+
+// Named formats follow the regional settings as Access follows Windows': each under two locales.
+// Expected: the Format function's and the Format property's pages (and the en_US and de_DE
+// examples); 17:34:23 on 3 April 1993, a Saturday.
+TEST_F(JetQuery, NamedFormatsFollowTheLocale) {
+    struct Case {
+        const char* Expression;
+        const char* EnUs;
+        const char* DeDe;
+    };
+    const Case cases[] = {
+        {"Format(#4/3/1993#, 'Short Date')", "4/3/1993", "03.04.1993"},
+        {"Format(#4/3/1993 17:34:23#, 'General Date')", "4/3/1993 5:34:23 PM", "03.04.1993 17:34:23"},
+        {"Format(#4/3/1993#, 'General Date')", "4/3/1993", "03.04.1993"},       // no time: the date alone
+        {"Format(#17:34:23#, 'General Date')", "5:34:23 PM", "17:34:23"},       // no date: the time alone
+        {"Format(#4/3/1993 17:34:23#)", "4/3/1993 5:34:23 PM", "03.04.1993 17:34:23"},
+        {"Format(#4/3/1993#, 'Long Date')", "Saturday, April 3, 1993", "Samstag, 3. April 1993"},
+        {"Format(#4/3/1993#, 'Medium Date')", "03-Apr-93", "03-Apr-93"},
+        {"Format(#4/3/1993 17:34:23#, 'Long Time')", "5:34:23 PM", "17:34:23"},
+        {"Format(#4/3/1993 17:34:23#, 'Medium Time')", "05:34 PM", nullptr},  // de_DE has no AM/PM designators
+        {"Format(#4/3/1993 17:34:23#, 'short time')", "17:34", "17:34"},
+        {"Format(3456.789, 'Currency')", "$3,456.79", "3.456,79 €"},
+        {"Format(-3456.789, 'Currency')", "-$3,456.79", "-3.456,79 €"},
+        {"Format(3456.789, 'Euro')", "€3,456.79", "3.456,79 €"},
+        {"Format(3456.789, 'Fixed') & ' ' & Format(0.5, 'Fixed')", "3456.79 0.50", "3456,79 0,50"},
+        {"Format(3456.789, 'Standard')", "3,456.79", "3.456,79"},
+        {"Format(0.4567, 'Percent')", "45.67%", "45,67%"},
+        {"Format(1234567, 'Scientific') & ' ' & Format(0.000123, 'Scientific')", "1.23E+06 1.23E-04", "1,23E+06 1,23E-04"},
+        {"Format(3456.789, 'General Number') & ' ' & Format(3456.789)", "3456.789 3456.789", "3456,789 3456,789"},
+        {"Format(5, 'Yes/No') & Format(0, 'Yes/No') & Format(-1, 'True/False') & Format(0, 'On/Off')", "YesNoTrueOff", "YesNoTrueOff"},
+        {"Format('3456.789', 'Standard')", "3,456.79", "3.456,79"},  // a text that is a number
+        {"Format(34062, 'Short Date')", "4/3/1993", "03.04.1993"},   // a number as a day count
+        {"CStr(#4/3/1993#) & ' | ' & CStr(#4/3/1993 17:34:23#)", "4/3/1993 | 4/3/1993 5:34:23 PM", "03.04.1993 | 03.04.1993 17:34:23"},
+        {"CStr(1.5) & ' ' & CStr(0.1 + 0.2) & ' ' & CStr(1E+20)", "1.5 0.3 1E+20", "1,5 0,3 1E+20"},
+        {"'[' & Str(1.5) & ']'", "[ 1.5]", "[ 1.5]"},  // Str always writes a point
+    };
+    for (const char* locale : {"en_US.UTF-8", "de_DE.UTF-8"}) {
+        TLocaleGuard guard(locale);
+        bool us = std::string(locale) == "en_US.UTF-8";
+        for (const auto& c : cases) {
+            const char* expected = us ? c.EnUs : c.DeDe;
+            if (expected) {
+                EXPECT_EQ(One(c.Expression), expected) << locale << ": " << c.Expression;
+            }
+        }
+    }
+}
+
+// Custom formats, with the examples of the Format function's pages where they give one.
+TEST_F(JetQuery, CustomFormatsOfDatesNumbersAndTexts) {
+    TLocaleGuard guard("en_US.UTF-8");
+    struct Case {
+        const char* Expression;
+        const char* Expected;
+    };
+    const Case cases[] = {
+        // dates: the function page's examples; m after h is the minute
+        {"Format(#17:04:23#, 'h:m:s')", "17:4:23"},
+        {"Format(#17:04:23#, 'hh:mm:ss AMPM')", "05:04:23 PM"},
+        {"Format(#January 27, 1993#, 'dddd, mmm d yyyy')", "Wednesday, Jan 27 1993"},
+        {"Format(#12/7/1958 20:50:35#, 'm/d/yy')", "12/7/58"},
+        {"Format(#12/7/1958 20:50:35#, 'd-mmmm-yy')", "7-December-58"},
+        {"Format(#12/7/1958 20:50:35#, 'hh:mm AM/PM')", "08:50 PM"},
+        {"Format(#12/7/1958 20:50:35#, 'h:mm:ss a/p')", "8:50:35 p"},
+        {"Format(#12/7/1958 08:50:35#, 'h:mm am/pm A/P')", "8:50 am A"},
+        {"Format(#12/7/1958 20:50:35#, 'm/d/yy h:mm')", "12/7/58 20:50"},
+        {"Format(#12/7/1958 00:05:00#, 'h:nn AM/PM')", "12:05 AM"},
+        // quarter, day of year, weekday and week as DatePart counts them; ddddd and ttttt are the regional layouts
+        {"Format(#12/7/1958#, 'q y w ww') & ' ' & DatePart('ww', #12/7/1958#)", "4 341 1 50 50"},
+        {"Format(#12/7/1958 20:50:35#, 'ddddd ttttt')", "12/7/1958 8:50:35 PM"},
+        {"Format(#12/7/1958#, '\\d\\a\\y d \"of\" mmmm')", "day 7 of December"},
+        // numbers: the function page's examples
+        {"Format(5459.4, '##,##0.00')", "5,459.40"},
+        {"Format(334.9, '###0.00')", "334.90"},
+        {"Format(5, '0.00%')", "500.00%"},
+        {"Format(23)", "23"},
+        {"Format(-1234, '$#,##0;($#,##0)')", "($1,234)"},
+        {"Format(100000000, '##0,,')", "100"},                  // commas before the point divide by 1000
+        {"Format(5551234567, '(###) ###-####')", "(555) 123-4567"},
+        {"Format(0.5, '#.##') & ' ' & Format(5, '0.0#') & ' ' & Format(2.675, '0.00')", ".5 5.0 2.68"},
+        {"Format(12345.678, '0.0E+00') & ' ' & Format(0.00012, '0.00e-0')", "1.2E+04 1.20e-4"},
+        // sections: positive; negative; zero; Null
+        {"Format(3.456, '0.00;(0.00);\"zero\"')", "3.46"},
+        {"Format(-3.456, '0.00;(0.00);\"zero\"')", "(3.46)"},
+        {"Format(0, '0.00;(0.00);\"zero\"')", "zero"},
+        {"Format(-3.456, '0.00;;\"zero\"')", "-3.46"},           // an empty section takes the first
+        {"Format(Null, '0;-0;\"zero\";\"none\"')", "none"},
+        {"IsNull(Format(Null, '0.00'))", "-1"},
+        // texts: the function page's examples; placeholders fill from the right, after ! from the left
+        {"Format('HELLO', '<') & ' ' & Format('This is it', '>')", "hello THIS IS IT"},
+        {"'[' & Format('abc', '@@@@@') & '|' & Format('abc', '!@@@@@') & '|' & Format('abc', '&&&&&') & ']'", "[  abc|abc  |abc]"},
+        {"Format('5551234', '@@@-@@@@') & ' ' & Format('abcdef', '@@@') & ' ' & Format('ab', '>@\\-@')", "555-1234 abcdef A-B"},
+        {"Format('', '@;\"empty\"') & Format('x', '@;\"empty\"')", "emptyx"},
+        {"Format('abc', '0.00')", "abc"},                        // a number format leaves other texts
+        // CStr, Str and StrConv
+        {"'[' & Str(459) & '|' & Str(-459.65) & '|' & Str(459.001) & ']'", "[ 459|-459.65| 459.001]"},
+        {"StrConv('hello wORLD-wide', 3) & '|' & StrConv('aBc', 1) & '|' & StrConv('aBc', 2)", "Hello World-wide|ABC|abc"},
+        {"IsNull(StrConv(Null, 3)) & IsNull(Str(Null))", "-1-1"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(One(c.Expression), c.Expected) << c.Expression;
+    EXPECT_NE(ErrorOfQuery(Conn, "select StrConv('a', 64) from [Table1]").find("Invalid procedure call or argument"), std::string::npos);
+    EXPECT_NE(ErrorOfQuery(Conn, "select Str('abc') from [Table1]").find("Data type mismatch"), std::string::npos);
 }
 
 TEST_F(JetQuery, OperatorsFollowAccessRules) {
@@ -430,11 +537,43 @@ TEST_F(JetRules, TopKeepsTiesAndStaysInsideItsUnionPart) {
               (Rows{"banana", "cherry"}));
 }
 
+// Expected: the Access SQL reference's pages on subqueries (ANY, SOME, ALL), Between...And (bounds in
+// either order), UNION (TABLE name as a query) and the ALL, DISTINCT, DISTINCTROW predicates.
+TEST_F(JetRules, QueryFormsOfTheReference) {
+    struct Case {
+        const char* Sql;
+        Rows Expected;
+    };
+    const Case cases[] = {
+        {"select [Id] from [P] where [Price] > all (select [Price] from [P] where [Grp] = 'b') order by [Id]", {"6", "7", "8"}},
+        {"select [Id] from [P] where [Price] = any (select [Price] from [P] where [Grp] = 'c') order by [Id]", {"6", "7", "8"}},
+        {"select [Id] from [P] where [Price] < some (select [Price] from [P] where [Id] in (3, 4)) order by [Id]", {"1", "2", "3"}},
+        {"select [Id] from [P] where [Name] >= all (select [Name] from [P] where [Grp] = 'a') and [Id] < 3 order by [Id]", {"1", "2"}},
+        {"select count(*) from [P] where [Id] > all (select [Id] from [P] where 1 = 0)", {"8"}},
+        {"select count(*) from [P] where [Id] < all (select [Grp] from [P])", {"0"}},  // a Null fails ALL
+        {"select [Id] from [P] where [Id] between 3 and 1 order by [Id]", {"1", "2", "3"}},
+        {"select [Id] from [P] where [Id] not between 7 and 2 order by [Id]", {"1", "8"}},
+        {"select count(*) from [P] where [Name] between 'C' and 'apple'", {"3"}},  // apple, Apple, banana
+        {"select count(*) from (table [P] union all table [P])", {"16"}},
+        {"select count(*) from (select [Id], [Name], [Price], [Grp] from [P] where [Id] < 3 union table [P])", {"8"}},
+        // DISTINCTROW: whole rows of the tables shown; nothing on one table
+        {"select count(*) from (select distinctrow a.[Grp] from [P] a inner join [P] b on a.[Grp] = b.[Grp])", {"7"}},
+        {"select count(*) from (select distinct a.[Grp] from [P] a inner join [P] b on a.[Grp] = b.[Grp])", {"3"}},
+        {"select count(*) from (select distinctrow [Grp] from [P])", {"8"}},
+        {"select count(*) from (select distinctrow a.[Grp], b.[Name] from [P] a inner join [P] b on a.[Grp] = b.[Grp])", {"17"}},
+    };
+    for (const auto& c : cases) EXPECT_EQ(QueryRows(Conn, c.Sql), c.Expected) << c.Sql;
+    EXPECT_NE(ErrorOfQuery(Conn, "select [Id] from [P] where [Id] > any (select [Id], [Name] from [P])").find("must give one column"),
+              std::string::npos);
+}
+
 TEST_F(JetRules, SumsOfCurrencyAreExact) {
     EXPECT_EQ(QueryRows(Conn, "select sum([Price]) from [P] where [Price] < 1"), Rows{"0.3"});
     EXPECT_EQ(QueryRows(Conn, "select sum([Price]), sum([Id]) from [P]"), Rows{"28.5|36"});
     EXPECT_EQ(QueryRows(Conn, "select first([Name]) & last([Name]), stdev([Id]) > 2.44 and stdev([Id]) < 2.45, varp([Id]) from [P]"),
               Rows{"applecherry|-1|5.25"});
+    // Of one row the sample spreads are Null, the population ones 0 (StDev and Var pages).
+    EXPECT_EQ(QueryRows(Conn, "select stdev([Id]), var([Id]), stdevp([Id]), varp([Id]) from [P] where [Id] = 1"), Rows{"||0|0"});
 }
 
 // Rows: the GROUP BY in the order of its headings; columns: the pivot values in ascending order (Null
