@@ -63,7 +63,7 @@ TJetPageFile::TJetPageFile(const std::string& fileName, bool create)
 TJetPageFile::TJetPageFile(const std::string& fileName, std::uint32_t pageSize,
                            std::shared_ptr<const TJetPageCipher> cipher)
     : FFileName(fileName), FPageSize(pageSize), FReadOnly(true), FCipher(std::move(cipher)),
-      FCacheLimit(JetDefaultCachePages) {
+      FCacheLimit(JetReaderCachePages) {
     FFile = std::fopen(fileName.c_str(), "rb");
     Check(FFile != nullptr, "Cannot open", fileName);
     std::fseek(FFile, 0, SEEK_END);

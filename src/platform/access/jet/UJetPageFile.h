@@ -19,8 +19,10 @@ constexpr std::uint32_t JetMaxPages = 0x80000000u / JetPageSize;
 
 // Pages one writer keeps in memory unless told otherwise (8 MB).
 constexpr std::size_t JetDefaultCachePages = 2048;
-// Pages a reader fetches with one read (128 KB of 4 KB pages).
+// Pages a reader fetches with one read (128 KB of 4 KB pages), and keeps at most (1 MB): each table
+// reader has its own.
 constexpr std::uint32_t ReadAheadPages = 32;
+constexpr std::size_t JetReaderCachePages = 256;
 
 using TJetPage = std::vector<std::uint8_t>;
 
