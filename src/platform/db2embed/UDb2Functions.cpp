@@ -7,7 +7,9 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <limits>
 #include <memory>
+#include <tuple>
 #include <vector>
 
 #include "UDb2Catalog.h"
@@ -27,6 +29,11 @@ namespace {
 [[noreturn]] void Overflow()
 {
     throw TDb2Error("22003", -413, "Overflow occurred during numeric data type conversion.");
+}
+
+[[noreturn]] void ArithmeticOverflow()
+{
+    throw TDb2Error("22003", -802, "Arithmetic overflow or other arithmetic exception occurred.");
 }
 
 // Cuts a UTF-8 string to at most maxUnits (bytes or UTF-16 units) without splitting a character.
@@ -643,24 +650,138 @@ void FnMonthDate(sqlite3_context* ctx, int argc, sqlite3_value** argv)
     });
 }
 
+int64_t FractionMicros(const TDateParts& p) { return std::atoll((p.Fraction + "000000").substr(0, 6).c_str()); }
+
+// The time of day of p in microseconds.
+int64_t DayMicros(const TDateParts& p)
+{
+    return (p.H * 3600LL + p.Mi * 60LL + p.S) * 1000000LL + FractionMicros(p);
+}
+
+// A date or timestamp duration: later minus earlier field by field, each field borrowing from the next; a
+// borrowed hour moves the earlier day on, a borrowed day counts the days of the earlier month.
+struct TDuration {
+    int Sign = 1;
+    int64_t Years = 0, Months = 0, Days = 0, Hours = 0, Minutes = 0, Seconds = 0, Micros = 0;
+};
+
+TDuration Between(TDateParts a, TDateParts b)
+{
+    TDuration d;
+    auto key = [](const TDateParts& p) { return std::make_tuple(p.Y, p.M, p.D, DayMicros(p)); };
+    if (key(a) < key(b)) std::swap(a, b), d.Sign = -1;
+    auto field = [](int64_t diff, int64_t base, int& borrow) {
+        diff -= borrow;
+        borrow = diff < 0;
+        return diff + borrow * base;
+    };
+    int borrow = 0;
+    d.Micros = field(FractionMicros(a) - FractionMicros(b), 1000000, borrow);
+    d.Seconds = field(a.S - b.S, 60, borrow);
+    d.Minutes = field(a.Mi - b.Mi, 60, borrow);
+    d.Hours = field(a.H - b.H, 24, borrow);
+    b.D += borrow;
+    d.Days = a.D - b.D;
+    if (d.Days < 0) {
+        d.Days += DaysInMonth(b.Y, b.M);
+        if (++b.M > 12) b.M = 1, ++b.Y;
+    }
+    d.Months = a.M - b.M;
+    if (d.Months < 0) d.Months += 12, ++b.Y;
+    d.Years = a.Y - b.Y;
+    return d;
+}
+
+bool AnyNull(int argc, sqlite3_value** argv)
+{
+    return std::any_of(argv, argv + argc, [](sqlite3_value* v) { return sqlite3_value_type(v) == SQLITE_NULL; });
+}
+
 // date - date: the date duration yyyymmdd between them, negative when the first is earlier.
-void FnDateDifference(sqlite3_context* ctx, int, sqlite3_value** argv)
+void FnDateDifference(sqlite3_context* ctx, int argc, sqlite3_value** argv)
 {
     Guard(ctx, [&] {
-        if (sqlite3_value_type(argv[0]) == SQLITE_NULL || sqlite3_value_type(argv[1]) == SQLITE_NULL)
-            return sqlite3_result_null(ctx);
-        std::string a = NormalizeDate(ValueText(argv[0])), b = NormalizeDate(ValueText(argv[1]));
-        int sign = a < b ? -1 : 1;
-        if (sign < 0) std::swap(a, b);
-        TDateParts later = Parts(a), earlier = Parts(b);
-        int days = later.D - earlier.D, months = 0;
-        if (days < 0) {
-            days += DaysInMonth(earlier.Y, earlier.M);
-            if (++earlier.M > 12) earlier.M = 1, ++earlier.Y;
+        if (AnyNull(argc, argv)) return sqlite3_result_null(ctx);
+        TDuration d = Between(Parts(NormalizeDate(ValueText(argv[0]))), Parts(NormalizeDate(ValueText(argv[1]))));
+        sqlite3_result_int64(ctx, d.Sign * (d.Years * 10000 + d.Months * 100 + d.Days));
+    });
+}
+
+// timestamp - timestamp: the timestamp duration yyyymmddhhmmss.zzzzzz, as decimal text.
+void FnTimestampDifference(sqlite3_context* ctx, int argc, sqlite3_value** argv)
+{
+    Guard(ctx, [&] {
+        if (AnyNull(argc, argv)) return sqlite3_result_null(ctx);
+        TDuration d = Between(Parts(ValueText(argv[0])), Parts(ValueText(argv[1])));
+        int64_t whole = ((((d.Years * 100 + d.Months) * 100 + d.Days) * 100 + d.Hours) * 100 + d.Minutes) * 100 + d.Seconds;
+        char buf[40];
+        std::snprintf(buf, sizeof buf, "%s%lld.%06lld", d.Sign < 0 ? "-" : "", static_cast<long long>(whole),
+                      static_cast<long long>(d.Micros));
+        sqlite3_result_text(ctx, buf, -1, SQLITE_TRANSIENT);
+    });
+}
+
+// MONTHS_BETWEEN: whole months when the days of month match or both are month ends, else the rest of
+// days and time counted in 31-day months; 15 decimals, cut (not rounded) as DB2 does.
+void FnMonthsBetween(sqlite3_context* ctx, int argc, sqlite3_value** argv)
+{
+    Guard(ctx, [&] {
+        if (AnyNull(argc, argv)) return sqlite3_result_null(ctx);
+        TDateParts a = Parts(NormalizeTimestamp(ValueText(argv[0]), 12));
+        TDateParts b = Parts(NormalizeTimestamp(ValueText(argv[1]), 12));
+        constexpr int64_t month = 31 * 86400000000LL;
+        __int128 total = ((a.Y * 12LL + a.M) - (b.Y * 12LL + b.M)) * static_cast<__int128>(month);
+        bool monthEnds = a.D == DaysInMonth(a.Y, a.M) && b.D == DaysInMonth(b.Y, b.M);
+        if (a.D != b.D && !monthEnds) total += (a.D - b.D) * 86400000000LL + DayMicros(a) - DayMicros(b);
+        constexpr int64_t scale = 1000000000000000LL;
+        __int128 scaled = total * scale / month;
+        __int128 magnitude = scaled < 0 ? -scaled : scaled;
+        char buf[48];
+        std::snprintf(buf, sizeof buf, "%s%lld.%015lld", scaled < 0 ? "-" : "",
+                      static_cast<long long>(magnitude / scale), static_cast<long long>(magnitude % scale));
+        sqlite3_result_text(ctx, buf, -1, SQLITE_TRANSIENT);
+    });
+}
+
+// TIMESTAMPDIFF(interval, duration text): the duration's fields sit at fixed places left of its decimal
+// point (yyyymmddhhmmss); months count 30 days, years 365 days or 52 weeks.
+void FnTimestampDiff(sqlite3_context* ctx, int argc, sqlite3_value** argv)
+{
+    Guard(ctx, [&] {
+        if (AnyNull(argc, argv)) return sqlite3_result_null(ctx);
+        std::string original = ValueText(argv[1]), text = original;
+        text.erase(0, std::min(text.find_first_not_of(' '), text.size()));
+        text.erase(std::min(text.find_last_not_of(' ') + 1, text.size()));
+        int sign = 1;
+        if (!text.empty() && (text[0] == '-' || text[0] == '+')) sign = text[0] == '-' ? -1 : 1, text.erase(0, 1);
+        size_t point = std::min(text.find('.'), text.size());
+        std::string whole = text.substr(0, point), fraction = point < text.size() ? text.substr(point + 1) : "";
+        auto digits = [](const std::string& s) { return s.find_first_not_of("0123456789") == std::string::npos; };
+        if (whole.size() > 14 || fraction.size() > 6 || !digits(whole) || !digits(fraction) || text.empty())
+            throw TDb2Error("22007", -180, "The syntax of the string representation of a datetime value is "
+                                           "incorrect.  (\"" + original + "\")");
+        whole.insert(0, 14 - whole.size(), '0');
+        auto at = [&](size_t pos, size_t n) { return std::atoll(whole.substr(pos, n).c_str()); };
+        int64_t years = at(0, 4), months = at(4, 2), days = at(6, 2) + months * 30 + years * 365;
+        int64_t hours = at(8, 2) + days * 24, minutes = at(10, 2) + hours * 60, seconds = at(12, 2) + minutes * 60;
+        int64_t micros = std::atoll((fraction + "000000").substr(0, 6).c_str()) + seconds * 1000000;
+        int64_t result = 0;
+        switch (sqlite3_value_int64(argv[0])) {
+        case 1: result = micros; break;
+        case 2: result = seconds; break;
+        case 4: result = minutes; break;
+        case 8: result = hours; break;
+        case 16: result = days; break;
+        case 32: result = (at(6, 2) + months * 30) / 7 + years * 52; break;
+        case 64: result = months + years * 12; break;
+        case 128: result = (months + years * 12) / 3; break;
+        case 256: result = years; break;
+        default:
+            throw TDb2Error("42815", -171, "The data type, length or value of the argument for the parameter in "
+                                           "position \"1\" of routine \"TIMESTAMPDIFF\" is incorrect.");
         }
-        months = later.M - earlier.M;
-        if (months < 0) months += 12, ++earlier.Y;
-        sqlite3_result_int64(ctx, sign * ((later.Y - earlier.Y) * 10000LL + months * 100 + days));
+        if (result > std::numeric_limits<int32_t>::max()) ArithmeticOverflow();
+        sqlite3_result_int64(ctx, sign * result);
     });
 }
 
@@ -789,11 +910,6 @@ void FnVarcharFormat(sqlite3_context* ctx, int argc, sqlite3_value** argv)
 
 // No decimal has more digits than this, so no result of decimal arithmetic has more integer digits.
 constexpr int MaxDecimalPrecision = 31;
-
-[[noreturn]] void ArithmeticOverflow()
-{
-    throw TDb2Error("22003", -802, "Arithmetic overflow or other arithmetic exception occurred.");
-}
 
 TDecimal DecimalOf(const std::string& text)
 {
@@ -1403,6 +1519,8 @@ void RegisterDb2Functions(sqlite3* db, TDb2Session* session)
         {"db2_month_date", 2, FnMonthDate, true},  {"db2_month_date", 3, FnMonthDate, true},
         {"db2_date_diff", 2, FnDateDifference, true}, {"db2_datetime", 4, FnDateTimeFunction, true},
         {"db2_char_format", 2, FnCharFormat, true}, {"db2_round", 3, FnRound, true},
+        {"db2_timestamp_diff", 2, FnTimestampDifference, true}, {"db2_months_between", 2, FnMonthsBetween, true},
+        {"db2_timestampdiff", 2, FnTimestampDiff, true},
     };
     for (const auto& f : functions)
         sqlite3_create_function_v2(db, f.Name, f.Args, SQLITE_UTF8 | (f.Deterministic ? SQLITE_DETERMINISTIC : 0),

@@ -66,6 +66,9 @@ TDb2Type MakeType(EDb2Kind kind, int64_t length = 0, int scale = 0)
     return type;
 }
 
+// MONTHS_BETWEEN's result, DECIMAL(31,15).
+const TDb2Type MonthsBetweenType = MakeType(EDb2Kind::Decimal, 31, 15);
+
 // A numeric constant, which a minus sign joins.
 bool IsConstant(const TExpr& e)
 {
@@ -331,12 +334,15 @@ std::string TDb2SqlTranslator::DecimalOperand(const TExpr& e) const
     return Sql(e);
 }
 
-bool TDb2SqlTranslator::IsDateDifference(const TExpr& e) const
+std::optional<TDb2Type> TDb2SqlTranslator::DurationType(const TExpr& e) const
 {
     if (e.Kind != EExpr::Sum || e.Steps.size() != 1 || e.Steps[0].Op != "-" || !e.Steps[0].Args[0].Duration.empty())
-        return false;
+        return std::nullopt;
     auto left = StaticType(e.Args[0]), right = StaticType(e.Steps[0].Args[0]);
-    return left && left->Kind == EDb2Kind::Date && right && (right->Kind == EDb2Kind::Date || IsCharacterString(right));
+    if (!left || !right || (right->Kind != left->Kind && !IsCharacterString(right))) return std::nullopt;
+    if (left->Kind == EDb2Kind::Date) return MakeType(EDb2Kind::Decimal, 8);
+    if (left->Kind == EDb2Kind::Timestamp) return MakeType(EDb2Kind::Decimal, 20, 6);
+    return std::nullopt;
 }
 
 std::optional<TDb2Type> TDb2SqlTranslator::RoundedType(const TExpr& e) const
@@ -351,8 +357,12 @@ std::optional<TDb2Type> TDb2SqlTranslator::RoundedType(const TExpr& e) const
 
 std::string TDb2SqlTranslator::Chain(const TExpr& e) const
 {
-    if (IsDateDifference(e))
-        return "db2_date_diff(" + Sql(e.Args[0]) + ", " + Compared(e.Steps[0].Args[0], MakeType(EDb2Kind::Date)) + ")";
+    if (auto duration = DurationType(e)) {
+        bool dates = duration->Scale == 0;
+        auto operands = Sql(e.Args[0]) + ", " +
+                        Compared(e.Steps[0].Args[0], dates ? MakeType(EDb2Kind::Date) : MakeType(EDb2Kind::Timestamp, 6));
+        return dates ? "db2_date_diff(" + operands + ")" : Decimal("db2_timestamp_diff(" + operands + ")", *duration);
+    }
     // Decimal arithmetic is exact, and its result has DB2's precision and scale (22003 beyond them). The
     // result is decimal text, which sorts and compares as a number only under the decimal collation.
     auto type = DecimalType(e);
@@ -543,10 +553,12 @@ std::optional<TDb2Type> TDb2SqlTranslator::DescribedType(const TExpr& e) const
     case EExpr::Function:
         if (e.Window) return std::nullopt;
         if (auto rounded = RoundedType(e)) return rounded;
+        if (e.Name == "MONTHS_BETWEEN") return MonthsBetweenType;
+        if (e.Name == "TIMESTAMPDIFF") return MakeType(EDb2Kind::Integer);
         return Conversion(e);
     case EExpr::List: return e.Args.size() == 1 && IsTerm(e.Args[0]) ? DescribedType(e.Args[0]) : std::nullopt;
     case EExpr::Sum:
-        if (IsDateDifference(e)) return MakeType(EDb2Kind::Decimal, 8);
+        if (auto duration = DurationType(e)) return duration;
         return DecimalType(e);
     case EExpr::Product: return DecimalType(e);
     case EExpr::Negate: return IsConstant(e.Args[0]) ? std::nullopt : DecimalType(e);
@@ -713,6 +725,8 @@ std::string TDb2SqlTranslator::BuiltinFunction(const TExpr& e, const std::vector
     if (name == "IDENTITY_VAL_LOCAL") return "db2_identity_val_local()";
     if (name == "ADD_MONTHS" || name == "NEXT_DAY") return need(2, 2), "db2_month_date(" + joined() + ", '" + name + "')";
     if (name == "LAST_DAY") return need(1, 1), "db2_month_date(" + joined() + ", '" + name + "')";
+    if (name == "MONTHS_BETWEEN") return need(2, 2), Decimal("db2_months_between(" + joined() + ")", MonthsBetweenType);
+    if (name == "TIMESTAMPDIFF") return need(2, 2), "db2_timestampdiff(" + joined() + ")";
     // Functions SQLite has under the same meaning.
     static const std::set<std::string> builtin = {"NULLIF", "ABS", "ROUND", "FLOOR", "REPLACE", "LTRIM", "RTRIM",
                                                   "TRIM", "HEX", "SQRT", "POWER", "SIGN", "EXP", "LN", "LOG10",

@@ -74,8 +74,9 @@ private:
     // An operand of decimal arithmetic: a decimal constant as text, so that no double rounds it.
     std::string DecimalOperand(const TExpr& e) const;
     std::string Chain(const TExpr& e) const;
-    // date - date or date - string: a date duration, DECIMAL(8,0).
-    bool IsDateDifference(const TExpr& e) const;
+    // date - date (or string): a date duration, DECIMAL(8,0); timestamp - timestamp (or string): a
+    // timestamp duration, DECIMAL(20,6).
+    std::optional<TDb2Type> DurationType(const TExpr& e) const;
     // ROUND and TRUNCATE of an exact number keep its type (ROUND one digit more for a DECIMAL).
     std::optional<TDb2Type> RoundedType(const TExpr& e) const;
     std::string Sum(const TExpr& e, bool decimal) const;
