@@ -130,6 +130,7 @@ TEST_F(CreateTableDlgTest, ConfirmationOfAWideTableFitsTheScreen) {
         screen = shown->screen()->availableGeometry().size();
         details = shown->detailedText();
         if (auto* edit = shown->findChild<QTextEdit*>()) wrap = edit->lineWrapMode();
+        Screenshot(*shown, "create-table-confirm");
         shown->accept();
     });
     dialog.CreateAndClose();
