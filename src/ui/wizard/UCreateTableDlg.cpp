@@ -416,8 +416,11 @@ void TCreateTableDlg::CreateAndClose() {
         return;
     }
     FCreator->SetTableInfo(nullptr);
-    ShowInformation(QString(FCreated ? "Table created." : "Table create failed.") + "\n\n" +
-                    Q(FCreator->GetSql()));
+    // The statements go to the box's details, which scroll and wrap: a wide table's statement
+    // as the box's text would make it taller than the screen.
+    ShowMessageBox(
+        {.Text = FCreated ? "Table created." : "Table create failed.", .Details = Q(FCreator->GetSql())},
+        this);
     if (FCreated) accept();
 }
 

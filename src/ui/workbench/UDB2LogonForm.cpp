@@ -116,10 +116,17 @@ TDB2LogonForm::TDB2LogonForm(QWidget* parent) : TDBLogonForm(parent) {
     checks->addStretch(1);
     form->addRow(QString(""), checks);
     form->addRow(QString(""), FCreateDatabase);
+    // The tunnel beside the connection rather than below it: stacked, the window is taller
+    // than an 800x600 screen.
+    auto* tunnel = new QVBoxLayout;
+    tunnel->addWidget(FUseSSH);
+    tunnel->addWidget(configLink);
+    auto* columns = new QHBoxLayout;
+    columns->addLayout(form, 1);
+    columns->addLayout(tunnel);
+    columns->setAlignment(tunnel, Qt::AlignTop);
     auto* layout = new QVBoxLayout(this);
-    layout->addLayout(form);
-    layout->addWidget(FUseSSH);
-    layout->addWidget(configLink);
+    layout->addLayout(columns);
     layout->addStretch(1);
     layout->addWidget(ButtonRow());
 

@@ -9,6 +9,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenuBar>
+#include <QScreen>
 #include <QSplitter>
 #include <QTabBar>
 #include <QTabWidget>
@@ -111,7 +112,8 @@ TMainForm::TMainForm(QWidget* parent)
     SetLoggedOn(false);
     FAbout->setText("About Marrowgate");
     setWindowTitle("Marrowgate");
-    resize(1280, 800);
+    // A small screen gets the whole window, not its top left part.
+    resize(QSize(1280, 800).boundedTo(screen()->availableGeometry().size()));
 }
 
 TMainForm::~TMainForm() {

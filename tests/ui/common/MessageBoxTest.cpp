@@ -22,6 +22,7 @@ struct TShownBox {
     QMessageBox::StandardButtons Buttons;
     QMessageBox::StandardButton Default = QMessageBox::NoButton;
     QWidget* Parent = nullptr;
+    QPixmap Picture;
 };
 
 // Shows the box, notes what the Qt box looked like and answers it with the key.
@@ -29,9 +30,14 @@ bool ShowAndPress(const TMessageBox& request, Qt::Key key, TShownBox& shown, QWi
     QTimer::singleShot(0, [&] {
         auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
         ASSERT_NE(box, nullptr) << "no message box";
-        shown = {box->icon(),         box->windowTitle(),     box->text(),
-                 box->detailedText(), box->standardButtons(), box->standardButton(box->defaultButton()),
-                 box->parentWidget()};
+        shown = {box->icon(),
+                 box->windowTitle(),
+                 box->text(),
+                 box->detailedText(),
+                 box->standardButtons(),
+                 box->standardButton(box->defaultButton()),
+                 box->parentWidget(),
+                 box->grab()};
         QTest::keyClick(box, key);
         if (box->isVisible()) box->done(-1);
     });
@@ -90,6 +96,7 @@ TEST(MessageBoxTest, QtBoxTakesTitleDetailsParentAndPlainLineBreaks) {
     EXPECT_EQ(shown.Text, "The window failed to open.\nPlease write to us.");
     EXPECT_EQ(shown.Details, "log lines");
     EXPECT_EQ(shown.Parent, &window);
+    Screenshot(shown.Picture, "error-dialog");
 }
 
 TEST(MessageBoxTest, ARecorderAnswersUntilItGoesThenTheOneBeforeItAgain) {

@@ -1,11 +1,16 @@
 // The create-table dialog on the embedded DB2 engine: filled from an Access table as the
 // destination page's "New" fills it, checked row by row, and created as its preview shows.
+#include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QTableWidget>
 #include <QTest>
+#include <QTextEdit>
+#include <QTimer>
 #include <filesystem>
 
 #include "AccessFixtureCopy.h"
@@ -62,10 +67,11 @@ class CreateTableDlgTest : public EngineTest {
         LogOn();
     }
 
-    // The dialog as "New" fills it for the Access table Orders.
-    TCreateTableDlg& FromOrders(const std::string& destName = "NEW_ORDERS") {
+    // The dialog as "New" fills it for an Access table.
+    TCreateTableDlg& FromAccessTable(const std::string& destName = "NEW_ORDERS",
+                                     const std::string& table = "Orders") {
         Source = std::make_unique<TTableSourceOptions>();
-        Source->SetTable("Orders");
+        Source->SetTable(table);
         Creator = std::make_unique<TDestTableCreator>(*AppObjects().SourceFactory, DestFactory());
         Creator->SetSourceOptions(Source.get());
         Creator->SetTableName(destName);
@@ -78,7 +84,7 @@ class CreateTableDlgTest : public EngineTest {
 };
 
 TEST_F(CreateTableDlgTest, FilledFromAnAccessTableWithCleanUniqueNames) {
-    TCreateTableDlg& dialog = FromOrders();
+    TCreateTableDlg& dialog = FromAccessTable();
     EXPECT_EQ(Names(dialog), (std::vector<std::string>{"ID", "ORDER_DATE", "A_B", "A_B_1", "NOTE"}));
     EXPECT_EQ(dialog.GetTableName(), "NEW_ORDERS");
     EXPECT_EQ(dialog.GetSchema(), DestFactory().GetDictionary().GetCurrentSchema());
@@ -87,7 +93,7 @@ TEST_F(CreateTableDlgTest, FilledFromAnAccessTableWithCleanUniqueNames) {
 }
 
 TEST_F(CreateTableDlgTest, CreatesTheTableItsPreviewShows) {
-    TCreateTableDlg& dialog = FromOrders();
+    TCreateTableDlg& dialog = FromAccessTable();
     const char* shots = std::getenv("MG_WIZARD_SHOTS");
     if (shots) dialog.grab().save(QString(shots) + "/create-table-form.png");
     dialog.ViewSql();
@@ -97,13 +103,44 @@ TEST_F(CreateTableDlgTest, CreatesTheTableItsPreviewShows) {
     dialog.ViewForm();
     QTest::mouseClick(dialog.findChild<QPushButton*>("btnOK"), Qt::LeftButton);
     ASSERT_EQ(Prompts.Shown.size(), 1u);
-    std::string shown = Prompts.Texts()[0];
-    EXPECT_EQ(shown.substr(0, 14), "Table created.");
-    EXPECT_NE(shown.find(preview.substr(0, preview.find('\n'))), std::string::npos) << shown;
+    EXPECT_EQ(Prompts.Texts()[0], "Table created.");
+    std::string details = Prompts.Shown[0].Details.toStdString();
+    EXPECT_NE(details.find(preview.substr(0, preview.find('\n'))), std::string::npos) << details;
     EXPECT_TRUE(dialog.Created());
     EXPECT_EQ(Creator->GetCreatedTableName(), "NEW_ORDERS");
     DB2({"insert into NEW_ORDERS (ID, A_B, A_B_1) values (1, 'x', 'y')"});
     EXPECT_EQ(DB2Rows("select ID, A_B, A_B_1 from NEW_ORDERS"), std::vector<std::string>{"1|x|y"});
+}
+
+// A wide table's statement would make the box taller than the screen: the box stays small and its
+// details hold the whole statement, wrapped.
+TEST_F(CreateTableDlgTest, ConfirmationOfAWideTableFitsTheScreen) {
+    std::string columns = "[ID] counter primary key";
+    for (int n = 1; n <= 60; ++n) columns += ", [Measurement Column " + std::to_string(n) + "] double";
+    Access({"create table [Wide] (" + columns + ")"});
+    TCreateTableDlg& dialog = FromAccessTable("WIDE", "Wide");
+    TMessageBoxHandler recorder = SetMessageBoxHandler({});
+    QSize box, screen;
+    QString details;
+    QTextEdit::LineWrapMode wrap = QTextEdit::NoWrap;
+    QTimer::singleShot(0, [&] {
+        auto* shown = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!shown) return;
+        box = shown->frameGeometry().size();
+        screen = shown->screen()->availableGeometry().size();
+        details = shown->detailedText();
+        if (auto* edit = shown->findChild<QTextEdit*>()) wrap = edit->lineWrapMode();
+        Screenshot(*shown, "create-table-confirm");
+        shown->accept();
+    });
+    dialog.CreateAndClose();
+    SetMessageBoxHandler(recorder);
+    EXPECT_TRUE(dialog.Created());
+    ASSERT_TRUE(box.isValid()) << "no message box";
+    EXPECT_LE(box.height(), screen.height());
+    EXPECT_LE(box.width(), screen.width());
+    EXPECT_TRUE(details.contains("MEASUREMENT_COLUMN_60")) << details.toStdString();
+    EXPECT_NE(wrap, QTextEdit::NoWrap);
 }
 
 // Each wrong input shows its message, keeps the dialog open and creates nothing.
@@ -161,7 +198,7 @@ TEST_F(CreateTableDlgTest, ValidationMessages) {
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Name);
         Prompts.Shown.clear();
-        TCreateTableDlg& dialog = FromOrders();
+        TCreateTableDlg& dialog = FromAccessTable();
         c.Spoil(dialog);
         dialog.CreateAndClose();
         EXPECT_EQ(Prompts.Texts(), std::vector<std::string>{c.Message});
@@ -171,7 +208,7 @@ TEST_F(CreateTableDlgTest, ValidationMessages) {
 }
 
 TEST_F(CreateTableDlgTest, KeyOnALongTypeIsUnchecked) {
-    TCreateTableDlg& dialog = FromOrders();
+    TCreateTableDlg& dialog = FromAccessTable();
     SetType(Columns(dialog), 4, "clob");
     SetCheck(Columns(dialog), 4, TCreateTableDlg::colNotNull, true);
     SetCheck(Columns(dialog), 4, TCreateTableDlg::colPrimaryKey, true);
@@ -181,7 +218,7 @@ TEST_F(CreateTableDlgTest, KeyOnALongTypeIsUnchecked) {
 }
 
 TEST_F(CreateTableDlgTest, ClearingNotNullClearsKeyAndIdentity) {
-    TCreateTableDlg& dialog = FromOrders();
+    TCreateTableDlg& dialog = FromAccessTable();
     QTableWidget* grid = Columns(dialog);
     SetCheck(grid, 0, TCreateTableDlg::colNotNull, true);
     SetCheck(grid, 0, TCreateTableDlg::colPrimaryKey, true);
@@ -192,7 +229,7 @@ TEST_F(CreateTableDlgTest, ClearingNotNullClearsKeyAndIdentity) {
 }
 
 TEST_F(CreateTableDlgTest, InsertAndDeleteRows) {
-    TCreateTableDlg& dialog = FromOrders();
+    TCreateTableDlg& dialog = FromAccessTable();
     QTableWidget* grid = Columns(dialog);
     grid->setCurrentCell(1, 0);
     dialog.InsertRow(grid);
@@ -210,7 +247,7 @@ TEST_F(CreateTableDlgTest, InsertAndDeleteRows) {
 }
 
 TEST_F(CreateTableDlgTest, ViewOnlyOkClosesWithoutCreating) {
-    TCreateTableDlg& dialog = FromOrders();
+    TCreateTableDlg& dialog = FromAccessTable();
     dialog.SetViewOnly(true);
     dialog.CreateAndClose();
     EXPECT_FALSE(dialog.Created());

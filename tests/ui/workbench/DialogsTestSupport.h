@@ -57,14 +57,6 @@ protected:
         return copy;
     }
 
-    // Saves a picture of the widget when MG_SCREENSHOTS names a folder.
-    static void Screenshot(QWidget& widget, const char* name) {
-        const char* folder = std::getenv("MG_SCREENSHOTS");
-        if (!folder) return;
-        std::filesystem::create_directories(folder);
-        widget.grab().save(QString(folder) + "/" + name + ".png");
-    }
-
     std::unique_ptr<TDBObjectFactory> Source;
     std::unique_ptr<TDBObjectFactory> Target;
     TMessageBoxRecorder Messages;

@@ -359,6 +359,28 @@ TEST_F(LogonFormTest, SSHTunnelByKeyAsksThePassphraseAndRemembersOnlyTheFile) {
     AppObjects().DestFactory = Target.get();
 }
 
+// An 800x600 screen less a title bar holds each logon window whole, the SSH group and the
+// destination's create option included.
+TEST_F(LogonFormTest, LogonWindowsFitASmallScreen) {
+    const QSize room(800, 600 - 40);
+    TDBToDBLogonForm window(*Source, *Target);
+    window.show();
+    for (int page : {0, 1}) {
+        window.Pages().setCurrentIndex(page);
+        QSize hint = window.sizeHint();
+        EXPECT_LE(hint.width(), room.width()) << page;
+        EXPECT_LE(hint.height(), room.height()) << page;
+    }
+    Screenshot(window, "logon-db2");
+    for (const char* kind : {"Access", "DB2"}) {
+        auto form = TDBLogonForm::Create(kind);
+        form->SetFormUseMode(TFormUseMode::fumSingleLogon);
+        form->show();
+        EXPECT_LE(form->sizeHint().width(), room.width()) << kind;
+        EXPECT_LE(form->sizeHint().height(), room.height()) << kind;
+    }
+}
+
 TEST_F(LogonFormTest, UseModesShapeTheButtonsAndStatus) {
     std::string mdb = FixtureCopy("access/V2007/test.accdb");
     struct Case {

@@ -1,6 +1,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QContextMenuEvent>
 #include <QDialog>
 #include <QFileDialog>
 #include <QLabel>
@@ -8,19 +9,23 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
+#include <QPlainTextEdit>
+#include <QScreen>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTableWidget>
-#include <QPlainTextEdit>
 #include <QTest>
 #include <QTimer>
 #include <QTreeWidget>
 
 #include "FakeCrontab.h"
+#include "QtTestSupport.h"
 #include "WorkbenchTestSupport.h"
 #include "app/UDBConvertApp.h"
 #include "db/UDBObjectFactory.h"
+#include "ui/wizard/UWizardDlg.h"
+#include "ui/wizard/UWizardWindow.h"
 #include "ui/workbench/UDBConvertFormManager.h"
 #include "ui/workbench/UDBObjectView.h"
 #include "ui/workbench/ULogonBatchFileCreateDlg.h"
@@ -29,9 +34,6 @@
 #include "ui/workbench/UPanDBGrid.h"
 #include "ui/workbench/USqlForm.h"
 #include "ui/workbench/UWorkbenchStart.h"
-#include "ui/wizard/UWizardDlg.h"
-#include "ui/wizard/UWizardWindow.h"
-#include <QContextMenuEvent>
 
 namespace {
 
@@ -102,6 +104,9 @@ const char* const AlwaysActions[] = {"actExit",         "actDBInfo",      "actSc
 TEST_F(MainFormTest, WithoutLogonOnlyLogonAndTheToolsThatNeedNoDatabaseWork) {
     Form = std::make_unique<TMainForm>();
     EXPECT_EQ(Form->windowTitle(), "Marrowgate");
+    QSize screen = Form->screen()->availableGeometry().size();
+    EXPECT_LE(Form->width(), screen.width());
+    EXPECT_LE(Form->height(), screen.height());
     EXPECT_EQ(Action("actAbout").text(), "About Marrowgate");
     WithModalDialog([this] { Form->Logon(); },
                     [](QDialog& logon) {
@@ -147,6 +152,7 @@ TEST_F(MainFormTest, LogonFillsBothTreesAndLogoffEmptiesThem) {
     EXPECT_EQ(target.topLevelItem(0)->text(0), "SALES");
     EXPECT_EQ(Children(Folder(target, 0)), QStringList({"REGIONS"}));
     EXPECT_EQ(App->DestFactory()->GetDictionary().SelectedSchema, "SALES");
+    Screenshot(form, "main-window");
 
     form.Logoff();
     EXPECT_FALSE(App->SourceFactory()->GetLogon().IsConnected());
