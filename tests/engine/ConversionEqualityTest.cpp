@@ -30,31 +30,6 @@ std::vector<std::string> Fixtures() {
     return files;
 }
 
-// Access keeps a date before 1899-12-30 as negative days plus a positive fraction of a day for
-// its time; mdb-reader reads the number as one negative count of days. This undoes that reading.
-std::string AccessDateFromMdbReader(const std::string& text) {
-    using namespace std::chrono;
-    int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0;
-    if (std::sscanf(text.c_str(), "%d-%d-%d %d:%d:%d", &year, &month, &day, &hour, &minute, &second) != 6)
-        return text;
-    const sys_days epoch = sys_days(1899y / December / 30);
-    const sys_days date = sys_days(std::chrono::year(year) / month / day);
-    const int64_t secondsOfDay = hour * 3600 + minute * 60 + second;
-    int64_t seconds = (date - epoch).count() * 86400 + secondsOfDay;
-    if (seconds >= 0 || secondsOfDay == 0) return text;
-    // The read value is -(d + f) with whole days d: Access meant day -d at the time f.
-    const int64_t whole = -seconds / 86400, fraction = -seconds % 86400;
-    seconds = -whole * 86400 + fraction;
-    const sys_seconds moment = sys_seconds(epoch) + std::chrono::seconds(seconds);
-    const year_month_day ymd(floor<days>(moment));
-    const hh_mm_ss<std::chrono::seconds> time(moment - floor<days>(moment));
-    char out[32];
-    std::snprintf(out, sizeof out, "%04d-%02u-%02u %02ld:%02ld:%02ld", int(ymd.year()), unsigned(ymd.month()),
-                  unsigned(ymd.day()), long(time.hours().count()), long(time.minutes().count()),
-                  long(time.seconds().count()));
-    return out;
-}
-
 // A DB2 value as text: numbers as the engine holds them, bytes as hexadecimal.
 std::string DB2Text(const TDalValue& value) {
     switch (value.Kind) {

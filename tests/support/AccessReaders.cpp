@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -241,4 +242,28 @@ TMdbReaderDump MdbReaderDump(const std::string& file, const std::string& passwor
         }
     }
     return dump;
+}
+
+// The read value is -(d + f) with whole days d and a fraction f: Access meant day -d at the time f.
+std::string AccessDateFromMdbReader(const std::string& text) {
+    using namespace std::chrono;
+    int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0;
+    if (std::sscanf(text.c_str(), "%d-%d-%d %d:%d:%d", &year, &month, &day, &hour, &minute, &second) != 6)
+        return text;
+    const sys_days epoch = sys_days(1899y / December / 30);
+    const sys_days date = sys_days(std::chrono::year(year) / month / day);
+    const int64_t secondsOfDay = hour * 3600 + minute * 60 + second;
+    int64_t seconds = (date - epoch).count() * 86400 + secondsOfDay;
+    if (seconds >= 0 || secondsOfDay == 0) return text;
+    // The read value is -(d + f) with whole days d: Access meant day -d at the time f.
+    const int64_t whole = -seconds / 86400, fraction = -seconds % 86400;
+    seconds = -whole * 86400 + fraction;
+    const sys_seconds moment = sys_seconds(epoch) + std::chrono::seconds(seconds);
+    const year_month_day ymd(floor<days>(moment));
+    const hh_mm_ss<std::chrono::seconds> time(moment - floor<days>(moment));
+    char out[32];
+    std::snprintf(out, sizeof out, "%04d-%02u-%02u %02ld:%02ld:%02ld", int(ymd.year()), unsigned(ymd.month()),
+                  unsigned(ymd.day()), long(time.hours().count()), long(time.minutes().count()),
+                  long(time.seconds().count()));
+    return out;
 }

@@ -48,3 +48,7 @@ std::string CanonicalValue(const std::string& type, const std::string& text);
 std::string PlainDecimal(std::string text);
 // A double with the digits that tell it apart ("%.17g").
 std::string DoubleText(double value);
+// Access keeps a date before 1899-12-30 as negative days plus a positive fraction of a day for its
+// time; mdb-reader reads the number as one negative count of days. This undoes that reading of its
+// "yyyy-mm-dd hh:mm:ss" text.
+std::string AccessDateFromMdbReader(const std::string& text);

@@ -1,6 +1,5 @@
 // Every table of every Access-made fixture read by the Jet reader, value by value, as the
-// independent reader mdb-reader reads it. What mdb-reader misreads (calculated columns, dates
-// before 1899-12-30 with a time) is left to tests with known values; files it refuses are read
+// independent reader mdb-reader reads it (see ExpectReadsAsMdbReader); files it refuses are read
 // whole and counted against mdb-export.
 #include <gtest/gtest.h>
 

@@ -9,10 +9,6 @@
 
 namespace {
 
-// mdb-reader reads a date before 1899-12-30 that has a time as one negative count of days.
-bool MisreadDate(const std::string& type, const std::string& text) {
-    return type == "datetime" && text < "1899-12-30" && text.substr(11, 8) != "00:00:00";
-}
 
 }  // namespace
 
@@ -90,8 +86,8 @@ void ExpectReadsAsMdbReader(TJetReader& reader, const TMdbReaderDump& dump) {
             std::string text;
             for (size_t c = 0; c < at.size(); ++c) {
                 const std::string mdbText = expected.Nulls[r][c] ? "<NULL>" : expected.Rows[r][c];
-                const bool skipped = def.Columns[at[c]].Calculated || MisreadDate(types[c], mdbText);
-                text += (skipped ? "-" : CanonicalValue(types[c], mdbText)) + '|';
+                const std::string value = types[c] == "datetime" ? AccessDateFromMdbReader(mdbText) : mdbText;
+                text += (def.Columns[at[c]].Calculated ? "-" : CanonicalValue(types[c], value)) + '|';
             }
             wanted.push_back(text);
         }
@@ -100,9 +96,7 @@ void ExpectReadsAsMdbReader(TJetReader& reader, const TMdbReaderDump& dump) {
             std::string text;
             for (size_t c = 0; c < at.size(); ++c) {
                 const std::string jetText = FieldText(row[at[c]]);
-                const bool skipped = def.Columns[at[c]].Calculated ||
-                                     (row[at[c]].Kind == TJetValueKind::DateTime && MisreadDate(types[c], jetText));
-                text += (skipped ? "-" : CanonicalValue(types[c], jetText)) + '|';
+                text += (def.Columns[at[c]].Calculated ? "-" : CanonicalValue(types[c], jetText)) + '|';
             }
             got.push_back(text);
         }

@@ -17,6 +17,7 @@ std::string FieldText(const TJetField& value);
 // Every table of the file (user tables and the hidden ones behind them) as rows of FieldText.
 using TTableRows = std::vector<std::vector<std::string>>;
 std::map<std::string, TTableRows> ReadAllTables(const std::string& file, const std::string& password);
-// Every table of the reader, value by value, as mdb-reader dumped the same file. What mdb-reader
-// misreads (calculated columns, dates before 1899-12-30 with a time) is not compared.
+// Every table of the reader, value by value, as mdb-reader dumped the same file, with its reading
+// of dates before 1899-12-30 that have a time undone. Calculated columns, which it misreads, are
+// not compared.
 void ExpectReadsAsMdbReader(TJetReader& reader, const TMdbReaderDump& dump);
