@@ -19,28 +19,35 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-double Seconds(Clock::time_point since) { return std::chrono::duration<double>(Clock::now() - since).count(); }
+double Seconds(Clock::time_point since) {
+    return std::chrono::duration<double>(Clock::now() - since).count();
+}
 
 const char* const Queries[] = {
     "select count(*), sum(s.Id) from Big b inner join Small s on b.Ref = s.Id",
     "select count(*), sum(b.Ref) from Big a inner join Big b on a.Id = b.Id",
     // bounds: ten rows of the large table per row of the small one
-    "select count(*), sum(b.Id) from Small s inner join Big b on b.Id >= s.Id * 300 and b.Id < s.Id * 300 + 10",
+    "select count(*), sum(b.Id) from Small s inner join Big b on b.Id >= s.Id * 300 and b.Id < s.Id * 300 + "
+    "10",
 };
 
-std::string Name(long k) { return "Name " + std::to_string(k % 5000); }
+std::string Name(long k) {
+    return "Name " + std::to_string(k % 5000);
+}
 
 void WriteAccess(const std::string& file, long rows) {
     auto db = TJetDatabase::Create(file, TJetFormat::Jet4);
     TJetTableDef big, small;
     big.Name = "Big";
-    big.Columns = {JetColumn("Id", TJetType::Long), JetColumn("Ref", TJetType::Long), JetColumn("Name", TJetType::Text, 40)};
+    big.Columns = {JetColumn("Id", TJetType::Long), JetColumn("Ref", TJetType::Long),
+                   JetColumn("Name", TJetType::Text, 40)};
     small.Name = "Small";
     small.Columns = {JetColumn("Id", TJetType::Long), JetColumn("Label", TJetType::Text, 40)};
     db->CreateTable(big);
     db->CreateTable(small);
     db->BeginTransaction();
-    for (long k = 0; k < rows; ++k) db->Insert("Big", {"Id", "Ref", "Name"}, {std::int64_t{k}, std::int64_t{k % 1000}, Name(k)});
+    for (long k = 0; k < rows; ++k)
+        db->Insert("Big", {"Id", "Ref", "Name"}, {std::int64_t{k}, std::int64_t{k % 1000}, Name(k)});
     for (long k = 0; k < 1000; ++k) db->Insert("Small", {"Id", "Label"}, {std::int64_t{k}, Name(k)});
     db->Commit();
 }
@@ -56,7 +63,9 @@ void Exec(sqlite3* db, const std::string& sql) {
 sqlite3* LoadSqlite(long rows) {
     sqlite3* db = nullptr;
     sqlite3_open(":memory:", &db);
-    Exec(db, "create table Big (Id integer, Ref integer, Name text); create table Small (Id integer, Label text)");
+    Exec(
+        db,
+        "create table Big (Id integer, Ref integer, Name text); create table Small (Id integer, Label text)");
     Exec(db, "begin");
     sqlite3_stmt* big;
     sqlite3_prepare_v2(db, "insert into Big values (?, ?, ?)", -1, &big, nullptr);
@@ -69,7 +78,8 @@ sqlite3* LoadSqlite(long rows) {
         sqlite3_reset(big);
     }
     sqlite3_finalize(big);
-    for (long k = 0; k < 1000; ++k) Exec(db, "insert into Small values (" + std::to_string(k) + ", '" + Name(k) + "')");
+    for (long k = 0; k < 1000; ++k)
+        Exec(db, "insert into Small values (" + std::to_string(k) + ", '" + Name(k) + "')");
     Exec(db, "commit");
     return db;
 }
@@ -96,7 +106,8 @@ std::string RunAccess(TUniConnection& c, const char* sql) {
 
 int main(int argc, char** argv) {
     long rows = argc > 1 ? std::atol(argv[1]) : 300000;
-    std::string dir = std::filesystem::temp_directory_path() / ("access_join_bench_" + std::to_string(getpid()));
+    std::string dir =
+        std::filesystem::temp_directory_path() / ("access_join_bench_" + std::to_string(getpid()));
     std::filesystem::create_directories(dir);
     std::string file = dir + "/join.mdb";
     auto start = Clock::now();
@@ -115,8 +126,8 @@ int main(int argc, char** argv) {
         start = Clock::now();
         std::string s = RunSqlite(lite, sql);
         double sqliteSeconds = Seconds(start);
-        std::printf("%s\n  Access %.3f s (%s), SQLite table %.3f s (%s): %.1fx\n", sql, accessSeconds, a.c_str(),
-                    sqliteSeconds, s.c_str(), accessSeconds / sqliteSeconds);
+        std::printf("%s\n  Access %.3f s (%s), SQLite table %.3f s (%s): %.1fx\n", sql, accessSeconds,
+                    a.c_str(), sqliteSeconds, s.c_str(), accessSeconds / sqliteSeconds);
     }
     sqlite3_close(lite);
     std::filesystem::remove_all(dir);

@@ -20,7 +20,9 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-double Seconds(Clock::time_point since) { return std::chrono::duration<double>(Clock::now() - since).count(); }
+double Seconds(Clock::time_point since) {
+    return std::chrono::duration<double>(Clock::now() - since).count();
+}
 
 // Every value of every row as text, the way the readers build it; the length keeps it from being
 // optimised away.
@@ -33,7 +35,7 @@ size_t ReadThroughLayer(TUniConnection& c, const std::string& table) {
         for (int i = 0; i < q.FieldCount(); ++i) {
             const TUniField& f = q.Fields(i);
             bytes += f.Value().Kind == TDalValueKind::Bytes ? BytesToHex(f.Value().Data).size()
-                                                             : DalValueText(f.Value(), f.DataType()).size();
+                                                            : DalValueText(f.Value(), f.DataType()).size();
         }
     return bytes;
 }
@@ -45,7 +47,8 @@ size_t ReadThroughLibmdb(MdbHandle* mdb, const std::string& table) {
     mdb_rewind_table(t);
     std::vector<std::string> values(t->num_cols, std::string(MDB_BIND_SIZE, '\0'));
     std::vector<int> lengths(t->num_cols);
-    for (unsigned i = 0; i < t->num_cols; ++i) mdb_bind_column(t, static_cast<int>(i + 1), values[i].data(), &lengths[i]);
+    for (unsigned i = 0; i < t->num_cols; ++i)
+        mdb_bind_column(t, static_cast<int>(i + 1), values[i].data(), &lengths[i]);
     size_t bytes = 0;
     while (mdb_fetch_row(t))
         for (unsigned i = 0; i < t->num_cols; ++i) bytes += static_cast<size_t>(lengths[i]);
@@ -84,7 +87,8 @@ void Bench(const std::string& relative, const std::string& table, int iterations
 
     std::printf("  connect (open, catalog)   : %8.3f ms\n", connect * 1e3);
     std::printf("  layer, per table read:          %8.3f ms\n", layer * 1e3);
-    std::printf("  libmdb as mdb-export, per read: %8.3f ms   layer/libmdb %.2f\n", libmdb * 1e3, layer / libmdb);
+    std::printf("  libmdb as mdb-export, per read: %8.3f ms   layer/libmdb %.2f\n", libmdb * 1e3,
+                layer / libmdb);
     std::printf("  mdb-export program, per run:    %8.3f ms   (connect+layer)/program %.2f\n", program * 1e3,
                 (connect + layer) / program);
     std::printf("  (%zu bytes of text)\n", sink);
@@ -121,8 +125,8 @@ void BenchStreaming(int maxJoins) {
         for (; !q.Eof(); q.Next(), ++rows)
             for (int i = 0; i < q.FieldCount(); ++i) bytes += q.Fields(i).AsString().size();
         double s = Seconds(start);
-        std::printf("  %9ld rows x %2d fields: %7.3f s, %9.0f rows/s, max RSS %ld KB\n", rows, joins + 1, s, rows / s,
-                    MaxRssKb());
+        std::printf("  %9ld rows x %2d fields: %7.3f s, %9.0f rows/s, max RSS %ld KB\n", rows, joins + 1, s,
+                    rows / s, MaxRssKb());
     }
 }
 

@@ -23,7 +23,8 @@ namespace {
 // The workload of the engine's own CLI benchmark (bench/db2embed): eight mixed columns, so that the
 // figures of the two compare.
 const char* const CreateSql =
-    "create table BENCH (ID integer not null, BIG bigint, NAME varchar(40), AMOUNT decimal(12,2), RATIO double, "
+    "create table BENCH (ID integer not null, BIG bigint, NAME varchar(40), AMOUNT decimal(12,2), RATIO "
+    "double, "
     "DAY date, STAMP timestamp, CODE char(10))";
 constexpr long CommitRows = 1000;
 
@@ -42,8 +43,8 @@ void MakeRow(TBenchRow& r, long i) {
     std::snprintf(r.Name, sizeof r.Name, "customer name %ld", i);
     std::snprintf(r.Amount, sizeof r.Amount, "%ld.%02ld", i % 100000, i % 100);
     std::snprintf(r.Day, sizeof r.Day, "20%02ld-%02ld-%02ld", i % 100, i % 12 + 1, i % 28 + 1);
-    std::snprintf(r.Stamp, sizeof r.Stamp, "2024-%02ld-%02ld 10:%02ld:%02ld.%06ld", i % 12 + 1, i % 28 + 1, i % 60,
-                  (i / 60) % 60, i % 1000000);
+    std::snprintf(r.Stamp, sizeof r.Stamp, "2024-%02ld-%02ld 10:%02ld:%02ld.%06ld", i % 12 + 1, i % 28 + 1,
+                  i % 60, (i / 60) % 60, i % 1000000);
     std::snprintf(r.Code, sizeof r.Code, "C%ld", i % 100000);
 }
 
@@ -112,23 +113,30 @@ TTimes CliRun(const std::string& database, long rows) {
     const TDB2CliApi& api = TDB2CliLibrary::Load(DB2CliLibraryPath())->Api();
     SQLHANDLE env, dbc, stmt;
     Check(api.SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &env), "env");
-    Check(api.SQLSetEnvAttr(env, SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0), "version");
+    Check(api.SQLSetEnvAttr(env, SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0),
+          "version");
     Check(api.SQLAllocHandle(SQL_HANDLE_DBC, env, &dbc), "dbc");
     auto text = [](const std::string& s) { return reinterpret_cast<SQLCHAR*>(const_cast<char*>(s.c_str())); };
-    Check(api.SQLSetConnectAttr(dbc, DB2CliDriver::CreateDatabaseAttribute, reinterpret_cast<SQLPOINTER>(SQL_TRUE), 0),
+    Check(api.SQLSetConnectAttr(dbc, DB2CliDriver::CreateDatabaseAttribute,
+                                reinterpret_cast<SQLPOINTER>(SQL_TRUE), 0),
           "create");
-    Check(api.SQLConnect(dbc, text(database), SQL_NTS, text("bench"), SQL_NTS, text("bench"), SQL_NTS), "connect");
+    Check(api.SQLConnect(dbc, text(database), SQL_NTS, text("bench"), SQL_NTS, text("bench"), SQL_NTS),
+          "connect");
     Check(api.SQLAllocHandle(SQL_HANDLE_STMT, dbc, &stmt), "stmt");
     Check(api.SQLExecDirect(stmt, text(CreateSql), SQL_NTS), "create");
 
     TStopwatch watch;
-    Check(api.SQLSetConnectAttr(dbc, SQL_ATTR_AUTOCOMMIT, reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_OFF), 0), "autocommit");
-    Check(api.SQLPrepare(stmt, text("insert into BENCH values (?, ?, ?, ?, ?, ?, ?, ?)"), SQL_NTS), "prepare");
+    Check(
+        api.SQLSetConnectAttr(dbc, SQL_ATTR_AUTOCOMMIT, reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_OFF), 0),
+        "autocommit");
+    Check(api.SQLPrepare(stmt, text("insert into BENCH values (?, ?, ?, ?, ?, ?, ?, ?)"), SQL_NTS),
+          "prepare");
     TBenchRow r{};
     SQLLEN nts = SQL_NTS;
     auto bind = [&](SQLUSMALLINT n, SQLSMALLINT cType, SQLSMALLINT sqlType, SQLULEN size, SQLSMALLINT digits,
                     void* data, SQLLEN length, SQLLEN* indicator) {
-        Check(api.SQLBindParameter(stmt, n, SQL_PARAM_INPUT, cType, sqlType, size, digits, data, length, indicator),
+        Check(api.SQLBindParameter(stmt, n, SQL_PARAM_INPUT, cType, sqlType, size, digits, data, length,
+                                   indicator),
               "bind");
     };
     bind(1, SQL_C_SLONG, SQL_INTEGER, 0, 0, &r.Id, 0, nullptr);
@@ -158,7 +166,8 @@ TTimes CliRun(const std::string& database, long rows) {
 int main(int argc, char** argv) {
     long rows = argc > 1 ? std::atol(argv[1]) : 1000000;
     int rounds = argc > 2 ? std::atoi(argv[2]) : 3;
-    std::string folder = (std::filesystem::temp_directory_path() / ("db2cli_bench." + std::to_string(::getpid()))).string();
+    std::string folder =
+        (std::filesystem::temp_directory_path() / ("db2cli_bench." + std::to_string(::getpid()))).string();
     RegisterDB2DalProvider();
     try {
         std::printf("library: %s, %ld prepared inserts, commit every %ld rows, best of %d rounds\n",
@@ -170,15 +179,17 @@ int main(int argc, char** argv) {
             TTimes c = CliRun(folder + "/CLIDB", rows);
             TTimes p = ProviderRun(folder + "/PROVDB", rows);
             std::filesystem::remove_all(folder);
-            std::printf("round %d: bare CLI %.2f s (cpu %.2f s), DB2 provider %.2f s (cpu %.2f s)\n", round + 1, c.Wall,
-                        c.Cpu, p.Wall, p.Cpu);
+            std::printf("round %d: bare CLI %.2f s (cpu %.2f s), DB2 provider %.2f s (cpu %.2f s)\n",
+                        round + 1, c.Wall, c.Cpu, p.Wall, p.Cpu);
             cli = {std::min(cli.Wall, c.Wall), std::min(cli.Cpu, c.Cpu)};
             provider = {std::min(provider.Wall, p.Wall), std::min(provider.Cpu, p.Cpu)};
         }
-        std::printf("bare CLI      %6.2f s wall %6.2f s cpu  %9.0f rows/s\n", cli.Wall, cli.Cpu, rows / cli.Wall);
+        std::printf("bare CLI      %6.2f s wall %6.2f s cpu  %9.0f rows/s\n", cli.Wall, cli.Cpu,
+                    rows / cli.Wall);
         std::printf("DB2 provider  %6.2f s wall %6.2f s cpu  %9.0f rows/s\n", provider.Wall, provider.Cpu,
                     rows / provider.Wall);
-        std::printf("provider / bare CLI: wall %.3f, cpu %.3f\n", provider.Wall / cli.Wall, provider.Cpu / cli.Cpu);
+        std::printf("provider / bare CLI: wall %.3f, cpu %.3f\n", provider.Wall / cli.Wall,
+                    provider.Cpu / cli.Cpu);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "%s\n", e.what());
         std::filesystem::remove_all(folder);

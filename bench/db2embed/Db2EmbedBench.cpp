@@ -33,24 +33,23 @@ struct TRow {
     char Code[11];
 };
 
-void Fill(TRow& r, long i)
-{
+void Fill(TRow& r, long i) {
     r.Id = static_cast<SQLINTEGER>(i);
     r.Big = 1000000000000LL + i;
     std::snprintf(r.Name, sizeof r.Name, "customer name %ld", i);
     std::snprintf(r.Amount, sizeof r.Amount, "%ld.%02ld", i % 100000, i % 100);
     r.Ratio = i / 7.0;
     std::snprintf(r.Day, sizeof r.Day, "20%02ld-%02ld-%02ld", i % 100, i % 12 + 1, i % 28 + 1);
-    std::snprintf(r.Stamp, sizeof r.Stamp, "2024-%02ld-%02ld 10:%02ld:%02ld.%06ld", i % 12 + 1, i % 28 + 1, i % 60,
-                  (i / 60) % 60, i % 1000000);
+    std::snprintf(r.Stamp, sizeof r.Stamp, "2024-%02ld-%02ld 10:%02ld:%02ld.%06ld", i % 12 + 1, i % 28 + 1,
+                  i % 60, (i / 60) % 60, i % 1000000);
     std::snprintf(r.Code, sizeof r.Code, "C%ld", i % 100000);
 }
 
-const char* CreateSql = "CREATE TABLE bench (id INTEGER NOT NULL, big BIGINT, name VARCHAR(40), amount DECIMAL(12,2), "
-                        "ratio DOUBLE, day DATE, stamp TIMESTAMP, code CHAR(10))";
+const char* CreateSql =
+    "CREATE TABLE bench (id INTEGER NOT NULL, big BIGINT, name VARCHAR(40), amount DECIMAL(12,2), "
+    "ratio DOUBLE, day DATE, stamp TIMESTAMP, code CHAR(10))";
 
-long ResidentKb()
-{
+long ResidentKb() {
     FILE* f = std::fopen("/proc/self/status", "r");
     char line[256];
     long kb = 0;
@@ -60,22 +59,31 @@ long ResidentKb()
     return kb;
 }
 
-#define CHECK(call)                                                                                                  \
-    do {                                                                                                             \
-        SQLRETURN rc_ = (call);                                                                                      \
-        if (!SQL_SUCCEEDED(rc_)) {                                                                                   \
-            std::fprintf(stderr, "failed: %s\n", #call);                                                             \
-            std::exit(1);                                                                                            \
-        }                                                                                                            \
+#define CHECK(call)                                      \
+    do {                                                 \
+        SQLRETURN rc_ = (call);                          \
+        if (!SQL_SUCCEEDED(rc_)) {                       \
+            std::fprintf(stderr, "failed: %s\n", #call); \
+            std::exit(1);                                \
+        }                                                \
     } while (0)
 
-double RunCli(const std::string& folder, long rows)
-{
+double RunCli(const std::string& folder, long rows) {
     void* lib = OpenDb2Embed();
 #define FN(name) auto name = reinterpret_cast<decltype(&::name)>(dlsym(lib, #name))
-    FN(SQLAllocHandle); FN(SQLDriverConnect); FN(SQLExecDirect); FN(SQLPrepare); FN(SQLBindParameter);
-    FN(SQLExecute); FN(SQLEndTran); FN(SQLSetConnectAttr); FN(SQLDisconnect); FN(SQLFreeHandle);
-    FN(SQLFetch); FN(SQLGetData); FN(SQLFreeStmt);
+    FN(SQLAllocHandle);
+    FN(SQLDriverConnect);
+    FN(SQLExecDirect);
+    FN(SQLPrepare);
+    FN(SQLBindParameter);
+    FN(SQLExecute);
+    FN(SQLEndTran);
+    FN(SQLSetConnectAttr);
+    FN(SQLDisconnect);
+    FN(SQLFreeHandle);
+    FN(SQLFetch);
+    FN(SQLGetData);
+    FN(SQLFreeStmt);
 #undef FN
     SQLHENV env;
     SQLHDBC dbc;
@@ -89,17 +97,23 @@ double RunCli(const std::string& folder, long rows)
     CHECK(SQLAllocHandle(SQL_HANDLE_STMT, dbc, &st));
     CHECK(SQLExecDirect(st, reinterpret_cast<SQLCHAR*>(const_cast<char*>(CreateSql)), SQL_NTS));
     CHECK(SQLSetConnectAttr(dbc, SQL_ATTR_AUTOCOMMIT, reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_OFF), 0));
-    CHECK(SQLPrepare(st, reinterpret_cast<SQLCHAR*>(const_cast<char*>("INSERT INTO bench VALUES (?, ?, ?, ?, ?, ?, ?, ?)")),
-                     SQL_NTS));
+    CHECK(SQLPrepare(
+        st,
+        reinterpret_cast<SQLCHAR*>(const_cast<char*>("INSERT INTO bench VALUES (?, ?, ?, ?, ?, ?, ?, ?)")),
+        SQL_NTS));
     TRow r{};
     SQLLEN nts = SQL_NTS;
     CHECK(SQLBindParameter(st, 1, SQL_PARAM_INPUT, SQL_C_SLONG, SQL_INTEGER, 0, 0, &r.Id, 0, nullptr));
     CHECK(SQLBindParameter(st, 2, SQL_PARAM_INPUT, SQL_C_SBIGINT, SQL_BIGINT, 0, 0, &r.Big, 0, nullptr));
-    CHECK(SQLBindParameter(st, 3, SQL_PARAM_INPUT, SQL_C_CHAR, SQL_VARCHAR, 40, 0, r.Name, sizeof r.Name, &nts));
-    CHECK(SQLBindParameter(st, 4, SQL_PARAM_INPUT, SQL_C_CHAR, SQL_DECIMAL, 12, 2, r.Amount, sizeof r.Amount, &nts));
+    CHECK(SQLBindParameter(st, 3, SQL_PARAM_INPUT, SQL_C_CHAR, SQL_VARCHAR, 40, 0, r.Name, sizeof r.Name,
+                           &nts));
+    CHECK(SQLBindParameter(st, 4, SQL_PARAM_INPUT, SQL_C_CHAR, SQL_DECIMAL, 12, 2, r.Amount, sizeof r.Amount,
+                           &nts));
     CHECK(SQLBindParameter(st, 5, SQL_PARAM_INPUT, SQL_C_DOUBLE, SQL_DOUBLE, 0, 0, &r.Ratio, 0, nullptr));
-    CHECK(SQLBindParameter(st, 6, SQL_PARAM_INPUT, SQL_C_CHAR, SQL_TYPE_DATE, 10, 0, r.Day, sizeof r.Day, &nts));
-    CHECK(SQLBindParameter(st, 7, SQL_PARAM_INPUT, SQL_C_CHAR, SQL_TYPE_TIMESTAMP, 26, 6, r.Stamp, sizeof r.Stamp, &nts));
+    CHECK(SQLBindParameter(st, 6, SQL_PARAM_INPUT, SQL_C_CHAR, SQL_TYPE_DATE, 10, 0, r.Day, sizeof r.Day,
+                           &nts));
+    CHECK(SQLBindParameter(st, 7, SQL_PARAM_INPUT, SQL_C_CHAR, SQL_TYPE_TIMESTAMP, 26, 6, r.Stamp,
+                           sizeof r.Stamp, &nts));
     CHECK(SQLBindParameter(st, 8, SQL_PARAM_INPUT, SQL_C_CHAR, SQL_CHAR, 10, 0, r.Code, sizeof r.Code, &nts));
     auto start = std::chrono::steady_clock::now();
     for (long i = 0; i < rows; ++i) {
@@ -125,22 +139,28 @@ double RunCli(const std::string& folder, long rows)
             rssHigh = std::max(rssHigh, rss);
         }
     }
-    double fetchSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - fetchStart).count();
+    double fetchSeconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - fetchStart).count();
     std::printf("db2embed fetch:    %10.0f rows/s (%ld rows, resident %ld..%ld kB while fetching)\n",
                 fetched / fetchSeconds, fetched, rssLow, rssHigh);
 
     // The product's upsert on a DECIMAL key: each row is found (or not) through the key's index.
     CHECK(SQLFreeStmt(st, SQL_CLOSE));
-    CHECK(SQLExecDirect(st, reinterpret_cast<SQLCHAR*>(const_cast<char*>(
-                                "CREATE TABLE upsert (k DECIMAL(15,2) NOT NULL PRIMARY KEY, name VARCHAR(40))")),
+    CHECK(SQLExecDirect(st,
+                        reinterpret_cast<SQLCHAR*>(const_cast<char*>(
+                            "CREATE TABLE upsert (k DECIMAL(15,2) NOT NULL PRIMARY KEY, name VARCHAR(40))")),
                         SQL_NTS));
-    CHECK(SQLPrepare(st, reinterpret_cast<SQLCHAR*>(const_cast<char*>(
-                             "MERGE INTO upsert AS tab USING (VALUES (?, ?)) AS merge (k, name) ON tab.k = merge.k "
-                             "WHEN MATCHED THEN UPDATE SET tab.name = merge.name "
-                             "WHEN NOT MATCHED THEN INSERT (k, name) VALUES (merge.k, merge.name)")),
-                     SQL_NTS));
-    CHECK(SQLBindParameter(st, 1, SQL_PARAM_INPUT, SQL_C_CHAR, SQL_DECIMAL, 15, 2, r.Amount, sizeof r.Amount, &nts));
-    CHECK(SQLBindParameter(st, 2, SQL_PARAM_INPUT, SQL_C_CHAR, SQL_VARCHAR, 40, 0, r.Name, sizeof r.Name, &nts));
+    CHECK(
+        SQLPrepare(st,
+                   reinterpret_cast<SQLCHAR*>(const_cast<char*>(
+                       "MERGE INTO upsert AS tab USING (VALUES (?, ?)) AS merge (k, name) ON tab.k = merge.k "
+                       "WHEN MATCHED THEN UPDATE SET tab.name = merge.name "
+                       "WHEN NOT MATCHED THEN INSERT (k, name) VALUES (merge.k, merge.name)")),
+                   SQL_NTS));
+    CHECK(SQLBindParameter(st, 1, SQL_PARAM_INPUT, SQL_C_CHAR, SQL_DECIMAL, 15, 2, r.Amount, sizeof r.Amount,
+                           &nts));
+    CHECK(SQLBindParameter(st, 2, SQL_PARAM_INPUT, SQL_C_CHAR, SQL_VARCHAR, 40, 0, r.Name, sizeof r.Name,
+                           &nts));
     auto mergeStart = std::chrono::steady_clock::now();
     for (long i = 0; i < rows; ++i) {
         // Every key twice: an insert, then an update of the same key.
@@ -151,7 +171,8 @@ double RunCli(const std::string& folder, long rows)
         if ((i + 1) % CommitEvery == 0) CHECK(SQLEndTran(SQL_HANDLE_DBC, dbc, SQL_COMMIT));
     }
     CHECK(SQLEndTran(SQL_HANDLE_DBC, dbc, SQL_COMMIT));
-    double mergeSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - mergeStart).count();
+    double mergeSeconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - mergeStart).count();
     std::printf("db2embed MERGE:    %10.0f rows/s (%ld rows on a DECIMAL key, half inserts, half updates)\n",
                 rows / mergeSeconds, rows);
     SQLFreeHandle(SQL_HANDLE_STMT, st);
@@ -161,8 +182,7 @@ double RunCli(const std::string& folder, long rows)
     return seconds;
 }
 
-void Exec(sqlite3* db, const char* sql)
-{
+void Exec(sqlite3* db, const char* sql) {
     char* error = nullptr;
     if (sqlite3_exec(db, sql, nullptr, nullptr, &error) != SQLITE_OK) {
         std::fprintf(stderr, "sqlite: %s\n", error);
@@ -170,14 +190,14 @@ void Exec(sqlite3* db, const char* sql)
     }
 }
 
-double RunSqlite(const std::string& folder, long rows)
-{
+double RunSqlite(const std::string& folder, long rows) {
     sqlite3* db;
     sqlite3_open((folder + "/raw.db").c_str(), &db);
     // The engine's own settings, so that the comparison is of the code paths, not the durability.
     Exec(db, "PRAGMA journal_mode = WAL; PRAGMA synchronous = NORMAL");
-    Exec(db, "CREATE TABLE bench (id INT NOT NULL, big INT, name TEXT, amount, ratio REAL, day TEXT, stamp TEXT, "
-             "code TEXT)");
+    Exec(db,
+         "CREATE TABLE bench (id INT NOT NULL, big INT, name TEXT, amount, ratio REAL, day TEXT, stamp TEXT, "
+         "code TEXT)");
     sqlite3_stmt* st;
     sqlite3_prepare_v2(db, "INSERT INTO bench VALUES (?, ?, ?, ?, ?, ?, ?, ?)", -1, &st, nullptr);
     TRow r{};
@@ -207,10 +227,9 @@ double RunSqlite(const std::string& folder, long rows)
     return seconds;
 }
 
-} // namespace
+}  // namespace
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     long rows = argc > 1 ? std::atol(argv[1]) : 1000000;
     std::string folder = argc > 2 ? argv[2] : "/tmp";
     char tmpl[] = "/db2embed-bench-XXXXXX";

@@ -16,19 +16,18 @@
 
 namespace {
 
-std::string Row(long i)
-{
+std::string Row(long i) {
     char buf[256];
-    std::snprintf(buf, sizeof buf,
-                  "INSERT INTO bench VALUES (%ld, %lld, 'customer name %ld', %ld.%02ld, %.15g, '20%02ld-%02ld-%02ld', "
-                  "'2024-%02ld-%02ld 10:%02ld:%02ld.%06ld', 'C%ld');\n",
-                  i, 1000000000000LL + i, i, i % 100000, i % 100, i / 7.0, i % 100, i % 12 + 1, i % 28 + 1, i % 12 + 1,
-                  i % 28 + 1, i % 60, (i / 60) % 60, i % 1000000, i % 100000);
+    std::snprintf(
+        buf, sizeof buf,
+        "INSERT INTO bench VALUES (%ld, %lld, 'customer name %ld', %ld.%02ld, %.15g, '20%02ld-%02ld-%02ld', "
+        "'2024-%02ld-%02ld 10:%02ld:%02ld.%06ld', 'C%ld');\n",
+        i, 1000000000000LL + i, i, i % 100000, i % 100, i / 7.0, i % 100, i % 12 + 1, i % 28 + 1, i % 12 + 1,
+        i % 28 + 1, i % 60, (i / 60) % 60, i % 1000000, i % 100000);
     return buf;
 }
 
-void WriteScripts(const std::string& dir, long rows)
-{
+void WriteScripts(const std::string& dir, long rows) {
     std::ofstream db2(dir + "/db2.sql"), lite(dir + "/lite.sql");
     db2 << "CREATE TABLE bench (id INTEGER NOT NULL, big BIGINT, name VARCHAR(40), amount DECIMAL(12,2), "
            "ratio DOUBLE, day DATE, stamp TIMESTAMP, code CHAR(10));\n";
@@ -48,28 +47,26 @@ struct TRun {
 };
 
 // CPU seconds (user + system) of the children that ended during the command.
-double ChildCpu()
-{
+double ChildCpu() {
     rusage u{};
     getrusage(RUSAGE_CHILDREN, &u);
     return u.ru_utime.tv_sec + u.ru_utime.tv_usec / 1e6 + u.ru_stime.tv_sec + u.ru_stime.tv_usec / 1e6;
 }
 
-TRun Run(const std::string& command)
-{
+TRun Run(const std::string& command) {
     double cpu = ChildCpu();
     auto start = std::chrono::steady_clock::now();
     if (std::system(command.c_str()) != 0) {
         std::fprintf(stderr, "failed: %s\n", command.c_str());
         std::exit(1);
     }
-    return {ChildCpu() - cpu, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count()};
+    return {ChildCpu() - cpu,
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count()};
 }
 
-} // namespace
+}  // namespace
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     long rows = argc > 1 ? std::atol(argv[1]) : 1000000;
     std::string folder = argc > 2 ? argv[2] : "/tmp";
     std::string dir = folder + "/db2embed-script-XXXXXX";
@@ -87,7 +84,8 @@ int main(int argc, char** argv)
     std::printf("rows: %ld\n", rows);
     std::printf("sqlite3:        %6.2f s CPU (%6.2f s wall)\n", lite.Cpu, lite.Wall);
     std::printf("db2embed -f:    %6.2f s CPU (%6.2f s wall)\n", db2.Cpu, db2.Wall);
-    std::printf("ratio (db2embed / sqlite3): %.2f CPU, %.2f wall\n", db2.Cpu / lite.Cpu, db2.Wall / lite.Wall);
+    std::printf("ratio (db2embed / sqlite3): %.2f CPU, %.2f wall\n", db2.Cpu / lite.Cpu,
+                db2.Wall / lite.Wall);
     std::string cleanup = "rm -rf '" + dir + "'";
     return std::system(cleanup.c_str()) == 0 ? 0 : 1;
 }

@@ -13,8 +13,7 @@
 
 namespace {
 
-std::string Chain(const char* term, const char* op, size_t bytes)
-{
+std::string Chain(const char* term, const char* op, size_t bytes) {
     std::string sql = "VALUES ";
     sql += term;
     while (sql.size() < bytes) (sql += op) += term;
@@ -22,8 +21,7 @@ std::string Chain(const char* term, const char* op, size_t bytes)
 }
 
 // CPU seconds of the best of three translations.
-double Translate(TDb2Translator& translator, const std::string& sql)
-{
+double Translate(TDb2Translator& translator, const std::string& sql) {
     double best = 1e9;
     for (int run = 0; run < 3; ++run) {
         TStopwatch watch;
@@ -36,10 +34,9 @@ double Translate(TDb2Translator& translator, const std::string& sql)
     return best;
 }
 
-} // namespace
+}  // namespace
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     size_t kilobytes = argc > 1 ? std::strtoul(argv[1], nullptr, 10) : 600;
     sqlite3* db = nullptr;
     sqlite3_open(":memory:", &db);
@@ -51,7 +48,8 @@ int main(int argc, char** argv)
         const char* Name;
         const char* Term;
         const char* Op;
-    } shapes[] = {{"sum", "1", " + "}, {"decimals", "0.5", " + "}, {"product", "2", " * "}, {"quotient", "2", " / "}};
+    } shapes[] = {
+        {"sum", "1", " + "}, {"decimals", "0.5", " + "}, {"product", "2", " * "}, {"quotient", "2", " / "}};
     for (const auto& shape : shapes) {
         for (size_t size : {kilobytes * 256, kilobytes * 512, kilobytes * 1024}) {
             std::string sql = Chain(shape.Term, shape.Op, size);

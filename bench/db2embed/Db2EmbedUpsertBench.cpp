@@ -8,10 +8,10 @@
 #include <sqlext.h>
 #include <unistd.h>
 
-#include <ctime>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <string>
 
 #include "BenchFolder.h"
@@ -21,29 +21,40 @@ namespace {
 
 const int CommitEvery = 1000;
 
-#define CHECK(call)                                                                                                  \
-    do {                                                                                                             \
-        SQLRETURN rc_ = (call);                                                                                      \
-        if (!SQL_SUCCEEDED(rc_) && rc_ != SQL_NO_DATA) {                                                             \
-            std::fprintf(stderr, "failed: %s\n", #call);                                                             \
-            std::exit(1);                                                                                            \
-        }                                                                                                            \
+#define CHECK(call)                                      \
+    do {                                                 \
+        SQLRETURN rc_ = (call);                          \
+        if (!SQL_SUCCEEDED(rc_) && rc_ != SQL_NO_DATA) { \
+            std::fprintf(stderr, "failed: %s\n", #call); \
+            std::exit(1);                                \
+        }                                                \
     } while (0)
 
 struct TCli {
 #define FN(name) decltype(&::name) name
-    FN(SQLAllocHandle); FN(SQLDriverConnect); FN(SQLExecDirect); FN(SQLPrepare); FN(SQLBindParameter);
-    FN(SQLExecute); FN(SQLEndTran); FN(SQLSetConnectAttr);
+    FN(SQLAllocHandle);
+    FN(SQLDriverConnect);
+    FN(SQLExecDirect);
+    FN(SQLPrepare);
+    FN(SQLBindParameter);
+    FN(SQLExecute);
+    FN(SQLEndTran);
+    FN(SQLSetConnectAttr);
 #undef FN
 };
 
-TCli LoadCli()
-{
+TCli LoadCli() {
     void* lib = OpenDb2Embed();
     TCli cli;
 #define FN(name) cli.name = reinterpret_cast<decltype(&::name)>(dlsym(lib, #name))
-    FN(SQLAllocHandle); FN(SQLDriverConnect); FN(SQLExecDirect); FN(SQLPrepare); FN(SQLBindParameter);
-    FN(SQLExecute); FN(SQLEndTran); FN(SQLSetConnectAttr);
+    FN(SQLAllocHandle);
+    FN(SQLDriverConnect);
+    FN(SQLExecDirect);
+    FN(SQLPrepare);
+    FN(SQLBindParameter);
+    FN(SQLExecute);
+    FN(SQLEndTran);
+    FN(SQLSetConnectAttr);
 #undef FN
     return cli;
 }
@@ -56,10 +67,11 @@ struct TRow {
     double Ratio;
 };
 
-void Fill(TRow& r, long key, long version, bool decimalKey)
-{
-    if (decimalKey) std::snprintf(r.Key, sizeof r.Key, "%ld.%02ld", key / 100, key % 100);
-    else std::snprintf(r.Key, sizeof r.Key, "K%09ld", key);
+void Fill(TRow& r, long key, long version, bool decimalKey) {
+    if (decimalKey)
+        std::snprintf(r.Key, sizeof r.Key, "%ld.%02ld", key / 100, key % 100);
+    else
+        std::snprintf(r.Key, sizeof r.Key, "K%09ld", key);
     std::snprintf(r.Name, sizeof r.Name, "customer name %ld/%ld", key, version);
     std::snprintf(r.Amount, sizeof r.Amount, "%ld.%02ld", key % 100000, version % 100);
     std::snprintf(r.Day, sizeof r.Day, "20%02ld-%02ld-%02ld", key % 100, key % 12 + 1, key % 28 + 1);
@@ -67,47 +79,45 @@ void Fill(TRow& r, long key, long version, bool decimalKey)
 }
 
 class TLoad {
-public:
-    TLoad(TCli& cli, SQLHDBC dbc, bool decimalKey) : FCli(cli), FDbc(dbc), FDecimalKey(decimalKey)
-    {
+  public:
+    TLoad(TCli& cli, SQLHDBC dbc, bool decimalKey) : FCli(cli), FDbc(dbc), FDecimalKey(decimalKey) {
         CHECK(FCli.SQLAllocHandle(SQL_HANDLE_STMT, dbc, &FSt));
     }
-    void Exec(const std::string& sql)
-    {
+    void Exec(const std::string& sql) {
         CHECK(FCli.SQLExecDirect(FSt, reinterpret_cast<SQLCHAR*>(const_cast<char*>(sql.c_str())), SQL_NTS));
         CHECK(FCli.SQLEndTran(SQL_HANDLE_DBC, FDbc, SQL_COMMIT));
     }
-    // Binds the row's columns in the order given ("kname..." letters: k key, n name, a amount, d day, r ratio).
-    void Prepare(const std::string& sql, const char* order)
-    {
+    // Binds the row's columns in the order given ("kname..." letters: k key, n name, a amount, d day, r
+    // ratio).
+    void Prepare(const std::string& sql, const char* order) {
         CHECK(FCli.SQLPrepare(FSt, reinterpret_cast<SQLCHAR*>(const_cast<char*>(sql.c_str())), SQL_NTS));
         for (SQLUSMALLINT i = 1; *order; ++order, ++i) {
             switch (*order) {
-            case 'k':
-                CHECK(FCli.SQLBindParameter(FSt, i, SQL_PARAM_INPUT, SQL_C_CHAR, FDecimalKey ? SQL_DECIMAL : SQL_VARCHAR,
-                                            FDecimalKey ? 15 : 20, FDecimalKey ? 2 : 0, FRow.Key, sizeof FRow.Key, &FNts));
-                break;
-            case 'n':
-                CHECK(FCli.SQLBindParameter(FSt, i, SQL_PARAM_INPUT, SQL_C_CHAR, SQL_VARCHAR, 40, 0, FRow.Name,
-                                            sizeof FRow.Name, &FNts));
-                break;
-            case 'a':
-                CHECK(FCli.SQLBindParameter(FSt, i, SQL_PARAM_INPUT, SQL_C_CHAR, SQL_DECIMAL, 12, 2, FRow.Amount,
-                                            sizeof FRow.Amount, &FNts));
-                break;
-            case 'd':
-                CHECK(FCli.SQLBindParameter(FSt, i, SQL_PARAM_INPUT, SQL_C_CHAR, SQL_TYPE_DATE, 10, 0, FRow.Day,
-                                            sizeof FRow.Day, &FNts));
-                break;
-            default:
-                CHECK(FCli.SQLBindParameter(FSt, i, SQL_PARAM_INPUT, SQL_C_DOUBLE, SQL_DOUBLE, 0, 0, &FRow.Ratio, 0,
-                                            nullptr));
+                case 'k':
+                    CHECK(FCli.SQLBindParameter(
+                        FSt, i, SQL_PARAM_INPUT, SQL_C_CHAR, FDecimalKey ? SQL_DECIMAL : SQL_VARCHAR,
+                        FDecimalKey ? 15 : 20, FDecimalKey ? 2 : 0, FRow.Key, sizeof FRow.Key, &FNts));
+                    break;
+                case 'n':
+                    CHECK(FCli.SQLBindParameter(FSt, i, SQL_PARAM_INPUT, SQL_C_CHAR, SQL_VARCHAR, 40, 0,
+                                                FRow.Name, sizeof FRow.Name, &FNts));
+                    break;
+                case 'a':
+                    CHECK(FCli.SQLBindParameter(FSt, i, SQL_PARAM_INPUT, SQL_C_CHAR, SQL_DECIMAL, 12, 2,
+                                                FRow.Amount, sizeof FRow.Amount, &FNts));
+                    break;
+                case 'd':
+                    CHECK(FCli.SQLBindParameter(FSt, i, SQL_PARAM_INPUT, SQL_C_CHAR, SQL_TYPE_DATE, 10, 0,
+                                                FRow.Day, sizeof FRow.Day, &FNts));
+                    break;
+                default:
+                    CHECK(FCli.SQLBindParameter(FSt, i, SQL_PARAM_INPUT, SQL_C_DOUBLE, SQL_DOUBLE, 0, 0,
+                                                &FRow.Ratio, 0, nullptr));
             }
         }
     }
     // Keys first, first + step, ... below end.
-    void Run(long first, long end, long step, long version)
-    {
+    void Run(long first, long end, long step, long version) {
         for (long key = first, n = 1; key < end; key += step, ++n) {
             Fill(FRow, key, version, FDecimalKey);
             CHECK(FCli.SQLExecute(FSt));
@@ -116,7 +126,7 @@ public:
         CHECK(FCli.SQLEndTran(SQL_HANDLE_DBC, FDbc, SQL_COMMIT));
     }
 
-private:
+  private:
     TCli& FCli;
     SQLHDBC FDbc;
     bool FDecimalKey;
@@ -125,8 +135,7 @@ private:
     SQLLEN FNts = SQL_NTS;
 };
 
-const char* InsertSql(const char* table)
-{
+const char* InsertSql(const char* table) {
     static std::string sql;
     sql = std::string("INSERT INTO ") + table + " (k, name, amount, day, ratio) VALUES (?, ?, ?, ?, ?)";
     return sql.c_str();
@@ -134,76 +143,69 @@ const char* InsertSql(const char* table)
 
 // The statement of the DB2 helper, as it reaches the engine.
 const char* MergeSql =
-    "MERGE INTO up AS tab\r\nUSING (VALUES\r\n\t(?,?,?,?,?)\r\n) AS merge (\"K\",\"NAME\",\"AMOUNT\",\"DAY\",\"RATIO\")\r\n"
-    "ON tab.\"K\" = merge.\"K\"\r\nWHEN MATCHED THEN\r\n\tUPDATE SET tab.\"K\"=merge.\"K\",tab.\"NAME\"=merge.\"NAME\","
+    "MERGE INTO up AS tab\r\nUSING (VALUES\r\n\t(?,?,?,?,?)\r\n) AS merge "
+    "(\"K\",\"NAME\",\"AMOUNT\",\"DAY\",\"RATIO\")\r\n"
+    "ON tab.\"K\" = merge.\"K\"\r\nWHEN MATCHED THEN\r\n\tUPDATE SET "
+    "tab.\"K\"=merge.\"K\",tab.\"NAME\"=merge.\"NAME\","
     "tab.\"AMOUNT\"=merge.\"AMOUNT\",tab.\"DAY\"=merge.\"DAY\",tab.\"RATIO\"=merge.\"RATIO\"\r\n"
     "WHEN NOT MATCHED THEN\r\n\tINSERT (\"K\",\"NAME\",\"AMOUNT\",\"DAY\",\"RATIO\")\r\n"
     "\tVALUES (merge.\"K\",merge.\"NAME\",merge.\"AMOUNT\",merge.\"DAY\",merge.\"RATIO\")";
 
 const char* UpdateSql = "update app set \"NAME\"=?,\"AMOUNT\"=?,\"DAY\"=?,\"RATIO\"=?\r\nwhere \"K\"=? ";
 
-// CPU time of this process, and wall time: the machine is shared, so wall time says more about the neighbours.
+// CPU time of this process, and wall time: the machine is shared, so wall time says more about the
+// neighbours.
 struct TTimes {
     double Cpu = 0, Wall = 0;
 };
 
-double ClockSeconds(clockid_t clock)
-{
+double ClockSeconds(clockid_t clock) {
     timespec t{};
     clock_gettime(clock, &t);
     return t.tv_sec + t.tv_nsec / 1e9;
 }
 
-TTimes Now()
-{
+TTimes Now() {
     return {ClockSeconds(CLOCK_PROCESS_CPUTIME_ID), ClockSeconds(CLOCK_MONOTONIC)};
 }
 
-TTimes Since(const TTimes& start)
-{
+TTimes Since(const TTimes& start) {
     TTimes now = Now();
     return {now.Cpu - start.Cpu, now.Wall - start.Wall};
 }
 
-TTimes Measured(TLoad& load, long rows, long version)
-{
+TTimes Measured(TLoad& load, long rows, long version) {
     TTimes start = Now();
     load.Run(0, rows, 1, version);
     return Since(start);
 }
 
-[[gnu::noinline]] TTimes TimedAppend(TLoad& load, long rows)
-{
+[[gnu::noinline]] TTimes TimedAppend(TLoad& load, long rows) {
     load.Prepare(InsertSql("app"), "knadr");
     return Measured(load, rows, 0);
 }
 
-[[gnu::noinline]] TTimes TimedUpsert(TLoad& load, long rows)
-{
+[[gnu::noinline]] TTimes TimedUpsert(TLoad& load, long rows) {
     load.Prepare(MergeSql, "knadr");
     return Measured(load, rows, 1);
 }
 
-[[gnu::noinline]] TTimes TimedUpdate(TLoad& load, long rows)
-{
+[[gnu::noinline]] TTimes TimedUpdate(TLoad& load, long rows) {
     load.Prepare(UpdateSql, "nadrk");
     return Measured(load, rows, 2);
 }
 
-void Report(const char* what, long rows, const TTimes& t)
-{
+void Report(const char* what, long rows, const TTimes& t) {
     std::printf("%-18s %10.0f rows/s (%.2f s CPU, %.2f s wall)\n", what, rows / t.Cpu, t.Cpu, t.Wall);
 }
 
-void ReportRatio(const char* what, const TTimes& t, const TTimes& append)
-{
+void ReportRatio(const char* what, const TTimes& t, const TTimes& append) {
     std::printf("ratio %s / append: %.2f CPU, %.2f wall\n", what, t.Cpu / append.Cpu, t.Wall / append.Wall);
 }
 
-} // namespace
+}  // namespace
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     long rows = argc > 1 ? std::atol(argv[1]) : 1000000;
     std::string folder = argc > 2 ? argv[2] : "/tmp";
     bool decimalKey = argc <= 3 || std::strcmp(argv[3], "varchar") != 0;
@@ -220,16 +222,19 @@ int main(int argc, char** argv)
     CHECK(cli.SQLAllocHandle(SQL_HANDLE_DBC, env, &dbc));
     std::string cs = "DATABASE=" + dir + "/up.db;UID=bench;PWD=bench";
     CHECK(cli.SQLSetConnectAttr(dbc, SQL_ATTR_CREATE_DATABASE, reinterpret_cast<SQLPOINTER>(SQL_TRUE), 0));
-    CHECK(cli.SQLDriverConnect(dbc, nullptr, reinterpret_cast<SQLCHAR*>(cs.data()), SQL_NTS, nullptr, 0, nullptr,
-                               SQL_DRIVER_NOPROMPT));
-    CHECK(cli.SQLSetConnectAttr(dbc, SQL_ATTR_AUTOCOMMIT, reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_OFF), 0));
+    CHECK(cli.SQLDriverConnect(dbc, nullptr, reinterpret_cast<SQLCHAR*>(cs.data()), SQL_NTS, nullptr, 0,
+                               nullptr, SQL_DRIVER_NOPROMPT));
+    CHECK(
+        cli.SQLSetConnectAttr(dbc, SQL_ATTR_AUTOCOMMIT, reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_OFF), 0));
     std::string key = decimalKey ? "DECIMAL(15,2)" : "VARCHAR(20)";
-    std::string columns = " (k " + key + " NOT NULL PRIMARY KEY, name VARCHAR(40), amount DECIMAL(12,2), day DATE, "
-                                          "ratio DOUBLE)";
+    std::string columns = " (k " + key +
+                          " NOT NULL PRIMARY KEY, name VARCHAR(40), amount DECIMAL(12,2), day DATE, "
+                          "ratio DOUBLE)";
     TLoad load(cli, dbc, decimalKey);
     load.Exec("CREATE TABLE app" + columns);
     load.Exec("CREATE TABLE up" + columns);
-    std::printf("rows: %ld, %s key, commit every %d\n", rows, decimalKey ? "DECIMAL" : "VARCHAR", CommitEvery);
+    std::printf("rows: %ld, %s key, commit every %d\n", rows, decimalKey ? "DECIMAL" : "VARCHAR",
+                CommitEvery);
     TTimes append;
     if (phase == "all" || phase == "append" || phase == "update") append = TimedAppend(load, rows);
     if (append.Cpu > 0) Report("INSERT append:", rows, append);

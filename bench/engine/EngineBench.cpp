@@ -135,12 +135,12 @@ double ReadThroughDal(const std::string& mdb, long& rows) {
     return bytes > 0 ? Since(start) : -1;
 }
 
-#define CLI_CHECK(call)                                                  \
-    do {                                                                 \
-        if (!SQL_SUCCEEDED(call)) {                                      \
-            std::fprintf(stderr, "engine_bench: failed: %s\n", #call);  \
-            std::exit(1);                                                \
-        }                                                                \
+#define CLI_CHECK(call)                                                \
+    do {                                                               \
+        if (!SQL_SUCCEEDED(call)) {                                    \
+            std::fprintf(stderr, "engine_bench: failed: %s\n", #call); \
+            std::exit(1);                                              \
+        }                                                              \
     } while (0)
 
 // The bench table's rows as bare prepared inserts through the engine's CLI API, typed values bound
@@ -153,8 +153,16 @@ double InsertThroughCli(const fs::path& dir, long rows) {
         std::exit(1);
     }
 #define FN(name) auto name = reinterpret_cast<decltype(&::name)>(dlsym(handle, #name))
-    FN(SQLAllocHandle); FN(SQLDriverConnect); FN(SQLExecDirect); FN(SQLPrepare); FN(SQLBindParameter);
-    FN(SQLExecute); FN(SQLEndTran); FN(SQLSetConnectAttr); FN(SQLDisconnect); FN(SQLFreeHandle);
+    FN(SQLAllocHandle);
+    FN(SQLDriverConnect);
+    FN(SQLExecDirect);
+    FN(SQLPrepare);
+    FN(SQLBindParameter);
+    FN(SQLExecute);
+    FN(SQLEndTran);
+    FN(SQLSetConnectAttr);
+    FN(SQLDisconnect);
+    FN(SQLFreeHandle);
 #undef FN
     const fs::path db = dir / "cli.db";
     fs::remove(db);
@@ -165,14 +173,15 @@ double InsertThroughCli(const fs::path& dir, long rows) {
     CLI_CHECK(SQLAllocHandle(SQL_HANDLE_DBC, env, &dbc));
     std::string cs = "DATABASE=" + db.string() + ";UID=bench;PWD=bench";
     CLI_CHECK(SQLSetConnectAttr(dbc, SQL_ATTR_CREATE_DATABASE, reinterpret_cast<SQLPOINTER>(SQL_TRUE), 0));
-    CLI_CHECK(SQLDriverConnect(dbc, nullptr, reinterpret_cast<SQLCHAR*>(cs.data()), SQL_NTS, nullptr, 0, nullptr,
-                               SQL_DRIVER_NOPROMPT));
+    CLI_CHECK(SQLDriverConnect(dbc, nullptr, reinterpret_cast<SQLCHAR*>(cs.data()), SQL_NTS, nullptr, 0,
+                               nullptr, SQL_DRIVER_NOPROMPT));
     CLI_CHECK(SQLAllocHandle(SQL_HANDLE_STMT, dbc, &st));
     std::string create =
         "create table BENCH (ID integer not null primary key, NAME varchar(50), QTY integer, "
         "PRICE decimal(19,4), RATIO double, STAMP timestamp, FLAG smallint, NOTE varchar(100))";
     CLI_CHECK(SQLExecDirect(st, reinterpret_cast<SQLCHAR*>(create.data()), SQL_NTS));
-    CLI_CHECK(SQLSetConnectAttr(dbc, SQL_ATTR_AUTOCOMMIT, reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_OFF), 0));
+    CLI_CHECK(
+        SQLSetConnectAttr(dbc, SQL_ATTR_AUTOCOMMIT, reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_OFF), 0));
     std::string insert = "insert into BENCH values (?, ?, ?, ?, ?, ?, ?, ?)";
     CLI_CHECK(SQLPrepare(st, reinterpret_cast<SQLCHAR*>(insert.data()), SQL_NTS));
     SQLINTEGER id = 0, qty = 0;
@@ -181,14 +190,17 @@ double InsertThroughCli(const fs::path& dir, long rows) {
     char name[51], price[24], stamp[27], note[101];
     SQLLEN nts = SQL_NTS;
     CLI_CHECK(SQLBindParameter(st, 1, SQL_PARAM_INPUT, SQL_C_SLONG, SQL_INTEGER, 0, 0, &id, 0, nullptr));
-    CLI_CHECK(SQLBindParameter(st, 2, SQL_PARAM_INPUT, SQL_C_CHAR, SQL_VARCHAR, 50, 0, name, sizeof name, &nts));
+    CLI_CHECK(
+        SQLBindParameter(st, 2, SQL_PARAM_INPUT, SQL_C_CHAR, SQL_VARCHAR, 50, 0, name, sizeof name, &nts));
     CLI_CHECK(SQLBindParameter(st, 3, SQL_PARAM_INPUT, SQL_C_SLONG, SQL_INTEGER, 0, 0, &qty, 0, nullptr));
-    CLI_CHECK(SQLBindParameter(st, 4, SQL_PARAM_INPUT, SQL_C_CHAR, SQL_DECIMAL, 19, 4, price, sizeof price, &nts));
+    CLI_CHECK(
+        SQLBindParameter(st, 4, SQL_PARAM_INPUT, SQL_C_CHAR, SQL_DECIMAL, 19, 4, price, sizeof price, &nts));
     CLI_CHECK(SQLBindParameter(st, 5, SQL_PARAM_INPUT, SQL_C_DOUBLE, SQL_DOUBLE, 0, 0, &ratio, 0, nullptr));
-    CLI_CHECK(SQLBindParameter(st, 6, SQL_PARAM_INPUT, SQL_C_CHAR, SQL_TYPE_TIMESTAMP, 26, 6, stamp, sizeof stamp,
-                               &nts));
+    CLI_CHECK(SQLBindParameter(st, 6, SQL_PARAM_INPUT, SQL_C_CHAR, SQL_TYPE_TIMESTAMP, 26, 6, stamp,
+                               sizeof stamp, &nts));
     CLI_CHECK(SQLBindParameter(st, 7, SQL_PARAM_INPUT, SQL_C_SSHORT, SQL_SMALLINT, 0, 0, &flag, 0, nullptr));
-    CLI_CHECK(SQLBindParameter(st, 8, SQL_PARAM_INPUT, SQL_C_CHAR, SQL_VARCHAR, 100, 0, note, sizeof note, &nts));
+    CLI_CHECK(
+        SQLBindParameter(st, 8, SQL_PARAM_INPUT, SQL_C_CHAR, SQL_VARCHAR, 100, 0, note, sizeof note, &nts));
     auto start = std::chrono::steady_clock::now();
     for (long k = 0; k < rows; ++k) {
         id = static_cast<SQLINTEGER>(k);
@@ -265,7 +277,8 @@ bool BenchRows(const fs::path& dir, const std::string& marrowgate, long rows) {
         if (round == 0 || readWall < readSeconds) readSeconds = readWall, readCpu = ProcessCpu() - cpu;
         cpu = ProcessCpu();
         const double insertWall = InsertThroughCli(dir, rows);
-        if (round == 0 || insertWall < insertSeconds) insertSeconds = insertWall, insertCpu = ProcessCpu() - cpu;
+        if (round == 0 || insertWall < insertSeconds)
+            insertSeconds = insertWall, insertCpu = ProcessCpu() - cpu;
     }
     if (rounds > 1) std::printf("%8ld rows: fastest of %d rounds each\n", rows, rounds);
 
@@ -280,12 +293,13 @@ bool BenchRows(const fs::path& dir, const std::string& marrowgate, long rows) {
                 base.Wall, base.Cpu, base.RssMB, base.Status);
     std::printf("%8ld rows: ratio %.2f wall, %.2f CPU\n", rows, ours.Wall / base.Wall, ours.Cpu / base.Cpu);
     if (other)
-        std::printf("%8ld rows: %s %.2f s wall, %.2f s CPU, peak RSS %.1f MB, exit %d, %ld rows loaded\n", rows,
-                    other, before.Wall, before.Cpu, before.RssMB, before.Status, otherLoaded);
+        std::printf("%8ld rows: %s %.2f s wall, %.2f s CPU, peak RSS %.1f MB, exit %d, %ld rows loaded\n",
+                    rows, other, before.Wall, before.Cpu, before.RssMB, before.Status, otherLoaded);
     const double slower = std::max(readSeconds, insertSeconds);
-    std::printf("%8ld rows: read through the data access layer %.2f s wall, %.2f s CPU (%ld rows); bare CLI inserts "
-                "%.2f s wall, %.2f s CPU; marrowgate / slower of both %.2f wall\n",
-                rows, readSeconds, readCpu, read, insertSeconds, insertCpu, ours.Wall / slower);
+    std::printf(
+        "%8ld rows: read through the data access layer %.2f s wall, %.2f s CPU (%ld rows); bare CLI inserts "
+        "%.2f s wall, %.2f s CPU; marrowgate / slower of both %.2f wall\n",
+        rows, readSeconds, readCpu, read, insertSeconds, insertCpu, ours.Wall / slower);
     if (ours.Status != 0)
         std::fputs(std::ifstream(log) ? "see the run log: bench.log\n" : "no run log\n", stdout);
     for (const char* name : {"bench.csv", "bench.sqlite"}) fs::remove(dir / name);

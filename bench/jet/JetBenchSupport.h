@@ -11,12 +11,15 @@ inline double Seconds(std::chrono::steady_clock::time_point from) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - from).count();
 }
 
-inline void PrintWriteFigures(const char* how, long rows, long batch, double seconds, const std::string& file) {
+inline void PrintWriteFigures(const char* how, long rows, long batch, double seconds,
+                              const std::string& file) {
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
-    std::printf("wrote %ld rows %s in %.2f s: %.0f rows/s, %ld rows per transaction, file %.1f MB, peak RSS %.1f MB\n",
-                rows, how, seconds, rows / seconds, batch, static_cast<double>(std::filesystem::file_size(file)) / 1e6,
-                usage.ru_maxrss / 1024.0);
+    std::printf(
+        "wrote %ld rows %s in %.2f s: %.0f rows/s, %ld rows per transaction, file %.1f MB, peak RSS %.1f "
+        "MB\n",
+        rows, how, seconds, rows / seconds, batch,
+        static_cast<double>(std::filesystem::file_size(file)) / 1e6, usage.ru_maxrss / 1024.0);
 }
 
 // Times mdb-export reading table Bench of file, removes the file; 0 when it gave `rows` rows.

@@ -29,7 +29,8 @@ void Build(const std::string& file, long rows) {
         db->BeginTransaction();
         for (long k = i; k < std::min(rows, i + 10000); ++k)
             db->Insert("Bench", {"Id", "Name", "Qty", "Price"},
-                       {std::int64_t{k}, "Customer " + std::to_string(k), std::int64_t{k % 1000}, (k % 100000) / 100.0});
+                       {std::int64_t{k}, "Customer " + std::to_string(k), std::int64_t{k % 1000},
+                        (k % 100000) / 100.0});
         db->Commit();
     }
 }
@@ -49,8 +50,8 @@ void Measure(const char* what, const std::string& file, F&& statement) {
         auto db = TJetDatabase::Open(file);
         count = statement(*db);
     }
-    std::printf("%s: %zu rows in %.2f s, peak RSS %ld MB, file %.1f MB -> %.1f MB\n", what, count, Seconds(start),
-                PeakMegabytes(), static_cast<double>(size) / 1e6,
+    std::printf("%s: %zu rows in %.2f s, peak RSS %ld MB, file %.1f MB -> %.1f MB\n", what, count,
+                Seconds(start), PeakMegabytes(), static_cast<double>(size) / 1e6,
                 static_cast<double>(std::filesystem::file_size(file)) / 1e6);
 }
 
@@ -58,7 +59,8 @@ void Measure(const char* what, const std::string& file, F&& statement) {
 
 int main(int argc, char** argv) {
     const long rows = argc > 1 ? std::atol(argv[1]) : 500000;
-    const std::string file = argc > 2 ? argv[2] : (std::filesystem::temp_directory_path() / "jet_mass_bench.mdb").string();
+    const std::string file =
+        argc > 2 ? argv[2] : (std::filesystem::temp_directory_path() / "jet_mass_bench.mdb").string();
     std::filesystem::remove(file);
     pid_t child = fork();
     if (child == 0) {
@@ -74,10 +76,12 @@ int main(int argc, char** argv) {
         return db.Update("Bench", [](TJetRow& r) { return r[2] = std::get<std::int64_t>(r[2]) + 1, true; });
     });
     Measure("UPDATE of every row, shorter text", file, [](TJetDatabase& db) {
-        return db.Update("Bench", [](TJetRow& r) { return r[1] = std::to_string(std::get<std::int64_t>(r[0])), true; });
+        return db.Update(
+            "Bench", [](TJetRow& r) { return r[1] = std::to_string(std::get<std::int64_t>(r[0])), true; });
     });
     Measure("UPDATE of every primary key", file, [](TJetDatabase& db) {
-        return db.Update("Bench", [](TJetRow& r) { return r[0] = std::get<std::int64_t>(r[0]) + 10000000, true; });
+        return db.Update("Bench",
+                         [](TJetRow& r) { return r[0] = std::get<std::int64_t>(r[0]) + 10000000, true; });
     });
     Measure("DELETE of every other row", file, [](TJetDatabase& db) {
         return db.Delete("Bench", [](const TJetRow& r) { return std::get<std::int64_t>(r[0]) % 2 == 0; });

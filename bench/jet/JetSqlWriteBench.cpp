@@ -15,7 +15,8 @@
 int main(int argc, char** argv) {
     const long rows = argc > 1 ? std::atol(argv[1]) : 1000000;
     const long batch = argc > 2 ? std::atol(argv[2]) : 1000;
-    const std::string file = argc > 3 ? argv[3] : (std::filesystem::temp_directory_path() / "jet_sql_bench.mdb").string();
+    const std::string file =
+        argc > 3 ? argv[3] : (std::filesystem::temp_directory_path() / "jet_sql_bench.mdb").string();
     std::filesystem::remove(file);
 
     RegisterAccessProvider();
@@ -27,11 +28,13 @@ int main(int argc, char** argv) {
         c.SpecificOptions["CreateIfMissing"] = "True";
         c.Connect();
         TUniQuery q(&c);
-        q.SetSQL("create table [Bench] ([Id] counter primary key, [Name] text(50), [Qty] long, [Price] currency,"
-                 " [Ratio] double, [Stamp] datetime, [Flag] yesno, [Note] memo)");
+        q.SetSQL(
+            "create table [Bench] ([Id] counter primary key, [Name] text(50), [Qty] long, [Price] currency,"
+            " [Ratio] double, [Stamp] datetime, [Flag] yesno, [Note] memo)");
         q.Execute();
-        q.SetSQL("insert into [Bench] ([Name], [Qty], [Price], [Ratio], [Stamp], [Flag], [Note])"
-                 " values (:name, :qty, :price, :ratio, :stamp, :flag, :note)");
+        q.SetSQL(
+            "insert into [Bench] ([Name], [Qty], [Price], [Ratio], [Stamp], [Flag], [Note])"
+            " values (:name, :qty, :price, :ratio, :stamp, :flag, :note)");
         q.Prepare();
         TUniParam& name = q.ParamByName("name");
         TUniParam& qty = q.ParamByName("qty");
@@ -48,7 +51,8 @@ int main(int argc, char** argv) {
                 qty.SetAsInteger(k % 1000);
                 price.SetAsDecimal(std::to_string(k % 100000 / 100) + "." + std::to_string(k % 100));
                 ratio.SetAsFloat(static_cast<double>(k) * 0.001);
-                stamp.SetAsDateTime({2000 + static_cast<int>(k % 20), 1 + static_cast<int>(k % 12), 1 + static_cast<int>(k % 28), 12, 0, 0});
+                stamp.SetAsDateTime({2000 + static_cast<int>(k % 20), 1 + static_cast<int>(k % 12),
+                                     1 + static_cast<int>(k % 28), 12, 0, 0});
                 flag.SetAsInteger(k % 2 == 0);
                 note.SetAsString("note " + std::to_string(k));
                 q.Execute();

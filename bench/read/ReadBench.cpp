@@ -22,7 +22,9 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-double Seconds(Clock::time_point since) { return std::chrono::duration<double>(Clock::now() - since).count(); }
+double Seconds(Clock::time_point since) {
+    return std::chrono::duration<double>(Clock::now() - since).count();
+}
 
 double ResidentMB() {
     std::ifstream statm("/proc/self/statm");
@@ -35,8 +37,8 @@ void WriteTable(const std::string& file, long rows) {
     TJetTableDef def;
     def.Name = "Bench";
     def.Columns = {JetColumn("Id", TJetType::Long),         JetColumn("Customer", TJetType::Text, 40),
-                   JetColumn("Amount", TJetType::Currency),  JetColumn("Rate", TJetType::Double),
-                   JetColumn("Booked", TJetType::DateTime),  JetColumn("Paid", TJetType::Boolean)};
+                   JetColumn("Amount", TJetType::Currency), JetColumn("Rate", TJetType::Double),
+                   JetColumn("Booked", TJetType::DateTime), JetColumn("Paid", TJetType::Boolean)};
     auto db = TJetDatabase::Create(file, TJetFormat::Jet4);
     db->CreateTable(def);
     const std::vector<std::string> columns = {"Id", "Customer", "Amount", "Rate", "Booked", "Paid"};
@@ -45,8 +47,8 @@ void WriteTable(const std::string& file, long rows) {
         db->BeginTransaction();
         for (long k = i; k < std::min(rows, i + batch); ++k)
             db->Insert("Bench", columns,
-                       {std::int64_t{k}, "Customer " + std::to_string(k % 5000), (k % 100000) / 100.0, k / 7.0,
-                        40000.0 + static_cast<double>(k % 4000) + 0.25, k % 3 == 0});
+                       {std::int64_t{k}, "Customer " + std::to_string(k % 5000), (k % 100000) / 100.0,
+                        k / 7.0, 40000.0 + static_cast<double>(k % 4000) + 0.25, k % 3 == 0});
         db->Commit();
     }
 }
@@ -75,14 +77,16 @@ long ReadThroughReader(const std::string& file, long rows) {
             std::printf("  row %ld: resident %.1f MB\n", read, ResidentMB());
     }
     double seconds = Seconds(start);
-    std::printf("reader: %ld rows (counted %d) in %.2f s (open and count %.2f s): %.0f rows/s, %zu text bytes\n",
-                read, reader->TotalRows(), seconds, opened, static_cast<double>(read) / seconds, bytes);
+    std::printf(
+        "reader: %ld rows (counted %d) in %.2f s (open and count %.2f s): %.0f rows/s, %zu text bytes\n",
+        read, reader->TotalRows(), seconds, opened, static_cast<double>(read) / seconds, bytes);
     return read;
 }
 
 void ReadThroughSqlTool(const std::string& file, long rows) {
     std::string tool = std::filesystem::read_symlink("/proc/self/exe").parent_path() / "marrowgate-sql";
-    std::string command = "'" + tool + "' --provider Access --database '" + file + "' 'select * from [Bench]' | wc -l";
+    std::string command =
+        "'" + tool + "' --provider Access --database '" + file + "' 'select * from [Bench]' | wc -l";
     auto start = Clock::now();
     std::FILE* p = popen(command.c_str(), "r");
     long lines = -1;
@@ -97,7 +101,8 @@ void ReadThroughSqlTool(const std::string& file, long rows) {
 
 int main(int argc, char** argv) {
     const long rows = argc > 1 ? std::atol(argv[1]) : 1000000;
-    const std::string file = argc > 2 ? argv[2] : (std::filesystem::temp_directory_path() / "read_bench.mdb").string();
+    const std::string file =
+        argc > 2 ? argv[2] : (std::filesystem::temp_directory_path() / "read_bench.mdb").string();
     RegisterAccessProvider();
     RegisterAccessDBClasses();
     if (!std::filesystem::exists(file)) {

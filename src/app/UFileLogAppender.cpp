@@ -2,4 +2,6 @@
 
 #include "app/ULogger.h"
 
-void TFileLogAppender::Append(const std::string& text) { AppendLogLine(FileName, text); }
+void TFileLogAppender::Append(const std::string& text) {
+    AppendLogLine(FileName, text);
+}

@@ -3,7 +3,7 @@
 #include "app/ULogAppender.h"
 
 class TFileLogAppender : public TLogAppender {
-public:
+  public:
     explicit TFileLogAppender(std::string fileName = "") : FileName(std::move(fileName)) {}
     void Append(const std::string& text) override;
 

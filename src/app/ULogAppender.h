@@ -9,7 +9,7 @@ enum class TLogLevel : uint8_t { Debug = 0, Info = 1, Warn = 2, Error = 3, Fatal
 const char* LogLevelTag(TLogLevel level);
 
 class TLogAppender {
-public:
+  public:
     virtual ~TLogAppender() = default;
     virtual void Append(const std::string& text) = 0;
 

@@ -18,16 +18,23 @@
 
 const char* LogLevelTag(TLogLevel level) {
     switch (level) {
-        case TLogLevel::Debug: return "[debug]\t";
-        case TLogLevel::Info: return "[info]\t";
-        case TLogLevel::Warn: return "[warn]\t";
-        case TLogLevel::Error: return "[error]\t";
-        case TLogLevel::Fatal: return "[fatal]\t";
+        case TLogLevel::Debug:
+            return "[debug]\t";
+        case TLogLevel::Info:
+            return "[info]\t";
+        case TLogLevel::Warn:
+            return "[warn]\t";
+        case TLogLevel::Error:
+            return "[error]\t";
+        case TLogLevel::Fatal:
+            return "[fatal]\t";
     }
     return "";
 }
 
-void TLogger::AddAppender(TLogAppender* appender) { FAppenders.push_back(appender); }
+void TLogger::AddAppender(TLogAppender* appender) {
+    FAppenders.push_back(appender);
+}
 
 void TLogger::RemoveAppender(TLogAppender* appender) {
     FAppenders.erase(std::remove(FAppenders.begin(), FAppenders.end(), appender), FAppenders.end());
@@ -113,11 +120,17 @@ void StartDiagnosticLog() {
     TLog::GetLogger().AddAppender(DiagnosticLogSlot().get());
 }
 
-TMemoryLogAppender* DiagnosticLog() { return DiagnosticLogSlot().get(); }
+TMemoryLogAppender* DiagnosticLog() {
+    return DiagnosticLogSlot().get();
+}
 
-void SetPendingErrorLog(TMemoryLogAppender* log) { PendingErrorLog() = log; }
+void SetPendingErrorLog(TMemoryLogAppender* log) {
+    PendingErrorLog() = log;
+}
 
-bool HasPendingErrors() { return PendingErrorLog() && !PendingErrorLog()->GetText().empty(); }
+bool HasPendingErrors() {
+    return PendingErrorLog() && !PendingErrorLog()->GetText().empty();
+}
 
 void ClearPendingErrors() {
     if (PendingErrorLog()) PendingErrorLog()->Clear();

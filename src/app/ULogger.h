@@ -10,7 +10,7 @@
 class TMemoryLogAppender;
 
 class TLogger {
-public:
+  public:
     // The logger does not own its appenders; whoever attaches one detaches and frees it.
     void AddAppender(TLogAppender* appender);
     void RemoveAppender(TLogAppender* appender);
@@ -19,13 +19,13 @@ public:
     void Info(const std::string& text) { Log(TLogLevel::Info, text); }
     void Debug(const std::string& text) { Log(TLogLevel::Debug, text); }
 
-private:
+  private:
     std::vector<TLogAppender*> FAppenders;
 };
 
 // The process-wide logger registry; names compare case-insensitively.
 class TLog {
-public:
+  public:
     static TLogger& GetLogger(const std::string& name);
     static TLogger& GetLogger() { return GetLogger("Global"); }
 };

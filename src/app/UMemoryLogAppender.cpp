@@ -14,7 +14,9 @@ std::string TMemoryLogAppender::GetText() const {
     return text;
 }
 
-void TMemoryLogAppender::Clear() { FLines.clear(); }
+void TMemoryLogAppender::Clear() {
+    FLines.clear();
+}
 
 void TMemoryLogAppender::ApplySizeRule() {
     if (FSizeLimit == 0) return;

@@ -7,14 +7,14 @@
 #include "app/ULogAppender.h"
 
 class TMemoryLogAppender : public TLogAppender {
-public:
+  public:
     explicit TMemoryLogAppender(int32_t sizeLimit = 0) : FSizeLimit(sizeLimit) {}
     void Append(const std::string& text) override;
     // All lines, each followed by CR LF.
     std::string GetText() const;
     void Clear();
 
-private:
+  private:
     void ApplySizeRule();
 
     int32_t FAppendCounter = 0;

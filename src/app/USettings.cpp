@@ -35,7 +35,9 @@ bool FileExists(const std::string& name) {
 
 }  // namespace
 
-std::string ConfigIniFileName() { return GetAppDataFolder("Marrowgate") + "config.ini"; }
+std::string ConfigIniFileName() {
+    return GetAppDataFolder("Marrowgate") + "config.ini";
+}
 
 void LoadConfigValues() {
     TConfigValues& v = Values();
@@ -57,17 +59,29 @@ void LoadConfigValues() {
     v.badFilesKept = std::max(0, ini.ReadInteger("Files", "BadFilesKept", 5));
 }
 
-const std::string& DefaultFieldType() { return Values().defaultFieldType; }
+const std::string& DefaultFieldType() {
+    return Values().defaultFieldType;
+}
 
-const std::string& DefaultNameStyle() { return Values().nameStyle; }
+const std::string& DefaultNameStyle() {
+    return Values().nameStyle;
+}
 
-int ReadBuffer() { return Values().readBuffer; }
+int ReadBuffer() {
+    return Values().readBuffer;
+}
 
-bool WindowsLogFiles() { return Values().windowsLogFiles; }
+bool WindowsLogFiles() {
+    return Values().windowsLogFiles;
+}
 
-bool BadFileByteOrderMark() { return Values().badFileByteOrderMark; }
+bool BadFileByteOrderMark() {
+    return Values().badFileByteOrderMark;
+}
 
-int BadFilesKept() { return Values().badFilesKept; }
+int BadFilesKept() {
+    return Values().badFilesKept;
+}
 
 int ReaderFetchRows() {
     int rows = ReadBuffer();
@@ -79,8 +93,14 @@ void LoadLaunchSetting() {
     Values().launchDialogEnabled = !notShow;
 }
 
-bool LaunchDialogEnabled() { return Values().launchDialogEnabled; }
+bool LaunchDialogEnabled() {
+    return Values().launchDialogEnabled;
+}
 
-void SetLaunchDialogEnabled(bool enabled) { Values().launchDialogEnabled = enabled; }
+void SetLaunchDialogEnabled(bool enabled) {
+    Values().launchDialogEnabled = enabled;
+}
 
-void SaveLaunchSetting() { RegWriteString(ProductRegKey, "NotShowLaunch", LaunchDialogEnabled() ? "0" : "-1"); }
+void SaveLaunchSetting() {
+    RegWriteString(ProductRegKey, "NotShowLaunch", LaunchDialogEnabled() ? "0" : "-1");
+}

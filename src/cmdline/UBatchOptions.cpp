@@ -83,8 +83,8 @@ bool TBatchOptions::Validate() {
 
 std::string TBatchOptions::ScriptText() const {
     std::string program = ProgramFile.empty() ? ExecutablePath() : ProgramFile;
-    return "#!/bin/sh\n" + EngineHomePrefix() + ShellQuote(program) + "  " + ParamName + "=" + ShellQuote(SessionFile) +
-           " logfile=" + ShellQuote(LogFile) + "\n";
+    return "#!/bin/sh\n" + EngineHomePrefix() + ShellQuote(program) + "  " + ParamName + "=" +
+           ShellQuote(SessionFile) + " logfile=" + ShellQuote(LogFile) + "\n";
 }
 
 bool TLogonBatchOptions::Validate() {

@@ -13,14 +13,14 @@
 #include "cmdline/UCronTable.h"
 #include "cmdline/UCrontabCommand.h"
 #include "cmdline/USqlPasswordMask.h"
-#include "platform/os/UWindowsTextFile.h"
 #include "db/UDBObjectFactory.h"
 #include "engine/UTerminalProgressOutputer.h"
 #include "platform/os/UErrors.h"
 #include "platform/os/UMyIniFile.h"
-#include "session/UConvertSessionObjectFactory.h"
 #include "platform/os/UPasswordPrompt.h"
 #include "platform/os/UTextUtil.h"
+#include "platform/os/UWindowsTextFile.h"
+#include "session/UConvertSessionObjectFactory.h"
 
 namespace {
 
@@ -45,8 +45,8 @@ std::string DailyAt(const std::string& time) {
     char end = 0;
     const size_t colon = time.find(':');
     if (colon == std::string::npos || time.size() != colon + 3 ||
-        std::sscanf(time.c_str(), "%2d:%2d%c", &hour, &minute, &end) != 2 || hour < 0 || hour > 23 || minute < 0 ||
-        minute > 59)
+        std::sscanf(time.c_str(), "%2d:%2d%c", &hour, &minute, &end) != 2 || hour < 0 || hour > 23 ||
+        minute < 0 || minute > 59)
         return "";
     return TCronExpression::For(TScheduleKind::Daily, hour, minute);
 }
@@ -79,12 +79,33 @@ void TDBConvertCmdLineProcessor::SetDBFactories(TDBObjectFactory* source, TDBObj
 
 std::vector<std::string> TDBConvertCmdLineProcessor::KnownParams() const {
     if (Params().Contains("schedule")) return {"schedule", "at", "cron", "task"};
-    return {"session",         "workspace",       "source_sql",     "dest_sql",      "sql",          "logfile",
-            "quiet",           "access_username", "access_password", "access_database", "access_unicode",
+    return {"session",
+            "workspace",
+            "source_sql",
+            "dest_sql",
+            "sql",
+            "logfile",
+            "quiet",
+            "access_username",
+            "access_password",
+            "access_database",
+            "access_unicode",
             "access_read_damaged",
-            "db2_username",    "db2_password",    "db2_server",     "db2_protocol",  "db2_hostname", "db2_port",
-            "db2_unicode",     "username",        "password",       "database",      "server",       "protocol",
-            "hostname",        "port",            "make_script"};
+            "db2_username",
+            "db2_password",
+            "db2_server",
+            "db2_protocol",
+            "db2_hostname",
+            "db2_port",
+            "db2_unicode",
+            "username",
+            "password",
+            "database",
+            "server",
+            "protocol",
+            "hostname",
+            "port",
+            "make_script"};
 }
 
 bool TDBConvertCmdLineProcessor::LogsToFile() const {
@@ -114,7 +135,8 @@ bool TDBConvertCmdLineProcessor::Process() {
         return UsageError("nothing to run: give session, workspace, source_sql, dest_sql or sql.");
     if (makeScript && (FSessionFileName.empty() || !FWorkspaceFileName.empty() || !FSqlFileName.empty() ||
                        ParamValue("make_script").empty()))
-        return UsageError("make_script=FILE writes the script of one session: give it with session=FILE only.");
+        return UsageError(
+            "make_script=FILE writes the script of one session: give it with session=FILE only.");
     // A session file that cannot be run is the mistake to report, not the logon it could not supply.
     std::unique_ptr<TIniFileScope> sessionFile;
     try {
@@ -198,7 +220,8 @@ void TDBConvertCmdLineProcessor::RunWorkspace() {
         if (name.empty() || name[0] == '#') continue;  // blank lines and comments
         FSessionFileName = name;
         if (FLogonPerSession && FileExists(FSessionFileName) && !Logon()) {
-            LogError("session file: " + FSessionFileName + ": can not log on from its SourceDB and TargetDB sections.");
+            LogError("session file: " + FSessionFileName +
+                     ": can not log on from its SourceDB and TargetDB sections.");
             continue;
         }
         RunSession();
@@ -260,7 +283,8 @@ void TDBConvertCmdLineProcessor::RunSqlFile() {
 void TDBConvertCmdLineProcessor::MakeScript() {
     TLogonBatchOptions options;
     if (FSourceFactory) options.SourceLogon = &FSourceFactory->GetLogon().GetLogonOption();
-    if (FDestFactory && FDestFactory != FSourceFactory) options.DestLogon = &FDestFactory->GetLogon().GetLogonOption();
+    if (FDestFactory && FDestFactory != FSourceFactory)
+        options.DestLogon = &FDestFactory->GetLogon().GetLogonOption();
     // cron starts the script in the home folder: it names every file by its full path.
     options.PrefillFor(Absolute(FSessionFileName));
     options.BatchFile = ParamValue("make_script");
@@ -276,7 +300,8 @@ void TDBConvertCmdLineProcessor::MakeScript() {
 bool TDBConvertCmdLineProcessor::Schedule() {
     const std::string script = ParamValue("schedule"), at = ParamValue("at"), cron = ParamValue("cron");
     if (script.empty() || at.empty() == cron.empty())
-        return UsageError("schedule=FILE takes at=HH:MM or cron=\"MINUTE HOUR DAY MONTH WEEKDAY\", and task=NAME.");
+        return UsageError(
+            "schedule=FILE takes at=HH:MM or cron=\"MINUTE HOUR DAY MONTH WEEKDAY\", and task=NAME.");
     const std::string schedule = cron.empty() ? DailyAt(at) : cron;
     if (schedule.empty()) return UsageError("at: '" + at + "' is not a time of day HH:MM.");
     if (std::string problem = TCronExpression::Check(schedule); !problem.empty())

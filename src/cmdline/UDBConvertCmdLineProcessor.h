@@ -40,7 +40,7 @@ class TDBConvertCmdLineProcessor : public TCmdLineProcessor {
     std::string FWorkspaceFileName;
     std::string FSessionFileName;
     std::string FSqlFileName;
-    std::string FSqlTarget;  // "source", "dest" or "check"
+    std::string FSqlTarget;         // "source", "dest" or "check"
     bool FLogonPerSession = false;  // a workspace without logon parameters
     TDBObjectFactory* FSourceFactory = nullptr;
     TDBObjectFactory* FDestFactory = nullptr;

@@ -16,7 +16,8 @@ const std::regex& PasswordPattern() {
 
 // The literal without its enclosing quotes.
 std::string Unquoted(const std::string& literal) {
-    if (literal.size() >= 2 && (literal.front() == '\'' || literal.front() == '"') && literal.back() == literal.front())
+    if (literal.size() >= 2 && (literal.front() == '\'' || literal.front() == '"') &&
+        literal.back() == literal.front())
         return literal.substr(1, literal.size() - 2);
     return literal;
 }

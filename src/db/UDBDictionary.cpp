@@ -7,8 +7,8 @@
 #include "platform/dal/UUniQuery.h"
 #include "platform/os/UTextUtil.h"
 
-std::string ColumnTypeText(const std::string& dataType, const std::string& length, const std::string& precision,
-                           const std::string& scale, bool shortRule) {
+std::string ColumnTypeText(const std::string& dataType, const std::string& length,
+                           const std::string& precision, const std::string& scale, bool shortRule) {
     std::string t = LowerCase(dataType);
     auto isOneOf = [&t](std::initializer_list<const char*> names) {
         for (const char* n : names)
@@ -17,7 +17,8 @@ std::string ColumnTypeText(const std::string& dataType, const std::string& lengt
     };
     if (isOneOf({"decimal", "numeric"})) return t + "(" + precision + "," + scale + ")";
     if (shortRule) {
-        if (isOneOf({"varchar", "nvarchar", "char", "nchar", "vargraphic", "varbinary"})) return t + "(" + length + ")";
+        if (isOneOf({"varchar", "nvarchar", "char", "nchar", "vargraphic", "varbinary"}))
+            return t + "(" + length + ")";
         return t;
     }
     if (isOneOf({"varchar", "nvarchar", "varchar2", "nvarchar2", "vargraphic", "varbinary"}))
@@ -31,9 +32,13 @@ void TDBDictionary::SetConnection(TUniConnection* connection) {
     FHelper = TDBObjectFactory::CreateDBHelper(connection->ProviderName);
 }
 
-std::string TDBDictionary::GetProviderName() const { return FConnection->ProviderName; }
+std::string TDBDictionary::GetProviderName() const {
+    return FConnection->ProviderName;
+}
 
-std::string TDBDictionary::GetDatabase() const { return FConnection->Database; }
+std::string TDBDictionary::GetDatabase() const {
+    return FConnection->Database;
+}
 
 bool TDBDictionary::SupportsSchema() const {
     std::string provider = LowerCase(GetProviderName());
@@ -84,7 +89,8 @@ std::vector<std::string> TDBDictionary::QueryColumn(const std::string& sql) {
 TNameValueList TDBDictionary::GetDBFieldTypes(const std::string& schema, const std::string& table) {
     TLog::GetLogger().Info("TDBDictionary.GetDBFieldTypes: " + FormatName(schema) + "." + FormatName(table));
     TNameValueList types;
-    auto meta = OpenMetaData("Columns", {{"TABLE_SCHEMA", FormatName(schema)}, {"TABLE_NAME", FormatName(table)}});
+    auto meta =
+        OpenMetaData("Columns", {{"TABLE_SCHEMA", FormatName(schema)}, {"TABLE_NAME", FormatName(table)}});
     for (; !meta->Eof(); meta->Next()) {
         types.SetValue(meta->FieldByName("COLUMN_NAME").AsString(),
                        ColumnTypeText(meta->FieldByName("DATA_TYPE").AsString(),
@@ -100,7 +106,8 @@ std::unique_ptr<TTableInfo> TDBDictionary::GetTableInfo(const std::string& schem
     auto info = std::make_unique<TTableInfo>();
     info->Schema = schema;
     info->TableName = table;
-    auto meta = OpenMetaData("Columns", {{"TABLE_SCHEMA", FormatName(schema)}, {"TABLE_NAME", FormatName(table)}});
+    auto meta =
+        OpenMetaData("Columns", {{"TABLE_SCHEMA", FormatName(schema)}, {"TABLE_NAME", FormatName(table)}});
     for (; !meta->Eof(); meta->Next()) {
         std::string name = meta->FieldByName("COLUMN_NAME").AsString();
         info->FieldNames.push_back(name);
@@ -119,7 +126,8 @@ std::unique_ptr<TTableInfo> TDBDictionary::GetTableInfo(const std::string& schem
 }
 
 void TDBDictionary::FillIndexes(const std::string& schema, const std::string& table, TTableInfo& info) {
-    auto indexes = OpenMetaData("Indexes", {{"TABLE_SCHEMA", FormatName(schema)}, {"TABLE_NAME", FormatName(table)}});
+    auto indexes =
+        OpenMetaData("Indexes", {{"TABLE_SCHEMA", FormatName(schema)}, {"TABLE_NAME", FormatName(table)}});
     for (; !indexes->Eof(); indexes->Next()) {
         TUniField& unique = indexes->FieldByName("UNIQUE");
         bool isUnique = false;
@@ -127,7 +135,8 @@ void TDBDictionary::FillIndexes(const std::string& schema, const std::string& ta
             isUnique = LenientBool(unique.AsString());
         } catch (const EError&) {
         }
-        info.IndexTypes.SetValue(indexes->FieldByName("INDEX_NAME").AsString(), isUnique ? "UNIQUE" : "NON_UNIQUE");
+        info.IndexTypes.SetValue(indexes->FieldByName("INDEX_NAME").AsString(),
+                                 isUnique ? "UNIQUE" : "NON_UNIQUE");
     }
     indexes.reset();
     auto columns = OpenMetaData("IndexColumns", {{"TABLE_SCHEMA", schema}, {"TABLE_NAME", table}});
@@ -139,7 +148,8 @@ void TDBDictionary::FillIndexes(const std::string& schema, const std::string& ta
     }
 }
 
-std::vector<std::string> TDBDictionary::GetUniqueColumns(const std::string& schema, const std::string& table) {
+std::vector<std::string> TDBDictionary::GetUniqueColumns(const std::string& schema,
+                                                         const std::string& table) {
     TTableInfo scratch;
     FillIndexes(schema, table, scratch);
     std::vector<std::string> columns;
@@ -167,17 +177,22 @@ std::vector<std::string> TDBDictionary::GetFieldNames(const std::string& schema,
     return names;
 }
 
-std::string TUniDBDictionary::GetDatabaseName() { return GenericConnectionName(*Connection()); }
+std::string TUniDBDictionary::GetDatabaseName() {
+    return GenericConnectionName(*Connection());
+}
 
 std::vector<std::string> TUniDBDictionary::GetTables(const std::string& schema) {
     return GetTableNames(schema, "TABLE");
 }
 
-std::vector<std::string> TUniDBDictionary::GetViews(const std::string& schema) { return GetTableNames(schema, "VIEW"); }
+std::vector<std::string> TUniDBDictionary::GetViews(const std::string& schema) {
+    return GetTableNames(schema, "VIEW");
+}
 
 std::vector<std::string> TUniDBDictionary::GetTableNames(const std::string& schema, const std::string& type) {
     auto meta = OpenMetaData(
-        "Tables", {{"TABLE_CATALOG", GetDatabase()}, {"TABLE_SCHEMA", FormatName(schema)}, {"TABLE_TYPE", type}});
+        "Tables",
+        {{"TABLE_CATALOG", GetDatabase()}, {"TABLE_SCHEMA", FormatName(schema)}, {"TABLE_TYPE", type}});
     std::vector<std::string> names;
     for (; !meta->Eof(); meta->Next()) names.push_back(meta->FieldByName("TABLE_NAME").AsString());
     return names;

@@ -13,7 +13,7 @@ class TUniConnection;
 class TUniMetaData;
 
 class TDBDictionary : public TObject {
-public:
+  public:
     std::string SelectedSchema;
     std::string SelectedTable;
 
@@ -48,29 +48,29 @@ public:
     std::vector<std::string> GetFieldNames(const std::string& schema, const std::string& table);
     bool CanUseRecordCount(const std::string& query) const;
 
-protected:
+  protected:
     // A metadata reader of the kind, opened with the restrictions (name, value) in order.
-    std::unique_ptr<TUniMetaData> OpenMetaData(const std::string& kind,
-                                               const std::vector<std::pair<std::string, std::string>>& restrictions);
+    std::unique_ptr<TUniMetaData> OpenMetaData(
+        const std::string& kind, const std::vector<std::pair<std::string, std::string>>& restrictions);
     // The first column of each row of a query, trimmed; database errors give what was read.
     std::vector<std::string> QueryColumn(const std::string& sql);
 
-private:
+  private:
     TUniConnection* FConnection = nullptr;
     std::unique_ptr<TDBHelper> FHelper;
 };
 
 class TUniDBDictionary : public TDBDictionary {
-public:
+  public:
     std::string GetDatabaseName() override;
     std::vector<std::string> GetTables(const std::string& schema) override;
     std::vector<std::string> GetViews(const std::string& schema) override;
 
-private:
+  private:
     std::vector<std::string> GetTableNames(const std::string& schema, const std::string& type);
 };
 
 // The type text of a column from its metadata: decimal(p,s), varchar(n) or (MAX), char(n), or the
 // lower-cased type alone. `shortRule` is the rule of the field type list (no "MAX", no varchar2).
-std::string ColumnTypeText(const std::string& dataType, const std::string& length, const std::string& precision,
-                           const std::string& scale, bool shortRule);
+std::string ColumnTypeText(const std::string& dataType, const std::string& length,
+                           const std::string& precision, const std::string& scale, bool shortRule);

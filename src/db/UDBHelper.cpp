@@ -30,23 +30,32 @@ std::string QuoteIdentifier(const std::string& name, char open, char close) {
     return open + ReplaceAll(name, closeText, closeText + closeText) + close;
 }
 
-std::string TDBHelper::EscapeString(const std::string& text) const { return ReplaceAll(text, "'", "''"); }
+std::string TDBHelper::EscapeString(const std::string& text) const {
+    return ReplaceAll(text, "'", "''");
+}
 
 std::string TDBHelper::GetUpsertSql(const std::string&, const std::string&, const std::vector<std::string>&,
                                     const std::vector<std::string>&, const std::string&) const {
     throw EError("Class: " + ClassName() + " Should implement GetUpsertSql");
 }
 
-std::string TDBHelper::GetInsertParam(const std::string& name, const std::string&) const { return ":" + name; }
+std::string TDBHelper::GetInsertParam(const std::string& name, const std::string&) const {
+    return ":" + name;
+}
 
-std::string TDBHelper::GetUpdateParam(const std::string& name, const std::string&) const { return ":" + name; }
+std::string TDBHelper::GetUpdateParam(const std::string& name, const std::string&) const {
+    return ":" + name;
+}
 
 std::string TDBHelper::GetStringToDateFunction(TFieldType) const {
-    if (NeedStringToDateFunction()) throw EError("Class: " + ClassName() + " Should implement GetStringToDateFunction");
+    if (NeedStringToDateFunction())
+        throw EError("Class: " + ClassName() + " Should implement GetStringToDateFunction");
     return "";
 }
 
-bool TDBHelper::CanUseRecordCount(TUniConnection&, const std::string&) const { return true; }
+bool TDBHelper::CanUseRecordCount(TUniConnection&, const std::string&) const {
+    return true;
+}
 
 std::string TDBHelper::GetQualifiedName(const std::string& schema, const std::string& name) const {
     std::string qualified = QuoteName(Trim(name));

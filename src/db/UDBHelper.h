@@ -10,7 +10,7 @@
 class TUniConnection;
 
 class TDBHelper : public TObject {
-public:
+  public:
     virtual std::string QuoteName(const std::string& name) const { return name; }
     // Every "'" doubled; no enclosing quotes.
     virtual std::string EscapeString(const std::string& text) const;
@@ -20,7 +20,8 @@ public:
     // columns is written joined with ",".
     virtual std::string GetUpsertSql(const std::string& schema, const std::string& table,
                                      const std::vector<std::string>& values,
-                                     const std::vector<std::string>& columns, const std::string& keyColumn) const;
+                                     const std::vector<std::string>& columns,
+                                     const std::string& keyColumn) const;
     virtual std::string GetInsertParam(const std::string& name, const std::string& format) const;
     virtual std::string GetUpdateParam(const std::string& name, const std::string& format) const;
     virtual std::string GetDateKeyword() const { return ""; }

@@ -76,7 +76,8 @@ bool TDBLogon::LogonByIni(const std::string& fileName, const std::string& sectio
         try {
             OpenTunnel();
         } catch (const EError& e) {
-            throw EError("Can not via ini login database " + FConnection->Database + ". At SSH connect: " + e.what());
+            throw EError("Can not via ini login database " + FConnection->Database +
+                         ". At SSH connect: " + e.what());
         }
     }
     ConnectOrRaise("Can not via ini login database ");
@@ -135,11 +136,15 @@ bool TDBLogon::CheckConnection() {
     return FConnection->Connected();
 }
 
-std::string TDBLogon::GetConnectionName() const { return FLogonOption->GetConnectionName(*FConnection); }
+std::string TDBLogon::GetConnectionName() const {
+    return FLogonOption->GetConnectionName(*FConnection);
+}
 
 void TDBLogon::Disconnect() {
     FConnection->Disconnect();
     FSSHConnection->Disconnect();
 }
 
-bool TDBLogon::IsConnected() const { return FConnection->Connected(); }
+bool TDBLogon::IsConnected() const {
+    return FConnection->Connected();
+}

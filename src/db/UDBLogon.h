@@ -13,7 +13,7 @@ class TUniConnection;
 class TUniProvider;
 
 class TDBLogon : public TObject {
-public:
+  public:
     explicit TDBLogon(const std::string& dbType);
     ~TDBLogon() override;
 
@@ -46,7 +46,7 @@ public:
     // Where CheckConnection shows an error; logged at error level when not set.
     std::function<void(const std::string& message)> OnShowError;
 
-private:
+  private:
     void AskMissingPassword();
     void ConnectOrRaise(const std::string& prefix);
     // Connects with the kind's create options, which the connection keeps for this connect only.

@@ -15,12 +15,15 @@ std::string ExpandIniFileName(const std::string& fileName) {
     return ec ? fileName : full.lexically_normal().string();
 }
 
-std::string ParamWithFallback(const TNameValueList& params, const std::string& name, const std::string& fallback) {
+std::string ParamWithFallback(const TNameValueList& params, const std::string& name,
+                              const std::string& fallback) {
     std::string value = Trim(params.Value(name));
     return value.empty() ? Trim(params.Value(fallback)) : value;
 }
 
-std::string ParamText(const std::string& name, const std::string& value) { return " " + name + "=\"" + value + "\""; }
+std::string ParamText(const std::string& name, const std::string& value) {
+    return " " + name + "=\"" + value + "\"";
+}
 
 void TLogonOption::LoadFromRegistry(const std::string& name) {
     std::string key = GetServerKey(name);

@@ -14,7 +14,7 @@
 class TUniConnection;
 
 class TLogonOption : public TObject {
-public:
+  public:
     std::string Password;  // plain while in memory
     bool SavePassword = false;
     bool PasswordEncrypted = false;
@@ -44,7 +44,7 @@ public:
 };
 
 class TDBLogonOption : public TLogonOption {
-public:
+  public:
     TDBLogonOption() : SSH(std::make_unique<TSSHConnectionOption>()) {}
 
     std::string UseUnicode;  // handed to the connection's "UseUnicode" option as it stands
@@ -74,7 +74,7 @@ public:
     // user@server:port:database of the connection, empty parts left out.
     virtual std::string GetConnectionName(const TUniConnection& connection) const;
 
-protected:
+  protected:
     // The kind's own values, after the common ones.
     virtual void LoadKindFromRegistry(const std::string& key) = 0;
     virtual void SaveKindToRegistry(const std::string& key) const = 0;
@@ -87,6 +87,7 @@ std::string GenericConnectionName(const TUniConnection& connection);
 // The full path an ini file is read and written under.
 std::string ExpandIniFileName(const std::string& fileName);
 // The trimmed value of `name`, or of `fallback` when that is empty.
-std::string ParamWithFallback(const TNameValueList& params, const std::string& name, const std::string& fallback);
+std::string ParamWithFallback(const TNameValueList& params, const std::string& name,
+                              const std::string& fallback);
 // ` name="value"`
 std::string ParamText(const std::string& name, const std::string& value);

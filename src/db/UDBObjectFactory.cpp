@@ -23,7 +23,8 @@ std::unique_ptr<TUniConnection> TDBObjectFactory::CreateConnection(const std::st
 }
 
 std::unique_ptr<TDBDictionary> TDBObjectFactory::CreateDictionary(TUniConnection& connection) {
-    auto dictionary = CreateRoleObject<TDBDictionary>(connection.ProviderName, "DBDictionary", "TDBDictionary");
+    auto dictionary =
+        CreateRoleObject<TDBDictionary>(connection.ProviderName, "DBDictionary", "TDBDictionary");
     dictionary->SetConnection(&connection);
     return dictionary;
 }
@@ -46,8 +47,11 @@ std::unique_ptr<TDBLogon> TDBObjectFactory::CreateLogon(const std::string& dbTyp
     return std::make_unique<TDBLogon>(dbType);
 }
 
-std::string TDBConvertObjectFactory::GetDBType() const { return NormalizeDBType(FConnection->ProviderName); }
+std::string TDBConvertObjectFactory::GetDBType() const {
+    return NormalizeDBType(FConnection->ProviderName);
+}
 
-std::unique_ptr<TDateFormatParser> TDBConvertObjectFactory::CreateDateFormatParser(const std::string& dbType) {
+std::unique_ptr<TDateFormatParser> TDBConvertObjectFactory::CreateDateFormatParser(
+    const std::string& dbType) {
     return CreateRoleObject<TDateFormatParser>(dbType, "DateFormatParser", "TDateFormatParser");
 }

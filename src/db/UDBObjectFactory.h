@@ -17,7 +17,7 @@ class TUniConnection;
 class TUniDBReader;
 
 class TDBObjectFactory {
-public:
+  public:
     explicit TDBObjectFactory(const std::string& dbType);
     virtual ~TDBObjectFactory();
 
@@ -35,7 +35,7 @@ public:
     static std::unique_ptr<TDBLogonOption> CreateDBLogonOption(const std::string& dbType);
     static std::unique_ptr<TDBLogon> CreateLogon(const std::string& dbType);
 
-private:
+  private:
     std::string FDBType;
     std::unique_ptr<TDBLogon> FLogon;  // freed after the dictionary and the executor
     std::unique_ptr<TDBDictionary> FDictionary;
@@ -45,7 +45,7 @@ private:
 // Creates the conversion objects of one database from the provider name of its connection.
 // Readers and writers join with the row pipeline.
 class TDBConvertObjectFactory {
-public:
+  public:
     // Set once, after both database factories exist.
     void SetConnection(TUniConnection* connection) { FConnection = connection; }
     TUniConnection* GetConnection() const { return FConnection; }
@@ -59,6 +59,6 @@ public:
     // Checked creation of the kind's "Writer", bound to the connection (defined in the write layer).
     std::unique_ptr<TUniDBWriter> CreateWriter() const;
 
-private:
+  private:
     TUniConnection* FConnection = nullptr;
 };

@@ -13,8 +13,11 @@ std::string GetDBTypeByAlias(const std::string& alias) {
 }
 
 std::string NormalizeDBType(const std::string& dbTypeOrProvider) {
-    static const std::pair<const char*, const char*> hits[] = {
-        {"postgres", "Postgres"}, {"sql server", "MsSql"}, {"mysql", "Mysql"}, {"sqlite", "Sqlite"}, {"dbf", "DBF"}};
+    static const std::pair<const char*, const char*> hits[] = {{"postgres", "Postgres"},
+                                                               {"sql server", "MsSql"},
+                                                               {"mysql", "Mysql"},
+                                                               {"sqlite", "Sqlite"},
+                                                               {"dbf", "DBF"}};
     std::string lower = LowerCase(dbTypeOrProvider);
     for (const auto& [needle, dbType] : hits)
         if (lower.find(needle) != std::string::npos) return dbType;
@@ -30,8 +33,11 @@ std::string DBTypeToProviderName(const std::string& dbType) {
 }
 
 std::string GetProviderClassName(const std::string& dbType) {
-    static const std::pair<const char*, const char*> names[] = {
-        {"Postgres", "PostgreSQL"}, {"Mysql", "MySQL"}, {"MsSql", "SQLServer"}, {"Sqlite", "SQLite"}, {"Dbf", "DBF"}};
+    static const std::pair<const char*, const char*> names[] = {{"Postgres", "PostgreSQL"},
+                                                                {"Mysql", "MySQL"},
+                                                                {"MsSql", "SQLServer"},
+                                                                {"Sqlite", "SQLite"},
+                                                                {"Dbf", "DBF"}};
     std::string p = NormalizeDBType(dbType);
     for (const auto& [from, to] : names)
         if (p == from) {

@@ -24,9 +24,14 @@ std::vector<std::string> SplitWords(const std::string& text) {
         bool quoted = text[i] == '"';
         if (quoted) {
             for (++i; i < text.size(); ++i) {
-                if (text[i] != '"') word += text[i];
-                else if (i + 1 < text.size() && text[i + 1] == '"') word += text[++i];
-                else { ++i; break; }
+                if (text[i] != '"')
+                    word += text[i];
+                else if (i + 1 < text.size() && text[i + 1] == '"')
+                    word += text[++i];
+                else {
+                    ++i;
+                    break;
+                }
             }
         }
         while (i < text.size() && !IsDelimiter(text[i])) word += text[i++];
@@ -83,8 +88,10 @@ void TDefinedValuesParser::CollectDefinedValues() {
         std::vector<std::string> words = SplitWords(text);
         for (size_t w = 1; w < words.size(); ++w) {
             size_t eq = words[w].find('=');
-            if (eq == std::string::npos) FValues.SetValue(words[w], "");
-            else FValues.SetValue(words[w].substr(0, eq), words[w].substr(eq + 1));
+            if (eq == std::string::npos)
+                FValues.SetValue(words[w], "");
+            else
+                FValues.SetValue(words[w].substr(0, eq), words[w].substr(eq + 1));
         }
     }
 }
@@ -101,7 +108,9 @@ std::string TDefinedValuesParser::Substitute(const std::string& script) const {
         std::string name = script.substr(pos + match[1].Offset, match[1].Length);
         result += script.substr(pos, match[0].Offset);
         std::string value = FValues.Value(name);
-        result += FValues.Contains(name) && !value.empty() ? value : script.substr(pos + match[0].Offset, match[0].Length);
+        result += FValues.Contains(name) && !value.empty()
+                      ? value
+                      : script.substr(pos + match[0].Offset, match[0].Length);
         pos += match[0].Offset + match[0].Length;
     }
     return result + script.substr(std::min(pos, script.size()));

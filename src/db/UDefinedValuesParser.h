@@ -7,7 +7,7 @@
 #include "db/UNameValueList.h"
 
 class TDefinedValuesParser {
-public:
+  public:
     // The script's lines are not owned.
     explicit TDefinedValuesParser(const std::vector<std::string>& lines) : FLines(lines) {}
 
@@ -18,7 +18,7 @@ public:
     std::string Substitute(const std::string& script) const;
     const TNameValueList& DefinedValues() const { return FValues; }
 
-private:
+  private:
     const std::vector<std::string>& FLines;
     TNameValueList FValues;
 };

@@ -23,6 +23,10 @@ bool TNameValueList::Contains(const std::string& name) const {
     return false;
 }
 
-bool LenientBool(const std::string& text) { return StrToBoolDef(text, false); }
+bool LenientBool(const std::string& text) {
+    return StrToBoolDef(text, false);
+}
 
-const char* BoolText(bool value) { return value ? "-1" : "0"; }
+const char* BoolText(bool value) {
+    return value ? "-1" : "0";
+}

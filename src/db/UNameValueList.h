@@ -6,7 +6,7 @@
 #include <vector>
 
 class TNameValueList {
-public:
+  public:
     using TEntry = std::pair<std::string, std::string>;
 
     // The value of the first entry of that name; empty when absent.
@@ -18,7 +18,7 @@ public:
     size_t Count() const { return FEntries.size(); }
     bool operator==(const TNameValueList& other) const = default;
 
-private:
+  private:
     std::vector<TEntry> FEntries;
 };
 

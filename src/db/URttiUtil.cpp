@@ -32,7 +32,9 @@ void TRttiUtil::RegisterClass(const std::string& qualifiedName, bool isComponent
     Registry().emplace(qualifiedName, TRegistration{isComponent, std::move(factory)});
 }
 
-bool TRttiUtil::IsRegistered(const std::string& qualifiedName) { return Registry().count(qualifiedName) > 0; }
+bool TRttiUtil::IsRegistered(const std::string& qualifiedName) {
+    return Registry().count(qualifiedName) > 0;
+}
 
 std::unique_ptr<TObject> TRttiUtil::CreateInstance(const std::string& qualifiedName) {
     return Find(qualifiedName).factory(nullptr);
@@ -42,7 +44,9 @@ std::unique_ptr<TObject> TRttiUtil::CreateComponent(const std::string& qualified
     return Find(qualifiedName).factory(owner);
 }
 
-bool TRttiUtil::IsComponentClass(const std::string& qualifiedName) { return Find(qualifiedName).isComponent; }
+bool TRttiUtil::IsComponentClass(const std::string& qualifiedName) {
+    return Find(qualifiedName).isComponent;
+}
 
 std::string TRttiUtil::ClassNameOf(const std::string& qualifiedName) {
     size_t dot = qualifiedName.rfind('.');

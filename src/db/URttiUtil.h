@@ -11,7 +11,7 @@
 #include "platform/os/UObject.h"
 
 class TRttiUtil {
-public:
+  public:
     using TFactory = std::function<std::unique_ptr<TObject>(TComponent* owner)>;
 
     // Registering a name twice keeps the first registration.
@@ -47,7 +47,7 @@ public:
     // The class name part of a unit-qualified name ("TDB2DBHelper").
     static std::string ClassNameOf(const std::string& qualifiedName);
 
-private:
+  private:
     static bool IsComponentClass(const std::string& qualifiedName);
     static std::string CastErrorText(const std::string& qualifiedName, const std::string& baseName);
 };

@@ -22,7 +22,8 @@ void TSSHConnectionOption::SaveToRegistry(const std::string& key) const {
     RegWriteString(key, "SSHUserName", SSHUserName);
     RegPutBool(key, "SSHSavePassword", SSHSavePassword);
     RegPutBool(key, "SSHPasswordEncrypted", true);
-    RegWriteString(key, "SSHPassword", SSHSavePassword && !SSHPassword.empty() ? EncryptPassword(SSHPassword) : "");
+    RegWriteString(key, "SSHPassword",
+                   SSHSavePassword && !SSHPassword.empty() ? EncryptPassword(SSHPassword) : "");
     RegWriteString(key, "SSHKeyFile", SSHKeyFile);
 }
 
@@ -44,6 +45,7 @@ void TSSHConnectionOption::SaveToIni(const std::string& fileName, const std::str
     ini.WriteString(section, "SSHUserName", SSHUserName);
     ini.WriteBool(section, "SSHSavePassword", SSHSavePassword);
     ini.WriteBool(section, "SSHPasswordEncrypted", true);
-    ini.WriteString(section, "SSHPassword", SSHSavePassword && !SSHPassword.empty() ? EncryptPassword(SSHPassword) : "");
+    ini.WriteString(section, "SSHPassword",
+                    SSHSavePassword && !SSHPassword.empty() ? EncryptPassword(SSHPassword) : "");
     ini.WriteString(section, "SSHKeyFile", SSHKeyFile);
 }

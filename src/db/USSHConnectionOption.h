@@ -4,7 +4,7 @@
 #include <string>
 
 class TSSHConnectionOption {
-public:
+  public:
     std::string SSHHost;
     int SSHPort = 22;
     std::string SSHUserName;

@@ -9,19 +9,19 @@ class TUniConnection;
 class TUniScript;
 
 class TSqlExecutor : public TObject {
-public:
+  public:
     // True when every statement ran; a failing statement raises the database's error.
     virtual bool Execute(const std::string& sql) = 0;
 };
 
 class TUniSqlExecutor : public TSqlExecutor {
-public:
+  public:
     TUniSqlExecutor();
     ~TUniSqlExecutor() override;
     void SetConnection(TUniConnection* connection) { FConnection = connection; }
     bool Execute(const std::string& sql) override;
 
-private:
+  private:
     std::unique_ptr<TUniScript> FScript;
     TUniConnection* FConnection = nullptr;
     bool FSuccess = false;

@@ -7,7 +7,9 @@
 
 namespace {
 
-bool StartsWith(const std::string& text, const std::string& prefix) { return text.rfind(prefix, 0) == 0; }
+bool StartsWith(const std::string& text, const std::string& prefix) {
+    return text.rfind(prefix, 0) == 0;
+}
 
 // The record count of some statements cannot be had; the query then opens without it.
 bool IsRecordCountFailure(const std::string& message) {

@@ -9,7 +9,7 @@
 #include "platform/dal/UUniQuery.h"
 
 class TSqlRunner {
-public:
+  public:
     explicit TSqlRunner(TUniConnection* connection = nullptr) : FQuery(connection) {}
 
     void SetConnection(TUniConnection* connection) { FQuery.SetConnection(connection); }
@@ -28,7 +28,7 @@ public:
     bool Execute(const std::string& text);
     int64_t AffectedRows() const { return FAffectedRows; }
 
-private:
+  private:
     void RunScript(const std::string& text);
     bool OpenQuery(const std::string& text);
 

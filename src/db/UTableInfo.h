@@ -8,8 +8,8 @@
 
 // A reference from a table's columns to the key of another table (an enforced Access relationship).
 struct TForeignKeyInfo {
-    std::string Name;                     // the relationship's own name
-    std::vector<std::string> Columns;     // of the referencing table, in key order
+    std::string Name;                  // the relationship's own name
+    std::vector<std::string> Columns;  // of the referencing table, in key order
     std::string RefSchema;
     std::string RefTable;
     std::vector<std::string> RefColumns;  // of the referenced table, pairing with Columns
@@ -18,17 +18,17 @@ struct TForeignKeyInfo {
 };
 
 class TTableInfo {
-public:
+  public:
     std::string Schema;
     std::string TableName;
     std::vector<std::string> FieldNames;
-    TNameValueList FieldTypes;      // column = type text, e.g. varchar(50)
-    TNameValueList NotNulls;        // column = boolean text
-    TNameValueList PrimaryKeys;     // column = boolean text; the key's columns stand in key order
-    TNameValueList AutoIncrements;  // column = boolean text
-    TNameValueList DefaultValues;   // column = default text as the database reports it
-    TNameValueList IndexColumns;    // index = its columns joined with ","
-    TNameValueList IndexTypes;      // index = "UNIQUE" or "NON_UNIQUE"; every column = "No"
+    TNameValueList FieldTypes;         // column = type text, e.g. varchar(50)
+    TNameValueList NotNulls;           // column = boolean text
+    TNameValueList PrimaryKeys;        // column = boolean text; the key's columns stand in key order
+    TNameValueList AutoIncrements;     // column = boolean text
+    TNameValueList DefaultValues;      // column = default text as the database reports it
+    TNameValueList IndexColumns;       // index = its columns joined with ","
+    TNameValueList IndexTypes;         // index = "UNIQUE" or "NON_UNIQUE"; every column = "No"
     TNameValueList IndexExcludeNulls;  // unique index = boolean text: keys that are all NULL may repeat
     std::vector<TForeignKeyInfo> ForeignKeys;  // references of this table to others
 };

@@ -163,7 +163,8 @@ void TConvertSessionExecutor::ConvertItem(int index, std::vector<std::string>& f
     bool incomplete = ReportSchema(FConvertSession->TakeSchemaReport());
     const TConvertStatus& status = FConverter->Status();
     if (converts) FTotalConverted += status.Converted;
-    bool partly = incomplete || (converts && (FConverter->IsStopped() || status.Errors > 0 || !status.Skipped.empty()));
+    bool partly =
+        incomplete || (converts && (FConverter->IsStopped() || status.Errors > 0 || !status.Skipped.empty()));
     (partly ? failed : succeeded).push_back(name);
     ++(partly ? FOutcome.Partly : FOutcome.Succeeded);
     UpdateBatchItem(partly ? "Partly" : "Success", converts ? status.Converted : 0);

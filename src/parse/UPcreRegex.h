@@ -35,5 +35,5 @@ class TPcreRegex {
 
     std::string FPattern;
     std::shared_ptr<const pcre2_real_code_8> FCode;  // shared by every regex of the same pattern
-    pcre2_real_match_data_8* FMatchData = nullptr;  // reused: a pattern serves one thread
+    pcre2_real_match_data_8* FMatchData = nullptr;   // reused: a pattern serves one thread
 };

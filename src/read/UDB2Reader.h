@@ -7,7 +7,7 @@
 class TDB2RecordCounter;
 
 class TDB2Reader : public TUniDBReader {
-public:
+  public:
     TDB2Reader();
     ~TDB2Reader() override;
 
@@ -15,6 +15,6 @@ public:
     void SetConnection(TUniConnection* connection) override;
     std::string ClassName() const override { return "TDB2Reader"; }
 
-private:
+  private:
     std::unique_ptr<TDB2RecordCounter> FRecordCounter;
 };

@@ -13,13 +13,21 @@ bool& DateTimeAsTextSwitch() {
 
 }  // namespace
 
-void SetReadDateTimeAsText(bool on) { DateTimeAsTextSwitch() = on; }
+void SetReadDateTimeAsText(bool on) {
+    DateTimeAsTextSwitch() = on;
+}
 
-bool ReadDateTimeAsText() { return DateTimeAsTextSwitch(); }
+bool ReadDateTimeAsText() {
+    return DateTimeAsTextSwitch();
+}
 
-std::string TDataReader::RowPositionText() const { return " Row " + std::to_string(RowIndex()); }
+std::string TDataReader::RowPositionText() const {
+    return " Row " + std::to_string(RowIndex());
+}
 
-std::string TDataReader::Description() const { return "DataReader class " + ClassName() + "\r\n Desc: " + Desc(); }
+std::string TDataReader::Description() const {
+    return "DataReader class " + ClassName() + "\r\n Desc: " + Desc();
+}
 
 std::string TDBReader::Desc() const {
     if (SourceKind != "Table") return "From Query: " + Sql;

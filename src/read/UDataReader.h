@@ -9,7 +9,7 @@
 class TUniConnection;
 
 class TDataReader : public TObject {
-public:
+  public:
     // 1-based index of the current row; 0 before the first open.
     virtual int RowIndex() const { return FRowIndex; }
     // " Row " + RowIndex (leading blank), for error messages.
@@ -52,7 +52,7 @@ public:
     virtual std::string BadFileName() const = 0;
     virtual std::string ClassName() const = 0;
 
-protected:
+  protected:
     int FRowIndex = 0;
     bool FHeaderInBadFile = false;
 };
@@ -66,11 +66,11 @@ struct TLobUnloadTarget {
 // A reader of the rows of a statement. The caller sets SourceKind, SchemaName, TableName and Sql
 // before opening.
 class TDBReader : public TDataReader {
-public:
+  public:
     std::string SourceKind;  // "Table" or "Query"
     std::string Sql;
     std::string SchemaName;
-    std::string TableName;   // empty for a query
+    std::string TableName;  // empty for a query
     // Not owned; when set, FilteredValue of a large-object field is the path of the file it was
     // saved to.
     const TLobUnloadTarget* LobUnload = nullptr;
@@ -88,7 +88,7 @@ public:
     virtual void SetFetchRows(int n) = 0;
     virtual int FetchRows() const = 0;
 
-protected:
+  protected:
     int FTotalRowCount = 0;
     std::vector<std::string> FFieldNames;
 };

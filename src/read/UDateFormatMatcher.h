@@ -9,7 +9,7 @@
 class TDBTableStruct;
 
 class TDateFormatMatcher {
-public:
+  public:
     virtual ~TDateFormatMatcher() = default;
     virtual TDateFormatParser* Parser() { return nullptr; }
     virtual std::string DetectForColumn(size_t column, const TSampleRows& rows);
@@ -24,13 +24,13 @@ public:
 
 // Date columns of a database table: those of a date or time type.
 class TTableDateFormatMatcher : public TDateFormatMatcher {
-public:
+  public:
     explicit TTableDateFormatMatcher(TDBTableStruct& tableStruct) : FTableStruct(tableStruct) {}
     TDateFormatParser* Parser() override;
     std::string DetectForColumn(size_t column, const TSampleRows& rows) override;
     bool IsEnabled() const override { return true; }
     bool IsDateField(const std::string& name) const override;
 
-private:
+  private:
     TDBTableStruct& FTableStruct;
 };

@@ -4,7 +4,7 @@
 #include "read/UDataReader.h"
 
 class TFilterDataReader : public TDataReader {
-public:
+  public:
     explicit TFilterDataReader(TDataReader& inner) : FInner(inner) {}
 
     TDataReader& Inner() const { return FInner; }
@@ -35,6 +35,6 @@ public:
     std::string Desc() const override { return FInner.Desc(); }
     std::string BadFileName() const override { return FInner.BadFileName(); }
 
-private:
+  private:
     TDataReader& FInner;
 };

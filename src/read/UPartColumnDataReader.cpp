@@ -12,15 +12,24 @@ int TPartColumnDataReader::InnerColumn(int i) const {
     return FColumns[static_cast<size_t>(i)];
 }
 
-std::string TPartColumnDataReader::FieldName(int i) const { return Inner().FieldName(InnerColumn(i)); }
+std::string TPartColumnDataReader::FieldName(int i) const {
+    return Inner().FieldName(InnerColumn(i));
+}
 
-std::string TPartColumnDataReader::Value(int i) const { return Inner().Value(InnerColumn(i)); }
+std::string TPartColumnDataReader::Value(int i) const {
+    return Inner().Value(InnerColumn(i));
+}
 
-bool TPartColumnDataReader::IsNull(int i) const { return Inner().IsNull(InnerColumn(i)); }
+bool TPartColumnDataReader::IsNull(int i) const {
+    return Inner().IsNull(InnerColumn(i));
+}
 
-std::string TPartColumnDataReader::FilteredValue(int i) const { return Inner().FilteredValue(InnerColumn(i)); }
+std::string TPartColumnDataReader::FilteredValue(int i) const {
+    return Inner().FilteredValue(InnerColumn(i));
+}
 
-TPartColumnDataReader& TPartColumnDataReaderAdapter::Wrap(TDataReader& reader, const std::vector<int>& columns) {
+TPartColumnDataReader& TPartColumnDataReaderAdapter::Wrap(TDataReader& reader,
+                                                          const std::vector<int>& columns) {
     FReader.reset();
     FReader = std::make_unique<TPartColumnDataReader>(reader, columns);
     return *FReader;

@@ -7,7 +7,7 @@
 #include "read/UFilterDataReader.h"
 
 class TPartColumnDataReader : public TFilterDataReader {
-public:
+  public:
     // columns: 0-based inner column positions, in output order.
     TPartColumnDataReader(TDataReader& inner, const std::vector<int>& columns);
 
@@ -18,17 +18,17 @@ public:
     std::string FilteredValue(int i) const override;
     std::string ClassName() const override { return "TPartColumnDataReader"; }
 
-private:
+  private:
     // The inner position of output column i; fails for a position outside the list.
     int InnerColumn(int i) const;
     std::vector<int> FColumns;
 };
 
 class TPartColumnDataReaderAdapter {
-public:
+  public:
     // Frees the filter made before and returns a new one over reader and columns.
     TPartColumnDataReader& Wrap(TDataReader& reader, const std::vector<int>& columns);
 
-private:
+  private:
     std::unique_ptr<TPartColumnDataReader> FReader;
 };

@@ -4,7 +4,7 @@
 #include "read/UFilterDataReader.h"
 
 class TPartRowDataReader : public TFilterDataReader {
-public:
+  public:
     // start = rows to skip + 1.
     TPartRowDataReader(TDataReader& inner, int count, int start);
 
@@ -20,7 +20,7 @@ public:
     bool IgnoreTotalRows() const override { return true; }
     std::string ClassName() const override { return "TPartRowDataReader"; }
 
-private:
+  private:
     int FCount;
     int FStart;
 };

@@ -21,11 +21,12 @@ int IndexOfName(const std::vector<std::string>& names, const std::string& name) 
 
 // Fails with "<prefix>" + name + " FieldIndex: i >  Source Column Count: n - 1" when the samples
 // have no column at index.
-void CheckSampleColumn(const TSampleRows& rows, const std::string& prefix, const std::string& name, int index) {
+void CheckSampleColumn(const TSampleRows& rows, const std::string& prefix, const std::string& name,
+                       int index) {
     int count = static_cast<int>(rows.front().size());
     if (index >= 0 && index <= count - 1) return;
-    throw EError(prefix + name + " FieldIndex: " + std::to_string(index) + " > " + " Source Column Count: " +
-                 std::to_string(count) + " - 1");
+    throw EError(prefix + name + " FieldIndex: " + std::to_string(index) + " > " +
+                 " Source Column Count: " + std::to_string(count) + " - 1");
 }
 
 bool IsDetectedDate(const std::string& rawFormat) {
@@ -89,7 +90,9 @@ size_t CharacterCount(const std::string& text) {
 
 }  // namespace
 
-bool IsNumericSample(const TSampleRows& rows, size_t column) { return AllSamples(rows, column, IsDecimalSyntax); }
+bool IsNumericSample(const TSampleRows& rows, size_t column) {
+    return AllSamples(rows, column, IsDecimalSyntax);
+}
 
 bool IsIntegerSample(const TSampleRows& rows, size_t column) {
     return AllSamples(rows, column, [](const std::string& v) {
@@ -160,7 +163,9 @@ TNameValueList TTableStruct::FieldTypeNames() const {
     return names;
 }
 
-bool TTableStruct::IsDateField(const std::string& name) const { return IsDateTimeType(FieldType(name)); }
+bool TTableStruct::IsDateField(const std::string& name) const {
+    return IsDateTimeType(FieldType(name));
+}
 
 bool TTableStruct::NeedsAutoDetect() const {
     for (const auto& [name, format] : DateFormats.Entries())
@@ -185,10 +190,13 @@ void TTableStruct::DetectForSqlFile(const TSampleRows& rows) {
     SampleNumericColumns.clear();
     for (size_t index = 0; index < FieldNames.size(); ++index) {
         const std::string& name = FieldNames[index];
-        CheckSampleColumn(rows, "TTableStruct.ReadSourceSampleForToFile, FieldName: ", name, static_cast<int>(index));
+        CheckSampleColumn(rows, "TTableStruct.ReadSourceSampleForToFile, FieldName: ", name,
+                          static_cast<int>(index));
         std::string format = FDateParser->DetectFromSamplesRaw(rows, index);
-        if (IsDetectedDate(format)) DateFormats.SetValue(name, FDateParser->ToDisplayFormat(format));
-        else if (IsNumericSample(rows, index)) SampleNumericColumns.push_back(name);
+        if (IsDetectedDate(format))
+            DateFormats.SetValue(name, FDateParser->ToDisplayFormat(format));
+        else if (IsNumericSample(rows, index))
+            SampleNumericColumns.push_back(name);
     }
 }
 
@@ -206,7 +214,7 @@ void TTableStruct::DetectFieldTypes(const TSampleRows& rows) {
             type = TFieldType::ftMemo;
         else if (IsDetectedDate(format))
             type = ContainsText(FDateParser->ToDisplayFormat(format), "ff") ? TFieldType::ftTimeStamp
-                                                                             : TFieldType::ftDateTime;
+                                                                            : TFieldType::ftDateTime;
         else if (IsIntegerSample(rows, index))
             type = TFieldType::ftInteger;
         else if (IsFloatSample(rows, index))
@@ -232,7 +240,9 @@ void TDBTableStruct::FillStruct() {
     log.Info("TDBTableStruct.FillStruct, FetchFieldNamesAndTypes: " + statement);
 }
 
-void TDBTableStruct::FillStructBySql(const std::string& statement) { FetchFieldNamesAndTypes(statement); }
+void TDBTableStruct::FillStructBySql(const std::string& statement) {
+    FetchFieldNamesAndTypes(statement);
+}
 
 void TDBTableStruct::FetchFieldNamesAndTypes(const std::string& statement) {
     AllFieldNames.clear();

@@ -18,18 +18,18 @@ class TDBObjectFactory;
 using TFieldTypeMap = std::map<std::string, TFieldType, TDalNameLess>;
 
 class TTableStruct {
-public:
+  public:
     TTableStruct();
     virtual ~TTableStruct();
 
-    std::string DBType;                          // kind whose date parser DateParser is
-    TNameValueList DateFormats;                  // column = date format, "auto detect", ...
-    TNameValueList FieldNullIfs;                 // column = text that means NULL
+    std::string DBType;           // kind whose date parser DateParser is
+    TNameValueList DateFormats;   // column = date format, "auto detect", ...
+    TNameValueList FieldNullIfs;  // column = text that means NULL
     std::vector<std::string> SampleNumericColumns;
-    std::vector<std::string> AllFieldNames;      // every field, in result order
-    TNameValueList FieldDBTypes;                 // column = database type text
+    std::vector<std::string> AllFieldNames;  // every field, in result order
+    TNameValueList FieldDBTypes;             // column = database type text
     TFieldTypeMap FieldTypes;
-    std::vector<std::string> FieldNames;         // columns taking part, in conversion order
+    std::vector<std::string> FieldNames;  // columns taking part, in conversion order
     std::string SchemaName;
     std::string TableName;
     std::string LoadType = "Replace";
@@ -59,12 +59,12 @@ public:
     // FieldTypes from the samples, for sources without types of their own.
     void DetectFieldTypes(const TSampleRows& rows);
 
-private:
+  private:
     std::unique_ptr<TDateFormatParser> FDateParser;
 };
 
 class TDBTableStruct : public TTableStruct {
-public:
+  public:
     // Not owned; also sets DBType from the factory's kind.
     void SetFactory(TDBObjectFactory* factory);
     TDBObjectFactory* Factory() const { return FFactory; }
@@ -73,7 +73,7 @@ public:
     // Field names and types of a query's result (no row is read).
     void FillStructBySql(const std::string& statement);
 
-private:
+  private:
     void FetchFieldNamesAndTypes(const std::string& statement);
     TDBObjectFactory* FFactory = nullptr;
 };

@@ -20,8 +20,10 @@ namespace {
 // keep one form, from which its format is detected.
 std::string FractionText(int nanoseconds, int fractionDigits) {
     char buf[16];
-    if (nanoseconds % 1000 != 0 || fractionDigits > 6) std::snprintf(buf, sizeof buf, "%09d", nanoseconds);
-    else std::snprintf(buf, sizeof buf, "%06d", nanoseconds / 1000);
+    if (nanoseconds % 1000 != 0 || fractionDigits > 6)
+        std::snprintf(buf, sizeof buf, "%09d", nanoseconds);
+    else
+        std::snprintf(buf, sizeof buf, "%06d", nanoseconds / 1000);
     return buf;
 }
 
@@ -55,14 +57,16 @@ std::string EightDigits(int n) {
 
 std::unique_ptr<TUniDBReader> TDBConvertObjectFactory::CreateReader() const {
     std::unique_ptr<TUniDBReader> reader =
-        GetDBType() == "DB2" ? CreateRoleObject<TUniDBReader>(FConnection->ProviderName, "Reader", "TUniDBReader")
-                             : std::make_unique<TUniDBReader>();
+        GetDBType() == "DB2"
+            ? CreateRoleObject<TUniDBReader>(FConnection->ProviderName, "Reader", "TUniDBReader")
+            : std::make_unique<TUniDBReader>();
     reader->SetConnection(FConnection);
     reader->SetFetchRows(ReaderFetchRows());
     return reader;
 }
 
-TUniDBReader::TUniDBReader() : FQuery(std::make_unique<TUniQuery>()), FScript(std::make_unique<TUniScript>()) {
+TUniDBReader::TUniDBReader()
+    : FQuery(std::make_unique<TUniQuery>()), FScript(std::make_unique<TUniScript>()) {
     FQuery->TrimFixedChar = false;
     FQuery->UniDirectional = true;
     FQuery->FetchRows = FFetchRows;
@@ -201,7 +205,9 @@ void TUniDBReader::GotoIndex(int index) {
     while (FRowIndex < index && HasNext()) Next();
 }
 
-bool TUniDBReader::HasNext() { return !FQuery->Eof(); }
+bool TUniDBReader::HasNext() {
+    return !FQuery->Eof();
+}
 
 void TUniDBReader::Next() {
     ++FRowIndex;
@@ -213,7 +219,9 @@ void TUniDBReader::Next() {
     }
 }
 
-std::string TUniDBReader::FieldName(int i) const { return FQuery->Fields(i).FieldName(); }
+std::string TUniDBReader::FieldName(int i) const {
+    return FQuery->Fields(i).FieldName();
+}
 
 std::string TUniDBReader::FieldText(const TUniField& field) const {
     TFieldType type = field.DataType();
@@ -227,9 +235,13 @@ std::string TUniDBReader::FieldText(const TUniField& field) const {
     return field.AsString();
 }
 
-std::string TUniDBReader::Value(int i) const { return FieldText(FQuery->Fields(i)); }
+std::string TUniDBReader::Value(int i) const {
+    return FieldText(FQuery->Fields(i));
+}
 
-bool TUniDBReader::IsNull(int i) const { return FQuery->Fields(i).IsNull(); }
+bool TUniDBReader::IsNull(int i) const {
+    return FQuery->Fields(i).IsNull();
+}
 
 std::string TUniDBReader::FilteredValue(int i) const {
     const TUniField& field = FQuery->Fields(i);
@@ -242,7 +254,8 @@ std::string TUniDBReader::UnloadLob(const TUniField& field) const {
     int perFolder = LobUnload->FolderFileCount < 1 ? 1 : LobUnload->FolderFileCount;
     std::string folder = LobUnload->FolderRoot + "/" + EightDigits(FRowIndex / perFolder);
     if (!ForceDirectories(folder)) throw EError("Cannot create \"" + folder + "\"");
-    std::string fileName = folder + "/" + EightDigits(FRowIndex) + "." + FileNamePart(field.FieldName()) + ".blob";
+    std::string fileName =
+        folder + "/" + EightDigits(FRowIndex) + "." + FileNamePart(field.FieldName()) + ".blob";
     std::ofstream out(fileName, std::ios::binary | std::ios::trunc);
     const std::string& data = field.Value().Data;
     out.write(data.data(), static_cast<std::streamsize>(data.size()));

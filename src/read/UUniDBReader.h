@@ -13,7 +13,7 @@ class TUniQuery;
 class TUniScript;
 
 class TUniDBReader : public TDBReader {
-public:
+  public:
     TUniDBReader();
     ~TUniDBReader() override;
 
@@ -40,14 +40,14 @@ public:
     // Binds the reader and creates the dialect helper of the connection's kind.
     virtual void SetConnection(TUniConnection* connection);
 
-protected:
+  protected:
     TUniQuery& Query() const { return *FQuery; }
     // Counts beyond the integer range are kept at its maximum.
     void SetTotalRowCount(int64_t count);
     // The text of a field of the current row as the row loop gets it.
     std::string FieldText(const TUniField& field) const;
 
-private:
+  private:
     void RenewQuery();
     void FillFieldNames();
     // One warning per attachment column: only the names of its files are read.

@@ -350,7 +350,8 @@ std::string TDBFieldTypeMap::ConvertType(const std::string& typeText) const {
 }
 
 std::string TDBFieldTypeMap::AdjustLength(const std::string& typeText) const {
-    static const char* const bareTypes[] = {"varchar", "varchar2", "nvarchar", "nvarchar2", "char", "nchar", "varbinary"};
+    static const char* const bareTypes[] = {"varchar", "varchar2", "nvarchar", "nvarchar2",
+                                            "char",    "nchar",    "varbinary"};
     for (const char* bare : bareTypes)
         if (typeText == bare) return typeText + "(255)";
 

@@ -90,8 +90,8 @@ void TDestNameMapper::Apply(TTableInfo& info) const {
     std::map<std::string, std::string> renamed;
     for (size_t i = 0; i < names.size(); ++i) renamed[info.FieldNames[i]] = names[i];
     info.FieldNames = names;
-    for (TNameValueList* list : {&info.FieldTypes, &info.NotNulls, &info.PrimaryKeys, &info.AutoIncrements,
-                                 &info.DefaultValues})
+    for (TNameValueList* list :
+         {&info.FieldTypes, &info.NotNulls, &info.PrimaryKeys, &info.AutoIncrements, &info.DefaultValues})
         *list = RenamedList(*list, renamed);
     TNameValueList indexColumns;
     for (const auto& [index, columns] : info.IndexColumns.Entries())

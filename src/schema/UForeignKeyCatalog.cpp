@@ -38,9 +38,10 @@ std::vector<TForeignKeyPlan> TForeignKeyCatalog::KeysBetween(const std::string& 
                                                              const std::vector<std::string>& tables) const {
     TUniQuery query(&FConnection);
     const std::string inSchema = schema.empty() ? "CURRENT SCHEMA" : ":SCHEMA";
-    query.SetSQL("select CONSTNAME, TABSCHEMA, TABNAME, REFTABSCHEMA, REFTABNAME, REFKEYNAME, DELETERULE, "
-                 "UPDATERULE, PK_COLNAMES from SYSCAT.REFERENCES where TABSCHEMA = " + inSchema +
-                 " and REFTABSCHEMA = " + inSchema + " order by TABNAME, CONSTNAME");
+    query.SetSQL(
+        "select CONSTNAME, TABSCHEMA, TABNAME, REFTABSCHEMA, REFTABNAME, REFKEYNAME, DELETERULE, "
+        "UPDATERULE, PK_COLNAMES from SYSCAT.REFERENCES where TABSCHEMA = " +
+        inSchema + " and REFTABSCHEMA = " + inSchema + " order by TABNAME, CONSTNAME");
     if (!schema.empty()) query.ParamByName("SCHEMA").SetAsString(schema);
     struct TRow {
         TForeignKeyPlan Plan;
@@ -78,8 +79,9 @@ std::vector<TForeignKeyPlan> TForeignKeyCatalog::KeysBetween(const std::string& 
 std::vector<std::string> TForeignKeyCatalog::KeyColumns(const std::string& schema, const std::string& table,
                                                         const std::string& constraint) const {
     TUniQuery query(&FConnection);
-    query.SetSQL("select COLNAME from SYSCAT.KEYCOLUSE where TABSCHEMA = :SCHEMA and TABNAME = :TABLENAME "
-                 "and CONSTNAME = :CONSTNAME order by COLSEQ");
+    query.SetSQL(
+        "select COLNAME from SYSCAT.KEYCOLUSE where TABSCHEMA = :SCHEMA and TABNAME = :TABLENAME "
+        "and CONSTNAME = :CONSTNAME order by COLSEQ");
     query.ParamByName("SCHEMA").SetAsString(schema);
     query.ParamByName("TABLENAME").SetAsString(table);
     query.ParamByName("CONSTNAME").SetAsString(constraint);

@@ -15,7 +15,8 @@ class TForeignKeyCatalog {
 
     // The keys whose child and parent are both among the tables of the schema (the current schema
     // when it is empty), whoever made them.
-    std::vector<TForeignKeyPlan> KeysBetween(const std::string& schema, const std::vector<std::string>& tables) const;
+    std::vector<TForeignKeyPlan> KeysBetween(const std::string& schema,
+                                             const std::vector<std::string>& tables) const;
 
   private:
     std::vector<std::string> KeyColumns(const std::string& schema, const std::string& table,
@@ -23,4 +24,3 @@ class TForeignKeyCatalog {
 
     TUniConnection& FConnection;
 };
-

@@ -54,7 +54,8 @@ const TForeignKeyStep::TLoadedTable* TForeignKeyStep::FindLoaded(const std::stri
     return nullptr;
 }
 
-TSchemaReport TForeignKeyStep::DropBetween(const std::string& schema, const std::vector<std::string>& tables) {
+TSchemaReport TForeignKeyStep::DropBetween(const std::string& schema,
+                                           const std::vector<std::string>& tables) {
     TSchemaReport report;
     for (TForeignKeyPlan& plan : TForeignKeyCatalog(FConnection).KeysBetween(schema, tables)) {
         try {
@@ -104,7 +105,8 @@ TSchemaReport TForeignKeyStep::Run() {
 
 // DB2 has no cascading update: the key refuses to change a referenced key instead.
 void TForeignKeyStep::Add(const TForeignKeyPlan& plan, TSchemaReport& report) {
-    const std::string notAdded = KeyText(plan) + (plan.Existed ? " is not added again: " : " is not created: ");
+    const std::string notAdded =
+        KeyText(plan) + (plan.Existed ? " is not added again: " : " is not created: ");
     try {
         FExecutor.Execute(AddSql(plan));
     } catch (const std::exception& e) {

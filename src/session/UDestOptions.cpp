@@ -130,7 +130,8 @@ void TDestTableOptions::LoadFromFile(const std::string& fileName, const std::str
     Table = ReadFirstOf(fileName, section, {"DestTable", "Table"});
     std::string number = Trim(ini.ReadString(section, "LoadType", ""));
     const std::vector<std::string> types(std::begin(LoadTypeNumbers), std::end(LoadTypeNumbers));
-    LoadType = number.empty() ? "Append" : ReadLoadType(number, types, types, "TTableDestOptions.LoadFromFile");
+    LoadType =
+        number.empty() ? "Append" : ReadLoadType(number, types, types, "TTableDestOptions.LoadFromFile");
     UpdateKey = ini.ReadString(section, "UpdateKey", "");
     SaveToSqlFile = ini.ReadString(section, "SaveToSqlFile", "");
     SqlToSqlEncoding = ini.ReadString(section, "SqlToSqlEncoding", "");
@@ -300,8 +301,9 @@ void TDestBatchDBOptions::LoadFromFile(const std::string& fileName, const std::s
     TMyIniFile ini(fileName);
     const std::string text = Trim(ini.ReadString(section, "LoadType", ""));
     NameStyle = ini.ReadString(section, "NameStyle", DefaultNameStyle());
-    LoadType = text.empty() ? "" : ReadLoadType(text, BatchLoadTypeNumbers, BatchLoadTypeWords,
-                                                "TDestBatchDBOptions.LoadFromFile");
+    LoadType = text.empty() ? ""
+                            : ReadLoadType(text, BatchLoadTypeNumbers, BatchLoadTypeWords,
+                                           "TDestBatchDBOptions.LoadFromFile");
 }
 
 bool TDestBatchDBOptions::Equals(TDataConvertModel& other) {

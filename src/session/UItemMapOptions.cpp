@@ -139,8 +139,9 @@ void TTableItemMapDestColumnOptions::LoadFromFile(const std::string& fileName, c
     const std::string tableMaps = ini.ReadString(section, "TableMaps", "");
     // A session that chose no tables (a database without user tables) has no table maps either.
     if (Trim(tableMaps).empty() && !FItems->empty())
-        throw EError("TableMaps: missing; it lists the chosen tables as \"-1;SOURCE;DEST|...\" "
-                     "(DEST \"To Be Created\" for a new table)");
+        throw EError(
+            "TableMaps: missing; it lists the chosen tables as \"-1;SOURCE;DEST|...\" "
+            "(DEST \"To Be Created\" for a new table)");
     if (!Trim(tableMaps).empty()) {
         try {
             *FItems = ParseTableMaps(tableMaps);

@@ -460,8 +460,8 @@ std::vector<std::string> TSchemaChoiceOptions::RunNotes(int itemCount) {
     std::vector<std::string> notes;
     for (const TLinkedTableInfo& link : dictionary.GetLinkedTables())
         if (!link.TargetExists)
-            notes.push_back("Linked table \"" + link.Name + "\" skipped: its target, table \"" + link.ForeignName +
-                            "\" in \"" + link.Database + "\", is missing");
+            notes.push_back("Linked table \"" + link.Name + "\" skipped: its target, table \"" +
+                            link.ForeignName + "\" in \"" + link.Database + "\", is missing");
     if (itemCount > 0) return notes;
     if (dictionary.GetTables(FSchemaOptions.Schema).empty())
         notes.push_back(dictionary.GetDatabase() + " holds no user tables: nothing to convert");

@@ -151,7 +151,9 @@ TSqlToolOptions ParseSqlToolArgs(const std::vector<std::string>& given) {
             size_t eq = pair.find('=');
             if (eq == std::string::npos) throw ESqlToolUsage("--option needs NAME=VALUE");
             if (SameText(Trim(pair.substr(0, eq)), "NewPassword"))
-                throw ESqlToolUsage("The new file's password is not taken from the command line; set MARROWGATE_NEW_PASSWORD");
+                throw ESqlToolUsage(
+                    "The new file's password is not taken from the command line; set "
+                    "MARROWGATE_NEW_PASSWORD");
             o.SpecificOptions[pair.substr(0, eq)] = pair.substr(eq + 1);
         } else if (a == "--password") {
             throw ESqlToolUsage("The password is not taken from the command line; set MARROWGATE_PASSWORD");

@@ -16,8 +16,9 @@ void TDB2Writer::BeforeCommit() {
 std::vector<std::string> TDB2Writer::WrittenIdentityColumns() const {
     const TDBTableStruct& table = *TableStruct();
     TUniQuery query(Connection());
-    query.SetSQL("select COLNAME from syscat.COLUMNS where IDENTITY = 'Y' and TABNAME = :TABLENAME and TABSCHEMA = " +
-                 std::string(table.SchemaName.empty() ? "CURRENT SCHEMA" : ":SCHEMA"));
+    query.SetSQL(
+        "select COLNAME from syscat.COLUMNS where IDENTITY = 'Y' and TABNAME = :TABLENAME and TABSCHEMA = " +
+        std::string(table.SchemaName.empty() ? "CURRENT SCHEMA" : ":SCHEMA"));
     query.ParamByName("TABLENAME").SetAsString(table.TableName);
     if (!table.SchemaName.empty()) query.ParamByName("SCHEMA").SetAsString(table.SchemaName);
     std::vector<std::string> columns;
@@ -39,8 +40,8 @@ void TDB2Writer::RestartIdentity(const std::string& column) {
         if (query.Fields(0).IsNull()) return;
         const std::string next = std::to_string(query.Fields(0).AsLargeInt() + 1);
         query.Close();
-        query.SetSQL("alter table " + Creator().QualifiedTable() + " alter column " + quoted + " restart with " +
-                     next);
+        query.SetSQL("alter table " + Creator().QualifiedTable() + " alter column " + quoted +
+                     " restart with " + next);
         query.Execute();
         AddReportLine("Identity column " + quoted + " restarts at " + next);
     } catch (const std::exception& e) {

@@ -136,7 +136,8 @@ int FractionDigits(const std::string& databaseFormat) {
     size_t at = UpperCase(databaseFormat).find("FF");
     if (at == std::string::npos) return 0;
     int digits = 0;
-    for (size_t k = at + 2; k < databaseFormat.size() && std::isdigit(static_cast<unsigned char>(databaseFormat[k])); ++k)
+    for (size_t k = at + 2;
+         k < databaseFormat.size() && std::isdigit(static_cast<unsigned char>(databaseFormat[k])); ++k)
         digits = digits * 10 + (databaseFormat[k] - '0');
     return digits;
 }

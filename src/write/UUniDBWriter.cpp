@@ -159,8 +159,7 @@ void TUniDBWriter::CheckRowCount() {
     const auto [low, high] = ExpectedRows();
     if (rows >= low && rows <= high) return;
     throw EError("Row count check failed: the table holds " + std::to_string(rows) + " rows where " +
-                 std::to_string(low) + (high == low ? "" : " to " + std::to_string(high)) +
-                 " were expected");
+                 std::to_string(low) + (high == low ? "" : " to " + std::to_string(high)) + " were expected");
 }
 
 void TUniDBWriter::AbortWork() {
@@ -174,10 +173,11 @@ void TUniDBWriter::AbortWork() {
 
 void TUniDBWriter::ReportRollback() {
     try {
-        AddReportLine("Replace rolled back: the table keeps its " + std::to_string(CountTableRows()) + " rows");
+        AddReportLine("Replace rolled back: the table keeps its " + std::to_string(CountTableRows()) +
+                      " rows");
     } catch (const std::exception& e) {
-        AddReportLine("Replace rolled back: the table keeps its old rows (not counted: " + std::string(e.what()) +
-                      ")");
+        AddReportLine(
+            "Replace rolled back: the table keeps its old rows (not counted: " + std::string(e.what()) + ")");
     }
 }
 

@@ -29,7 +29,8 @@ TEST(LoggerTest, EachAppenderGetsWhatReachesItsThreshold) {
     cmdline.Threshold = TLogLevel::Info;
     TMemoryLogAppender memory;
     TLogger logger;
-    for (TLogAppender* a : std::initializer_list<TLogAppender*>{&errors, &cmdline, &memory}) logger.AddAppender(a);
+    for (TLogAppender* a : std::initializer_list<TLogAppender*>{&errors, &cmdline, &memory})
+        logger.AddAppender(a);
 
     logger.Debug("d");
     logger.Info("i");
@@ -42,7 +43,8 @@ TEST(LoggerTest, EachAppenderGetsWhatReachesItsThreshold) {
                                             "\\] \\[error\\]\tafter removal\n")));
     EXPECT_TRUE(std::regex_match(ReadFileText(dir.File("run.log")),
                                  std::regex("(\\[" + Stamp + "\\] \\[(info|error)\\]\t[a-z ]+\n){3}")));
-    EXPECT_TRUE(std::regex_match(memory.GetText(), std::regex("(" + Stamp + "\t\\[(debug|info|error)\\]\t[die]\r\n){3}")))
+    EXPECT_TRUE(std::regex_match(memory.GetText(),
+                                 std::regex("(" + Stamp + "\t\\[(debug|info|error)\\]\t[die]\r\n){3}")))
         << memory.GetText();
 }
 
@@ -60,7 +62,8 @@ TEST(LoggerTest, FileLinesAppendAndNeverTruncate) {
     AppendLogLine("", "nowhere");
     TFileLogAppender silent;
     EXPECT_NO_THROW(silent.Append("no file"));
-    EXPECT_TRUE(std::regex_match(ReadFileText(name), std::regex("kept\r\n\\[" + Stamp + "\\] Start Convert\n")));
+    EXPECT_TRUE(
+        std::regex_match(ReadFileText(name), std::regex("kept\r\n\\[" + Stamp + "\\] Start Convert\n")));
     EXPECT_THROW(AppendLogLine(dir.File("missing/log.txt"), "x"), std::exception);
 }
 
@@ -79,8 +82,9 @@ TEST_F(LoggerFilesTest, LineEndsFollowTheReader) {
         EXPECT_EQ(CheckFileWritable(name), "");
         EXPECT_EQ(ReadFileText(name), c.created);
         AppendLogLine(name, "From : a\r\nTo : b");
-        EXPECT_TRUE(std::regex_match(ReadFileText(name),
-                                     std::regex(std::string(c.created) + "\\[" + Stamp + "\\] From : a" + c.end + "To : b" + c.end)))
+        EXPECT_TRUE(std::regex_match(
+            ReadFileText(name),
+            std::regex(std::string(c.created) + "\\[" + Stamp + "\\] From : a" + c.end + "To : b" + c.end)))
             << c.config << ReadFileText(name);
     }
 }
@@ -128,7 +132,8 @@ TEST(LoggerTest, PendingErrorsAreReportedOnce) {
     TLog::GetLogger().AddAppender(&pending);
     SetPendingErrorLog(&pending);
     std::vector<std::string> reports;
-    SetErrorReportHandler([&](const std::string& message, const std::string&) { reports.push_back(message); });
+    SetErrorReportHandler(
+        [&](const std::string& message, const std::string&) { reports.push_back(message); });
 
     TLog::GetLogger().Info("not an error");
     ReportPendingErrors("Convert Has Exception.");

@@ -6,7 +6,11 @@
 class SettingsTest : public TTempHomeTest {};
 
 TEST_F(SettingsTest, ReadBufferAndDefaultFieldTypeFromConfigIni) {
-    struct Case { const char* ini; int readBuffer; int fetchRows; } cases[] = {
+    struct Case {
+        const char* ini;
+        int readBuffer;
+        int fetchRows;
+    } cases[] = {
         {"[DBRead]\nReadBuffer=50\n[Unload]\nReadBuffer=500\n", 500, 500},
         {"[DBRead]\nReadBuffer=200\n[Unload]\nReadBuffer=500\n", 200, 200},
         {"[Unload]\nReadBuffer=70000\n", 70000, 50},

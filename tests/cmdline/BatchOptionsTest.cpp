@@ -160,7 +160,8 @@ TEST(BatchOptionsTest, ScriptCarriesTheEngineFolderSetWhenWritten) {
         WriteFileText(options.SessionFile, "[Load]\r\n");
         options.ProgramFile = printHome;
         options.WriteBatchFile();
-        EXPECT_EQ(RunShell("env -u DB2EMBED_HOME sh " + ShellQuote(options.BatchFile)), home.empty() ? "unset" : home);
+        EXPECT_EQ(RunShell("env -u DB2EMBED_HOME sh " + ShellQuote(options.BatchFile)),
+                  home.empty() ? "unset" : home);
     }
 }
 
@@ -192,7 +193,8 @@ TEST(BatchOptionsTest, SessionFileIsReplacedOnceAtItsFinalMode) {
     for (ssize_t n; (n = ::read(watch, buffer, sizeof buffer)) > 0;) {
         for (char* at = buffer; at < buffer + n;) {
             const auto* event = reinterpret_cast<const inotify_event*>(at);
-            if (event->len > 0 && std::string(event->name) == "daily.uld") sessionEvents.push_back(event->mask);
+            if (event->len > 0 && std::string(event->name) == "daily.uld")
+                sessionEvents.push_back(event->mask);
             at += sizeof(inotify_event) + event->len;
         }
     }

@@ -6,8 +6,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <cstdio>
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 
@@ -95,7 +95,8 @@ class CmdLineRunTest : public TTempHomeTest {
 
     // The logons without the DB2 password, which Marrowgate() hands over in the environment.
     std::string LogonArgs() const {
-        return " access_database=" + ShellQuote(Source) + " db2_server=TESTDB db2_username=alice db2_port=50000";
+        return " access_database=" + ShellQuote(Source) +
+               " db2_server=TESTDB db2_username=alice db2_port=50000";
     }
 
     // The logons of the test's databases, as a session file's sections keep them.
@@ -131,7 +132,8 @@ class CmdLineRunTest : public TTempHomeTest {
 
 TEST_F(CmdLineRunTest, UsageErrors) {
     // No argument is the window mode, which fails plainly without a display.
-    TRun none = Shell("env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM " + std::string(MG_BIN_DIR) + "/marrowgate");
+    TRun none = Shell("env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM " + std::string(MG_BIN_DIR) +
+                      "/marrowgate");
     EXPECT_EQ(none.Status, 1);
     EXPECT_NE(none.Errors.find("the window mode needs a display"), std::string::npos) << none.Errors;
 
@@ -163,8 +165,9 @@ TEST_F(CmdLineRunTest, SessionFromParametersInAnyLetterCase) {
 
 // A local database needs no port.
 TEST_F(CmdLineRunTest, LocalDatabaseWithoutPort) {
-    TRun run = Marrowgate("session=" + ShellQuote(Session) + LogArg() + " access_database=" + ShellQuote(Source) +
-                          " db2_server=TESTDB db2_username=alice db2_port= db2_password=" + ShellQuote(DB2Password));
+    TRun run =
+        Marrowgate("session=" + ShellQuote(Session) + LogArg() + " access_database=" + ShellQuote(Source) +
+                   " db2_server=TESTDB db2_username=alice db2_port= db2_password=" + ShellQuote(DB2Password));
     EXPECT_EQ(run.Status, 0) << run.Errors;
     EXPECT_EQ(DB2Rows(), "ID,NAME\n1,Ann\n2,Bobby\n");
 }
@@ -219,9 +222,9 @@ TEST_F(CmdLineRunTest, FailuresGiveTheirLogLineAStdErrLineAndStatusOne) {
         // The missing session file is named whatever the logon would have said.
         {"session=" + ShellQuote(Home.File("gone.uld")) + " db2_port=x" + LogonArgs(),
          "session file: " + Home.File("gone.uld") + " not exists."},
-        {"session=" + ShellQuote(Home.File("gone.uld")), "session file: " + Home.File("gone.uld") + " not exists."},
-        {"session=" + ShellQuote(Session) + " db2_port=x" + LogonArgs(),
-         "db2_port: 'x' is not a number"},
+        {"session=" + ShellQuote(Home.File("gone.uld")),
+         "session file: " + Home.File("gone.uld") + " not exists."},
+        {"session=" + ShellQuote(Session) + " db2_port=x" + LogonArgs(), "db2_port: 'x' is not a number"},
         {"session=" + ShellQuote(upper) + LogonArgs(), "invalid session file: " + upper},
         {"session=" + ShellQuote(Home.File("folder.uld")),
          "session file: Cannot read file \"" + Home.File("folder.uld") + "\": Is a directory"},
@@ -252,7 +255,8 @@ TEST_F(CmdLineRunTest, ASessionFileSavedAsUtf16Runs) {
 }
 
 TEST_F(CmdLineRunTest, WrongDB2PasswordIsNeverShown) {
-    TRun run = Marrowgate("session=" + ShellQuote(Session) + LogArg() + LogonArgs() + " db2_password=Wrong-Secret-7");
+    TRun run = Marrowgate("session=" + ShellQuote(Session) + LogArg() + LogonArgs() +
+                          " db2_password=Wrong-Secret-7");
     EXPECT_EQ(run.Status, 1);
     EXPECT_NE(Log().find("[error]\tCan not via cmd login database "), std::string::npos) << Log();
     EXPECT_NE(run.Errors.find("Can not via cmd login database "), std::string::npos) << run.Errors;
@@ -266,9 +270,14 @@ TEST_F(CmdLineRunTest, PasswordsStayOutOfTheArgumentsTheLogAndStderr) {
     const std::string script = Home.File("script.sql");
     ASSERT_EQ(::mkfifo(script.c_str(), 0600), 0);
     const std::string program = std::string(MG_BIN_DIR) + "/marrowgate";
-    std::vector<std::string> args = {program, "dest_sql=" + script, "logfile=" + Home.File("run.log"),
-                                     "access_database=" + Source, "db2_server=TESTDB", "db2_username=alice",
-                                     "db2_port=50000", std::string("db2_password=") + DB2Password};
+    std::vector<std::string> args = {program,
+                                     "dest_sql=" + script,
+                                     "logfile=" + Home.File("run.log"),
+                                     "access_database=" + Source,
+                                     "db2_server=TESTDB",
+                                     "db2_username=alice",
+                                     "db2_port=50000",
+                                     std::string("db2_password=") + DB2Password};
     std::vector<char*> argv;
     for (std::string& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);
@@ -305,17 +314,18 @@ TEST_F(CmdLineRunTest, PasswordsStayOutOfTheArgumentsTheLogAndStderr) {
 // A DB2 logon given no password takes MARROWGATE_PASSWORD; without it and without a terminal the
 // logon fails at once.
 TEST_F(CmdLineRunTest, PasswordFromTheEnvironment) {
-    const std::string noPassword = " access_database=" + ShellQuote(Source) +
-                                   " db2_server=TESTDB db2_username=alice db2_port=50000";
+    const std::string noPassword =
+        " access_database=" + ShellQuote(Source) + " db2_server=TESTDB db2_username=alice db2_port=50000";
     const std::string run = "session=" + ShellQuote(Session) + LogArg() + noPassword;
     TRun detached = Shell("setsid -w " + std::string(MG_BIN_DIR) + "/marrowgate " + run + " < /dev/null");
     EXPECT_EQ(detached.Status, 1) << detached.Errors;
-    EXPECT_NE(detached.Errors.find("Can not via cmd login database TESTDB"), std::string::npos) << detached.Errors;
+    EXPECT_NE(detached.Errors.find("Can not via cmd login database TESTDB"), std::string::npos)
+        << detached.Errors;
 
     // Either name of the one password variable; MARROWGATE_PASSWORD wins.
-    for (const std::string& environment : {"MARROWGATE_PASSWORD=" + ShellQuote(DB2Password),
-                                          "DB2EMBED_PASSWORD=" + ShellQuote(DB2Password),
-                                          "MARROWGATE_PASSWORD=" + ShellQuote(DB2Password) + " DB2EMBED_PASSWORD=x"}) {
+    for (const std::string& environment :
+         {"MARROWGATE_PASSWORD=" + ShellQuote(DB2Password), "DB2EMBED_PASSWORD=" + ShellQuote(DB2Password),
+          "MARROWGATE_PASSWORD=" + ShellQuote(DB2Password) + " DB2EMBED_PASSWORD=x"}) {
         TRun fromEnvironment = Shell(environment + " " + MG_BIN_DIR + "/marrowgate " + run);
         EXPECT_EQ(fromEnvironment.Status, 0) << environment << "\n" << fromEnvironment.Errors;
         EXPECT_EQ(fromEnvironment.Errors, "");
@@ -325,8 +335,9 @@ TEST_F(CmdLineRunTest, PasswordFromTheEnvironment) {
     // A password given on the command line still works, with a warning.
     TRun onCommandLine = Marrowgate(run + " db2_password=" + ShellQuote(DB2Password));
     EXPECT_EQ(onCommandLine.Status, 0) << onCommandLine.Errors;
-    EXPECT_EQ(onCommandLine.Errors, "warning: a password on the command line can be seen by other users; set "
-                                    "MARROWGATE_PASSWORD instead.\n");
+    EXPECT_EQ(onCommandLine.Errors,
+              "warning: a password on the command line can be seen by other users; set "
+              "MARROWGATE_PASSWORD instead.\n");
 }
 
 // A mistyped file or database name fails the logon; nothing is created in its place.
@@ -373,7 +384,8 @@ TEST_F(CmdLineRunTest, SSHTunnelByKeyKeepsItsSecretsOutOfTheLog) {
     std::filesystem::create_directories(Home.File(".local/share/Marrowgate"));
     WriteFileText(Home.File(".local/share/Marrowgate/known_hosts"), sshd.KnownHostsLine());
 
-    const std::string program = std::string(MG_BIN_DIR) + "/marrowgate session=" + ShellQuote(Session) + LogArg();
+    const std::string program =
+        std::string(MG_BIN_DIR) + "/marrowgate session=" + ShellQuote(Session) + LogArg();
     struct {
         const char* name;
         const char* passphrase;  // MARROWGATE_SSH_PASSPHRASE; nullptr: unset
@@ -391,7 +403,8 @@ TEST_F(CmdLineRunTest, SSHTunnelByKeyKeepsItsSecretsOutOfTheLog) {
         TRun run = Shell("setsid -w " + program + " < /dev/null");
         EXPECT_EQ(run.Status, r.status) << r.name << ": " << run.Errors;
         if (r.message != nullptr) {
-            EXPECT_NE(Log().find("Can not via ini login database TESTDB. At SSH connect: "), std::string::npos)
+            EXPECT_NE(Log().find("Can not via ini login database TESTDB. At SSH connect: "),
+                      std::string::npos)
                 << r.name << ": " << Log();
             EXPECT_NE(Log().find(r.message), std::string::npos) << r.name << ": " << Log();
             EXPECT_NE(run.Errors.find(r.message), std::string::npos) << r.name << ": " << run.Errors;
@@ -413,8 +426,9 @@ TEST_F(CmdLineRunTest, UnwritableLogFileIsOneStdErrLine) {
 
 TEST_F(CmdLineRunTest, UncreatableApplicationDataFolderIsOneStdErrLine) {
     WriteFileText(Home.File("blocker"), "");
-    TRun run = Shell("XDG_DATA_HOME=" + ShellQuote(Home.File("blocker/data")) + " " + std::string(MG_BIN_DIR) +
-                     "/marrowgate session=" + ShellQuote(Session) + LogArg() + LogonArgs());
+    TRun run =
+        Shell("XDG_DATA_HOME=" + ShellQuote(Home.File("blocker/data")) + " " + std::string(MG_BIN_DIR) +
+              "/marrowgate session=" + ShellQuote(Session) + LogArg() + LogonArgs());
     EXPECT_EQ(run.Status, 1);
     EXPECT_EQ(run.Errors, "marrowgate: Cannot create \"" + Home.File("blocker/data") + "/Marrowgate\"\n");
 }
@@ -454,8 +468,9 @@ TEST_F(CmdLineRunTest, SqlScriptsRunAgainstTheirDatabase) {
                   "-- CONNECT TO TESTDB USER alice USING hunter2\r\ninsert into PEOPLE values (3, 'Cy');\r\n"
                   "insert into NOPE values (1);\r\n");
     // The destination's script needs no Access logon.
-    TRun failing = Marrowgate("dest_sql=" + ShellQuote(script) + LogArg() +
-                              " db2_server=TESTDB db2_username=alice db2_password=" + ShellQuote(DB2Password));
+    TRun failing =
+        Marrowgate("dest_sql=" + ShellQuote(script) + LogArg() +
+                   " db2_server=TESTDB db2_username=alice db2_password=" + ShellQuote(DB2Password));
     EXPECT_EQ(failing.Status, 1);
     EXPECT_NE(Log().find("[error]\texception: SQL0204N"), std::string::npos) << Log();
     EXPECT_NE(failing.Errors.find("marrowgate: exception: SQL0204N"), std::string::npos);
@@ -494,13 +509,15 @@ TEST_F(CmdLineRunTest, SqlToolScriptStopsAtTheFirstFailingStatementAndRollsBack)
 // (MARROWGATE_PASSWORD) is not it, and the command line does not take one.
 TEST_F(CmdLineRunTest, NewAccessFileGetsAPasswordOnlyWhenAskedFor) {
     const std::string tool = std::string(MG_BIN_DIR) + "/marrowgate-sql --provider Access --database ";
-    const std::string plain = ShellQuote(Home.File("plain.mdb")), secret = ShellQuote(Home.File("secret.mdb"));
+    const std::string plain = ShellQuote(Home.File("plain.mdb")),
+                      secret = ShellQuote(Home.File("secret.mdb"));
     TRun created = Shell("MARROWGATE_PASSWORD=Logon-1 " + tool + plain +
                          " --option CreateIfMissing=True 'create table T (A integer)'");
     EXPECT_EQ(created.Status, 0) << created.Errors;
     EXPECT_EQ(Shell(tool + plain + " 'select count(*) from T'").Output, "Expr1000\n0\n");
 
-    TRun refused = Shell(tool + secret + " --option CreateIfMissing=True --option NewPassword=New-2 'select 1'");
+    TRun refused =
+        Shell(tool + secret + " --option CreateIfMissing=True --option NewPassword=New-2 'select 1'");
     EXPECT_EQ(refused.Status, 2);  // a usage error
     EXPECT_NE(refused.Errors.find("set MARROWGATE_NEW_PASSWORD"), std::string::npos) << refused.Errors;
 
@@ -553,7 +570,8 @@ TEST_F(CmdLineRunTest, BatchScriptRunsTheSession) {
 // The command line writes the batch dialog's script: it logs on first, stores the logons in the
 // session file and names every file by its full path, so the script runs from anywhere.
 TEST_F(CmdLineRunTest, MakeScriptWritesARunnableScriptInsteadOfRunning) {
-    TRun made = MarrowgateAtHome("session=people.uld make_script=nightly.sh logfile=nightly.log" + LogonArgs());
+    TRun made =
+        MarrowgateAtHome("session=people.uld make_script=nightly.sh logfile=nightly.log" + LogonArgs());
     EXPECT_EQ(made.Status, 0) << made.Errors;
     EXPECT_EQ(made.Output, "File nightly.sh Created.\n");
     EXPECT_EQ(DB2Rows(), "ID,NAME\n");  // nothing ran
@@ -569,15 +587,18 @@ TEST_F(CmdLineRunTest, MakeScriptWritesARunnableScriptInsteadOfRunning) {
     EXPECT_EQ(TMyIniFile(Session).ReadString("TargetDB", "Database", ""), "TESTDB");
     EXPECT_EQ(ReadFileText(Session).find(DB2Password), std::string::npos);
 
-    TRun run = Shell("cd / && MARROWGATE_PASSWORD=" + ShellQuote(DB2Password) + " " + Home.File("nightly.sh"));
+    TRun run =
+        Shell("cd / && MARROWGATE_PASSWORD=" + ShellQuote(DB2Password) + " " + Home.File("nightly.sh"));
     EXPECT_EQ(run.Status, 0) << run.Errors;
     EXPECT_EQ(DB2Rows(), "ID,NAME\n1,Ann\n2,Bobby\n");
     EXPECT_NE(ReadFileText(Home.File("nightly.log")).find("Total Convert Records: 2"), std::string::npos);
 
     // A logon that fails writes no script.
-    TRun refused = MarrowgateAtHome("session=people.uld make_script=bad.sh" + LogonArgs() + " db2_password=Wrong-1");
+    TRun refused =
+        MarrowgateAtHome("session=people.uld make_script=bad.sh" + LogonArgs() + " db2_password=Wrong-1");
     EXPECT_EQ(refused.Status, 1);
-    EXPECT_NE(refused.Errors.find("Can not via cmd login database TESTDB"), std::string::npos) << refused.Errors;
+    EXPECT_NE(refused.Errors.find("Can not via cmd login database TESTDB"), std::string::npos)
+        << refused.Errors;
     EXPECT_FALSE(std::filesystem::exists(Home.File("bad.sh")));
 }
 
@@ -594,9 +615,13 @@ TEST_F(CmdLineRunTest, ScheduleAddsTheTasksWindowsCrontabEntry) {
     EXPECT_EQ(daily.Output, "Task nightly scheduled: 30 2 * * * " + script + "\n");
     TRun weekly = MarrowgateAtHome("schedule=nightly.sh cron='0 6 * * 1' task='Monday load'");
     EXPECT_EQ(weekly.Status, 0) << weekly.Errors;
-    EXPECT_EQ(crontab.Text(), "MAILTO=admin\n"
-                              "# Marrowgate task: nightly\n30 2 * * * " + engineHome + ShellQuote(script) + "\n"
-                              "# Marrowgate task: Monday load\n0 6 * * 1 " + engineHome + ShellQuote(script) + "\n");
+    EXPECT_EQ(crontab.Text(),
+              "MAILTO=admin\n"
+              "# Marrowgate task: nightly\n30 2 * * * " +
+                  engineHome + ShellQuote(script) +
+                  "\n"
+                  "# Marrowgate task: Monday load\n0 6 * * 1 " +
+                  engineHome + ShellQuote(script) + "\n");
 
     struct Case {
         std::string args;

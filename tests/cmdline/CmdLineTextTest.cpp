@@ -33,7 +33,6 @@ TEST(CmdLineTextTest, OutcomeOrder) {
     for (const Case& c : cases) EXPECT_EQ(WorseOutcome(c.a, c.b), c.worse);
 }
 
-
 TEST(CmdLineTextTest, PasswordLiteralsMaskedInLoggedSql) {
     struct Case {
         const char* sql;
@@ -51,9 +50,11 @@ TEST(CmdLineTextTest, PasswordLiteralsMaskedInLoggedSql) {
 
 // A database's error about the SQL repeats no password value of it, quoted or bare.
 TEST(CmdLineTextTest, PasswordValuesMaskedInErrorTexts) {
-    const std::string sql = "select * from T where PASSWORD = 'TopSecret-3' x;\nconnect to db user bob using s3cret";
-    EXPECT_EQ(MaskSqlPasswordValues("token \"x\" was found following \"'TopSecret-3'\". s3cret, TopSecret-3", sql),
-              "token \"x\" was found following \"******\". ******, ******");
+    const std::string sql =
+        "select * from T where PASSWORD = 'TopSecret-3' x;\nconnect to db user bob using s3cret";
+    EXPECT_EQ(
+        MaskSqlPasswordValues("token \"x\" was found following \"'TopSecret-3'\". s3cret, TopSecret-3", sql),
+        "token \"x\" was found following \"******\". ******, ******");
     EXPECT_EQ(MaskSqlPasswordValues("SQL0204N \"T\" is an undefined name.", "select * from T"),
               "SQL0204N \"T\" is an undefined name.");
 }

@@ -110,8 +110,8 @@ TEST(CronTableTest, RefusesBadTasks) {
 }
 
 TEST(CronTableTest, ScriptFileIsEmptyForCommandsItDidNotWrite) {
-    for (const char* command : {"/usr/bin/x", "'/a' '/b'", "'/a'b'", "'100%'", "DB2EMBED_HOME='/h'", "X='/h' '/a'",
-                                "DB2EMBED_HOME='/h' '/a' '/b'"}) {
+    for (const char* command : {"/usr/bin/x", "'/a' '/b'", "'/a'b'", "'100%'", "DB2EMBED_HOME='/h'",
+                                "X='/h' '/a'", "DB2EMBED_HOME='/h' '/a' '/b'"}) {
         TCronTask task{"t", "@daily", command, true};
         EXPECT_EQ(task.ScriptFile(), "") << command;
     }
@@ -158,7 +158,8 @@ TEST(CronTableTest, CommandsCarryTheEngineFolderSetWhenWritten) {
         TEnvironmentOverride environment;
         environment.Set("DB2EMBED_HOME", home.empty() ? nullptr : home.c_str());
         const std::string command = TCronTable::CommandFor(script);
-        EXPECT_EQ(Output("env -u DB2EMBED_HOME sh -c " + ShellQuote(AsCronRunsIt(command))), home.empty() ? "unset" : home)
+        EXPECT_EQ(Output("env -u DB2EMBED_HOME sh -c " + ShellQuote(AsCronRunsIt(command))),
+                  home.empty() ? "unset" : home)
             << command;
         EXPECT_EQ((TCronTask{"t", "@daily", command, true}.ScriptFile()), script) << command;
     }

@@ -37,7 +37,8 @@ std::string Unescaped(const std::string& line) {
 }
 
 // The NAME of a line "<Prefix><marker> [NAME]<Suffix>"; nothing for any other line.
-std::optional<std::string> MarkedName(const std::string& line, const std::string& marker, const TMarkup& markup) {
+std::optional<std::string> MarkedName(const std::string& line, const std::string& marker,
+                                      const TMarkup& markup) {
     const std::string tag = markup.Prefix + marker;
     if (!StartsWith(line, tag) || !EndsWith(line.substr(tag.size()), markup.Suffix)) return std::nullopt;
     return Trim(line.substr(tag.size(), line.size() - tag.size() - markup.Suffix.size()));
@@ -57,8 +58,12 @@ std::vector<TExample> Examples(const std::string& page, const std::string& marke
     return examples;
 }
 
-std::string Document(const std::string& path) { return std::string(MG_FIXTURES) + "/../../" + path; }
-std::string ManPage(const std::string& name) { return Document("doc/man/" + name); }
+std::string Document(const std::string& path) {
+    return std::string(MG_FIXTURES) + "/../../" + path;
+}
+std::string ManPage(const std::string& name) {
+    return Document("doc/man/" + name);
+}
 
 const char* const Password = "secret";
 
@@ -76,9 +81,12 @@ class ManualExamplesTest : public TTempHomeTest {
             "create table [Orders] ([ID] long, [CustomerID] long, [Amount] currency);"
             "insert into [Orders] values (1, 1, 99.9); insert into [Orders] values (2, 2, 10.25);"
             "insert into [Orders] values (3, 1, 7.5);"
-            "create table [North] ([Shop] text(20), [Sales] double); insert into [North] values ('Oslo', 1500.5);"
-            "create table [South] ([Shop] text(20), [Sales] double); insert into [South] values ('Napoli', 980);"
-            "create table [East] ([Shop] text(20), [Sales] double); insert into [East] values ('Krakow', 640)");
+            "create table [North] ([Shop] text(20), [Sales] double); insert into [North] values ('Oslo', "
+            "1500.5);"
+            "create table [South] ([Shop] text(20), [Sales] double); insert into [South] values ('Napoli', "
+            "980);"
+            "create table [East] ([Shop] text(20), [Sales] double); insert into [East] values ('Krakow', "
+            "640)");
         Sql("--provider DB2 --database SAMPLE --user admin",
             "create table CUSTOMERS (ID integer not null, NAME varchar(40), CITY varchar(30));"
             "create table SPENDING (CUSTOMER varchar(40), ORDERS integer, TOTAL decimal(19,4));"
@@ -139,7 +147,8 @@ TEST_F(ManualExamplesTest, SessionFilesRun) {
             << name << ": " << output << ReadFileText(Home.File("run.log"));
     }
     EXPECT_EQ(DB2("select count(*) from CUSTOMERS"), "1\n2\n");
-    EXPECT_EQ(DB2("select CUSTOMER, ORDERS from SPENDING order by 1"), "CUSTOMER,ORDERS\nAnn Lee,2\nBo Wang,1\n");
+    EXPECT_EQ(DB2("select CUSTOMER, ORDERS from SPENDING order by 1"),
+              "CUSTOMER,ORDERS\nAnn Lee,2\nBo Wang,1\n");
     EXPECT_EQ(DB2("select count(*) from ARCHIVE.\"Orders\""), "1\n3\n");
     EXPECT_EQ(DB2("select SHOP from REGION_SALES order by 1"), "SHOP\nKrakow\nNapoli\nOslo\n");
 }
@@ -156,7 +165,8 @@ TEST_F(ManualExamplesTest, CommandsRun) {
             EXPECT_EQ(Run(block.Text, &output), 0) << page << ":\n" << block.Text << output;
         }
     }
-    EXPECT_NE(crontab.Text().find("# Marrowgate task: nightly\n30 2 * * * "), std::string::npos) << crontab.Text();
+    EXPECT_NE(crontab.Text().find("# Marrowgate task: nightly\n30 2 * * * "), std::string::npos)
+        << crontab.Text();
     EXPECT_EQ(DB2("select count(*) from CUSTOMERS"), "1\n2\n");
 }
 
@@ -167,8 +177,9 @@ TEST_F(ManualExamplesTest, ReadmeCommandsRun) {
     const std::vector<TExample> sessions = Examples(Document("README.md"), "example-session", ReadmeMarkup);
     ASSERT_EQ(sessions.size(), 1u);
     WriteFileText(Home.File(sessions[0].Name),
-                  sessions[0].Text + "[SourceDB]\nDBType=Access\nDatabase=shop.mdb\n"
-                                     "[TargetDB]\nDBType=DB2\nDatabase=SAMPLE\nUsername=admin\n");
+                  sessions[0].Text +
+                      "[SourceDB]\nDBType=Access\nDatabase=shop.mdb\n"
+                      "[TargetDB]\nDBType=DB2\nDatabase=SAMPLE\nUsername=admin\n");
     WriteFileText(Home.File("nightly.txt"), sessions[0].Name + "\n");
     WriteFileText(Home.File("load.sql"), "create table T (A integer);\ninsert into T values (1);\n");
     std::filesystem::create_directories(Home.File("build/release"));
@@ -180,7 +191,8 @@ TEST_F(ManualExamplesTest, ReadmeCommandsRun) {
         std::string output;
         EXPECT_EQ(Run(block.Text, &output), 0) << block.Text << output;
     }
-    EXPECT_NE(crontab.Text().find("# Marrowgate task: nightly\n30 2 * * * "), std::string::npos) << crontab.Text();
+    EXPECT_NE(crontab.Text().find("# Marrowgate task: nightly\n30 2 * * * "), std::string::npos)
+        << crontab.Text();
     EXPECT_EQ(DB2("select NAME from CUSTOMERS order by ID"), "NAME\nAnn Lee\nBo Wang\n");
     EXPECT_EQ(DB2("select A from T"), "A\n1\n");
     std::string rows;

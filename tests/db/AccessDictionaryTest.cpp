@@ -4,10 +4,10 @@
 #include <map>
 #include <set>
 
+#include "AccessReaders.h"
 #include "TestSupport.h"
 #include "db/UDBObjectFactory.h"
 #include "main/UAccessDBClassInit.h"
-#include "AccessReaders.h"
 #include "platform/access/UAccessUniProvider.h"
 #include "platform/access/jet/UJetDatabase.h"
 #include "platform/dal/UUniConnection.h"
@@ -37,7 +37,8 @@ TNames Backquoted(const std::string& line) {
 }
 
 std::map<std::string, TSchemaTable> MdbSchema(const std::string& file) {
-    TCommandResult r = RunCommand("mdb-schema --indexes --not-null --no-relations " + ShellQuote(file) + " mysql 2>/dev/null");
+    TCommandResult r = RunCommand("mdb-schema --indexes --not-null --no-relations " + ShellQuote(file) +
+                                  " mysql 2>/dev/null");
     std::map<std::string, TSchemaTable> tables;
     TSchemaTable* current = nullptr;
     for (const std::string& line : SplitString(r.Output, '\n')) {
@@ -65,8 +66,10 @@ std::map<std::string, std::string> MdbDefaults(const std::string& file, const st
     std::map<std::string, std::string> defaults;
     std::string column;
     for (const std::string& line : SplitString(r.Output, '\n')) {
-        if (StartsWith(line, "name: ")) column = line.substr(6);
-        else if (StartsWith(line, "\tDefaultValue: ")) defaults[column] = line.substr(15);
+        if (StartsWith(line, "name: "))
+            column = line.substr(6);
+        else if (StartsWith(line, "\tDefaultValue: "))
+            defaults[column] = line.substr(15);
     }
     return defaults;
 }
@@ -87,7 +90,8 @@ std::string ForeignKeyText(const std::string& name, const TNames& columns, const
 std::set<std::string> ForeignKeysOf(const TTableInfo& info) {
     std::set<std::string> keys;
     for (const TForeignKeyInfo& k : info.ForeignKeys)
-        keys.insert(ForeignKeyText(k.Name, k.Columns, k.RefTable, k.RefColumns, k.CascadeUpdate, k.CascadeDelete));
+        keys.insert(
+            ForeignKeyText(k.Name, k.Columns, k.RefTable, k.RefColumns, k.CascadeUpdate, k.CascadeDelete));
     return keys;
 }
 
@@ -117,7 +121,8 @@ std::map<std::string, std::set<std::string>> MdbRelationships(const std::string&
             columns.push_back(pair.first);
             refColumns.push_back(pair.second);
         }
-        keys[r.Table].insert(ForeignKeyText(name, columns, r.RefTable, refColumns, r.Flags & 0x100, r.Flags & 0x1000));
+        keys[r.Table].insert(
+            ForeignKeyText(name, columns, r.RefTable, refColumns, r.Flags & 0x100, r.Flags & 0x1000));
     }
     return keys;
 }
@@ -155,7 +160,7 @@ TNames AccessFixtures() {
 }  // namespace
 
 class AccessDictionaryTest : public TTempHomeTest {
-protected:
+  protected:
     void SetUp() override {
         TTempHomeTest::SetUp();
         RegisterAccessProvider();  // the files the tests build, before any logon
@@ -214,9 +219,11 @@ TEST_F(AccessDictionaryTest, EveryFixtureTableAsMdbtoolsReadsIt) {
             // their NULL keys may repeat when a column may be NULL.
             std::map<std::string, std::string> excludeNulls;
             for (const auto& [index, columns] : expected.UniqueIndexes) {
-                if (std::any_of(columns.begin(), columns.end(), [&](const std::string& c) { return expected.Complex.count(c); }))
+                if (std::any_of(columns.begin(), columns.end(),
+                                [&](const std::string& c) { return expected.Complex.count(c); }))
                     continue;
-                bool nullable = std::any_of(columns.begin(), columns.end(), [&](const std::string& c) { return !notNull.count(c); });
+                bool nullable = std::any_of(columns.begin(), columns.end(),
+                                            [&](const std::string& c) { return !notNull.count(c); });
                 excludeNulls[index] = BoolText(nullable);
             }
             EXPECT_EQ(AsMap(info->IndexExcludeNulls), excludeNulls);
@@ -232,8 +239,9 @@ TEST_F(AccessDictionaryTest, EveryFixtureTableAsMdbtoolsReadsIt) {
 TEST_F(AccessDictionaryTest, KeysIdentityUniqueIndexesAndRelationshipsOfAccessMadeFiles) {
     auto indexTest = Logon(FixturePath("access/access-made/V2010/indexTestV2010.accdb"));
     auto table1 = indexTest->GetDictionary().GetTableInfo("", "Table1");
-    EXPECT_EQ(ForeignKeysOf(*table1), (std::set<std::string>{"Table2Table1: otherfk1 -> Table2(id) cascade deletes",
-                                                             "Table3Table1: otherfk2 -> Table3(id) cascade updates"}));
+    EXPECT_EQ(ForeignKeysOf(*table1),
+              (std::set<std::string>{"Table2Table1: otherfk1 -> Table2(id) cascade deletes",
+                                     "Table3Table1: otherfk2 -> Table3(id) cascade updates"}));
     EXPECT_TRUE(indexTest->GetDictionary().GetTableInfo("", "Table2")->ForeignKeys.empty());
 
     // A column named ID is no key of a table without a primary key.
@@ -256,15 +264,15 @@ TEST_F(AccessDictionaryTest, KeysIdentityUniqueIndexesAndRelationshipsOfAccessMa
 
 TEST_F(AccessDictionaryTest, CompositeKeyRequiredColumnsDefaultsAndUniqueIndexesOfABuiltFile) {
     std::string file = NewFile(
-        "shapes.mdb",
-        {"create table [Orders] ([OrderId] counter primary key, [Customer] text(50) not null, "
-         "[Note] text(50) default \"abc\", [Shipped] yesno default No, [Code] text(10), [Placed] datetime default Now())",
-         "create unique index [UxCode] on [Orders] ([Code]) with ignore null",
-         "create unique index [UxCustomer] on [Orders] ([Customer])",
-         "create unique index [UxNote] on [Orders] ([Note]) with disallow null",
-         "create table [Order Lines] ([Line] long, [OrderId] long, [Qty] long default 0, "
-         "constraint [Key] primary key ([OrderId], [Line]))",
-         "create unique index [UxQty] on [Order Lines] ([Qty], [Line])"});
+        "shapes.mdb", {"create table [Orders] ([OrderId] counter primary key, [Customer] text(50) not null, "
+                       "[Note] text(50) default \"abc\", [Shipped] yesno default No, [Code] text(10), "
+                       "[Placed] datetime default Now())",
+                       "create unique index [UxCode] on [Orders] ([Code]) with ignore null",
+                       "create unique index [UxCustomer] on [Orders] ([Customer])",
+                       "create unique index [UxNote] on [Orders] ([Note]) with disallow null",
+                       "create table [Order Lines] ([Line] long, [OrderId] long, [Qty] long default 0, "
+                       "constraint [Key] primary key ([OrderId], [Line]))",
+                       "create unique index [UxQty] on [Order Lines] ([Qty], [Line])"});
     auto factory = Logon(file);
     TDBDictionary& dictionary = factory->GetDictionary();
 
@@ -290,9 +298,10 @@ TEST_F(AccessDictionaryTest, CompositeKeyRequiredColumnsDefaultsAndUniqueIndexes
 }
 
 TEST_F(AccessDictionaryTest, LinkedTablesWhoseTargetExistsAreTablesOfTheFile) {
-    std::string back = NewFile("Back.mdb", {"create table [Customers] ([Id] counter primary key, [Name] text(20))",
-                                            "insert into [Customers] ([Name]) values ('Ann')",
-                                            "insert into [Customers] ([Name]) values (Null)"});
+    std::string back =
+        NewFile("Back.mdb", {"create table [Customers] ([Id] counter primary key, [Name] text(20))",
+                             "insert into [Customers] ([Name]) values ('Ann')",
+                             "insert into [Customers] ([Name]) values (Null)"});
     std::string front = NewFile("front.mdb", {"create table [Local] ([A] long)"});
     {
         auto db = TJetDatabase::Open(front);
@@ -307,7 +316,8 @@ TEST_F(AccessDictionaryTest, LinkedTablesWhoseTargetExistsAreTablesOfTheFile) {
     std::vector<TLinkedTableInfo> links = dictionary.GetLinkedTables();
     ASSERT_EQ(links.size(), 3u);
     std::vector<std::tuple<std::string, std::string, std::string, bool>> seen;
-    for (const TLinkedTableInfo& l : links) seen.emplace_back(l.Name, l.Database, l.ForeignName, l.TargetExists);
+    for (const TLinkedTableInfo& l : links)
+        seen.emplace_back(l.Name, l.Database, l.ForeignName, l.TargetExists);
     EXPECT_EQ(seen, (std::vector<std::tuple<std::string, std::string, std::string, bool>>{
                         {"Customers There", back, "Customers", true},
                         {"Customers Moved", back, "Customers", true},
@@ -323,7 +333,8 @@ TEST_F(AccessDictionaryTest, LinkedTablesWhoseTargetExistsAreTablesOfTheFile) {
         q.SetSQL(std::string("select [Id], [Name] from [") + link + "] order by [Id]");
         TNames rows;
         for (q.Open(); !q.Eof(); q.Next())
-            rows.push_back(q.Fields(0).AsString() + "|" + (q.Fields(1).IsNull() ? "NULL" : q.Fields(1).AsString()));
+            rows.push_back(q.Fields(0).AsString() + "|" +
+                           (q.Fields(1).IsNull() ? "NULL" : q.Fields(1).AsString()));
         EXPECT_EQ(rows, (TNames{"1|Ann", "2|NULL"})) << link;
     }
     EXPECT_NE(ErrorOf([&] { dictionary.GetTableInfo("", "Gone"); }), "(no error)");

@@ -6,12 +6,16 @@
 TEST(DBHelperTest, QuotingAndQualifiedNames) {
     TAccessDBHelper access;
     TDB2DBHelper db2;
-    struct Case { const TDBHelper* helper; const char* name; const char* quoted; } cases[] = {
+    struct Case {
+        const TDBHelper* helper;
+        const char* name;
+        const char* quoted;
+    } cases[] = {
         {&access, "Order", "[Order]"},
         {&access, "[Order]", "[Order]"},
-        {&access, "a]b", "[a]]b]"},             // a closing bracket cannot end the name early
+        {&access, "a]b", "[a]]b]"},  // a closing bracket cannot end the name early
         {&access, "[a] or 1=1 [b", "[[a]] or 1=1 [b]"},
-        {&access, "[S].[T]", "[S].[T]"},         // a complete quoted qualified name
+        {&access, "[S].[T]", "[S].[T]"},  // a complete quoted qualified name
         {&access, "[S].T", "[[S]].T]"},
         {&access, "[S].[T", "[[S]].[T]"},
         {&db2, "Order", "\"Order\""},
@@ -69,7 +73,9 @@ TEST(DBHelperTest, MergeTextToTheCharacter) {
               "\tVALUES (merge.\"ID\",merge.\"NAME\")");
     // A composite key matches on each of its columns.
     const std::string merge = db2.GetUpsertSql("", "T", {":ID", ":NAME"}, {"ID", "NAME"}, "ID, NAME");
-    EXPECT_NE(merge.find("\r\nON tab.\"ID\" = merge.\"ID\" AND tab.\"NAME\" = merge.\"NAME\"\r\n"), std::string::npos) << merge;
+    EXPECT_NE(merge.find("\r\nON tab.\"ID\" = merge.\"ID\" AND tab.\"NAME\" = merge.\"NAME\"\r\n"),
+              std::string::npos)
+        << merge;
 }
 
 TEST(NameValueListTest, LookupAndLenientBooleans) {
@@ -81,5 +87,6 @@ TEST(NameValueListTest, LookupAndLenientBooleans) {
     EXPECT_EQ(list.Value("id"), "0");
     EXPECT_EQ(list.Value("missing"), "");
     for (const char* t : {"true", "TRUE", "-1", "1", "2.5", " 7 "}) EXPECT_TRUE(LenientBool(t)) << t;
-    for (const char* t : {"false", "0", "", "No", "yes", "0.0", "nan", "1x"}) EXPECT_FALSE(LenientBool(t)) << t;
+    for (const char* t : {"false", "0", "", "No", "yes", "0.0", "nan", "1x"})
+        EXPECT_FALSE(LenientBool(t)) << t;
 }

@@ -3,10 +3,12 @@
 #include "platform/dal/UFieldType.h"
 
 TEST(DBTypeTest, NormalizeDBType) {
-    std::pair<const char*, const char*> cases[] = {
-        {"SQL Server", "MsSql"}, {"PostgreSQL", "Postgres"}, {"MySQL", "Mysql"}, {"SQLite", "Sqlite"},
-        {"sQlItE3", "Sqlite"},   {"DBF", "DBF"},             {"Access", "Access"}, {"DB2", "DB2"},
-        {"Oracle", "Oracle"},    {"mysql over sqlite", "Mysql"}, {"Unknown", "Unknown"}};
+    std::pair<const char*, const char*> cases[] = {{"SQL Server", "MsSql"}, {"PostgreSQL", "Postgres"},
+                                                   {"MySQL", "Mysql"},      {"SQLite", "Sqlite"},
+                                                   {"sQlItE3", "Sqlite"},   {"DBF", "DBF"},
+                                                   {"Access", "Access"},    {"DB2", "DB2"},
+                                                   {"Oracle", "Oracle"},    {"mysql over sqlite", "Mysql"},
+                                                   {"Unknown", "Unknown"}};
     for (auto [in, out] : cases) EXPECT_EQ(NormalizeDBType(in), out) << in;
 }
 
@@ -40,8 +42,10 @@ TEST(DBTypeTest, FieldTypeGroups) {
     }
     for (TFieldType t : {ftVarBytes, ftBlob, ftGraphic, ftOraBlob}) EXPECT_TRUE(IsBinaryLobType(t));
     for (TFieldType t : {ftMemo, ftFmtMemo, ftOraClob, ftWideMemo}) EXPECT_TRUE(IsTextLobType(t));
-    for (TFieldType t : {ftDate, ftTime, ftDateTime, ftTimeStamp, ftTimeStampOffset}) EXPECT_TRUE(IsDateTimeType(t));
-    for (TFieldType t : {ftSmallint, ftInteger, ftWord, ftFloat, ftCurrency, ftBCD, ftAutoInc, ftLargeint, ftShortint})
+    for (TFieldType t : {ftDate, ftTime, ftDateTime, ftTimeStamp, ftTimeStampOffset})
+        EXPECT_TRUE(IsDateTimeType(t));
+    for (TFieldType t :
+         {ftSmallint, ftInteger, ftWord, ftFloat, ftCurrency, ftBCD, ftAutoInc, ftLargeint, ftShortint})
         EXPECT_TRUE(IsNumericType(t));
     EXPECT_FALSE(IsLobType(ftBytes));
     for (TFieldType t : {ftFMTBcd, ftLongWord, ftByte, ftExtended, ftSingle}) EXPECT_FALSE(IsNumericType(t));

@@ -165,21 +165,27 @@ TEST_F(LogonOptionTest, SSHSettingsRoundTripThroughBothStores) {
 
 TEST_F(LogonOptionTest, CommandLineParametersAndTheirText) {
     TAccessDBLogonOption access;
-    access.LoadFromParams(Params({{"access_username", " "}, {"username", " bob "}, {"access_password", "p"},
-                                  {"database", "/tmp/a.mdb"}, {"access_unicode", "TRUE"}}));
+    access.LoadFromParams(Params({{"access_username", " "},
+                                  {"username", " bob "},
+                                  {"access_password", "p"},
+                                  {"database", "/tmp/a.mdb"},
+                                  {"access_unicode", "TRUE"}}));
     EXPECT_EQ(access.Username, "bob");
     EXPECT_EQ(access.Database, "/tmp/a.mdb");
     EXPECT_EQ(access.UseUnicode, "true");
     EXPECT_EQ(access.GetParamsText(),
-              " access_username=\"bob\" access_password=\"p\" access_database=\"/tmp/a.mdb\" access_unicode=\"true\"");
+              " access_username=\"bob\" access_password=\"p\" access_database=\"/tmp/a.mdb\" "
+              "access_unicode=\"true\"");
 
     TDB2DBLogonOption db2;
-    db2.LoadFromParams(Params({{"db2_username", "u"}, {"password", "pw"}, {"server", "SAMPLE"}, {"hostname", "h"}}));
+    db2.LoadFromParams(
+        Params({{"db2_username", "u"}, {"password", "pw"}, {"server", "SAMPLE"}, {"hostname", "h"}}));
     EXPECT_EQ(db2.Protocol, "Standard");
     EXPECT_EQ(db2.Port, "");
     EXPECT_EQ(db2.UseUnicode, "False");
-    EXPECT_EQ(db2.GetParamsText(), " db2_username=\"u\" db2_password=\"pw\" db2_server=\"SAMPLE\" db2_protocol=\"Standard\""
-                                   " db2_hostname=\"h\" db2_port=\"\" db2_unicode=\"False\"");
+    EXPECT_EQ(db2.GetParamsText(),
+              " db2_username=\"u\" db2_password=\"pw\" db2_server=\"SAMPLE\" db2_protocol=\"Standard\""
+              " db2_hostname=\"h\" db2_port=\"\" db2_unicode=\"False\"");
 
     // No port: none for a local database, DB2's 50000 over TCP/IP; a bad one is named.
     struct Case {
@@ -187,8 +193,10 @@ TEST_F(LogonOptionTest, CommandLineParametersAndTheirText) {
         const char* port;
         int handed;
         const char* error;
-    } cases[] = {{"Standard", "", 0, ""},         {"TCPIP", " ", 50000, ""},
-                 {"TCPIP", "50001", 50001, ""},   {"TCPIP", "x", -1, "db2_port: 'x' is not a number"},
+    } cases[] = {{"Standard", "", 0, ""},
+                 {"TCPIP", " ", 50000, ""},
+                 {"TCPIP", "50001", 50001, ""},
+                 {"TCPIP", "x", -1, "db2_port: 'x' is not a number"},
                  {"Standard", "5e4", -1, "db2_port: '5e4' is not a number"}};
     for (const Case& c : cases) {
         db2.Protocol = c.protocol;
@@ -207,7 +215,10 @@ TEST_F(LogonOptionTest, CommandLineParametersAndTheirText) {
 }
 
 TEST_F(LogonOptionTest, ConnectionSetUpAndNames) {
-    struct Case { const char* file; const char* driver; } cases[] = {
+    struct Case {
+        const char* file;
+        const char* driver;
+    } cases[] = {
         {"/d/x.ACCDB", "dvAccdb"}, {"/d/x.accdb", "dvAccdb"}, {"/d/x.mdb", "dvAuto"}, {"/d/noext", "dvAuto"}};
     for (const Case& c : cases) {
         TAccessDBLogonOption access;
@@ -254,7 +265,8 @@ TEST_F(LogonOptionTest, ValidationMessages) {
     EXPECT_TRUE(access.Validate());
 
     TDB2DBLogonOption db2;
-    const char* expected[] = {"Please enter Username.", "Please enter Password.", "Please choose/enter Server."};
+    const char* expected[] = {"Please enter Username.", "Please enter Password.",
+                              "Please choose/enter Server."};
     for (const char* message : expected) {
         EXPECT_FALSE(db2.Validate());
         EXPECT_EQ(db2.LastError, message);

@@ -6,17 +6,17 @@ namespace {
 class TBaseHelper : public TObject {};
 class TOtherThing : public TObject {};
 class TFormBase : public TComponent {
-public:
+  public:
     using TComponent::TComponent;
 };
 class TNotAForm : public TComponent {
-public:
+  public:
     using TComponent::TComponent;
 };
 
 class TTestDBHelper : public TBaseHelper {};
 class TTestLogonForm : public TFormBase {
-public:
+  public:
     using TFormBase::TFormBase;
 };
 

@@ -14,9 +14,9 @@
 #include "EngineTestSupport.h"
 #include "db/UDBDictionary.h"
 #include "db/UDBObjectFactory.h"
+#include "platform/access/jet/UJetDatabase.h"
 #include "platform/dal/UDalTypes.h"
 #include "platform/dal/UUniConnection.h"
-#include "platform/access/jet/UJetDatabase.h"
 #include "platform/dal/UUniQuery.h"
 #include "platform/os/UTextUtil.h"
 
@@ -33,9 +33,12 @@ std::vector<std::string> Fixtures() {
 // A DB2 value as text: numbers as the engine holds them, bytes as hexadecimal.
 std::string DB2Text(const TDalValue& value) {
     switch (value.Kind) {
-        case TDalValueKind::Integer: return std::to_string(value.Int);
-        case TDalValueKind::Double: return DoubleText(value.Dbl);
-        case TDalValueKind::Bytes: return BytesToHex(value.Data);
+        case TDalValueKind::Integer:
+            return std::to_string(value.Int);
+        case TDalValueKind::Double:
+            return DoubleText(value.Dbl);
+        case TDalValueKind::Bytes:
+            return BytesToHex(value.Data);
         case TDalValueKind::DateTime: {
             const TDalDateTime& d = value.DateTime;
             char text[32];
@@ -43,7 +46,8 @@ std::string DB2Text(const TDalValue& value) {
                           d.Hour, d.Minute, d.Second, d.Fraction);
             return text;
         }
-        default: return value.Data;
+        default:
+            return value.Data;
     }
 }
 
@@ -84,8 +88,10 @@ TRows AccessRows(const TMdbReaderTable& table, const TCompared& compared) {
             const size_t c = compared.Positions[k];
             const std::string& type = compared.Types[k];
             const std::string& text = table.Rows[r][c];
-            values.push_back(table.Nulls[r][c] ? "<NULL>"
-                                               : CanonicalValue(type, type == "datetime" ? AccessDateFromMdbReader(text) : text));
+            values.push_back(
+                table.Nulls[r][c]
+                    ? "<NULL>"
+                    : CanonicalValue(type, type == "datetime" ? AccessDateFromMdbReader(text) : text));
         }
         rows.insert(RowText(values));
     }
@@ -121,7 +127,8 @@ std::set<std::string> Sorted(const std::vector<std::string>& names) {
 struct TConstraints {
     std::vector<std::string> Key;  // in key order
     std::set<std::string> NotNull, Identity;
-    std::set<std::string> Unique;  // each unique index other than the key: its columns, "+" NULL keys excluded
+    std::set<std::string>
+        Unique;  // each unique index other than the key: its columns, "+" NULL keys excluded
     bool operator==(const TConstraints&) const = default;
 };
 
@@ -190,15 +197,17 @@ class ConversionEquality : public EngineTest {
             const bool keysMissing = loadType == "Upsert" && !keyless.empty();
             EXPECT_EQ(run.Status, keysMissing ? 1 : 0) << run.Errors << run.Run.LogText();
             for (const std::string& table : keysMissing ? keyless : std::vector<std::string>{})
-                EXPECT_TRUE(run.Run.Logged("The table \"" + table + "\" has no primary key, by which Upsert finds its rows"))
+                EXPECT_TRUE(run.Run.Logged("The table \"" + table +
+                                           "\" has no primary key, by which Upsert finds its rows"))
                     << run.Run.LogText();
             for (const std::string& table : tables) {
                 SCOPED_TRACE(table);
                 if (dump)
                     ExpectRows(dump->Tables.at(table), table);
                 else
-                    EXPECT_EQ(DB2Rows("select count(*) from " + Quoted(table)),
-                              std::vector<std::string>{std::to_string(MdbExport(AccessFile(), table).size())});
+                    EXPECT_EQ(
+                        DB2Rows("select count(*) from " + Quoted(table)),
+                        std::vector<std::string>{std::to_string(MdbExport(AccessFile(), table).size())});
             }
         }
         ExpectConstraints(tables);
@@ -212,10 +221,10 @@ class ConversionEquality : public EngineTest {
             selected += (selected.empty() ? "" : ",") + table;
             maps += (maps.empty() ? "" : "|") + std::string("-1;") + table + ";To Be Created";
         }
-        std::vector<std::string> args = {"session=" + Session("all.ula", {"ConvertType=TableSetToTableSet",
-                                                                          "SourceType=TableSet", "DestType=TableSet",
-                                                                          "SelectedItems=" + selected,
-                                                                          "TableMaps=" + maps, "LoadType=" + loadType})};
+        std::vector<std::string> args = {
+            "session=" +
+            Session("all.ula", {"ConvertType=TableSetToTableSet", "SourceType=TableSet", "DestType=TableSet",
+                                "SelectedItems=" + selected, "TableMaps=" + maps, "LoadType=" + loadType})};
         args.insert(args.end(), more.begin(), more.end());
         return Marrowgate(args);
     }
@@ -232,10 +241,11 @@ class ConversionEquality : public EngineTest {
         std::set_difference(arrived.begin(), arrived.end(), expected.begin(), expected.end(),
                             std::back_inserter(extra));
         EXPECT_TRUE(missing.empty() && extra.empty())
-            << missing.size() << " rows missing, first: "
-            << (missing.empty() ? "" : ReplaceAll(missing[0], "\x1F", " | ")) << "\n"
-            << extra.size() << " rows not in the file, first: "
-            << (extra.empty() ? "" : ReplaceAll(extra[0], "\x1F", " | "));
+            << missing.size()
+            << " rows missing, first: " << (missing.empty() ? "" : ReplaceAll(missing[0], "\x1F", " | "))
+            << "\n"
+            << extra.size()
+            << " rows not in the file, first: " << (extra.empty() ? "" : ReplaceAll(extra[0], "\x1F", " | "));
     }
 
     // The source's own description of a table.
@@ -288,21 +298,25 @@ class ConversionEquality : public EngineTest {
         c.Identity = Sorted(DB2Column("select colname" + where + " and identity = 'Y'"));
         for (const std::string& index :
              DB2Column("select colnames || case nullkeys when 'N' then '|+' else '|' end from syscat.indexes "
-                       "where uniquerule = 'U' and tabname = " + Literal(table)))
-            c.Unique.insert(CatalogColumns(index.substr(0, index.find('|')), '+') + index.substr(index.find('|') + 1));
+                       "where uniquerule = 'U' and tabname = " +
+                       Literal(table)))
+            c.Unique.insert(CatalogColumns(index.substr(0, index.find('|')), '+') +
+                            index.substr(index.find('|') + 1));
         return c;
     }
 
     // "child(columns)>parent(columns)" with " cascade" when deleting a parent deletes its children.
     std::set<std::string> DB2ForeignKeys() {
         TUniQuery query(&DB2Connection());
-        query.SetSQL("select tabname, fk_colnames, reftabname, pk_colnames, deleterule from syscat.references");
+        query.SetSQL(
+            "select tabname, fk_colnames, reftabname, pk_colnames, deleterule from syscat.references");
         query.Open();
         std::set<std::string> keys;
         for (; !query.Eof(); query.Next())
-            keys.insert(ForeignKeyText(query.Fields(0).AsString(), CatalogColumns(query.Fields(1).AsString(), ' '),
-                                       query.Fields(2).AsString(), CatalogColumns(query.Fields(3).AsString(), ' '),
-                                       query.Fields(4).AsString() == "C"));
+            keys.insert(
+                ForeignKeyText(query.Fields(0).AsString(), CatalogColumns(query.Fields(1).AsString(), ' '),
+                               query.Fields(2).AsString(), CatalogColumns(query.Fields(3).AsString(), ' '),
+                               query.Fields(4).AsString() == "C"));
         return keys;
     }
 
@@ -318,7 +332,8 @@ class ConversionEquality : public EngineTest {
             std::vector<std::string> values;
             for (size_t c = 0; c < columns.size(); ++c) {
                 const TDalValue& value = query.Fields(static_cast<int>(c)).Value();
-                values.push_back(value.IsNull() ? "<NULL>" : CanonicalValue(compared.Types[c], DB2Text(value)));
+                values.push_back(value.IsNull() ? "<NULL>"
+                                                : CanonicalValue(compared.Types[c], DB2Text(value)));
             }
             rows.insert(RowText(values));
         }
@@ -326,7 +341,8 @@ class ConversionEquality : public EngineTest {
     }
 };
 
-class ConversionEqualityTest : public ConversionEquality, public ::testing::WithParamInterface<std::string> {};
+class ConversionEqualityTest : public ConversionEquality,
+                               public ::testing::WithParamInterface<std::string> {};
 
 TEST_P(ConversionEqualityTest, EveryTableArrivesAsTheFileHoldsIt) {
     std::filesystem::copy_file(FixturePath("access/" + GetParam()), AccessFile());
@@ -336,7 +352,8 @@ TEST_P(ConversionEqualityTest, EveryTableArrivesAsTheFileHoldsIt) {
 INSTANTIATE_TEST_SUITE_P(AccessMade, ConversionEqualityTest, ::testing::ValuesIn(Fixtures()),
                          [](const ::testing::TestParamInfo<std::string>& info) {
                              std::string name;
-                             for (char c : info.param) name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
+                             for (char c : info.param)
+                                 name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
                              return name;
                          });
 
@@ -345,23 +362,28 @@ INSTANTIATE_TEST_SUITE_P(AccessMade, ConversionEqualityTest, ::testing::ValuesIn
 // names with "/", "'" and blanks, a unique index that ignores NULLs; and links, one to a table of
 // another file, one to a file that is gone.
 TEST_F(ConversionEquality, ABuiltDatabaseWithEveryShapeArrivesWhole) {
-    Access({"create table [Orders] ([Order ID] counter primary key, [Customer] text(40) not null, [Note] memo, "
-            "[Shipped] yesno default No, [Region] text(20) default \"North\", [Stamp] datetime default Now(), "
-            "[Code] text(10), [Rate] double default 0.5)",
-            "create unique index [CodeUnique] on [Orders] ([Code]) with ignore null",
-            "create table [Order Lines] ([Line No] long not null, [Order ID] long not null, [Qty] long default 1, "
-            "[A/B 'x'] text(10), constraint [PK] primary key ([Order ID], [Line No]))",
-            "insert into [Orders] ([Customer], [Note], [Code]) values ('Ann', NULL, 'c1')",
-            "insert into [Orders] ([Customer], [Note], [Region], [Code]) values ('Bob', '', '', NULL)",
-            "insert into [Orders] ([Customer], [Note], [Region], [Code], [Shipped]) values ('', 'memo', NULL, NULL, Yes)",
-            "insert into [Order Lines] values (2, 1, 5, 'x')", "insert into [Order Lines] values (1, 1, 3, NULL)",
-            "insert into [Order Lines] values (1, 2, NULL, '')"});
+    Access(
+        {"create table [Orders] ([Order ID] counter primary key, [Customer] text(40) not null, [Note] memo, "
+         "[Shipped] yesno default No, [Region] text(20) default \"North\", [Stamp] datetime default Now(), "
+         "[Code] text(10), [Rate] double default 0.5)",
+         "create unique index [CodeUnique] on [Orders] ([Code]) with ignore null",
+         "create table [Order Lines] ([Line No] long not null, [Order ID] long not null, [Qty] long default "
+         "1, "
+         "[A/B 'x'] text(10), constraint [PK] primary key ([Order ID], [Line No]))",
+         "insert into [Orders] ([Customer], [Note], [Code]) values ('Ann', NULL, 'c1')",
+         "insert into [Orders] ([Customer], [Note], [Region], [Code]) values ('Bob', '', '', NULL)",
+         "insert into [Orders] ([Customer], [Note], [Region], [Code], [Shipped]) values ('', 'memo', NULL, "
+         "NULL, Yes)",
+         "insert into [Order Lines] values (2, 1, 5, 'x')",
+         "insert into [Order Lines] values (1, 1, 3, NULL)",
+         "insert into [Order Lines] values (1, 2, NULL, '')"});
     ConvertAndCompare();
     // Defaults that DB2 can hold work for rows written without the column.
     DB2({"insert into \"Orders\" (\"Customer\") values ('new')"});
-    EXPECT_EQ(DB2Rows("select \"Order ID\", \"Shipped\", \"Region\", \"Rate\", "
-                      "case when \"Stamp\" is null then 0 else 1 end from \"Orders\" where \"Customer\" = 'new'"),
-              std::vector<std::string>{"4|0|North|0.5|1"});
+    EXPECT_EQ(
+        DB2Rows("select \"Order ID\", \"Shipped\", \"Region\", \"Rate\", "
+                "case when \"Stamp\" is null then 0 else 1 end from \"Orders\" where \"Customer\" = 'new'"),
+        std::vector<std::string>{"4|0|North|0.5|1"});
 }
 
 TEST_F(ConversionEquality, LinkedTablesComeFromTheirFileOrAreNamedAsSkipped) {
@@ -371,8 +393,9 @@ TEST_F(ConversionEquality, LinkedTablesComeFromTheirFileOrAreNamedAsSkipped) {
     remote.Database = other;
     remote.SpecificOptions["CreateIfMissing"] = "True";
     remote.Connect();
-    for (const char* sql : {"create table [Remote] ([K] long, [T] text(10))", "insert into [Remote] values (1, 'one')",
-                            "insert into [Remote] values (2, NULL)"}) {
+    for (const char* sql :
+         {"create table [Remote] ([K] long, [T] text(10))", "insert into [Remote] values (1, 'one')",
+          "insert into [Remote] values (2, NULL)"}) {
         TUniQuery query(&remote);
         query.SetSQL(sql);
         query.Execute();
@@ -412,10 +435,13 @@ TEST_F(ConversionEquality, ADamagedPageFailsItsTableUnlessTheLogonReadsPastIt) {
         << failed.Run.LogText();
     TProgramRun partly = Convert({"Test"}, "1", {"access_read_damaged=1"});
     EXPECT_EQ(partly.Status, 3) << partly.Errors << partly.Run.LogText();
-    for (const std::string skipped : {"page 86: not a data page of the table",
-                                      "page 84: the table definition counts 105 rows, its data pages hold 50"})
-        EXPECT_NE(partly.Run.LogText().find("Skipped a damaged part of the source: Cannot read table Test of Access "
-                                            "database " + AccessFile() + ": " + skipped),
+    for (const std::string skipped :
+         {"page 86: not a data page of the table",
+          "page 84: the table definition counts 105 rows, its data pages hold 50"})
+        EXPECT_NE(partly.Run.LogText().find(
+                      "Skipped a damaged part of the source: Cannot read table Test of Access "
+                      "database " +
+                      AccessFile() + ": " + skipped),
                   std::string::npos)
             << partly.Run.LogText();
     EXPECT_EQ(DB2Rows("select count(*) from \"Test\""), std::vector<std::string>{"50"});
@@ -445,7 +471,8 @@ TEST_F(ConversionEquality, AnEncryptedFileArrivesAsItsPlainCopy) {
         std::filesystem::copy_file(FixturePath(std::string("access/") + c.Encrypted), AccessFile(), copy);
         run = Convert({c.Table}, "1");
         EXPECT_EQ(run.Status, 1);
-        EXPECT_NE(run.Errors.find("the file is encrypted with a password and none was given"), std::string::npos)
+        EXPECT_NE(run.Errors.find("the file is encrypted with a password and none was given"),
+                  std::string::npos)
             << run.Errors;
         run = Convert({c.Table}, "1", {std::string("access_password=") + c.Password});
         EXPECT_EQ(run.Status, 0) << run.Errors << run.Run.LogText();

@@ -151,7 +151,8 @@ TEST_F(EndToEndTest, ValuesArriveAsTheAccessFileHoldsThem) {
         {"create table [Vals] ([ID] long, [Old] datetime, [Money] currency, [Exact] decimal(18,4), "
          "[Txt] text(50), [Long] memo, [Yes] yesno, [Bin] longbinary, [Dbl] double, [Raw] binary(8))"});
     TUniQuery insert(&AccessConnection());
-    insert.SetSQL("insert into [Vals] values (:id, :old, :money, :exact, :txt, :memo, :yes, :bin, :dbl, :raw)");
+    insert.SetSQL(
+        "insert into [Vals] values (:id, :old, :money, :exact, :txt, :memo, :yes, :bin, :dbl, :raw)");
     insert.ParamByName("id").SetAsInteger(1);
     insert.ParamByName("old").SetAsDateTime({1850, 3, 4, 5, 6, 7});
     insert.ParamByName("money").SetAsDecimal("922337203685477.5807");

@@ -118,7 +118,8 @@ void EngineTest::FillAccessTable(const std::string& table, int count, const std:
     FillAccessTable(table, count, [&](int i) { return prefix + std::to_string(i); });
 }
 
-void EngineTest::FillAccessTable(const std::string& table, int count, const std::function<std::string(int)>& text) {
+void EngineTest::FillAccessTable(const std::string& table, int count,
+                                 const std::function<std::string(int)>& text) {
     TUniConnection& connection = AccessConnection();
     TUniQuery insert(&connection);
     insert.SetSQL("insert into [" + table + "] values (:id, :text)");

@@ -77,7 +77,6 @@ class EngineTest : public TTempHomeTest {
     void LogOn();
 
   private:
-
     std::unique_ptr<TUniConnection> FAccess;
     std::unique_ptr<TUniConnection> FDB2;
     std::unique_ptr<TDBObjectFactory> FSource;

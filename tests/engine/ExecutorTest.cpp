@@ -158,18 +158,31 @@ TEST_F(ExecutorTest, CreatedTablesKeepOneNameForEveryUse) {
     for (int i = 0; i < 50; ++i) longName += "\xE6\x97\xA5";
     longOther = longName + "b";
     longName += "a";
-    Access({"create table [A/B Test] ([a/b] long, [O'Brien #1] text(20), [Gr\xC3\xB6\xC3\x9F" "e] text(10), "
-            "[a\\b] text(5), [" + longName + "] text(5), [" + longOther + "] text(5))",
-            "insert into [A/B Test] values (1, 'x', 'y', 'w', 'l', 'o')",
-            "insert into [A/B Test] values (2, NULL, '', NULL, NULL, NULL)"});
+    Access(
+        {"create table [A/B Test] ([a/b] long, [O'Brien #1] text(20), [Gr\xC3\xB6\xC3\x9F"
+         "e] text(10), "
+         "[a\\b] text(5), [" +
+             longName + "] text(5), [" + longOther + "] text(5))",
+         "insert into [A/B Test] values (1, 'x', 'y', 'w', 'l', 'o')",
+         "insert into [A/B Test] values (2, NULL, '', NULL, NULL, NULL)"});
     const std::string cut(longName.substr(0, 126));  // 42 whole characters, room for "_2"
     struct Case {
         const char* style;
         std::string table;
         std::vector<std::string> columns;
     } cases[] = {
-        {"", "A/B Test", {"a/b", "O'Brien #1", "Gr\xC3\xB6\xC3\x9F" "e", "a\\b", cut, cut + "_2"}},
-        {"DB2", "A_B_TEST", {"A_B", "OBRIEN_1", "GR\xC3\xB6\xC3\x9F" "E", "A\\B", cut, cut + "_2"}},
+        {"",
+         "A/B Test",
+         {"a/b", "O'Brien #1",
+          "Gr\xC3\xB6\xC3\x9F"
+          "e",
+          "a\\b", cut, cut + "_2"}},
+        {"DB2",
+         "A_B_TEST",
+         {"A_B", "OBRIEN_1",
+          "GR\xC3\xB6\xC3\x9F"
+          "E",
+          "A\\B", cut, cut + "_2"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.style);

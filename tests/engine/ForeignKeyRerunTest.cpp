@@ -33,7 +33,8 @@ class ForeignKeyRerunTest : public EngineTest {
     // The table's rows as mdb-export reads them from the Access file, ordered by the first column.
     std::vector<std::string> SourceRows(const std::string& table) {
         std::vector<std::string> rows;
-        for (const std::vector<std::string>& row : MdbExport(AccessFile(), table)) rows.push_back(JoinText(row, "|"));
+        for (const std::vector<std::string>& row : MdbExport(AccessFile(), table))
+            rows.push_back(JoinText(row, "|"));
         std::sort(rows.begin(), rows.end());
         return rows;
     }
@@ -82,7 +83,8 @@ TEST_F(ForeignKeyRerunTest, KeysBetweenTheRunsTablesComeBackAsTheyWere) {
             "insert into [Child] values (1, 1, 2, 1)", "insert into [Child] values (2, 1, 1, NULL)",
             "create table [Note] ([ID] long, [Other] long)", "insert into [Note] values (1, 7)"});
     // A column name that holds another one, and a reference that lists the parent key in another order.
-    DB2({"create table PARENT (A integer not null, \"A B\" integer not null, NAME varchar(10), "
+    DB2(
+        {"create table PARENT (A integer not null, \"A B\" integer not null, NAME varchar(10), "
          "primary key (A, \"A B\"))",
          "create table OTHER (ID integer not null primary key)",
          "create table CHILD (ID integer not null primary key, A integer, \"A B\" integer, P integer, "
@@ -96,9 +98,9 @@ TEST_F(ForeignKeyRerunTest, KeysBetweenTheRunsTablesComeBackAsTheyWere) {
     std::vector<std::string> before = DB2Rows(KeysSql);
     ASSERT_EQ(before.size(), 4u);
 
-    TEngineRun run = Run(Session("all.ula", TablesToTables("Child,Note,Parent,Other",
-                                                           "-1;Child;CHILD|-1;Note;NOTE|-1;Parent;PARENT|-1;Other;OTHER",
-                                                           "Replace")));
+    TEngineRun run = Run(Session(
+        "all.ula", TablesToTables("Child,Note,Parent,Other",
+                                  "-1;Child;CHILD|-1;Note;NOTE|-1;Parent;PARENT|-1;Other;OTHER", "Replace")));
     EXPECT_EQ(run.Outcome.Succeeded, 4) << run.LogText();
     EXPECT_EQ(run.Outcome.FailedSteps, 1);
     EXPECT_EQ(DB2Rows("select * from CHILD order by ID"), (std::vector<std::string>{"1|1|2|1", "2|1|1|"}));
@@ -108,8 +110,9 @@ TEST_F(ForeignKeyRerunTest, KeysBetweenTheRunsTablesComeBackAsTheyWere) {
     EXPECT_EQ(CountLogged(run, "is dropped for the load; it is added again after the last table."), 3u)
         << run.LogText();
     EXPECT_EQ(CountLogged(run, "is added again."), 2u);
-    EXPECT_TRUE(run.Logged("Foreign key NO of table \"ALICE\".\"NOTE\" is not added again: 1 rows refer to no "
-                           "row of \"ALICE\".\"OTHER\"."))
+    EXPECT_TRUE(
+        run.Logged("Foreign key NO of table \"ALICE\".\"NOTE\" is not added again: 1 rows refer to no "
+                   "row of \"ALICE\".\"OTHER\"."))
         << run.LogText();
     before.erase(std::find_if(before.begin(), before.end(),
                               [](const std::string& key) { return StartsWith(key, "NO|"); }));

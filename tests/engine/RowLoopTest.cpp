@@ -80,8 +80,8 @@ TEST_F(RowLoopTest, NullAndEmptyTextsStayApart) {
         // Replace and Upsert find rows to replace or update.
         DB2({"delete from ITEMS"});
         if (loadType != "0") DB2({"insert into ITEMS values (2, 'old'), (3, 'old')"});
-        TEngineRun run =
-            Run(Session("items.uld", TableToTable("Items", "ITEMS", {"LoadType=" + loadType, "UpdateKey=ID"})));
+        TEngineRun run = Run(
+            Session("items.uld", TableToTable("Items", "ITEMS", {"LoadType=" + loadType, "UpdateKey=ID"})));
         EXPECT_EQ(run.Outcome.Succeeded, 1) << run.LogText();
         EXPECT_EQ(DB2Rows("select ID, coalesce(NAME, '<NULL>') from ITEMS order by ID"),
                   (std::vector<std::string>{"1|a", "2|<NULL>", "3|", "4|null", "5|<NULL>"}));
@@ -215,22 +215,31 @@ TEST_F(RowLoopTest, FailedRowsAcrossReadBlocksKeepTheirPositions) {
         const char* BadRows;
     };
     const TCase cases[] = {
-        {"0", "1297 records ", "  3 rows can not convert.", "1297|843600", {"1024|v1024", "1300|v1300"},
+        {"0",
+         "1297 records ",
+         "  3 rows can not convert.",
+         "1297|843600",
+         {"1024|v1024", "1300|v1300"},
          "\"512\",\"too long 512\"\r\n\"513\",\"too long 513\"\r\n\"1025\",\"too long 1025\"\r\n"},
-        {"1", "511 records ", "  2 rows can not convert.", "511|130816", {},
+        {"1",
+         "511 records ",
+         "  2 rows can not convert.",
+         "511|130816",
+         {},
          "\"512\",\"too long 512\"\r\n\"513\",\"too long 513\"\r\n"},
     };
     for (const TCase& c : cases) {
         DB2({"create table ITEMS (ID integer, NAME varchar(5))"});
-        TEngineRun run =
-            Run(Session("items.uld", TableToTable("Items", "ITEMS", {std::string("ErrorsToAllow=") + c.Allowance})));
+        TEngineRun run = Run(Session(
+            "items.uld", TableToTable("Items", "ITEMS", {std::string("ErrorsToAllow=") + c.Allowance})));
         const std::string log = run.LogText();
         EXPECT_EQ(run.Outcome.Partly, 1) << c.Allowance;
         EXPECT_NE(log.find(c.Converted), std::string::npos) << log;
         EXPECT_NE(log.find(c.Failed), std::string::npos) << log;
         EXPECT_TRUE(run.Logged("Write Data Error, at:  Row 513")) << c.Allowance;
         EXPECT_TRUE(run.Logged("Col: 1  Value: too long 513  Length: 12")) << c.Allowance;
-        EXPECT_EQ(DB2Rows("select count(*), sum(ID) from ITEMS"), std::vector<std::string>{c.Kept}) << c.Allowance;
+        EXPECT_EQ(DB2Rows("select count(*), sum(ID) from ITEMS"), std::vector<std::string>{c.Kept})
+            << c.Allowance;
         EXPECT_EQ(DB2Rows("select ID, NAME from ITEMS where ID in (1024, 1300) order by ID"), c.LateRows);
         EXPECT_EQ(ReadFileText(BadFileOf(run)), c.BadRows) << c.Allowance;
         DB2({"drop table ITEMS"});

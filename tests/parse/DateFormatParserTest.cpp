@@ -25,44 +25,45 @@ const char* const kKoreanAM = "\xEC\x98\xA4\xEC\xA0\x84";
 TEST(DateFormatParserTest, DB2Values) {
     TLocaleGuard locale("en_US.UTF-8");
     TDB2DateFormatParser parser;
-    CheckParse(parser,
-               {
-                   {"", "yyyy-mm-dd hh24:mi:ss", ""},
-                   {"", "Excel Date", ""},
-                   {"", "detect per record", ""},
-                   {"2014-05-06 10:20:30", "yyyy-mm-dd hh24:mi:ss", "2014-05-06 10:20:30"},
-                   {"2014-05-06 10:20:30", "YYYY-MM-DD HH24:MI:SS", "2014-05-06 10:20:30"},
-                   {"2014-05-06T10:20:30.123Z", "yyyy-mm-ddThh24:mi:ss.fffZ", "2014-05-06 10:20:30.123"},
-                   {"2014-05-06T10:20:30.123Z", "YYYY-MM-DDTHH24:MI:SS.FF3Z", "2014-05-06 10:20:30.123"},
-                   {"ISODate(\"2014-05-06T10:20:30.123Z\")", "ISODate", "2014-05-06 10:20:30.123"},
-                   {"ISODate(\"2014-05-06T10:20:30.123+08:00\")", "ISODATE", "2014-05-06 10:20:30.123"},
-                   {"2014-05-06 10:20:30+08:00", "yyyy-mm-dd hh24:mi:ssTZR", "2014-05-06 10:20:30"},
-                   // Digits glued to the time are seconds or a fraction, not a zone.
-                   {"ISODate(\"2014-05-06T10:20:30.123\")", "ISODate", "2014-05-06 10:20:30.123"},
-                   {"2014-05-06 10:20:30", "yyyy-mm-dd hh24:mi:ssTZR", "2014-05-06 10:20:30"},
-                   {"06/May/2014:10:20:30 0800", "dd/mon/yyyy:hh24:mi:ss TZR", "06/may/2014:10:20:30"},
-                   {"2014-05-06 10:20:30.1234567 -0530", "yyyy-mm-dd hh24:mi:ss.fffffff TZR",
-                    "2014-05-06 10:20:30.1234567"},
-                   {"06/May/2014:10:20:30 +0800", "dd/mon/yyyy:hh24:mi:ss TZR", "06/may/2014:10:20:30"},
-                   {"Tue May 06 2014 10:20:30 GMT+0800", "dy mon dd yyyy hh24:mi:ss GMTTZR",
-                    "Tue may 06 2014 10:20:30"},
-                   // The zone goes and the year after it stays.
-                   {"Tue May 06 10:20:30 +0800 2014", "dy mon dd hh24:mi:ss TZR yyyy", "Tue may 06 10:20:30 2014"},
-                   {"Tue May 06 10:20:30 -05:30 2014", "DY MON DD HH24:MI:SS TZR YYYY", "Tue may 06 10:20:30 2014"},
-                   {"1", "Excel Date", "1899-12-31"},
-                   {"41765", "Excel Date", "2014-05-06"},
-                   {"1.5", "Excel DateTime", "1899-12-31 12:00:00"},
-                   {"41765.75", "EXCEL DATETIME", "2014-05-06 18:00:00"},
-                   {"0.25", "Excel Time", "06:00:00"},
-                   {"abc", "Excel Time", "00:00:00"},
-                   {"nan", "Excel DateTime", "00:00:00"},
-                   {"06 May 2014", "dd mon yyyy", "06 may 2014"},
-                   {"May 06, 2014", "MON DD, YYYY", "may 06, 2014"},
-                   // An upper-case month or day name keeps its "T"; only the ISO separator becomes a blank.
-                   {"06-OCT-14", "dd-mon-yy", "06-OCT-14"},
-                   {"10:20:30 PM", "hh24:mi:ss AM", "10:20:30 PM"},
-                   {"not a date", "yyyy-mm-dd", "not a date"},
-               });
+    CheckParse(
+        parser,
+        {
+            {"", "yyyy-mm-dd hh24:mi:ss", ""},
+            {"", "Excel Date", ""},
+            {"", "detect per record", ""},
+            {"2014-05-06 10:20:30", "yyyy-mm-dd hh24:mi:ss", "2014-05-06 10:20:30"},
+            {"2014-05-06 10:20:30", "YYYY-MM-DD HH24:MI:SS", "2014-05-06 10:20:30"},
+            {"2014-05-06T10:20:30.123Z", "yyyy-mm-ddThh24:mi:ss.fffZ", "2014-05-06 10:20:30.123"},
+            {"2014-05-06T10:20:30.123Z", "YYYY-MM-DDTHH24:MI:SS.FF3Z", "2014-05-06 10:20:30.123"},
+            {"ISODate(\"2014-05-06T10:20:30.123Z\")", "ISODate", "2014-05-06 10:20:30.123"},
+            {"ISODate(\"2014-05-06T10:20:30.123+08:00\")", "ISODATE", "2014-05-06 10:20:30.123"},
+            {"2014-05-06 10:20:30+08:00", "yyyy-mm-dd hh24:mi:ssTZR", "2014-05-06 10:20:30"},
+            // Digits glued to the time are seconds or a fraction, not a zone.
+            {"ISODate(\"2014-05-06T10:20:30.123\")", "ISODate", "2014-05-06 10:20:30.123"},
+            {"2014-05-06 10:20:30", "yyyy-mm-dd hh24:mi:ssTZR", "2014-05-06 10:20:30"},
+            {"06/May/2014:10:20:30 0800", "dd/mon/yyyy:hh24:mi:ss TZR", "06/may/2014:10:20:30"},
+            {"2014-05-06 10:20:30.1234567 -0530", "yyyy-mm-dd hh24:mi:ss.fffffff TZR",
+             "2014-05-06 10:20:30.1234567"},
+            {"06/May/2014:10:20:30 +0800", "dd/mon/yyyy:hh24:mi:ss TZR", "06/may/2014:10:20:30"},
+            {"Tue May 06 2014 10:20:30 GMT+0800", "dy mon dd yyyy hh24:mi:ss GMTTZR",
+             "Tue may 06 2014 10:20:30"},
+            // The zone goes and the year after it stays.
+            {"Tue May 06 10:20:30 +0800 2014", "dy mon dd hh24:mi:ss TZR yyyy", "Tue may 06 10:20:30 2014"},
+            {"Tue May 06 10:20:30 -05:30 2014", "DY MON DD HH24:MI:SS TZR YYYY", "Tue may 06 10:20:30 2014"},
+            {"1", "Excel Date", "1899-12-31"},
+            {"41765", "Excel Date", "2014-05-06"},
+            {"1.5", "Excel DateTime", "1899-12-31 12:00:00"},
+            {"41765.75", "EXCEL DATETIME", "2014-05-06 18:00:00"},
+            {"0.25", "Excel Time", "06:00:00"},
+            {"abc", "Excel Time", "00:00:00"},
+            {"nan", "Excel DateTime", "00:00:00"},
+            {"06 May 2014", "dd mon yyyy", "06 may 2014"},
+            {"May 06, 2014", "MON DD, YYYY", "may 06, 2014"},
+            // An upper-case month or day name keeps its "T"; only the ISO separator becomes a blank.
+            {"06-OCT-14", "dd-mon-yy", "06-OCT-14"},
+            {"10:20:30 PM", "hh24:mi:ss AM", "10:20:30 PM"},
+            {"not a date", "yyyy-mm-dd", "not a date"},
+        });
 }
 
 TEST(DateFormatParserTest, FormatResolution) {

@@ -13,7 +13,7 @@
 namespace {
 
 class DB2ReaderTest : public ReadTest {
-protected:
+  protected:
     void SetUp() override {
         ReadTest::SetUp();
         FDB2.ProviderName = "DB2";
@@ -22,10 +22,12 @@ protected:
         FDB2.Password = "secret";
         CreateEmbeddedDatabase(FDB2.Database, FDB2.Username, FDB2.Password);
         FDB2.Connect();
-        Exec("create table T (ID integer, D decimal(31,10), B bigint, X double, S varchar(10), TS timestamp,"
-             " DA date, TI time, VB varchar(4) for bit data)");
-        Exec("insert into T values (1, 123456789012345678901.0123456789, 9007199254740993, 0.1, 'ab  ',"
-             " '2014-05-06 10:20:30.050000', '2014-05-06', '10:20:30', x'0AFF')");
+        Exec(
+            "create table T (ID integer, D decimal(31,10), B bigint, X double, S varchar(10), TS timestamp,"
+            " DA date, TI time, VB varchar(4) for bit data)");
+        Exec(
+            "insert into T values (1, 123456789012345678901.0123456789, 9007199254740993, 0.1, 'ab  ',"
+            " '2014-05-06 10:20:30.050000', '2014-05-06', '10:20:30', x'0AFF')");
         Exec("insert into T (ID) values (2)");
     }
     void TearDown() override {
@@ -54,7 +56,10 @@ TEST_F(DB2ReaderTest, FactoryMakesTheReaderOfTheKind) {
 // The fetch block comes from config.ini: DBRead/ReadBuffer, or Unload/ReadBuffer when the first
 // says 50; values outside 1..65535 give 50.
 TEST_F(DB2ReaderTest, FetchBlockFromTheReadBufferSetting) {
-    struct Case { const char* ini; int rows; } cases[] = {
+    struct Case {
+        const char* ini;
+        int rows;
+    } cases[] = {
         {"[DBRead]\nReadBuffer=200\n[Unload]\nReadBuffer=500\n", 200},
         {"[DBRead]\nReadBuffer=50\n[Unload]\nReadBuffer=500\n", 500},
         {"[Unload]\nReadBuffer=65535\n", 65535},
@@ -103,14 +108,17 @@ TEST_F(DB2ReaderTest, UncountableStatementStillDeliversItsRows) {
     plain.SetConnection(&FDB2);
     plain.SourceKind = "Query";
     plain.Sql = sql;
-    struct Case { TUniDBReader* reader; int total; } cases[] = {{db2.get(), 0}, {&plain, -1}};
+    struct Case {
+        TUniDBReader* reader;
+        int total;
+    } cases[] = {{db2.get(), 0}, {&plain, -1}};
     for (const Case& k : cases) {
         SCOPED_TRACE(k.reader->ClassName());
         TLogCapture log;
         EXPECT_EQ(ReadLikeRowLoop(*k.reader), (std::vector<std::vector<std::string>>{{"1"}, {"2"}}));
         EXPECT_EQ(k.reader->TotalRows(), k.total);
-        bool logged = log.Text().find("[debug]\tcount query error: select count(1) from (" + sql + ") a\r\n") !=
-                      std::string::npos;
+        bool logged = log.Text().find("[debug]\tcount query error: select count(1) from (" + sql +
+                                      ") a\r\n") != std::string::npos;
         EXPECT_EQ(logged, k.total == -1) << log.Text();
         k.reader->Close();
         TPartRowDataReader range(*k.reader, 1, 2);

@@ -25,13 +25,12 @@ std::vector<std::string> Range(int first, int last) {
 TEST_F(FilterDataReaderTest, RowWindowsOverAHundredRows) {
     TUniConnection c;
     OpenNumberedTable(c, 100);
-    struct Case { int skip, count, first, last, total; } cases[] = {
-        {10, 5, 11, 15, 5},
-        {0, 100, 1, 100, 100},
-        {95, 10, 96, 100, 5},     // cut at the table's end
-        {100, 5, 1, 0, 0},        // nothing left
-        {0, 0, 1, 0, 0},
-        {99, 1, 100, 100, 1},
+    struct Case {
+        int skip, count, first, last, total;
+    } cases[] = {
+        {10, 5, 11, 15, 5}, {0, 100, 1, 100, 100}, {95, 10, 96, 100, 5},  // cut at the table's end
+        {100, 5, 1, 0, 0},                                                // nothing left
+        {0, 0, 1, 0, 0},    {99, 1, 100, 100, 1},
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(std::to_string(k.skip) + "+" + std::to_string(k.count));
@@ -58,7 +57,8 @@ TEST_F(FilterDataReaderTest, RowWindowNumbersItsRows) {
     EXPECT_EQ(range.Value(0), "13");
     EXPECT_EQ(range.RowPositionText(), " Row 13");
     EXPECT_EQ(range.Description(),
-              "FilterDataReader class TPartRowDataReader\r\n DataReader class TUniDBReader\r\n Desc: From Table: Numbers");
+              "FilterDataReader class TPartRowDataReader\r\n DataReader class TUniDBReader\r\n Desc: From "
+              "Table: Numbers");
 }
 
 // A window over a reader whose count failed, or whose count is too low, still delivers its rows.
@@ -76,7 +76,11 @@ TEST_F(FilterDataReaderTest, RowWindowDoesNotTrustTheInnerCount) {
     zero.Fields = {{.Name = "C", .DataType = TFieldType::ftInteger}};
     zero.Rows.resize(1, TDalRow(1));
     zero.Rows[0][0].SetInteger(0);
-    struct Case { const char* name; TFakeResult count; int total; } cases[] = {
+    struct Case {
+        const char* name;
+        TFakeResult count;
+        int total;
+    } cases[] = {
         {"count fails", TFakeResult{.Failures = 1000, .Error = "no count"}, -1},
         {"count says 0", zero, 0},
     };
@@ -96,9 +100,13 @@ TEST_F(FilterDataReaderTest, RowWindowDoesNotTrustTheInnerCount) {
 TEST_F(FilterDataReaderTest, ColumnSubsetsInAnyOrder) {
     TUniConnection c;
     OpenNewAccessFile(c, "abc.mdb");
-    Execute(c, {"create table [T] ([A] text(5), [B] text(5), [C] text(5))", "insert into [T] values ('a1', 'b1', 'c1')"});
+    Execute(c, {"create table [T] ([A] text(5), [B] text(5), [C] text(5))",
+                "insert into [T] values ('a1', 'b1', 'c1')"});
     auto reader = QueryReader(c, "select * from [T]");
-    struct Case { std::vector<int> columns; std::vector<std::string> names, values; } cases[] = {
+    struct Case {
+        std::vector<int> columns;
+        std::vector<std::string> names, values;
+    } cases[] = {
         {{2, 0}, {"C", "A"}, {"c1", "a1"}},
         {{1}, {"B"}, {"b1"}},
         {{0, 0, 2}, {"A", "A", "C"}, {"a1", "a1", "c1"}},
@@ -116,5 +124,6 @@ TEST_F(FilterDataReaderTest, ColumnSubsetsInAnyOrder) {
     }
     TPartColumnDataReader& columns = adapter.Wrap(*reader, {2, 0});
     columns.Open();
-    EXPECT_EQ(ErrorOf([&] { columns.Value(2); }), "TPartColumnDataReader: column 2 is not one of the 2 chosen columns");
+    EXPECT_EQ(ErrorOf([&] { columns.Value(2); }),
+              "TPartColumnDataReader: column 2 is not one of the 2 chosen columns");
 }

@@ -14,7 +14,7 @@
 namespace {
 
 class TFakeCursor : public TDalCursor {
-public:
+  public:
     explicit TFakeCursor(const TFakeResult& result) : FResult(result) {}
     const std::vector<TDalFieldDesc>& Fields() const override { return FResult.Fields; }
     size_t FetchBlock(std::vector<TDalRow>& rows, size_t maxRows) override {
@@ -23,13 +23,13 @@ public:
         return n;
     }
 
-private:
+  private:
     const TFakeResult& FResult;
     size_t FNext = 0;
 };
 
 class TFakeStatement : public TDalStatement {
-public:
+  public:
     void Prepare(const std::string& sql) override { FSql = sql; }
     std::unique_ptr<TDalCursor> Execute(const std::vector<const TDalParam*>&) override {
         auto it = FakeResults().find(FSql);
@@ -42,12 +42,12 @@ public:
     }
     int64_t RowsAffected() const override { return -1; }
 
-private:
+  private:
     std::string FSql;
 };
 
 class TFakeSession : public TDalSession {
-public:
+  public:
     std::string ServerVersion() override { return "1"; }
     std::unique_ptr<TDalStatement> CreateStatement() override { return std::make_unique<TFakeStatement>(); }
     std::unique_ptr<TDalCursor> OpenMetaData(const std::string& kind, const TDalOptions&) override {
@@ -59,7 +59,7 @@ public:
 };
 
 class TFakeDBHelper : public TDBHelper {
-public:
+  public:
     bool NeedStringToDateFunction() const override { return false; }
     std::string ClassName() const override { return "TFakeDBHelper"; }
 };
@@ -127,7 +127,8 @@ void ReadTest::OpenNumberedTable(TUniConnection& connection, int rows) {
 
 namespace {
 
-std::unique_ptr<TUniDBReader> FactoryReader(TUniConnection& connection, const std::string& kind, const std::string& sql) {
+std::unique_ptr<TUniDBReader> FactoryReader(TUniConnection& connection, const std::string& kind,
+                                            const std::string& sql) {
     TDBConvertObjectFactory factory;
     factory.SetConnection(&connection);
     std::unique_ptr<TUniDBReader> reader = factory.CreateReader();
@@ -139,8 +140,9 @@ std::unique_ptr<TUniDBReader> FactoryReader(TUniConnection& connection, const st
 }  // namespace
 
 std::unique_ptr<TUniDBReader> ReadTest::TableReader(TUniConnection& connection, const std::string& table) {
-    auto reader = FactoryReader(connection, "Table",
-                                "select * from " + TDBObjectFactory::CreateDBHelper(connection.ProviderName)->QuoteName(table));
+    auto reader = FactoryReader(
+        connection, "Table",
+        "select * from " + TDBObjectFactory::CreateDBHelper(connection.ProviderName)->QuoteName(table));
     reader->TableName = table;
     return reader;
 }

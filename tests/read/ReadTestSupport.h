@@ -14,7 +14,7 @@
 #include "read/UUniDBReader.h"
 
 class ReadTest : public TTempHomeTest {
-protected:
+  protected:
     void SetUp() override;
 
     // Creates an Access file in the home folder and opens it.

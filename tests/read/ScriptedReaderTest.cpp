@@ -19,7 +19,7 @@ TDalValue Int(int64_t n) {
 }
 
 class ScriptedReaderTest : public ReadTest {
-protected:
+  protected:
     void SetUp() override {
         ReadTest::SetUp();
         FConnection = ConnectFake();
@@ -34,8 +34,8 @@ protected:
         TFakeResult result{.Fields = {{.Name = "ID", .DataType = TFieldType::ftInteger}}};
         for (int i = 1; i <= rows; ++i) result.Rows.push_back({Int(i)});
         FakeResults()["select ID from T"] = result;
-        FakeResults()["select count(*) from (select ID from T) mg_count"] =
-            TFakeResult{.Fields = {{.Name = "C", .DataType = TFieldType::ftInteger}}, .Rows = {{Int(counted)}}};
+        FakeResults()["select count(*) from (select ID from T) mg_count"] = TFakeResult{
+            .Fields = {{.Name = "C", .DataType = TFieldType::ftInteger}}, .Rows = {{Int(counted)}}};
     }
 
     std::unique_ptr<TUniConnection> FConnection;
@@ -49,30 +49,36 @@ TEST_F(ScriptedReaderTest, DateAndTimeTexts) {
                                   {.Name = "T", .DataType = TFieldType::ftTime},
                                   {.Name = "DT", .DataType = TFieldType::ftDateTime}}};
     result.Rows = {
-        {Stamp(2020, 1, 2, 3, 4, 5, 50000000), Stamp(2020, 1, 2, 0, 0, 0, 0), Stamp(1899, 12, 30, 23, 5, 9, 0),
-         Stamp(2020, 1, 2, 3, 4, 5, 7000)},
+        {Stamp(2020, 1, 2, 3, 4, 5, 50000000), Stamp(2020, 1, 2, 0, 0, 0, 0),
+         Stamp(1899, 12, 30, 23, 5, 9, 0), Stamp(2020, 1, 2, 3, 4, 5, 7000)},
         {Stamp(2020, 1, 2, 3, 4, 5, 123456789), TDalValue(), TDalValue(), TDalValue()},
         {TDalValue(), TDalValue(), TDalValue(), TDalValue()},
     };
     FakeResults()["select * from S"] = result;
     auto reader = QueryReader(*FConnection, "select * from S");
-    EXPECT_EQ(ReadLikeRowLoop(*reader), (std::vector<std::vector<std::string>>{
-                                            {"2020-01-02 03:04:05.050000", "2020-01-02", "23:05:09", "2020-01-02 03:04:05"},
-                                            {"2020-01-02 03:04:05.123456789", "", "", ""},
-                                            {"0000-00-00 00:00:00.0", "", "", ""},
-                                        }));
+    EXPECT_EQ(ReadLikeRowLoop(*reader),
+              (std::vector<std::vector<std::string>>{
+                  {"2020-01-02 03:04:05.050000", "2020-01-02", "23:05:09", "2020-01-02 03:04:05"},
+                  {"2020-01-02 03:04:05.123456789", "", "", ""},
+                  {"0000-00-00 00:00:00.0", "", "", ""},
+              }));
     // Without the switch the layer's own texts are given.
     SetReadDateTimeAsText(false);
     reader->Close();
-    EXPECT_EQ(ReadLikeRowLoop(*reader)[0], (std::vector<std::string>{"2020-01-02 03:04:05.050000000", "2020-01-02", "23:05:09",
-                                                                     "2020-01-02 03:04:05"}));
+    EXPECT_EQ(ReadLikeRowLoop(*reader)[0],
+              (std::vector<std::string>{"2020-01-02 03:04:05.050000000", "2020-01-02", "23:05:09",
+                                        "2020-01-02 03:04:05"}));
 }
 
 // "Invalid expression" (with blanks around it) on the first execution of a preview is retried
 // once; other errors, and a second failure, reach the caller.
 TEST_F(ScriptedReaderTest, PreviewRetriesInvalidExpressionOnce) {
     NumberedResult(3, 3);
-    struct Case { int failures; std::string error, outcome; int left; } cases[] = {
+    struct Case {
+        int failures;
+        std::string error, outcome;
+        int left;
+    } cases[] = {
         {1, " Invalid expression ", "(no error)", 0},
         {3, "Invalid expression", "Invalid expression", 1},
         {2, "Table T is locked", "Table T is locked", 1},
@@ -103,7 +109,8 @@ TEST_F(ScriptedReaderTest, MoreRowsThanCountedAreAllRead) {
 
 TEST_F(ScriptedReaderTest, FailingCountIsLoggedAndGivesMinusOne) {
     NumberedResult(2, 2);
-    FakeResults()["select count(*) from (select ID from T) mg_count"] = TFakeResult{.Failures = 1, .Error = "busy"};
+    FakeResults()["select count(*) from (select ID from T) mg_count"] =
+        TFakeResult{.Failures = 1, .Error = "busy"};
     auto reader = QueryReader(*FConnection, "select ID from T");
     TLogCapture log;
     EXPECT_EQ(ReadLikeRowLoop(*reader).size(), 2u);
@@ -119,18 +126,21 @@ TEST_F(ScriptedReaderTest, LargeObjectsUnloadToFiles) {
     blob.SetBytes(std::string("\x01\x02\x00\x03", 4));
     TDalValue memo;
     memo.SetText("long text");
-    FakeResults()["select * from L"] = TFakeResult{
-        .Fields = {{.Name = "B", .DataType = TFieldType::ftBlob}, {.Name = "a/../M", .DataType = TFieldType::ftMemo},
-                   {.Name = "V", .DataType = TFieldType::ftVarBytes}},
-        .Rows = {{blob, memo, blob}, {blob, memo, blob}}};
+    FakeResults()["select * from L"] =
+        TFakeResult{.Fields = {{.Name = "B", .DataType = TFieldType::ftBlob},
+                               {.Name = "a/../M", .DataType = TFieldType::ftMemo},
+                               {.Name = "V", .DataType = TFieldType::ftVarBytes}},
+                    .Rows = {{blob, memo, blob}, {blob, memo, blob}}};
     auto reader = QueryReader(*FConnection, "select * from L");
     TLobUnloadTarget target{.FolderRoot = Home.File("lobs"), .FolderFileCount = 2};
     reader->LobUnload = &target;
     auto rows = ReadLikeRowLoop(*reader);
     std::string root = Home.File("lobs");
-    EXPECT_EQ(rows, (std::vector<std::vector<std::string>>{
-                        {root + "/00000000/00000001.B.blob", root + "/00000000/00000001.a_.._M.blob", "01020003"},
-                        {root + "/00000001/00000002.B.blob", root + "/00000001/00000002.a_.._M.blob", "01020003"}}));
+    EXPECT_EQ(
+        rows,
+        (std::vector<std::vector<std::string>>{
+            {root + "/00000000/00000001.B.blob", root + "/00000000/00000001.a_.._M.blob", "01020003"},
+            {root + "/00000001/00000002.B.blob", root + "/00000001/00000002.a_.._M.blob", "01020003"}}));
     EXPECT_EQ(ReadFileText(rows[1][0]), std::string("\x01\x02\x00\x03", 4));
     EXPECT_EQ(ReadFileText(rows[1][1]), "long text");
     // Value stays the plain text.

@@ -9,7 +9,7 @@
 namespace {
 
 class TableStructTest : public ReadTest {
-protected:
+  protected:
     // The Access source factory logged on to a fixture.
     std::unique_ptr<TDBObjectFactory> AccessFactory(const std::string& fixture) {
         auto factory = std::make_unique<TDBObjectFactory>("Access");
@@ -53,7 +53,10 @@ TEST_F(TableStructTest, ClearAndParserOfTheKind) {
 }
 
 TEST_F(TableStructTest, SampleColumnTests) {
-    struct Case { std::vector<std::string> values; bool numeric, integer, floating; } cases[] = {
+    struct Case {
+        std::vector<std::string> values;
+        bool numeric, integer, floating;
+    } cases[] = {
         {{"12", "N/A", ""}, true, true, true},
         {{"n/a", ""}, false, false, false},
         {{"-1.5e3", ".5", "+7"}, true, false, true},
@@ -107,17 +110,21 @@ TEST_F(TableStructTest, TypesAndFormatsFromSamples) {
         {"N/A", "", "", "", "-3", "2"},
     };
     s.DetectFieldTypes(rows);
-    EXPECT_EQ(s.FieldTypeNames().Entries(),
-              (std::vector<TNameValueList::TEntry>{{"TEXT", "ftString"},     {"LONG", "ftMemo"},
-                                                   {"WHEN", "ftDateTime"},   {"STAMP", "ftTimeStamp"},
-                                                   {"COUNT", "ftInteger"},   {"PRICE", "ftFloat"}}));
+    EXPECT_EQ(s.FieldTypeNames().Entries(), (std::vector<TNameValueList::TEntry>{{"TEXT", "ftString"},
+                                                                                 {"LONG", "ftMemo"},
+                                                                                 {"WHEN", "ftDateTime"},
+                                                                                 {"STAMP", "ftTimeStamp"},
+                                                                                 {"COUNT", "ftInteger"},
+                                                                                 {"PRICE", "ftFloat"}}));
     s.DetectForSqlFile(rows);
-    EXPECT_EQ(s.DateFormats.Entries(), (std::vector<TNameValueList::TEntry>{
-                                           {"WHEN", "YYYY-MM-DD HH24:MI:SS"}, {"STAMP", "YYYY-MM-DD HH24:MI:SS.FF3"}}));
+    EXPECT_EQ(s.DateFormats.Entries(),
+              (std::vector<TNameValueList::TEntry>{{"WHEN", "YYYY-MM-DD HH24:MI:SS"},
+                                                   {"STAMP", "YYYY-MM-DD HH24:MI:SS.FF3"}}));
     EXPECT_EQ(s.SampleNumericColumns, (std::vector<std::string>{"COUNT", "PRICE"}));
     s.SetFieldNames({"TEXT", "LONG", "WHEN", "STAMP", "COUNT", "PRICE", "EXTRA"});
     EXPECT_EQ(ErrorOf([&] { s.DetectFieldTypes(rows); }),
-              "TTableStruct.ReadSourceSampleForFieldTypes, FieldName: EXTRA FieldIndex: 6 >  Source Column Count: 6 - 1");
+              "TTableStruct.ReadSourceSampleForFieldTypes, FieldName: EXTRA FieldIndex: 6 >  Source Column "
+              "Count: 6 - 1");
 }
 
 TEST_F(TableStructTest, FillStructReadsTheTable) {
@@ -135,9 +142,10 @@ TEST_F(TableStructTest, FillStructReadsTheTable) {
     EXPECT_EQ(s.FieldType("G"), TFieldType::ftDateTime);
     EXPECT_TRUE(s.IsDateField("g"));
     EXPECT_FALSE(s.IsDateField("A"));
-    for (const char* line : {"[info]\tTDBTableStruct.FillStruct, DBType: Access\r\n",
-                             "[info]\tTDBTableStruct.FillStruct, GetFieldDBTypes: .Table1\r\n",
-                             "[info]\tTDBTableStruct.FillStruct, FetchFieldNamesAndTypes: select * from [Table1] where 1=0\r\n"})
+    for (const char* line :
+         {"[info]\tTDBTableStruct.FillStruct, DBType: Access\r\n",
+          "[info]\tTDBTableStruct.FillStruct, GetFieldDBTypes: .Table1\r\n",
+          "[info]\tTDBTableStruct.FillStruct, FetchFieldNamesAndTypes: select * from [Table1] where 1=0\r\n"})
         EXPECT_NE(log.Text().find(line), std::string::npos) << line;
 
     s.FillStructBySql("select G, A from [Table1]");

@@ -79,12 +79,15 @@ void ExpectFieldText(const std::string& text, const TUniField& field) {
     TFieldType type = field.DataType();
     SCOPED_TRACE(field.FieldName() + " (" + FieldTypeName(type) + ")");
     switch (v.Kind) {
-        case TDalValueKind::Null:  // a null timestamp has the all-zero form the statement builder reads as NULL
+        case TDalValueKind::Null:  // a null timestamp has the all-zero form the statement builder reads as
+                                   // NULL
             EXPECT_EQ(text, type == TFieldType::ftTimeStamp ? "0000-00-00 00:00:00.0" : "");
             break;
         case TDalValueKind::Integer:
-            if (type == TFieldType::ftBoolean) EXPECT_EQ(text, v.Int ? "True" : "False");
-            else EXPECT_EQ(text, std::to_string(v.Int));
+            if (type == TFieldType::ftBoolean)
+                EXPECT_EQ(text, v.Int ? "True" : "False");
+            else
+                EXPECT_EQ(text, std::to_string(v.Int));
             break;
         case TDalValueKind::Double:
             ExpectShortestRoundTrip(text, v.Dbl, type == TFieldType::ftSingle);
@@ -96,8 +99,10 @@ void ExpectFieldText(const std::string& text, const TUniField& field) {
             EXPECT_EQ(text, DateTimeParts(v.DateTime, type, field.Scale()));
             break;
         case TDalValueKind::Bytes:
-            if (type == TFieldType::ftBytes || type == TFieldType::ftVarBytes) EXPECT_EQ(text, Hex(v.Data));
-            else EXPECT_EQ(text, v.Data);
+            if (type == TFieldType::ftBytes || type == TFieldType::ftVarBytes)
+                EXPECT_EQ(text, Hex(v.Data));
+            else
+                EXPECT_EQ(text, v.Data);
             break;
         case TDalValueKind::Text:
             EXPECT_EQ(text, v.Data);
@@ -111,7 +116,8 @@ std::vector<std::string> TableNames(TUniConnection& connection) {
     tables.Open();
     std::vector<std::string> names;
     for (; !tables.Eof(); tables.Next())
-        if (tables.FieldByName("TABLE_TYPE").AsString() == "TABLE") names.push_back(tables.FieldByName("TABLE_NAME").AsString());
+        if (tables.FieldByName("TABLE_TYPE").AsString() == "TABLE")
+            names.push_back(tables.FieldByName("TABLE_NAME").AsString());
     return names;
 }
 
@@ -133,7 +139,8 @@ TEST_F(UniDBReaderTest, EveryFixtureTableReadsAsTheDataAccessLayerGivesIt) {
     int tables = 0;
     for (const auto& entry : std::filesystem::recursive_directory_iterator(root)) {
         std::string extension = entry.path().extension().string();
-        if ((extension != ".mdb" && extension != ".accdb") || entry.path().string().find("encryption") != std::string::npos)
+        if ((extension != ".mdb" && extension != ".accdb") ||
+            entry.path().string().find("encryption") != std::string::npos)
             continue;
         SCOPED_TRACE(std::filesystem::relative(entry.path(), root).string());
         TUniConnection source, check;
@@ -181,7 +188,8 @@ TEST_F(UniDBReaderTest, EveryFixtureTableReadsAsTheDataAccessLayerGivesIt) {
 TEST_F(UniDBReaderTest, ValueTextsAreExactAndLocaleProof) {
     TUniConnection c;
     OpenNewAccessFile(c, "values.mdb");
-    Execute(c, {"create table [V] ([D] double, [C] currency, [N] decimal(28,10), [B] binary(4), [T] datetime, [S] text(5))"});
+    Execute(c, {"create table [V] ([D] double, [C] currency, [N] decimal(28,10), [B] binary(4), [T] "
+                "datetime, [S] text(5))"});
     TUniQuery q(&c);
     q.SetSQL("insert into [V] values (:d, :c, :n, :b, :t, :s)");
     q.ParamByName("d").SetAsFloat(0.1);
@@ -204,7 +212,8 @@ TEST_F(UniDBReaderTest, ValueTextsAreExactAndLocaleProof) {
     auto rows = ReadLikeRowLoop(*reader);
     SetFormatSettings(saved);
     EXPECT_EQ(rows, (std::vector<std::vector<std::string>>{
-                        {"0,1", "922337203685477,5807", "123456789012345678,0123456789", "0AFF", "2014-05-06 10:20:30", "ab   "},
+                        {"0,1", "922337203685477,5807", "123456789012345678,0123456789", "0AFF",
+                         "2014-05-06 10:20:30", "ab   "},
                         {"0,3333333333333333", "", "", "", "", ""}}));
 }
 
@@ -212,12 +221,15 @@ TEST_F(UniDBReaderTest, GotoIndexMovesForwardOnly) {
     TUniConnection c;
     OpenNumberedTable(c, 10);
     auto reader = TableReader(c, "Numbers");
-    struct Case { std::vector<int> gotos; int row; const char* id; } cases[] = {
-        {{1}, 1, "1"},
-        {{3}, 3, "3"},      // two rows on
-        {{5, 2}, 5, "5"},   // never backwards
-        {{5, 1}, 5, "5"},   // index 1 on an open reader with a current row
-        {{20}, 11, ""},     // past the end: no current row
+    struct Case {
+        std::vector<int> gotos;
+        int row;
+        const char* id;
+    } cases[] = {
+        {{1}, 1, "1"},    {{3}, 3, "3"},  // two rows on
+        {{5, 2}, 5, "5"},                 // never backwards
+        {{5, 1}, 5, "5"},                 // index 1 on an open reader with a current row
+        {{20}, 11, ""},                   // past the end: no current row
     };
     for (const Case& k : cases) {
         reader->Open();
@@ -289,8 +301,10 @@ TEST_F(UniDBReaderTest, DescriptionsAndBadFileNames) {
     EXPECT_TRUE(std::filesystem::is_directory(folder));
     EXPECT_EQ(QueryReader(c, "select 1")->BadFileName(), folder + "/_bad.csv");
     // A table's name never leads out of the folder.
-    for (const auto& [table, file] : std::vector<std::pair<std::string, std::string>>{
-             {"A/B Test", "A_B Test_bad.csv"}, {"../../../esc", ".._.._.._esc_bad.csv"}, {"a\\b", "a_b_bad.csv"}}) {
+    for (const auto& [table, file] :
+         std::vector<std::pair<std::string, std::string>>{{"A/B Test", "A_B Test_bad.csv"},
+                                                          {"../../../esc", ".._.._.._esc_bad.csv"},
+                                                          {"a\\b", "a_b_bad.csv"}}) {
         reader->TableName = table;
         EXPECT_EQ(reader->BadFileName(), folder + "/" + file);
     }
@@ -303,7 +317,8 @@ TEST_F(UniDBReaderTest, QueryWithDeclareReadsEveryRow) {
     OpenNumberedTable(c, 12);
     auto reader = QueryReader(c, "select ID, 'DECLARE x' as D from [Numbers] where ID <= 3");
     auto rows = ReadLikeRowLoop(*reader);
-    EXPECT_EQ(rows, (std::vector<std::vector<std::string>>{{"1", "DECLARE x"}, {"2", "DECLARE x"}, {"3", "DECLARE x"}}));
+    EXPECT_EQ(rows, (std::vector<std::vector<std::string>>{
+                        {"1", "DECLARE x"}, {"2", "DECLARE x"}, {"3", "DECLARE x"}}));
     EXPECT_EQ(reader->TotalRows(), 3);
 }
 
@@ -315,9 +330,11 @@ TEST_F(UniDBReaderTest, FailingStatementIsLoggedAndRaised) {
     TLogCapture global, cmdline("cmdline");
     std::string error = ErrorOf([&] { reader->Open(); });
     EXPECT_NE(error, "(no error)");
-    EXPECT_NE(global.Text().find("[debug]\tScript Error: select * from [Missing]\r\n" + error + "\r\n"), std::string::npos)
+    EXPECT_NE(global.Text().find("[debug]\tScript Error: select * from [Missing]\r\n" + error + "\r\n"),
+              std::string::npos)
         << global.Text();
-    EXPECT_NE(cmdline.Text().find("[error]\tRun sql error: select * from [Missing]\r\n" + error + "\r\n"), std::string::npos)
+    EXPECT_NE(cmdline.Text().find("[error]\tRun sql error: select * from [Missing]\r\n" + error + "\r\n"),
+              std::string::npos)
         << cmdline.Text();
 }
 

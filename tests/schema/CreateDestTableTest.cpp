@@ -39,10 +39,11 @@ std::ostream& operator<<(std::ostream& out, const TCatalogColumn& c) {
 // The catalog's TYPENAME, LENGTH and SCALE for a DB2 type text the mapper writes.
 TCatalogColumn CatalogType(const std::string& typeText) {
     static const std::map<std::string, std::pair<std::string, int64_t>> types = {
-        {"smallint", {"SMALLINT", 2}}, {"integer", {"INTEGER", 4}}, {"bigint", {"BIGINT", 8}},
-        {"real", {"REAL", 4}},         {"double", {"DOUBLE", 8}},   {"timestamp", {"TIMESTAMP", 10}},
-        {"decimal", {"DECIMAL", 5}},   {"varchar", {"VARCHAR", 0}}, {"nvarchar", {"VARGRAPHIC", 0}}, {"varbinary", {"VARBINARY", 0}},
-        {"blob", {"BLOB", 1048576}},   {"clob", {"CLOB", 1048576}}, {"dbclob", {"DBCLOB", 1048576}},
+        {"smallint", {"SMALLINT", 2}},   {"integer", {"INTEGER", 4}}, {"bigint", {"BIGINT", 8}},
+        {"real", {"REAL", 4}},           {"double", {"DOUBLE", 8}},   {"timestamp", {"TIMESTAMP", 10}},
+        {"decimal", {"DECIMAL", 5}},     {"varchar", {"VARCHAR", 0}}, {"nvarchar", {"VARGRAPHIC", 0}},
+        {"varbinary", {"VARBINARY", 0}}, {"blob", {"BLOB", 1048576}}, {"clob", {"CLOB", 1048576}},
+        {"dbclob", {"DBCLOB", 1048576}},
     };
     std::string base = TypeBaseName(typeText);
     auto it = types.find(base);
@@ -535,24 +536,28 @@ TEST_F(CreateDestTableTest, ForeignKeysBetweenTheRunsTablesAreDroppedAndAddedOnc
     for (const char* sql :
          {"create table \"S\".\"Customers\" (\"ID\" integer not null primary key)",
           "create table \"S\".\"Orders\" (\"ID\" integer not null primary key, \"Customer\" integer, "
-          "constraint \"FK_Orders_CustomersOrders\" foreign key (\"Customer\") references \"S\".\"Customers\" "
+          "constraint \"FK_Orders_CustomersOrders\" foreign key (\"Customer\") references "
+          "\"S\".\"Customers\" "
           "on delete cascade)",
           "create table \"S\".\"Calls\" (\"ID\" integer, \"Customer\" integer, constraint CC foreign key "
           "(\"Customer\") references \"S\".\"Customers\")"})
         FExecutor.Execute(sql);
     TDB2TableCreator creator;
     TForeignKeyStep step(creator, FExecutor, FDB2);
-    EXPECT_EQ(step.DropBetween("S", {"Customers", "Orders"}).Lines,
-              std::vector<std::string>{"Foreign key FK_Orders_CustomersOrders of table \"S\".\"Orders\" is dropped "
-                                       "for the load; it is added again after the last table."});
-    EXPECT_EQ(Rows("select CONSTNAME from SYSCAT.REFERENCES where TABSCHEMA = 'S'"), std::vector<std::string>{"CC"});
+    EXPECT_EQ(
+        step.DropBetween("S", {"Customers", "Orders"}).Lines,
+        std::vector<std::string>{"Foreign key FK_Orders_CustomersOrders of table \"S\".\"Orders\" is dropped "
+                                 "for the load; it is added again after the last table."});
+    EXPECT_EQ(Rows("select CONSTNAME from SYSCAT.REFERENCES where TABSCHEMA = 'S'"),
+              std::vector<std::string>{"CC"});
     for (const char* table : {"Customers", "Orders"}) step.AddLoaded(table, "S", table);
     step.AddCreated("S", "Orders", {Reference("CustomersOrders", "Customer", "Customers", true)});
     TSchemaReport notes;
     std::vector<TForeignKeyPlan> plans = step.Plans(notes);
     ASSERT_EQ(plans.size(), 1u);
     EXPECT_EQ(step.AddSql(plans[0]),
-              "alter table \"S\".\"Orders\" add constraint \"FK_Orders_CustomersOrders\" foreign key (\"Customer\") "
+              "alter table \"S\".\"Orders\" add constraint \"FK_Orders_CustomersOrders\" foreign key "
+              "(\"Customer\") "
               "references \"S\".\"Customers\" (\"ID\") on delete cascade");
     EXPECT_EQ(step.Run().Lines, std::vector<std::string>{"Foreign key FK_Orders_CustomersOrders of table "
                                                          "\"S\".\"Orders\" is added again."});

@@ -5,8 +5,8 @@
 #include "SessionTestSupport.h"
 #include "platform/os/UMyIniFile.h"
 #include "platform/os/UUtf16.h"
-#include "session/UConvertSessionObjectFactory.h"
 #include "session/UConvertRowsOptions.h"
+#include "session/UConvertSessionObjectFactory.h"
 #include "session/UDestOptions.h"
 #include "session/UItemMapOptions.h"
 #include "session/USourceOptions.h"
@@ -177,17 +177,20 @@ TEST_F(SessionFileTest, LoadErrors) {
         {"b.uld", head + "DestFields=ID;INTEGER;;|NAME;VARCHAR\r\n",
          "TTableDestOptions.LoadFromFile, Parse Fields Error."},
         {"c.uld", head + "LoadType=7\r\n",
-         "TTableDestOptions.LoadFromFile, Unknown LoadType: 7 (valid: 0 Append, 1 Replace, 2 Update, 3 Upsert, "
+         "TTableDestOptions.LoadFromFile, Unknown LoadType: 7 (valid: 0 Append, 1 Replace, 2 Update, 3 "
+         "Upsert, "
          "Append, Replace, Update, Upsert)"},
         {"d.ula", batchHead + "LoadType=5\r\nTableMaps=-1;Table1;X\r\n",
-         "TDestBatchDBOptions.LoadFromFile, Unknown LoadType: 5 (valid: 0 Replace, 1 Append, Append, Replace, "
+         "TDestBatchDBOptions.LoadFromFile, Unknown LoadType: 5 (valid: 0 Replace, 1 Append, Append, "
+         "Replace, "
          "Update, Upsert, Struct Only)"},
         {"d2.ula", batchHead + "LoadType=Apend\r\nTableMaps=-1;Table1;X\r\n",
          "TDestBatchDBOptions.LoadFromFile, Unknown LoadType: Apend (valid: 0 Replace, 1 Append, Append, "
          "Replace, Update, Upsert, Struct Only)"},
         {"e.ula", batchHead + "TableMaps=yes;Table1;X\r\n", "TableMaps: 'yes' is not a valid boolean value"},
         {"f.ula", batchHead,  // a batch session needs "TableMaps"
-         "TableMaps: missing; it lists the chosen tables as \"-1;SOURCE;DEST|...\" (DEST \"To Be Created\" for a "
+         "TableMaps: missing; it lists the chosen tables as \"-1;SOURCE;DEST|...\" (DEST \"To Be Created\" "
+         "for a "
          "new table)"},
     };
     for (const Case& c : cases) {
@@ -225,10 +228,12 @@ TEST_F(SessionFileTest, FilesThatCannotBeSessionsSayWhy) {
         std::string error;
     } cases[] = {
         {Home.File("gone.uld"), "session file: " + Home.File("gone.uld") + " not exists."},
-        {Home.File("folder.uld"), "session file: Cannot read file \"" + Home.File("folder.uld") + "\": Is a directory"},
-        {Home.File("notes.uld"), "session file: " + Home.File("notes.uld") +
-                                     " is not a session file (it has no section Load, Unload, Import, Export or "
-                                     "Convert)."},
+        {Home.File("folder.uld"),
+         "session file: Cannot read file \"" + Home.File("folder.uld") + "\": Is a directory"},
+        {Home.File("notes.uld"),
+         "session file: " + Home.File("notes.uld") +
+             " is not a session file (it has no section Load, Unload, Import, Export or "
+             "Convert)."},
     };
     for (const Case& c : cases) EXPECT_EQ(ErrorOf([&] { OpenSessionFile(c.file); }), c.error);
     WriteFileText(Home.File("good.uld"), "[Load]\r\nSourceTable=Table1\r\n");

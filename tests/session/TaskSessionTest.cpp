@@ -76,7 +76,8 @@ TEST_F(TaskSessionTest, AFailedSaveLeavesTheOldSettingsWhole) {
     EXPECT_EQ(ErrorOf([&] { Session.SaveToFile(file); }), "half way");
     EXPECT_EQ(ReadFileText(file), "[SourceDB]\r\nDatabase=x\r\n[Convert]\r\nFirst=old\r\nSecond=old\r\n");
     for (const auto& entry : std::filesystem::directory_iterator(Home.Path()))
-        EXPECT_TRUE(entry.path() == file || entry.path() == file + ".bak" || entry.is_directory()) << entry.path();
+        EXPECT_TRUE(entry.path() == file || entry.path() == file + ".bak" || entry.is_directory())
+            << entry.path();
 }
 
 // However many values a save writes, the session file and the settings store are each replaced once.
@@ -90,7 +91,8 @@ TEST_F(TaskSessionTest, ASaveReplacesEachFileOnce) {
     std::vector<std::string> written;
     for (const std::string& name : sessions.Names())
         if (name[0] != '.') written.push_back(name);  // not the lock file
-    ASSERT_EQ(written.size(), 3u) << written.size();  // the backup, the temporary file, it renamed over the file
+    ASSERT_EQ(written.size(), 3u)
+        << written.size();  // the backup, the temporary file, it renamed over the file
     EXPECT_EQ(written[0], "daily.uld.bak");
     EXPECT_EQ(written.back(), "daily.uld");
     EXPECT_EQ(store.Names(), std::vector<std::string>{"registry.ini"});
@@ -104,7 +106,8 @@ TEST_F(TaskSessionTest, UnwritableFilesAreReportedByName) {
     std::vector<std::string> files = {Home.File("no/such/folder.uld")};
     if (::geteuid() != 0) files.push_back(readOnly);  // the super-user may write anyway
     for (const std::string& file : files)
-        EXPECT_NE(ErrorOf([&] { Session.SaveToFile(file); }).find("Cannot write " + file + ": "), std::string::npos);
+        EXPECT_NE(ErrorOf([&] { Session.SaveToFile(file); }).find("Cannot write " + file + ": "),
+                  std::string::npos);
     EXPECT_EQ(ReadFileText(readOnly), "[Convert]\r\nFirst=old\r\n");
 }
 

@@ -48,7 +48,9 @@ for (const name of reader.getTableNames()) {
 }
 )";
 
-std::string NpmFolder() { return MG_NPM_CACHE; }
+std::string NpmFolder() {
+    return MG_NPM_CACHE;
+}
 
 // Test processes run in parallel: one installs while the others wait on the lock.
 void EnsureMdbReader() {
@@ -57,13 +59,17 @@ void EnsureMdbReader() {
     std::string temporary = folder + "/dump.mjs." + std::to_string(getpid());
     std::ofstream(temporary) << DumpScript;
     std::filesystem::rename(temporary, folder + "/dump.mjs");
-    std::string install = "test -f node_modules/mdb-reader/package.json || "
-                          "npm install --no-audit --no-fund --silent mdb-reader@3 >/dev/null 2>&1";
-    TCommandResult r = RunCommand("cd " + ShellQuote(folder) + " && flock install.lock sh -c " + ShellQuote(install));
+    std::string install =
+        "test -f node_modules/mdb-reader/package.json || "
+        "npm install --no-audit --no-fund --silent mdb-reader@3 >/dev/null 2>&1";
+    TCommandResult r =
+        RunCommand("cd " + ShellQuote(folder) + " && flock install.lock sh -c " + ShellQuote(install));
     if (r.ExitCode != 0) throw std::runtime_error("npm could not install mdb-reader into " + folder);
 }
 
-std::vector<std::string> SplitLine(const std::string& line) { return SplitString(line, '\t'); }
+std::vector<std::string> SplitLine(const std::string& line) {
+    return SplitString(line, '\t');
+}
 
 // A value of the dump: \\, \t, \n and \r stand for their characters.
 std::string Unescaped(const std::string& text) {
@@ -81,7 +87,9 @@ std::string Unescaped(const std::string& text) {
 
 }  // namespace
 
-std::string ShellQuote(const std::string& s) { return "'" + ReplaceAll(s, "'", "'\\''") + "'"; }
+std::string ShellQuote(const std::string& s) {
+    return "'" + ReplaceAll(s, "'", "'\\''") + "'";
+}
 
 TCommandResult RunCommand(const std::string& command) {
     TCommandResult r;
@@ -96,8 +104,9 @@ TCommandResult RunCommand(const std::string& command) {
 }
 
 std::vector<std::vector<std::string>> MdbExport(const std::string& file, const std::string& table) {
-    TCommandResult r = RunCommand("mdb-export -H -Q -d '\t' -R '\x1e' -0 NULL -b hex -T '%Y-%m-%d %H:%M:%S' " +
-                                  ShellQuote(file) + " " + ShellQuote(table));
+    TCommandResult r =
+        RunCommand("mdb-export -H -Q -d '\t' -R '\x1e' -0 NULL -b hex -T '%Y-%m-%d %H:%M:%S' " +
+                   ShellQuote(file) + " " + ShellQuote(table));
     if (r.ExitCode != 0) throw std::runtime_error("mdb-export failed on " + file);
     std::vector<std::vector<std::string>> rows;
     for (const std::string& line : SplitString(r.Output, '\x1e'))
@@ -106,7 +115,8 @@ std::vector<std::vector<std::string>> MdbExport(const std::string& file, const s
 }
 
 std::vector<std::string> MdbTables(const std::string& file, bool withSystem) {
-    TCommandResult r = RunCommand(std::string("mdb-tables -1 ") + (withSystem ? "-S " : "") + ShellQuote(file));
+    TCommandResult r =
+        RunCommand(std::string("mdb-tables -1 ") + (withSystem ? "-S " : "") + ShellQuote(file));
     if (r.ExitCode != 0) throw std::runtime_error("mdb-tables failed on " + file);
     std::vector<std::string> names;
     for (const std::string& n : SplitString(r.Output, '\n'))
@@ -137,7 +147,9 @@ std::string Printed(const char* format, double value) {
 
 }  // namespace
 
-std::string DoubleText(double value) { return Printed("%.17g", value); }
+std::string DoubleText(double value) {
+    return Printed("%.17g", value);
+}
 
 std::string PlainDecimal(std::string text) {
     bool negative = !text.empty() && text[0] == '-';
@@ -168,14 +180,16 @@ std::vector<std::string> CalculatedColumns(const std::string& file, const std::s
     std::vector<std::string> columns;
     std::string current;
     for (const std::string& line : SplitString(r.Output, '\n')) {
-        if (StartsWith(line, "name: ")) current = line.substr(6);
-        else if (StartsWith(Trim(line), "Expression:")) columns.push_back(current);
+        if (StartsWith(line, "name: "))
+            current = line.substr(6);
+        else if (StartsWith(Trim(line), "Expression:"))
+            columns.push_back(current);
     }
     return columns;
 }
 
-std::vector<std::string> IndexOrder(const std::string& file, const std::string& table, const std::string& index,
-                                    const std::string& column) {
+std::vector<std::string> IndexOrder(const std::string& file, const std::string& table,
+                                    const std::string& index, const std::string& column) {
     MdbHandle* mdb = mdb_open(file.c_str(), MDB_NOFLAGS);
     if (!mdb) throw std::runtime_error("libmdb cannot open " + file);
     std::vector<std::string> values;
@@ -215,12 +229,14 @@ std::vector<std::string> IndexOrder(const std::string& file, const std::string& 
     return values;
 }
 
-bool NodeAvailable() { return RunCommand("command -v node >/dev/null 2>&1 && command -v npm >/dev/null 2>&1").ExitCode == 0; }
+bool NodeAvailable() {
+    return RunCommand("command -v node >/dev/null 2>&1 && command -v npm >/dev/null 2>&1").ExitCode == 0;
+}
 
 TMdbReaderDump MdbReaderDump(const std::string& file, const std::string& password) {
     EnsureMdbReader();
-    TCommandResult r = RunCommand("node " + ShellQuote(NpmFolder() + "/dump.mjs") + " " + ShellQuote(file) + " " +
-                                  ShellQuote(password) + " 2>&1");
+    TCommandResult r = RunCommand("node " + ShellQuote(NpmFolder() + "/dump.mjs") + " " + ShellQuote(file) +
+                                  " " + ShellQuote(password) + " 2>&1");
     if (r.ExitCode != 0) throw std::runtime_error("mdb-reader failed on " + file + ": " + r.Output);
     TMdbReaderDump dump;
     TMdbReaderTable* current = nullptr;
@@ -228,9 +244,12 @@ TMdbReaderDump MdbReaderDump(const std::string& file, const std::string& passwor
         std::vector<std::string> f = SplitLine(line);
         if (f.empty()) continue;
         std::vector<std::string> rest(f.begin() + 1, f.end());
-        if (f[0] == "PASSWORD") dump.Password = rest.empty() ? "" : rest[0];
-        else if (f[0] == "TABLE") current = &dump.Tables[rest.at(0)];
-        else if (f[0] == "COLUMNS" && current) current->Columns = rest;
+        if (f[0] == "PASSWORD")
+            dump.Password = rest.empty() ? "" : rest[0];
+        else if (f[0] == "TABLE")
+            current = &dump.Tables[rest.at(0)];
+        else if (f[0] == "COLUMNS" && current)
+            current->Columns = rest;
         else if (f[0] == "ROW" && current) {
             std::vector<bool> nulls;
             for (std::string& value : rest) {

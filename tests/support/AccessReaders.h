@@ -23,8 +23,8 @@ std::vector<std::string> CalculatedColumns(const std::string& file, const std::s
 
 // Values of `column` in the order the index's pages list the rows, walked by libmdb. libmdb maps a
 // logical index to the real one of the same position: it cannot map one after relationship indexes.
-std::vector<std::string> IndexOrder(const std::string& file, const std::string& table, const std::string& index,
-                                    const std::string& column);
+std::vector<std::string> IndexOrder(const std::string& file, const std::string& table,
+                                    const std::string& index, const std::string& column);
 
 struct TMdbReaderTable {
     std::vector<std::string> Columns;  // "name:type"

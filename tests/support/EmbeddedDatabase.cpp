@@ -15,7 +15,9 @@ F Function(void* library, const char* name) {
     return reinterpret_cast<F>(address);
 }
 
-SQLCHAR* Text(const std::string& text) { return reinterpret_cast<SQLCHAR*>(const_cast<char*>(text.c_str())); }
+SQLCHAR* Text(const std::string& text) {
+    return reinterpret_cast<SQLCHAR*>(const_cast<char*>(text.c_str()));
+}
 
 }  // namespace
 

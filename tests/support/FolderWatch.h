@@ -9,7 +9,7 @@
 #include <vector>
 
 class TFolderWatch {
-public:
+  public:
     // `mask`: the inotify events to see, e.g. IN_MOVED_TO or IN_OPEN.
     TFolderWatch(const std::string& folder, uint32_t mask) : FFd(::inotify_init1(IN_NONBLOCK)) {
         if (FFd < 0 || ::inotify_add_watch(FFd, folder.c_str(), mask) < 0)
@@ -33,6 +33,6 @@ public:
         return names;
     }
 
-private:
+  private:
     int FFd;
 };

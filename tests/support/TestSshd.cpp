@@ -120,15 +120,15 @@ void TTestSshd::Prepare() {
     ::chmod(FDir.File("authorized_keys").c_str(), 0644);
     ::chmod(FDir.Path().c_str(), 0711);
     FPort = FreeLoopbackPort();
-    WriteFileText(FDir.File("sshd_config"), "Port " + std::to_string(FPort) +
-                                                "\nListenAddress 127.0.0.1\nHostKey " +
-                                                FDir.File("host_key") +
-                                                "\nPidFile none\nUsePAM no\nPasswordAuthentication yes\n"
-                                                "KbdInteractiveAuthentication no\nPubkeyAuthentication yes\n"
-                                                "AuthorizedKeysFile " + FDir.File("authorized_keys") +
-                                                "\nPermitRootLogin no\nAllowUsers " + FUser +
-                                                "\nAllowTcpForwarding yes\nStrictModes no\nLogLevel ERROR\n"
-                                                "MaxStartups 50\n");
+    WriteFileText(FDir.File("sshd_config"),
+                  "Port " + std::to_string(FPort) + "\nListenAddress 127.0.0.1\nHostKey " +
+                      FDir.File("host_key") +
+                      "\nPidFile none\nUsePAM no\nPasswordAuthentication yes\n"
+                      "KbdInteractiveAuthentication no\nPubkeyAuthentication yes\n"
+                      "AuthorizedKeysFile " +
+                      FDir.File("authorized_keys") + "\nPermitRootLogin no\nAllowUsers " + FUser +
+                      "\nAllowTcpForwarding yes\nStrictModes no\nLogLevel ERROR\n"
+                      "MaxStartups 50\n");
 }
 
 void TTestSshd::PrepareUser() {
@@ -205,7 +205,9 @@ void TTestSshd::Stop() {
     FPid = -1;
 }
 
-std::string TTestSshd::KnownHostsLine() { return KnownHostsLineOf(FDir.File("host_key")); }
+std::string TTestSshd::KnownHostsLine() {
+    return KnownHostsLineOf(FDir.File("host_key"));
+}
 
 std::string TTestSshd::ForeignKnownHostsLine() {
     std::string key = FDir.File("foreign_key");

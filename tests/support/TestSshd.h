@@ -11,7 +11,7 @@
 #include "TestSupport.h"
 
 class TTestSshd {
-public:
+  public:
     TTestSshd();
     ~TTestSshd();
 
@@ -30,7 +30,7 @@ public:
     // The same for a key the server does not have.
     std::string ForeignKnownHostsLine();
 
-private:
+  private:
     void Prepare();
     void PrepareUser();
     void Start();
@@ -48,13 +48,13 @@ private:
 
 // Echoes every byte back on each connection until the client shuts its side down.
 class TEchoServer {
-public:
+  public:
     // Listens on `address` (any of 127.0.0.0/8 is a loopback address).
     explicit TEchoServer(const char* address = "127.0.0.1");
     ~TEchoServer();
     int Port() const { return FPort; }
 
-private:
+  private:
     void AcceptLoop();
 
     int FListener = -1;

@@ -7,9 +7,9 @@
 
 namespace {
 // Set outside, these would send a test's files, databases, passwords or crontab elsewhere.
-const char* const CallerSettings[] = {"DB2EMBED_HOME",           "DB2EMBED_PASSWORD",  "MARROWGATE_PASSWORD",
-                                      "MARROWGATE_NEW_PASSWORD", "MARROWGATE_DB2_CLI", "MARROWGATE_CRONTAB",
-                                      "MARROWGATE_SSH_PASSPHRASE"};
+const char* const CallerSettings[] = {
+    "DB2EMBED_HOME",      "DB2EMBED_PASSWORD",  "MARROWGATE_PASSWORD",      "MARROWGATE_NEW_PASSWORD",
+    "MARROWGATE_DB2_CLI", "MARROWGATE_CRONTAB", "MARROWGATE_SSH_PASSPHRASE"};
 }  // namespace
 
 TTempDir::TTempDir() {

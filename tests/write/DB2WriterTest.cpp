@@ -138,11 +138,12 @@ TEST_F(DB2WriterTest, ExactNumbersArriveExact) {
 // Names Access allows, also names that differ only in punctuation, bind each value to its own column,
 // in the INSERT and in the MERGE.
 TEST_F(DB2WriterTest, ColumnNamesOfAnyCharactersBindToTheirColumns) {
-    const std::vector<std::string> columns = {"ID",  "a;b", "a,b", "a=b", "a{b}", "a+b", "a:b",
-                                              "a b", "a-b", "x/1", "x/2", "NAME"};
+    const std::vector<std::string> columns = {"ID",  "a;b", "a,b", "a=b", "a{b}", "a+b",
+                                              "a:b", "a b", "a-b", "x/1", "x/2",  "NAME"};
     std::string definitions, selected;
     for (const std::string& c : columns) {
-        definitions += (definitions.empty() ? "" : ", ") + ("\"" + c + "\" ") + (c == "ID" ? "integer not null" : "varchar(9)");
+        definitions += (definitions.empty() ? "" : ", ") + ("\"" + c + "\" ") +
+                       (c == "ID" ? "integer not null" : "varchar(9)");
         selected += (selected.empty() ? "" : ", ") + ("\"" + c + "\"");
     }
     Exec(Destination(), "drop table S.T");
@@ -170,7 +171,8 @@ TEST_F(DB2WriterTest, ColumnNamesOfAnyCharactersBindToTheirColumns) {
     WriteRow(*writer, row("2", "c"));
     WriteRow(*writer, row("3", "d"));
     writer->AfterWork();
-    EXPECT_EQ(Rows(selected), rowText(row("1", "a")) + ";" + rowText(row("2", "c")) + ";" + rowText(row("3", "d")));
+    EXPECT_EQ(Rows(selected),
+              rowText(row("1", "a")) + ";" + rowText(row("2", "c")) + ";" + rowText(row("3", "d")));
 }
 
 // Formatted numbers convert row by row, also where a column repeats a few values; a column's NULLIF
@@ -211,9 +213,10 @@ TEST_F(DB2WriterTest, RowsThatCannotBeWrittenRightFail) {
     writer->AbortWork();
     EXPECT_EQ(Rows("ID, AMOUNT, BORN, FLAG"),
               "1|1234.0000|2014-05-06 10:20:30|True;5|-7.0000||False;6|||False");
-    EXPECT_EQ(writer->TakeReportLines(),
-              (std::vector<std::string>{"1 date values written as NULL (1899-12-31, 1900-01-01 or a zero date)",
-                                        "Destination rows: 3; before the load: 0; written: 3"}));
+    EXPECT_EQ(
+        writer->TakeReportLines(),
+        (std::vector<std::string>{"1 date values written as NULL (1899-12-31, 1900-01-01 or a zero date)",
+                                  "Destination rows: 3; before the load: 0; written: 3"}));
 }
 
 // A load that lost its unit of work fails as a whole; only committed rows count.

@@ -49,8 +49,7 @@ TEST_F(SqlCreatorTest, StatementTexts) {
          "insert into \"S\".\"T\" (\"ID\",\"NAME\",\"BORN\") \r\n  values (:p1,:p2," + born + ") "},
         {"Replace", "",
          "insert into \"S\".\"T\" (\"ID\",\"NAME\",\"BORN\") \r\n  values (:p1,:p2," + born + ") "},
-        {"Update", "id",
-         "update \"S\".\"T\" set \"NAME\"=:p2,\"BORN\"=" + born + "\r\nwhere \"ID\"=:p1 "},
+        {"Update", "id", "update \"S\".\"T\" set \"NAME\"=:p2,\"BORN\"=" + born + "\r\nwhere \"ID\"=:p1 "},
         {"update", " ID , NAME ",
          "update \"S\".\"T\" set \"BORN\"=" + born + "\r\nwhere \"ID\"=:p1 and \"NAME\"=:p2 "},
         {"Upsert", "ID,NAME",
@@ -67,9 +66,8 @@ TEST_F(SqlCreatorTest, StatementTexts) {
 
     EXPECT_EQ(FCreator.TruncateSql(), "truncate table \"S\".\"T\"");
     EXPECT_EQ(FCreator.DeleteSql(), "delete from \"S\".\"T\"");
-    EXPECT_EQ(
-        Db2Creator().InsertParamSql(),
-        "insert into \"S\".\"T\" (\"ID\",\"NAME\",\"BORN\") \r\n  values (:p1,:p2,:p3) ");
+    EXPECT_EQ(Db2Creator().InsertParamSql(),
+              "insert into \"S\".\"T\" (\"ID\",\"NAME\",\"BORN\") \r\n  values (:p1,:p2,:p3) ");
 }
 
 TEST_F(SqlCreatorTest, DateExpressionFollowsTheFormat) {

@@ -12,7 +12,8 @@ constexpr const char* CascadeRule = "0";  // ODBC's SQL_CASCADE
 
 }  // namespace
 
-void TAccessDBDictionary::GetConstraints(const std::string& schema, const std::string& table, TTableInfo& info) {
+void TAccessDBDictionary::GetConstraints(const std::string& schema, const std::string& table,
+                                         TTableInfo& info) {
     TLog::GetLogger().Info("TAccessDBDictionary.GetConstraints: " + schema + "." + table);
     ReadPrimaryKey(table, info);
     // An AutoNumber column (a long integer Access numbers itself; not a replication ID) is typed "counter".
@@ -25,7 +26,8 @@ void TAccessDBDictionary::GetConstraints(const std::string& schema, const std::s
 // The columns of the primary-key index, in key order; a table without one has no key.
 void TAccessDBDictionary::ReadPrimaryKey(const std::string& table, TTableInfo& info) {
     auto key = OpenMetaData("SpecialColumns", {{"TABLE_NAME", table}});
-    for (; !key->Eof(); key->Next()) info.PrimaryKeys.SetValue(key->FieldByName("COLUMN_NAME").AsString(), BoolText(true));
+    for (; !key->Eof(); key->Next())
+        info.PrimaryKeys.SetValue(key->FieldByName("COLUMN_NAME").AsString(), BoolText(true));
 }
 
 // Jet lets keys that are NULL repeat in a unique index unless the index refuses NULLs; DB2 only when
@@ -35,7 +37,8 @@ void TAccessDBDictionary::ReadUniqueIndexNulls(const std::string& table, TTableI
     auto columns = OpenMetaData("IndexColumns", {{"TABLE_NAME", table}});
     for (; !columns->Eof(); columns->Next()) {
         bool& nullable = nullableColumn[columns->FieldByName("INDEX_NAME").AsString()];
-        nullable = nullable || !LenientBool(info.NotNulls.Value(columns->FieldByName("COLUMN_NAME").AsString()));
+        nullable =
+            nullable || !LenientBool(info.NotNulls.Value(columns->FieldByName("COLUMN_NAME").AsString()));
     }
     columns.reset();
     auto indexes = OpenMetaData("Indexes", {{"TABLE_NAME", table}});
@@ -71,7 +74,8 @@ std::vector<TLinkedTableInfo> TAccessDBDictionary::GetLinkedTables() {
     std::vector<TLinkedTableInfo> links;
     auto meta = OpenMetaData("LinkedTables", {});
     for (; !meta->Eof(); meta->Next())
-        links.push_back({meta->FieldByName("TABLE_NAME").AsString(), meta->FieldByName("TARGET_DATABASE").AsString(),
+        links.push_back({meta->FieldByName("TABLE_NAME").AsString(),
+                         meta->FieldByName("TARGET_DATABASE").AsString(),
                          meta->FieldByName("TARGET_TABLE_NAME").AsString(),
                          meta->FieldByName("TARGET_EXISTS").AsString() == "1"});
     return links;

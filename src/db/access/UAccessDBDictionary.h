@@ -4,13 +4,13 @@
 #include "db/UDBDictionary.h"
 
 class TAccessDBDictionary : public TUniDBDictionary {
-public:
+  public:
     void GetConstraints(const std::string& schema, const std::string& table, TTableInfo& info) override;
     std::vector<std::string> GetSchemas() override { return {}; }
     std::string GetCurrentSchema() override { return ""; }
     std::vector<TLinkedTableInfo> GetLinkedTables() override;
 
-private:
+  private:
     void ReadPrimaryKey(const std::string& table, TTableInfo& info);
     void ReadUniqueIndexNulls(const std::string& table, TTableInfo& info);
     void ReadForeignKeys(const std::string& table, TTableInfo& info);

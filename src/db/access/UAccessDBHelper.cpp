@@ -2,7 +2,9 @@
 
 #include "platform/os/UTextUtil.h"
 
-std::string TAccessDBHelper::QuoteName(const std::string& name) const { return QuoteIdentifier(name, '[', ']'); }
+std::string TAccessDBHelper::QuoteName(const std::string& name) const {
+    return QuoteIdentifier(name, '[', ']');
+}
 
 std::string TAccessDBHelper::GetFirstRowsSql(const std::string& query, int rowCount) const {
     // The first "select" in lower case; a query written in capitals is found without regard to case.

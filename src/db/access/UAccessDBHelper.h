@@ -3,7 +3,7 @@
 #include "db/UDBHelper.h"
 
 class TAccessDBHelper : public TDBHelper {
-public:
+  public:
     std::string QuoteName(const std::string& name) const override;
     bool NeedStringToDateFunction() const override { return false; }
     std::string GetFirstRowsSql(const std::string& query, int rowCount) const override;

@@ -51,8 +51,10 @@ void TAccessDBLogonOption::AssignToConnection(TUniConnection& connection) const 
     connection.Username = Username;
     connection.Password = Password;
     connection.SpecificOptions["UseUnicode"] = UseUnicode;
-    if (ReadDamaged) connection.SpecificOptions["ReadDamaged"] = "True";
-    else connection.SpecificOptions.erase("ReadDamaged");
+    if (ReadDamaged)
+        connection.SpecificOptions["ReadDamaged"] = "True";
+    else
+        connection.SpecificOptions.erase("ReadDamaged");
     std::string extension = LowerCase(std::filesystem::path(Database).extension().string());
     connection.SpecificOptions["DriverVersion"] = extension == ".accdb" ? "dvAccdb" : "dvAuto";
 }
@@ -83,5 +85,6 @@ void TAccessDBLogonOption::SaveKindToIni(const std::string& fileName, const std:
     ini.WriteString(section, "Username", Username);
     ini.WriteString(section, "Database", Database);
     // Only a session that asks for it carries the key.
-    if (ReadDamaged || ini.ValueExists(section, "ReadDamaged")) ini.WriteBool(section, "ReadDamaged", ReadDamaged);
+    if (ReadDamaged || ini.ValueExists(section, "ReadDamaged"))
+        ini.WriteBool(section, "ReadDamaged", ReadDamaged);
 }

@@ -3,7 +3,7 @@
 #include "db/UDBLogonOption.h"
 
 class TAccessDBLogonOption : public TDBLogonOption {
-public:
+  public:
     std::string Database;  // full path of the .mdb or .accdb file
     // Read tables past damaged data pages, naming what was left out, instead of failing them. Given for
     // one run or kept in a session file ("ReadDamaged"), never remembered for the next logon.
@@ -18,7 +18,7 @@ public:
     TDalOptions CreateDatabaseOptions() const override;
     std::string GetDBType() const override { return "Access"; }
 
-protected:
+  protected:
     void LoadKindFromRegistry(const std::string& key) override;
     void SaveKindToRegistry(const std::string& key) const override;
     void LoadKindFromIni(const std::string& fileName, const std::string& section) override;

@@ -12,7 +12,8 @@ void TDB2DBDictionary::GetConstraints(const std::string& schema, const std::stri
     // Schema and table are bound, never pasted into the text.
     TUniQuery query(Connection());
     query.SetSQL("SELECT COLNAME, KEYSEQ, GENERATED FROM syscat.COLUMNS WHERE " +
-                 std::string(schema.empty() ? "" : "tabschema=:SCHEMA and ") + "tabname=:TABLENAME ORDER BY COLNO");
+                 std::string(schema.empty() ? "" : "tabschema=:SCHEMA and ") +
+                 "tabname=:TABLENAME ORDER BY COLNO");
     if (!schema.empty()) query.ParamByName("SCHEMA").SetAsString(schema);
     query.ParamByName("TABLENAME").SetAsString(table);
     std::map<int64_t, std::string> keyColumns;  // by position in the key
@@ -20,8 +21,10 @@ void TDB2DBDictionary::GetConstraints(const std::string& schema, const std::stri
     for (query.Open(); !query.Eof(); query.Next()) {
         std::string column = query.FieldByName("COLNAME").AsString();
         int64_t position = StrToIntDef(query.FieldByName("KEYSEQ").AsString(), 0);
-        if (position > 0) keyColumns[position] = column;
-        else others.push_back(column);
+        if (position > 0)
+            keyColumns[position] = column;
+        else
+            others.push_back(column);
         info.AutoIncrements.SetValue(column, BoolText(query.FieldByName("GENERATED").AsString() == "D"));
     }
     // The key's columns first, in key order: update keys of composite keys follow it.

@@ -3,7 +3,7 @@
 #include "db/UDBDictionary.h"
 
 class TDB2DBDictionary : public TUniDBDictionary {
-public:
+  public:
     void GetConstraints(const std::string& schema, const std::string& table, TTableInfo& info) override;
     // The helper's quoted name; an empty name stays empty.
     std::string FormatName(const std::string& name) const override;

@@ -3,7 +3,7 @@
 #include "db/UDBHelper.h"
 
 class TDB2DBHelper : public TDBHelper {
-public:
+  public:
     std::string QuoteName(const std::string& name) const override;
     std::string GetUpsertSql(const std::string& schema, const std::string& table,
                              const std::vector<std::string>& values, const std::vector<std::string>& columns,

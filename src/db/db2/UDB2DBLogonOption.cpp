@@ -13,7 +13,9 @@ namespace {
 
 const char* const DB2ListKey = "Software\\Korvane\\DB2List";
 
-std::string ProtocolOrStandard(const std::string& protocol) { return protocol.empty() ? "Standard" : protocol; }
+std::string ProtocolOrStandard(const std::string& protocol) {
+    return protocol.empty() ? "Standard" : protocol;
+}
 
 // The port given; without one, DB2's usual 50000 over TCP/IP and none (0) for a local database.
 int PortNumber(const std::string& port, const std::string& protocol) {
@@ -54,7 +56,8 @@ void TDB2DBLogonOption::LoadFromParams(const TNameValueList& params) {
 std::string TDB2DBLogonOption::GetParamsText() const {
     return ParamText("db2_username", Username) + ParamText("db2_password", Password) +
            ParamText("db2_server", Database) + ParamText("db2_protocol", Protocol) +
-           ParamText("db2_hostname", Hostname) + ParamText("db2_port", Port) + ParamText("db2_unicode", UseUnicode);
+           ParamText("db2_hostname", Hostname) + ParamText("db2_port", Port) +
+           ParamText("db2_unicode", UseUnicode);
 }
 
 void TDB2DBLogonOption::AssignFromConnection(const TUniConnection& connection) {
@@ -83,7 +86,9 @@ void TDB2DBLogonOption::AssignToConnection(TUniConnection& connection) const {
     connection.SpecificOptions["UseUnicode"] = UseUnicode;
 }
 
-TDalOptions TDB2DBLogonOption::CreateDatabaseOptions() const { return {{"CreateDatabase", "True"}}; }
+TDalOptions TDB2DBLogonOption::CreateDatabaseOptions() const {
+    return {{"CreateDatabase", "True"}};
+}
 
 std::string TDB2DBLogonOption::GetConnectionName(const TUniConnection&) const {
     if (Protocol == "Standard") return Username + "@" + Database;
@@ -125,6 +130,10 @@ void TDB2DBLogonOption::SaveKindToIni(const std::string& fileName, const std::st
     ini.WriteString(section, "Protocol", Protocol);
 }
 
-std::string GetCLIDriverFolder() { return RegReadString(DB2ListKey, "CLIDriverFolder"); }
+std::string GetCLIDriverFolder() {
+    return RegReadString(DB2ListKey, "CLIDriverFolder");
+}
 
-void SetCLIDriverFolder(const std::string& folder) { RegWriteString(DB2ListKey, "CLIDriverFolder", folder); }
+void SetCLIDriverFolder(const std::string& folder) {
+    RegWriteString(DB2ListKey, "CLIDriverFolder", folder);
+}

@@ -4,7 +4,7 @@
 #include "db/UDBLogonOption.h"
 
 class TDB2DBLogonOption : public TDBLogonOption {
-public:
+  public:
     std::string Database;
     std::string Protocol = "Standard";  // "TCPIP" or "Standard"
     std::string Hostname;
@@ -23,7 +23,7 @@ public:
     // user@database for "Standard", else user@host:port:database.
     std::string GetConnectionName(const TUniConnection& connection) const override;
 
-protected:
+  protected:
     void LoadKindFromRegistry(const std::string& key) override;
     void SaveKindToRegistry(const std::string& key) const override;
     void LoadKindFromIni(const std::string& fileName, const std::string& section) override;

@@ -7,7 +7,9 @@ TDB2RecordCounter::TDB2RecordCounter() : FQuery(std::make_unique<TUniQuery>()) {
 
 TDB2RecordCounter::~TDB2RecordCounter() = default;
 
-void TDB2RecordCounter::SetConnection(TUniConnection* connection) { FQuery->SetConnection(connection); }
+void TDB2RecordCounter::SetConnection(TUniConnection* connection) {
+    FQuery->SetConnection(connection);
+}
 
 void TDB2RecordCounter::LoadVersion() {
     try {

@@ -8,7 +8,7 @@ class TUniConnection;
 class TUniQuery;
 
 class TDB2RecordCounter {
-public:
+  public:
     TDB2RecordCounter();
     ~TDB2RecordCounter();
     void SetConnection(TUniConnection* connection);
@@ -19,7 +19,7 @@ public:
     int64_t CountRows(const std::string& query);
     const std::string& Version() const { return FVersion; }
 
-private:
+  private:
     std::unique_ptr<TUniQuery> FQuery;
     std::string FVersion;
 };

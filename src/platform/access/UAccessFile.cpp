@@ -1,12 +1,12 @@
 #include "platform/access/UAccessFile.h"
 
+#include <sys/stat.h>
 #include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <sys/stat.h>
 #include <unordered_map>
 
 #include "platform/access/UAccessValue.h"
@@ -33,18 +33,39 @@ void DescribeColumn(const TJetColumnDef& col, bool useUnicode, TAccessColumn& c)
             c.Length = col.Size;
             type = useUnicode ? ftWideString : ftString;
             break;
-        case TJetType::Memo: c.TypeName = "longchar"; type = useUnicode ? ftWideMemo : ftMemo; break;
-        case TJetType::Byte: c.TypeName = "byte"; type = ftByte; break;
-        case TJetType::Short: c.TypeName = "smallint"; type = ftSmallint; break;
+        case TJetType::Memo:
+            c.TypeName = "longchar";
+            type = useUnicode ? ftWideMemo : ftMemo;
+            break;
+        case TJetType::Byte:
+            c.TypeName = "byte";
+            type = ftByte;
+            break;
+        case TJetType::Short:
+            c.TypeName = "smallint";
+            type = ftSmallint;
+            break;
         case TJetType::Long:
             c.TypeName = c.AutoNumber ? "counter" : "integer";
             type = c.AutoNumber ? ftAutoInc : ftInteger;
             break;
-        case TJetType::Complex: c.TypeName = "integer"; type = ftInteger; break;
+        case TJetType::Complex:
+            c.TypeName = "integer";
+            type = ftInteger;
+            break;
         // Large Number lands on the 64-bit integer of the destination through "integer".
-        case TJetType::BigInt: c.TypeName = "integer"; type = ftLargeint; break;
-        case TJetType::Single: c.TypeName = "real"; type = ftSingle; break;
-        case TJetType::Double: c.TypeName = "double"; type = ftFloat; break;
+        case TJetType::BigInt:
+            c.TypeName = "integer";
+            type = ftLargeint;
+            break;
+        case TJetType::Single:
+            c.TypeName = "real";
+            type = ftSingle;
+            break;
+        case TJetType::Double:
+            c.TypeName = "double";
+            type = ftFloat;
+            break;
         case TJetType::Decimal:
             c.TypeName = "numeric";
             // Each calculated decimal carries its own scale; the column takes Access's widest precision.
@@ -52,16 +73,34 @@ void DescribeColumn(const TJetColumnDef& col, bool useUnicode, TAccessColumn& c)
             c.Scale = c.Calculated ? 10 : std::min(col.Precision, col.Scale);
             type = ftFMTBcd;
             break;
-        case TJetType::Currency: c.TypeName = "currency"; c.Precision = 19; c.Scale = 4; type = ftCurrency; break;
-        case TJetType::Guid: c.TypeName = "guid"; c.Length = 38; type = ftString; break;
-        case TJetType::DateTime: c.TypeName = "datetime"; type = ftDateTime; break;
+        case TJetType::Currency:
+            c.TypeName = "currency";
+            c.Precision = 19;
+            c.Scale = 4;
+            type = ftCurrency;
+            break;
+        case TJetType::Guid:
+            c.TypeName = "guid";
+            c.Length = 38;
+            type = ftString;
+            break;
+        case TJetType::DateTime:
+            c.TypeName = "datetime";
+            type = ftDateTime;
+            break;
         case TJetType::DateTimeExtended:
             c.TypeName = "datetime2";
             c.Scale = 7;  // digits of second fractions: 100 ns steps
             type = ftTimeStamp;
             break;
-        case TJetType::Boolean: c.TypeName = "bit"; type = ftBoolean; break;
-        case TJetType::OleObject: c.TypeName = "longbinary"; type = ftBlob; break;
+        case TJetType::Boolean:
+            c.TypeName = "bit";
+            type = ftBoolean;
+            break;
+        case TJetType::OleObject:
+            c.TypeName = "longbinary";
+            type = ftBlob;
+            break;
         case TJetType::Binary:
         case TJetType::Unknown:
             // A kind this reader does not know: its bytes as they are stored.
@@ -91,8 +130,9 @@ void RequireIndexedColumns(TAccessTableDef& def) {
 
 bool HasComplexColumn(const TJetIndexDef& index, const std::vector<TAccessColumn>& columns) {
     return std::any_of(index.Columns.begin(), index.Columns.end(), [&](const TJetIndexColumn& k) {
-        return std::any_of(columns.begin(), columns.end(),
-                           [&](const TAccessColumn& c) { return c.Name == k.Name && c.Type == TJetType::Complex; });
+        return std::any_of(columns.begin(), columns.end(), [&](const TAccessColumn& c) {
+            return c.Name == k.Name && c.Type == TJetType::Complex;
+        });
     });
 }
 
@@ -112,8 +152,8 @@ auto Jet(F&& read) {
 
 // ---- TAccessFile ----
 
-TAccessFile::TAccessFile(const std::string& path, bool useUnicode, const std::string& password, bool followLinks,
-                         bool readDamaged)
+TAccessFile::TAccessFile(const std::string& path, bool useUnicode, const std::string& password,
+                         bool followLinks, bool readDamaged)
     : FPath(path), FUseUnicode(useUnicode), FReadDamaged(readDamaged) {
     RollBackUnfinishedWrite();
     CheckHeader(password);
@@ -143,7 +183,7 @@ void TAccessFile::RollBackUnfinishedWrite() {
 // wrong kind, a cut one, and the database password (an encrypted file's password is checked as
 // the Jet layer opens it).
 void TAccessFile::CheckHeader(const std::string& password) {
-    struct stat st{};
+    struct stat st {};
     if (stat(FPath.c_str(), &st) != 0) Fail("file not found");
     if (!S_ISREG(st.st_mode)) Fail("not a file");
     std::ifstream in(FPath, std::ios::binary);
@@ -164,7 +204,9 @@ void TAccessFile::CheckHeader(const std::string& password) {
                           : "the file has a database password and the password given is not it");
 }
 
-std::string TAccessFile::VersionText() const { return FJet->VersionText(); }
+std::string TAccessFile::VersionText() const {
+    return FJet->VersionText();
+}
 
 const TAccessTableDef& TAccessFile::TableDef(const std::string& name) {
     auto it = FDefs.find(name);
@@ -175,8 +217,8 @@ const TAccessTableDef& TAccessFile::TableDef(const std::string& name) {
     try {
         def = LinkedFile(*link).TableDef(link->ForeignName);
     } catch (const EUniError& e) {
-        throw EUniError("Cannot read linked table " + link->Name + " (" + link->ForeignName + " of " + link->Database +
-                        "): " + e.what());
+        throw EUniError("Cannot read linked table " + link->Name + " (" + link->ForeignName + " of " +
+                        link->Database + "): " + e.what());
     }
     def.Name = link->Name;
     return FDefs.emplace(name, std::move(def)).first->second;
@@ -195,7 +237,8 @@ std::string FindLinkTarget(const std::string& stored, const std::string& linking
     if (name.empty()) return "";
     std::filesystem::path folder = std::filesystem::path(linkingFile).parent_path();
     for (const auto& entry : std::filesystem::directory_iterator(folder.empty() ? "." : folder, ec))
-        if (SameText(entry.path().filename().string(), name) && entry.is_regular_file(ec)) return entry.path().string();
+        if (SameText(entry.path().filename().string(), name) && entry.is_regular_file(ec))
+            return entry.path().string();
     return "";
 }
 
@@ -271,9 +314,15 @@ const std::vector<TAccessRelationship>& TAccessFile::Relationships() {
             if (flags & NotEnforced) continue;
             std::string name = rows->Text("szRelationship");
             if (!pairs.count(name))
-                FRelationships->push_back({name, rows->Text("szObject"), {}, rows->Text("szReferencedObject"), {},
-                                           (flags & CascadesUpdates) != 0, (flags & CascadesDeletes) != 0});
-            pairs[name][StrToIntDef(rows->Text("icolumn"), 0)] = {rows->Text("szColumn"), rows->Text("szReferencedColumn")};
+                FRelationships->push_back({name,
+                                           rows->Text("szObject"),
+                                           {},
+                                           rows->Text("szReferencedObject"),
+                                           {},
+                                           (flags & CascadesUpdates) != 0,
+                                           (flags & CascadesDeletes) != 0});
+            pairs[name][StrToIntDef(rows->Text("icolumn"), 0)] = {rows->Text("szColumn"),
+                                                                  rows->Text("szReferencedColumn")};
         }
     } catch (const EUniError&) {
         // A file without the table (Access makes it with the first relationship) has none.
@@ -328,7 +377,8 @@ void TAccessFile::FindComplexValues(const std::string& table, TAccessColumn& col
     std::string key, value;
     for (const TAccessColumn& c : def.Columns) {
         if (StartsWith(c.Name, "_") && c.Type == TJetType::Long) key = c.Name;
-        if (SameText(c.Name, "FileName") || (SameText(c.Name, "Value") && c.Desc.DataType != TFieldType::ftVarBytes))
+        if (SameText(c.Name, "FileName") ||
+            (SameText(c.Name, "Value") && c.Desc.DataType != TFieldType::ftVarBytes))
             value = c.Name;
     }
     if (key.empty() || value.empty()) return;
@@ -343,7 +393,8 @@ void TAccessFile::FindComplexValues(const std::string& table, TAccessColumn& col
 void TAccessFile::NoteSkipped(std::vector<std::string>& skipped) {
     std::lock_guard<std::mutex> hold(FSkippedLock);
     for (std::string& s : skipped)
-        if (std::find(FSkipped.begin(), FSkipped.end(), s) == FSkipped.end()) FSkipped.push_back(std::move(s));
+        if (std::find(FSkipped.begin(), FSkipped.end(), s) == FSkipped.end())
+            FSkipped.push_back(std::move(s));
     skipped.clear();
 }
 
@@ -377,11 +428,14 @@ TAccessTableReader::TAccessTableReader(TAccessFile& file, const TAccessTableDef&
     : FImpl(std::make_unique<TImpl>()), FFile(file), FDef(def) {
     FImpl->Rows = Jet([&] { return file.FJet->OpenTable(def.Name); });
     if (FImpl->Rows->Def().Columns.size() != def.Columns.size())
-        throw EUniError("Cannot read table " + def.Name + " of Access database " + file.Path() + ": the file changed");
+        throw EUniError("Cannot read table " + def.Name + " of Access database " + file.Path() +
+                        ": the file changed");
     if (file.FReadDamaged) FImpl->Rows->PassOverDamage(FImpl->Skipped);
 }
 
-TAccessTableReader::~TAccessTableReader() { FFile.NoteSkipped(FImpl->Skipped); }
+TAccessTableReader::~TAccessTableReader() {
+    FFile.NoteSkipped(FImpl->Skipped);
+}
 
 bool TAccessTableReader::Next() {
     const bool more = Jet([&] { return FImpl->Rows->Next(); });
@@ -410,9 +464,13 @@ void TAccessTableReader::Read(size_t colIndex, TDalValue& v) {
 // The text buffers move between the two values, so that a row's reads reuse their room.
 void TAccessTableReader::Convert(const TAccessColumn& col, TJetField& f, TDalValue& v) {
     switch (f.Kind) {
-        case TJetValueKind::Null: v.SetNull(); return;
+        case TJetValueKind::Null:
+            v.SetNull();
+            return;
         case TJetValueKind::Boolean:
-        case TJetValueKind::Integer: v.SetInteger(f.Int); return;
+        case TJetValueKind::Integer:
+            v.SetInteger(f.Int);
+            return;
         case TJetValueKind::Double:
             if (col.Type != TJetType::DateTime) {
                 v.SetDouble(f.Dbl);
@@ -429,9 +487,15 @@ void TAccessTableReader::Convert(const TAccessColumn& col, TJetField& f, TDalVal
             v.SetDateTime(TDalDateTime{d.Year, d.Month, d.Day, d.Hour, d.Minute, d.Second, d.Nanosecond});
             return;
         }
-        case TJetValueKind::Decimal: v.SetDecimal(f.Data); return;
-        case TJetValueKind::Text: v.Kind = TDalValueKind::Text; break;
-        case TJetValueKind::Bytes: v.Kind = TDalValueKind::Bytes; break;
+        case TJetValueKind::Decimal:
+            v.SetDecimal(f.Data);
+            return;
+        case TJetValueKind::Text:
+            v.Kind = TDalValueKind::Text;
+            break;
+        case TJetValueKind::Bytes:
+            v.Kind = TDalValueKind::Bytes;
+            break;
     }
     std::swap(v.Data, f.Data);
 }
@@ -468,11 +532,14 @@ void TAccessTableReader::ReadComplex(size_t colIndex, int64_t id, TDalValue& v) 
 
 std::string TAccessTableReader::Text(const std::string& column) {
     const std::vector<TAccessColumn>& columns = FDef.Columns;
-    auto it = std::find_if(columns.begin(), columns.end(), [&](const TAccessColumn& c) { return SameText(c.Name, column); });
+    auto it = std::find_if(columns.begin(), columns.end(),
+                           [&](const TAccessColumn& c) { return SameText(c.Name, column); });
     if (it == columns.end()) return "";
     TDalValue v;
     Read(static_cast<size_t>(it - columns.begin()), v);
-    return v.Kind == TDalValueKind::Null ? "" : v.Kind == TDalValueKind::Integer ? std::to_string(v.Int) : v.Data;
+    return v.Kind == TDalValueKind::Null      ? ""
+           : v.Kind == TDalValueKind::Integer ? std::to_string(v.Int)
+                                              : v.Data;
 }
 
 // The hidden table is read again for each call: contents can be large, and only callers that
@@ -494,7 +561,8 @@ std::vector<TAccessAttachment> TAccessTableReader::ReadAttachments(size_t colInd
             if (SameText(columns[i].Name, name)) return i;
         throw EUniError("The attachments of column " + col.Name + " of table " + FDef.Name + " lack " + name);
     };
-    size_t keyColumn = indexOf(col.ComplexKey), nameColumn = indexOf("FileName"), dataColumn = indexOf("FileData");
+    size_t keyColumn = indexOf(col.ComplexKey), nameColumn = indexOf("FileName"),
+           dataColumn = indexOf("FileData");
     TDalValue key, name, data;
     while (reader->Next()) {
         reader->Read(keyColumn, key);

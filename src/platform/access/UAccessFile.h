@@ -13,13 +13,12 @@
 #include "platform/access/jet/UJetTypes.h"
 #include "platform/dal/UDalProvider.h"
 
-
 // One column as the file defines it.
 struct TAccessColumn {
     std::string Name;
     TJetType Type = TJetType::Text;  // of the stored values
-    std::string TypeName;     // "varchar", "longchar", "integer", "counter", ...
-    int Length = 0;           // characters of text, bytes of binary
+    std::string TypeName;            // "varchar", "longchar", "integer", "counter", ...
+    int Length = 0;                  // characters of text, bytes of binary
     int Precision = 0, Scale = 0;
     bool Nullable = true;
     bool AutoNumber = false;
@@ -29,7 +28,7 @@ struct TAccessColumn {
     // column holds the number stored in the row; ComplexValue is the file name or value column.
     // Desc.Attachment: ComplexTable holds files (FileName, FileType, FileData).
     std::string ComplexTable, ComplexKey, ComplexValue;
-    TDalFieldDesc Desc;       // name and TFieldType of the column as a result field
+    TDalFieldDesc Desc;  // name and TFieldType of the column as a result field
 };
 
 struct TAccessIndex {
@@ -66,8 +65,9 @@ struct TAccessRelationship {
 
 // A table of another database that the file links to: an Access file, or an ODBC data source.
 struct TAccessLink {
-    std::string Name;         // the link's name in this file
-    std::string Database;     // the target file as found, else as stored; an ODBC link's connection without its password
+    std::string Name;  // the link's name in this file
+    std::string
+        Database;  // the target file as found, else as stored; an ODBC link's connection without its password
     std::string ForeignName;  // the table's name there
     bool TargetExists = false;
 };
@@ -76,14 +76,14 @@ class TAccessTableReader;
 class TJetReader;
 
 class TAccessFile {
-public:
+  public:
     // Opens and checks the file; fails with an EUniError naming the file when it is missing, not an
     // Access database or damaged, or when it has a database password or is encrypted with a
     // password and password is not it. Text columns come out as wide types with useUnicode.
     // followLinks: linked tables whose target exists are tables of this file (a target's own links are not).
     // readDamaged: tables are read past damaged data pages, which TakeSkipped names.
-    TAccessFile(const std::string& path, bool useUnicode, const std::string& password = "", bool followLinks = true,
-                bool readDamaged = false);
+    TAccessFile(const std::string& path, bool useUnicode, const std::string& password = "",
+                bool followLinks = true, bool readDamaged = false);
     ~TAccessFile();
     TAccessFile(const TAccessFile&) = delete;
     TAccessFile& operator=(const TAccessFile&) = delete;
@@ -108,7 +108,7 @@ public:
     // What reads with readDamaged passed over since the last call, each named once; any thread.
     std::vector<std::string> TakeSkipped();
 
-private:
+  private:
     friend class TAccessTableReader;
     [[noreturn]] void Fail(const std::string& reason) const;
     void CheckHeader(const std::string& password);
@@ -135,7 +135,7 @@ private:
 
 // Streams the rows of one table, decoded into typed values; memory stays that of one row.
 class TAccessTableReader {
-public:
+  public:
     TAccessTableReader(TAccessFile& file, const TAccessTableDef& def);
     ~TAccessTableReader();
     TAccessTableReader(const TAccessTableReader&) = delete;
@@ -156,7 +156,7 @@ public:
     // their names. Fails for a column that is not an attachment column.
     std::vector<TAccessAttachment> ReadAttachments(size_t column);
 
-private:
+  private:
     void ReadComplex(size_t column, int64_t id, TDalValue& value);
     void Convert(const TAccessColumn& column, TJetField& field, TDalValue& value);
 

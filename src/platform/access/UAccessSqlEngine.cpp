@@ -22,11 +22,22 @@ using enum TFieldType;
 
 const char* AffinityWord(TFieldType t) {
     switch (t) {
-        case ftBoolean: case ftByte: case ftSmallint: case ftInteger: case ftAutoInc: case ftLargeint:
+        case ftBoolean:
+        case ftByte:
+        case ftSmallint:
+        case ftInteger:
+        case ftAutoInc:
+        case ftLargeint:
             return "INT";
-        case ftSingle: case ftFloat: case ftCurrency: case ftFMTBcd: case ftBCD:
+        case ftSingle:
+        case ftFloat:
+        case ftCurrency:
+        case ftFMTBcd:
+        case ftBCD:
             return "REAL";
-        case ftBlob: case ftVarBytes: case ftBytes:
+        case ftBlob:
+        case ftVarBytes:
+        case ftBytes:
             return "BLOB";
         default:
             return "TEXT";
@@ -60,30 +71,44 @@ std::string NumberKey(double d) {
 std::string TextKey(const std::string& text) {
     char* end = nullptr;
     double d = std::strtod(text.c_str(), &end);
-    if (!text.empty() && end == text.c_str() + text.size() && !std::isspace(static_cast<unsigned char>(text[0])))
+    if (!text.empty() && end == text.c_str() + text.size() &&
+        !std::isspace(static_cast<unsigned char>(text[0])))
         return NumberKey(d);
     return "t" + JetLower(text);
 }
 
 std::string KeyOf(sqlite3_value* v) {
     switch (sqlite3_value_type(v)) {
-        case SQLITE_INTEGER: case SQLITE_FLOAT: return NumberKey(sqlite3_value_double(v));
-        case SQLITE_TEXT: return TextKey(reinterpret_cast<const char*>(sqlite3_value_text(v)));
-        case SQLITE_BLOB: return "b" + std::string(static_cast<const char*>(sqlite3_value_blob(v)), static_cast<size_t>(sqlite3_value_bytes(v)));
-        default: return "";
+        case SQLITE_INTEGER:
+        case SQLITE_FLOAT:
+            return NumberKey(sqlite3_value_double(v));
+        case SQLITE_TEXT:
+            return TextKey(reinterpret_cast<const char*>(sqlite3_value_text(v)));
+        case SQLITE_BLOB:
+            return "b" + std::string(static_cast<const char*>(sqlite3_value_blob(v)),
+                                     static_cast<size_t>(sqlite3_value_bytes(v)));
+        default:
+            return "";
     }
 }
 
 // The key of a stored value as Column() shows it to SQLite; empty for Null, which equals nothing.
 std::string KeyOf(const TDalValue& v, bool boolean) {
     switch (v.Kind) {
-        case TDalValueKind::Null: return "";
-        case TDalValueKind::Integer: return NumberKey(static_cast<double>(boolean && v.Int ? -1 : v.Int));
-        case TDalValueKind::Double: return NumberKey(v.Dbl);
-        case TDalValueKind::Decimal: return NumberKey(std::strtod(v.Data.c_str(), nullptr));
-        case TDalValueKind::DateTime: return TextKey(v.DateTime.Fraction ? DalTimeStampText(v.DateTime) : DalDateTimeText(v.DateTime));
-        case TDalValueKind::Text: return TextKey(v.Data);
-        case TDalValueKind::Bytes: return "b" + v.Data;
+        case TDalValueKind::Null:
+            return "";
+        case TDalValueKind::Integer:
+            return NumberKey(static_cast<double>(boolean && v.Int ? -1 : v.Int));
+        case TDalValueKind::Double:
+            return NumberKey(v.Dbl);
+        case TDalValueKind::Decimal:
+            return NumberKey(std::strtod(v.Data.c_str(), nullptr));
+        case TDalValueKind::DateTime:
+            return TextKey(v.DateTime.Fraction ? DalTimeStampText(v.DateTime) : DalDateTimeText(v.DateTime));
+        case TDalValueKind::Text:
+            return TextKey(v.Data);
+        case TDalValueKind::Bytes:
+            return "b" + v.Data;
     }
     return "";
 }
@@ -102,18 +127,28 @@ enum class TRangeClass { None, Number, Text };
 
 TRangeClass RangeClassOf(const TDalValue& v) {
     switch (v.Kind) {
-        case TDalValueKind::Integer: case TDalValueKind::Double: return TRangeClass::Number;
-        case TDalValueKind::Decimal: return DecimalFitsReal(v.Data) ? TRangeClass::Number : TRangeClass::None;
-        case TDalValueKind::DateTime: case TDalValueKind::Text: return TRangeClass::Text;
-        default: return TRangeClass::None;
+        case TDalValueKind::Integer:
+        case TDalValueKind::Double:
+            return TRangeClass::Number;
+        case TDalValueKind::Decimal:
+            return DecimalFitsReal(v.Data) ? TRangeClass::Number : TRangeClass::None;
+        case TDalValueKind::DateTime:
+        case TDalValueKind::Text:
+            return TRangeClass::Text;
+        default:
+            return TRangeClass::None;
     }
 }
 
 TRangeClass RangeClassOf(sqlite3_value* v) {
     switch (sqlite3_value_type(v)) {
-        case SQLITE_INTEGER: case SQLITE_FLOAT: return TRangeClass::Number;
-        case SQLITE_TEXT: return TRangeClass::Text;
-        default: return TRangeClass::None;
+        case SQLITE_INTEGER:
+        case SQLITE_FLOAT:
+            return TRangeClass::Number;
+        case SQLITE_TEXT:
+            return TRangeClass::Text;
+        default:
+            return TRangeClass::None;
     }
 }
 
@@ -136,12 +171,18 @@ struct TRangeIndex {
             Class = c;
             present.emplace_back(static_cast<uint32_t>(r), &v);
         }
-        size_t bytes = present.size() * (sizeof(uint32_t) + (Class == TRangeClass::Number ? sizeof(double) : sizeof(std::string)));
+        size_t bytes =
+            present.size() *
+            (sizeof(uint32_t) + (Class == TRangeClass::Number ? sizeof(double) : sizeof(std::string)));
         for (const auto& p : present) bytes += Class == TRangeClass::Text ? p.second->Data.size() + 20 : 0;
         if (bytes > budget) return false;
-        if (Class == TRangeClass::Number) Sort(present, Numbers, [&](const TDalValue& v) { return NumberOf(v, boolean); },
-                                               [](double a, double b) { return a < b; });
-        else Sort(present, Texts, TextOf, [](const std::string& a, const std::string& b) { return JetCompareText(a, b) < 0; });
+        if (Class == TRangeClass::Number)
+            Sort(
+                present, Numbers, [&](const TDalValue& v) { return NumberOf(v, boolean); },
+                [](double a, double b) { return a < b; });
+        else
+            Sort(present, Texts, TextOf,
+                 [](const std::string& a, const std::string& b) { return JetCompareText(a, b) < 0; });
         return true;
     }
 
@@ -151,23 +192,36 @@ struct TRangeIndex {
         if ((lower && RangeClassOf(lower) != Class) || (upper && RangeClassOf(upper) != Class)) return false;
         first = 0, last = Rows.size();
         if (Class == TRangeClass::Number) {
-            if (lower) first = static_cast<size_t>(std::lower_bound(Numbers.begin(), Numbers.end(), sqlite3_value_double(lower)) - Numbers.begin());
-            if (upper) last = static_cast<size_t>(std::upper_bound(Numbers.begin(), Numbers.end(), sqlite3_value_double(upper)) - Numbers.begin());
+            if (lower)
+                first = static_cast<size_t>(
+                    std::lower_bound(Numbers.begin(), Numbers.end(), sqlite3_value_double(lower)) -
+                    Numbers.begin());
+            if (upper)
+                last = static_cast<size_t>(
+                    std::upper_bound(Numbers.begin(), Numbers.end(), sqlite3_value_double(upper)) -
+                    Numbers.begin());
         } else {
             auto less = [](const std::string& a, const std::string& b) { return JetCompareText(a, b) < 0; };
-            if (lower) first = static_cast<size_t>(std::lower_bound(Texts.begin(), Texts.end(), ValueText(lower), less) - Texts.begin());
-            if (upper) last = static_cast<size_t>(std::upper_bound(Texts.begin(), Texts.end(), ValueText(upper), less) - Texts.begin());
+            if (lower)
+                first = static_cast<size_t>(
+                    std::lower_bound(Texts.begin(), Texts.end(), ValueText(lower), less) - Texts.begin());
+            if (upper)
+                last = static_cast<size_t>(
+                    std::upper_bound(Texts.begin(), Texts.end(), ValueText(upper), less) - Texts.begin());
         }
         last = std::max(first, last);
         return true;
     }
 
-private:
+  private:
     static double NumberOf(const TDalValue& v, bool boolean) {
         switch (v.Kind) {
-            case TDalValueKind::Integer: return static_cast<double>(boolean && v.Int ? -1 : v.Int);
-            case TDalValueKind::Double: return v.Dbl;
-            default: return std::strtod(v.Data.c_str(), nullptr);
+            case TDalValueKind::Integer:
+                return static_cast<double>(boolean && v.Int ? -1 : v.Int);
+            case TDalValueKind::Double:
+                return v.Dbl;
+            default:
+                return std::strtod(v.Data.c_str(), nullptr);
         }
     }
     static std::string TextOf(const TDalValue& v) {
@@ -175,14 +229,17 @@ private:
         return v.DateTime.Fraction ? DalTimeStampText(v.DateTime) : DalDateTimeText(v.DateTime);
     }
     static std::string ValueText(sqlite3_value* v) {
-        return {reinterpret_cast<const char*>(sqlite3_value_text(v)), static_cast<size_t>(sqlite3_value_bytes(v))};
+        return {reinterpret_cast<const char*>(sqlite3_value_text(v)),
+                static_cast<size_t>(sqlite3_value_bytes(v))};
     }
     template <typename K, typename KeyOf, typename Less>
-    void Sort(const std::vector<std::pair<uint32_t, const TDalValue*>>& present, std::vector<K>& keys, KeyOf keyOf, Less less) {
+    void Sort(const std::vector<std::pair<uint32_t, const TDalValue*>>& present, std::vector<K>& keys,
+              KeyOf keyOf, Less less) {
         std::vector<std::pair<K, uint32_t>> pairs;
         pairs.reserve(present.size());
         for (const auto& [row, value] : present) pairs.emplace_back(keyOf(*value), row);
-        std::stable_sort(pairs.begin(), pairs.end(), [&](const auto& a, const auto& b) { return less(a.first, b.first); });
+        std::stable_sort(pairs.begin(), pairs.end(),
+                         [&](const auto& a, const auto& b) { return less(a.first, b.first); });
         for (auto& [key, row] : pairs) {
             keys.push_back(std::move(key));
             Rows.push_back(row);
@@ -201,7 +258,7 @@ struct TVCursor : sqlite3_vtab_cursor {
     bool Cached = false;
     std::vector<TDalRow> Cache;  // the used columns of each row, in Slots order
     size_t CacheBytes = 0;
-    std::vector<int> Slots;       // per column: its place in a cached row, -1 when not used
+    std::vector<int> Slots;  // per column: its place in a cached row, -1 when not used
     // The hash index on one column, and the rows of the current lookup.
     int IndexColumn = -1;
     int LookupScans = 0;
@@ -234,7 +291,8 @@ struct TVCursor : sqlite3_vtab_cursor {
         if (!Slots.empty()) return;
         unsigned long long used = colUsed ? std::strtoull(colUsed, nullptr, 10) : ~0ULL;
         int next = 0;
-        for (size_t i = 0; i < columns; ++i) Slots.push_back((used >> std::min<size_t>(i, 63)) & 1 ? next++ : -1);
+        for (size_t i = 0; i < columns; ++i)
+            Slots.push_back((used >> std::min<size_t>(i, 63)) & 1 ? next++ : -1);
     }
 
     void KeepRow() {
@@ -278,7 +336,8 @@ struct TVCursor : sqlite3_vtab_cursor {
         for (size_t r = 0; r < Cache.size(); ++r) {
             std::string key = KeyOf(Cache[r][static_cast<size_t>(Slots[c])], booleans[c]);
             if (key.empty()) continue;
-            auto [it, added] = Index.try_emplace(std::move(key), static_cast<uint32_t>(r), static_cast<uint32_t>(r));
+            auto [it, added] =
+                Index.try_emplace(std::move(key), static_cast<uint32_t>(r), static_cast<uint32_t>(r));
             if (!added) it->second.second = NextRow[it->second.second] = static_cast<uint32_t>(r);
         }
         IndexColumn = column;
@@ -302,13 +361,17 @@ int Connect(sqlite3* db, void* aux, int argc, const char* const* argv, sqlite3_v
     auto* file = static_cast<TAccessFile*>(aux);
     if (argc < 4) return SQLITE_ERROR;
     std::string table = argv[3];
-    if (table.size() >= 2 && table.front() == '\'') table = ReplaceAll(table.substr(1, table.size() - 2), "''", "'");
+    if (table.size() >= 2 && table.front() == '\'')
+        table = ReplaceAll(table.substr(1, table.size() - 2), "''", "'");
     try {
         const TAccessTableDef& def = file->TableDef(table);
         std::string ddl = "create table x(";
         for (size_t i = 0; i < def.Columns.size(); ++i) {
             const TDalFieldDesc& desc = def.Columns[i].Desc;
-            ddl.append(i ? ", " : "").append(QuoteIdent(def.Columns[i].Name)).append(" ").append(FieldDeclType(desc));
+            ddl.append(i ? ", " : "")
+                .append(QuoteIdent(def.Columns[i].Name))
+                .append(" ")
+                .append(FieldDeclType(desc));
             // Text compares, groups and sorts as in Access.
             if (std::string(AffinityWord(desc.DataType)) == "TEXT") ddl.append(" COLLATE jet");
         }
@@ -338,16 +401,23 @@ int Disconnect(sqlite3_vtab* vtab) {
 // idxNum: the column + 1 of a lookup, with these flags for a range; none for an equality.
 constexpr int RangeLower = 1 << 16, RangeUpper = 1 << 17, ColumnMask = 0xFFFF;
 
-bool IsLowerBound(unsigned char op) { return op == SQLITE_INDEX_CONSTRAINT_GT || op == SQLITE_INDEX_CONSTRAINT_GE; }
-bool IsUpperBound(unsigned char op) { return op == SQLITE_INDEX_CONSTRAINT_LT || op == SQLITE_INDEX_CONSTRAINT_LE; }
+bool IsLowerBound(unsigned char op) {
+    return op == SQLITE_INDEX_CONSTRAINT_GT || op == SQLITE_INDEX_CONSTRAINT_GE;
+}
+bool IsUpperBound(unsigned char op) {
+    return op == SQLITE_INDEX_CONSTRAINT_LT || op == SQLITE_INDEX_CONSTRAINT_LE;
+}
 
 // Bounds on one column are offered as a range; text bounds only in the "jet" collation the index sorts by.
 void OfferRange(const TVTab& vtab, sqlite3_index_info* info) {
     int column = -1;
     for (int i = 0; i < info->nConstraint; ++i) {
         const auto& c = info->aConstraint[i];
-        if (!c.usable || c.iColumn < 0 || c.iColumn >= ColumnMask || !(IsLowerBound(c.op) || IsUpperBound(c.op))) continue;
-        if (vtab.Texts[static_cast<size_t>(c.iColumn)] && !SameText(sqlite3_vtab_collation(info, i), "jet")) continue;
+        if (!c.usable || c.iColumn < 0 || c.iColumn >= ColumnMask ||
+            !(IsLowerBound(c.op) || IsUpperBound(c.op)))
+            continue;
+        if (vtab.Texts[static_cast<size_t>(c.iColumn)] && !SameText(sqlite3_vtab_collation(info, i), "jet"))
+            continue;
         if (column >= 0 && c.iColumn != column) continue;
         int flag = IsLowerBound(c.op) ? RangeLower : RangeUpper;
         if (info->idxNum & flag) continue;
@@ -358,7 +428,8 @@ void OfferRange(const TVTab& vtab, sqlite3_index_info* info) {
     if (column < 0) return;
     bool both = (info->idxNum & RangeLower) && (info->idxNum & RangeUpper);
     if (!both)  // a lone upper bound is the first argument
-        for (int i = 0; i < info->nConstraint; ++i) info->aConstraintUsage[i].argvIndex = std::min(info->aConstraintUsage[i].argvIndex, 1);
+        for (int i = 0; i < info->nConstraint; ++i)
+            info->aConstraintUsage[i].argvIndex = std::min(info->aConstraintUsage[i].argvIndex, 1);
     info->idxNum |= column + 1;
     info->estimatedCost = both ? 1e5 : 3e5;
     info->estimatedRows = both ? 1000 : 10000;
@@ -369,7 +440,8 @@ int BestIndex(sqlite3_vtab* base, sqlite3_index_info* info) {
     info->estimatedCost = 1e6;
     for (int i = 0; i < info->nConstraint; ++i) {
         const auto& c = info->aConstraint[i];
-        if (!c.usable || c.iColumn < 0 || c.iColumn >= ColumnMask || c.op != SQLITE_INDEX_CONSTRAINT_EQ) continue;
+        if (!c.usable || c.iColumn < 0 || c.iColumn >= ColumnMask || c.op != SQLITE_INDEX_CONSTRAINT_EQ)
+            continue;
         info->aConstraintUsage[i].argvIndex = 1;
         info->idxNum = c.iColumn + 1;
         info->estimatedCost = 20;
@@ -455,7 +527,8 @@ bool RangeLookup(TVCursor* cur, TVTab* vtab, int idxNum, int argc, sqlite3_value
             return false;
         }
         cur->Range = TRangeIndex();
-        cur->RangeUnusable = !cur->Range.Build(cur->Cache, static_cast<size_t>(slot), vtab->Booleans[static_cast<size_t>(column)],
+        cur->RangeUnusable = !cur->Range.Build(cur->Cache, static_cast<size_t>(slot),
+                                               vtab->Booleans[static_cast<size_t>(column)],
                                                CacheLimit - std::min(CacheLimit, cur->CacheBytes));
         if (cur->RangeUnusable) return false;
         cur->RangeColumn = column;
@@ -498,7 +571,9 @@ int Filter(sqlite3_vtab_cursor* base, int idxNum, const char* idxStr, int argc, 
     return Next(base);
 }
 
-int Eof(sqlite3_vtab_cursor* cur) { return static_cast<TVCursor*>(cur)->Eof; }
+int Eof(sqlite3_vtab_cursor* cur) {
+    return static_cast<TVCursor*>(cur)->Eof;
+}
 
 int Column(sqlite3_vtab_cursor* base, sqlite3_context* ctx, int i) {
     auto* cur = static_cast<TVCursor*>(base);
@@ -600,16 +675,26 @@ TSqliteCell SqliteCellOf(const TDalValue& v, bool boolean, std::string& scratch)
 }
 
 void BindDecimalText(sqlite3_stmt* stmt, int index, const std::string& text) {
-    if (DecimalFitsReal(text)) sqlite3_bind_double(stmt, index, std::strtod(text.c_str(), nullptr));
-    else sqlite3_bind_text(stmt, index, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
+    if (DecimalFitsReal(text))
+        sqlite3_bind_double(stmt, index, std::strtod(text.c_str(), nullptr));
+    else
+        sqlite3_bind_text(stmt, index, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
 }
 
 void BindDalValue(sqlite3_stmt* stmt, int index, const TDalValue& v) {
     switch (v.Kind) {
-        case TDalValueKind::Null: sqlite3_bind_null(stmt, index); break;
-        case TDalValueKind::Integer: sqlite3_bind_int64(stmt, index, v.Int); break;
-        case TDalValueKind::Double: sqlite3_bind_double(stmt, index, v.Dbl); break;
-        case TDalValueKind::Decimal: BindDecimalText(stmt, index, v.Data); break;
+        case TDalValueKind::Null:
+            sqlite3_bind_null(stmt, index);
+            break;
+        case TDalValueKind::Integer:
+            sqlite3_bind_int64(stmt, index, v.Int);
+            break;
+        case TDalValueKind::Double:
+            sqlite3_bind_double(stmt, index, v.Dbl);
+            break;
+        case TDalValueKind::Decimal:
+            BindDecimalText(stmt, index, v.Data);
+            break;
         case TDalValueKind::DateTime: {
             std::string s = DalDateTimeText(v.DateTime);
             sqlite3_bind_text(stmt, index, s.data(), static_cast<int>(s.size()), SQLITE_TRANSIENT);
@@ -626,8 +711,14 @@ void BindDalValue(sqlite3_stmt* stmt, int index, const TDalValue& v) {
 
 std::string FieldDeclType(const TDalFieldDesc& d) {
     std::string decl = std::string(AffinityWord(d.DataType)) + "_" + FieldTypeName(d.DataType);
-    if (d.Precision > 0 || d.Scale > 0) decl.append("(").append(std::to_string(d.Precision)).append(",").append(std::to_string(d.Scale)).append(")");
-    else if (d.Size > 0) decl.append("(").append(std::to_string(d.Size)).append(")");
+    if (d.Precision > 0 || d.Scale > 0)
+        decl.append("(")
+            .append(std::to_string(d.Precision))
+            .append(",")
+            .append(std::to_string(d.Scale))
+            .append(")");
+    else if (d.Size > 0)
+        decl.append("(").append(std::to_string(d.Size)).append(")");
     return decl;
 }
 
@@ -637,14 +728,17 @@ bool ParseFieldDeclType(const char* declType, TDalFieldDesc& d) {
     size_t us = s.find('_');
     if (us == std::string::npos) return false;
     size_t paren = s.find('(', us);
-    TFieldType t = FieldTypeByName(s.substr(us + 1, paren == std::string::npos ? std::string::npos : paren - us - 1));
+    TFieldType t =
+        FieldTypeByName(s.substr(us + 1, paren == std::string::npos ? std::string::npos : paren - us - 1));
     if (t == ftUnknown) return false;
     d.DataType = t;
     if (paren != std::string::npos) {
         int a = 0, b = 0;
         int n = std::sscanf(s.c_str() + paren, "(%d,%d)", &a, &b);
-        if (n == 2) d.Precision = a, d.Scale = b;
-        else if (n == 1) d.Size = a;
+        if (n == 2)
+            d.Precision = a, d.Scale = b;
+        else if (n == 1)
+            d.Size = a;
     }
     return true;
 }
@@ -658,7 +752,10 @@ TAccessSqlEngine::TAccessSqlEngine(TAccessFile& file) : FFile(file) {
     RegisterJetFunctions(FDb);
     for (const auto& name : file.TableNames()) {
         std::string sql = "create virtual table temp.";
-        sql.append(QuoteIdent(name)).append(" using access('").append(ReplaceAll(name, "'", "''")).append("')");
+        sql.append(QuoteIdent(name))
+            .append(" using access('")
+            .append(ReplaceAll(name, "'", "''"))
+            .append("')");
         char* err = nullptr;
         // A table that cannot be described stays out; queries on it get its error.
         if (sqlite3_exec(FDb, sql.c_str(), nullptr, nullptr, &err) != SQLITE_OK)
@@ -667,13 +764,16 @@ TAccessSqlEngine::TAccessSqlEngine(TAccessFile& file) : FFile(file) {
     }
 }
 
-TAccessSqlEngine::~TAccessSqlEngine() { sqlite3_close_v2(FDb); }
+TAccessSqlEngine::~TAccessSqlEngine() {
+    sqlite3_close_v2(FDb);
+}
 
 bool TAccessSqlEngine::TableColumns(const std::string& table, std::vector<std::string>& out) const {
     auto broken = FBrokenTables.find(table);
     if (broken != FBrokenTables.end()) throw EUniError(broken->second);
     const auto& names = FFile.TableNames();
-    if (std::none_of(names.begin(), names.end(), [&](const std::string& n) { return SameText(n, table); })) return false;
+    if (std::none_of(names.begin(), names.end(), [&](const std::string& n) { return SameText(n, table); }))
+        return false;
     out.clear();
     for (const auto& c : FFile.TableDef(table).Columns) out.push_back(c.Name);
     return true;
@@ -682,7 +782,8 @@ bool TAccessSqlEngine::TableColumns(const std::string& table, std::vector<std::s
 std::vector<bool> TAccessSqlEngine::ExactColumns(const std::string& table) const {
     std::vector<bool> exact;
     for (const auto& c : FFile.TableDef(table).Columns)
-        exact.push_back(c.Desc.DataType == ftCurrency || c.Desc.DataType == ftFMTBcd || c.Desc.DataType == ftBCD);
+        exact.push_back(c.Desc.DataType == ftCurrency || c.Desc.DataType == ftFMTBcd ||
+                        c.Desc.DataType == ftBCD);
     return exact;
 }
 

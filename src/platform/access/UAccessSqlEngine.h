@@ -16,7 +16,7 @@ struct sqlite3;
 struct sqlite3_stmt;
 
 class TAccessSqlEngine : public TJetSchema {
-public:
+  public:
     explicit TAccessSqlEngine(TAccessFile& file);
     ~TAccessSqlEngine();
     TAccessSqlEngine(const TAccessSqlEngine&) = delete;
@@ -32,7 +32,7 @@ public:
     // Raises the reason a table could not be offered when sqliteError is "no such table" for it.
     void CheckTablesOf(const std::string& sqliteError) const;
 
-private:
+  private:
     TAccessFile& FFile;
     sqlite3* FDb = nullptr;
     std::map<std::string, std::string, TDalNameLess> FBrokenTables;

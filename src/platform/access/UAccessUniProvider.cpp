@@ -37,21 +37,42 @@ TFieldType TypeOfInteger(int64_t i) {
 // The type name Access gives a result column of the type, as its column metadata does.
 const char* AccessTypeName(TFieldType type) {
     switch (type) {
-        case ftMemo: case ftWideMemo: return "longchar";
-        case ftByte: return "byte";
-        case ftSmallint: return "smallint";
-        case ftInteger: case ftLargeint: return "integer";
-        case ftAutoInc: return "counter";
-        case ftSingle: return "real";
-        case ftFloat: return "double";
-        case ftBCD: case ftFMTBcd: return "numeric";
-        case ftCurrency: return "currency";
-        case ftDate: case ftTime: case ftDateTime: return "datetime";
-        case ftTimeStamp: return "datetime2";
-        case ftBoolean: return "bit";
-        case ftBlob: return "longbinary";
-        case ftBytes: case ftVarBytes: return "binary";
-        default: return "varchar";
+        case ftMemo:
+        case ftWideMemo:
+            return "longchar";
+        case ftByte:
+            return "byte";
+        case ftSmallint:
+            return "smallint";
+        case ftInteger:
+        case ftLargeint:
+            return "integer";
+        case ftAutoInc:
+            return "counter";
+        case ftSingle:
+            return "real";
+        case ftFloat:
+            return "double";
+        case ftBCD:
+        case ftFMTBcd:
+            return "numeric";
+        case ftCurrency:
+            return "currency";
+        case ftDate:
+        case ftTime:
+        case ftDateTime:
+            return "datetime";
+        case ftTimeStamp:
+            return "datetime2";
+        case ftBoolean:
+            return "bit";
+        case ftBlob:
+            return "longbinary";
+        case ftBytes:
+        case ftVarBytes:
+            return "binary";
+        default:
+            return "varchar";
     }
 }
 
@@ -60,15 +81,19 @@ TFieldType TypeOfValue(sqlite3_value* v, bool useUnicode) {
     switch (sqlite3_value_type(v)) {
         case SQLITE_INTEGER:
             return TypeOfInteger(sqlite3_value_int64(v));
-        case SQLITE_FLOAT: return ftFloat;
-        case SQLITE_BLOB: return ftBlob;
+        case SQLITE_FLOAT:
+            return ftFloat;
+        case SQLITE_BLOB:
+            return ftBlob;
         case SQLITE_TEXT: {
             TDalDateTime dt;
-            std::string s(reinterpret_cast<const char*>(sqlite3_value_text(v)), static_cast<size_t>(sqlite3_value_bytes(v)));
+            std::string s(reinterpret_cast<const char*>(sqlite3_value_text(v)),
+                          static_cast<size_t>(sqlite3_value_bytes(v)));
             if (s.size() == 19 && ParseSqliteDateTime(s, dt)) return ftDateTime;
             return useUnicode ? ftWideString : ftString;
         }
-        default: return useUnicode ? ftWideString : ftString;
+        default:
+            return useUnicode ? ftWideString : ftString;
     }
 }
 
@@ -86,7 +111,9 @@ std::string DecimalText(double d, int scale) {
 void ShapeValue(const TSqliteCell& cell, const TDalFieldDesc& field, TDalValue& v) {
     const bool decimal = field.DataType == ftCurrency || field.DataType == ftFMTBcd;
     switch (cell.Type) {
-        case SQLITE_NULL: v.SetNull(); return;
+        case SQLITE_NULL:
+            v.SetNull();
+            return;
         case SQLITE_INTEGER:
             if (field.DataType == ftBoolean)
                 v.SetInteger(cell.Int != 0);
@@ -326,7 +353,8 @@ const TJetSelect* BareSelect(const TJetQuery& query) {
 std::string TableOf(const TJetSource& source, TAccessFile& file) {
     if (source.Kind != TJetSource::TKind::Table) return "";
     const auto& tables = file.TableNames();
-    auto table = std::find_if(tables.begin(), tables.end(), [&](const std::string& t) { return SameText(t, source.Name); });
+    auto table = std::find_if(tables.begin(), tables.end(),
+                              [&](const std::string& t) { return SameText(t, source.Name); });
     return table == tables.end() ? "" : *table;
 }
 
@@ -384,12 +412,12 @@ struct TAccessReader {
 // The file of one connection: the read side, opened again when the file changed, and the Jet
 // writer, opened at the first write and kept for the connection.
 class TAccessWorkspace {
-public:
+  public:
     // A file created here gets newPassword as its database password (none when empty), never the
     // password the connection logs on with.
     // readDamaged: reads pass over damaged data pages, naming them (TakeSkipped).
-    TAccessWorkspace(const std::string& path, const std::string& password, bool useUnicode, bool createIfMissing,
-                     const std::string& newPassword, bool readDamaged)
+    TAccessWorkspace(const std::string& path, const std::string& password, bool useUnicode,
+                     bool createIfMissing, const std::string& newPassword, bool readDamaged)
         : FPath(CheckedPath(path)), FPassword(password), FUseUnicode(useUnicode), FReadDamaged(readDamaged) {
         if (createIfMissing) CreateWhenMissing(newPassword);
         FReader = std::make_shared<TAccessReader>(FPath, FUseUnicode, FPassword, FReadDamaged);
@@ -404,7 +432,8 @@ public:
     const std::shared_ptr<TAccessReader>& Reader() {
         // The reader reads the file, which does not hold a transaction's changes before its commit.
         if (FChangedInTransaction)
-            throw EUniError("Cannot read Access database " + FPath + " before the transaction that changed it is committed or rolled back");
+            throw EUniError("Cannot read Access database " + FPath +
+                            " before the transaction that changed it is committed or rolled back");
         // The change time may not move between two writes close together: own writes also count.
         std::string stamp = FileStamp();
         if (FWritten || stamp != FStamp) {
@@ -417,14 +446,17 @@ public:
 
     int64_t Write(TJetWriteStatement& statement, const std::vector<const TDalParam*>& params) {
         if (*FOpenCursors > 0)
-            throw EUniError("Cannot change Access database " + FPath + " while a query on it is open; close the query first");
+            throw EUniError("Cannot change Access database " + FPath +
+                            " while a query on it is open; close the query first");
         try {
             std::shared_ptr<TAccessReader> reader = statement.ReadsFile() ? Reader() : nullptr;
             TJetDatabase& db = Writer();
             int64_t rows = statement.Execute(db, reader ? &reader->Engine : nullptr, params, FSchemaVersion);
             if (statement.IsDdl()) ++FSchemaVersion;
-            if (db.InTransaction()) FChangedInTransaction = true;
-            else FWritten = true;
+            if (db.InTransaction())
+                FChangedInTransaction = true;
+            else
+                FWritten = true;
             return rows;
         } catch (const EUniError&) {
             throw;
@@ -437,7 +469,7 @@ public:
     void Commit() { EndTransaction(true); }
     void Rollback() { EndTransaction(false); }
 
-private:
+  private:
     static std::string CheckedPath(const std::string& path) {
         if (Trim(path).empty()) throw EUniError("Cannot open Access database: no file name given");
         return path;
@@ -452,9 +484,11 @@ private:
         std::string ext = LowerCase(path.extension().string());
         if (ext != ".mdb" && ext != ".accdb") return false;
         std::error_code ec;
-        if (!std::filesystem::is_directory(path.parent_path().empty() ? "." : path.parent_path(), ec)) return false;
+        if (!std::filesystem::is_directory(path.parent_path().empty() ? "." : path.parent_path(), ec))
+            return false;
         try {
-            FWriter = TJetDatabase::Create(FPath, ext == ".mdb" ? TJetFormat::Jet4 : TJetFormat::Ace12, newPassword);
+            FWriter = TJetDatabase::Create(FPath, ext == ".mdb" ? TJetFormat::Jet4 : TJetFormat::Ace12,
+                                           newPassword);
             FPassword = newPassword;
         } catch (const EError& e) {
             throw EUniError("Cannot create Access database " + FPath + ": " + e.what());
@@ -475,8 +509,10 @@ private:
         FWritten = true;
         ++FSchemaVersion;  // a rollback may take back a table
         try {
-            if (commit) FWriter->Commit();
-            else FWriter->Rollback();
+            if (commit)
+                FWriter->Commit();
+            else
+                FWriter->Rollback();
         } catch (const EUniError&) {
             throw;
         } catch (const EError& e) {
@@ -488,7 +524,8 @@ private:
     std::string FileStamp() const {
         struct stat st;
         if (stat(FPath.c_str(), &st) != 0) return "";
-        return std::to_string(st.st_size) + "/" + std::to_string(st.st_mtim.tv_sec) + "." + std::to_string(st.st_mtim.tv_nsec);
+        return std::to_string(st.st_size) + "/" + std::to_string(st.st_mtim.tv_sec) + "." +
+               std::to_string(st.st_mtim.tv_nsec);
     }
 
     std::string FPath, FPassword;
@@ -505,7 +542,7 @@ private:
 };
 
 class TAccessStatement : public TDalStatement {
-public:
+  public:
     explicit TAccessStatement(TAccessWorkspace& workspace) : FWorkspace(workspace) {}
 
     void Prepare(const std::string& sql) override {
@@ -544,7 +581,7 @@ public:
         return FQuery ? FQuery->Parameters() : std::vector<std::string>();
     }
 
-private:
+  private:
     void Clear() {
         FPlainSelect.reset();
         FCountedTable.clear();
@@ -582,20 +619,26 @@ private:
     TAccessWorkspace& FWorkspace;
     std::unique_ptr<TJetWriteStatement> FWrite;
     std::shared_ptr<const TJetQuery> FParsed;  // the statement when it is a query
-    std::shared_ptr<TAccessReader> FReader;  // the read side FQuery belongs to
+    std::shared_ptr<TAccessReader> FReader;    // the read side FQuery belongs to
     std::unique_ptr<TJetSqlStatement> FQuery;
     std::optional<TPlainSelect> FPlainSelect;  // what the query reads, when it reads columns as they are
-    std::string FCountedTable;                 // the table whose rows the query counts, when that is all it does
+    std::string FCountedTable;  // the table whose rows the query counts, when that is all it does
     int64_t FRowsAffected = -1;
 };
 
-TDalFieldDesc TextField(const char* name) { return {name, ftString, 0, 0, 0, false, false, "varchar"}; }
-TDalFieldDesc IntField(const char* name) { return {name, ftInteger, 0, 0, 0, false, false, "integer"}; }
+TDalFieldDesc TextField(const char* name) {
+    return {name, ftString, 0, 0, 0, false, false, "varchar"};
+}
+TDalFieldDesc IntField(const char* name) {
+    return {name, ftInteger, 0, 0, 0, false, false, "integer"};
+}
 
-TDalValue IntOrNull(int value, bool present) { return present ? DalInt(value) : DalNull(); }
+TDalValue IntOrNull(int value, bool present) {
+    return present ? DalInt(value) : DalNull();
+}
 
 class TAccessSession : public TDalSession {
-public:
+  public:
     explicit TAccessSession(const TUniConnection& c)
         : FWorkspace(c.Database, c.Password, Option(c, "UseUnicode"), Option(c, "CreateIfMissing"),
                      TextOption(c, "NewPassword"), Option(c, "ReadDamaged")) {}
@@ -603,7 +646,9 @@ public:
     std::string ServerVersion() override { return FWorkspace.Reader()->File.VersionText(); }
     std::vector<std::string> TakeSkipped() override { return FWorkspace.Reader()->File.TakeSkipped(); }
 
-    std::unique_ptr<TDalStatement> CreateStatement() override { return std::make_unique<TAccessStatement>(FWorkspace); }
+    std::unique_ptr<TDalStatement> CreateStatement() override {
+        return std::make_unique<TAccessStatement>(FWorkspace);
+    }
 
     std::unique_ptr<TDalCursor> OpenMetaData(const std::string& kind, const TDalOptions& r) override {
         FMetaReader = FWorkspace.Reader();
@@ -621,12 +666,14 @@ public:
     void Commit() override { FWorkspace.Commit(); }
     void Rollback() override { FWorkspace.Rollback(); }
 
-private:
+  private:
     static std::string TextOption(const TUniConnection& c, const char* name) {
         auto it = c.SpecificOptions.find(name);
         return it == c.SpecificOptions.end() ? "" : it->second;
     }
-    static bool Option(const TUniConnection& c, const char* name) { return StrToBoolDef(TextOption(c, name), false); }
+    static bool Option(const TUniConnection& c, const char* name) {
+        return StrToBoolDef(TextOption(c, name), false);
+    }
 
     // The read side of the current metadata call; its rows are copied out at once.
     TAccessFile& File() { return FMetaReader->File; }
@@ -650,8 +697,9 @@ private:
     }
 
     std::unique_ptr<TDalCursor> Tables(const TDalOptions& r) {
-        auto cursor = std::make_unique<TDalMemoryCursor>(std::vector<TDalFieldDesc>{
-            TextField("TABLE_CATALOG"), TextField("TABLE_SCHEMA"), TextField("TABLE_NAME"), TextField("TABLE_TYPE")});
+        auto cursor = std::make_unique<TDalMemoryCursor>(
+            std::vector<TDalFieldDesc>{TextField("TABLE_CATALOG"), TextField("TABLE_SCHEMA"),
+                                       TextField("TABLE_NAME"), TextField("TABLE_TYPE")});
         std::string type = UpperCase(Restriction(r, "TABLE_TYPE"));
         std::string wanted = Restriction(r, "TABLE_NAME");
         // Saved select and union queries are the file's views, offered when asked for.
@@ -661,7 +709,8 @@ private:
                     cursor->AddRow({DalText(File().Path()), DalNull(), DalText(name), DalText("VIEW")});
         if (!type.empty() && type.find("TABLE") == std::string::npos) return cursor;
         for (const auto& t : File().TableNames())
-            // Access lists no MSys table, even one whose flags do not mark it a system table; queries may still name them.
+            // Access lists no MSys table, even one whose flags do not mark it a system table; queries may
+            // still name them.
             if (Matches(wanted, t) && !StartsWith(LowerCase(t), "msys"))
                 cursor->AddRow({DalText(File().Path()), DalNull(), DalText(t), DalText("TABLE")});
         return cursor;
@@ -669,9 +718,10 @@ private:
 
     std::unique_ptr<TDalCursor> Columns(const TDalOptions& r) {
         auto cursor = std::make_unique<TDalMemoryCursor>(std::vector<TDalFieldDesc>{
-            TextField("TABLE_SCHEMA"), TextField("TABLE_NAME"), TextField("COLUMN_NAME"), IntField("COLUMN_POSITION"),
-            TextField("DATA_TYPE"), IntField("DATA_LENGTH"), IntField("DATA_PRECISION"), IntField("DATA_SCALE"),
-            IntField("NULLABLE"), TextField("DEFAULT_VALUE")});
+            TextField("TABLE_SCHEMA"), TextField("TABLE_NAME"), TextField("COLUMN_NAME"),
+            IntField("COLUMN_POSITION"), TextField("DATA_TYPE"), IntField("DATA_LENGTH"),
+            IntField("DATA_PRECISION"), IntField("DATA_SCALE"), IntField("NULLABLE"),
+            TextField("DEFAULT_VALUE")});
         std::string column = Restriction(r, "COLUMN_NAME");
         for (const auto& t : TablesFor(r)) {
             const TAccessTableDef& def = File().TableDef(t);
@@ -679,9 +729,10 @@ private:
                 const TAccessColumn& c = def.Columns[i];
                 if (!Matches(column, c.Name)) continue;
                 bool exact = c.TypeName == "numeric" || c.TypeName == "currency";
-                cursor->AddRow({DalNull(), DalText(def.Name), DalText(c.Name), DalInt(static_cast<int>(i) + 1),
-                                DalText(c.TypeName), IntOrNull(c.Length, c.Length > 0),
-                                IntOrNull(c.Precision, exact), IntOrNull(c.Scale, exact), DalInt(c.Nullable ? 1 : 0),
+                cursor->AddRow({DalNull(), DalText(def.Name), DalText(c.Name),
+                                DalInt(static_cast<int>(i) + 1), DalText(c.TypeName),
+                                IntOrNull(c.Length, c.Length > 0), IntOrNull(c.Precision, exact),
+                                IntOrNull(c.Scale, exact), DalInt(c.Nullable ? 1 : 0),
                                 c.DefaultValue.empty() ? DalNull() : DalText(c.DefaultValue)});
             }
         }
@@ -689,13 +740,15 @@ private:
     }
 
     std::unique_ptr<TDalCursor> Indexes(const TDalOptions& r, bool columns) {
-        std::vector<TDalFieldDesc> fields{TextField("TABLE_SCHEMA"), TextField("TABLE_NAME"), TextField("INDEX_NAME")};
+        std::vector<TDalFieldDesc> fields{TextField("TABLE_SCHEMA"), TextField("TABLE_NAME"),
+                                          TextField("INDEX_NAME")};
         if (columns) {
             fields.push_back(TextField("COLUMN_NAME"));
             fields.push_back(IntField("COLUMN_POSITION"));
             fields.push_back(TextField("SORT_ORDER"));
         } else {
-            for (const char* flag : {"UNIQUE", "PRIMARY_KEY", "IGNORE_NULLS", "REQUIRED"}) fields.push_back(IntField(flag));
+            for (const char* flag : {"UNIQUE", "PRIMARY_KEY", "IGNORE_NULLS", "REQUIRED"})
+                fields.push_back(IntField(flag));
         }
         auto cursor = std::make_unique<TDalMemoryCursor>(fields);
         std::string index = Restriction(r, "INDEX_NAME");
@@ -705,26 +758,30 @@ private:
                 if (!Matches(index, x.Name)) continue;
                 if (!columns) {
                     cursor->AddRow({DalNull(), DalText(def.Name), DalText(x.Name), DalInt(x.Unique ? 1 : 0),
-                                    DalInt(x.PrimaryKey ? 1 : 0), DalInt(x.IgnoreNulls ? 1 : 0), DalInt(x.Required ? 1 : 0)});
+                                    DalInt(x.PrimaryKey ? 1 : 0), DalInt(x.IgnoreNulls ? 1 : 0),
+                                    DalInt(x.Required ? 1 : 0)});
                     continue;
                 }
                 for (size_t k = 0; k < x.Columns.size(); ++k)
                     cursor->AddRow({DalNull(), DalText(def.Name), DalText(x.Name), DalText(x.Columns[k]),
-                                    DalInt(static_cast<int>(k) + 1), DalText(x.Descending[k] ? "DESC" : "ASC")});
+                                    DalInt(static_cast<int>(k) + 1),
+                                    DalText(x.Descending[k] ? "DESC" : "ASC")});
             }
         }
         return cursor;
     }
 
     std::unique_ptr<TDalCursor> SpecialColumns(const TDalOptions& r) {
-        auto cursor = std::make_unique<TDalMemoryCursor>(std::vector<TDalFieldDesc>{
-            TextField("TABLE_SCHEMA"), TextField("TABLE_NAME"), TextField("COLUMN_NAME"), IntField("COLUMN_POSITION")});
+        auto cursor = std::make_unique<TDalMemoryCursor>(
+            std::vector<TDalFieldDesc>{TextField("TABLE_SCHEMA"), TextField("TABLE_NAME"),
+                                       TextField("COLUMN_NAME"), IntField("COLUMN_POSITION")});
         for (const auto& t : TablesFor(r)) {
             const TAccessTableDef& def = File().TableDef(t);
             for (const auto& x : def.Indexes) {
                 if (!x.PrimaryKey) continue;
                 for (size_t k = 0; k < x.Columns.size(); ++k)
-                    cursor->AddRow({DalNull(), DalText(def.Name), DalText(x.Columns[k]), DalInt(static_cast<int>(k) + 1)});
+                    cursor->AddRow({DalNull(), DalText(def.Name), DalText(x.Columns[k]),
+                                    DalInt(static_cast<int>(k) + 1)});
             }
         }
         return cursor;
@@ -733,15 +790,17 @@ private:
     // The enforced relationships of the tables, one row per column pair; rules as ODBC numbers them.
     std::unique_ptr<TDalCursor> ForeignKeys(const TDalOptions& r) {
         auto cursor = std::make_unique<TDalMemoryCursor>(std::vector<TDalFieldDesc>{
-            TextField("FK_NAME"), TextField("FK_TABLE_NAME"), TextField("FK_COLUMN_NAME"), TextField("PK_TABLE_NAME"),
-            TextField("PK_COLUMN_NAME"), IntField("KEY_SEQ"), IntField("UPDATE_RULE"), IntField("DELETE_RULE")});
+            TextField("FK_NAME"), TextField("FK_TABLE_NAME"), TextField("FK_COLUMN_NAME"),
+            TextField("PK_TABLE_NAME"), TextField("PK_COLUMN_NAME"), IntField("KEY_SEQ"),
+            IntField("UPDATE_RULE"), IntField("DELETE_RULE")});
         constexpr int Cascade = 0, Restrict = 1;
         for (const auto& t : TablesFor(r))
             for (const TAccessRelationship& rel : File().Relationships()) {
                 if (!SameText(rel.Table, t)) continue;
                 for (size_t k = 0; k < rel.Columns.size(); ++k)
-                    cursor->AddRow({DalText(rel.Name), DalText(t), DalText(rel.Columns[k]), DalText(rel.RefTable),
-                                    DalText(rel.RefColumns[k]), DalInt(static_cast<int>(k) + 1),
+                    cursor->AddRow({DalText(rel.Name), DalText(t), DalText(rel.Columns[k]),
+                                    DalText(rel.RefTable), DalText(rel.RefColumns[k]),
+                                    DalInt(static_cast<int>(k) + 1),
                                     DalInt(rel.CascadeUpdate ? Cascade : Restrict),
                                     DalInt(rel.CascadeDelete ? Cascade : Restrict)});
             }
@@ -749,8 +808,9 @@ private:
     }
 
     std::unique_ptr<TDalCursor> LinkedTables() {
-        auto cursor = std::make_unique<TDalMemoryCursor>(std::vector<TDalFieldDesc>{
-            TextField("TABLE_NAME"), TextField("TARGET_DATABASE"), TextField("TARGET_TABLE_NAME"), IntField("TARGET_EXISTS")});
+        auto cursor = std::make_unique<TDalMemoryCursor>(
+            std::vector<TDalFieldDesc>{TextField("TABLE_NAME"), TextField("TARGET_DATABASE"),
+                                       TextField("TARGET_TABLE_NAME"), IntField("TARGET_EXISTS")});
         for (const TAccessLink& link : File().Links())
             cursor->AddRow({DalText(link.Name), DalText(link.Database), DalText(link.ForeignName),
                             DalInt(link.TargetExists ? 1 : 0)});
@@ -763,8 +823,11 @@ private:
 
 }  // namespace
 
-TAccessUniProvider::TAccessUniProvider(TComponent* owner) : TUniProvider(owner) { RegisterAccessProvider(); }
+TAccessUniProvider::TAccessUniProvider(TComponent* owner) : TUniProvider(owner) {
+    RegisterAccessProvider();
+}
 
 void RegisterAccessProvider() {
-    RegisterDalProvider("Access", [](const TUniConnection& c) { return std::make_unique<TAccessSession>(c); });
+    RegisterDalProvider("Access",
+                        [](const TUniConnection& c) { return std::make_unique<TAccessSession>(c); });
 }

@@ -7,7 +7,7 @@
 #include "platform/dal/UUniProvider.h"
 
 class TAccessUniProvider : public TUniProvider {
-public:
+  public:
     explicit TAccessUniProvider(TComponent* owner = nullptr);
     std::string GetProviderName() const override { return "Access"; }
 };

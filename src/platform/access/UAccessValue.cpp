@@ -39,8 +39,9 @@ std::string AttachmentFileContents(const std::string& stored) {
     if (packed) {
         data.resize(length);
         uLongf out = length;
-        if (uncompress(reinterpret_cast<Bytef*>(data.data()), &out, reinterpret_cast<const Bytef*>(stored.data() + 8),
-                       stored.size() - 8) != Z_OK || out != length)
+        if (uncompress(reinterpret_cast<Bytef*>(data.data()), &out,
+                       reinterpret_cast<const Bytef*>(stored.data() + 8), stored.size() - 8) != Z_OK ||
+            out != length)
             throw damaged;
     } else {
         data = stored.substr(8);

@@ -5,14 +5,15 @@
 #include <string>
 
 #include "platform/access/UAccessValue.h"
-#include "platform/os/UCivilDate.h"
 #include "platform/access/UJetFunctions.h"
 #include "platform/access/UJetSql.h"
 #include "platform/access/UJetSqlValues.h"
 #include "platform/access/jet/UJetValueCodec.h"
+#include "platform/os/UCivilDate.h"
 #include "platform/os/UTextUtil.h"
 
-const char* const JetDayNames[7] = {"Sunday", "Monday", "Tuesday", "Wednesday", "Thursday", "Friday", "Saturday"};
+const char* const JetDayNames[7] = {"Sunday",   "Monday", "Tuesday", "Wednesday",
+                                    "Thursday", "Friday", "Saturday"};
 const char* const JetMonthNames[12] = {"January", "February", "March",     "April",   "May",      "June",
                                        "July",    "August",   "September", "October", "November", "December"};
 
@@ -26,7 +27,9 @@ namespace {
 bool Date(sqlite3_context* ctx, sqlite3_value* v, TDalDateTime& dt) {
     if (JetArgDate(v, dt)) return true;
     std::string iso;
-    if (sqlite3_value_type(v) == SQLITE_TEXT && ParseJetDateLiteral(JetArgText(v), iso) && ParseSqliteDateTime(iso, dt)) return true;
+    if (sqlite3_value_type(v) == SQLITE_TEXT && ParseJetDateLiteral(JetArgText(v), iso) &&
+        ParseSqliteDateTime(iso, dt))
+        return true;
     sqlite3_result_error(ctx, "Data type mismatch in expression", -1);
     return false;
 }
@@ -37,13 +40,21 @@ int FirstDay(int argc, sqlite3_value** argv, int index) {
 }
 
 // Weekday counted from firstDay (1 = Sunday).
-int WeekdayFrom(const TDalDateTime& dt, int firstDay) { return (JetWeekday(dt.Year, dt.Month, dt.Day) - firstDay + 7) % 7 + 1; }
+int WeekdayFrom(const TDalDateTime& dt, int firstDay) {
+    return (JetWeekday(dt.Year, dt.Month, dt.Day) - firstDay + 7) % 7 + 1;
+}
 
-std::string Interval(sqlite3_value* v) { return LowerCase(Trim(JetArgText(v))); }
+std::string Interval(sqlite3_value* v) {
+    return LowerCase(Trim(JetArgText(v)));
+}
 
-int64_t DayNumber(const TDalDateTime& dt) { return DaysFromCivil(dt.Year, dt.Month, dt.Day); }
+int64_t DayNumber(const TDalDateTime& dt) {
+    return DaysFromCivil(dt.Year, dt.Month, dt.Day);
+}
 
-int64_t Seconds(const TDalDateTime& dt) { return DayNumber(dt) * 86400 + dt.Hour * 3600 + dt.Minute * 60 + dt.Second; }
+int64_t Seconds(const TDalDateTime& dt) {
+    return DayNumber(dt) * 86400 + dt.Hour * 3600 + dt.Minute * 60 + dt.Second;
+}
 
 int WeekOfYear(const TDalDateTime& dt, int firstDay) {
     TDalDateTime jan1{dt.Year, 1, 1, 0, 0, 0, 0};
@@ -57,17 +68,28 @@ void DatePart(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
     std::string i = Interval(argv[0]);
     int firstDay = FirstDay(argc, argv, 2);
     int r;
-    if (i == "yyyy") r = dt.Year;
-    else if (i == "q") r = (dt.Month - 1) / 3 + 1;
-    else if (i == "m") r = dt.Month;
-    else if (i == "y") r = static_cast<int>(DayNumber(dt) - DaysFromCivil(dt.Year, 1, 1)) + 1;
-    else if (i == "d") r = dt.Day;
-    else if (i == "w") r = WeekdayFrom(dt, firstDay);
-    else if (i == "ww") r = WeekOfYear(dt, firstDay);
-    else if (i == "h") r = dt.Hour;
-    else if (i == "n") r = dt.Minute;
-    else if (i == "s") r = dt.Second;
-    else return sqlite3_result_error(ctx, "Invalid procedure call or argument", -1);
+    if (i == "yyyy")
+        r = dt.Year;
+    else if (i == "q")
+        r = (dt.Month - 1) / 3 + 1;
+    else if (i == "m")
+        r = dt.Month;
+    else if (i == "y")
+        r = static_cast<int>(DayNumber(dt) - DaysFromCivil(dt.Year, 1, 1)) + 1;
+    else if (i == "d")
+        r = dt.Day;
+    else if (i == "w")
+        r = WeekdayFrom(dt, firstDay);
+    else if (i == "ww")
+        r = WeekOfYear(dt, firstDay);
+    else if (i == "h")
+        r = dt.Hour;
+    else if (i == "n")
+        r = dt.Minute;
+    else if (i == "s")
+        r = dt.Second;
+    else
+        return sqlite3_result_error(ctx, "Invalid procedure call or argument", -1);
     sqlite3_result_int(ctx, r);
 }
 
@@ -82,19 +104,29 @@ void DateAdd(sqlite3_context* ctx, int, sqlite3_value** argv) {
     TDalDateTime dt;
     double n;
     if (JetNullArgs(ctx, 3, argv) || !Date(ctx, argv[2], dt)) return;
-    if (!JetArgNumber(argv[1], n) || std::fabs(n) > 1e7) return sqlite3_result_error(ctx, "Invalid procedure call or argument", -1);
+    if (!JetArgNumber(argv[1], n) || std::fabs(n) > 1e7)
+        return sqlite3_result_error(ctx, "Invalid procedure call or argument", -1);
     auto k = static_cast<int64_t>(std::trunc(n));
     std::string i = Interval(argv[0]);
     double seconds = 0;
-    if (i == "yyyy") AddMonths(dt, k * 12);
-    else if (i == "q") AddMonths(dt, k * 3);
-    else if (i == "m") AddMonths(dt, k);
-    else if (i == "y" || i == "d" || i == "w") seconds = static_cast<double>(k) * 86400;
-    else if (i == "ww") seconds = static_cast<double>(k) * 7 * 86400;
-    else if (i == "h") seconds = static_cast<double>(k) * 3600;
-    else if (i == "n") seconds = static_cast<double>(k) * 60;
-    else if (i == "s") seconds = static_cast<double>(k);
-    else return sqlite3_result_error(ctx, "Invalid procedure call or argument", -1);
+    if (i == "yyyy")
+        AddMonths(dt, k * 12);
+    else if (i == "q")
+        AddMonths(dt, k * 3);
+    else if (i == "m")
+        AddMonths(dt, k);
+    else if (i == "y" || i == "d" || i == "w")
+        seconds = static_cast<double>(k) * 86400;
+    else if (i == "ww")
+        seconds = static_cast<double>(k) * 7 * 86400;
+    else if (i == "h")
+        seconds = static_cast<double>(k) * 3600;
+    else if (i == "n")
+        seconds = static_cast<double>(k) * 60;
+    else if (i == "s")
+        seconds = static_cast<double>(k);
+    else
+        return sqlite3_result_error(ctx, "Invalid procedure call or argument", -1);
     if (dt.Year < 100 || dt.Year > 9999) return sqlite3_result_error(ctx, "Overflow", -1);
     JetResultDays(ctx, DateTimeToAccessDate(dt) + seconds / 86400);
 }
@@ -106,19 +138,28 @@ void DateDiff(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
     std::string i = Interval(argv[0]);
     auto floorDiv = [](int64_t x, int64_t y) { return x >= 0 ? x / y : -((-x + y - 1) / y); };
     int64_t r;
-    if (i == "yyyy") r = b.Year - a.Year;
-    else if (i == "q") r = (b.Year * 4LL + (b.Month - 1) / 3) - (a.Year * 4LL + (a.Month - 1) / 3);
-    else if (i == "m") r = (b.Year * 12LL + b.Month) - (a.Year * 12LL + a.Month);
-    else if (i == "y" || i == "d") r = DayNumber(b) - DayNumber(a);
-    else if (i == "w") r = (DayNumber(b) - DayNumber(a)) / 7;
+    if (i == "yyyy")
+        r = b.Year - a.Year;
+    else if (i == "q")
+        r = (b.Year * 4LL + (b.Month - 1) / 3) - (a.Year * 4LL + (a.Month - 1) / 3);
+    else if (i == "m")
+        r = (b.Year * 12LL + b.Month) - (a.Year * 12LL + a.Month);
+    else if (i == "y" || i == "d")
+        r = DayNumber(b) - DayNumber(a);
+    else if (i == "w")
+        r = (DayNumber(b) - DayNumber(a)) / 7;
     else if (i == "ww") {
         int firstDay = FirstDay(argc, argv, 3);
         auto weekStart = [&](const TDalDateTime& d) { return DayNumber(d) - (WeekdayFrom(d, firstDay) - 1); };
         r = (weekStart(b) - weekStart(a)) / 7;
-    } else if (i == "h") r = floorDiv(Seconds(b), 3600) - floorDiv(Seconds(a), 3600);
-    else if (i == "n") r = floorDiv(Seconds(b), 60) - floorDiv(Seconds(a), 60);
-    else if (i == "s") r = Seconds(b) - Seconds(a);
-    else return sqlite3_result_error(ctx, "Invalid procedure call or argument", -1);
+    } else if (i == "h")
+        r = floorDiv(Seconds(b), 3600) - floorDiv(Seconds(a), 3600);
+    else if (i == "n")
+        r = floorDiv(Seconds(b), 60) - floorDiv(Seconds(a), 60);
+    else if (i == "s")
+        r = Seconds(b) - Seconds(a);
+    else
+        return sqlite3_result_error(ctx, "Invalid procedure call or argument", -1);
     sqlite3_result_int64(ctx, r);
 }
 
@@ -128,7 +169,9 @@ void Weekday(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
     sqlite3_result_int(ctx, WeekdayFrom(dt, FirstDay(argc, argv, 1)));
 }
 
-std::string Abbreviated(const char* name, bool abbreviate) { return abbreviate ? std::string(name, 3) : name; }
+std::string Abbreviated(const char* name, bool abbreviate) {
+    return abbreviate ? std::string(name, 3) : name;
+}
 
 void WeekdayName(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
     if (JetNullArgs(ctx, 1, argv)) return;
@@ -147,7 +190,8 @@ void MonthName(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
 
 void TimeSerial(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
     if (JetNullArgs(ctx, argc, argv)) return;
-    double seconds = sqlite3_value_double(argv[0]) * 3600 + sqlite3_value_double(argv[1]) * 60 + sqlite3_value_double(argv[2]);
+    double seconds = sqlite3_value_double(argv[0]) * 3600 + sqlite3_value_double(argv[1]) * 60 +
+                     sqlite3_value_double(argv[2]);
     JetResultDays(ctx, seconds / 86400);
 }
 

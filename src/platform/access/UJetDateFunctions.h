@@ -7,5 +7,5 @@ struct sqlite3;
 void RegisterJetDateFunctions(sqlite3* db);
 // 1 for Sunday .. 7 for Saturday.
 int JetWeekday(int year, int month, int day);
-extern const char* const JetDayNames[7];    // Sunday first
+extern const char* const JetDayNames[7];  // Sunday first
 extern const char* const JetMonthNames[12];

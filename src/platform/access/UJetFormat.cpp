@@ -58,9 +58,15 @@ bool HasAny(const std::string& format, const char* chars) {
     return found;
 }
 
-bool IsTextFormat(const std::string& format) { return HasAny(format, "@&<>!"); }
-bool IsNumberPicture(const std::string& format) { return HasAny(format, "0#"); }
-bool IsDatePicture(const std::string& format) { return !IsNumberPicture(format) && HasAny(format, "dmyhnsqwc"); }
+bool IsTextFormat(const std::string& format) {
+    return HasAny(format, "@&<>!");
+}
+bool IsNumberPicture(const std::string& format) {
+    return HasAny(format, "0#");
+}
+bool IsDatePicture(const std::string& format) {
+    return !IsNumberPicture(format) && HasAny(format, "dmyhnsqwc");
+}
 
 // The literal text of a section: what it shows without a value.
 std::string LiteralsOf(const std::string& section) {
@@ -71,11 +77,13 @@ std::string LiteralsOf(const std::string& section) {
     return out;
 }
 
-std::string Named(const std::string& format) { return LowerCase(Trim(format)); }
+std::string Named(const std::string& format) {
+    return LowerCase(Trim(format));
+}
 
 bool IsNamedNumber(const std::string& name) {
-    static const char* const names[] = {"general number", "currency", "euro", "fixed", "standard", "percent",
-                                        "scientific", "yes/no", "true/false", "on/off"};
+    static const char* const names[] = {"general number", "currency",   "euro",   "fixed",      "standard",
+                                        "percent",        "scientific", "yes/no", "true/false", "on/off"};
     return std::any_of(std::begin(names), std::end(names), [&](const char* n) { return name == n; });
 }
 
@@ -92,7 +100,7 @@ bool StartsWithText(const std::string& s, size_t at, const char* prefix) {
 }
 
 class TDateWriter {
-public:
+  public:
     TDateWriter(const TDalDateTime& v, const TJetRegion& region) : V(v), R(region) {}
 
     // Only what the value has: the date without a time, the time of day 0 (30 December 1899) alone.
@@ -107,8 +115,8 @@ public:
     std::string Write(const std::string& format) const {
         bool twelveHour = false;
         for (size_t i = 0; i < format.size(); ++i)
-            twelveHour = twelveHour || StartsWithText(format, i, "am/pm") || StartsWithText(format, i, "a/p") ||
-                         StartsWithText(format, i, "ampm");
+            twelveHour = twelveHour || StartsWithText(format, i, "am/pm") ||
+                         StartsWithText(format, i, "a/p") || StartsWithText(format, i, "ampm");
         std::string out;
         bool afterHour = false;  // m right after an hour is the minute
         for (size_t i = 0; i < format.size();) {
@@ -139,7 +147,7 @@ public:
         return out;
     }
 
-private:
+  private:
     std::string Part(char lower, size_t n, bool twelveHour, char c) const {
         int hour12 = V.Hour % 12 == 0 ? 12 : V.Hour % 12;
         switch (lower) {
@@ -157,14 +165,22 @@ private:
                 int h = twelveHour ? hour12 : V.Hour;
                 return n == 1 ? std::to_string(h) : Two(h);
             }
-            case 'n': return n == 1 ? std::to_string(V.Minute) : Two(V.Minute);
-            case 's': return n == 1 ? std::to_string(V.Second) : Two(V.Second);
-            case 'q': return std::to_string((V.Month - 1) / 3 + 1);
-            case 'w': return std::to_string(n == 1 ? Weekday() : (DayOfYear() + FirstWeekday() - 2) / 7 + 1);
-            case 'c': return General();
-            case ':': return std::string(1, R.TimeSeparator);
-            case '/': return std::string(1, R.DateSeparator);
-            default: return std::string(1, c);
+            case 'n':
+                return n == 1 ? std::to_string(V.Minute) : Two(V.Minute);
+            case 's':
+                return n == 1 ? std::to_string(V.Second) : Two(V.Second);
+            case 'q':
+                return std::to_string((V.Month - 1) / 3 + 1);
+            case 'w':
+                return std::to_string(n == 1 ? Weekday() : (DayOfYear() + FirstWeekday() - 2) / 7 + 1);
+            case 'c':
+                return General();
+            case ':':
+                return std::string(1, R.TimeSeparator);
+            case '/':
+                return std::string(1, R.DateSeparator);
+            default:
+                return std::string(1, c);
         }
     }
 
@@ -189,7 +205,9 @@ private:
 
     int Weekday() const { return JetWeekday(V.Year, V.Month, V.Day); }
     int FirstWeekday() const { return JetWeekday(V.Year, 1, 1); }
-    int DayOfYear() const { return static_cast<int>(DaysFromCivil(V.Year, V.Month, V.Day) - DaysFromCivil(V.Year, 1, 1)) + 1; }
+    int DayOfYear() const {
+        return static_cast<int>(DaysFromCivil(V.Year, V.Month, V.Day) - DaysFromCivil(V.Year, 1, 1)) + 1;
+    }
 
     const TDalDateTime& V;
     const TJetRegion& R;
@@ -231,15 +249,19 @@ TDigits DigitsOf(double value, int decimals) {
     if (all.size() > digits.size() && all[digits.size()] >= '5') {
         size_t i = digits.size();
         while (i > 0 && digits[i - 1] == '9') digits[--i] = '0';
-        if (i == 0) digits.insert(0, "1"), ++intLen;
-        else ++digits[i - 1];
+        if (i == 0)
+            digits.insert(0, "1"), ++intLen;
+        else
+            ++digits[i - 1];
     }
     TDigits d{digits.substr(0, intLen), digits.substr(intLen)};
     d.Int.erase(0, std::min(d.Int.find_first_not_of('0'), d.Int.size()));
     return d;
 }
 
-bool IsZero(const TDigits& d) { return d.Int.empty() && d.Frac.find_first_not_of('0') == std::string::npos; }
+bool IsZero(const TDigits& d) {
+    return d.Int.empty() && d.Frac.find_first_not_of('0') == std::string::npos;
+}
 
 std::string Grouped(const std::string& digits, char separator) {
     std::string out;
@@ -252,7 +274,7 @@ std::string Grouped(const std::string& digits, char separator) {
 
 // One section of a custom number format.
 class TPicture {
-public:
+  public:
     TPicture(const std::string& section, const TJetRegion& region) : R(region) { Parse(section); }
 
     // value: not negative. nonZero: whether a digit other than 0 was shown.
@@ -260,13 +282,15 @@ public:
         double v = value * std::pow(100.0, Percents) / std::pow(1000.0, Scale);
         TDigits d;
         std::string head, exponent;
-        if (Exp != std::string::npos) d = Scientific(v, head, exponent);
-        else d = DigitsOf(v, static_cast<int>(FracCount));
+        if (Exp != std::string::npos)
+            d = Scientific(v, head, exponent);
+        else
+            d = DigitsOf(v, static_cast<int>(FracCount));
         nonZero = !IsZero(d);
         return IntPart(d.Int) + FracPart(d.Frac) + ExponentPart(head, exponent);
     }
 
-private:
+  private:
     struct TToken {
         enum class TKind { Literal, Digit, Point, Comma, Exp } Kind;
         std::string Text;  // a literal; the digit placeholder; "E+", "e-" ...
@@ -277,11 +301,13 @@ private:
             char c = s[i];
             using K = TToken::TKind;
             if (quoted) return Add(K::Literal, std::string(1, c));
-            if (Exp == std::string::npos && (c == 'E' || c == 'e') && i + 1 < s.size() && (s[i + 1] == '+' || s[i + 1] == '-')) {
+            if (Exp == std::string::npos && (c == 'E' || c == 'e') && i + 1 < s.size() &&
+                (s[i + 1] == '+' || s[i + 1] == '-')) {
                 Exp = T.size();
                 return Add(K::Exp, std::string(1, c));
             }
-            if ((s[i] == '+' || s[i] == '-') && !T.empty() && T.back().Kind == K::Exp && T.back().Text.size() == 1)
+            if ((s[i] == '+' || s[i] == '-') && !T.empty() && T.back().Kind == K::Exp &&
+                T.back().Text.size() == 1)
                 return void(T.back().Text += c);
             if (c == '0' || c == '#') return Add(K::Digit, std::string(1, c));
             if (c == '.' && Point == std::string::npos && Exp == std::string::npos) {
@@ -304,8 +330,10 @@ private:
                 if (FirstIntDigit == std::string::npos || i < FirstIntDigit) FirstIntDigit = i;
                 IntCount += 1;
             } else if (T[i].Kind == TToken::TKind::Comma) {
-                if (!digitAfter) ++Scale;
-                else GroupAt.push_back(i);
+                if (!digitAfter)
+                    ++Scale;
+                else
+                    GroupAt.push_back(i);
             }
         }
         for (size_t g : GroupAt) Group = Group || g > FirstIntDigit;
@@ -318,10 +346,12 @@ private:
         int places = static_cast<int>(std::max<size_t>(IntCount, 1));
         int e = v == 0 ? 0 : static_cast<int>(std::floor(std::log10(v))) - (places - 1);
         TDigits d = DigitsOf(v / std::pow(10.0, e), static_cast<int>(FracCount));
-        if (static_cast<int>(d.Int.size()) > places) d = DigitsOf(v / std::pow(10.0, ++e), static_cast<int>(FracCount));
+        if (static_cast<int>(d.Int.size()) > places)
+            d = DigitsOf(v / std::pow(10.0, ++e), static_cast<int>(FracCount));
         const std::string& mark = T[Exp].Text;
         size_t width = 0;
-        for (size_t i = Exp + 1; i < T.size(); ++i) width += T[i].Kind == TToken::TKind::Digit && T[i].Text == "0";
+        for (size_t i = Exp + 1; i < T.size(); ++i)
+            width += T[i].Kind == TToken::TKind::Digit && T[i].Text == "0";
         digits = std::to_string(std::abs(e));
         if (digits.size() < width) digits.insert(0, width - digits.size(), '0');
         head = mark.substr(0, 1) + (e < 0 ? "-" : mark.size() > 1 && mark[1] == '+' ? "+" : "");
@@ -364,9 +394,12 @@ private:
         size_t next = 0;
         for (size_t i = IntEnd; i < std::min(Exp, T.size()); ++i) {
             const TToken& t = T[i];
-            if (t.Kind == TToken::TKind::Point) out += R.DecimalSeparator;
-            else if (t.Kind == TToken::TKind::Literal) out += t.Text;
-            else if (t.Kind == TToken::TKind::Digit && next++ < keep) out += digits[next - 1];
+            if (t.Kind == TToken::TKind::Point)
+                out += R.DecimalSeparator;
+            else if (t.Kind == TToken::TKind::Literal)
+                out += t.Text;
+            else if (t.Kind == TToken::TKind::Digit && next++ < keep)
+                out += digits[next - 1];
         }
         return out;
     }
@@ -376,9 +409,12 @@ private:
         std::string out;
         bool written = false;
         for (size_t i = Exp; i < T.size(); ++i) {
-            if (T[i].Kind == TToken::TKind::Literal) out += T[i].Text;
-            else if (T[i].Kind == TToken::TKind::Exp) out += head;
-            else if (T[i].Kind == TToken::TKind::Digit && !written) out += digits, written = true;
+            if (T[i].Kind == TToken::TKind::Literal)
+                out += T[i].Text;
+            else if (T[i].Kind == TToken::TKind::Exp)
+                out += head;
+            else if (T[i].Kind == TToken::TKind::Digit && !written)
+                out += digits, written = true;
         }
         return out;
     }
@@ -395,7 +431,8 @@ private:
 
 std::string DateOfDays(double days, const std::string& format) {
     TDalDateTime dt;
-    return AccessDateToDateTime(days, dt) ? JetFormatDate(dt, format) : JetNumberText(days, TJetRegion::Current().DecimalSeparator);
+    return AccessDateToDateTime(days, dt) ? JetFormatDate(dt, format)
+                                          : JetNumberText(days, TJetRegion::Current().DecimalSeparator);
 }
 
 // A section for a value that is not negative; nonZero tells whether it showed more than zeros.
@@ -439,7 +476,8 @@ std::string JetFormatDate(const TDalDateTime& value, const std::string& format) 
     bool known;
     std::string named = NamedDate(value, name.empty() ? "general date" : name, r, known);
     if (known) return named;
-    if (IsNumberPicture(format) || IsNamedNumber(name)) return JetFormatNumber(DateTimeToAccessDate(value), format);
+    if (IsNumberPicture(format) || IsNamedNumber(name))
+        return JetFormatNumber(DateTimeToAccessDate(value), format);
     return TDateWriter(value, r).Write(Sections(format)[0]);
 }
 
@@ -472,7 +510,8 @@ std::string JetFormatText(const std::string& value, const std::string& format) {
         char* end = nullptr;
         std::string trimmed = Trim(value);
         double x = std::strtod(trimmed.c_str(), &end);
-        if (!trimmed.empty() && end == trimmed.c_str() + trimmed.size() && std::isfinite(x)) return JetFormatNumber(x, format);
+        if (!trimmed.empty() && end == trimmed.c_str() + trimmed.size() && std::isfinite(x))
+            return JetFormatNumber(x, format);
         std::string iso;
         TDalDateTime dt;
         if (ParseJetDateLiteral(value, iso) && ParseSqliteDateTime(iso, dt)) return JetFormatDate(dt, format);
@@ -502,12 +541,16 @@ std::string JetFormatText(const std::string& value, const std::string& format) {
         if (quoted || (f[i] != '@' && f[i] != '&')) return void(out += f[i]);
         // The slot's character, counted from the side the fill starts at.
         size_t k = slot++;
-        long index = leftToRight ? static_cast<long>(k) : static_cast<long>(k) - static_cast<long>(slots.size()) + static_cast<long>(chars.size());
+        long index = leftToRight ? static_cast<long>(k)
+                                 : static_cast<long>(k) - static_cast<long>(slots.size()) +
+                                       static_cast<long>(chars.size());
         bool outermost = leftToRight ? k + 1 == slots.size() : k == 0;
         if (outermost && !leftToRight)
             for (size_t e = 0; e < extra; ++e) out += chars[e];
-        if (index >= 0 && static_cast<size_t>(index) < chars.size()) out += chars[static_cast<size_t>(index)];
-        else if (f[i] == '@') out += ' ';
+        if (index >= 0 && static_cast<size_t>(index) < chars.size())
+            out += chars[static_cast<size_t>(index)];
+        else if (f[i] == '@')
+            out += ' ';
         if (outermost && leftToRight)
             for (size_t e = slots.size(); e < chars.size(); ++e) out += chars[e];
     });
@@ -523,7 +566,9 @@ bool JetFormatNull(const std::string& format, std::string& out) {
     return true;
 }
 
-std::string JetDateText(const TDalDateTime& value) { return TDateWriter(value, TJetRegion::Current()).General(); }
+std::string JetDateText(const TDalDateTime& value) {
+    return TDateWriter(value, TJetRegion::Current()).General();
+}
 
 std::string JetNumberText(double value, char decimalSeparator) {
     char buf[64];

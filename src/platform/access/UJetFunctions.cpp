@@ -6,18 +6,18 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
-#include <ctime>
 #include <cstdlib>
+#include <ctime>
 
 #include "platform/access/UAccessValue.h"
-#include "platform/os/UCivilDate.h"
 #include "platform/access/UJetDateFunctions.h"
 #include "platform/access/UJetFormat.h"
-#include "platform/access/UJetRegion.h"
 #include "platform/access/UJetMathFunctions.h"
+#include "platform/access/UJetRegion.h"
 #include "platform/access/UJetSqlCollation.h"
 #include "platform/access/UJetSqlOperators.h"
 #include "platform/access/UJetSqlValues.h"
+#include "platform/os/UCivilDate.h"
 #include "platform/os/UTextUtil.h"
 
 namespace {
@@ -47,9 +47,15 @@ std::string Substr(const std::string& s, size_t firstChar, size_t count) {
     return s.substr(from, to - from);
 }
 
-std::string Text(sqlite3_value* v) { return JetArgText(v); }
-bool IsNull(sqlite3_value* v) { return JetArgIsNull(v); }
-void ResultText(sqlite3_context* ctx, const std::string& s) { JetResultText(ctx, s); }
+std::string Text(sqlite3_value* v) {
+    return JetArgText(v);
+}
+bool IsNull(sqlite3_value* v) {
+    return JetArgIsNull(v);
+}
+void ResultText(sqlite3_context* ctx, const std::string& s) {
+    JetResultText(ctx, s);
+}
 
 // &H and &O numbers as Val reads them: up to 16 bits an Integer, up to 32 bits a Long, each wrapping
 // into the negative as the type does (&HFFFF is -1).
@@ -71,19 +77,26 @@ double LeadingNumber(const std::string& text) {
     return std::strtod(s.c_str(), nullptr);
 }
 
-bool DateArg(sqlite3_value* v, TDalDateTime& dt) { return JetArgDate(v, dt); }
+bool DateArg(sqlite3_value* v, TDalDateTime& dt) {
+    return JetArgDate(v, dt);
+}
 
 void ResultInteger(sqlite3_context* ctx, double d) {
-    if (std::fabs(d) < 9.2e18) sqlite3_result_int64(ctx, static_cast<sqlite3_int64>(d));
-    else sqlite3_result_double(ctx, d);
+    if (std::fabs(d) < 9.2e18)
+        sqlite3_result_int64(ctx, static_cast<sqlite3_int64>(d));
+    else
+        sqlite3_result_double(ctx, d);
 }
 
 // ---- the functions ----
 
 void FnNz(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
-    if (!IsNull(argv[0])) sqlite3_result_value(ctx, argv[0]);
-    else if (argc > 1) sqlite3_result_value(ctx, argv[1]);
-    else ResultText(ctx, "");
+    if (!IsNull(argv[0]))
+        sqlite3_result_value(ctx, argv[0]);
+    else if (argc > 1)
+        sqlite3_result_value(ctx, argv[1]);
+    else
+        ResultText(ctx, "");
 }
 
 void FnLen(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
@@ -93,7 +106,8 @@ void FnLen(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
 
 void FnLeft(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
     if (JetNullArgs(ctx, argc, argv)) return;
-    ResultText(ctx, Substr(Text(argv[0]), 0, static_cast<size_t>(std::max<sqlite3_int64>(0, sqlite3_value_int64(argv[1])))));
+    ResultText(ctx, Substr(Text(argv[0]), 0,
+                           static_cast<size_t>(std::max<sqlite3_int64>(0, sqlite3_value_int64(argv[1])))));
 }
 
 void FnRight(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
@@ -108,7 +122,8 @@ void FnMid(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
     if (JetNullArgs(ctx, argc, argv)) return;
     std::string s = Text(argv[0]);
     sqlite3_int64 start = std::max<sqlite3_int64>(1, sqlite3_value_int64(argv[1]));
-    size_t count = argc > 2 ? static_cast<size_t>(std::max<sqlite3_int64>(0, sqlite3_value_int64(argv[2]))) : s.size();
+    size_t count =
+        argc > 2 ? static_cast<size_t>(std::max<sqlite3_int64>(0, sqlite3_value_int64(argv[2]))) : s.size();
     ResultText(ctx, Substr(s, static_cast<size_t>(start - 1), count));
 }
 
@@ -128,9 +143,15 @@ void TrimSides(sqlite3_context* ctx, sqlite3_value* v, bool left, bool right) {
     while (right && e > b && s[e - 1] == ' ') --e;
     ResultText(ctx, s.substr(b, e - b));
 }
-void FnTrim(sqlite3_context* ctx, int, sqlite3_value** argv) { TrimSides(ctx, argv[0], true, true); }
-void FnLTrim(sqlite3_context* ctx, int, sqlite3_value** argv) { TrimSides(ctx, argv[0], true, false); }
-void FnRTrim(sqlite3_context* ctx, int, sqlite3_value** argv) { TrimSides(ctx, argv[0], false, true); }
+void FnTrim(sqlite3_context* ctx, int, sqlite3_value** argv) {
+    TrimSides(ctx, argv[0], true, true);
+}
+void FnLTrim(sqlite3_context* ctx, int, sqlite3_value** argv) {
+    TrimSides(ctx, argv[0], true, false);
+}
+void FnRTrim(sqlite3_context* ctx, int, sqlite3_value** argv) {
+    TrimSides(ctx, argv[0], false, true);
+}
 
 // InStr([start,] text, search [, compare]): 1-based character position, 0 when absent; text
 // comparison (the default) ignores case.
@@ -148,17 +169,21 @@ void FnInStr(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
     }
     size_t from = ByteOffset(text, static_cast<size_t>(start - 1));
     size_t at = text.find(search, from);
-    sqlite3_result_int64(ctx, at == std::string::npos ? 0 : static_cast<sqlite3_int64>(CharCount(text.substr(0, at)) + 1));
+    sqlite3_result_int64(
+        ctx, at == std::string::npos ? 0 : static_cast<sqlite3_int64>(CharCount(text.substr(0, at)) + 1));
 }
 
 void FnFormat(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
     std::string format = argc > 1 && !IsNull(argv[1]) ? Text(argv[1]) : "";
     std::string text;
-    if (IsNull(argv[0])) return JetFormatNull(format, text) ? ResultText(ctx, text) : sqlite3_result_null(ctx);
+    if (IsNull(argv[0]))
+        return JetFormatNull(format, text) ? ResultText(ctx, text) : sqlite3_result_null(ctx);
     TDalDateTime dt;
     int type = sqlite3_value_type(argv[0]);
-    if (type == SQLITE_TEXT && ParseSqliteDateTime(Text(argv[0]), dt)) return ResultText(ctx, JetFormatDate(dt, format));
-    if (type == SQLITE_INTEGER || type == SQLITE_FLOAT) return ResultText(ctx, JetFormatNumber(sqlite3_value_double(argv[0]), format));
+    if (type == SQLITE_TEXT && ParseSqliteDateTime(Text(argv[0]), dt))
+        return ResultText(ctx, JetFormatDate(dt, format));
+    if (type == SQLITE_INTEGER || type == SQLITE_FLOAT)
+        return ResultText(ctx, JetFormatNumber(sqlite3_value_double(argv[0]), format));
     ResultText(ctx, JetFormatText(Text(argv[0]), format));
 }
 
@@ -179,7 +204,9 @@ TDalDateTime LocalNow() {
     return dt;
 }
 
-void FnNow(sqlite3_context* ctx, int, sqlite3_value**) { ResultText(ctx, DalDateTimeText(LocalNow())); }
+void FnNow(sqlite3_context* ctx, int, sqlite3_value**) {
+    ResultText(ctx, DalDateTimeText(LocalNow()));
+}
 
 void FnDate(sqlite3_context* ctx, int, sqlite3_value**) {
     TDalDateTime dt = LocalNow();
@@ -193,8 +220,10 @@ void FnDateSerial(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
     int64_t year = sqlite3_value_int64(argv[0]);
     int64_t month = sqlite3_value_int64(argv[1]) - 1;
     int64_t day = sqlite3_value_int64(argv[2]);
-    if (year >= 0 && year < 30) year += 2000;
-    else if (year >= 30 && year < 100) year += 1900;
+    if (year >= 0 && year < 30)
+        year += 2000;
+    else if (year >= 30 && year < 100)
+        year += 1900;
     year += month >= 0 ? month / 12 : (month - 11) / 12;
     month = ((month % 12) + 12) % 12;
     if (year < 100 || year > 9999) return sqlite3_result_null(ctx);
@@ -208,7 +237,8 @@ void FnDateSerial(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
 bool DateText(sqlite3_value* v, std::string& out) {
     TDalDateTime dt;
     std::string text = Text(v);
-    if (sqlite3_value_type(v) != SQLITE_TEXT || text.size() < 19 || !ParseSqliteDateTime(text, dt)) return false;
+    if (sqlite3_value_type(v) != SQLITE_TEXT || text.size() < 19 || !ParseSqliteDateTime(text, dt))
+        return false;
     out = JetDateText(dt);
     return true;
 }
@@ -218,7 +248,8 @@ void FnCStr(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
     if (JetNullArgs(ctx, argc, argv)) return;
     std::string date;
     if (sqlite3_value_type(argv[0]) == SQLITE_FLOAT)
-        return ResultText(ctx, JetNumberText(sqlite3_value_double(argv[0]), TJetRegion::Current().DecimalSeparator));
+        return ResultText(
+            ctx, JetNumberText(sqlite3_value_double(argv[0]), TJetRegion::Current().DecimalSeparator));
     ResultText(ctx, DateText(argv[0], date) ? date : Text(argv[0]));
 }
 
@@ -229,8 +260,9 @@ void FnStr(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
     if (DateText(argv[0], date)) return ResultText(ctx, date);
     double x;
     if (!JetArgNumber(argv[0], x)) return sqlite3_result_error(ctx, "Data type mismatch in expression", -1);
-    std::string digits = sqlite3_value_type(argv[0]) == SQLITE_INTEGER ? std::to_string(sqlite3_value_int64(argv[0]))
-                                                                       : JetNumberText(x, '.');
+    std::string digits = sqlite3_value_type(argv[0]) == SQLITE_INTEGER
+                             ? std::to_string(sqlite3_value_int64(argv[0]))
+                             : JetNumberText(x, '.');
     ResultText(ctx, x < 0 ? digits : " " + digits);
 }
 
@@ -242,7 +274,8 @@ std::string ProperCase(const std::string& text) {
         while (i + n < lower.size() && (static_cast<unsigned char>(lower[i + n]) & 0xC0) == 0x80) ++n;
         std::string c = lower.substr(i, n);
         out += wordStart ? JetUpper(c) : c;
-        wordStart = c == " " || c == "\t" || c == "\n" || c == "\r" || c == "\f" || c == "\v" || c == std::string(1, '\0');
+        wordStart = c == " " || c == "\t" || c == "\n" || c == "\r" || c == "\f" || c == "\v" ||
+                    c == std::string(1, '\0');
         i += n;
     }
     return out;
@@ -254,10 +287,14 @@ void FnStrConv(sqlite3_context* ctx, int, sqlite3_value** argv) {
     if (JetNullArgs(ctx, 2, argv)) return;
     std::string text = Text(argv[0]);
     switch (sqlite3_value_int(argv[1])) {
-        case 1: return ResultText(ctx, JetUpper(text));
-        case 2: return ResultText(ctx, JetLower(text));
-        case 3: return ResultText(ctx, ProperCase(text));
-        default: sqlite3_result_error(ctx, "Invalid procedure call or argument", -1);
+        case 1:
+            return ResultText(ctx, JetUpper(text));
+        case 2:
+            return ResultText(ctx, JetLower(text));
+        case 3:
+            return ResultText(ctx, ProperCase(text));
+        default:
+            sqlite3_result_error(ctx, "Invalid procedure call or argument", -1);
     }
 }
 
@@ -293,8 +330,10 @@ void FnFix(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
 void FnVal(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
     if (JetNullArgs(ctx, argc, argv)) return;
     double d = LeadingNumber(Text(argv[0]));
-    if (d == std::trunc(d) && std::fabs(d) < 9.2e18) sqlite3_result_int64(ctx, static_cast<sqlite3_int64>(d));
-    else sqlite3_result_double(ctx, d);
+    if (d == std::trunc(d) && std::fabs(d) < 9.2e18)
+        sqlite3_result_int64(ctx, static_cast<sqlite3_int64>(d));
+    else
+        sqlite3_result_double(ctx, d);
 }
 
 }  // namespace
@@ -315,14 +354,15 @@ bool ParseSqliteDateTime(const std::string& s, TDalDateTime& dt) {
     if (!(s.size() == 10 || s.size() == 19 || (fraction >= 1 && fraction <= 9)) || !digits(0, 4, dt.Year) ||
         s[4] != '-' || !digits(5, 2, dt.Month) || s[7] != '-' || !digits(8, 2, dt.Day))
         return false;
-    if (s.size() >= 19 && (s[10] != ' ' || !digits(11, 2, dt.Hour) || s[13] != ':' || !digits(14, 2, dt.Minute) ||
-                           s[16] != ':' || !digits(17, 2, dt.Second)))
+    if (s.size() >= 19 && (s[10] != ' ' || !digits(11, 2, dt.Hour) || s[13] != ':' ||
+                           !digits(14, 2, dt.Minute) || s[16] != ':' || !digits(17, 2, dt.Second)))
         return false;
     if (fraction) {
         if (!digits(20, fraction, dt.Fraction)) return false;
         for (size_t i = fraction; i < 9; ++i) dt.Fraction *= 10;
     }
-    return dt.Month >= 1 && dt.Month <= 12 && dt.Day >= 1 && dt.Day <= 31 && dt.Hour < 24 && dt.Minute < 60 && dt.Second < 60;
+    return dt.Month >= 1 && dt.Month <= 12 && dt.Day >= 1 && dt.Day <= 31 && dt.Hour < 24 && dt.Minute < 60 &&
+           dt.Second < 60;
 }
 
 void RegisterJetFunctions(sqlite3* db) {

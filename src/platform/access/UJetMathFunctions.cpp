@@ -36,8 +36,10 @@ void Round(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
     int decimals = argc > 1 ? sqlite3_value_int(argv[1]) : 0;
     if (decimals < 0 || decimals > 15) return sqlite3_result_error(ctx, BadCall, -1);
     double r = JetRoundEven(x, decimals);
-    if (sqlite3_value_type(argv[0]) == SQLITE_INTEGER || decimals == 0) JetResultNumber(ctx, r);
-    else sqlite3_result_double(ctx, r);
+    if (sqlite3_value_type(argv[0]) == SQLITE_INTEGER || decimals == 0)
+        JetResultNumber(ctx, r);
+    else
+        sqlite3_result_double(ctx, r);
 }
 
 void Abs(sqlite3_context* ctx, int, sqlite3_value** argv) {
@@ -74,12 +76,17 @@ void Radix(sqlite3_context* ctx, sqlite3_value** argv, const char* format) {
     x = JetRoundEven(x, 0);
     if (x < -2147483648.0 || x > 4294967295.0) return sqlite3_result_error(ctx, "Overflow", -1);
     char buf[24];
-    std::snprintf(buf, sizeof buf, format, static_cast<unsigned long long>(static_cast<long long>(x) & 0xFFFFFFFFLL));
+    std::snprintf(buf, sizeof buf, format,
+                  static_cast<unsigned long long>(static_cast<long long>(x) & 0xFFFFFFFFLL));
     JetResultText(ctx, buf);
 }
 
-void Hex(sqlite3_context* ctx, int, sqlite3_value** argv) { Radix(ctx, argv, "%llX"); }
-void Oct(sqlite3_context* ctx, int, sqlite3_value** argv) { Radix(ctx, argv, "%llo"); }
+void Hex(sqlite3_context* ctx, int, sqlite3_value** argv) {
+    Radix(ctx, argv, "%llX");
+}
+void Oct(sqlite3_context* ctx, int, sqlite3_value** argv) {
+    Radix(ctx, argv, "%llo");
+}
 
 // CCur keeps four decimals, rounding half to even.
 void CCur(sqlite3_context* ctx, int, sqlite3_value** argv) {
@@ -105,7 +112,9 @@ void CByte(sqlite3_context* ctx, int, sqlite3_value** argv) {
     sqlite3_result_int(ctx, static_cast<int>(x));
 }
 
-void CVar(sqlite3_context* ctx, int, sqlite3_value** argv) { sqlite3_result_value(ctx, argv[0]); }
+void CVar(sqlite3_context* ctx, int, sqlite3_value** argv) {
+    sqlite3_result_value(ctx, argv[0]);
+}
 
 void IsNumeric(sqlite3_context* ctx, int, sqlite3_value** argv) {
     double x;
@@ -181,11 +190,14 @@ const char* const InvalidCall = "Invalid procedure call or argument";
 // Text comparison (the default, compare 1) ignores case; binary (compare 0) does not.
 bool SameChars(const std::vector<uint32_t>& text, size_t at, const std::vector<uint32_t>& find, bool binary) {
     for (size_t k = 0; k < find.size(); ++k)
-        if (binary ? text[at + k] != find[k] : JetLowerChar(text[at + k]) != JetLowerChar(find[k])) return false;
+        if (binary ? text[at + k] != find[k] : JetLowerChar(text[at + k]) != JetLowerChar(find[k]))
+            return false;
     return true;
 }
 
-bool BinaryCompare(int argc, sqlite3_value** argv, int at) { return argc > at && sqlite3_value_int64(argv[at]) == 0; }
+bool BinaryCompare(int argc, sqlite3_value** argv, int at) {
+    return argc > at && sqlite3_value_int64(argv[at]) == 0;
+}
 
 // Replace(text, find, with[, start[, count[, compare]]]): the text from start on, with the first count
 // occurrences (-1: all) replaced.
@@ -198,13 +210,15 @@ void Replace(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
     if (start < 1 || count < -1) return sqlite3_result_error(ctx, InvalidCall, -1);
     bool binary = BinaryCompare(argc, argv, 5);
     auto all = JetCodePoints(JetArgText(argv[0]));
-    std::vector<uint32_t> text(all.begin() + std::min<sqlite3_int64>(start - 1, static_cast<sqlite3_int64>(all.size())), all.end());
+    std::vector<uint32_t> text(
+        all.begin() + std::min<sqlite3_int64>(start - 1, static_cast<sqlite3_int64>(all.size())), all.end());
     auto find = JetCodePoints(JetArgText(argv[1]));
     std::string with = JetArgText(argv[2]);
     std::string out;
     std::vector<uint32_t> pending;
     for (size_t i = 0; i < text.size();) {
-        if (!find.empty() && count != 0 && i + find.size() <= text.size() && SameChars(text, i, find, binary)) {
+        if (!find.empty() && count != 0 && i + find.size() <= text.size() &&
+            SameChars(text, i, find, binary)) {
             out += JetUtf8(pending) + with;
             pending.clear();
             i += find.size();
@@ -234,11 +248,21 @@ void InStrRev(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
     sqlite3_result_int64(ctx, 0);
 }
 
-double Atan(double x) { return std::atan(x); }
-double Sin(double x) { return std::sin(x); }
-double Cos(double x) { return std::cos(x); }
-double Tan(double x) { return std::tan(x); }
-double Exp(double x) { return std::exp(x); }
+double Atan(double x) {
+    return std::atan(x);
+}
+double Sin(double x) {
+    return std::sin(x);
+}
+double Cos(double x) {
+    return std::cos(x);
+}
+double Tan(double x) {
+    return std::tan(x);
+}
+double Exp(double x) {
+    return std::exp(x);
+}
 
 }  // namespace
 

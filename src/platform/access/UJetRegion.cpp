@@ -12,8 +12,9 @@
 namespace {
 
 class TLocaleItems {
-public:
-    explicit TLocaleItems(const std::string& name) : FLoc(::newlocale(LC_ALL_MASK, name.c_str(), static_cast<locale_t>(nullptr))) {}
+  public:
+    explicit TLocaleItems(const std::string& name)
+        : FLoc(::newlocale(LC_ALL_MASK, name.c_str(), static_cast<locale_t>(nullptr))) {}
     ~TLocaleItems() {
         if (FLoc) ::freelocale(FLoc);
     }
@@ -37,46 +38,93 @@ public:
                 continue;
             }
             char k = layout[++i];
-            while ((k == 'E' || k == 'O' || k == '-' || k == '_' || k == '0' || k == '^' || k == '#') && i + 1 < layout.size())
+            while ((k == 'E' || k == 'O' || k == '-' || k == '_' || k == '0' || k == '^' || k == '#') &&
+                   i + 1 < layout.size())
                 k = layout[++i];
             switch (k) {
-                case 'd': out += "dd"; break;
-                case 'e': out += "d"; break;
-                case 'm': out += "mm"; break;
-                case 'Y': case 'y': case 'G': out += "yyyy"; break;
-                case 'b': case 'h': out += "mmm"; break;
-                case 'B': out += "mmmm"; break;
-                case 'a': out += "ddd"; break;
-                case 'A': out += "dddd"; break;
-                case 'H': out += "hh"; break;
-                case 'k': case 'I': case 'l': out += "h"; break;
-                case 'M': out += "nn"; break;
-                case 'S': out += "ss"; break;
-                case 'p': case 'P': out += "AMPM"; break;
-                case 'T': out += "hh:nn:ss"; break;
-                case 'R': out += "hh:nn"; break;
-                case 'D': out += "mm/dd/yyyy"; break;
-                case 'F': out += "yyyy-mm-dd"; break;
+                case 'd':
+                    out += "dd";
+                    break;
+                case 'e':
+                    out += "d";
+                    break;
+                case 'm':
+                    out += "mm";
+                    break;
+                case 'Y':
+                case 'y':
+                case 'G':
+                    out += "yyyy";
+                    break;
+                case 'b':
+                case 'h':
+                    out += "mmm";
+                    break;
+                case 'B':
+                    out += "mmmm";
+                    break;
+                case 'a':
+                    out += "ddd";
+                    break;
+                case 'A':
+                    out += "dddd";
+                    break;
+                case 'H':
+                    out += "hh";
+                    break;
+                case 'k':
+                case 'I':
+                case 'l':
+                    out += "h";
+                    break;
+                case 'M':
+                    out += "nn";
+                    break;
+                case 'S':
+                    out += "ss";
+                    break;
+                case 'p':
+                case 'P':
+                    out += "AMPM";
+                    break;
+                case 'T':
+                    out += "hh:nn:ss";
+                    break;
+                case 'R':
+                    out += "hh:nn";
+                    break;
+                case 'D':
+                    out += "mm/dd/yyyy";
+                    break;
+                case 'F':
+                    out += "yyyy-mm-dd";
+                    break;
                 case 'r': {
                     std::string ampm = Text(T_FMT_AMPM);
                     out += ampm.empty() || depth ? "h:nn:ss AMPM" : FormatText(ampm, depth + 1);
                     break;
                 }
-                case 'n': case 't': out += ' '; break;
-                default: break;  // time zones and the like: not part of Access's layouts
+                case 'n':
+                case 't':
+                    out += ' ';
+                    break;
+                default:
+                    break;  // time zones and the like: not part of Access's layouts
             }
         }
         return out;
     }
 
-private:
+  private:
     locale_t FLoc;
 };
 
 char FirstSeparator(const std::string& layout) {
     for (size_t i = 0; i < layout.size(); ++i) {
-        if (layout[i] == '\\') ++i;
-        else if (!std::isalpha(static_cast<unsigned char>(layout[i]))) return layout[i];
+        if (layout[i] == '\\')
+            ++i;
+        else if (!std::isalpha(static_cast<unsigned char>(layout[i])))
+            return layout[i];
     }
     return '/';
 }

@@ -12,7 +12,8 @@ struct TJetRegion {
     std::string Am = "AM", Pm = "PM";
     std::array<std::string, 12> ShortMonths, LongMonths;  // as FormatSettings() has them
     std::array<std::string, 7> ShortDays{"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};  // Sunday first
-    std::array<std::string, 7> LongDays{"Sunday", "Monday", "Tuesday", "Wednesday", "Thursday", "Friday", "Saturday"};
+    std::array<std::string, 7> LongDays{"Sunday",   "Monday", "Tuesday", "Wednesday",
+                                        "Thursday", "Friday", "Saturday"};
 
     struct TCurrency {
         std::string Symbol = "$";
@@ -20,7 +21,8 @@ struct TJetRegion {
         int Decimals = 2;
         bool SymbolFirst = true, Space = false;  // of positive amounts
         bool NegSymbolFirst = true, NegSpace = false;
-        int NegSign = 1;  // where the minus goes: 0 parentheses, 1 first, 2 last, 3 before the symbol, 4 after it
+        int NegSign =
+            1;  // where the minus goes: 0 parentheses, 1 first, 2 last, 3 before the symbol, 4 after it
     } Currency;
 
     // The settings of the locale FormatSettings() names (kept per thread until that changes).

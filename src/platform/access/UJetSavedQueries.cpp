@@ -8,7 +8,18 @@
 
 namespace {
 
-enum TAttribute { Kind = 1, Parameter = 2, Flags = 3, Table = 5, Column = 6, Join = 7, Where = 8, GroupBy = 9, Having = 10, OrderBy = 11 };
+enum TAttribute {
+    Kind = 1,
+    Parameter = 2,
+    Flags = 3,
+    Table = 5,
+    Column = 6,
+    Join = 7,
+    Where = 8,
+    GroupBy = 9,
+    Having = 10,
+    OrderBy = 11
+};
 
 // Flags of the Flags row.
 constexpr int AllFields = 1, Distinct = 2, DistinctRow = 8, Top = 16, Percent = 32, UnionAll = 2;
@@ -16,14 +27,17 @@ constexpr int AllFields = 1, Distinct = 2, DistinctRow = 8, Top = 16, Percent = 
 constexpr int CrosstabValue = 0, CrosstabPivot = 1, CrosstabRow = 2;
 constexpr int AnyFlag = -1;
 
-std::string Bracket(const std::string& name) { return name.find_first_of(" -.&/()") == std::string::npos ? name : "[" + name + "]"; }
+std::string Bracket(const std::string& name) {
+    return name.find_first_of(" -.&/()") == std::string::npos ? name : "[" + name + "]";
+}
 
 // FROM: tables joined as the join rows say, each join nested in parentheses as Access writes them.
 class TFromBuilder {
-public:
+  public:
     void AddTable(const TJetQueryPart& p) {
         std::string name = p.Name2.empty() ? p.Name1 : p.Name2;
-        Groups.push_back({{name}, Bracket(p.Name1) + (p.Name2.empty() ? "" : " AS " + Bracket(p.Name2)), "", "", {}});
+        Groups.push_back(
+            {{name}, Bracket(p.Name1) + (p.Name2.empty() ? "" : " AS " + Bracket(p.Name2)), "", "", {}});
     }
 
     void AddJoin(const TJetQueryPart& p) {
@@ -51,7 +65,7 @@ public:
         return sql;
     }
 
-private:
+  private:
     struct TGroup {
         std::vector<std::string> Names;
         std::string Left, Right, Type;
@@ -59,7 +73,9 @@ private:
         std::string Render() const {
             if (Type.empty()) return Left;
             std::string on;
-            for (size_t i = 0; i < On.size(); ++i) on += (i ? " AND " : "") + std::string(On.size() > 1 ? "(" : "") + On[i] + (On.size() > 1 ? ")" : "");
+            for (size_t i = 0; i < On.size(); ++i)
+                on += (i ? " AND " : "") + std::string(On.size() > 1 ? "(" : "") + On[i] +
+                      (On.size() > 1 ? ")" : "");
             return "(" + Left + " " + Type + " JOIN " + Right + " ON " + on + ")";
         }
     };
@@ -74,7 +90,8 @@ private:
     std::vector<TGroup> Groups;
 };
 
-std::string List(const std::vector<TJetQueryPart>& parts, int attribute, bool aliases, bool order, int flag = AnyFlag) {
+std::string List(const std::vector<TJetQueryPart>& parts, int attribute, bool aliases, bool order,
+                 int flag = AnyFlag) {
     std::string sql;
     for (const auto& p : parts) {
         if (p.Attribute != attribute || (flag != AnyFlag && p.Flag != flag)) continue;
@@ -88,17 +105,28 @@ std::string List(const std::vector<TJetQueryPart>& parts, int attribute, bool al
 // The declared type of a parameter row: its Flag is a DAO data type.
 std::string ParameterType(int daoType) {
     switch (daoType) {
-        case 1: return "Bit";
-        case 2: return "Byte";
-        case 3: return "Short";
-        case 4: return "Long";
-        case 5: return "Currency";
-        case 6: return "IEEESingle";
-        case 7: return "IEEEDouble";
-        case 8: return "DateTime";
-        case 10: return "Text";
-        case 12: return "Memo";
-        default: return "Value";
+        case 1:
+            return "Bit";
+        case 2:
+            return "Byte";
+        case 3:
+            return "Short";
+        case 4:
+            return "Long";
+        case 5:
+            return "Currency";
+        case 6:
+            return "IEEESingle";
+        case 7:
+            return "IEEEDouble";
+        case 8:
+            return "DateTime";
+        case 10:
+            return "Text";
+        case 12:
+            return "Memo";
+        default:
+            return "Value";
     }
 }
 
@@ -106,7 +134,8 @@ std::string ParameterType(int daoType) {
 std::string ParametersSql(const std::vector<TJetQueryPart>& parts) {
     std::string sql;
     for (const auto& p : parts)
-        if (p.Attribute == Parameter) sql += (sql.empty() ? "PARAMETERS [" : ", [") + p.Name1 + "] " + ParameterType(p.Flag);
+        if (p.Attribute == Parameter)
+            sql += (sql.empty() ? "PARAMETERS [" : ", [") + p.Name1 + "] " + ParameterType(p.Flag);
     return sql.empty() ? "" : sql + "; ";
 }
 
@@ -122,8 +151,10 @@ std::string SelectSql(const std::vector<TJetQueryPart>& parts, bool crosstab) {
     for (const auto& p : parts)
         if (p.Attribute == Join) from.AddJoin(p);
     std::string sql = "SELECT ";
-    if (flags & DistinctRow) sql += "DISTINCTROW ";
-    else if (flags & Distinct) sql += "DISTINCT ";
+    if (flags & DistinctRow)
+        sql += "DISTINCTROW ";
+    else if (flags & Distinct)
+        sql += "DISTINCT ";
     if ((flags & Top) && !top.empty()) sql += "TOP " + top + ((flags & Percent) ? " PERCENT " : " ");
     int heading = crosstab ? CrosstabRow : AnyFlag;
     std::string columns = List(parts, Column, true, false, heading);
@@ -150,7 +181,8 @@ std::string UnionSql(const std::vector<TJetQueryPart>& parts) {
         if (p.Attribute == Flags) flags = p.Flag;
     }
     std::string sql;
-    for (size_t i = 0; i < sides.size(); ++i) sql += (i ? ((flags & UnionAll) ? " UNION ALL " : " UNION ") : "") + sides[i];
+    for (size_t i = 0; i < sides.size(); ++i)
+        sql += (i ? ((flags & UnionAll) ? " UNION ALL " : " UNION ") : "") + sides[i];
     if (std::string o = List(parts, OrderBy, false, true); !o.empty()) sql += " ORDER BY " + o;
     return sql;
 }
@@ -159,16 +191,20 @@ std::string UnionSql(const std::vector<TJetQueryPart>& parts) {
 
 std::string JetSavedQuerySql(int kind, const std::vector<TJetQueryPart>& parts) {
     switch (kind) {
-        case 1: return ParametersSql(parts) + SelectSql(parts, false);
-        case 6: return CrosstabSql(parts);
-        case 9: return UnionSql(parts);
-        default: return "";
+        case 1:
+            return ParametersSql(parts) + SelectSql(parts, false);
+        case 6:
+            return CrosstabSql(parts);
+        case 9:
+            return UnionSql(parts);
+        default:
+            return "";
     }
 }
 
 std::string JetQueryKindName(int kind) {
-    static const char* const names[] = {"select", "make-table", "append", "update", "delete", "crosstab",
-                                        "data-definition", "pass-through", "union"};
+    static const char* const names[] = {"select",   "make-table",      "append",       "update", "delete",
+                                        "crosstab", "data-definition", "pass-through", "union"};
     return kind >= 1 && kind <= 9 ? names[kind - 1] : "unknown";
 }
 
@@ -202,7 +238,8 @@ void TJetSavedQueries::Read(TAccessFile& file) {
         TJetSavedQuery q;
         q.Name = name;
         const auto& own = parts[id];
-        auto kind = std::find_if(own.begin(), own.end(), [](const TJetQueryPart& p) { return p.Attribute == Kind; });
+        auto kind =
+            std::find_if(own.begin(), own.end(), [](const TJetQueryPart& p) { return p.Attribute == Kind; });
         q.Kind = kind == own.end() ? 0 : kind->Flag;
         q.Sql = JetSavedQuerySql(q.Kind, own);
         FQueries[name] = std::move(q);

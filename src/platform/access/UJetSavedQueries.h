@@ -11,7 +11,8 @@ class TAccessFile;
 
 struct TJetSavedQuery {
     std::string Name;
-    int Kind = 0;     // 1 select, 2 make-table, 3 append, 4 update, 5 delete, 6 crosstab, 7 DDL, 8 pass-through, 9 union
+    int Kind = 0;  // 1 select, 2 make-table, 3 append, 4 update, 5 delete, 6 crosstab, 7 DDL, 8 pass-through,
+                   // 9 union
     std::string Sql;  // select, crosstab and union queries only
 };
 
@@ -29,13 +30,13 @@ std::string JetSavedQuerySql(int kind, const std::vector<TJetQueryPart>& parts);
 std::string JetQueryKindName(int kind);
 
 class TJetSavedQueries {
-public:
+  public:
     // Files without the system tables (or unreadable ones) have no saved queries.
     explicit TJetSavedQueries(TAccessFile& file);
     const TJetSavedQuery* Find(const std::string& name) const;
     const std::map<std::string, TJetSavedQuery, TDalNameLess>& All() const { return FQueries; }
 
-private:
+  private:
     void Read(TAccessFile& file);
     std::map<std::string, TJetSavedQuery, TDalNameLess> FQueries;
 };

@@ -19,5 +19,9 @@ bool ParseJetDateLiteral(const std::string& text, std::string& isoOut);
 bool JetTypeOfName(const std::string& name, TJetType& type, bool& counter);
 
 // Characters of bare Jet names (letters, digits, '_', '$' for Left$ and the like, UTF-8 bytes).
-inline bool IsJetNameStart(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_' || (c & 0x80); }
-inline bool IsJetNameChar(char c) { return IsJetNameStart(c) || (c >= '0' && c <= '9') || c == '$'; }
+inline bool IsJetNameStart(char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_' || (c & 0x80);
+}
+inline bool IsJetNameChar(char c) {
+    return IsJetNameStart(c) || (c >= '0' && c <= '9') || c == '$';
+}

@@ -8,7 +8,8 @@ namespace {
 
 // The base letter of U+00C0..U+017F ('.' where there is none): the primary sort weight.
 constexpr std::string_view LatinBase =
-    "aaaaaa.ceeeeiiii.nooooo.ouuuuy..aaaaaa.ceeeeiiii.nooooo.ouuuuy.yaaaaaaccccccccddddeeeeeeeeeegggggggghh..iiiiiiiii."
+    "aaaaaa.ceeeeiiii.nooooo.ouuuuy..aaaaaa.ceeeeiiii.nooooo.ouuuuy.yaaaaaaccccccccddddeeeeeeeeeegggggggghh.."
+    "iiiiiiiii."
     "..jjkk.llllll..llnnnnnn...oooooo..rrrrrrsssssssstttt..uuuuuuuuuuuuwwyyyzzzzzz.";
 
 // Punctuation first, then digits, then letters (accented ones with their base letter), then the rest.
@@ -18,7 +19,8 @@ uint32_t PrimaryWeight(uint32_t lower) {
         if (lower >= 'a' && lower <= 'z') return 0x2000 + lower * 4;
         return lower;
     }
-    if (lower >= 0xC0 && lower < 0x180 && LatinBase[lower - 0xC0] != '.') return 0x2000 + static_cast<uint32_t>(LatinBase[lower - 0xC0]) * 4;
+    if (lower >= 0xC0 && lower < 0x180 && LatinBase[lower - 0xC0] != '.')
+        return 0x2000 + static_cast<uint32_t>(LatinBase[lower - 0xC0]) * 4;
     return 0x10000 + lower;
 }
 
@@ -47,7 +49,9 @@ std::vector<uint32_t> JetCodePoints(std::string_view s) {
         int extra = c >= 0xF0 ? 3 : c >= 0xE0 ? 2 : c >= 0xC0 ? 1 : 0;
         uint32_t cp = extra ? c & (0x3F >> extra) : c;
         size_t j = i + 1;
-        for (; j < s.size() && j <= i + static_cast<size_t>(extra) && (static_cast<unsigned char>(s[j]) & 0xC0) == 0x80; ++j)
+        for (; j < s.size() && j <= i + static_cast<size_t>(extra) &&
+               (static_cast<unsigned char>(s[j]) & 0xC0) == 0x80;
+             ++j)
             cp = (cp << 6) | (static_cast<unsigned char>(s[j]) & 0x3F);
         out.push_back(cp);
         i = j;
@@ -58,10 +62,13 @@ std::vector<uint32_t> JetCodePoints(std::string_view s) {
 std::string JetUtf8(const std::vector<uint32_t>& cps) {
     std::string out;
     for (uint32_t c : cps) {
-        if (c < 0x80) out += static_cast<char>(c);
-        else if (c < 0x800) out += {static_cast<char>(0xC0 | (c >> 6)), static_cast<char>(0x80 | (c & 0x3F))};
+        if (c < 0x80)
+            out += static_cast<char>(c);
+        else if (c < 0x800)
+            out += {static_cast<char>(0xC0 | (c >> 6)), static_cast<char>(0x80 | (c & 0x3F))};
         else if (c < 0x10000)
-            out += {static_cast<char>(0xE0 | (c >> 12)), static_cast<char>(0x80 | ((c >> 6) & 0x3F)), static_cast<char>(0x80 | (c & 0x3F))};
+            out += {static_cast<char>(0xE0 | (c >> 12)), static_cast<char>(0x80 | ((c >> 6) & 0x3F)),
+                    static_cast<char>(0x80 | (c & 0x3F))};
         else
             out += {static_cast<char>(0xF0 | (c >> 18)), static_cast<char>(0x80 | ((c >> 12) & 0x3F)),
                     static_cast<char>(0x80 | ((c >> 6) & 0x3F)), static_cast<char>(0x80 | (c & 0x3F))};
@@ -136,4 +143,6 @@ int JetCompareText(std::string_view a, std::string_view b) {
     return Compare(x, y, false);  // accents tell apart what letters alone do not
 }
 
-void RegisterJetCollation(sqlite3* db) { sqlite3_create_collation(db, "jet", SQLITE_UTF8, nullptr, Collate); }
+void RegisterJetCollation(sqlite3* db) {
+    sqlite3_create_collation(db, "jet", SQLITE_UTF8, nullptr, Collate);
+}

@@ -7,10 +7,12 @@
 
 namespace {
 
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+bool IsDigit(char c) {
+    return c >= '0' && c <= '9';
+}
 
 class TLexer {
-public:
+  public:
     explicit TLexer(const std::string& sql) : S(sql) {}
 
     std::vector<TJetToken> Run() {
@@ -25,12 +27,15 @@ public:
         return std::move(Out);
     }
 
-private:
+  private:
     [[noreturn]] void Fail(const std::string& what) const {
-        throw EUniError("Syntax error (" + what + ") at position " + std::to_string(I + 1) + " in query expression: " + S);
+        throw EUniError("Syntax error (" + what + ") at position " + std::to_string(I + 1) +
+                        " in query expression: " + S);
     }
 
-    void Add(TJetTokenKind kind, std::string text, size_t start) { Out.push_back({kind, std::move(text), start, I}); }
+    void Add(TJetTokenKind kind, std::string text, size_t start) {
+        Out.push_back({kind, std::move(text), start, I});
+    }
 
     void Next() {
         size_t start = I;
@@ -115,4 +120,6 @@ private:
 
 }  // namespace
 
-std::vector<TJetToken> JetTokens(const std::string& sql) { return TLexer(sql).Run(); }
+std::vector<TJetToken> JetTokens(const std::string& sql) {
+    return TLexer(sql).Run();
+}

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <cstdlib>
 #include <cstdio>
+#include <cstdlib>
 #include <vector>
 
 #include "platform/access/UJetSqlCollation.h"
@@ -35,14 +35,16 @@ bool DateOrNumber(sqlite3_value* v, double& out, bool& isDate) {
 void Add(sqlite3_context* ctx, int, sqlite3_value** argv) {
     if (JetNullArgs(ctx, 2, argv)) return;
     sqlite3_int64 sum;
-    if (BothIntegers(argv) && !__builtin_add_overflow(sqlite3_value_int64(argv[0]), sqlite3_value_int64(argv[1]), &sum))
+    if (BothIntegers(argv) &&
+        !__builtin_add_overflow(sqlite3_value_int64(argv[0]), sqlite3_value_int64(argv[1]), &sum))
         return sqlite3_result_int64(ctx, sum);
     double a, b;
     bool dateA, dateB;
     bool texts = sqlite3_value_type(argv[0]) == SQLITE_TEXT && sqlite3_value_type(argv[1]) == SQLITE_TEXT;
     if (texts && !(JetArgDateText(argv[0], a) && JetArgNumber(argv[1], b)))
         return JetResultText(ctx, JetArgText(argv[0]) + JetArgText(argv[1]));
-    if (!DateOrNumber(argv[0], a, dateA) || !DateOrNumber(argv[1], b, dateB)) return sqlite3_result_error(ctx, Mismatch, -1);
+    if (!DateOrNumber(argv[0], a, dateA) || !DateOrNumber(argv[1], b, dateB))
+        return sqlite3_result_error(ctx, Mismatch, -1);
     if (dateA || dateB) return JetResultDays(ctx, a + b);
     sqlite3_result_double(ctx, a + b);
 }
@@ -50,11 +52,13 @@ void Add(sqlite3_context* ctx, int, sqlite3_value** argv) {
 void Subtract(sqlite3_context* ctx, int, sqlite3_value** argv) {
     if (JetNullArgs(ctx, 2, argv)) return;
     sqlite3_int64 diff;
-    if (BothIntegers(argv) && !__builtin_sub_overflow(sqlite3_value_int64(argv[0]), sqlite3_value_int64(argv[1]), &diff))
+    if (BothIntegers(argv) &&
+        !__builtin_sub_overflow(sqlite3_value_int64(argv[0]), sqlite3_value_int64(argv[1]), &diff))
         return sqlite3_result_int64(ctx, diff);
     double a, b;
     bool dateA, dateB;
-    if (!DateOrNumber(argv[0], a, dateA) || !DateOrNumber(argv[1], b, dateB)) return sqlite3_result_error(ctx, Mismatch, -1);
+    if (!DateOrNumber(argv[0], a, dateA) || !DateOrNumber(argv[1], b, dateB))
+        return sqlite3_result_error(ctx, Mismatch, -1);
     // A date minus a date is a number of days; a date minus days is a date.
     if (dateA && !dateB) return JetResultDays(ctx, a - b);
     sqlite3_result_double(ctx, a - b);
@@ -63,7 +67,8 @@ void Subtract(sqlite3_context* ctx, int, sqlite3_value** argv) {
 void Multiply(sqlite3_context* ctx, int, sqlite3_value** argv) {
     if (JetNullArgs(ctx, 2, argv)) return;
     sqlite3_int64 product;
-    if (BothIntegers(argv) && !__builtin_mul_overflow(sqlite3_value_int64(argv[0]), sqlite3_value_int64(argv[1]), &product))
+    if (BothIntegers(argv) &&
+        !__builtin_mul_overflow(sqlite3_value_int64(argv[0]), sqlite3_value_int64(argv[1]), &product))
         return sqlite3_result_int64(ctx, product);
     double a, b;
     if (Numbers(ctx, argv, a, b)) sqlite3_result_double(ctx, a * b);
@@ -94,12 +99,15 @@ bool ParseExact(const std::string& text, TExact& out) {
     out = TExact();
     for (; i < text.size(); ++i) {
         char c = text[i];
-        if (c == '.' && !point) point = true;
+        if (c == '.' && !point)
+            point = true;
         else if (c >= '0' && c <= '9') {
             digits = true;
-            if (!Scale10(out.Mantissa, 1) || __builtin_add_overflow(out.Mantissa, c - '0', &out.Mantissa)) return false;
+            if (!Scale10(out.Mantissa, 1) || __builtin_add_overflow(out.Mantissa, c - '0', &out.Mantissa))
+                return false;
             out.Scale += point;
-        } else break;
+        } else
+            break;
     }
     if (!digits) return false;
     if (i < text.size() && (text[i] == 'e' || text[i] == 'E')) {
@@ -121,10 +129,16 @@ bool ParseExact(const std::string& text, TExact& out) {
 bool ExactArg(sqlite3_value* v, TExact& out) {
     char buf[40];
     switch (sqlite3_value_type(v)) {
-        case SQLITE_INTEGER: out = {sqlite3_value_int64(v), 0}; return true;
-        case SQLITE_FLOAT: std::snprintf(buf, sizeof buf, "%.15g", sqlite3_value_double(v)); return ParseExact(buf, out);
-        case SQLITE_TEXT: return ParseExact(Trim(JetArgText(v)), out);
-        default: return false;
+        case SQLITE_INTEGER:
+            out = {sqlite3_value_int64(v), 0};
+            return true;
+        case SQLITE_FLOAT:
+            std::snprintf(buf, sizeof buf, "%.15g", sqlite3_value_double(v));
+            return ParseExact(buf, out);
+        case SQLITE_TEXT:
+            return ParseExact(Trim(JetArgText(v)), out);
+        default:
+            return false;
     }
 }
 
@@ -144,11 +158,13 @@ std::string ExactText(TExact x) {
     }
     while (x.Scale > 0 && x.Mantissa % 10 == 0) x.Mantissa /= 10, --x.Scale;
     bool negative = x.Mantissa < 0;
-    unsigned __int128 m = negative ? static_cast<unsigned __int128>(-x.Mantissa) : static_cast<unsigned __int128>(x.Mantissa);
+    unsigned __int128 m =
+        negative ? static_cast<unsigned __int128>(-x.Mantissa) : static_cast<unsigned __int128>(x.Mantissa);
     std::string digits;
     do digits.insert(digits.begin(), static_cast<char>('0' + static_cast<int>(m % 10)));
     while ((m /= 10) != 0);
-    if (static_cast<int>(digits.size()) <= x.Scale) digits.insert(0, static_cast<size_t>(x.Scale) + 1 - digits.size(), '0');
+    if (static_cast<int>(digits.size()) <= x.Scale)
+        digits.insert(0, static_cast<size_t>(x.Scale) + 1 - digits.size(), '0');
     if (x.Scale > 0) digits.insert(digits.size() - static_cast<size_t>(x.Scale), ".");
     return (negative ? "-" : "") + digits;
 }
@@ -179,9 +195,12 @@ void Exact(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
                                             : __builtin_sub_overflow(a.Mantissa, b.Mantissa, &r.Mantissa);
         if (!overflow) return ResultExact(ctx, r);
     }
-    if (Op == TExactOp::Add) Add(ctx, argc, argv);
-    else if (Op == TExactOp::Subtract) Subtract(ctx, argc, argv);
-    else Multiply(ctx, argc, argv);
+    if (Op == TExactOp::Add)
+        Add(ctx, argc, argv);
+    else if (Op == TExactOp::Subtract)
+        Subtract(ctx, argc, argv);
+    else
+        Multiply(ctx, argc, argv);
 }
 
 void Divide(sqlite3_context* ctx, int, sqlite3_value** argv) {
@@ -248,15 +267,19 @@ struct TPatternItem {
     bool Negated = false;
     bool Matches(uint32_t c) const {
         switch (Kind) {
-            case Char: return c == Ch;
-            case One: return true;
-            case Digit: return c >= '0' && c <= '9';
+            case Char:
+                return c == Ch;
+            case One:
+                return true;
+            case Digit:
+                return c >= '0' && c <= '9';
             case List: {
                 bool in = false;
                 for (const auto& r : Ranges) in = in || (c >= r.first && c <= r.second);
                 return in != Negated;
             }
-            case Any: return false;
+            case Any:
+                return false;
         }
         return false;
     }
@@ -268,9 +291,12 @@ std::vector<TPatternItem> CompilePattern(const std::string& pattern) {
     for (size_t i = 0; i < p.size(); ++i) {
         TPatternItem item;
         uint32_t c = p[i];
-        if (c == '*') item.Kind = TPatternItem::Any;
-        else if (c == '?') item.Kind = TPatternItem::One;
-        else if (c == '#') item.Kind = TPatternItem::Digit;
+        if (c == '*')
+            item.Kind = TPatternItem::Any;
+        else if (c == '?')
+            item.Kind = TPatternItem::One;
+        else if (c == '#')
+            item.Kind = TPatternItem::Digit;
         else if (c == '[') {
             size_t j = i + 1;
             item.Kind = TPatternItem::List;
@@ -320,7 +346,8 @@ void Like(sqlite3_context* ctx, int, sqlite3_value** argv) {
         } catch (const std::exception& e) {
             return sqlite3_result_error(ctx, e.what(), -1);
         }
-        sqlite3_set_auxdata(ctx, 1, compiled, [](void* p) { delete static_cast<std::vector<TPatternItem>*>(p); });
+        sqlite3_set_auxdata(ctx, 1, compiled,
+                            [](void* p) { delete static_cast<std::vector<TPatternItem>*>(p); });
         compiled = static_cast<std::vector<TPatternItem>*>(sqlite3_get_auxdata(ctx, 1));
         if (!compiled) return sqlite3_result_error_nomem(ctx);
     }
@@ -349,16 +376,20 @@ void SumStep(sqlite3_context* ctx, int, sqlite3_value** argv) {
     s->Total += v;
     int64_t scaled;
     if (sqlite3_value_type(argv[0]) == SQLITE_INTEGER) {
-        if (__builtin_mul_overflow(static_cast<int64_t>(sqlite3_value_int64(argv[0])), int64_t{10000}, &scaled))
+        if (__builtin_mul_overflow(static_cast<int64_t>(sqlite3_value_int64(argv[0])), int64_t{10000},
+                                   &scaled))
             s->Inexact = s->Fractional = true;
-        else s->AddScaled(scaled);
+        else
+            s->AddScaled(scaled);
         return;
     }
     s->Fractional = true;
     double x = v * 10000;
     double r = std::nearbyint(x);
-    if (std::fabs(x - r) > 1e-9 * std::max(1.0, std::fabs(x)) || std::fabs(r) > 9e18) s->Inexact = true;
-    else s->AddScaled(static_cast<int64_t>(r));
+    if (std::fabs(x - r) > 1e-9 * std::max(1.0, std::fabs(x)) || std::fabs(r) > 9e18)
+        s->Inexact = true;
+    else
+        s->AddScaled(static_cast<int64_t>(r));
 }
 
 void SumFinal(sqlite3_context* ctx) {
@@ -369,7 +400,8 @@ void SumFinal(sqlite3_context* ctx) {
     // The decimal text read back gives the double nearest to the exact sum.
     auto scaled = static_cast<long long>(s->Scaled);
     char buf[48];
-    std::snprintf(buf, sizeof buf, "%s%lld.%04lld", scaled < 0 ? "-" : "", std::llabs(scaled) / 10000, std::llabs(scaled) % 10000);
+    std::snprintf(buf, sizeof buf, "%s%lld.%04lld", scaled < 0 ? "-" : "", std::llabs(scaled) / 10000,
+                  std::llabs(scaled) % 10000);
     sqlite3_result_double(ctx, std::strtod(buf, nullptr));
 }
 
@@ -419,7 +451,8 @@ void SpreadFinal(sqlite3_context* ctx) {
     sqlite3_result_double(ctx, Root ? std::sqrt(var) : var);
 }
 
-void Aggregate(sqlite3* db, const char* name, void (*step)(sqlite3_context*, int, sqlite3_value**), void (*final)(sqlite3_context*)) {
+void Aggregate(sqlite3* db, const char* name, void (*step)(sqlite3_context*, int, sqlite3_value**),
+               void (*final)(sqlite3_context*)) {
     sqlite3_create_function(db, name, 1, SQLITE_UTF8, nullptr, nullptr, step, final);
 }
 

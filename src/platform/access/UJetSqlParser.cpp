@@ -17,10 +17,11 @@ using enum TJetTokenKind;
 // Words that end a source or an expression where an alias without AS could stand.
 const std::set<std::string>& Reserved() {
     static const std::set<std::string> words = {
-        "select", "from",  "where", "group", "having", "order", "union", "inner", "left",  "right", "outer",
-        "join",   "on",    "and",   "or",    "not",    "xor",   "eqv",   "imp",   "like",  "in",    "between",
-        "is",     "as",    "into",  "by",    "all",    "distinct", "distinctrow", "top", "mod", "null", "asc",
-        "desc",   "with",  "pivot", "transform", "parameters", "exists", "set"};
+        "select", "from",  "where", "group",    "having",      "order",      "union",  "inner",
+        "left",   "right", "outer", "join",     "on",          "and",        "or",     "not",
+        "xor",    "eqv",   "imp",   "like",     "in",          "between",    "is",     "as",
+        "into",   "by",    "all",   "distinct", "distinctrow", "top",        "mod",    "null",
+        "asc",    "desc",  "with",  "pivot",    "transform",   "parameters", "exists", "set"};
     return words;
 }
 
@@ -42,8 +43,9 @@ TJetExprPtr Binary(std::string op, TJetExprPtr a, TJetExprPtr b) {
 }
 
 class TParser {
-public:
-    TParser(const std::string& sql, const std::string& fileName) : Sql(sql), File(fileName), T(JetTokens(sql)) {}
+  public:
+    TParser(const std::string& sql, const std::string& fileName)
+        : Sql(sql), File(fileName), T(JetTokens(sql)) {}
 
     TJetQuery Query() {
         TJetQuery q;
@@ -73,7 +75,7 @@ public:
         return w;
     }
 
-private:
+  private:
     // Keeps recursion bounded: hostile nesting fails instead of exhausting the stack.
     struct TDepth {
         explicit TDepth(TParser& p) : P(p) {
@@ -88,10 +90,13 @@ private:
                         " in query expression: " + Sql);
     }
     [[noreturn]] void Unsupported(const std::string& keyword) const {
-        throw EUniError("Cannot run " + UpperCase(keyword) + " on Access database " + File + ": the statement is not supported");
+        throw EUniError("Cannot run " + UpperCase(keyword) + " on Access database " + File +
+                        ": the statement is not supported");
     }
 
-    static std::string Describe(const TJetToken& t) { return t.Kind == End ? "end of statement" : "'" + t.Text + "'"; }
+    static std::string Describe(const TJetToken& t) {
+        return t.Kind == End ? "end of statement" : "'" + t.Text + "'";
+    }
 
     const TJetToken& Peek(size_t ahead = 0) const { return T[std::min(P + ahead, T.size() - 1)]; }
     const TJetToken& Take() { return T[P < T.size() - 1 ? P++ : P]; }
@@ -99,7 +104,9 @@ private:
     bool IsWord(const char* w, size_t ahead = 0) const {
         return Peek(ahead).Kind == Word && SameText(Peek(ahead).Text, w);
     }
-    bool IsSymbol(const char* s, size_t ahead = 0) const { return Peek(ahead).Kind == Symbol && Peek(ahead).Text == s; }
+    bool IsSymbol(const char* s, size_t ahead = 0) const {
+        return Peek(ahead).Kind == Symbol && Peek(ahead).Text == s;
+    }
 
     // A keyword or a symbol.
     bool Accept(const char* s) {
@@ -122,7 +129,7 @@ private:
         do {
             TJetParamDecl d;
             d.Name = NameToken("a parameter name");
-            while (Peek().Kind == Word || IsSymbol("(") ) {
+            while (Peek().Kind == Word || IsSymbol("(")) {
                 if (IsSymbol("(")) {  // Text(255)
                     while (!IsSymbol(")") && Peek().Kind != End) Take();
                     Expect(")");
@@ -136,7 +143,8 @@ private:
     }
 
     void ExpectEnd() {
-        while (Accept(";")) {}
+        while (Accept(";")) {
+        }
         if (Peek().Kind != End) Fail("unexpected " + Describe(Peek()));
     }
 
@@ -148,8 +156,10 @@ private:
         TJetWrite w;
         std::string first = LowerCase(Take().Text);
         if (first == "create") {
-            if (Accept("table")) CreateTable(w);
-            else CreateIndex(w);
+            if (Accept("table"))
+                CreateTable(w);
+            else
+                CreateIndex(w);
         } else if (first == "drop") {
             Expect("table");
             w.Kind = TJetWrite::TKind::DropTable;
@@ -174,7 +184,8 @@ private:
     }
 
     int WholeNumber() {
-        if (Peek().Kind != Number || Peek().Text.size() > 9 || Peek().Text.find_first_not_of("0123456789") != std::string::npos)
+        if (Peek().Kind != Number || Peek().Text.size() > 9 ||
+            Peek().Text.find_first_not_of("0123456789") != std::string::npos)
             Fail("expected a whole number instead of " + Describe(Peek()));
         return std::stoi(Take().Text);
     }
@@ -184,8 +195,10 @@ private:
         w.Table = w.TableDef.Name = AnyName("a table name");
         Expect("(");
         do {
-            if (AtConstraint()) TableConstraint(w.TableDef);
-            else ColumnDef(w.TableDef);
+            if (AtConstraint())
+                TableConstraint(w.TableDef);
+            else
+                ColumnDef(w.TableDef);
         } while (Accept(","));
         Expect(")");
     }
@@ -219,12 +232,15 @@ private:
         c.Name = AnyName("a column name");
         std::string typeName = AnyName("a column type");
         if (!JetTypeOfName(typeName, c.Type, c.AutoIncrement))
-            throw EUniError("Unknown column type " + LowerCase(typeName) + " of column " + c.Name + " in: " + Sql);
+            throw EUniError("Unknown column type " + LowerCase(typeName) + " of column " + c.Name +
+                            " in: " + Sql);
         if (Accept("(")) {
             int a = WholeNumber(), b = Accept(",") ? WholeNumber() : -1;
             Expect(")");
-            if (c.Type == TJetType::Decimal) c.Precision = a, c.Scale = std::max(b, 0);
-            else if (c.Type == TJetType::Text || c.Type == TJetType::Binary) c.Size = a;
+            if (c.Type == TJetType::Decimal)
+                c.Precision = a, c.Scale = std::max(b, 0);
+            else if (c.Type == TJetType::Text || c.Type == TJetType::Binary)
+                c.Size = a;
             // COUNTER(seed, step) and sizes of other types are accepted and left to their defaults.
         }
         while (true) {
@@ -255,8 +271,10 @@ private:
         do {
             TJetIndexColumn c;
             c.Name = AnyName("a column name");
-            if (Accept("desc")) c.Ascending = false;
-            else Accept("asc");
+            if (Accept("desc"))
+                c.Ascending = false;
+            else
+                Accept("asc");
             columns.push_back(std::move(c));
         } while (Accept(","));
         Expect(")");
@@ -273,10 +291,14 @@ private:
         w.Index.Columns = IndexColumns();
         if (!Accept("with")) return;
         do {
-            if (Accept("primary")) w.Index.Primary = true;
-            else if (Accept("disallow")) Expect("null"), w.Index.Required = true;
-            else if (Accept("ignore")) Expect("null"), w.Index.IgnoreNulls = true;
-            else Fail("expected PRIMARY, DISALLOW NULL or IGNORE NULL instead of " + Describe(Peek()));
+            if (Accept("primary"))
+                w.Index.Primary = true;
+            else if (Accept("disallow"))
+                Expect("null"), w.Index.Required = true;
+            else if (Accept("ignore"))
+                Expect("null"), w.Index.IgnoreNulls = true;
+            else
+                Fail("expected PRIMARY, DISALLOW NULL or IGNORE NULL instead of " + Describe(Peek()));
         } while (Peek().Kind != End && !IsSymbol(";"));
     }
 
@@ -355,22 +377,27 @@ private:
             w.Target = name;
         }
         bool subqueries = (w.Where && HasSubquery(*w.Where)) ||
-                          std::any_of(w.Values.begin(), w.Values.end(), [](const TJetExprPtr& v) { return HasSubquery(*v); });
+                          std::any_of(w.Values.begin(), w.Values.end(),
+                                      [](const TJetExprPtr& v) { return HasSubquery(*v); });
         if (alone && !subqueries) w.From.clear();
         if (w.Target.empty())
-            throw EUniError(std::string(w.Kind == TJetWrite::TKind::Delete ? "Specify the table containing the records you want to delete"
-                                                                           : "Name the table of the columns to update")
-                            + ": " + Sql);
+            throw EUniError(std::string(w.Kind == TJetWrite::TKind::Delete
+                                            ? "Specify the table containing the records you want to delete"
+                                            : "Name the table of the columns to update") +
+                            ": " + Sql);
     }
 
     static bool HasSubquery(const TJetExpr& e) {
         if (e.Query) return true;
-        return std::any_of(e.Args.begin(), e.Args.end(), [](const TJetExprPtr& a) { return HasSubquery(*a); });
+        return std::any_of(e.Args.begin(), e.Args.end(),
+                           [](const TJetExprPtr& a) { return HasSubquery(*a); });
     }
 
     void QueryBody(TJetQuery& q) {
-        if (IsWord("transform")) Crosstab(q);
-        else Union(q);
+        if (IsWord("transform"))
+            Crosstab(q);
+        else
+            Union(q);
     }
 
     void Crosstab(TJetQuery& q) {
@@ -395,7 +422,9 @@ private:
         do {
             if (!q.Parts.empty()) q.UnionAll.push_back(Accept("all"));
             lastParenthesised = IsSymbol("(");
-            q.Parts.push_back(lastParenthesised ? ParenthesisedPart() : IsWord("table") ? WholeTable() : Select());
+            q.Parts.push_back(lastParenthesised ? ParenthesisedPart()
+                              : IsWord("table") ? WholeTable()
+                                                : Select());
         } while (Accept("union"));
         // The ORDER BY after the last part orders the whole union.
         if (q.Parts.size() > 1 && !lastParenthesised) q.OrderBy = std::move(q.Parts.back().OrderBy);
@@ -430,9 +459,12 @@ private:
         Expect("select");
         bool mayInto = std::exchange(IntoAllowed, false);
         TJetSelect s;
-        if (Accept("distinct")) s.Distinct = true;
-        else if (Accept("distinctrow")) s.DistinctRow = true;
-        else Accept("all");
+        if (Accept("distinct"))
+            s.Distinct = true;
+        else if (Accept("distinctrow"))
+            s.DistinctRow = true;
+        else
+            Accept("all");
         if (Accept("top")) {
             if (Peek().Kind != Number || Peek().Text.find_first_not_of("0123456789") != std::string::npos)
                 Fail("TOP needs a whole number");
@@ -470,8 +502,10 @@ private:
         do {
             TJetOrder o;
             o.Expr = Expr();
-            if (Accept("desc")) o.Desc = true;
-            else Accept("asc");
+            if (Accept("desc"))
+                o.Desc = true;
+            else
+                Accept("asc");
             out.push_back(std::move(o));
         } while (Accept(","));
     }
@@ -489,7 +523,8 @@ private:
 
     std::string OptionalAlias() {
         if (Accept("as")) return Peek().Kind == Text ? Take().Text : NameToken("an alias");
-        if (Peek().Kind == Name || (Peek().Kind == Word && !Reserved().count(LowerCase(Peek().Text)))) return Take().Text;
+        if (Peek().Kind == Name || (Peek().Kind == Word && !Reserved().count(LowerCase(Peek().Text))))
+            return Take().Text;
         return "";
     }
 
@@ -497,11 +532,16 @@ private:
         TJetSource left = SourcePrimary();
         while (true) {
             std::string type;
-            if (IsWord("inner")) type = "inner";
-            else if (IsWord("left")) type = "left";
-            else if (IsWord("right")) type = "right";
-            else if (IsWord("join")) type = "inner";
-            else break;
+            if (IsWord("inner"))
+                type = "inner";
+            else if (IsWord("left"))
+                type = "left";
+            else if (IsWord("right"))
+                type = "right";
+            else if (IsWord("join"))
+                type = "inner";
+            else
+                break;
             if (!IsWord("join")) {
                 Take();
                 Accept("outer");
@@ -583,18 +623,21 @@ private:
             if (matched) continue;
             bool negated = IsWord("not") && (IsWord("like", 1) || IsWord("in", 1) || IsWord("between", 1));
             if (negated) Take();
-            if (Accept("like")) left = Postfix(TKind::Like, negated, std::move(left), Concat());
+            if (Accept("like"))
+                left = Postfix(TKind::Like, negated, std::move(left), Concat());
             else if (Accept("between")) {
                 auto e = Postfix(TKind::Between, negated, std::move(left), Concat());
                 Expect("and");
                 AddArg(*e, Concat());
                 left = std::move(e);
-            } else if (Accept("in")) left = InList(negated, std::move(left));
+            } else if (Accept("in"))
+                left = InList(negated, std::move(left));
             else if (Accept("is")) {
                 bool isNot = Accept("not");
                 Expect("null");
                 left = Postfix(TKind::IsNull, isNot, std::move(left), nullptr);
-            } else break;
+            } else
+                break;
         }
         return left;
     }
@@ -697,8 +740,10 @@ private:
         TDepth depth(*this);
         const TJetToken& t = Peek();
         switch (t.Kind) {
-            case Number: return JetNode(TKind::Number, Take().Text);
-            case Text: return JetNode(TKind::Text, Take().Text);
+            case Number:
+                return JetNode(TKind::Number, Take().Text);
+            case Text:
+                return JetNode(TKind::Text, Take().Text);
             case Param: {
                 // As SQLite numbers them: a bare ? follows the highest number so far.
                 std::string digits = Take().Text;
@@ -713,8 +758,10 @@ private:
                 Take();
                 return JetNode(TKind::Date, iso);
             }
-            case Name: return ColumnRef();
-            case Word: return WordPrimary();
+            case Name:
+                return ColumnRef();
+            case Word:
+                return WordPrimary();
             case Symbol:
                 if (Accept("(")) {
                     if (AtQuery()) {
@@ -729,7 +776,8 @@ private:
                     return inner;
                 }
                 break;
-            case End: break;
+            case End:
+                break;
         }
         Fail("expected an expression instead of " + Describe(t));
     }
@@ -798,7 +846,9 @@ private:
 
 }  // namespace
 
-TJetQuery ParseJetQuery(const std::string& sql, const std::string& fileName) { return TParser(sql, fileName).Query(); }
+TJetQuery ParseJetQuery(const std::string& sql, const std::string& fileName) {
+    return TParser(sql, fileName).Query();
+}
 
 TJetStatement ParseJetStatement(const std::string& sql, const std::string& fileName) {
     return TParser(sql, fileName).Statement();

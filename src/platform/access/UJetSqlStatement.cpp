@@ -10,7 +10,7 @@
 namespace {
 
 class TPreparedStmt {
-public:
+  public:
     TPreparedStmt(sqlite3* db, const std::string& sql) {
         if (sqlite3_prepare_v2(db, sql.c_str(), -1, &Stmt, nullptr) != SQLITE_OK) {
             std::string message = sqlite3_errmsg(db);
@@ -25,7 +25,8 @@ public:
     sqlite3_stmt* Stmt = nullptr;
 };
 
-const TDalParam* ValueOf(const TJetTranslation& t, size_t parameter, const std::vector<const TDalParam*>& params) {
+const TDalParam* ValueOf(const TJetTranslation& t, size_t parameter,
+                         const std::vector<const TDalParam*>& params) {
     const std::string& name = t.Parameters[parameter];
     for (size_t i = static_cast<size_t>(t.Markers); i < params.size(); ++i)
         if (SameText(params[i]->Name, name)) return params[i];
@@ -41,7 +42,8 @@ void Bind(sqlite3_stmt* stmt, const TJetTranslation& t, const std::vector<const 
         BindDalValue(stmt, i + 1, params[static_cast<size_t>(i)]->Value);
     for (size_t p = 0; p < t.Parameters.size(); ++p) {
         const TDalParam* value = ValueOf(t, p, params);
-        if (!value) throw EUniError("No value given for one or more required parameters: [" + t.Parameters[p] + "]");
+        if (!value)
+            throw EUniError("No value given for one or more required parameters: [" + t.Parameters[p] + "]");
         int index = t.Markers + static_cast<int>(p) + 1;
         if (index <= count) BindDalValue(stmt, index, value->Value);
     }
@@ -49,14 +51,18 @@ void Bind(sqlite3_stmt* stmt, const TJetTranslation& t, const std::vector<const 
 
 std::string Column(sqlite3_stmt* stmt, int i) {
     const auto* text = sqlite3_column_text(stmt, i);
-    return text ? std::string(reinterpret_cast<const char*>(text), static_cast<size_t>(sqlite3_column_bytes(stmt, i))) : "";
+    return text ? std::string(reinterpret_cast<const char*>(text),
+                              static_cast<size_t>(sqlite3_column_bytes(stmt, i)))
+                : "";
 }
 
 // A value of the pivot as a literal that compares equal to it.
 std::string Literal(sqlite3_stmt* stmt, int i) {
     switch (sqlite3_column_type(stmt, i)) {
-        case SQLITE_NULL: return "NULL";
-        case SQLITE_INTEGER: return std::to_string(sqlite3_column_int64(stmt, i));
+        case SQLITE_NULL:
+            return "NULL";
+        case SQLITE_INTEGER:
+            return std::to_string(sqlite3_column_int64(stmt, i));
         case SQLITE_FLOAT: {
             char buf[40];
             std::snprintf(buf, sizeof buf, "%.17g", sqlite3_column_double(stmt, i));
@@ -72,7 +78,8 @@ std::string Literal(sqlite3_stmt* stmt, int i) {
             }
             return hex + "'";
         }
-        default: return "'" + ReplaceAll(Column(stmt, i), "'", "''") + "'";
+        default:
+            return "'" + ReplaceAll(Column(stmt, i), "'", "''") + "'";
     }
 }
 
@@ -84,7 +91,9 @@ TJetSqlStatement::TJetSqlStatement(TAccessSqlEngine& engine, std::shared_ptr<con
     Translate(nullptr);
 }
 
-TJetSqlStatement::~TJetSqlStatement() { sqlite3_finalize(FStmt); }
+TJetSqlStatement::~TJetSqlStatement() {
+    sqlite3_finalize(FStmt);
+}
 
 void TJetSqlStatement::Translate(const std::vector<const TDalParam*>* params) {
     FParams = params;
@@ -111,9 +120,13 @@ bool TJetSqlStatement::TableColumns(const std::string& table, std::vector<std::s
     return FEngine.TableColumns(table, out);
 }
 
-std::vector<bool> TJetSqlStatement::ExactColumns(const std::string& table) const { return FEngine.ExactColumns(table); }
+std::vector<bool> TJetSqlStatement::ExactColumns(const std::string& table) const {
+    return FEngine.ExactColumns(table);
+}
 
-std::string TJetSqlStatement::SavedQuery(const std::string& name) const { return FEngine.SavedQuery(name); }
+std::string TJetSqlStatement::SavedQuery(const std::string& name) const {
+    return FEngine.SavedQuery(name);
+}
 
 std::vector<TJetPivotValue> TJetSqlStatement::PivotValues(const TJetTranslation& valuesQuery) const {
     FPivoted = true;

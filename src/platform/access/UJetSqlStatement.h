@@ -9,7 +9,7 @@
 #include "platform/access/UAccessSqlEngine.h"
 
 class TJetSqlStatement : private TJetSchema {
-public:
+  public:
     // Fails with an EUniError for a query the engine cannot run.
     TJetSqlStatement(TAccessSqlEngine& engine, std::shared_ptr<const TJetQuery> query);
     ~TJetSqlStatement() override;
@@ -23,7 +23,7 @@ public:
     // place after the markers; fails naming the first parameter without a value.
     sqlite3_stmt* Run(const std::vector<const TDalParam*>& params);
 
-private:
+  private:
     bool TableColumns(const std::string& table, std::vector<std::string>& out) const override;
     std::vector<bool> ExactColumns(const std::string& table) const override;
     std::string SavedQuery(const std::string& name) const override;

@@ -24,7 +24,7 @@ struct TJetPivotValue {
 // What the translator knows of the file: its tables and saved queries, and the data a crosstab's
 // columns come from.
 class TJetSchema {
-public:
+  public:
     virtual ~TJetSchema() = default;
     // The column names of a table; false when the file has no table of that name.
     virtual bool TableColumns(const std::string& table, std::vector<std::string>& out) const = 0;
@@ -39,4 +39,5 @@ public:
 
 // Without a schema (expressions of the writer) names are not resolved: every name is a column.
 // fileName names the database in messages.
-TJetTranslation TranslateJetQuery(const TJetQuery& query, const TJetSchema* schema, const std::string& fileName);
+TJetTranslation TranslateJetQuery(const TJetQuery& query, const TJetSchema* schema,
+                                  const std::string& fileName);

@@ -12,9 +12,9 @@ struct TJetQuery;
 
 struct TJetExpr {
     enum class TKind {
-        Number,    // Text: the digits as written
-        Text,      // Text: the value
-        Date,      // Text: "yyyy-mm-dd hh:nn:ss"
+        Number,  // Text: the digits as written
+        Text,    // Text: the value
+        Date,    // Text: "yyyy-mm-dd hh:nn:ss"
         Null,
         Bool,      // Text: "-1" or "0"
         Column,    // Qualifier.Text; Qualifier may be empty
@@ -73,7 +73,7 @@ struct TJetSelect {
     bool Distinct = false;
     bool DistinctRow = false;  // whole rows of the tables whose columns it shows
     std::string Into;          // SELECT ... INTO: the table it makes
-    long long Top = -1;  // -1: no TOP
+    long long Top = -1;        // -1: no TOP
     bool Percent = false;
     std::vector<TJetItem> Items;
     std::vector<TJetSource> From;  // comma-separated sources
@@ -103,12 +103,20 @@ struct TJetQuery {
     std::vector<bool> UnionAll;  // between Parts[i] and Parts[i + 1]
     std::vector<TJetOrder> OrderBy;
     std::shared_ptr<TJetCrosstab> Crosstab;  // a crosstab query: one part
-    int Markers = 0;  // the highest ? marker number of the statement
+    int Markers = 0;                         // the highest ? marker number of the statement
 };
 
 // CREATE TABLE, CREATE INDEX, DROP TABLE, INSERT, UPDATE, DELETE or SELECT ... INTO (MakeTable).
 struct TJetWrite {
-    enum class TKind { CreateTable, CreateIndex, DropTable, Insert, Update, Delete, MakeTable } Kind = TKind::Insert;
+    enum class TKind {
+        CreateTable,
+        CreateIndex,
+        DropTable,
+        Insert,
+        Update,
+        Delete,
+        MakeTable
+    } Kind = TKind::Insert;
     std::string Table;
     // Update, Delete over joins or with subqueries: the sources, and the name or alias among them of
     // the table that changes. Empty for a table alone.
@@ -116,15 +124,16 @@ struct TJetWrite {
     std::string Target;
     TJetTableDef TableDef;  // CreateTable: columns with their Jet types, keys and unique constraints
     TJetIndexDef Index;     // CreateIndex
-    std::vector<std::string> Columns;  // Insert: the named columns (none: all); Update: the SET columns
-    std::vector<TJetExprPtr> Values;   // Insert ... VALUES; Update: one per SET column
+    std::vector<std::string> Columns;   // Insert: the named columns (none: all); Update: the SET columns
+    std::vector<TJetExprPtr> Values;    // Insert ... VALUES; Update: one per SET column
     std::shared_ptr<TJetQuery> Select;  // Insert ... SELECT, MakeTable
     TJetExprPtr Where;                  // Update, Delete; null: every row
-    int Markers = 0;  // the highest ? marker number of the statement
+    int Markers = 0;                    // the highest ? marker number of the statement
 
     // Statements that change the file's tables (not only their rows).
     bool IsDdl() const {
-        return Kind == TKind::CreateTable || Kind == TKind::CreateIndex || Kind == TKind::DropTable || Kind == TKind::MakeTable;
+        return Kind == TKind::CreateTable || Kind == TKind::CreateIndex || Kind == TKind::DropTable ||
+               Kind == TKind::MakeTable;
     }
 };
 

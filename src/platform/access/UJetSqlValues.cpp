@@ -9,7 +9,8 @@
 
 std::string JetArgText(sqlite3_value* v) {
     const auto* t = sqlite3_value_text(v);
-    return t ? std::string(reinterpret_cast<const char*>(t), static_cast<size_t>(sqlite3_value_bytes(v))) : "";
+    return t ? std::string(reinterpret_cast<const char*>(t), static_cast<size_t>(sqlite3_value_bytes(v)))
+             : "";
 }
 
 bool JetNullArgs(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
@@ -24,7 +25,8 @@ bool JetNullArgs(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
 bool JetArgDate(sqlite3_value* v, TDalDateTime& dt) {
     int type = sqlite3_value_type(v);
     if (type == SQLITE_TEXT) return ParseSqliteDateTime(JetArgText(v), dt);
-    if (type == SQLITE_INTEGER || type == SQLITE_FLOAT) return AccessDateToDateTime(sqlite3_value_double(v), dt);
+    if (type == SQLITE_INTEGER || type == SQLITE_FLOAT)
+        return AccessDateToDateTime(sqlite3_value_double(v), dt);
     return false;
 }
 
@@ -37,15 +39,20 @@ bool JetArgDateText(sqlite3_value* v, double& days) {
 
 bool JetArgNumber(sqlite3_value* v, double& out) {
     switch (sqlite3_value_type(v)) {
-        case SQLITE_INTEGER: out = static_cast<double>(sqlite3_value_int64(v)); return true;
-        case SQLITE_FLOAT: out = sqlite3_value_double(v); return true;
+        case SQLITE_INTEGER:
+            out = static_cast<double>(sqlite3_value_int64(v));
+            return true;
+        case SQLITE_FLOAT:
+            out = sqlite3_value_double(v);
+            return true;
         case SQLITE_TEXT: {
             std::string s = Trim(JetArgText(v));
             char* end = nullptr;
             out = std::strtod(s.c_str(), &end);
             return !s.empty() && end == s.c_str() + s.size() && std::isfinite(out);
         }
-        default: return false;
+        default:
+            return false;
     }
 }
 
@@ -55,13 +62,16 @@ void JetResultText(sqlite3_context* ctx, const std::string& s) {
 
 void JetResultDays(sqlite3_context* ctx, double days) {
     TDalDateTime dt;
-    if (!AccessDateToDateTime(days, dt) || dt.Year < 100 || dt.Year > 9999) return sqlite3_result_error(ctx, "Overflow", -1);
+    if (!AccessDateToDateTime(days, dt) || dt.Year < 100 || dt.Year > 9999)
+        return sqlite3_result_error(ctx, "Overflow", -1);
     JetResultText(ctx, DalDateTimeText(dt));
 }
 
 void JetResultNumber(sqlite3_context* ctx, double d) {
-    if (d == std::trunc(d) && std::fabs(d) < 9.2e18) sqlite3_result_int64(ctx, static_cast<sqlite3_int64>(d));
-    else sqlite3_result_double(ctx, d);
+    if (d == std::trunc(d) && std::fabs(d) < 9.2e18)
+        sqlite3_result_int64(ctx, static_cast<sqlite3_int64>(d));
+    else
+        sqlite3_result_double(ctx, d);
 }
 
 double JetRoundEven(double value, int decimals) {
@@ -71,7 +81,8 @@ double JetRoundEven(double value, int decimals) {
     double diff = x - floor;
     // Within the binary noise of a decimal .5, the tie goes to the even neighbour.
     double tolerance = 1e-9 * std::max(1.0, std::fabs(x));
-    double r = std::fabs(diff - 0.5) <= tolerance ? (std::fmod(floor, 2.0) == 0 ? floor : floor + 1) : std::round(x);
+    double r =
+        std::fabs(diff - 0.5) <= tolerance ? (std::fmod(floor, 2.0) == 0 ? floor : floor + 1) : std::round(x);
     return r / scale;
 }
 

@@ -8,7 +8,9 @@
 #include "platform/dal/UDalTypes.h"
 
 std::string JetArgText(sqlite3_value* v);
-inline bool JetArgIsNull(sqlite3_value* v) { return sqlite3_value_type(v) == SQLITE_NULL; }
+inline bool JetArgIsNull(sqlite3_value* v) {
+    return sqlite3_value_type(v) == SQLITE_NULL;
+}
 // Any of the first argc arguments Null makes the result Null, as in Jet: true when it did.
 bool JetNullArgs(sqlite3_context* ctx, int argc, sqlite3_value** argv);
 // The date a value holds: a date text or (for numbers) Access's day count.

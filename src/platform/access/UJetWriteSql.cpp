@@ -28,55 +28,66 @@ std::string DateText(const std::string& text) {
 TJetValue ParamToJet(const TDalParam& p, TJetType column) {
     const TDalValue& v = p.Value;
     switch (v.Kind) {
-        case TDalValueKind::Null: return std::monostate{};
+        case TDalValueKind::Null:
+            return std::monostate{};
         case TDalValueKind::Integer:
             if (p.DataType == TFieldType::ftBoolean || column == TJetType::Boolean) return v.Int != 0;
             return static_cast<std::int64_t>(v.Int);
-        case TDalValueKind::Double: return v.Dbl;
-        case TDalValueKind::Decimal: return v.Data;
+        case TDalValueKind::Double:
+            return v.Dbl;
+        case TDalValueKind::Decimal:
+            return v.Data;
         case TDalValueKind::DateTime:
             if (column == TJetType::DateTime) return DateTimeToAccessDate(v.DateTime);
             return DalDateTimeText(v.DateTime);
-        case TDalValueKind::Text: return column == TJetType::DateTime ? DateText(v.Data) : v.Data;
-        case TDalValueKind::Bytes: return TJetBytes(v.Data.begin(), v.Data.end());
+        case TDalValueKind::Text:
+            return column == TJetType::DateTime ? DateText(v.Data) : v.Data;
+        case TDalValueKind::Bytes:
+            return TJetBytes(v.Data.begin(), v.Data.end());
     }
     return std::monostate{};
 }
 
 TJetValue SqliteToJet(sqlite3_value* v, TJetType column) {
     switch (sqlite3_value_type(v)) {
-        case SQLITE_NULL: return std::monostate{};
+        case SQLITE_NULL:
+            return std::monostate{};
         case SQLITE_INTEGER: {
             sqlite3_int64 x = sqlite3_value_int64(v);
             if (column == TJetType::Boolean) return x != 0;
             return static_cast<std::int64_t>(x);
         }
-        case SQLITE_FLOAT: return sqlite3_value_double(v);
+        case SQLITE_FLOAT:
+            return sqlite3_value_double(v);
         case SQLITE_BLOB: {
             const auto* p = static_cast<const std::uint8_t*>(sqlite3_value_blob(v));
             return TJetBytes(p, p + sqlite3_value_bytes(v));
         }
         default: {
-            std::string text(reinterpret_cast<const char*>(sqlite3_value_text(v)), static_cast<size_t>(sqlite3_value_bytes(v)));
+            std::string text(reinterpret_cast<const char*>(sqlite3_value_text(v)),
+                             static_cast<size_t>(sqlite3_value_bytes(v)));
             return column == TJetType::DateTime ? DateText(text) : text;
         }
     }
 }
 
-TJetValue SqliteToJet(sqlite3_stmt* stmt, int i, TJetType column) { return SqliteToJet(sqlite3_column_value(stmt, i), column); }
+TJetValue SqliteToJet(sqlite3_stmt* stmt, int i, TJetType column) {
+    return SqliteToJet(sqlite3_column_value(stmt, i), column);
+}
 
 // The rows of a query of the file, read whole: a statement may change the tables its query reads.
 class TQueryRows {
-public:
-    TQueryRows(TAccessSqlEngine& reader, std::shared_ptr<const TJetQuery> query, const std::vector<const TDalParam*>& params,
-               const std::string& sql)
+  public:
+    TQueryRows(TAccessSqlEngine& reader, std::shared_ptr<const TJetQuery> query,
+               const std::vector<const TDalParam*>& params, const std::string& sql)
         : FSelect(reader, std::move(query)) {
         sqlite3_stmt* stmt = FSelect.Run(params);
         int columns = sqlite3_column_count(stmt);
         int rc;
         while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
             auto& row = FRows.emplace_back();
-            for (int i = 0; i < columns; ++i) row.emplace_back(sqlite3_value_dup(sqlite3_column_value(stmt, i)));
+            for (int i = 0; i < columns; ++i)
+                row.emplace_back(sqlite3_value_dup(sqlite3_column_value(stmt, i)));
         }
         if (rc != SQLITE_DONE) throw EUniError(std::string(sqlite3_errmsg(reader.Db())) + " in: " + sql);
         for (int i = 0; i < columns; ++i) {
@@ -99,7 +110,7 @@ public:
     const std::vector<TColumn>& Columns() const { return FColumns; }
     const std::vector<TRow>& Rows() const { return FRows; }
 
-private:
+  private:
     TJetSqlStatement FSelect;
     std::vector<TColumn> FColumns;
     std::vector<TRow> FRows;
@@ -114,7 +125,8 @@ TJetColumnDef MadeColumn(TJetDatabase& db, const TQueryRows& rows, size_t i) {
     if (!c.Table.empty() && db.TableExists(c.Table))
         for (const TJetColumnDef& source : db.Describe(c.Table).Columns)
             if (SameText(source.Name, c.Origin)) {
-                def.Type = source.Type, def.Size = source.Size, def.Precision = source.Precision, def.Scale = source.Scale;
+                def.Type = source.Type, def.Size = source.Size, def.Precision = source.Precision,
+                def.Scale = source.Scale;
                 def.Name = c.Name;
                 return def;
             }
@@ -127,8 +139,10 @@ TJetColumnDef MadeColumn(TJetDatabase& db, const TQueryRows& rows, size_t i) {
         if (type == SQLITE_NULL) continue;
         any = true;
         bytes = bytes || type == SQLITE_BLOB;
-        if (type == SQLITE_INTEGER) whole = whole && std::llabs(sqlite3_value_int64(v)) <= 2147483647LL;
-        else whole = false;
+        if (type == SQLITE_INTEGER)
+            whole = whole && std::llabs(sqlite3_value_int64(v)) <= 2147483647LL;
+        else
+            whole = false;
         number = number && (type == SQLITE_INTEGER || type == SQLITE_FLOAT);
         TDalDateTime dt;
         std::string text = type == SQLITE_TEXT ? reinterpret_cast<const char*>(sqlite3_value_text(v)) : "";
@@ -137,12 +151,18 @@ TJetColumnDef MadeColumn(TJetDatabase& db, const TQueryRows& rows, size_t i) {
         for (unsigned char ch : text) n += (ch & 0xC0) != 0x80;
         chars = std::max(chars, n);
     }
-    if (!any) def.Type = TJetType::Text;
-    else if (bytes) def.Type = TJetType::OleObject;
-    else if (whole && number) def.Type = TJetType::Long;
-    else if (number) def.Type = TJetType::Double;
-    else if (date) def.Type = TJetType::DateTime;
-    else def.Type = chars > 255 ? TJetType::Memo : TJetType::Text;
+    if (!any)
+        def.Type = TJetType::Text;
+    else if (bytes)
+        def.Type = TJetType::OleObject;
+    else if (whole && number)
+        def.Type = TJetType::Long;
+    else if (number)
+        def.Type = TJetType::Double;
+    else if (date)
+        def.Type = TJetType::DateTime;
+    else
+        def.Type = chars > 255 ? TJetType::Memo : TJetType::Text;
     return def;
 }
 
@@ -196,7 +216,7 @@ sqlite3* ScratchDb() {
 
 // The one statement that evaluates a write statement's expressions.
 class TEvaluator {
-public:
+  public:
     TEvaluator() = default;
     ~TEvaluator() { sqlite3_finalize(FStmt); }
     TEvaluator(const TEvaluator&) = delete;
@@ -204,7 +224,8 @@ public:
 
     // statement: the user's statement, for messages. reader: the file's read side for a statement
     // that reads its tables; null: the scratch engine, where every name is a column of the row.
-    void Prepare(const TJetQuery& select, TAccessSqlEngine* reader, const std::string& fileName, const std::string& statement) {
+    void Prepare(const TJetQuery& select, TAccessSqlEngine* reader, const std::string& fileName,
+                 const std::string& statement) {
         sqlite3_finalize(FStmt);
         FStmt = nullptr;
         TJetTranslation t;
@@ -214,7 +235,8 @@ public:
             throw EUniError(std::string(e.what()) + " in: " + statement);
         }
         if (!t.Parameters.empty())
-            throw EUniError("No value given for one or more required parameters: [" + t.Parameters[0] + "] in: " + statement);
+            throw EUniError("No value given for one or more required parameters: [" + t.Parameters[0] +
+                            "] in: " + statement);
         FDb = reader ? reader->Db() : ScratchDb();
         if (sqlite3_prepare_v2(FDb, t.Sql.c_str(), -1, &FStmt, nullptr) != SQLITE_OK) {
             std::string error = sqlite3_errmsg(FDb);
@@ -243,7 +265,7 @@ public:
         return sqlite3_column_type(FStmt, i) != SQLITE_NULL && sqlite3_column_double(FStmt, i) != 0;
     }
 
-private:
+  private:
     sqlite3* FDb = nullptr;
     sqlite3_stmt* FStmt = nullptr;
 };
@@ -258,7 +280,9 @@ std::string NumberLiteral(const TJetExpr& e) {
     return (signedNumber && e.Text == "-" ? "-" : "") + number.Text;
 }
 
-bool IsExactType(TJetType type) { return type == TJetType::Currency || type == TJetType::Decimal; }
+bool IsExactType(TJetType type) {
+    return type == TJetType::Currency || type == TJetType::Decimal;
+}
 
 // Runs body as one unit: inside the caller's transaction, else in one of its own.
 template <typename F>
@@ -280,7 +304,8 @@ TJetSource* FindSource(TJetSource& s, const std::string& name) {
         TJetSource* left = FindSource(*s.Left, name);
         return left ? left : FindSource(*s.Right, name);
     }
-    return s.Kind == TJetSource::TKind::Table && SameText(s.Alias.empty() ? s.Name : s.Alias, name) ? &s : nullptr;
+    return s.Kind == TJetSource::TKind::Table && SameText(s.Alias.empty() ? s.Name : s.Alias, name) ? &s
+                                                                                                    : nullptr;
 }
 
 }  // namespace
@@ -340,7 +365,8 @@ struct TJetWriteStatement::TImpl {
     size_t ColumnIndex(const std::string& name) const {
         for (size_t i = 0; i < Described.size(); ++i)
             if (SameText(Described[i].Name, name)) return i;
-        throw EUniError("Unknown field name " + name + " in table " + W.Table + " of Access database " + File);
+        throw EUniError("Unknown field name " + name + " in table " + W.Table + " of Access database " +
+                        File);
     }
 
     // The text of value k when it is a number literal for an exact column, else empty.
@@ -385,19 +411,23 @@ struct TJetWriteStatement::TImpl {
             }
         }
         // A joined statement reads the file: it is prepared on the read side at each run.
-        if (Evaluated && !Joined) Eval.Prepare(Values, nullptr, File, Sql);
-        else Eval.Clear();
+        if (Evaluated && !Joined)
+            Eval.Prepare(Values, nullptr, File, Sql);
+        else
+            Eval.Clear();
     }
 
     void BindParams(const std::vector<const TDalParam*>& params) {
         if (!Eval.Stmt()) return;
-        for (size_t i = 0; i < params.size(); ++i) BindDalValue(Eval.Stmt(), static_cast<int>(i) + 1, params[i]->Value);
+        for (size_t i = 0; i < params.size(); ++i)
+            BindDalValue(Eval.Stmt(), static_cast<int>(i) + 1, params[i]->Value);
     }
 
     // Value k: a bare marker's parameter as it is, an exact literal's text, else what the evaluator gave.
     TJetValue ValueOf(size_t k, const std::vector<const TDalParam*>& params) const {
         TJetType type = Described[Target[k]].Type;
-        if (int p = ValueInfo[k].DirectParam; p >= 0) return ParamToJet(*params.at(static_cast<size_t>(p)), type);
+        if (int p = ValueInfo[k].DirectParam; p >= 0)
+            return ParamToJet(*params.at(static_cast<size_t>(p)), type);
         if (const std::string& exact = ExactLiteral(k); !exact.empty()) return exact;
         return SqliteToJet(Eval.Stmt(), static_cast<int>(First + k), type);
     }
@@ -412,14 +442,16 @@ struct TJetWriteStatement::TImpl {
     }
 
     // The rows go in as one statement.
-    int64_t InsertSelected(TJetDatabase& db, TAccessSqlEngine& reader, const std::vector<const TDalParam*>& params) {
+    int64_t InsertSelected(TJetDatabase& db, TAccessSqlEngine& reader,
+                           const std::vector<const TDalParam*>& params) {
         TQueryRows rows(reader, W.Select, params, Sql);
         if (rows.Columns().size() != Target.size())
             throw EUniError("Number of query values and destination fields are not the same: " + Sql);
         AllOrNothing(db, [&] {
             for (const auto& values : rows.Rows()) {
                 TJetRow row(Target.size());
-                for (size_t k = 0; k < Target.size(); ++k) row[k] = SqliteToJet(values[k].get(), Described[Target[k]].Type);
+                for (size_t k = 0; k < Target.size(); ++k)
+                    row[k] = SqliteToJet(values[k].get(), Described[Target[k]].Type);
                 db.Insert(W.Table, InsertNames, row);
             }
         });
@@ -427,7 +459,8 @@ struct TJetWriteStatement::TImpl {
     }
 
     // SELECT ... INTO: a new table of the query's columns, and its rows, as one statement.
-    int64_t MakeTable(TJetDatabase& db, TAccessSqlEngine& reader, const std::vector<const TDalParam*>& params) {
+    int64_t MakeTable(TJetDatabase& db, TAccessSqlEngine& reader,
+                      const std::vector<const TDalParam*>& params) {
         if (db.TableExists(W.Table)) throw EUniError("Table '" + W.Table + "' already exists");
         TQueryRows rows(reader, W.Select, params, Sql);
         TJetTableDef def;
@@ -441,7 +474,8 @@ struct TJetWriteStatement::TImpl {
             db.CreateTable(def);
             for (const auto& values : rows.Rows()) {
                 TJetRow row;
-                for (size_t i = 0; i < values.size(); ++i) row.push_back(SqliteToJet(values[i].get(), def.Columns[i].Type));
+                for (size_t i = 0; i < values.size(); ++i)
+                    row.push_back(SqliteToJet(values[i].get(), def.Columns[i].Type));
                 db.Insert(W.Table, names, row);
             }
         });
@@ -471,7 +505,8 @@ struct TJetWriteStatement::TImpl {
         });
         size_t next = 0;
         auto decision = [&]() -> const std::optional<TJetRow>& {
-            if (next >= decided.size()) throw EUniError("The table " + W.Table + " changed while the statement ran: " + Sql);
+            if (next >= decided.size())
+                throw EUniError("The table " + W.Table + " changed while the statement ran: " + Sql);
             return decided[next++];
         };
         size_t changed = 0;
@@ -485,7 +520,8 @@ struct TJetWriteStatement::TImpl {
                     return change.has_value();
                 });
             }
-            if (next != decided.size()) throw EUniError("The table " + W.Table + " changed while the statement ran: " + Sql);
+            if (next != decided.size())
+                throw EUniError("The table " + W.Table + " changed while the statement ran: " + Sql);
         });
         return static_cast<int64_t>(changed);
     }
@@ -509,24 +545,38 @@ struct TJetWriteStatement::TImpl {
     }
 };
 
-TJetWriteStatement::TJetWriteStatement(TJetWrite statement, const std::string& sql, const std::string& fileName)
+TJetWriteStatement::TJetWriteStatement(TJetWrite statement, const std::string& sql,
+                                       const std::string& fileName)
     : F(std::make_unique<TImpl>(std::move(statement), fileName, sql)) {}
 
 TJetWriteStatement::~TJetWriteStatement() = default;
 
-bool TJetWriteStatement::IsDdl() const { return F->W.IsDdl(); }
+bool TJetWriteStatement::IsDdl() const {
+    return F->W.IsDdl();
+}
 
-bool TJetWriteStatement::ReadsFile() const { return F->W.Select != nullptr || F->Joined; }
+bool TJetWriteStatement::ReadsFile() const {
+    return F->W.Select != nullptr || F->Joined;
+}
 
-int64_t TJetWriteStatement::Execute(TJetDatabase& db, TAccessSqlEngine* reader, const std::vector<const TDalParam*>& params,
-                                    int schemaVersion) {
-    if (static_cast<int>(params.size()) < F->W.Markers) throw EUniError("Not every parameter has a value: " + F->Sql);
+int64_t TJetWriteStatement::Execute(TJetDatabase& db, TAccessSqlEngine* reader,
+                                    const std::vector<const TDalParam*>& params, int schemaVersion) {
+    if (static_cast<int>(params.size()) < F->W.Markers)
+        throw EUniError("Not every parameter has a value: " + F->Sql);
     switch (F->W.Kind) {
-        case TKind::CreateTable: db.CreateTable(F->W.TableDef); return 0;
-        case TKind::CreateIndex: db.CreateIndex(F->W.Table, F->W.Index); return 0;
-        case TKind::DropTable: db.DropTable(F->W.Table); return 0;
-        case TKind::MakeTable: return F->MakeTable(db, *reader, params);
-        default: break;
+        case TKind::CreateTable:
+            db.CreateTable(F->W.TableDef);
+            return 0;
+        case TKind::CreateIndex:
+            db.CreateIndex(F->W.Table, F->W.Index);
+            return 0;
+        case TKind::DropTable:
+            db.DropTable(F->W.Table);
+            return 0;
+        case TKind::MakeTable:
+            return F->MakeTable(db, *reader, params);
+        default:
+            break;
     }
     if (F->PreparedVersion != schemaVersion) {
         F->PreparedVersion = -1;

@@ -15,7 +15,7 @@ class TAccessSqlEngine;
 class TJetDatabase;
 
 class TJetWriteStatement {
-public:
+  public:
     // statement: sql as the parser gave it. sql and fileName name the statement and the database in
     // messages.
     TJetWriteStatement(TJetWrite statement, const std::string& sql, const std::string& fileName);
@@ -32,7 +32,7 @@ public:
     int64_t Execute(TJetDatabase& db, TAccessSqlEngine* reader, const std::vector<const TDalParam*>& params,
                     int schemaVersion);
 
-private:
+  private:
     struct TImpl;
     std::unique_ptr<TImpl> F;
 };

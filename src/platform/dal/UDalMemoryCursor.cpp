@@ -23,4 +23,6 @@ TDalValue DalInt(int64_t value) {
     return v;
 }
 
-TDalValue DalNull() { return {}; }
+TDalValue DalNull() {
+    return {};
+}

@@ -5,7 +5,7 @@
 #include "platform/dal/UDalProvider.h"
 
 class TDalMemoryCursor : public TDalCursor {
-public:
+  public:
     explicit TDalMemoryCursor(std::vector<TDalFieldDesc> fields) : FFields(std::move(fields)) {}
 
     // Appends a row; values beyond the field count are dropped, missing ones are NULL.
@@ -13,7 +13,7 @@ public:
     const std::vector<TDalFieldDesc>& Fields() const override { return FFields; }
     size_t FetchBlock(std::vector<TDalRow>& rows, size_t maxRows) override;
 
-private:
+  private:
     std::vector<TDalFieldDesc> FFields;
     std::vector<TDalRow> FRows;
     size_t FNext = 0;

@@ -11,13 +11,17 @@ std::map<std::string, TDalSessionFactory, TDalNameLess>& Providers() {
 
 }  // namespace
 
-bool TDalNameLess::operator()(const std::string& a, const std::string& b) const { return LowerCase(a) < LowerCase(b); }
+bool TDalNameLess::operator()(const std::string& a, const std::string& b) const {
+    return LowerCase(a) < LowerCase(b);
+}
 
 void RegisterDalProvider(const std::string& providerName, TDalSessionFactory factory) {
     Providers()[providerName] = std::move(factory);
 }
 
-bool IsDalProviderRegistered(const std::string& providerName) { return Providers().count(providerName) > 0; }
+bool IsDalProviderRegistered(const std::string& providerName) {
+    return Providers().count(providerName) > 0;
+}
 
 const TDalSessionFactory& FindDalProvider(const std::string& providerName) {
     auto it = Providers().find(providerName);

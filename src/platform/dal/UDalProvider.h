@@ -31,7 +31,7 @@ using TDalOptions = std::map<std::string, std::string, TDalNameLess>;
 // One open, forward-only result. It may borrow its statement: the layer destroys the cursor before
 // it executes that statement again or destroys it.
 class TDalCursor {
-public:
+  public:
     virtual ~TDalCursor() = default;
     virtual const std::vector<TDalFieldDesc>& Fields() const = 0;
     // Fills rows[0..n) with the next rows, at most maxRows, and returns n; 0 means the end (the
@@ -42,7 +42,7 @@ public:
 
 // One statement of a session.
 class TDalStatement {
-public:
+  public:
     virtual ~TDalStatement() = default;
     // sql uses "?" for parameters; markers are numbered in text order.
     virtual void Prepare(const std::string& sql) = 0;
@@ -58,13 +58,14 @@ public:
 
 // One open connection to a database.
 class TDalSession {
-public:
+  public:
     virtual ~TDalSession() = default;
     virtual std::string ServerVersion() = 0;
     virtual std::unique_ptr<TDalStatement> CreateStatement() = 0;
     // Rows of a metadata kind ("Tables", "Columns", "Indexes", "IndexColumns", "SpecialColumns")
     // with the restrictions given; fails with EUniError for an unknown kind.
-    virtual std::unique_ptr<TDalCursor> OpenMetaData(const std::string& kind, const TDalOptions& restrictions) = 0;
+    virtual std::unique_ptr<TDalCursor> OpenMetaData(const std::string& kind,
+                                                     const TDalOptions& restrictions) = 0;
     // Outside a transaction every statement commits on its own.
     virtual void StartTransaction() = 0;
     virtual void Commit() = 0;

@@ -38,7 +38,9 @@ void PutDigits(char* at, int value, int width) {
     for (int i = width - 1; i >= 0; --i, value /= 10) at[i] = static_cast<char>('0' + value % 10);
 }
 
-bool InRange(int value, int most) { return value >= 0 && value <= most; }
+bool InRange(int value, int most) {
+    return value >= 0 && value <= most;
+}
 
 // The usual dates and times without printf, which costs more than the rest of a row's reading.
 bool FastDateTimeText(const TDalDateTime& v, std::string& text) {

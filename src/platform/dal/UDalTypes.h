@@ -27,13 +27,34 @@ struct TDalValue {
     std::string Data;  // Text (UTF-8), Bytes, or Decimal text
 
     bool IsNull() const { return Kind == TDalValueKind::Null; }
-    void SetNull() { Kind = TDalValueKind::Null; Data.clear(); }
-    void SetInteger(int64_t v) { Kind = TDalValueKind::Integer; Int = v; }
-    void SetDouble(double v) { Kind = TDalValueKind::Double; Dbl = v; }
-    void SetDateTime(const TDalDateTime& v) { Kind = TDalValueKind::DateTime; DateTime = v; }
-    void SetDecimal(std::string v) { Kind = TDalValueKind::Decimal; Data = std::move(v); }
-    void SetText(std::string v) { Kind = TDalValueKind::Text; Data = std::move(v); }
-    void SetBytes(std::string v) { Kind = TDalValueKind::Bytes; Data = std::move(v); }
+    void SetNull() {
+        Kind = TDalValueKind::Null;
+        Data.clear();
+    }
+    void SetInteger(int64_t v) {
+        Kind = TDalValueKind::Integer;
+        Int = v;
+    }
+    void SetDouble(double v) {
+        Kind = TDalValueKind::Double;
+        Dbl = v;
+    }
+    void SetDateTime(const TDalDateTime& v) {
+        Kind = TDalValueKind::DateTime;
+        DateTime = v;
+    }
+    void SetDecimal(std::string v) {
+        Kind = TDalValueKind::Decimal;
+        Data = std::move(v);
+    }
+    void SetText(std::string v) {
+        Kind = TDalValueKind::Text;
+        Data = std::move(v);
+    }
+    void SetBytes(std::string v) {
+        Kind = TDalValueKind::Bytes;
+        Data = std::move(v);
+    }
 };
 
 // A result column as the provider describes it. Size is the declared length of text and binary
@@ -61,7 +82,7 @@ struct TDalParam {
 
 // An error reported by a database; ErrorCode and SqlState are the provider's (0 and "" if none).
 class EUniError : public EError {
-public:
+  public:
     explicit EUniError(const std::string& message, int errorCode = 0, std::string sqlState = "")
         : EError(message), ErrorCode(errorCode), SqlState(std::move(sqlState)) {}
     int ErrorCode;

@@ -3,10 +3,38 @@
 #include <string>
 
 enum class TFieldType {
-    ftUnknown, ftString, ftSmallint, ftInteger, ftWord, ftBoolean, ftFloat, ftCurrency, ftBCD, ftDate,
-    ftTime, ftDateTime, ftBytes, ftVarBytes, ftAutoInc, ftBlob, ftMemo, ftGraphic, ftFmtMemo,
-    ftWideString, ftLargeint, ftOraBlob, ftOraClob, ftTimeStamp, ftFMTBcd, ftLongWord, ftWideMemo,
-    ftShortint, ftByte, ftExtended, ftTimeStampOffset, ftSingle
+    ftUnknown,
+    ftString,
+    ftSmallint,
+    ftInteger,
+    ftWord,
+    ftBoolean,
+    ftFloat,
+    ftCurrency,
+    ftBCD,
+    ftDate,
+    ftTime,
+    ftDateTime,
+    ftBytes,
+    ftVarBytes,
+    ftAutoInc,
+    ftBlob,
+    ftMemo,
+    ftGraphic,
+    ftFmtMemo,
+    ftWideString,
+    ftLargeint,
+    ftOraBlob,
+    ftOraClob,
+    ftTimeStamp,
+    ftFMTBcd,
+    ftLongWord,
+    ftWideMemo,
+    ftShortint,
+    ftByte,
+    ftExtended,
+    ftTimeStampOffset,
+    ftSingle
 };
 
 bool IsBinaryLobType(TFieldType t);

@@ -28,7 +28,9 @@ void TUniConnection::Disconnect() {
     }
 }
 
-std::string TUniConnection::ServerVersion() { return FSession ? FSession->ServerVersion() : std::string(); }
+std::string TUniConnection::ServerVersion() {
+    return FSession ? FSession->ServerVersion() : std::string();
+}
 
 std::vector<std::string> TUniConnection::TakeSkipped() {
     return FSession ? FSession->TakeSkipped() : std::vector<std::string>();

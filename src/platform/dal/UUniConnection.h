@@ -9,7 +9,7 @@
 class TUniDataSet;
 
 class TUniConnection {
-public:
+  public:
     TUniConnection() = default;
     ~TUniConnection();
     TUniConnection(const TUniConnection&) = delete;
@@ -22,7 +22,7 @@ public:
     std::string Database;
     std::string Username;
     std::string Password;
-    bool LoginPrompt = false;  // kept for callers; this layer never prompts
+    bool LoginPrompt = false;     // kept for callers; this layer never prompts
     TDalOptions SpecificOptions;  // "UseUnicode", "DriverVersion", ...
 
     // Opens the provider's session; does nothing when already connected.
@@ -44,7 +44,7 @@ public:
     // The open session; fails with "Connection is not opened" when not connected.
     TDalSession& Session();
 
-private:
+  private:
     friend class TUniDataSet;
     std::unique_ptr<TDalSession> FSession;
     std::vector<TUniDataSet*> FDataSets;  // attached, not owned

@@ -27,7 +27,9 @@ bool ParseDouble(const std::string& s, double& out) {
 
 // ---- TUniField ----
 
-const TDalValue& TUniField::Value() const { return FOwner.CurrentValue(FIndex); }
+const TDalValue& TUniField::Value() const {
+    return FOwner.CurrentValue(FIndex);
+}
 
 std::string TUniField::AsString() const {
     return DalValueText(Value(), FDesc.DataType, FormatSettings().DecimalSeparator);
@@ -42,17 +44,21 @@ int64_t TUniField::AsLargeInt() const {
     int64_t i = 0;
     double d = 0;
     switch (v.Kind) {
-        case TDalValueKind::Null: return 0;
-        case TDalValueKind::Integer: return v.Int;
+        case TDalValueKind::Null:
+            return 0;
+        case TDalValueKind::Integer:
+            return v.Int;
         case TDalValueKind::Double:
-            if (std::isfinite(v.Dbl) && std::fabs(v.Dbl) < 9.2e18) return static_cast<int64_t>(std::llround(v.Dbl));
+            if (std::isfinite(v.Dbl) && std::fabs(v.Dbl) < 9.2e18)
+                return static_cast<int64_t>(std::llround(v.Dbl));
             break;
         case TDalValueKind::Decimal:
         case TDalValueKind::Text:
             if (ParseInt(v.Data, i)) return i;
             if (ParseDouble(v.Data, d) && std::fabs(d) < 9.2e18) return static_cast<int64_t>(std::llround(d));
             break;
-        default: break;
+        default:
+            break;
     }
     CannotAccess("LargeInt");
 }
@@ -67,14 +73,18 @@ double TUniField::AsFloat() const {
     const TDalValue& v = Value();
     double d = 0;
     switch (v.Kind) {
-        case TDalValueKind::Null: return 0;
-        case TDalValueKind::Integer: return static_cast<double>(v.Int);
-        case TDalValueKind::Double: return v.Dbl;
+        case TDalValueKind::Null:
+            return 0;
+        case TDalValueKind::Integer:
+            return static_cast<double>(v.Int);
+        case TDalValueKind::Double:
+            return v.Dbl;
         case TDalValueKind::Decimal:
         case TDalValueKind::Text:
             if (ParseDouble(v.Data, d)) return d;
             break;
-        default: break;
+        default:
+            break;
     }
     CannotAccess("Float");
 }
@@ -82,15 +92,19 @@ double TUniField::AsFloat() const {
 bool TUniField::AsBoolean() const {
     const TDalValue& v = Value();
     switch (v.Kind) {
-        case TDalValueKind::Null: return false;
-        case TDalValueKind::Integer: return v.Int != 0;
-        case TDalValueKind::Double: return v.Dbl != 0;
+        case TDalValueKind::Null:
+            return false;
+        case TDalValueKind::Integer:
+            return v.Int != 0;
+        case TDalValueKind::Double:
+            return v.Dbl != 0;
         case TDalValueKind::Decimal:
         case TDalValueKind::Text:
             if (SameText(Trim(v.Data), "true")) return true;
             if (SameText(Trim(v.Data), "false")) return false;
             return AsFloat() != 0;
-        default: break;
+        default:
+            break;
     }
     CannotAccess("Boolean");
 }
@@ -111,9 +125,13 @@ const std::string& TUniField::AsBytes() const {
 
 // ---- TUniDataSet ----
 
-TUniDataSet::TUniDataSet(TUniConnection* connection) { SetConnection(connection); }
+TUniDataSet::TUniDataSet(TUniConnection* connection) {
+    SetConnection(connection);
+}
 
-TUniDataSet::~TUniDataSet() { SetConnection(nullptr); }
+TUniDataSet::~TUniDataSet() {
+    SetConnection(nullptr);
+}
 
 void TUniDataSet::SetConnection(TUniConnection* connection) {
     ReleaseSession();
@@ -175,7 +193,8 @@ const TDalValue& TUniDataSet::CurrentValue(int index) const {
 }
 
 TUniField& TUniDataSet::Fields(int index) {
-    if (index < 0 || index >= FieldCount()) throw EUniError("Field index out of range: " + std::to_string(index));
+    if (index < 0 || index >= FieldCount())
+        throw EUniError("Field index out of range: " + std::to_string(index));
     return *FFields[static_cast<size_t>(index)];
 }
 

@@ -12,8 +12,9 @@ class TUniDataSet;
 
 // One column of the current row of an open data set.
 class TUniField {
-public:
-    TUniField(TUniDataSet& owner, TDalFieldDesc desc, int index) : FOwner(owner), FDesc(std::move(desc)), FIndex(index) {}
+  public:
+    TUniField(TUniDataSet& owner, TDalFieldDesc desc, int index)
+        : FOwner(owner), FDesc(std::move(desc)), FIndex(index) {}
 
     const std::string& FieldName() const { return FDesc.Name; }
     TFieldType DataType() const { return FDesc.DataType; }
@@ -38,7 +39,7 @@ public:
     TDalDateTime AsDateTime() const;
     const std::string& AsBytes() const;
 
-private:
+  private:
     [[noreturn]] void CannotAccess(const char* type) const;
     TUniDataSet& FOwner;
     TDalFieldDesc FDesc;
@@ -46,7 +47,7 @@ private:
 };
 
 class TUniDataSet {
-public:
+  public:
     virtual ~TUniDataSet();
     TUniDataSet(const TUniDataSet&) = delete;
     TUniDataSet& operator=(const TUniDataSet&) = delete;
@@ -72,7 +73,7 @@ public:
     TUniField* FindField(const std::string& name);
     std::vector<std::string> FieldNames() const;
 
-protected:
+  protected:
     explicit TUniDataSet(TUniConnection* connection);
     // What the connection calls before its session goes: close, and drop prepared statements.
     virtual void ReleaseSession() { Close(); }
@@ -81,7 +82,7 @@ protected:
     // Rows seen so far (the current one included).
     int64_t RowsSeen() const { return FRowsSeen; }
 
-private:
+  private:
     friend class TUniField;
     friend class TUniConnection;
     const TDalValue& CurrentValue(int index) const;

@@ -6,7 +6,7 @@
 #include "platform/os/UObject.h"
 
 class TUniProvider : public TComponent {
-public:
+  public:
     explicit TUniProvider(TComponent* owner = nullptr) : TComponent(owner) {}
     // "Access", "DB2": the name connections use to find the provider.
     virtual std::string GetProviderName() const = 0;

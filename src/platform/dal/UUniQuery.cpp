@@ -11,7 +11,9 @@ bool IsNameStart(char c) {
     auto u = static_cast<unsigned char>(c);
     return std::isalpha(u) || c == '_' || u >= 0x80;
 }
-bool IsNameChar(char c) { return IsNameStart(c) || std::isdigit(static_cast<unsigned char>(c)); }
+bool IsNameChar(char c) {
+    return IsNameStart(c) || std::isdigit(static_cast<unsigned char>(c));
+}
 
 }  // namespace
 
@@ -26,7 +28,10 @@ size_t SkipSqlLiteral(const std::string& sql, size_t i) {
         size_t j = i + 1;
         while (j < sql.size()) {
             if (sql[j] == c) {
-                if (j + 1 < sql.size() && sql[j + 1] == c) { j += 2; continue; }
+                if (j + 1 < sql.size() && sql[j + 1] == c) {
+                    j += 2;
+                    continue;
+                }
                 return j + 1;
             }
             ++j;
@@ -114,7 +119,9 @@ void TUniParam::SetData(TDalValueKind kind, const std::string& v) {
 
 // ---- TUniQuery ----
 
-TUniQuery::~TUniQuery() { ReleaseSession(); }
+TUniQuery::~TUniQuery() {
+    ReleaseSession();
+}
 
 void TUniQuery::ReleaseSession() {
     Close();

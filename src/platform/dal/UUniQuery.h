@@ -10,7 +10,7 @@
 
 // One named parameter of a query. Setting a value also sets DataType unless one was chosen.
 class TUniParam : public TDalParam {
-public:
+  public:
     void Clear() { Value.SetNull(); }
     bool IsNull() const { return Value.IsNull(); }
     void SetAsString(const std::string& v);
@@ -22,13 +22,13 @@ public:
     // Text held as a decimal (exact numerics).
     void SetAsDecimal(const std::string& v);
 
-private:
+  private:
     void SetType(TFieldType t);
     void SetData(TDalValueKind kind, const std::string& v);
 };
 
 class TUniQuery : public TUniDataSet {
-public:
+  public:
     explicit TUniQuery(TUniConnection* connection = nullptr) : TUniDataSet(connection) {}
     ~TUniQuery() override;
 
@@ -40,8 +40,8 @@ public:
     // Options. A forward-only query is the only kind; the flags are kept for callers.
     bool UniDirectional = true;
     bool TrimFixedChar = true;
-    bool ParamCheck = true;   // off: ":" is not a parameter marker
-    bool QueryRecCount = false;  // RecordCount asks the database for the count
+    bool ParamCheck = true;       // off: ":" is not a parameter marker
+    bool QueryRecCount = false;   // RecordCount asks the database for the count
     TDalOptions SpecificOptions;  // "FetchAll" (rows always come in blocks)
 
     // Values and types may change; the names are the statement's.
@@ -68,16 +68,16 @@ public:
     // open. Without it: the rows fetched so far.
     int64_t RecordCount();
 
-protected:
+  protected:
     void ReleaseSession() override;
 
-private:
+  private:
     TDalSession& Session();
     const std::vector<const TDalParam*>& ExecuteParams();
 
     std::string FSQL;
-    std::string FProviderSQL;           // FSQL with "?" markers
-    std::vector<TUniParam> FParams;     // those of the markers first, then those the statement names
+    std::string FProviderSQL;        // FSQL with "?" markers
+    std::vector<TUniParam> FParams;  // those of the markers first, then those the statement names
     size_t FMarkerParams = 0;
     std::vector<size_t> FMarkerParam;  // each marker's parameter in FParams
     std::vector<const TDalParam*> FExecuteParams;

@@ -11,7 +11,7 @@
 enum class TErrorAction { eaContinue, eaAbort, eaFail };
 
 class TUniScript {
-public:
+  public:
     explicit TUniScript(TUniConnection* connection = nullptr) : FConnection(connection) {}
 
     void SetConnection(TUniConnection* connection) { FConnection = connection; }
@@ -32,6 +32,6 @@ public:
     // Splits at ";" outside quotes, brackets and comments; blank statements are dropped.
     static std::vector<std::string> SplitStatements(const std::string& text);
 
-private:
+  private:
     TUniConnection* FConnection;
 };

@@ -18,8 +18,8 @@ namespace {
 
 TDB2CliApi ResolveFunctions(void* handle, const std::string& path) {
     TDB2CliApi api;
-#define MG_DB2CLI_RESOLVE(name)                                                                    \
-    api.name = reinterpret_cast<decltype(api.name)>(dlsym(handle, #name));                         \
+#define MG_DB2CLI_RESOLVE(name)                                            \
+    api.name = reinterpret_cast<decltype(api.name)>(dlsym(handle, #name)); \
     if (!api.name) throw EError("The DB2 CLI library " + path + " lacks the function " #name ".");
     MG_DB2CLI_FUNCTIONS(MG_DB2CLI_RESOLVE)
 #undef MG_DB2CLI_RESOLVE

@@ -46,7 +46,7 @@ struct TDB2CliApi {
 // One loaded CLI library. Libraries stay loaded for the life of the process: client drivers keep
 // global state that does not survive being unloaded and loaded again.
 class TDB2CliLibrary {
-public:
+  public:
     // The library at `path`, loaded on first use. Fails with an EError naming the path when the
     // library cannot be loaded or lacks one of the functions.
     static std::shared_ptr<const TDB2CliLibrary> Load(const std::string& path);
@@ -54,7 +54,7 @@ public:
     const std::string& Path() const { return FPath; }
     const TDB2CliApi& Api() const { return FApi; }
 
-private:
+  private:
     TDB2CliLibrary(std::string path, TDB2CliApi api) : FPath(std::move(path)), FApi(api) {}
     std::string FPath;
     TDB2CliApi FApi;

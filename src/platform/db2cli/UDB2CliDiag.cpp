@@ -10,7 +10,7 @@ std::string MessageWithSqlState(const std::string& message, const std::string& s
 }
 
 EUniError DiagError(const TDB2CliApi& api, SQLSMALLINT handleType, SQLHANDLE handle, SQLRETURN rc,
-                       const char* call) {
+                    const char* call) {
     std::string text, firstState;
     long firstNative = 0;
     for (SQLSMALLINT record = 1;; ++record) {
@@ -37,6 +37,7 @@ EUniError DiagError(const TDB2CliApi& api, SQLSMALLINT handleType, SQLHANDLE han
         text += line;
     }
     if (text.empty())
-        text = std::string(call) + " failed with return code " + std::to_string(rc) + " and no diagnostic record.";
+        text = std::string(call) + " failed with return code " + std::to_string(rc) +
+               " and no diagnostic record.";
     return EUniError(text, static_cast<int>(firstNative), firstState);
 }

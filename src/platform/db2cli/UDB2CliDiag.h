@@ -5,7 +5,9 @@
 #include "platform/dal/UDalTypes.h"
 #include "platform/db2cli/UDB2CliApi.h"
 
-inline bool CliSucceeded(SQLRETURN rc) { return rc == SQL_SUCCESS || rc == SQL_SUCCESS_WITH_INFO; }
+inline bool CliSucceeded(SQLRETURN rc) {
+    return rc == SQL_SUCCESS || rc == SQL_SUCCESS_WITH_INFO;
+}
 
 // The error for the diagnostic records of a handle: every record's message, each carrying its
 // SQLSTATE, one per line; ErrorCode and SqlState are those of the first record. `call` names the

@@ -11,9 +11,10 @@ struct TDB2CliLink {
 };
 
 class TDB2CliHandle {
-public:
+  public:
     TDB2CliHandle() = default;
-    TDB2CliHandle(const TDB2CliApi* api, SQLSMALLINT type, SQLHANDLE handle) : FApi(api), FType(type), FHandle(handle) {}
+    TDB2CliHandle(const TDB2CliApi* api, SQLSMALLINT type, SQLHANDLE handle)
+        : FApi(api), FType(type), FHandle(handle) {}
     ~TDB2CliHandle() { Reset(); }
     TDB2CliHandle(TDB2CliHandle&& other) noexcept { *this = std::move(other); }
     TDB2CliHandle& operator=(TDB2CliHandle&& other) noexcept {
@@ -36,7 +37,7 @@ public:
         FHandle = SQL_NULL_HANDLE;
     }
 
-private:
+  private:
     const TDB2CliApi* FApi = nullptr;
     SQLSMALLINT FType = 0;
     SQLHANDLE FHandle = SQL_NULL_HANDLE;

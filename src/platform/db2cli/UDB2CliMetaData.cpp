@@ -44,7 +44,9 @@ SQLCHAR* Arg(const std::string& value) {
     return value.empty() ? nullptr : reinterpret_cast<SQLCHAR*>(const_cast<char*>(value.c_str()));
 }
 
-SQLSMALLINT ArgLength(const std::string& value) { return value.empty() ? 0 : SQL_NTS; }
+SQLSMALLINT ArgLength(const std::string& value) {
+    return value.empty() ? 0 : SQL_NTS;
+}
 
 // A number of a catalog row; drivers that describe such columns as text give it as digits.
 int64_t IntOf(const TDalValue& v) {
@@ -62,7 +64,8 @@ std::string TextOf(const TDalValue& v) {
 std::vector<TDalRow> ReadAll(const std::shared_ptr<TDB2CliLink>& link, SQLHANDLE stmt, const char* call,
                              int minColumns) {
     SQLSMALLINT columns = 0;
-    CheckCli(*link->Api, link->Api->SQLNumResultCols(stmt, &columns), SQL_HANDLE_STMT, stmt, "SQLNumResultCols");
+    CheckCli(*link->Api, link->Api->SQLNumResultCols(stmt, &columns), SQL_HANDLE_STMT, stmt,
+             "SQLNumResultCols");
     if (columns < minColumns)
         throw EUniError(std::string(call) + " returned " + std::to_string(columns) + " columns instead of " +
                         std::to_string(minColumns) + ".");
@@ -86,21 +89,28 @@ bool IsNumericSqlType(SQLSMALLINT sqlType) {
 
 // The catalog functions behind the metadata kinds, on one statement handle.
 class TCatalogReader {
-public:
+  public:
     TCatalogReader(std::shared_ptr<TDB2CliLink> link, SQLHANDLE stmt, const TDalOptions& restrictions,
                    std::function<std::string(const std::string&)> pattern)
-        : FLink(std::move(link)), FApi(*FLink->Api), FStmt(stmt), FRestrictions(restrictions),
-          FPattern(std::move(pattern)), FSchema(Restriction(restrictions, "TABLE_SCHEMA")),
+        : FLink(std::move(link)),
+          FApi(*FLink->Api),
+          FStmt(stmt),
+          FRestrictions(restrictions),
+          FPattern(std::move(pattern)),
+          FSchema(Restriction(restrictions, "TABLE_SCHEMA")),
           FTable(Restriction(restrictions, "TABLE_NAME")) {}
 
     std::unique_ptr<TDalCursor> Tables() {
-        std::string schema = FPattern(FSchema), table = FPattern(FTable), type = Restriction(FRestrictions, "TABLE_TYPE");
-        Check(FApi.SQLTables(FStmt, nullptr, 0, Arg(schema), ArgLength(schema), Arg(table), ArgLength(table), Arg(type),
-                             ArgLength(type)),
+        std::string schema = FPattern(FSchema), table = FPattern(FTable),
+                    type = Restriction(FRestrictions, "TABLE_TYPE");
+        Check(FApi.SQLTables(FStmt, nullptr, 0, Arg(schema), ArgLength(schema), Arg(table), ArgLength(table),
+                             Arg(type), ArgLength(type)),
               "SQLTables");
         std::vector<TDalRow> out;
-        for (auto& row : ReadAll(FLink, FStmt, "SQLTables", 4)) out.push_back({row[0], row[1], row[2], row[3]});
-        return Rows({{"TABLE_CATALOG", S}, {"TABLE_SCHEMA", S}, {"TABLE_NAME", S}, {"TABLE_TYPE", S}}, std::move(out));
+        for (auto& row : ReadAll(FLink, FStmt, "SQLTables", 4))
+            out.push_back({row[0], row[1], row[2], row[3]});
+        return Rows({{"TABLE_CATALOG", S}, {"TABLE_SCHEMA", S}, {"TABLE_NAME", S}, {"TABLE_TYPE", S}},
+                    std::move(out));
     }
 
     std::unique_ptr<TDalCursor> Columns() {
@@ -119,8 +129,15 @@ public:
             out.push_back({row[1], row[2], row[3], row[16], row[5], IsSizedType(sqlType) ? row[6] : none,
                            numeric ? row[6] : none, numeric ? row[8] : none, row[10], row[12]});
         }
-        return Rows({{"TABLE_SCHEMA", S}, {"TABLE_NAME", S}, {"COLUMN_NAME", S}, {"COLUMN_POSITION", I},
-                     {"DATA_TYPE", S}, {"DATA_LENGTH", I}, {"DATA_PRECISION", I}, {"DATA_SCALE", I}, {"NULLABLE", I},
+        return Rows({{"TABLE_SCHEMA", S},
+                     {"TABLE_NAME", S},
+                     {"COLUMN_NAME", S},
+                     {"COLUMN_POSITION", I},
+                     {"DATA_TYPE", S},
+                     {"DATA_LENGTH", I},
+                     {"DATA_PRECISION", I},
+                     {"DATA_SCALE", I},
+                     {"NULLABLE", I},
                      {"DEFAULT_VALUE", S}},
                     std::move(out));
     }
@@ -139,22 +156,28 @@ public:
             std::string name = TextOf(row[5]);
             if (!index.empty() && name != index) continue;
             if (columns)
-                out.push_back({row[1], row[2], row[5], row[8], row[7], DalText(TextOf(row[9]) == "D" ? "DESC" : "ASC")});
+                out.push_back({row[1], row[2], row[5], row[8], row[7],
+                               DalText(TextOf(row[9]) == "D" ? "DESC" : "ASC")});
             else if (name != last)
                 out.push_back({row[1], row[2], row[5], DalInt(IntOf(row[3]) == SQL_FALSE ? 1 : 0)});
             last = name;
         }
         if (columns)
-            return Rows({{"TABLE_SCHEMA", S}, {"TABLE_NAME", S}, {"INDEX_NAME", S}, {"COLUMN_NAME", S},
-                         {"COLUMN_POSITION", I}, {"SORT_ORDER", S}},
+            return Rows({{"TABLE_SCHEMA", S},
+                         {"TABLE_NAME", S},
+                         {"INDEX_NAME", S},
+                         {"COLUMN_NAME", S},
+                         {"COLUMN_POSITION", I},
+                         {"SORT_ORDER", S}},
                         std::move(out));
-        return Rows({{"TABLE_SCHEMA", S}, {"TABLE_NAME", S}, {"INDEX_NAME", S}, {"UNIQUE", I}}, std::move(out));
+        return Rows({{"TABLE_SCHEMA", S}, {"TABLE_NAME", S}, {"INDEX_NAME", S}, {"UNIQUE", I}},
+                    std::move(out));
     }
 
     std::unique_ptr<TDalCursor> SpecialColumns() {
         NeedTable("SpecialColumns");
-        Check(FApi.SQLSpecialColumns(FStmt, SQL_BEST_ROWID, nullptr, 0, Arg(FSchema), ArgLength(FSchema), Arg(FTable),
-                                     SQL_NTS, SQL_SCOPE_CURROW, SQL_NULLABLE),
+        Check(FApi.SQLSpecialColumns(FStmt, SQL_BEST_ROWID, nullptr, 0, Arg(FSchema), ArgLength(FSchema),
+                                     Arg(FTable), SQL_NTS, SQL_SCOPE_CURROW, SQL_NULLABLE),
               "SQLSpecialColumns");
         // ODBC column 2 is the column name; the rows come in key order.
         std::vector<TDalRow> out;
@@ -165,12 +188,14 @@ public:
                     std::move(out));
     }
 
-private:
+  private:
     void Check(SQLRETURN rc, const char* call) { CheckCli(FApi, rc, SQL_HANDLE_STMT, FStmt, call); }
     void NeedTable(const char* kind) {
-        if (FTable.empty()) throw EUniError(std::string("The metadata kind ") + kind + " needs the restriction TABLE_NAME");
+        if (FTable.empty())
+            throw EUniError(std::string("The metadata kind ") + kind + " needs the restriction TABLE_NAME");
     }
-    static std::unique_ptr<TDalCursor> Rows(std::initializer_list<TOutField> fields, std::vector<TDalRow> rows) {
+    static std::unique_ptr<TDalCursor> Rows(std::initializer_list<TOutField> fields,
+                                            std::vector<TDalRow> rows) {
         auto cursor = std::make_unique<TDalMemoryCursor>(FieldDescs(fields));
         for (auto& row : rows) cursor->AddRow(std::move(row));
         return cursor;
@@ -190,7 +215,8 @@ std::string TDB2CliSession::SearchPattern(const std::string& name) {
     if (!FSearchEscapeRead) {
         char escape[8] = {};
         SQLSMALLINT length = 0;
-        if (CliSucceeded(Api().SQLGetInfo(FDbc.Get(), SQL_SEARCH_PATTERN_ESCAPE, escape, sizeof(escape), &length)))
+        if (CliSucceeded(
+                Api().SQLGetInfo(FDbc.Get(), SQL_SEARCH_PATTERN_ESCAPE, escape, sizeof(escape), &length)))
             FSearchEscape = escape;
         FSearchEscapeRead = true;
     }
@@ -203,9 +229,11 @@ std::string TDB2CliSession::SearchPattern(const std::string& name) {
     return pattern;
 }
 
-std::unique_ptr<TDalCursor> TDB2CliSession::OpenMetaData(const std::string& kind, const TDalOptions& restrictions) {
+std::unique_ptr<TDalCursor> TDB2CliSession::OpenMetaData(const std::string& kind,
+                                                         const TDalOptions& restrictions) {
     TDB2CliHandle stmt = AllocStatement();
-    TCatalogReader reader(FLink, stmt.Get(), restrictions, [this](const std::string& name) { return SearchPattern(name); });
+    TCatalogReader reader(FLink, stmt.Get(), restrictions,
+                          [this](const std::string& name) { return SearchPattern(name); });
     if (SameText(kind, "Tables")) return reader.Tables();
     if (SameText(kind, "Columns")) return reader.Columns();
     if (SameText(kind, "Indexes")) return reader.Indexes(false);

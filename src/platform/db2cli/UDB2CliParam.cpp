@@ -9,9 +9,15 @@ namespace {
 
 bool IsIntegerType(TFieldType t) {
     switch (t) {
-        case TFieldType::ftSmallint: case TFieldType::ftInteger: case TFieldType::ftWord:
-        case TFieldType::ftAutoInc: case TFieldType::ftLargeint: case TFieldType::ftLongWord:
-        case TFieldType::ftShortint: case TFieldType::ftByte: case TFieldType::ftBoolean:
+        case TFieldType::ftSmallint:
+        case TFieldType::ftInteger:
+        case TFieldType::ftWord:
+        case TFieldType::ftAutoInc:
+        case TFieldType::ftLargeint:
+        case TFieldType::ftLongWord:
+        case TFieldType::ftShortint:
+        case TFieldType::ftByte:
+        case TFieldType::ftBoolean:
             return true;
         default:
             return false;
@@ -30,7 +36,9 @@ bool IsBlobType(TFieldType t) {
     return t == TFieldType::ftBlob || t == TFieldType::ftGraphic || t == TFieldType::ftOraBlob;
 }
 
-bool IsWideType(TFieldType t) { return t == TFieldType::ftWideString || t == TFieldType::ftWideMemo; }
+bool IsWideType(TFieldType t) {
+    return t == TFieldType::ftWideString || t == TFieldType::ftWideMemo;
+}
 
 // Precision and scale of a plain decimal text ("-12.50" is 4,2); false for anything else.
 bool DecimalShape(const std::string& text, SQLULEN& precision, SQLSMALLINT& scale) {
@@ -112,7 +120,9 @@ TDB2CliBindShape TDB2CliParamBuffer::Load(const TDalParam& param) {
         case TDalValueKind::Bytes:
             FBytes.assign(v.Data);
             shape.CType = SQL_C_BINARY;
-            shape.SqlType = IsBlobType(t) || v.Data.size() > DB2CliDriver::MaxVarLength ? DB2CliDriver::SqlBlob : SQL_VARBINARY;
+            shape.SqlType = IsBlobType(t) || v.Data.size() > DB2CliDriver::MaxVarLength
+                                ? DB2CliDriver::SqlBlob
+                                : SQL_VARBINARY;
             shape.ColumnSize = std::max<SQLULEN>(1, v.Data.size());
             shape.Data = FBytes.data();
             shape.BufferLength = static_cast<SQLLEN>(FBytes.size());
@@ -138,8 +148,9 @@ TDB2CliBindShape TDB2CliParamBuffer::DateTimeShape(const TDalDateTime& d, TField
         FTime = {u(d.Hour), u(d.Minute), u(d.Second)};
         return {SQL_C_TYPE_TIME, SQL_TYPE_TIME, 8, 0, &FTime, 0};
     }
-    FTimestamp = {static_cast<SQLSMALLINT>(d.Year), u(d.Month), u(d.Day), u(d.Hour), u(d.Minute), u(d.Second),
-                  static_cast<SQLUINTEGER>(d.Fraction)};
+    FTimestamp = {
+        static_cast<SQLSMALLINT>(d.Year),    u(d.Month), u(d.Day), u(d.Hour), u(d.Minute), u(d.Second),
+        static_cast<SQLUINTEGER>(d.Fraction)};
     return {SQL_C_TYPE_TIMESTAMP, SQL_TYPE_TIMESTAMP, 26, 6, &FTimestamp, 0};
 }
 
@@ -162,8 +173,8 @@ TDB2CliBindShape TDB2CliParamBuffer::TextShape(const std::string& text, TFieldTy
 bool TDB2CliParamBuffer::IsBoundAs(TDB2CliBindShape& shape) const {
     if (!FIsBound || FBound.CType != shape.CType || FBound.SqlType != shape.SqlType) return false;
     if (IsVaryingSqlType(shape.SqlType)) shape.ColumnSize = std::max(shape.ColumnSize, FBound.ColumnSize);
-    return FBound.ColumnSize == shape.ColumnSize && FBound.Digits == shape.Digits && FBound.Data == shape.Data &&
-           FBound.BufferLength == shape.BufferLength;
+    return FBound.ColumnSize == shape.ColumnSize && FBound.Digits == shape.Digits &&
+           FBound.Data == shape.Data && FBound.BufferLength == shape.BufferLength;
 }
 
 void TDB2CliParamBuffer::SetBound(const TDB2CliBindShape& shape) {

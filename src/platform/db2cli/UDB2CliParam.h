@@ -18,7 +18,7 @@ struct TDB2CliBindShape {
 // A marker is bound again only when its shape changed, so a prepared statement executed many
 // times binds once; the buffers therefore keep their addresses between executions.
 class TDB2CliParamBuffer {
-public:
+  public:
     // Copies the value into the buffers, sets Indicator and returns the shape to bind.
     TDB2CliBindShape Load(const TDalParam& param);
     // True when the marker is bound with this shape already. Varying lengths only grow, so values
@@ -28,7 +28,7 @@ public:
 
     SQLLEN Indicator = 0;
 
-private:
+  private:
     TDB2CliBindShape DateTimeShape(const TDalDateTime& d, TFieldType type);
     TDB2CliBindShape TextShape(const std::string& text, TFieldType type);
 

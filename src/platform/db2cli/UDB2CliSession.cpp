@@ -23,15 +23,17 @@ std::string WithoutPassword(std::string message, const std::string& password) {
     return password.empty() ? message : ReplaceAll(std::move(message), password, "***");
 }
 
-SQLCHAR* Chars(const std::string& s) { return reinterpret_cast<SQLCHAR*>(const_cast<char*>(s.c_str())); }
+SQLCHAR* Chars(const std::string& s) {
+    return reinterpret_cast<SQLCHAR*>(const_cast<char*>(s.c_str()));
+}
 
 }  // namespace
 
 std::string DB2ConnectionString(const std::string& database, const std::string& host, int port,
                                 const std::string& user, const std::string& password) {
     using namespace DB2CliDriver;
-    std::string text = std::string(DatabaseKeyword) + "=" + ConnectionValue(database) + ";" + HostKeyword + "=" +
-                       ConnectionValue(host) + ";";
+    std::string text = std::string(DatabaseKeyword) + "=" + ConnectionValue(database) + ";" + HostKeyword +
+                       "=" + ConnectionValue(host) + ";";
     if (port > 0) text += std::string(PortKeyword) + "=" + std::to_string(port) + ";";
     text += std::string(ProtocolKeyword) + "=" + ProtocolValue + ";";
     text += std::string(UserKeyword) + "=" + ConnectionValue(user) + ";";
@@ -39,14 +41,17 @@ std::string DB2ConnectionString(const std::string& database, const std::string& 
     return text;
 }
 
-TDB2CliSession::TDB2CliSession(std::shared_ptr<const TDB2CliLibrary> library, const TUniConnection& connection)
+TDB2CliSession::TDB2CliSession(std::shared_ptr<const TDB2CliLibrary> library,
+                               const TUniConnection& connection)
     : FLibrary(std::move(library)) {
     const TDB2CliApi& api = Api();
     SQLHANDLE env = SQL_NULL_HANDLE;
     if (!CliSucceeded(api.SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &env)))
-        throw EUniError("Can not allocate a CLI environment with the DB2 CLI library " + FLibrary->Path() + ".");
+        throw EUniError("Can not allocate a CLI environment with the DB2 CLI library " + FLibrary->Path() +
+                        ".");
     FEnv = TDB2CliHandle(&api, SQL_HANDLE_ENV, env);
-    CheckCli(api, api.SQLSetEnvAttr(env, SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0),
+    CheckCli(api,
+             api.SQLSetEnvAttr(env, SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0),
              SQL_HANDLE_ENV, env, "SQLSetEnvAttr");
     SQLHANDLE dbc = SQL_NULL_HANDLE;
     CheckCli(api, api.SQLAllocHandle(SQL_HANDLE_DBC, env, &dbc), SQL_HANDLE_ENV, env, "SQLAllocHandle");
@@ -62,23 +67,25 @@ void TDB2CliSession::Connect(const TUniConnection& connection) {
     const TDB2CliApi& api = Api();
     auto create = connection.SpecificOptions.find("CreateDatabase");
     if (create != connection.SpecificOptions.end() && StrToBoolDef(create->second, false))
-        CheckCli(api, api.SQLSetConnectAttr(FDbc.Get(), DB2CliDriver::CreateDatabaseAttribute,
-                                            reinterpret_cast<SQLPOINTER>(SQL_TRUE), 0),
+        CheckCli(api,
+                 api.SQLSetConnectAttr(FDbc.Get(), DB2CliDriver::CreateDatabaseAttribute,
+                                       reinterpret_cast<SQLPOINTER>(SQL_TRUE), 0),
                  SQL_HANDLE_DBC, FDbc.Get(), "SQLSetConnectAttr");
     SQLRETURN rc;
     std::string host = Trim(connection.Server);
     if (!host.empty()) {
-        std::string text = DB2ConnectionString(connection.Database, host, connection.Port, connection.Username,
-                                               connection.Password);
+        std::string text = DB2ConnectionString(connection.Database, host, connection.Port,
+                                               connection.Username, connection.Password);
         rc = api.SQLDriverConnect(FDbc.Get(), nullptr, Chars(text), SQL_NTS, nullptr, 0, nullptr,
                                   SQL_DRIVER_NOPROMPT);
         std::fill(text.begin(), text.end(), '\0');
     } else {
-        rc = api.SQLConnect(FDbc.Get(), Chars(connection.Database), SQL_NTS, Chars(connection.Username), SQL_NTS,
-                            Chars(connection.Password), SQL_NTS);
+        rc = api.SQLConnect(FDbc.Get(), Chars(connection.Database), SQL_NTS, Chars(connection.Username),
+                            SQL_NTS, Chars(connection.Password), SQL_NTS);
     }
     if (!CliSucceeded(rc)) {
-        EUniError error = DiagError(api, SQL_HANDLE_DBC, FDbc.Get(), rc, host.empty() ? "SQLConnect" : "SQLDriverConnect");
+        EUniError error =
+            DiagError(api, SQL_HANDLE_DBC, FDbc.Get(), rc, host.empty() ? "SQLConnect" : "SQLDriverConnect");
         throw EUniError(WithoutPassword(error.what(), connection.Password), error.ErrorCode, error.SqlState);
     }
     FConnected = true;
@@ -95,7 +102,9 @@ TDB2CliSession::~TDB2CliSession() {
 std::string TDB2CliSession::ServerVersion() {
     std::vector<char> text(256);
     SQLSMALLINT length = 0;
-    CheckCli(Api(), Api().SQLGetInfo(FDbc.Get(), SQL_DBMS_VER, text.data(), static_cast<SQLSMALLINT>(text.size()), &length),
+    CheckCli(Api(),
+             Api().SQLGetInfo(FDbc.Get(), SQL_DBMS_VER, text.data(), static_cast<SQLSMALLINT>(text.size()),
+                              &length),
              SQL_HANDLE_DBC, FDbc.Get(), "SQLGetInfo");
     return text.data();
 }
@@ -113,13 +122,15 @@ std::unique_ptr<TDalStatement> TDB2CliSession::CreateStatement() {
 
 void TDB2CliSession::SetAutoCommit(bool on) {
     SQLULEN value = on ? SQL_AUTOCOMMIT_ON : SQL_AUTOCOMMIT_OFF;
-    CheckCli(Api(), Api().SQLSetConnectAttr(FDbc.Get(), SQL_ATTR_AUTOCOMMIT, reinterpret_cast<SQLPOINTER>(value), 0),
+    CheckCli(Api(),
+             Api().SQLSetConnectAttr(FDbc.Get(), SQL_ATTR_AUTOCOMMIT, reinterpret_cast<SQLPOINTER>(value), 0),
              SQL_HANDLE_DBC, FDbc.Get(), "SQLSetConnectAttr");
     FAutoCommit = on;
 }
 
 void TDB2CliSession::EndTransaction(SQLSMALLINT completion, const char* call) {
-    CheckCli(Api(), Api().SQLEndTran(SQL_HANDLE_DBC, FDbc.Get(), completion), SQL_HANDLE_DBC, FDbc.Get(), call);
+    CheckCli(Api(), Api().SQLEndTran(SQL_HANDLE_DBC, FDbc.Get(), completion), SQL_HANDLE_DBC, FDbc.Get(),
+             call);
     if (!FAutoCommit) SetAutoCommit(true);
 }
 
@@ -127,6 +138,10 @@ void TDB2CliSession::StartTransaction() {
     if (FAutoCommit) SetAutoCommit(false);
 }
 
-void TDB2CliSession::Commit() { EndTransaction(SQL_COMMIT, "SQLEndTran"); }
+void TDB2CliSession::Commit() {
+    EndTransaction(SQL_COMMIT, "SQLEndTran");
+}
 
-void TDB2CliSession::Rollback() { EndTransaction(SQL_ROLLBACK, "SQLEndTran"); }
+void TDB2CliSession::Rollback() {
+    EndTransaction(SQL_ROLLBACK, "SQLEndTran");
+}

@@ -16,7 +16,7 @@ std::string DB2ConnectionString(const std::string& database, const std::string& 
                                 const std::string& user, const std::string& password);
 
 class TDB2CliSession : public TDalSession {
-public:
+  public:
     // Loads the library and connects: with SQLDriverConnect when the connection names a server,
     // else with SQLConnect to the database alias; the option "CreateDatabase=True" makes the embedded
     // engine create the database instead. Failures never show the password.
@@ -25,15 +25,15 @@ public:
 
     std::string ServerVersion() override;
     std::unique_ptr<TDalStatement> CreateStatement() override;
-    std::unique_ptr<TDalCursor> OpenMetaData(const std::string& kind, const TDalOptions& restrictions) override;
+    std::unique_ptr<TDalCursor> OpenMetaData(const std::string& kind,
+                                             const TDalOptions& restrictions) override;
     void StartTransaction() override;
     void Commit() override;
     void Rollback() override;
 
     const TDB2CliApi& Api() const { return FLibrary->Api(); }
 
-
-private:
+  private:
     void Connect(const TUniConnection& connection);
     TDB2CliHandle AllocStatement();
     void EndTransaction(SQLSMALLINT completion, const char* call);

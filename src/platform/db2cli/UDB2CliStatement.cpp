@@ -28,23 +28,52 @@ TDB2CliColumn DescribeCliColumn(SQLSMALLINT sqlType, bool unicode) {
         return column;
     };
     switch (sqlType) {
-        case SQL_SMALLINT: case SQL_TINYINT: return make(F::ftSmallint, R::Integer);
-        case SQL_INTEGER: return make(F::ftInteger, R::Integer);
-        case SQL_BIGINT: return make(F::ftLargeint, R::Integer);
-        case SQL_BIT: case DB2CliDriver::SqlBoolean: return make(F::ftBoolean, R::Integer);
-        case SQL_REAL: case SQL_FLOAT: case SQL_DOUBLE: return make(F::ftFloat, R::Double);
-        case SQL_DECIMAL: case SQL_NUMERIC: case DB2CliDriver::SqlDecFloat: return make(F::ftFMTBcd, R::Decimal);
-        case SQL_TYPE_DATE: case SQL_DATE: return make(F::ftDate, R::Date);
-        case SQL_TYPE_TIME: case SQL_TIME: return make(F::ftTime, R::Time);
-        case SQL_TYPE_TIMESTAMP: case SQL_TIMESTAMP: return make(F::ftDateTime, R::Timestamp);
-        case SQL_BINARY: return make(F::ftBytes, R::Bytes);
-        case SQL_VARBINARY: return make(F::ftVarBytes, R::Bytes);
-        case SQL_LONGVARBINARY: case DB2CliDriver::SqlBlob: return make(F::ftBlob, R::Bytes);
-        case SQL_WCHAR: case SQL_WVARCHAR: case DB2CliDriver::SqlGraphic: case DB2CliDriver::SqlVarGraphic:
+        case SQL_SMALLINT:
+        case SQL_TINYINT:
+            return make(F::ftSmallint, R::Integer);
+        case SQL_INTEGER:
+            return make(F::ftInteger, R::Integer);
+        case SQL_BIGINT:
+            return make(F::ftLargeint, R::Integer);
+        case SQL_BIT:
+        case DB2CliDriver::SqlBoolean:
+            return make(F::ftBoolean, R::Integer);
+        case SQL_REAL:
+        case SQL_FLOAT:
+        case SQL_DOUBLE:
+            return make(F::ftFloat, R::Double);
+        case SQL_DECIMAL:
+        case SQL_NUMERIC:
+        case DB2CliDriver::SqlDecFloat:
+            return make(F::ftFMTBcd, R::Decimal);
+        case SQL_TYPE_DATE:
+        case SQL_DATE:
+            return make(F::ftDate, R::Date);
+        case SQL_TYPE_TIME:
+        case SQL_TIME:
+            return make(F::ftTime, R::Time);
+        case SQL_TYPE_TIMESTAMP:
+        case SQL_TIMESTAMP:
+            return make(F::ftDateTime, R::Timestamp);
+        case SQL_BINARY:
+            return make(F::ftBytes, R::Bytes);
+        case SQL_VARBINARY:
+            return make(F::ftVarBytes, R::Bytes);
+        case SQL_LONGVARBINARY:
+        case DB2CliDriver::SqlBlob:
+            return make(F::ftBlob, R::Bytes);
+        case SQL_WCHAR:
+        case SQL_WVARCHAR:
+        case DB2CliDriver::SqlGraphic:
+        case DB2CliDriver::SqlVarGraphic:
             return make(F::ftWideString, R::WideText);
-        case SQL_WLONGVARCHAR: case DB2CliDriver::SqlLongVarGraphic: case DB2CliDriver::SqlDbClob:
+        case SQL_WLONGVARCHAR:
+        case DB2CliDriver::SqlLongVarGraphic:
+        case DB2CliDriver::SqlDbClob:
             return make(F::ftWideMemo, R::WideText);
-        case SQL_LONGVARCHAR: case DB2CliDriver::SqlClob: case DB2CliDriver::SqlXml:
+        case SQL_LONGVARCHAR:
+        case DB2CliDriver::SqlClob:
+        case DB2CliDriver::SqlXml:
             return unicode ? make(F::ftWideMemo, R::WideText) : make(F::ftMemo, R::Text);
         default:
             return unicode ? make(F::ftWideString, R::WideText) : make(F::ftString, R::Text);
@@ -61,8 +90,8 @@ TDB2CliCursor::TDB2CliCursor(std::shared_ptr<TDB2CliLink> link, SQLHANDLE stmt, 
         SQLSMALLINT nameLength = 0, sqlType = 0, digits = 0, nullable = 0;
         SQLULEN size = 0;
         auto describe = [&] {
-            return api.SQLDescribeCol(stmt, i, name.data(), static_cast<SQLSMALLINT>(name.size()), &nameLength,
-                                      &sqlType, &size, &digits, &nullable);
+            return api.SQLDescribeCol(stmt, i, name.data(), static_cast<SQLSMALLINT>(name.size()),
+                                      &nameLength, &sqlType, &size, &digits, &nullable);
         };
         SQLRETURN rc = describe();
         if (CliSucceeded(rc) && nameLength >= static_cast<SQLSMALLINT>(name.size())) {
@@ -102,7 +131,8 @@ size_t TDB2CliCursor::FetchBlock(std::vector<TDalRow>& rows, size_t maxRows) {
         }
         CheckCli(api, rc, SQL_HANDLE_STMT, FStmt, "SQLFetch");
         TDalRow& row = rows[count++];
-        for (size_t c = 0; c < FReads.size(); ++c) ReadColumn(static_cast<SQLUSMALLINT>(c + 1), FReads[c], row[c]);
+        for (size_t c = 0; c < FReads.size(); ++c)
+            ReadColumn(static_cast<SQLUSMALLINT>(c + 1), FReads[c], row[c]);
     }
     return count;
 }
@@ -110,8 +140,8 @@ size_t TDB2CliCursor::FetchBlock(std::vector<TDalRow>& rows, size_t maxRows) {
 template <class T>
 bool TDB2CliCursor::ReadFixed(SQLUSMALLINT column, SQLSMALLINT cType, T& out) {
     SQLLEN indicator = 0;
-    CheckCli(FApi, FApi.SQLGetData(FStmt, column, cType, &out, sizeof(out), &indicator),
-             SQL_HANDLE_STMT, FStmt, "SQLGetData");
+    CheckCli(FApi, FApi.SQLGetData(FStmt, column, cType, &out, sizeof(out), &indicator), SQL_HANDLE_STMT,
+             FStmt, "SQLGetData");
     return indicator != SQL_NULL_DATA;
 }
 
@@ -121,7 +151,8 @@ bool TDB2CliCursor::ReadLong(SQLUSMALLINT column, SQLSMALLINT cType, size_t term
     const size_t room = FChunk.size() - terminator;
     for (;;) {
         SQLLEN indicator = 0;
-        SQLRETURN rc = api.SQLGetData(FStmt, column, cType, FChunk.data(), static_cast<SQLLEN>(FChunk.size()), &indicator);
+        SQLRETURN rc = api.SQLGetData(FStmt, column, cType, FChunk.data(), static_cast<SQLLEN>(FChunk.size()),
+                                      &indicator);
         if (rc == SQL_NO_DATA) return true;
         CheckCli(api, rc, SQL_HANDLE_STMT, FStmt, "SQLGetData");
         if (indicator == SQL_NULL_DATA) return false;
@@ -146,18 +177,21 @@ void TDB2CliCursor::ReadColumn(SQLUSMALLINT column, TDB2CliRead read, TDalValue&
         }
         case TDB2CliRead::Date: {
             SQL_DATE_STRUCT d{};
-            if ((present = ReadFixed(column, SQL_C_TYPE_DATE, d))) value.SetDateTime({d.year, d.month, d.day});
+            if ((present = ReadFixed(column, SQL_C_TYPE_DATE, d)))
+                value.SetDateTime({d.year, d.month, d.day});
             break;
         }
         case TDB2CliRead::Time: {
             SQL_TIME_STRUCT t{};
-            if ((present = ReadFixed(column, SQL_C_TYPE_TIME, t))) value.SetDateTime({0, 0, 0, t.hour, t.minute, t.second});
+            if ((present = ReadFixed(column, SQL_C_TYPE_TIME, t)))
+                value.SetDateTime({0, 0, 0, t.hour, t.minute, t.second});
             break;
         }
         case TDB2CliRead::Timestamp: {
             SQL_TIMESTAMP_STRUCT t{};
             if ((present = ReadFixed(column, SQL_C_TYPE_TIMESTAMP, t)))
-                value.SetDateTime({t.year, t.month, t.day, t.hour, t.minute, t.second, static_cast<int>(t.fraction)});
+                value.SetDateTime(
+                    {t.year, t.month, t.day, t.hour, t.minute, t.second, static_cast<int>(t.fraction)});
             break;
         }
         case TDB2CliRead::Decimal:
@@ -199,9 +233,11 @@ void TDB2CliStatement::Prepare(const std::string& sql) {
     api.SQLFreeStmt(FStmt.Get(), SQL_RESET_PARAMS);
     FParams.clear();
     FPrepared = false;
-    CheckCli(api, api.SQLPrepare(FStmt.Get(), reinterpret_cast<SQLCHAR*>(const_cast<char*>(sql.c_str())), SQL_NTS),
+    CheckCli(api,
+             api.SQLPrepare(FStmt.Get(), reinterpret_cast<SQLCHAR*>(const_cast<char*>(sql.c_str())), SQL_NTS),
              SQL_HANDLE_STMT, FStmt.Get(), "SQLPrepare");
-    CheckCli(api, api.SQLNumResultCols(FStmt.Get(), &FColumnCount), SQL_HANDLE_STMT, FStmt.Get(), "SQLNumResultCols");
+    CheckCli(api, api.SQLNumResultCols(FStmt.Get(), &FColumnCount), SQL_HANDLE_STMT, FStmt.Get(),
+             "SQLNumResultCols");
     FPrepared = true;
 }
 
@@ -209,8 +245,9 @@ void TDB2CliStatement::Bind(SQLUSMALLINT marker, const TDalParam& param, TDB2Cli
     TDB2CliBindShape shape = buffer.Load(param);
     if (buffer.IsBoundAs(shape)) return;
     CheckCli(FApi,
-             FApi.SQLBindParameter(FStmt.Get(), marker, SQL_PARAM_INPUT, shape.CType, shape.SqlType, shape.ColumnSize,
-                                   shape.Digits, shape.Data, shape.BufferLength, &buffer.Indicator),
+             FApi.SQLBindParameter(FStmt.Get(), marker, SQL_PARAM_INPUT, shape.CType, shape.SqlType,
+                                   shape.ColumnSize, shape.Digits, shape.Data, shape.BufferLength,
+                                   &buffer.Indicator),
              SQL_HANDLE_STMT, FStmt.Get(), "SQLBindParameter");
     buffer.SetBound(shape);
 }

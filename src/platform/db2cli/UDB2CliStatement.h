@@ -21,7 +21,7 @@ struct TDB2CliColumn {
 TDB2CliColumn DescribeCliColumn(SQLSMALLINT sqlType, bool unicode);
 
 class TDB2CliCursor : public TDalCursor {
-public:
+  public:
     // Reads the open result of `stmt`, which the cursor borrows and closes when destroyed.
     TDB2CliCursor(std::shared_ptr<TDB2CliLink> link, SQLHANDLE stmt, SQLSMALLINT columnCount);
     ~TDB2CliCursor() override;
@@ -29,7 +29,7 @@ public:
     const std::vector<TDalFieldDesc>& Fields() const override { return FFields; }
     size_t FetchBlock(std::vector<TDalRow>& rows, size_t maxRows) override;
 
-private:
+  private:
     void ReadColumn(SQLUSMALLINT column, TDB2CliRead read, TDalValue& value);
     // Reads a character or binary value in chunks; false for NULL.
     bool ReadLong(SQLUSMALLINT column, SQLSMALLINT cType, size_t terminator, std::string& out);
@@ -47,7 +47,7 @@ private:
 };
 
 class TDB2CliStatement : public TDalStatement {
-public:
+  public:
     TDB2CliStatement(std::shared_ptr<TDB2CliLink> link, TDB2CliHandle stmt);
     ~TDB2CliStatement() override;
 
@@ -55,7 +55,7 @@ public:
     std::unique_ptr<TDalCursor> Execute(const std::vector<const TDalParam*>& params) override;
     int64_t RowsAffected() const override;
 
-private:
+  private:
     void Bind(SQLUSMALLINT marker, const TDalParam& param, TDB2CliParamBuffer& buffer);
     void CheckAlive() const;
 

@@ -3,7 +3,9 @@
 #include "platform/dal/UUniConnection.h"
 #include "platform/db2cli/UDB2CliSession.h"
 
-TDB2UniProvider::TDB2UniProvider(TComponent* owner) : TUniProvider(owner) { RegisterDB2DalProvider(); }
+TDB2UniProvider::TDB2UniProvider(TComponent* owner) : TUniProvider(owner) {
+    RegisterDB2DalProvider();
+}
 
 void RegisterDB2DalProvider() {
     RegisterDalProvider("DB2", [](const TUniConnection& connection) -> std::unique_ptr<TDalSession> {

@@ -4,7 +4,7 @@
 #include "platform/dal/UUniProvider.h"
 
 class TDB2UniProvider : public TUniProvider {
-public:
+  public:
     explicit TDB2UniProvider(TComponent* owner = nullptr);
     std::string GetProviderName() const override { return "DB2"; }
 };

@@ -18,12 +18,12 @@
 
 namespace {
 
-void Usage(std::ostream& out = std::cerr)
-{
+void Usage(std::ostream& out = std::cerr) {
     out << "usage: db2embed [-u USER] [-c] [+c] [-t | -tdX] [-v] [-x] [-s] [-z FILE] [-f FILE] [DATABASE] "
            "[COMMAND ...]\n"
            "       db2embed [-u USER] create database NAME\n"
-           "  Runs each COMMAND, or else the statements of FILE or stdin (ended by \";\", or X with -tdX); a\n"
+           "  Runs each COMMAND, or else the statements of FILE or stdin (ended by \";\", or X with -tdX); "
+           "a\n"
            "  terminal gets the prompt \"db2 =>\". Flags combine as in -tvf FILE. -c prints CSV, +c turns\n"
            "  autocommit off, -v echoes each command, -x leaves out the column headings, -s stops at the\n"
            "  first failure, -z also appends all output to FILE.\n"
@@ -36,14 +36,15 @@ void Usage(std::ostream& out = std::cerr)
 }
 
 // Runs the statements of the script file, or of stdin (interactively when it is a terminal).
-void RunScript(TClpProcessor& processor, const TClpOptions& options)
-{
+void RunScript(TClpProcessor& processor, const TClpOptions& options) {
     std::ifstream file;
     if (!options.ScriptFile.empty()) file.open(options.ScriptFile);
     bool interactive = options.ScriptFile.empty() && isatty(STDIN_FILENO);
     TClpStatementReader::TPrompt prompt;
     if (interactive)
-        prompt = [](bool continued) { std::cout << (continued ? "db2 (cont.) => " : "db2 => ") << std::flush; };
+        prompt = [](bool continued) {
+            std::cout << (continued ? "db2 (cont.) => " : "db2 => ") << std::flush;
+        };
     TClpStatementReader script(options.ScriptFile.empty() ? std::cin : file, options.Terminator, prompt);
     std::string sql;
     size_t line = 0;
@@ -51,8 +52,7 @@ void RunScript(TClpProcessor& processor, const TClpOptions& options)
     if (interactive && !processor.Finished()) std::cout << "\n";
 }
 
-int Run(const TClpOptions& options)
-{
+int Run(const TClpOptions& options) {
     if (!options.CreateDatabase && options.Commands.empty() && !options.ScriptFile.empty() &&
         !std::ifstream(options.ScriptFile)) {
         std::cerr << "DB21004E  You cannot specify an input file \"" << options.ScriptFile
@@ -70,15 +70,15 @@ int Run(const TClpOptions& options)
     if (options.CreateDatabase) return processor.CreateDatabase(options.Database) ? 0 : 8;
     if (!options.Database.empty() && !processor.Connect(options.Database)) return 8;
     if (options.Commands.empty()) RunScript(processor, options);
-    for (size_t i = 0; i < options.Commands.size() && !processor.Finished(); ++i) processor.Run(options.Commands[i], 0);
+    for (size_t i = 0; i < options.Commands.size() && !processor.Finished(); ++i)
+        processor.Run(options.Commands[i], 0);
     processor.End();
     return processor.Failed() ? 4 : 0;
 }
 
-} // namespace
+}  // namespace
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     if (argc == 2 && (!std::strcmp(argv[1], "--help") || !std::strcmp(argv[1], "-h"))) {
         Usage(std::cout);
         return 0;

@@ -3,8 +3,7 @@
 #include <optional>
 
 bool TClpCatalogCommands::Show(std::string sql, const std::vector<std::string>& parameters, size_t line,
-                               bool emptyIsWarning)
-{
+                               bool emptyIsWarning) {
     TClpStatement query(FConnection.Handle());
     std::vector<std::optional<std::string>> values(parameters.begin(), parameters.end());
     std::vector<SQLLEN> indicators(values.size());
@@ -31,8 +30,7 @@ bool TClpCatalogCommands::Show(std::string sql, const std::vector<std::string>& 
     return FPrinter.PrintResultSet(query.Handle(), line);
 }
 
-bool TClpCatalogCommands::Describe(TClpWords& words, size_t line)
-{
+bool TClpCatalogCommands::Describe(TClpWords& words, size_t line) {
     words.Expect("TABLE");
     TClpNameReader names(words.Rest());
     TClpTableName table = names.TableName();
@@ -41,16 +39,17 @@ bool TClpCatalogCommands::Describe(TClpWords& words, size_t line)
     std::vector<std::string> parameters;
     if (!table.Schema.empty()) parameters.push_back(table.Schema);
     parameters.push_back(table.Name);
-    return Show("SELECT CAST(colname AS VARCHAR(30)) AS \"COLUMN NAME\", "
-                "CAST(typeschema AS VARCHAR(9)) AS \"DATA TYPE SCHEMA\", "
-                "CAST(typename AS VARCHAR(18)) AS \"DATA TYPE NAME\", \"LENGTH\" AS \"COLUMN LENGTH\", \"SCALE\", "
-                "CAST(CASE nulls WHEN 'Y' THEN 'Yes' ELSE 'No' END AS VARCHAR(3)) AS \"NULLS\" FROM syscat.columns "
-                "WHERE tabschema = " + schema + " AND tabname = ? ORDER BY colno",
-                parameters, line, true);
+    return Show(
+        "SELECT CAST(colname AS VARCHAR(30)) AS \"COLUMN NAME\", "
+        "CAST(typeschema AS VARCHAR(9)) AS \"DATA TYPE SCHEMA\", "
+        "CAST(typename AS VARCHAR(18)) AS \"DATA TYPE NAME\", \"LENGTH\" AS \"COLUMN LENGTH\", \"SCALE\", "
+        "CAST(CASE nulls WHEN 'Y' THEN 'Yes' ELSE 'No' END AS VARCHAR(3)) AS \"NULLS\" FROM syscat.columns "
+        "WHERE tabschema = " +
+            schema + " AND tabname = ? ORDER BY colno",
+        parameters, line, true);
 }
 
-bool TClpCatalogCommands::ListTables(TClpWords& words, size_t line)
-{
+bool TClpCatalogCommands::ListTables(TClpWords& words, size_t line) {
     words.Expect("TABLES");
     std::string where = " WHERE tabschema = USER";
     std::vector<std::string> parameters;
@@ -67,8 +66,11 @@ bool TClpCatalogCommands::ListTables(TClpWords& words, size_t line)
         }
     }
     if (parameters.empty() && !words.AtEnd()) words.Unexpected("END-OF-STATEMENT");
-    return Show("SELECT CAST(tabname AS VARCHAR(30)) AS \"TABLE/VIEW\", CAST(tabschema AS VARCHAR(30)) AS \"SCHEMA\", "
-                "CAST(\"TYPE\" AS CHAR(1)) AS \"TYPE\", CAST(create_time AS VARCHAR(26)) AS \"CREATION TIME\" "
-                "FROM syscat.tables" + where + " ORDER BY tabschema, tabname",
-                parameters, line, false);
+    return Show(
+        "SELECT CAST(tabname AS VARCHAR(30)) AS \"TABLE/VIEW\", CAST(tabschema AS VARCHAR(30)) AS "
+        "\"SCHEMA\", "
+        "CAST(\"TYPE\" AS CHAR(1)) AS \"TYPE\", CAST(create_time AS VARCHAR(26)) AS \"CREATION TIME\" "
+        "FROM syscat.tables" +
+            where + " ORDER BY tabschema, tabname",
+        parameters, line, false);
 }

@@ -5,17 +5,15 @@
 #include "UClpResultPrinter.h"
 
 class TClpCatalogCommands {
-public:
+  public:
     TClpCatalogCommands(TClpConnection& connection, TClpOutput& output, TClpResultPrinter& printer)
-        : FConnection(connection), FOutput(output), FPrinter(printer)
-    {
-    }
+        : FConnection(connection), FOutput(output), FPrinter(printer) {}
     // DESCRIBE TABLE [schema.]table; `words` stand after DESCRIBE.
     bool Describe(TClpWords& words, size_t line);
     // LIST TABLES [FOR USER | FOR SCHEMA schema | FOR ALL]; `words` stand after LIST.
     bool ListTables(TClpWords& words, size_t line);
 
-private:
+  private:
     TClpConnection& FConnection;
     TClpOutput& FOutput;
     TClpResultPrinter& FPrinter;

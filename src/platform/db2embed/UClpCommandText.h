@@ -11,7 +11,7 @@
 // The blank-separated words of a command; a double-quoted part stays inside its word. Keywords match
 // in any letter case.
 class TClpWords {
-public:
+  public:
     explicit TClpWords(const std::string& text);
     bool AtEnd() const { return FPos >= FText.size(); }
     std::string Next();
@@ -27,7 +27,7 @@ public:
     // Raises SQL0104N naming the next word and what was expected instead.
     [[noreturn]] void Unexpected(const std::string& expected) const;
 
-private:
+  private:
     std::string FText;
     size_t FPos = 0;
     size_t WordEnd() const;
@@ -36,13 +36,13 @@ private:
 
 // A table's name as a command writes it: unquoted parts fold to upper case, quoted ones stay as written.
 struct TClpTableName {
-    std::string Schema; // empty: the current schema
+    std::string Schema;  // empty: the current schema
     std::string Name;
 };
 
 // The names at the end of a command: a table name, a list of columns, then nothing more.
 class TClpNameReader {
-public:
+  public:
     explicit TClpNameReader(const std::string& text);
     TClpTableName TableName();
     std::string Name();
@@ -50,7 +50,7 @@ public:
     std::vector<std::string> OptionalColumnList();
     void ExpectEnd() const;
 
-private:
+  private:
     std::string FText;
     std::vector<db2sql::TToken> FTokens;
     size_t FAt = 0;

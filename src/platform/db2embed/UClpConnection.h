@@ -9,7 +9,7 @@
 
 // A statement handle, freed when it goes out of scope.
 class TClpStatement {
-public:
+  public:
     explicit TClpStatement(SQLHDBC dbc) { SQLAllocHandle(SQL_HANDLE_STMT, dbc, &FHandle); }
     ~TClpStatement() { SQLFreeHandle(SQL_HANDLE_STMT, FHandle); }
     TClpStatement(const TClpStatement&) = delete;
@@ -18,7 +18,7 @@ public:
     // Binds `value` as text to the marker `number`; nullopt is NULL. The value must outlive the execute.
     void BindText(SQLUSMALLINT number, const std::optional<std::string>& value, SQLLEN& indicator);
 
-private:
+  private:
     SQLHSTMT FHandle = SQL_NULL_HSTMT;
 };
 
@@ -35,7 +35,7 @@ std::vector<TClpResultColumn> ResultColumns(SQLHSTMT stmt);
 bool ColumnText(SQLHSTMT stmt, SQLUSMALLINT column, std::optional<std::string>& value);
 
 class TClpConnection {
-public:
+  public:
     explicit TClpConnection(bool autoCommit);
     ~TClpConnection();
     TClpConnection(const TClpConnection&) = delete;
@@ -45,14 +45,15 @@ public:
     bool Connected() const { return FConnected; }
     bool AutoCommit() const { return FAutoCommit; }
     // Connects (or creates the database and connects); false with the diagnostics on the handle.
-    bool Connect(const std::string& database, const std::string& user, const std::string& password, bool create);
+    bool Connect(const std::string& database, const std::string& user, const std::string& password,
+                 bool create);
     // Ends the unit of work (committing or rolling it back) and disconnects.
     void Reset(SQLSMALLINT completion = SQL_COMMIT);
     // Autocommit for a while (an import runs as one unit of work).
     void SetAutoCommit(bool on);
     std::string Info(SQLUSMALLINT type) const;
 
-private:
+  private:
     SQLHENV FEnv = SQL_NULL_HENV;
     SQLHDBC FDbc = SQL_NULL_HDBC;
     bool FAutoCommit;

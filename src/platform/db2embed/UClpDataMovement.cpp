@@ -8,22 +8,20 @@
 namespace {
 
 // The words that end the modifiers of a MODIFIED BY clause.
-bool EndsModifiers(const std::string& word)
-{
-    static const std::set<std::string> words = {"INSERT", "REPLACE", "SELECT", "WITH", "VALUES", "METHOD",
-                                                "MESSAGES", "COMMITCOUNT"};
+bool EndsModifiers(const std::string& word) {
+    static const std::set<std::string> words = {"INSERT", "REPLACE", "SELECT",   "WITH",
+                                                "VALUES", "METHOD",  "MESSAGES", "COMMITCOUNT"};
     return words.count(UpperCase(word)) || word.front() == '(';
 }
 
-bool IsQuery(const std::string& word)
-{
+bool IsQuery(const std::string& word) {
     std::string upper = UpperCase(word);
-    return !word.empty() && (word.front() == '(' || upper == "SELECT" || upper == "WITH" || upper == "VALUES");
+    return !word.empty() &&
+           (word.front() == '(' || upper == "SELECT" || upper == "WITH" || upper == "VALUES");
 }
 
 // "05/31/2024 10:11:12.123456", as the load's phase messages show the time.
-std::string LoadTime()
-{
+std::string LoadTime() {
     auto now = std::chrono::system_clock::now();
     std::time_t seconds = std::chrono::system_clock::to_time_t(now);
     long micros = static_cast<long>(
@@ -37,8 +35,7 @@ std::string LoadTime()
 }
 
 // The result columns of a prepared or executed statement: their names and DEL forms.
-std::vector<TDelColumn> DescribeColumns(SQLHSTMT stmt, std::vector<std::string>* names = nullptr)
-{
+std::vector<TDelColumn> DescribeColumns(SQLHSTMT stmt, std::vector<std::string>* names = nullptr) {
     std::vector<TDelColumn> columns;
     for (const TClpResultColumn& c : ResultColumns(stmt)) {
         columns.push_back(DelColumn(c.Type, c.Size, c.Digits));
@@ -47,17 +44,15 @@ std::vector<TDelColumn> DescribeColumns(SQLHSTMT stmt, std::vector<std::string>*
     return columns;
 }
 
-std::string Joined(const std::vector<std::string>& parts, const std::string& separator)
-{
+std::string Joined(const std::vector<std::string>& parts, const std::string& separator) {
     std::string text;
     for (const std::string& part : parts) text += (text.empty() ? "" : separator) + part;
     return text;
 }
 
-} // namespace
+}  // namespace
 
-TDelFormat TClpDataMovement::ReadFormat(TClpWords& words)
-{
+TDelFormat TClpDataMovement::ReadFormat(TClpWords& words) {
     words.Expect("OF");
     words.Expect("DEL");
     TDelFormat format;
@@ -67,8 +62,7 @@ TDelFormat TClpDataMovement::ReadFormat(TClpWords& words)
     return format;
 }
 
-bool TClpDataMovement::Export(TClpWords& words)
-{
+bool TClpDataMovement::Export(TClpWords& words) {
     words.Expect("TO");
     std::string fileName = words.NextFileName();
     TDelFormat format = ReadFormat(words);
@@ -76,7 +70,8 @@ bool TClpDataMovement::Export(TClpWords& words)
     if (!IsQuery(words.Peek())) words.Unexpected("SELECT");
     std::ofstream file(fileName, std::ios::binary | std::ios::trunc);
     if (!file) {
-        FOutput.Err() << "SQL3001C  An I/O error occurred while opening the output file \"" << fileName << "\".\n";
+        FOutput.Err() << "SQL3001C  An I/O error occurred while opening the output file \"" << fileName
+                      << "\".\n";
         return false;
     }
     TClpStatement query(FConnection.Handle());
@@ -85,7 +80,8 @@ bool TClpDataMovement::Export(TClpWords& words)
         FOutput.Diagnostics(SQL_HANDLE_STMT, query.Handle());
         return false;
     }
-    FOutput.Out() << "SQL3104N  The Export utility is beginning to export data to file \"" << fileName << "\".\n\n";
+    FOutput.Out() << "SQL3104N  The Export utility is beginning to export data to file \"" << fileName
+                  << "\".\n\n";
     std::vector<TDelColumn> columns = DescribeColumns(query.Handle());
     TDelWriter writer(file, format, columns);
     TDelRow row(columns.size());
@@ -103,7 +99,8 @@ bool TClpDataMovement::Export(TClpWords& words)
         return false;
     }
     if (!file.flush()) {
-        FOutput.Err() << "SQL3002C  An I/O error occurred while writing to the output file \"" << fileName << "\".\n";
+        FOutput.Err() << "SQL3002C  An I/O error occurred while writing to the output file \"" << fileName
+                      << "\".\n";
         return false;
     }
     FOutput.Out() << "SQL3105N  The Export utility has finished exporting \"" << rows << "\" rows.\n\n\n"
@@ -111,9 +108,8 @@ bool TClpDataMovement::Export(TClpWords& words)
     return true;
 }
 
-void TClpDataMovement::InsertRows(TClpStatement& insert, const std::vector<TDelColumn>& columns, TDelReader& reader,
-                                  TCounts& counts)
-{
+void TClpDataMovement::InsertRows(TClpStatement& insert, const std::vector<TDelColumn>& columns,
+                                  TDelReader& reader, TCounts& counts) {
     TDelRow fields, values(columns.size());
     std::vector<SQLLEN> indicators(columns.size());
     while (reader.Next(fields)) {
@@ -127,13 +123,12 @@ void TClpDataMovement::InsertRows(TClpStatement& insert, const std::vector<TDelC
         FOutput.Err() << "SQL3148W  A row from the input file was not inserted into the table.  SQLCODE \""
                       << FirstDiagnostic(SQL_HANDLE_STMT, insert.Handle()).Code << "\" was returned.\n";
         FOutput.Diagnostics(SQL_HANDLE_STMT, insert.Handle());
-        FOutput.Err() << "SQL3185W  The previous error occurred while processing data from row \"" << counts.Read
-                      << "\" of the input file.\n";
+        FOutput.Err() << "SQL3185W  The previous error occurred while processing data from row \""
+                      << counts.Read << "\" of the input file.\n";
     }
 }
 
-void TClpDataMovement::Summary(bool load, const TCounts& counts)
-{
+void TClpDataMovement::Summary(bool load, const TCounts& counts) {
     long inserted = counts.Read - counts.Rejected;
     std::ostream& out = FOutput.Out();
     out << "SQL3110N  The utility has completed processing.  \"" << counts.Read
@@ -153,7 +148,8 @@ void TClpDataMovement::Summary(bool load, const TCounts& counts)
     out << "SQL3221W  ...Begin COMMIT WORK. Input Record Count = \"" << counts.Read << "\".\n\n"
         << "SQL3222W  ...COMMIT of any database changes was successful.\n\n"
         << "SQL3149N  \"" << counts.Read << "\" rows were processed from the input file.  \"" << inserted
-        << "\" rows were successfully inserted into the table.  \"" << counts.Rejected << "\" rows were rejected.\n\n\n"
+        << "\" rows were successfully inserted into the table.  \"" << counts.Rejected
+        << "\" rows were rejected.\n\n\n"
         << "Number of rows read         = " << counts.Read << "\n"
         << "Number of rows skipped      = 0\n"
         << "Number of rows inserted     = " << inserted << "\n"
@@ -163,8 +159,7 @@ void TClpDataMovement::Summary(bool load, const TCounts& counts)
 }
 
 bool TClpDataMovement::DescribeInsert(const std::string& table, std::vector<std::string> targets,
-                                      std::string& insertSql, std::vector<TDelColumn>& columns)
-{
+                                      std::string& insertSql, std::vector<TDelColumn>& columns) {
     for (std::string& target : targets) target = QuotedIdentifier(target);
     TClpStatement describe(FConnection.Handle());
     std::string select = "SELECT " + (targets.empty() ? "*" : Joined(targets, ", ")) + " FROM " + table;
@@ -181,10 +176,10 @@ bool TClpDataMovement::DescribeInsert(const std::string& table, std::vector<std:
 }
 
 bool TClpDataMovement::PrepareInsert(TClpStatement& insert, const std::string& table, bool replace,
-                                     std::string insertSql)
-{
+                                     std::string insertSql) {
     std::string clear = "DELETE FROM " + table;
-    if ((replace && SQLExecDirect(insert.Handle(), reinterpret_cast<SQLCHAR*>(clear.data()), SQL_NTS) == SQL_ERROR) ||
+    if ((replace &&
+         SQLExecDirect(insert.Handle(), reinterpret_cast<SQLCHAR*>(clear.data()), SQL_NTS) == SQL_ERROR) ||
         SQLPrepare(insert.Handle(), reinterpret_cast<SQLCHAR*>(insertSql.data()), SQL_NTS) == SQL_ERROR) {
         FOutput.Diagnostics(SQL_HANDLE_STMT, insert.Handle());
         return false;
@@ -192,8 +187,7 @@ bool TClpDataMovement::PrepareInsert(TClpStatement& insert, const std::string& t
     return true;
 }
 
-bool TClpDataMovement::Import(TClpWords& words, bool load)
-{
+bool TClpDataMovement::Import(TClpWords& words, bool load) {
     if (load) words.Accept("CLIENT");
     words.Expect("FROM");
     std::string fileName = words.NextFileName();

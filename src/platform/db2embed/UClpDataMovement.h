@@ -7,15 +7,16 @@
 #include "UDelFormat.h"
 
 class TClpDataMovement {
-public:
-    TClpDataMovement(TClpConnection& connection, TClpOutput& output) : FConnection(connection), FOutput(output) {}
+  public:
+    TClpDataMovement(TClpConnection& connection, TClpOutput& output)
+        : FConnection(connection), FOutput(output) {}
     // EXPORT TO file OF DEL [MODIFIED BY ...] select-statement; `words` stand after EXPORT.
     bool Export(TClpWords& words);
     // IMPORT FROM file OF DEL [MODIFIED BY ...] INSERT|REPLACE INTO table [(columns)], or LOAD [CLIENT]
     // FROM ... the same: one unit of work, rejected rows named and counted; `words` stand after the verb.
     bool Import(TClpWords& words, bool load);
 
-private:
+  private:
     TClpConnection& FConnection;
     TClpOutput& FOutput;
 
@@ -29,6 +30,7 @@ private:
                         std::vector<TDelColumn>& columns);
     // Empties the table for REPLACE and prepares the INSERT.
     bool PrepareInsert(TClpStatement& insert, const std::string& table, bool replace, std::string insertSql);
-    void InsertRows(TClpStatement& insert, const std::vector<TDelColumn>& columns, TDelReader& reader, TCounts& counts);
+    void InsertRows(TClpStatement& insert, const std::vector<TDelColumn>& columns, TDelReader& reader,
+                    TCounts& counts);
     void Summary(bool load, const TCounts& counts);
 };

@@ -7,7 +7,7 @@
 
 // A usage error; the message names the option at fault.
 class EClpUsage : public std::runtime_error {
-public:
+  public:
     using std::runtime_error::runtime_error;
 };
 
@@ -16,12 +16,12 @@ struct TClpOptions {
     bool Csv = false;
     bool AutoCommit = true;
     char Terminator = ';';
-    bool Echo = false;        // -v
-    bool Headings = true;     // -x turns them off
-    bool StopOnError = false; // -s
-    std::string ScriptFile;   // -f
-    std::string CopyFile;     // -z: all output also goes here
-    std::string Database;     // the database to connect to first, if any
+    bool Echo = false;         // -v
+    bool Headings = true;      // -x turns them off
+    bool StopOnError = false;  // -s
+    std::string ScriptFile;    // -f
+    std::string CopyFile;      // -z: all output also goes here
+    std::string Database;      // the database to connect to first, if any
     bool CreateDatabase = false;
     std::vector<std::string> Commands;
 };

@@ -5,33 +5,31 @@
 
 // Writes everything to two places at once; unbuffered, so a file shared by two of them keeps the order.
 class TClpOutput::TTeeBuf : public std::streambuf {
-public:
+  public:
     TTeeBuf(std::streambuf& first, std::streambuf& second) : FFirst(first), FSecond(second) {}
 
-protected:
-    int overflow(int c) override
-    {
+  protected:
+    int overflow(int c) override {
         if (c == EOF) return 0;
         FFirst.sputc(static_cast<char>(c));
         return FSecond.sputc(static_cast<char>(c));
     }
-    std::streamsize xsputn(const char* s, std::streamsize n) override
-    {
+    std::streamsize xsputn(const char* s, std::streamsize n) override {
         FFirst.sputn(s, n);
         return FSecond.sputn(s, n);
     }
     int sync() override { return FFirst.pubsync() | FSecond.pubsync(); }
 
-private:
+  private:
     std::streambuf& FFirst;
     std::streambuf& FSecond;
 };
 
-const char* const NoRowWarning = "SQL0100W  No row was found for FETCH, UPDATE or DELETE; or the result of a "
-                                  "query is an empty table.  SQLSTATE=02000";
+const char* const NoRowWarning =
+    "SQL0100W  No row was found for FETCH, UPDATE or DELETE; or the result of a "
+    "query is an empty table.  SQLSTATE=02000";
 
-TClpDiagnostic FirstDiagnostic(SQLSMALLINT type, SQLHANDLE handle)
-{
+TClpDiagnostic FirstDiagnostic(SQLSMALLINT type, SQLHANDLE handle) {
     SQLCHAR state[6] = {}, message[2048] = {};
     SQLINTEGER native = 0;
     SQLSMALLINT length = 0;
@@ -41,12 +39,12 @@ TClpDiagnostic FirstDiagnostic(SQLSMALLINT type, SQLHANDLE handle)
     return diagnostic;
 }
 
-TClpOutput::TClpOutput(const std::string& copyFile)
-{
+TClpOutput::TClpOutput(const std::string& copyFile) {
     if (copyFile.empty()) return;
     FCopy.open(copyFile, std::ios::app);
     if (!FCopy)
-        throw std::runtime_error("DB21005E  An error occurred while accessing the file \"" + copyFile + "\".");
+        throw std::runtime_error("DB21005E  An error occurred while accessing the file \"" + copyFile +
+                                 "\".");
     FOutBuf = std::make_unique<TTeeBuf>(*std::cout.rdbuf(), *FCopy.rdbuf());
     FErrBuf = std::make_unique<TTeeBuf>(*std::cerr.rdbuf(), *FCopy.rdbuf());
     FOwnOut = std::make_unique<std::ostream>(FOutBuf.get());
@@ -55,14 +53,12 @@ TClpOutput::TClpOutput(const std::string& copyFile)
     FErr = FOwnErr.get();
 }
 
-TClpOutput::~TClpOutput()
-{
+TClpOutput::~TClpOutput() {
     FOut->flush();
     FErr->flush();
 }
 
-void TClpOutput::Diagnostics(SQLSMALLINT type, SQLHANDLE handle, size_t line)
-{
+void TClpOutput::Diagnostics(SQLSMALLINT type, SQLHANDLE handle, size_t line) {
     SQLCHAR state[6], message[2048];
     SQLINTEGER native;
     SQLSMALLINT length;

@@ -21,21 +21,20 @@ struct TClpDiagnostic {
 TClpDiagnostic FirstDiagnostic(SQLSMALLINT type, SQLHANDLE handle);
 
 class TClpOutput {
-public:
+  public:
     // Throws std::runtime_error (DB2's message) when the copy file cannot be opened.
     explicit TClpOutput(const std::string& copyFile);
     ~TClpOutput();
     std::ostream& Out() { return *FOut; }
     // Results printed so far come first, also where stdout and stderr meet in one pipe.
-    std::ostream& Err()
-    {
+    std::ostream& Err() {
         FOut->flush();
         return *FErr;
     }
     // The diagnostics of a handle on Err; `line` names where a script's statement starts (0: none).
     void Diagnostics(SQLSMALLINT type, SQLHANDLE handle, size_t line = 0);
 
-private:
+  private:
     class TTeeBuf;
     std::ofstream FCopy;
     std::unique_ptr<TTeeBuf> FOutBuf, FErrBuf;

@@ -8,16 +8,14 @@ TClpProcessor::TClpProcessor(const TClpOptions& options, TClpOutput& output)
       FConnection(options.AutoCommit),
       FPrinter(output, options.Csv, options.Headings),
       FCatalog(FConnection, output, FPrinter),
-      FDataMovement(FConnection, output)
-{
-}
+      FDataMovement(FConnection, output) {}
 
-bool TClpProcessor::CreateDatabase(const std::string& name)
-{
+bool TClpProcessor::CreateDatabase(const std::string& name) {
     std::string password = NewDatabasePassword();
     if (password.empty()) {
-        FOutput.Err() << "db2embed: a new database needs a password: set MARROWGATE_PASSWORD or type one at the "
-                         "prompt.\n";
+        FOutput.Err()
+            << "db2embed: a new database needs a password: set MARROWGATE_PASSWORD or type one at the "
+               "prompt.\n";
         return false;
     }
     if (!FConnection.Connect(name, FOptions.User, password, true)) {
@@ -28,15 +26,13 @@ bool TClpProcessor::CreateDatabase(const std::string& name)
     return true;
 }
 
-bool TClpProcessor::Connect(const std::string& database)
-{
+bool TClpProcessor::Connect(const std::string& database) {
     if (FConnection.Connect(database, FOptions.User, LogonPassword(FOptions.User), false)) return true;
     FOutput.Diagnostics(SQL_HANDLE_DBC, FConnection.Handle());
     return false;
 }
 
-void TClpProcessor::Run(const std::string& text, size_t line)
-{
+void TClpProcessor::Run(const std::string& text, size_t line) {
     if (FOptions.Echo) FOutput.Out() << WithoutPassword(Trimmed(text)) << "\n";
     bool ok;
     try {
@@ -55,8 +51,7 @@ void TClpProcessor::Run(const std::string& text, size_t line)
     FFinished = true;
 }
 
-bool TClpProcessor::Dispatch(TClpWords& words, const std::string& text, size_t line)
-{
+bool TClpProcessor::Dispatch(TClpWords& words, const std::string& text, size_t line) {
     std::string verb = UpperCase(words.Peek());
     if (verb == "CONNECT") {
         words.Next();
@@ -85,8 +80,7 @@ bool TClpProcessor::Dispatch(TClpWords& words, const std::string& text, size_t l
     return RunSql(text, line);
 }
 
-bool TClpProcessor::ConnectTo(TClpWords& words)
-{
+bool TClpProcessor::ConnectTo(TClpWords& words) {
     if (words.AtEnd()) words.Unexpected("<database-alias>");
     std::string database = words.Next();
     std::string user = FOptions.User;
@@ -113,8 +107,7 @@ bool TClpProcessor::ConnectTo(TClpWords& words)
     return true;
 }
 
-bool TClpProcessor::RunSql(const std::string& sql, size_t line)
-{
+bool TClpProcessor::RunSql(const std::string& sql, size_t line) {
     TClpStatement stmt(FConnection.Handle());
     std::string text = sql;
     SQLRETURN rc = SQLExecDirect(stmt.Handle(), reinterpret_cast<SQLCHAR*>(text.data()), SQL_NTS);

@@ -11,7 +11,7 @@
 #include "UClpResultPrinter.h"
 
 class TClpProcessor {
-public:
+  public:
     TClpProcessor(const TClpOptions& options, TClpOutput& output);
     // Makes the database and connects to it; false with the reason shown.
     bool CreateDatabase(const std::string& name);
@@ -25,7 +25,7 @@ public:
     // Commits the unit of work and disconnects.
     void End() { FConnection.Reset(); }
 
-private:
+  private:
     const TClpOptions& FOptions;
     TClpOutput& FOutput;
     TClpConnection FConnection;

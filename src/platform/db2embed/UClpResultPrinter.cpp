@@ -10,14 +10,12 @@
 
 namespace {
 
-std::string CsvField(const std::string& v)
-{
+std::string CsvField(const std::string& v) {
     return v.find_first_of(",\"\r\n") == std::string::npos ? v : Enclosed(v, '"');
 }
 
 // Pads to a width counted in characters, so columns stay aligned under non-ASCII text.
-void PadTo(std::string& text, size_t width)
-{
+void PadTo(std::string& text, size_t width) {
     size_t characters = 0;
     for (unsigned char c : text) characters += (c & 0xC0) != 0x80;
     if (characters < width) text.append(width - characters, ' ');
@@ -28,8 +26,7 @@ struct TColumn {
     size_t Width;
 };
 
-std::vector<TColumn> Columns(SQLHSTMT stmt)
-{
+std::vector<TColumn> Columns(SQLHSTMT stmt) {
     std::vector<TColumn> columns;
     for (const TClpResultColumn& c : ResultColumns(stmt)) {
         size_t width = std::min<SQLULEN>(std::max<SQLULEN>(c.Size, 4), 40);
@@ -40,10 +37,9 @@ std::vector<TColumn> Columns(SQLHSTMT stmt)
 
 // One line of the aligned or CSV form.
 class TLine {
-public:
+  public:
     explicit TLine(bool csv) : FCsv(csv) {}
-    void Add(const std::optional<std::string>& value, size_t width)
-    {
+    void Add(const std::optional<std::string>& value, size_t width) {
         if (FAny) FText += FCsv ? ',' : ' ';
         FAny = true;
         if (FCsv) {
@@ -55,23 +51,21 @@ public:
         FText += text;
     }
     // Rows of the aligned form drop the padding of their last column.
-    std::string Text(bool trimmed) const
-    {
+    std::string Text(bool trimmed) const {
         std::string text = FText;
         if (trimmed && !FCsv) text.erase(text.find_last_not_of(' ') + 1);
         return text;
     }
 
-private:
+  private:
     bool FCsv;
     bool FAny = false;
     std::string FText;
 };
 
-} // namespace
+}  // namespace
 
-long TClpResultPrinter::PrintRows(SQLHSTMT stmt, SQLRETURN& end)
-{
+long TClpResultPrinter::PrintRows(SQLHSTMT stmt, SQLRETURN& end) {
     std::ostream& out = FOutput.Out();
     std::vector<TColumn> columns = Columns(stmt);
     if (FHeadings) {
@@ -101,8 +95,7 @@ long TClpResultPrinter::PrintRows(SQLHSTMT stmt, SQLRETURN& end)
     return rows;
 }
 
-bool TClpResultPrinter::PrintResultSet(SQLHSTMT stmt, size_t line)
-{
+bool TClpResultPrinter::PrintResultSet(SQLHSTMT stmt, size_t line) {
     SQLRETURN end = SQL_NO_DATA;
     long rows = PrintRows(stmt, end);
     if (end == SQL_ERROR) {

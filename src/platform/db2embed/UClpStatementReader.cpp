@@ -1,20 +1,16 @@
 #include "UClpStatementReader.h"
 
 TClpStatementReader::TClpStatementReader(std::istream& in, char terminator, TPrompt prompt)
-    : FIn(*in.rdbuf()), FTerminator(terminator), FPrompt(std::move(prompt))
-{
-}
+    : FIn(*in.rdbuf()), FTerminator(terminator), FPrompt(std::move(prompt)) {}
 
-int TClpStatementReader::Get(bool inStatement)
-{
+int TClpStatementReader::Get(bool inStatement) {
     if (FAtLineStart && FPrompt) FPrompt(inStatement);
     int c = FIn.sbumpc();
     FAtLineStart = c == '\n';
     return c;
 }
 
-void TClpStatementReader::Append(std::string& sql, size_t& line, int c)
-{
+void TClpStatementReader::Append(std::string& sql, size_t& line, int c) {
     if (!FStarted && c != ' ' && c != '\t' && c != '\r' && c != '\n') {
         FStarted = true;
         line = FLine;
@@ -23,8 +19,7 @@ void TClpStatementReader::Append(std::string& sql, size_t& line, int c)
     if (c == '\n') ++FLine;
 }
 
-bool TClpStatementReader::Next(std::string& sql, size_t& line)
-{
+bool TClpStatementReader::Next(std::string& sql, size_t& line) {
     sql.clear();
     FStarted = false;
     for (int c; (c = Get(FStarted)) != EOF;) {

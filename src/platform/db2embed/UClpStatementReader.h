@@ -7,7 +7,7 @@
 #include <string>
 
 class TClpStatementReader {
-public:
+  public:
     // `prompt` is called before each line is read, told whether the line continues a statement.
     using TPrompt = std::function<void(bool continued)>;
 
@@ -15,13 +15,13 @@ public:
     // The next statement and the line it starts on; false at the end of the input.
     bool Next(std::string& sql, size_t& line);
 
-private:
+  private:
     std::streambuf& FIn;
     char FTerminator;
     TPrompt FPrompt;
     size_t FLine = 1;
     bool FAtLineStart = true;
-    bool FStarted = false; // the statement has more than blanks
+    bool FStarted = false;  // the statement has more than blanks
     int Get(bool inStatement);
     void Append(std::string& sql, size_t& line, int c);
 };

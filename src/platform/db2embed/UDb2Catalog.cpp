@@ -102,8 +102,7 @@ CREATE VIEW "SYSCAT.TABCONST" AS SELECT indname AS CONSTNAME, tabschema AS TABSC
   FROM db2_references;
 )SQL";
 
-std::string Hex(const uint8_t* data, size_t size)
-{
+std::string Hex(const uint8_t* data, size_t size) {
     static const char digits[] = "0123456789abcdef";
     std::string out;
     for (size_t i = 0; i < size; ++i) {
@@ -113,16 +112,14 @@ std::string Hex(const uint8_t* data, size_t size)
     return out;
 }
 
-std::string HashPassword(const std::string& password, const std::string& salt, int iterations)
-{
+std::string HashPassword(const std::string& password, const std::string& salt, int iterations) {
     uint8_t out[32];
     pbkdf2_hmac_sha256(password.size(), reinterpret_cast<const uint8_t*>(password.data()), iterations,
                        salt.size(), reinterpret_cast<const uint8_t*>(salt.data()), sizeof out, out);
     return Hex(out, sizeof out);
 }
 
-std::string RandomSalt()
-{
+std::string RandomSalt() {
     uint8_t bytes[16] = {};
     int fd = open("/dev/urandom", O_RDONLY | O_CLOEXEC);
     if (fd < 0 || read(fd, bytes, sizeof bytes) != static_cast<ssize_t>(sizeof bytes)) {
@@ -136,30 +133,26 @@ std::string RandomSalt()
 // Prepared statement that finalizes itself.
 struct TStmt {
     sqlite3_stmt* S = nullptr;
-    TStmt(sqlite3* db, const std::string& sql)
-    {
+    TStmt(sqlite3* db, const std::string& sql) {
         if (sqlite3_prepare_v2(db, sql.c_str(), -1, &S, nullptr) != SQLITE_OK)
             throw Db2ErrorFromSqlite(sqlite3_extended_errcode(db), sqlite3_errmsg(db));
     }
     ~TStmt() { sqlite3_finalize(S); }
-    std::string Text(int i) const
-    {
+    std::string Text(int i) const {
         auto p = sqlite3_column_text(S, i);
         return p ? reinterpret_cast<const char*>(p) : "";
     }
 };
 
-} // namespace
+}  // namespace
 
-const TColumnInfo* TTableInfo::Find(const std::string& column) const
-{
+const TColumnInfo* TTableInfo::Find(const std::string& column) const {
     for (const auto& c : Columns)
         if (c.Name == column) return &c;
     return nullptr;
 }
 
-std::string SqlQuote(const std::string& text)
-{
+std::string SqlQuote(const std::string& text) {
     std::string out = "'";
     for (char c : text) {
         if (c == '\'') out += '\'';
@@ -168,8 +161,7 @@ std::string SqlQuote(const std::string& text)
     return out + "'";
 }
 
-std::string SqliteIndexName(const std::string& schema, const std::string& name)
-{
+std::string SqliteIndexName(const std::string& schema, const std::string& name) {
     std::string out = "~ix~";
     for (char c : schema + "." + name) {
         if ((c >= 'a' && c <= 'z') || c == '~') out += '~';
@@ -178,13 +170,12 @@ std::string SqliteIndexName(const std::string& schema, const std::string& name)
     return out;
 }
 
-std::string ForeignKeyIndexName(const std::string& schema, const std::string& table, const std::string& name)
-{
+std::string ForeignKeyIndexName(const std::string& schema, const std::string& table,
+                                const std::string& name) {
     return "~fk" + SqliteIndexName(schema, table + "." + name);
 }
 
-std::string SqlIdent(const std::string& name)
-{
+std::string SqlIdent(const std::string& name) {
     std::string out = "\"";
     for (char c : name) {
         if (c == '"') out += '"';
@@ -193,8 +184,7 @@ std::string SqlIdent(const std::string& name)
     return out + "\"";
 }
 
-void ExecSql(sqlite3* db, const std::string& sql)
-{
+void ExecSql(sqlite3* db, const std::string& sql) {
     char* error = nullptr;
     if (sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &error) != SQLITE_OK) {
         std::string message = error ? error : "";
@@ -203,41 +193,37 @@ void ExecSql(sqlite3* db, const std::string& sql)
     }
 }
 
-void TDb2Catalog::Bootstrap()
-{
+void TDb2Catalog::Bootstrap() {
     ExecSql(FDb, BootstrapSql);
     ExecSql(FDb, ConstraintSql);
 }
 
-bool TDb2Catalog::HasIndexColumn(const char* column)
-{
+bool TDb2Catalog::HasIndexColumn(const char* column) {
     TStmt s(FDb, "SELECT 1 FROM pragma_table_info('db2_indexes') WHERE name = ?1");
     sqlite3_bind_text(s.S, 1, column, -1, SQLITE_STATIC);
     return sqlite3_step(s.S) == SQLITE_ROW;
 }
 
 // The last upgrade added the column together with the foreign keys' tables.
-bool TDb2Catalog::IsCurrent()
-{
+bool TDb2Catalog::IsCurrent() {
     return HasIndexColumn("nullkeys");
 }
 
-void TDb2Catalog::Upgrade()
-{
+void TDb2Catalog::Upgrade() {
     if (IsCurrent()) return;
     if (!HasIndexColumn("keyconstraint")) MarkKeyConstraints();
     ExecSql(FDb, "ALTER TABLE db2_indexes ADD COLUMN nullkeys TEXT NOT NULL DEFAULT 'Y'");
     ExecSql(FDb, ConstraintSql);
 }
 
-void TDb2Catalog::MarkKeyConstraints()
-{
+void TDb2Catalog::MarkKeyConstraints() {
     ExecSql(FDb, "ALTER TABLE db2_indexes ADD COLUMN keyconstraint INTEGER NOT NULL DEFAULT 0");
     // Older databases did not mark constraint indexes: a primary key, or a unique index without an SQLite
     // index of its own (one that CREATE TABLE declared), carries a constraint.
     std::vector<std::pair<std::string, std::string>> keys;
     {
-        TStmt unique(FDb, "SELECT indschema, indname, uniquerule FROM db2_indexes WHERE uniquerule IN ('P', 'U')");
+        TStmt unique(FDb,
+                     "SELECT indschema, indname, uniquerule FROM db2_indexes WHERE uniquerule IN ('P', 'U')");
         while (sqlite3_step(unique.S) == SQLITE_ROW)
             if (unique.Text(2) == "P" || StandaloneIndex(unique.Text(0), unique.Text(1)).empty())
                 keys.emplace_back(unique.Text(0), unique.Text(1));
@@ -247,9 +233,9 @@ void TDb2Catalog::MarkKeyConstraints()
                          " AND indname = " + SqlQuote(name));
 }
 
-int64_t TDb2Catalog::SchemaVersion()
-{
-    if (!FVersionQuery && sqlite3_prepare_v2(FDb, "PRAGMA schema_version", -1, &FVersionQuery, nullptr) != SQLITE_OK)
+int64_t TDb2Catalog::SchemaVersion() {
+    if (!FVersionQuery &&
+        sqlite3_prepare_v2(FDb, "PRAGMA schema_version", -1, &FVersionQuery, nullptr) != SQLITE_OK)
         throw Db2ErrorFromSqlite(sqlite3_extended_errcode(FDb), sqlite3_errmsg(FDb));
     sqlite3_step(FVersionQuery);
     int64_t version = sqlite3_column_int64(FVersionQuery, 0);
@@ -257,8 +243,7 @@ int64_t TDb2Catalog::SchemaVersion()
     return version;
 }
 
-void TDb2Catalog::RefreshIfChanged()
-{
+void TDb2Catalog::RefreshIfChanged() {
     int64_t current = SchemaVersion();
     if (current != FSchemaVersion) {
         FCache.clear();
@@ -266,8 +251,7 @@ void TDb2Catalog::RefreshIfChanged()
     }
 }
 
-std::optional<size_t> TDb2Catalog::ColumnCount(const std::string& sqliteName)
-{
+std::optional<size_t> TDb2Catalog::ColumnCount(const std::string& sqliteName) {
     sqlite3_stmt* s = nullptr;
     std::string sql = "SELECT * FROM " + sqliteName;
     if (sqlite3_prepare_v2(FDb, sql.c_str(), -1, &s, nullptr) != SQLITE_OK) return std::nullopt;
@@ -276,8 +260,7 @@ std::optional<size_t> TDb2Catalog::ColumnCount(const std::string& sqliteName)
     return n;
 }
 
-std::optional<TTableInfo> TDb2Catalog::FindTable(const std::string& schema, const std::string& name)
-{
+std::optional<TTableInfo> TDb2Catalog::FindTable(const std::string& schema, const std::string& name) {
     RefreshIfChanged();
     std::string key = schema + "." + name;
     auto cached = FCache.find(key);
@@ -291,15 +274,16 @@ std::optional<TTableInfo> TDb2Catalog::FindTable(const std::string& schema, cons
         info.Schema = schema;
         info.Name = name;
         info.Type = table.Text(0).empty() ? 'T' : table.Text(0)[0];
-        TStmt cols(FDb, "SELECT colname, typename, length, scale, forbit, nulls, dflt, dflt_sql, identity, keyseq "
-                        "FROM db2_columns WHERE tabschema = ?1 AND tabname = ?2 ORDER BY colno");
+        TStmt cols(FDb,
+                   "SELECT colname, typename, length, scale, forbit, nulls, dflt, dflt_sql, identity, keyseq "
+                   "FROM db2_columns WHERE tabschema = ?1 AND tabname = ?2 ORDER BY colno");
         sqlite3_bind_text(cols.S, 1, schema.c_str(), -1, SQLITE_TRANSIENT);
         sqlite3_bind_text(cols.S, 2, name.c_str(), -1, SQLITE_TRANSIENT);
         while (sqlite3_step(cols.S) == SQLITE_ROW) {
             TColumnInfo c;
             c.Name = cols.Text(0);
-            c.Type = TypeFromCatalog(cols.Text(1), sqlite3_column_int64(cols.S, 2), sqlite3_column_int(cols.S, 3),
-                                     sqlite3_column_int(cols.S, 4) != 0);
+            c.Type = TypeFromCatalog(cols.Text(1), sqlite3_column_int64(cols.S, 2),
+                                     sqlite3_column_int(cols.S, 3), sqlite3_column_int(cols.S, 4) != 0);
             c.Nullable = cols.Text(5) != "N";
             c.DefaultText = cols.Text(6);
             c.DefaultSql = cols.Text(7);
@@ -313,15 +297,13 @@ std::optional<TTableInfo> TDb2Catalog::FindTable(const std::string& schema, cons
     return result;
 }
 
-bool TDb2Catalog::SchemaExists(const std::string& schema)
-{
+bool TDb2Catalog::SchemaExists(const std::string& schema) {
     TStmt s(FDb, "SELECT 1 FROM db2_schemata WHERE schemaname = ?1");
     sqlite3_bind_text(s.S, 1, schema.c_str(), -1, SQLITE_TRANSIENT);
     return sqlite3_step(s.S) == SQLITE_ROW;
 }
 
-bool TDb2Catalog::IndexExists(const std::string& schema, const std::string& name, char* uniqueRule)
-{
+bool TDb2Catalog::IndexExists(const std::string& schema, const std::string& name, char* uniqueRule) {
     TStmt s(FDb, "SELECT uniquerule FROM db2_indexes WHERE indschema = ?1 AND indname = ?2");
     sqlite3_bind_text(s.S, 1, schema.c_str(), -1, SQLITE_TRANSIENT);
     sqlite3_bind_text(s.S, 2, name.c_str(), -1, SQLITE_TRANSIENT);
@@ -330,10 +312,10 @@ bool TDb2Catalog::IndexExists(const std::string& schema, const std::string& name
     return true;
 }
 
-std::string TDb2Catalog::FreeSystemName(const std::vector<std::string>& taken)
-{
-    TStmt used(FDb, "SELECT 1 FROM db2_indexes WHERE indname = ?1 UNION ALL "
-                    "SELECT 1 FROM db2_references WHERE constname = ?1");
+std::string TDb2Catalog::FreeSystemName(const std::vector<std::string>& taken) {
+    TStmt used(FDb,
+               "SELECT 1 FROM db2_indexes WHERE indname = ?1 UNION ALL "
+               "SELECT 1 FROM db2_references WHERE constname = ?1");
     auto isUsed = [&](const char* name) {
         sqlite3_reset(used.S);
         sqlite3_bind_text(used.S, 1, name, -1, SQLITE_TRANSIENT);
@@ -351,8 +333,7 @@ std::string TDb2Catalog::FreeSystemName(const std::vector<std::string>& taken)
     }
 }
 
-std::string TDb2Catalog::StandaloneIndex(const std::string& schema, const std::string& name)
-{
+std::string TDb2Catalog::StandaloneIndex(const std::string& schema, const std::string& name) {
     // Databases made before index names had a mark of their own named them schema.name.
     for (const std::string& candidate : {SqliteIndexName(schema, name), schema + "." + name}) {
         TStmt s(FDb, "SELECT 1 FROM sqlite_master WHERE type = 'index' AND name = ?1");
@@ -362,12 +343,12 @@ std::string TDb2Catalog::StandaloneIndex(const std::string& schema, const std::s
     return "";
 }
 
-std::vector<TKeyInfo> TDb2Catalog::Keys(const std::string& schema, const std::string& table)
-{
+std::vector<TKeyInfo> TDb2Catalog::Keys(const std::string& schema, const std::string& table) {
     std::vector<TKeyInfo> keys;
-    TStmt s(FDb, "SELECT i.indname, i.uniquerule, c.colname FROM db2_indexes i JOIN db2_indexcols c "
-                 "ON c.indschema = i.indschema AND c.indname = i.indname WHERE i.keyconstraint = 1 "
-                 "AND i.tabschema = ?1 AND i.tabname = ?2 ORDER BY i.indschema, i.indname, c.colseq");
+    TStmt s(FDb,
+            "SELECT i.indname, i.uniquerule, c.colname FROM db2_indexes i JOIN db2_indexcols c "
+            "ON c.indschema = i.indschema AND c.indname = i.indname WHERE i.keyconstraint = 1 "
+            "AND i.tabschema = ?1 AND i.tabname = ?2 ORDER BY i.indschema, i.indname, c.colseq");
     sqlite3_bind_text(s.S, 1, schema.c_str(), -1, SQLITE_TRANSIENT);
     sqlite3_bind_text(s.S, 2, table.c_str(), -1, SQLITE_TRANSIENT);
     while (sqlite3_step(s.S) == SQLITE_ROW) {
@@ -377,19 +358,20 @@ std::vector<TKeyInfo> TDb2Catalog::Keys(const std::string& schema, const std::st
     return keys;
 }
 
-bool TDb2Catalog::ConstraintExists(const std::string& schema, const std::string& table, const std::string& name)
-{
-    TStmt s(FDb, "SELECT 1 FROM db2_indexes WHERE keyconstraint = 1 AND tabschema = ?1 AND tabname = ?2 AND "
-                 "indname = ?3 UNION ALL SELECT 1 FROM db2_references WHERE tabschema = ?1 AND tabname = ?2 AND "
-                 "constname = ?3");
+bool TDb2Catalog::ConstraintExists(const std::string& schema, const std::string& table,
+                                   const std::string& name) {
+    TStmt s(FDb,
+            "SELECT 1 FROM db2_indexes WHERE keyconstraint = 1 AND tabschema = ?1 AND tabname = ?2 AND "
+            "indname = ?3 UNION ALL SELECT 1 FROM db2_references WHERE tabschema = ?1 AND tabname = ?2 AND "
+            "constname = ?3");
     sqlite3_bind_text(s.S, 1, schema.c_str(), -1, SQLITE_TRANSIENT);
     sqlite3_bind_text(s.S, 2, table.c_str(), -1, SQLITE_TRANSIENT);
     sqlite3_bind_text(s.S, 3, name.c_str(), -1, SQLITE_TRANSIENT);
     return sqlite3_step(s.S) == SQLITE_ROW;
 }
 
-std::vector<TForeignKeyRef> TDb2Catalog::ForeignKeys(const std::string& where, const std::vector<std::string>& values)
-{
+std::vector<TForeignKeyRef> TDb2Catalog::ForeignKeys(const std::string& where,
+                                                     const std::vector<std::string>& values) {
     std::vector<TForeignKeyRef> keys;
     TStmt s(FDb, "SELECT tabschema, tabname, constname, clause FROM db2_references WHERE " + where);
     for (size_t i = 0; i < values.size(); ++i)
@@ -399,20 +381,17 @@ std::vector<TForeignKeyRef> TDb2Catalog::ForeignKeys(const std::string& where, c
 }
 
 std::optional<TForeignKeyRef> TDb2Catalog::ForeignKey(const std::string& schema, const std::string& table,
-                                                      const std::string& name)
-{
+                                                      const std::string& name) {
     auto keys = ForeignKeys("tabschema = ?1 AND tabname = ?2 AND constname = ?3", {schema, table, name});
     if (keys.empty()) return std::nullopt;
     return keys[0];
 }
 
-std::vector<TForeignKeyRef> TDb2Catalog::Dependents(const std::string& schema, const std::string& table)
-{
+std::vector<TForeignKeyRef> TDb2Catalog::Dependents(const std::string& schema, const std::string& table) {
     return ForeignKeys("reftabschema = ?1 AND reftabname = ?2", {schema, table});
 }
 
-bool TDb2Catalog::RecordOwner(const std::string& user, const std::string& password)
-{
+bool TDb2Catalog::RecordOwner(const std::string& user, const std::string& password) {
     {
         TStmt any(FDb, "SELECT 1 FROM db2_auth");
         if (sqlite3_step(any.S) == SQLITE_ROW) return false;
@@ -424,12 +403,12 @@ bool TDb2Catalog::RecordOwner(const std::string& user, const std::string& passwo
     sqlite3_bind_text(ins.S, 2, salt.c_str(), -1, SQLITE_TRANSIENT);
     sqlite3_bind_text(ins.S, 3, hash.c_str(), -1, SQLITE_TRANSIENT);
     sqlite3_bind_int(ins.S, 4, HashIterations);
-    if (sqlite3_step(ins.S) != SQLITE_DONE) throw Db2ErrorFromSqlite(sqlite3_extended_errcode(FDb), sqlite3_errmsg(FDb));
+    if (sqlite3_step(ins.S) != SQLITE_DONE)
+        throw Db2ErrorFromSqlite(sqlite3_extended_errcode(FDb), sqlite3_errmsg(FDb));
     return true;
 }
 
-bool TDb2Catalog::CheckLogin(const std::string& user, const std::string& password)
-{
+bool TDb2Catalog::CheckLogin(const std::string& user, const std::string& password) {
     TStmt s(FDb, "SELECT owner, salt, hash, iterations FROM db2_auth");
     if (sqlite3_step(s.S) != SQLITE_ROW) return false;
     if (Upper(s.Text(0)) != Upper(user)) return false;

@@ -4,12 +4,12 @@
 #include <string>
 
 class TDb2Error : public std::runtime_error {
-public:
+  public:
     TDb2Error(std::string sqlState, int sqlCode, const std::string& text);
     const std::string& SqlState() const { return FSqlState; }
     int SqlCode() const { return FSqlCode; }
 
-private:
+  private:
     std::string FSqlState;
     int FSqlCode;
 };

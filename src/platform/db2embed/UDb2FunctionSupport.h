@@ -14,8 +14,7 @@ void FailFunction(sqlite3_context* ctx, const TDb2Error& e);
 
 // Runs a function body, turning a TDb2Error into an SQLite function error.
 template <class F>
-void Guard(sqlite3_context* ctx, F body)
-{
+void Guard(sqlite3_context* ctx, F body) {
     try {
         body();
     } catch (const TDb2Error& e) {

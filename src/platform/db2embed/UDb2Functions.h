@@ -11,7 +11,7 @@
 
 // Prepared statements by their text, for the steps of deep nests of calls (db2_call).
 class TCallStatements {
-public:
+  public:
     TCallStatements() = default;
     ~TCallStatements();
     TCallStatements(const TCallStatements&) = delete;
@@ -19,7 +19,7 @@ public:
     // nullptr when the text does not prepare (sqlite3_errmsg tells why) or would change the database.
     sqlite3_stmt* Get(sqlite3* db, const std::string& sql);
 
-private:
+  private:
     std::map<std::string, sqlite3_stmt*> FStatements;
 };
 
@@ -30,7 +30,8 @@ struct TDb2Session {
     bool HasIdentity = false;
     // Identity counters this connection advanced since its last commit: (schema, table, column) to the
     // counter reached and its increment. A rollback must not give generated values out again.
-    std::map<std::tuple<std::string, std::string, std::string>, std::pair<int64_t, int64_t>> IdentitiesReached;
+    std::map<std::tuple<std::string, std::string, std::string>, std::pair<int64_t, int64_t>>
+        IdentitiesReached;
     // CURRENT DATE/TIME/TIMESTAMP: read once when a statement starts running, the same for all its rows.
     std::chrono::system_clock::time_point StatementTime;
     TCallStatements Calls;

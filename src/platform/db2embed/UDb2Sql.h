@@ -14,18 +14,18 @@ enum class EStmtKind { Query, Insert, Update, Delete, Merge, Ddl, Commit, Rollba
 
 struct TTranslation {
     EStmtKind Kind = EStmtKind::Query;
-    std::vector<std::string> Statements; // SQLite statements, run in order as one unit
+    std::vector<std::string> Statements;  // SQLite statements, run in order as one unit
     // Statements of a unit that return one truth value: when false, the statement after it is skipped.
     std::set<size_t> Probes;
     // Statements of a unit skipped when the statement before them changed rows.
     std::set<size_t> SkipWhenChanged;
     // Statements of a unit whose changed rows are the engine's notes, not the statement's row count.
     std::set<size_t> Notes;
-    int ParamCount = 0;                  // '?' markers, bound as ?1..?n in every statement
-    std::string NewSchema;               // SET SCHEMA
-    bool NoDataWhenNoRows = false;       // searched UPDATE/DELETE, MERGE, INSERT from a fullselect
-    std::map<int, TColumnInfo> ParamTargets; // markers assigned to a column or cast to a type, by number
-    std::map<int, TDb2Type> ResultTypes;     // result columns (from 0) that are a CAST or a conversion function
+    int ParamCount = 0;                       // '?' markers, bound as ?1..?n in every statement
+    std::string NewSchema;                    // SET SCHEMA
+    bool NoDataWhenNoRows = false;            // searched UPDATE/DELETE, MERGE, INSERT from a fullselect
+    std::map<int, TColumnInfo> ParamTargets;  // markers assigned to a column or cast to a type, by number
+    std::map<int, TDb2Type> ResultTypes;  // result columns (from 0) that are a CAST or a conversion function
     // Where the system-generated names of indexes and constraints go (statement, offset of the placeholder of
     // the same length), the k-th name being GeneratedNames[k]: they are chosen when the statement runs, under
     // the write lock, so that no other connection can take the same one.
@@ -44,12 +44,12 @@ extern const std::string GeneratedNamePlaceholder;
 extern const std::string MergeRowsTableDdl;
 
 class TDb2Translator {
-public:
+  public:
     TDb2Translator(TDb2Catalog& catalog, std::string currentSchema, std::string user);
     TTranslation Translate(const std::string& sql);
     TTranslation Translate(const std::vector<db2sql::TToken>& tokens);
 
-private:
+  private:
     TDb2Catalog& FCatalog;
     std::string FSchema, FUser;
 };

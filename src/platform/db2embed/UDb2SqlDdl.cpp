@@ -18,20 +18,18 @@ namespace db2sql {
 
 namespace {
 
-[[noreturn]] void ObjectExists(const std::string& name, const char* type)
-{
-    throw TDb2Error("42710", -601, "The name of the object to be created is identical to the existing name \"" + name +
-                                       "\" of type \"" + type + "\".");
+[[noreturn]] void ObjectExists(const std::string& name, const char* type) {
+    throw TDb2Error("42710", -601,
+                    "The name of the object to be created is identical to the existing name \"" + name +
+                        "\" of type \"" + type + "\".");
 }
 
-[[noreturn]] void DuplicateName(const std::string& name)
-{
+[[noreturn]] void DuplicateName(const std::string& name) {
     throw TDb2Error("42711", -612, "\"" + name + "\" is a duplicate name.");
 }
 
 // Names must differ without regard to case, as SQLite compares them.
-void CheckDistinct(const std::vector<std::string>& names)
-{
+void CheckDistinct(const std::vector<std::string>& names) {
     std::set<std::string> seen;
     for (const auto& name : names)
         if (!seen.insert(Upper(name)).second) DuplicateName(name);
@@ -39,8 +37,7 @@ void CheckDistinct(const std::vector<std::string>& names)
 
 // The result columns a view takes from its fullselect, as far as they are known before it runs; an
 // expression needs its name from the view's column list.
-std::vector<std::string> ResultNames(const TFullSelect& query)
-{
+std::vector<std::string> ResultNames(const TFullSelect& query) {
     std::vector<std::string> names;
     const TSelectTerm& first = query.Terms[0];
     if (first.Kind != TSelectTerm::EKind::Select) return names;
@@ -55,8 +52,7 @@ std::vector<std::string> ResultNames(const TFullSelect& query)
 
 // A constant default must be assignable to its column, which DB2 checks when the table is defined (here the
 // assignment would fail only when a row takes the default).
-void CheckConstantDefault(const TColumnInfo& c, const std::vector<TToken>& tokens)
-{
+void CheckConstantDefault(const TColumnInfo& c, const std::vector<TToken>& tokens) {
     bool negative = tokens.size() == 2 && tokens[0].Type == ETok::Op && tokens[0].Text == "-";
     const TToken& value = tokens.back();
     if (tokens.size() != 1 && !negative) return;
@@ -65,15 +61,18 @@ void CheckConstantDefault(const TColumnInfo& c, const std::vector<TToken>& token
     const TDb2Type& type = c.Type;
     bool valid = true;
     try {
-        if (type.Kind == EDb2Kind::SmallInt || type.Kind == EDb2Kind::Integer || type.Kind == EDb2Kind::BigInt) {
-            double limit = type.Kind == EDb2Kind::SmallInt ? 32767.0
+        if (type.Kind == EDb2Kind::SmallInt || type.Kind == EDb2Kind::Integer ||
+            type.Kind == EDb2Kind::BigInt) {
+            double limit = type.Kind == EDb2Kind::SmallInt  ? 32767.0
                            : type.Kind == EDb2Kind::Integer ? 2147483647.0
                                                             : 9223372036854775807.0;
             auto exact = ParseInteger(text);
             double v = exact ? static_cast<double>(*exact) : ParseNumber(text);
             // An exact integer of BIGINT's range fits a BIGINT; a fraction is truncated on assignment.
-            if (exact) valid = type.Kind == EDb2Kind::BigInt || (v >= -limit - 1 && v <= limit);
-            else valid = v > -limit - 2 && v < limit + 1;
+            if (exact)
+                valid = type.Kind == EDb2Kind::BigInt || (v >= -limit - 1 && v <= limit);
+            else
+                valid = v > -limit - 2 && v < limit + 1;
         } else if (type.Kind == EDb2Kind::Decimal) {
             NormalizeDecimal(text, static_cast<int>(type.Length), type.Scale);
         } else if (type.Kind == EDb2Kind::Date && value.Type == ETok::String) {
@@ -82,7 +81,8 @@ void CheckConstantDefault(const TColumnInfo& c, const std::vector<TToken>& token
             NormalizeTime(text);
         } else if (type.Kind == EDb2Kind::Timestamp && value.Type == ETok::String) {
             NormalizeTimestamp(text, static_cast<int>(type.Length));
-        } else if ((type.Kind == EDb2Kind::Char || type.Kind == EDb2Kind::VarChar) && value.Type == ETok::String) {
+        } else if ((type.Kind == EDb2Kind::Char || type.Kind == EDb2Kind::VarChar) &&
+                   value.Type == ETok::String) {
             // Trailing blanks beyond the length are dropped on assignment.
             valid = text.find_last_not_of(' ') + 1 <= static_cast<size_t>(type.Length);
         }
@@ -90,18 +90,18 @@ void CheckConstantDefault(const TColumnInfo& c, const std::vector<TToken>& token
         valid = false;
     }
     if (!valid)
-        throw TDb2Error("42894", -574, "DEFAULT value or IDENTITY attribute value is not valid for column \"" +
-                                           c.Name + "\".");
+        throw TDb2Error(
+            "42894", -574,
+            "DEFAULT value or IDENTITY attribute value is not valid for column \"" + c.Name + "\".");
 }
 
-[[noreturn]] void ColumnNotInTable(const std::string& column, const TName& table)
-{
-    throw TDb2Error("42703", -205, "Column, attribute, or period \"" + column + "\" is not defined in table \"" +
-                                       table.Text() + "\".");
+[[noreturn]] void ColumnNotInTable(const std::string& column, const TName& table) {
+    throw TDb2Error(
+        "42703", -205,
+        "Column, attribute, or period \"" + column + "\" is not defined in table \"" + table.Text() + "\".");
 }
 
-bool HasSubquery(const TExpr& e)
-{
+bool HasSubquery(const TExpr& e) {
     if (e.Query) return true;
     for (const auto& arg : e.Args)
         if (HasSubquery(arg)) return true;
@@ -113,40 +113,39 @@ bool HasSubquery(const TExpr& e)
     return false;
 }
 
-const TColumnInfo* FindColumn(const std::vector<TColumnInfo>& columns, const std::string& name)
-{
-    auto it = std::find_if(columns.begin(), columns.end(), [&](const TColumnInfo& c) { return c.Name == name; });
+const TColumnInfo* FindColumn(const std::vector<TColumnInfo>& columns, const std::string& name) {
+    auto it =
+        std::find_if(columns.begin(), columns.end(), [&](const TColumnInfo& c) { return c.Name == name; });
     return it == columns.end() ? nullptr : &*it;
 }
 
 // The primary key of the parent when the foreign key names no parent columns, else the parent's primary key
 // or unique constraint of just those columns, in any order.
-const TKey& ParentKey(const TConstraint& fk, const std::vector<TKey>& keys, const std::string& fkName)
-{
+const TKey& ParentKey(const TConstraint& fk, const std::vector<TKey>& keys, const std::string& fkName) {
     std::set<std::string> named(fk.ParentColumns.begin(), fk.ParentColumns.end());
     for (const auto& key : keys) {
-        bool match = fk.ParentColumns.empty() ? key.Rule == 'P'
-                                              : named == std::set<std::string>(key.Columns.begin(), key.Columns.end());
+        bool match = fk.ParentColumns.empty()
+                         ? key.Rule == 'P'
+                         : named == std::set<std::string>(key.Columns.begin(), key.Columns.end());
         if (match) return key;
     }
     if (fk.ParentColumns.empty())
         throw TDb2Error("42888", -539, "Table \"" + fk.Parent.Text() + "\" does not have a \"PRIMARY\" key.");
-    throw TDb2Error("42890", -573, "A column list specified in the references clause of constraint \"" + fkName +
-                                       "\" does not identify a unique constraint of the parent table or nickname \"" +
-                                       fk.Parent.Text() + "\".");
+    throw TDb2Error("42890", -573,
+                    "A column list specified in the references clause of constraint \"" + fkName +
+                        "\" does not identify a unique constraint of the parent table or nickname \"" +
+                        fk.Parent.Text() + "\".");
 }
 
 // Keys agree in data type, length and scale.
-bool SameDescription(const TDb2Type& a, const TDb2Type& b)
-{
-    return a.TypeName() == b.TypeName() && a.IsBitData() == b.IsBitData() && a.CatalogLength() == b.CatalogLength() &&
-           a.CatalogScale() == b.CatalogScale();
+bool SameDescription(const TDb2Type& a, const TDb2Type& b) {
+    return a.TypeName() == b.TypeName() && a.IsBitData() == b.IsBitData() &&
+           a.CatalogLength() == b.CatalogLength() && a.CatalogScale() == b.CatalogScale();
 }
 
-} // namespace
+}  // namespace
 
-TTranslation TDb2SqlParser::Create()
-{
+TTranslation TDb2SqlParser::Create() {
     TTranslation t;
     t.Kind = EStmtKind::Ddl;
     if (AcceptKw("TABLE")) {
@@ -170,8 +169,7 @@ TTranslation TDb2SqlParser::Create()
     return t;
 }
 
-TCreateSchema TDb2SqlParser::CreateSchema()
-{
+TCreateSchema TDb2SqlParser::CreateSchema() {
     TCreateSchema create;
     create.Schema = IsKw("AUTHORIZATION") ? "" : Identifier();
     create.Owner = Upper(FUser);
@@ -181,15 +179,15 @@ TCreateSchema TDb2SqlParser::CreateSchema()
     return create;
 }
 
-std::vector<std::string> TDb2SqlParser::KeyColumns()
-{
+std::vector<std::string> TDb2SqlParser::KeyColumns() {
     std::vector<std::string> cols;
     ExpectOp("(");
     do {
         cols.push_back(Identifier());
         if (std::count(cols.begin(), cols.end(), cols.back()) > 1)
-            throw TDb2Error("42709", -537, "The PRIMARY KEY, FOREIGN KEY, UNIQUE, or PARTITIONING KEY clause of a "
-                                           "statement includes a duplicate column.");
+            throw TDb2Error("42709", -537,
+                            "The PRIMARY KEY, FOREIGN KEY, UNIQUE, or PARTITIONING KEY clause of a "
+                            "statement includes a duplicate column.");
         AcceptKw("ASC") || AcceptKw("DESC");
     } while (AcceptOp(","));
     ExpectOp(")");
@@ -198,8 +196,8 @@ std::vector<std::string> TDb2SqlParser::KeyColumns()
 
 // REFERENCES parent [(columns)] [ON DELETE rule] [ON UPDATE rule], its keyword read. A parent key is updated
 // under RESTRICT or NO ACTION only.
-TConstraint TDb2SqlParser::References(const std::string& constraintName, const std::vector<std::string>& cols)
-{
+TConstraint TDb2SqlParser::References(const std::string& constraintName,
+                                      const std::vector<std::string>& cols) {
     TConstraint fk;
     fk.Name = constraintName;
     fk.Columns = cols;
@@ -227,8 +225,7 @@ TConstraint TDb2SqlParser::References(const std::string& constraintName, const s
 }
 
 // CHECK (condition), its keyword read.
-TConstraint TDb2SqlParser::Check(const std::string& constraintName)
-{
+TConstraint TDb2SqlParser::Check(const std::string& constraintName) {
     TConstraint check;
     check.Name = constraintName;
     ExpectOp("(");
@@ -242,8 +239,7 @@ TConstraint TDb2SqlParser::Check(const std::string& constraintName)
     return check;
 }
 
-void TDb2SqlParser::TableConstraint(TCreateTable& def, const std::string& constraintName)
-{
+void TDb2SqlParser::TableConstraint(TCreateTable& def, const std::string& constraintName) {
     if (AcceptKw("PRIMARY")) {
         ExpectKw("KEY");
         def.Keys.push_back({constraintName, 'P', KeyColumns()});
@@ -262,8 +258,7 @@ void TDb2SqlParser::TableConstraint(TCreateTable& def, const std::string& constr
 }
 
 // DEFAULT, its keyword read: a value, or without one the type's own default.
-void TDb2SqlParser::ColumnDefault(TColumnDef& def)
-{
+void TDb2SqlParser::ColumnDefault(TColumnDef& def) {
     def.TypeDefault = IsKw("NOT") || IsOp(",") || IsOp(")") || IsKw("PRIMARY") || IsKw("UNIQUE") ||
                       IsKw("CONSTRAINT") || IsKw("CHECK") || IsKw("REFERENCES") || IsKw("GENERATED");
     if (def.TypeDefault) {
@@ -284,10 +279,10 @@ void TDb2SqlParser::ColumnDefault(TColumnDef& def)
 }
 
 // GENERATED ... AS IDENTITY [(options)], GENERATED read.
-void TDb2SqlParser::IdentityColumn(TColumnDef& def)
-{
+void TDb2SqlParser::IdentityColumn(TColumnDef& def) {
     TColumnInfo& c = def.Column;
-    if (AcceptKw("ALWAYS")) c.Identity = 'A';
+    if (AcceptKw("ALWAYS"))
+        c.Identity = 'A';
     else {
         ExpectKw("BY");
         ExpectKw("DEFAULT");
@@ -295,9 +290,10 @@ void TDb2SqlParser::IdentityColumn(TColumnDef& def)
     }
     ExpectKw("AS");
     ExpectKw("IDENTITY");
-    if (c.Type.Kind != EDb2Kind::SmallInt && c.Type.Kind != EDb2Kind::Integer && c.Type.Kind != EDb2Kind::BigInt &&
-        !(c.Type.Kind == EDb2Kind::Decimal && c.Type.Scale == 0))
-        throw TDb2Error("42815", -408, "The data type of the identity column \"" + c.Name + "\" is not valid.");
+    if (c.Type.Kind != EDb2Kind::SmallInt && c.Type.Kind != EDb2Kind::Integer &&
+        c.Type.Kind != EDb2Kind::BigInt && !(c.Type.Kind == EDb2Kind::Decimal && c.Type.Scale == 0))
+        throw TDb2Error("42815", -408,
+                        "The data type of the identity column \"" + c.Name + "\" is not valid.");
     c.Nullable = false;
     if (AcceptOp("(")) {
         do {
@@ -324,8 +320,7 @@ void TDb2SqlParser::IdentityColumn(TColumnDef& def)
     if (def.Increment == 0) def.Increment = 1;
 }
 
-TColumnDef TDb2SqlParser::ColumnDefinition(TCreateTable& table, const std::vector<std::string>& existing)
-{
+TColumnDef TDb2SqlParser::ColumnDefinition(TCreateTable& table, const std::vector<std::string>& existing) {
     TColumnDef def;
     TColumnInfo& c = def.Column;
     c.Name = Identifier();
@@ -384,16 +379,17 @@ TColumnDef TDb2SqlParser::ColumnDefinition(TCreateTable& table, const std::vecto
 // Keys must name existing NOT NULL columns, and a named key's index must be new; the primary key's columns
 // get their KEYSEQ.
 void TDb2SqlParser::CheckKeys(const TName& name, const std::vector<TColumnInfo*>& columns,
-                              const std::vector<TKey>& keys)
-{
+                              const std::vector<TKey>& keys) {
     for (const auto& key : keys) {
         for (size_t i = 0; i < key.Columns.size(); ++i) {
             auto it = std::find_if(columns.begin(), columns.end(),
                                    [&](const TColumnInfo* c) { return c->Name == key.Columns[i]; });
             if (it == columns.end()) ColumnNotInTable(key.Columns[i], name);
             if ((*it)->Nullable)
-                throw TDb2Error("42831", -542, "\"" + (*it)->Name + "\" cannot be a column of a primary key or "
-                                               "unique key because it can contain null values.");
+                throw TDb2Error("42831", -542,
+                                "\"" + (*it)->Name +
+                                    "\" cannot be a column of a primary key or "
+                                    "unique key because it can contain null values.");
             if (key.Rule == 'P') (*it)->KeySeq = static_cast<int>(i + 1);
         }
     }
@@ -402,21 +398,26 @@ void TDb2SqlParser::CheckKeys(const TName& name, const std::vector<TColumnInfo*>
             ObjectExists(name.Schema + "." + key.Name, "INDEX");
 }
 
-TCreateTable TDb2SqlParser::CreateTable()
-{
+TCreateTable TDb2SqlParser::CreateTable() {
     TCreateTable create;
     TName& name = create.Table;
     name = QualifiedName();
     if (name.Schema.rfind("SYS", 0) == 0)
-        throw TDb2Error("42939", -707, "The name \"" + name.Text() + "\" cannot be used because the specified "
-                                       "identifier is reserved for system use.");
+        throw TDb2Error("42939", -707,
+                        "The name \"" + name.Text() +
+                            "\" cannot be used because the specified "
+                            "identifier is reserved for system use.");
     if (FCatalog.FindTable(name.Schema, name.Name)) ObjectExists(name.Text(), "TABLE");
     ExpectOp("(");
     std::vector<std::string> columnNames;
     do {
-        if (AcceptKw("CONSTRAINT")) TableConstraint(create, Identifier());
-        else if (IsKw("PRIMARY") || IsKw("UNIQUE") || IsKw("FOREIGN") || IsKw("CHECK")) TableConstraint(create, "");
-        else columnNames.push_back(create.Columns.emplace_back(ColumnDefinition(create, columnNames)).Column.Name);
+        if (AcceptKw("CONSTRAINT"))
+            TableConstraint(create, Identifier());
+        else if (IsKw("PRIMARY") || IsKw("UNIQUE") || IsKw("FOREIGN") || IsKw("CHECK"))
+            TableConstraint(create, "");
+        else
+            columnNames.push_back(
+                create.Columns.emplace_back(ColumnDefinition(create, columnNames)).Column.Name);
     } while (AcceptOp(","));
     ExpectOp(")");
     // Storage options that have no meaning here.
@@ -439,11 +440,13 @@ TCreateTable TDb2SqlParser::CreateTable()
             Fail("END-OF-STATEMENT");
         }
     }
-    if (std::count_if(create.Keys.begin(), create.Keys.end(), [](const TKey& k) { return k.Rule == 'P'; }) > 1)
+    if (std::count_if(create.Keys.begin(), create.Keys.end(), [](const TKey& k) { return k.Rule == 'P'; }) >
+        1)
         throw TDb2Error("42889", -624, "The table \"" + name.Text() + "\" already has a \"PRIMARY KEY\".");
     std::set<std::string> constraintNames;
     auto named = [&](const std::string& constraint) {
-        if (!constraint.empty() && !constraintNames.insert(constraint).second) ObjectExists(constraint, "CONSTRAINT");
+        if (!constraint.empty() && !constraintNames.insert(constraint).second)
+            ObjectExists(constraint, "CONSTRAINT");
     };
     for (const auto& key : create.Keys) named(key.Name);
     for (const auto& constraint : create.Constraints) named(constraint.Name);
@@ -460,13 +463,14 @@ TCreateTable TDb2SqlParser::CreateTable()
 // The columns of a foreign key and its parent must exist, the parent key must be the parent's primary key
 // (when no columns are named) or one of its unique constraints, and the keys must agree column by column in
 // type. The parent key is noted; `keys` are those of `table` itself.
-void TDb2SqlParser::ResolveForeignKey(TConstraint& fk, const TName& table, const std::vector<TColumnInfo>& columns,
-                                      const std::vector<TKey>& keys)
-{
+void TDb2SqlParser::ResolveForeignKey(TConstraint& fk, const TName& table,
+                                      const std::vector<TColumnInfo>& columns,
+                                      const std::vector<TKey>& keys) {
     for (const auto& column : fk.Columns)
         if (!FindColumn(columns, column)) ColumnNotInTable(column, table);
     bool self = fk.Parent.Schema == table.Schema && fk.Parent.Name == table.Name;
-    std::optional<TTableInfo> parent = self ? std::nullopt : FCatalog.FindTable(fk.Parent.Schema, fk.Parent.Name);
+    std::optional<TTableInfo> parent =
+        self ? std::nullopt : FCatalog.FindTable(fk.Parent.Schema, fk.Parent.Name);
     if (!self && (!parent || parent->Type != 'T'))
         throw TDb2Error("42704", -204, "\"" + fk.Parent.Text() + "\" is an undefined name.");
     const std::vector<TColumnInfo>& parentColumns = self ? columns : parent->Columns;
@@ -482,24 +486,30 @@ void TDb2SqlParser::ResolveForeignKey(TConstraint& fk, const TName& table, const
         conforms = SameDescription(FindColumn(columns, fk.Columns[i])->Type,
                                    FindColumn(parentColumns, fk.ParentColumns[i])->Type);
     if (!conforms)
-        throw TDb2Error("42830", -538, "FOREIGN KEY \"" + name + "\" does not conform to the description of the "
-                                       "parent key of table or nickname \"" + fk.Parent.Text() + "\".");
-    bool nullable = std::any_of(fk.Columns.begin(), fk.Columns.end(),
-                                [&](const std::string& column) { return FindColumn(columns, column)->Nullable; });
+        throw TDb2Error("42830", -538,
+                        "FOREIGN KEY \"" + name +
+                            "\" does not conform to the description of the "
+                            "parent key of table or nickname \"" +
+                            fk.Parent.Text() + "\".");
+    bool nullable = std::any_of(fk.Columns.begin(), fk.Columns.end(), [&](const std::string& column) {
+        return FindColumn(columns, column)->Nullable;
+    });
     if (fk.DeleteRule == 'N' && !nullable)
-        throw TDb2Error("42834", -629, "SET NULL cannot be specified because FOREIGN KEY \"" + name +
-                                           "\" cannot contain null values.");
+        throw TDb2Error(
+            "42834", -629,
+            "SET NULL cannot be specified because FOREIGN KEY \"" + name + "\" cannot contain null values.");
     fk.ParentKey = key.Name;
     if (self && key.Name.empty()) fk.OwnKey = static_cast<int>(&key - parentKeys.data());
 }
 
-TAlterTable TDb2SqlParser::AlterTable()
-{
+TAlterTable TDb2SqlParser::AlterTable() {
     TAlterTable alter;
     const TName& name = alter.Table = QualifiedName();
     TTableInfo table = RequireTable(name);
-    if (table.Type != 'T') throw TDb2Error("42809", -159, "The statement references \"" + name.Text() +
-                                                              "\" which identifies a \"VIEW\" rather than a \"TABLE\".");
+    if (table.Type != 'T')
+        throw TDb2Error("42809", -159,
+                        "The statement references \"" + name.Text() +
+                            "\" which identifies a \"VIEW\" rather than a \"TABLE\".");
     if (AcceptKw("ALTER")) {
         RestartIdentity(alter, table);
         return alter;
@@ -510,7 +520,8 @@ TAlterTable TDb2SqlParser::AlterTable()
     }
     std::vector<TColumnInfo> columns = table.Columns;
     const std::vector<TKey> keys = FCatalog.Keys(name.Schema, name.Name);
-    bool hasPrimary = std::any_of(columns.begin(), columns.end(), [](const TColumnInfo& c) { return c.KeySeq > 0; });
+    bool hasPrimary =
+        std::any_of(columns.begin(), columns.end(), [](const TColumnInfo& c) { return c.KeySeq > 0; });
     std::set<std::string> constraintNames;
     ExpectKw("ADD");
     do {
@@ -525,15 +536,17 @@ TAlterTable TDb2SqlParser::AlterTable()
             if (!def.Constraints.empty()) {
                 TConstraint& fk = def.Constraints[0];
                 if (fk.Check)
-                    throw TDb2Error("42997", -270, "Function not supported (Reason code = \"ADD CHECK to an "
-                                                   "existing table\").");
+                    throw TDb2Error("42997", -270,
+                                    "Function not supported (Reason code = \"ADD CHECK to an "
+                                    "existing table\").");
                 ResolveForeignKey(fk, name, columns, keys);
                 alter.Additions.push_back({std::nullopt, std::move(fk), std::nullopt, 0});
                 continue;
             }
             const TKey& key = def.Keys[0];
             if (key.Rule == 'P' && hasPrimary)
-                throw TDb2Error("42889", -624, "The table \"" + name.Text() + "\" already has a \"PRIMARY KEY\".");
+                throw TDb2Error("42889", -624,
+                                "The table \"" + name.Text() + "\" already has a \"PRIMARY KEY\".");
             std::vector<TColumnInfo*> existing;
             for (auto& c : columns) existing.push_back(&c);
             CheckKeys(name, existing, def.Keys);
@@ -547,12 +560,15 @@ TAlterTable TDb2SqlParser::AlterTable()
         TColumnDef column = ColumnDefinition(def, names);
         const TColumnInfo& c = column.Column;
         if (!def.Keys.empty() || !def.Constraints.empty() || c.Identity != ' ')
-            throw TDb2Error("42997", -270, "Function not supported (Reason code = \"constraint or identity on an "
-                                           "added column\").");
+            throw TDb2Error("42997", -270,
+                            "Function not supported (Reason code = \"constraint or identity on an "
+                            "added column\").");
         if (!c.Nullable && FDdl.CatalogColumn(column).DefaultSql.empty())
-            throw TDb2Error("42601", -193, "In an ALTER TABLE statement, the column \"" + c.Name + "\" has been "
-                                           "specified as NOT NULL and either the DEFAULT clause was not specified or "
-                                           "was specified as DEFAULT NULL.");
+            throw TDb2Error("42601", -193,
+                            "In an ALTER TABLE statement, the column \"" + c.Name +
+                                "\" has been "
+                                "specified as NOT NULL and either the DEFAULT clause was not specified or "
+                                "was specified as DEFAULT NULL.");
         columns.push_back(c);
         alter.Additions.push_back({std::nullopt, std::nullopt, std::move(column), columns.size() - 1});
     } while (AcceptKw("ADD"));
@@ -560,23 +576,24 @@ TAlterTable TDb2SqlParser::AlterTable()
 }
 
 // DROP FOREIGN KEY name, or DROP CONSTRAINT name of a foreign key; DROP read.
-void TDb2SqlParser::DropForeignKey(TAlterTable& alter)
-{
+void TDb2SqlParser::DropForeignKey(TAlterTable& alter) {
     const TName& table = alter.Table;
     bool foreign = AcceptKw("FOREIGN");
-    if (foreign) ExpectKw("KEY");
-    else ExpectKw("CONSTRAINT");
+    if (foreign)
+        ExpectKw("KEY");
+    else
+        ExpectKw("CONSTRAINT");
     std::string constraint = Identifier();
     alter.DropForeignKey = FCatalog.ForeignKey(table.Schema, table.Name, constraint);
     if (alter.DropForeignKey) return;
     if (!foreign && FCatalog.ConstraintExists(table.Schema, table.Name, constraint))
-        throw TDb2Error("42997", -270, "Function not supported (Reason code = \"DROP of a primary or unique key\").");
+        throw TDb2Error("42997", -270,
+                        "Function not supported (Reason code = \"DROP of a primary or unique key\").");
     throw TDb2Error("42704", -204, "\"" + constraint + "\" is an undefined name.");
 }
 
 // ALTER COLUMN c RESTART [WITH n]: the identity's next value, its start value without n.
-void TDb2SqlParser::RestartIdentity(TAlterTable& alter, const TTableInfo& table)
-{
+void TDb2SqlParser::RestartIdentity(TAlterTable& alter, const TTableInfo& table) {
     AcceptKw("COLUMN");
     const TColumnInfo& column = RequireColumn(table, Identifier());
     ExpectKw("RESTART");
@@ -585,13 +602,13 @@ void TDb2SqlParser::RestartIdentity(TAlterTable& alter, const TTableInfo& table)
         alter.RestartWith = negative ? -Integer() : Integer();
     }
     if (column.Identity == ' ')
-        throw TDb2Error("42837", -190, "ALTER TABLE \"" + alter.Table.Text() + "\" specified attributes for column \"" +
-                                           column.Name + "\" that are not compatible with the existing column.");
+        throw TDb2Error("42837", -190,
+                        "ALTER TABLE \"" + alter.Table.Text() + "\" specified attributes for column \"" +
+                            column.Name + "\" that are not compatible with the existing column.");
     alter.RestartColumn = column.Name;
 }
 
-TCreateIndex TDb2SqlParser::CreateIndex(bool unique)
-{
+TCreateIndex TDb2SqlParser::CreateIndex(bool unique) {
     TCreateIndex create;
     create.Unique = unique;
     create.Index = QualifiedName();
@@ -617,12 +634,14 @@ TCreateIndex TDb2SqlParser::CreateIndex(bool unique)
             create.ExcludeNullKeys = true;
         } else if (AcceptKw("INCLUDE")) {
             ExpectOp("(");
-            do Identifier(); while (AcceptOp(","));
+            do Identifier();
+            while (AcceptOp(","));
             ExpectOp(")");
         } else if (AcceptKw("ALLOW") || AcceptKw("DISALLOW")) {
             ExpectKw("REVERSE");
             ExpectKw("SCANS");
-        } else if (AcceptKw("CLUSTER") || AcceptKw("COMPRESS") || AcceptKw("PCTFREE") || AcceptKw("MINPCTUSED")) {
+        } else if (AcceptKw("CLUSTER") || AcceptKw("COMPRESS") || AcceptKw("PCTFREE") ||
+                   AcceptKw("MINPCTUSED")) {
             if (Peek().Type != ETok::End) ++FPos;
         } else {
             Fail("END-OF-STATEMENT");
@@ -631,8 +650,7 @@ TCreateIndex TDb2SqlParser::CreateIndex(bool unique)
     return create;
 }
 
-TCreateView TDb2SqlParser::CreateView(bool replace)
-{
+TCreateView TDb2SqlParser::CreateView(bool replace) {
     TCreateView create;
     create.View = QualifiedName();
     // OR REPLACE replaces a view, never a table.
@@ -640,7 +658,8 @@ TCreateView TDb2SqlParser::CreateView(bool replace)
     if (existing && (!replace || existing->Type != 'V'))
         ObjectExists(create.View.Text(), existing->Type == 'V' ? "VIEW" : "TABLE");
     if (AcceptOp("(")) {
-        do create.Columns.push_back(Identifier()); while (AcceptOp(","));
+        do create.Columns.push_back(Identifier());
+        while (AcceptOp(","));
         ExpectOp(")");
     }
     ExpectKw("AS");
@@ -649,8 +668,7 @@ TCreateView TDb2SqlParser::CreateView(bool replace)
     return create;
 }
 
-TTranslation TDb2SqlParser::Drop()
-{
+TTranslation TDb2SqlParser::Drop() {
     TTranslation t;
     t.Kind = EStmtKind::Ddl;
     TDrop drop;
@@ -684,16 +702,17 @@ TTranslation TDb2SqlParser::Drop()
     return t;
 }
 
-TTranslation TDb2SqlParser::Truncate()
-{
+TTranslation TDb2SqlParser::Truncate() {
     TTranslation t;
     t.Kind = EStmtKind::Ddl;
     AcceptKw("TABLE");
     TTruncate truncate;
     truncate.Table = QualifiedName();
     auto table = RequireTable(truncate.Table);
-    if (table.Type != 'T') throw TDb2Error("42809", -159, "The statement references \"" + truncate.Table.Text() +
-                                                              "\" which identifies a \"VIEW\" rather than a \"TABLE\".");
+    if (table.Type != 'T')
+        throw TDb2Error("42809", -159,
+                        "The statement references \"" + truncate.Table.Text() +
+                            "\" which identifies a \"VIEW\" rather than a \"TABLE\".");
     if (AcceptKw("DROP") || AcceptKw("REUSE")) ExpectKw("STORAGE");
     if (AcceptKw("IGNORE")) {
         ExpectKw("DELETE");
@@ -703,7 +722,8 @@ TTranslation TDb2SqlParser::Truncate()
         ExpectKw("DELETE");
         ExpectKw("TRIGGERS");
     }
-    if (AcceptKw("CONTINUE")) ExpectKw("IDENTITY");
+    if (AcceptKw("CONTINUE"))
+        ExpectKw("IDENTITY");
     else if (AcceptKw("RESTART")) {
         ExpectKw("IDENTITY");
         truncate.RestartIdentity = true;
@@ -713,4 +733,4 @@ TTranslation TDb2SqlParser::Truncate()
     return t;
 }
 
-} // namespace db2sql
+}  // namespace db2sql

@@ -9,16 +9,14 @@ namespace db2sql {
 
 namespace {
 
-std::string TableWhere(const TName& table)
-{
+std::string TableWhere(const TName& table) {
     return " WHERE tabschema = " + SqlQuote(table.Schema) + " AND tabname = " + SqlQuote(table.Name);
 }
 
 // A unique index of DB2 holds one key with NULLs as it holds any other (SQLite's holds any number): a second
 // index over the rows that have a NULL in the key compares each column as (is null, value), so that NULL
 // equals NULL there. EXCLUDE NULL KEYS leaves out only the keys that are NULL in every column.
-std::string NullKeysIndex(const TCreateIndex& create)
-{
+std::string NullKeysIndex(const TCreateIndex& create) {
     std::string keys, anyNull, allNull;
     for (const auto& col : create.Columns) {
         std::string decl = col.Type.SqliteDecl();
@@ -37,59 +35,56 @@ std::string NullKeysIndex(const TCreateIndex& create)
 
 // One statement of a unit being written: its text, and where system-generated names go in it.
 class TUnitStatement {
-public:
-    TUnitStatement& operator<<(const std::string& text)
-    {
+  public:
+    TUnitStatement& operator<<(const std::string& text) {
         FSql += text;
         return *this;
     }
     // The name as `quote` writes it, the name last; a placeholder comes out of any quoting as it went in.
-    TUnitStatement& Name(const TUnitName& name, const std::function<std::string(const std::string&)>& quote)
-    {
+    TUnitStatement& Name(const TUnitName& name, const std::function<std::string(const std::string&)>& quote) {
         if (name.Generated < 0) return *this << quote(name.Text);
         std::string text = quote(GeneratedNamePlaceholder);
         FNames.push_back({FSql.size() + text.rfind(GeneratedNamePlaceholder), name.Generated});
         return *this << text;
     }
-    TUnitStatement& operator<<(const TUnitStatement& part)
-    {
+    TUnitStatement& operator<<(const TUnitStatement& part) {
         for (const auto& [offset, name] : part.FNames) FNames.push_back({FSql.size() + offset, name});
         return *this << part.FSql;
     }
-    void AddTo(TTranslation& t) const
-    {
-        for (const auto& [offset, name] : FNames) t.GeneratedNames.push_back({t.Statements.size(), offset, name});
+    void AddTo(TTranslation& t) const {
+        for (const auto& [offset, name] : FNames)
+            t.GeneratedNames.push_back({t.Statements.size(), offset, name});
         t.Statements.push_back(FSql);
     }
 
-private:
+  private:
     std::string FSql;
     std::vector<std::pair<size_t, int>> FNames;
 };
 
-TUnitName NameOrGenerated(TTranslation& t, const std::string& name)
-{
+TUnitName NameOrGenerated(TTranslation& t, const std::string& name) {
     return name.empty() ? TUnitName{"", t.GeneratedNameCount++} : TUnitName{name};
 }
 
-std::string RuleSql(char rule)
-{
+std::string RuleSql(char rule) {
     switch (rule) {
-    case 'R': return "RESTRICT";
-    case 'C': return "CASCADE";
-    case 'N': return "SET NULL";
-    default: return "NO ACTION";
+        case 'R':
+            return "RESTRICT";
+        case 'C':
+            return "CASCADE";
+        case 'N':
+            return "SET NULL";
+        default:
+            return "NO ACTION";
     }
 }
 
 // A foreign key in the SQLite definition of its table: ", CONSTRAINT name" and the clause.
-std::string ConstraintHead(const std::string& name)
-{
+std::string ConstraintHead(const std::string& name) {
     return ", CONSTRAINT " + SqlIdent(name);
 }
 
-std::string ForeignKeyClause(const TConstraint& fk)
-{
+std::string ForeignKeyClause(const TConstraint& fk) {
     return " FOREIGN KEY (" + JoinedNames(fk.Columns) + ") REFERENCES " + fk.Parent.Sqlite() + " (" +
            JoinedNames(fk.ParentColumns) + ") ON DELETE " + RuleSql(fk.DeleteRule) + " ON UPDATE " +
            RuleSql(fk.UpdateRule);
@@ -98,8 +93,7 @@ std::string ForeignKeyClause(const TConstraint& fk)
 // SQLite cannot add a constraint to a table or drop one: the table's definition is edited in place (the rows
 // stay as they are) and the schema read again. The caller's next statement changes the schema as well, which
 // moves its version, so that other connections read it again too.
-void EditDefinition(TTranslation& t, const TName& table, const TUnitStatement& newDefinition)
-{
+void EditDefinition(TTranslation& t, const TName& table, const TUnitStatement& newDefinition) {
     t.Statements.push_back("PRAGMA writable_schema = ON");
     (TUnitStatement() << "UPDATE sqlite_master SET sql = " << newDefinition
                       << " WHERE type = 'table' AND name = " << SqlQuote(table.Schema + "." + table.Name))
@@ -107,10 +101,9 @@ void EditDefinition(TTranslation& t, const TName& table, const TUnitStatement& n
     t.Statements.push_back("PRAGMA writable_schema = RESET");
 }
 
-} // namespace
+}  // namespace
 
-TColumnInfo TDb2SqlDdlTranslator::CatalogColumn(const TColumnDef& def) const
-{
+TColumnInfo TDb2SqlDdlTranslator::CatalogColumn(const TColumnDef& def) const {
     TColumnInfo c = def.Column;
     const TDb2Type& type = c.Type;
     if (def.Default) {
@@ -133,29 +126,27 @@ TColumnInfo TDb2SqlDdlTranslator::CatalogColumn(const TColumnDef& def) const
     return c;
 }
 
-std::string TDb2SqlDdlTranslator::Check(const TConstraint& check) const
-{
+std::string TDb2SqlDdlTranslator::Check(const TConstraint& check) const {
     return (check.Name.empty() ? "" : "CONSTRAINT " + SqlIdent(check.Name) + " ") + "CHECK (" +
            FTranslator.Sql(*check.Check) + ")";
 }
 
-std::string TDb2SqlDdlTranslator::CatalogColumnRow(const TName& table, const TColumnInfo& c, size_t colno) const
-{
+std::string TDb2SqlDdlTranslator::CatalogColumnRow(const TName& table, const TColumnInfo& c,
+                                                   size_t colno) const {
     bool bit = c.Type.IsBitData();
     return "INSERT INTO db2_columns VALUES (" + SqlQuote(table.Schema) + ", " + SqlQuote(table.Name) + ", " +
            SqlQuote(c.Name) + ", " + std::to_string(colno) + ", " + SqlQuote(c.Type.TypeName()) + ", " +
            std::to_string(c.Type.CatalogLength()) + ", " + std::to_string(c.Type.CatalogScale()) + ", " +
            (bit ? "1" : "0") + ", " + (c.Nullable ? "'Y'" : "'N'") + ", " +
            (c.DefaultText.empty() ? "NULL" : SqlQuote(c.DefaultText)) + ", " +
-           (c.DefaultSql.empty() ? "NULL" : SqlQuote(c.DefaultSql)) + ", " + SqlQuote(std::string(1, c.Identity)) +
-           ", " + std::to_string(c.KeySeq) + ")";
+           (c.DefaultSql.empty() ? "NULL" : SqlQuote(c.DefaultSql)) + ", " +
+           SqlQuote(std::string(1, c.Identity)) + ", " + std::to_string(c.KeySeq) + ")";
 }
 
 // Catalog rows of the indexes that carry primary keys and unique constraints; `withIndex` also creates
 // the SQLite index (keys added to an existing table).
 std::vector<TUnitName> TDb2SqlDdlTranslator::RecordKeys(TTranslation& t, const TName& table,
-                                                        const std::vector<TKey>& keys, bool withIndex) const
-{
+                                                        const std::vector<TKey>& keys, bool withIndex) const {
     std::vector<TUnitName> names;
     for (const auto& key : keys) {
         const TUnitName& name = names.emplace_back(NameOrGenerated(t, key.Name));
@@ -169,13 +160,15 @@ std::vector<TUnitName> TDb2SqlDdlTranslator::RecordKeys(TTranslation& t, const T
         }
         TUnitStatement row;
         row << "INSERT INTO db2_indexes VALUES (" + SqlQuote(indSchema) + ", ";
-        row.Name(name, SqlQuote) << ", " + SqlQuote(table.Schema) + ", " + SqlQuote(table.Name) + ", '" + key.Rule +
-                                        "', " + SqlQuote(FOwner) + ", db2_now('TIMESTAMP'), 1, 'Y')";
+        row.Name(name, SqlQuote) << ", " + SqlQuote(table.Schema) + ", " + SqlQuote(table.Name) + ", '" +
+                                        key.Rule + "', " + SqlQuote(FOwner) +
+                                        ", db2_now('TIMESTAMP'), 1, 'Y')";
         row.AddTo(t);
         for (size_t i = 0; i < key.Columns.size(); ++i) {
             TUnitStatement column;
             column << "INSERT INTO db2_indexcols VALUES (" + SqlQuote(indSchema) + ", ";
-            column.Name(name, SqlQuote) << ", " + SqlQuote(key.Columns[i]) + ", " + std::to_string(i + 1) + ", 'A')";
+            column.Name(name, SqlQuote)
+                << ", " + SqlQuote(key.Columns[i]) + ", " + std::to_string(i + 1) + ", 'A')";
             column.AddTo(t);
         }
     }
@@ -184,20 +177,21 @@ std::vector<TUnitName> TDb2SqlDdlTranslator::RecordKeys(TTranslation& t, const T
 
 // The index over the foreign key's columns keeps changes of parent keys from reading the whole table.
 void TDb2SqlDdlTranslator::RecordForeignKey(TTranslation& t, const TName& table, const TUnitName& name,
-                                            const TConstraint& fk, const TUnitName& parentKey) const
-{
+                                            const TConstraint& fk, const TUnitName& parentKey) const {
     TUnitStatement index;
     index << "CREATE INDEX ";
-    auto indexName = [&](const std::string& n) { return SqlIdent(ForeignKeyIndexName(table.Schema, table.Name, n)); };
+    auto indexName = [&](const std::string& n) {
+        return SqlIdent(ForeignKeyIndexName(table.Schema, table.Name, n));
+    };
     index.Name(name, indexName) << " ON " + table.Sqlite() + " (" + JoinedNames(fk.Columns) + ")";
     index.AddTo(t);
     std::string tableValues = SqlQuote(table.Schema) + ", " + SqlQuote(table.Name) + ", ";
     TUnitStatement row;
     row << "INSERT INTO db2_references VALUES (" + tableValues;
     row.Name(name, SqlQuote) << ", " + SqlQuote(FOwner) + ", ";
-    row.Name(parentKey, SqlQuote) << ", " + SqlQuote(fk.Parent.Schema) + ", " + SqlQuote(fk.Parent.Name) + ", '" +
-                                         fk.DeleteRule + "', '" + fk.UpdateRule + "', db2_now('TIMESTAMP'), " +
-                                         SqlQuote(ForeignKeyClause(fk)) + ")";
+    row.Name(parentKey, SqlQuote) << ", " + SqlQuote(fk.Parent.Schema) + ", " + SqlQuote(fk.Parent.Name) +
+                                         ", '" + fk.DeleteRule + "', '" + fk.UpdateRule +
+                                         "', db2_now('TIMESTAMP'), " + SqlQuote(ForeignKeyClause(fk)) + ")";
     row.AddTo(t);
     for (size_t i = 0; i < fk.Columns.size(); ++i) {
         TUnitStatement column;
@@ -208,14 +202,14 @@ void TDb2SqlDdlTranslator::RecordForeignKey(TTranslation& t, const TName& table,
     }
 }
 
-void TDb2SqlDdlTranslator::Translate(const TCreateTable& create, TTranslation& t) const
-{
+void TDb2SqlDdlTranslator::Translate(const TCreateTable& create, TTranslation& t) const {
     const TName& name = create.Table;
     TUnitStatement table;
     table << "CREATE TABLE " + name.Sqlite() + " (";
     for (size_t i = 0; i < create.Columns.size(); ++i) {
         const auto& c = create.Columns[i].Column;
-        table << (i ? ", " : "") + SqlIdent(c.Name) + " " + c.Type.SqliteDecl() + (c.Nullable ? "" : " NOT NULL");
+        table << (i ? ", " : "") + SqlIdent(c.Name) + " " + c.Type.SqliteDecl() +
+                     (c.Nullable ? "" : " NOT NULL");
     }
     for (const auto& key : create.Keys)
         table << (key.Rule == 'P' ? ", PRIMARY KEY (" : ", UNIQUE (") + JoinedNames(key.Columns) + ")";
@@ -230,10 +224,10 @@ void TDb2SqlDdlTranslator::Translate(const TCreateTable& create, TTranslation& t
     }
     (table << ")").AddTo(t);
     std::string owner = SqlQuote(FOwner);
-    t.Statements.push_back("INSERT OR IGNORE INTO db2_schemata VALUES (" + SqlQuote(name.Schema) + ", " + owner +
-                           ", db2_now('TIMESTAMP'))");
-    t.Statements.push_back("INSERT INTO db2_tables VALUES (" + SqlQuote(name.Schema) + ", " + SqlQuote(name.Name) +
-                           ", 'T', " + owner + ", db2_now('TIMESTAMP'))");
+    t.Statements.push_back("INSERT OR IGNORE INTO db2_schemata VALUES (" + SqlQuote(name.Schema) + ", " +
+                           owner + ", db2_now('TIMESTAMP'))");
+    t.Statements.push_back("INSERT INTO db2_tables VALUES (" + SqlQuote(name.Schema) + ", " +
+                           SqlQuote(name.Name) + ", 'T', " + owner + ", db2_now('TIMESTAMP'))");
     for (size_t i = 0; i < create.Columns.size(); ++i)
         t.Statements.push_back(CatalogColumnRow(name, CatalogColumn(create.Columns[i]), i));
     for (const auto& def : create.Columns) {
@@ -247,14 +241,14 @@ void TDb2SqlDdlTranslator::Translate(const TCreateTable& create, TTranslation& t
     size_t next = 0;
     for (const auto& constraint : create.Constraints) {
         if (constraint.Check) continue;
-        TUnitName parentKey = constraint.OwnKey >= 0 ? keyNames[constraint.OwnKey] : TUnitName{constraint.ParentKey};
+        TUnitName parentKey =
+            constraint.OwnKey >= 0 ? keyNames[constraint.OwnKey] : TUnitName{constraint.ParentKey};
         RecordForeignKey(t, name, foreignKeyNames[next++], constraint, parentKey);
     }
 }
 
 // The rows already in the table must have a parent; the key is then written into the table's definition.
-void TDb2SqlDdlTranslator::AddForeignKey(TTranslation& t, const TName& table, const TConstraint& fk) const
-{
+void TDb2SqlDdlTranslator::AddForeignKey(TTranslation& t, const TName& table, const TConstraint& fk) const {
     TUnitName name = NameOrGenerated(t, fk.Name);
     std::string present, matches;
     for (size_t i = 0; i < fk.Columns.size(); ++i) {
@@ -263,11 +257,15 @@ void TDb2SqlDdlTranslator::AddForeignKey(TTranslation& t, const TName& table, co
     }
     TUnitStatement check;
     check << "SELECT db2_raise('23520', -667, ";
-    check.Name(name, [](const std::string& n) {
-        return SqlQuote("The FOREIGN KEY \"" + n + "\" cannot be created because the table contains rows with "
-                        "foreign key values that cannot be found in the parent key of the parent table.");
-    }) << ") WHERE EXISTS (SELECT 1 FROM " + table.Sqlite() + " AS c WHERE " + present + "NOT EXISTS (SELECT 1 FROM " +
-              fk.Parent.Sqlite() + " AS p WHERE " + matches + "))";
+    check.Name(
+        name,
+        [](const std::string& n) {
+            return SqlQuote("The FOREIGN KEY \"" + n +
+                            "\" cannot be created because the table contains rows with "
+                            "foreign key values that cannot be found in the parent key of the parent table.");
+        })
+        << ") WHERE EXISTS (SELECT 1 FROM " + table.Sqlite() + " AS c WHERE " + present +
+               "NOT EXISTS (SELECT 1 FROM " + fk.Parent.Sqlite() + " AS p WHERE " + matches + "))";
     check.AddTo(t);
     TUnitStatement definition;
     definition << "substr(sql, 1, length(sql) - 1) || ";
@@ -277,11 +275,11 @@ void TDb2SqlDdlTranslator::AddForeignKey(TTranslation& t, const TName& table, co
     RecordForeignKey(t, table, name, fk, {fk.ParentKey});
 }
 
-void TDb2SqlDdlTranslator::DropForeignKey(TTranslation& t, const TForeignKeyRef& fk)
-{
+void TDb2SqlDdlTranslator::DropForeignKey(TTranslation& t, const TForeignKeyRef& fk) {
     TName table{fk.Schema, fk.Table};
-    EditDefinition(t, table,
-                   TUnitStatement() << "replace(sql, " + SqlQuote(ConstraintHead(fk.Name) + fk.Clause) + ", '')");
+    EditDefinition(
+        t, table,
+        TUnitStatement() << "replace(sql, " + SqlQuote(ConstraintHead(fk.Name) + fk.Clause) + ", '')");
     t.Statements.push_back("DROP INDEX " + SqlIdent(ForeignKeyIndexName(fk.Schema, fk.Table, fk.Name)));
     std::string where = TableWhere(table) + " AND constname = " + SqlQuote(fk.Name);
     t.Statements.push_back("DELETE FROM db2_refcols" + where);
@@ -289,8 +287,7 @@ void TDb2SqlDdlTranslator::DropForeignKey(TTranslation& t, const TForeignKeyRef&
 }
 
 void TDb2SqlDdlTranslator::AddColumn(TTranslation& t, const TName& table, const TColumnDef& def,
-                                     size_t position) const
-{
+                                     size_t position) const {
     TColumnInfo c = CatalogColumn(def);
     // SQLite takes only a constant default for an added column (and then NOT NULL); existing rows get the
     // typed default by UPDATE. A computed default leaves the added column's NOT NULL unchecked.
@@ -306,8 +303,7 @@ void TDb2SqlDdlTranslator::AddColumn(TTranslation& t, const TName& table, const 
     t.Statements.push_back(CatalogColumnRow(table, c, position));
 }
 
-void TDb2SqlDdlTranslator::Translate(const TAlterTable& alter, TTranslation& t) const
-{
+void TDb2SqlDdlTranslator::Translate(const TAlterTable& alter, TTranslation& t) const {
     const TName& name = alter.Table;
     if (alter.DropForeignKey) {
         DropForeignKey(t, *alter.DropForeignKey);
@@ -332,25 +328,25 @@ void TDb2SqlDdlTranslator::Translate(const TAlterTable& alter, TTranslation& t) 
         RecordKeys(t, name, {key}, true);
         if (key.Rule != 'P') continue;
         for (size_t i = 0; i < key.Columns.size(); ++i)
-            t.Statements.push_back("UPDATE db2_columns SET keyseq = " + std::to_string(i + 1) + TableWhere(name) +
-                                   " AND colname = " + SqlQuote(key.Columns[i]));
+            t.Statements.push_back("UPDATE db2_columns SET keyseq = " + std::to_string(i + 1) +
+                                   TableWhere(name) + " AND colname = " + SqlQuote(key.Columns[i]));
     }
 }
 
-void TDb2SqlDdlTranslator::Translate(const TCreateIndex& create, TTranslation& t) const
-{
+void TDb2SqlDdlTranslator::Translate(const TCreateIndex& create, TTranslation& t) const {
     const TName& index = create.Index;
     std::string cols;
     for (const auto& col : create.Columns)
         cols += (cols.empty() ? "" : ", ") + SqlIdent(col.Name) + (col.Desc ? " DESC" : " ASC");
     t.Statements.push_back(std::string("CREATE ") + (create.Unique ? "UNIQUE " : "") + "INDEX " +
-                           SqlIdent(SqliteIndexName(index.Schema, index.Name)) + " ON " + create.Table.Sqlite() +
-                           " (" + cols + ")");
+                           SqlIdent(SqliteIndexName(index.Schema, index.Name)) + " ON " +
+                           create.Table.Sqlite() + " (" + cols + ")");
     if (create.Unique && (!create.ExcludeNullKeys || create.Columns.size() > 1))
         t.Statements.push_back(NullKeysIndex(create));
-    t.Statements.push_back("INSERT INTO db2_indexes VALUES (" + SqlQuote(index.Schema) + ", " + SqlQuote(index.Name) +
-                           ", " + SqlQuote(create.Table.Schema) + ", " + SqlQuote(create.Table.Name) + ", '" +
-                           (create.Unique ? "U" : "D") + "', " + SqlQuote(FOwner) + ", db2_now('TIMESTAMP'), 0, " +
+    t.Statements.push_back("INSERT INTO db2_indexes VALUES (" + SqlQuote(index.Schema) + ", " +
+                           SqlQuote(index.Name) + ", " + SqlQuote(create.Table.Schema) + ", " +
+                           SqlQuote(create.Table.Name) + ", '" + (create.Unique ? "U" : "D") + "', " +
+                           SqlQuote(FOwner) + ", db2_now('TIMESTAMP'), 0, " +
                            (create.ExcludeNullKeys ? "'N')" : "'Y')"));
     for (size_t i = 0; i < create.Columns.size(); ++i)
         t.Statements.push_back("INSERT INTO db2_indexcols VALUES (" + SqlQuote(index.Schema) + ", " +
@@ -358,8 +354,7 @@ void TDb2SqlDdlTranslator::Translate(const TCreateIndex& create, TTranslation& t
                                std::to_string(i + 1) + ", '" + (create.Columns[i].Desc ? "D" : "A") + "')");
 }
 
-void TDb2SqlDdlTranslator::Translate(const TCreateView& create, TTranslation& t) const
-{
+void TDb2SqlDdlTranslator::Translate(const TCreateView& create, TTranslation& t) const {
     const TName& name = create.View;
     t.Statements.push_back("DROP VIEW IF EXISTS " + name.Sqlite());
     t.Statements.push_back("DELETE FROM db2_tables" + TableWhere(name));
@@ -369,58 +364,62 @@ void TDb2SqlDdlTranslator::Translate(const TCreateView& create, TTranslation& t)
                            FTranslator.Sql(*create.Query));
     t.Statements.push_back("INSERT OR IGNORE INTO db2_schemata VALUES (" + SqlQuote(name.Schema) + ", " +
                            SqlQuote(FOwner) + ", db2_now('TIMESTAMP'))");
-    t.Statements.push_back("INSERT INTO db2_tables VALUES (" + SqlQuote(name.Schema) + ", " + SqlQuote(name.Name) +
-                           ", 'V', " + SqlQuote(FOwner) + ", db2_now('TIMESTAMP'))");
+    t.Statements.push_back("INSERT INTO db2_tables VALUES (" + SqlQuote(name.Schema) + ", " +
+                           SqlQuote(name.Name) + ", 'V', " + SqlQuote(FOwner) + ", db2_now('TIMESTAMP'))");
     // The view's columns enter the catalog as the engine describes them once created.
-    t.Statements.push_back("SELECT db2_record_view(" + SqlQuote(name.Schema) + ", " + SqlQuote(name.Name) + ")");
+    t.Statements.push_back("SELECT db2_record_view(" + SqlQuote(name.Schema) + ", " + SqlQuote(name.Name) +
+                           ")");
 }
 
-void TDb2SqlDdlTranslator::Translate(const TCreateSchema& create, TTranslation& t) const
-{
+void TDb2SqlDdlTranslator::Translate(const TCreateSchema& create, TTranslation& t) const {
     t.Statements.push_back("INSERT INTO db2_schemata VALUES (" + SqlQuote(create.Schema) + ", " +
                            SqlQuote(create.Owner) + ", db2_now('TIMESTAMP'))");
 }
 
-void TDb2SqlDdlTranslator::Translate(const TDrop& drop, TTranslation& t) const
-{
+void TDb2SqlDdlTranslator::Translate(const TDrop& drop, TTranslation& t) const {
     const TName& name = drop.Name;
     switch (drop.Kind) {
-    case TDrop::EKind::Table:
-    case TDrop::EKind::View: {
-        // The foreign keys of which the table is parent go first: they would act on the rows the drop deletes.
-        for (const auto& fk : drop.Dependents) DropForeignKey(t, fk);
-        t.Statements.push_back(std::string(drop.Kind == TDrop::EKind::View ? "DROP VIEW " : "DROP TABLE ") +
-                               name.Sqlite());
-        std::string where = TableWhere(name);
-        t.Statements.push_back("DELETE FROM db2_indexcols WHERE (indschema, indname) IN (SELECT indschema, indname "
-                               "FROM db2_indexes" + where + ")");
-        for (const char* table :
-             {"db2_indexes", "db2_columns", "db2_identity", "db2_refcols", "db2_references", "db2_tables"})
-            t.Statements.push_back(std::string("DELETE FROM ") + table + where);
-        return;
-    }
-    case TDrop::EKind::Index: {
-        t.Statements.push_back("DROP INDEX " + SqlIdent(drop.SqliteIndex));
-        t.Statements.push_back("DROP INDEX IF EXISTS " + SqlIdent(NullKeysIndexName(drop.SqliteIndex)));
-        std::string where = " WHERE indschema = " + SqlQuote(name.Schema) + " AND indname = " + SqlQuote(name.Name);
-        t.Statements.push_back("DELETE FROM db2_indexcols" + where);
-        t.Statements.push_back("DELETE FROM db2_indexes" + where);
-        return;
-    }
-    case TDrop::EKind::Schema:
-        t.Statements.push_back("SELECT db2_raise('42893', -478, 'The object type \"SCHEMA\" cannot be dropped because "
-                               "there is an object \"' || tabschema || '.' || tabname || '\" of type \"TABLE\" which "
-                               "depends on it.') FROM db2_tables WHERE tabschema = " + SqlQuote(name.Schema));
-        t.Statements.push_back("DELETE FROM db2_schemata WHERE schemaname = " + SqlQuote(name.Schema));
-        return;
+        case TDrop::EKind::Table:
+        case TDrop::EKind::View: {
+            // The foreign keys of which the table is parent go first: they would act on the rows the drop
+            // deletes.
+            for (const auto& fk : drop.Dependents) DropForeignKey(t, fk);
+            t.Statements.push_back(
+                std::string(drop.Kind == TDrop::EKind::View ? "DROP VIEW " : "DROP TABLE ") + name.Sqlite());
+            std::string where = TableWhere(name);
+            t.Statements.push_back(
+                "DELETE FROM db2_indexcols WHERE (indschema, indname) IN (SELECT indschema, indname "
+                "FROM db2_indexes" +
+                where + ")");
+            for (const char* table : {"db2_indexes", "db2_columns", "db2_identity", "db2_refcols",
+                                      "db2_references", "db2_tables"})
+                t.Statements.push_back(std::string("DELETE FROM ") + table + where);
+            return;
+        }
+        case TDrop::EKind::Index: {
+            t.Statements.push_back("DROP INDEX " + SqlIdent(drop.SqliteIndex));
+            t.Statements.push_back("DROP INDEX IF EXISTS " + SqlIdent(NullKeysIndexName(drop.SqliteIndex)));
+            std::string where =
+                " WHERE indschema = " + SqlQuote(name.Schema) + " AND indname = " + SqlQuote(name.Name);
+            t.Statements.push_back("DELETE FROM db2_indexcols" + where);
+            t.Statements.push_back("DELETE FROM db2_indexes" + where);
+            return;
+        }
+        case TDrop::EKind::Schema:
+            t.Statements.push_back(
+                "SELECT db2_raise('42893', -478, 'The object type \"SCHEMA\" cannot be dropped because "
+                "there is an object \"' || tabschema || '.' || tabname || '\" of type \"TABLE\" which "
+                "depends on it.') FROM db2_tables WHERE tabschema = " +
+                SqlQuote(name.Schema));
+            t.Statements.push_back("DELETE FROM db2_schemata WHERE schemaname = " + SqlQuote(name.Schema));
+            return;
     }
 }
 
-void TDb2SqlDdlTranslator::Translate(const TTruncate& truncate, TTranslation& t) const
-{
+void TDb2SqlDdlTranslator::Translate(const TTruncate& truncate, TTranslation& t) const {
     t.Statements.push_back("DELETE FROM " + truncate.Table.Sqlite());
     if (truncate.RestartIdentity)
         t.Statements.push_back("UPDATE db2_identity SET nextval = start" + TableWhere(truncate.Table));
 }
 
-} // namespace db2sql
+}  // namespace db2sql

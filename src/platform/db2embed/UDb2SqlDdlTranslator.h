@@ -18,12 +18,10 @@ struct TUnitName {
 };
 
 class TDb2SqlDdlTranslator {
-public:
+  public:
     // New objects are owned by `owner`.
     TDb2SqlDdlTranslator(const TDb2SqlTranslator& translator, std::string owner)
-        : FTranslator(translator), FOwner(std::move(owner))
-    {
-    }
+        : FTranslator(translator), FOwner(std::move(owner)) {}
     // Each adds its statements to the unit t.
     void Translate(const TCreateTable& create, TTranslation& t) const;
     void Translate(const TAlterTable& alter, TTranslation& t) const;
@@ -32,10 +30,11 @@ public:
     void Translate(const TCreateSchema& create, TTranslation& t) const;
     void Translate(const TDrop& drop, TTranslation& t) const;
     void Translate(const TTruncate& truncate, TTranslation& t) const;
-    // The column as the catalog records it: its default as SQLite text (empty for none or NULL) and as DB2 text.
+    // The column as the catalog records it: its default as SQLite text (empty for none or NULL) and as DB2
+    // text.
     TColumnInfo CatalogColumn(const TColumnDef& def) const;
 
-private:
+  private:
     const TDb2SqlTranslator& FTranslator;
     std::string FOwner;
     std::string Check(const TConstraint& check) const;
@@ -50,4 +49,4 @@ private:
     static void DropForeignKey(TTranslation& t, const TForeignKeyRef& fk);
 };
 
-} // namespace db2sql
+}  // namespace db2sql

@@ -16,16 +16,15 @@ namespace db2sql {
 
 // --- expressions ------------------------------------------------------------------------------
 
-std::vector<TExpr> TDb2SqlParser::ExprList()
-{
+std::vector<TExpr> TDb2SqlParser::ExprList() {
     std::vector<TExpr> list;
-    do list.push_back(ParseExpr()); while (AcceptOp(","));
+    do list.push_back(ParseExpr());
+    while (AcceptOp(","));
     return list;
 }
 
 // An AND or OR of the operands, or the operand alone.
-static TExpr Junction(EExpr kind, std::vector<TExpr> operands)
-{
+static TExpr Junction(EExpr kind, std::vector<TExpr> operands) {
     if (operands.size() == 1) return std::move(operands[0]);
     TExpr e;
     e.Kind = kind;
@@ -33,23 +32,22 @@ static TExpr Junction(EExpr kind, std::vector<TExpr> operands)
     return e;
 }
 
-TExpr TDb2SqlParser::ParseExpr()
-{
+TExpr TDb2SqlParser::ParseExpr() {
     TNesting nesting(*this);
     std::vector<TExpr> operands;
-    do operands.push_back(AndExpr()); while (AcceptKw("OR"));
+    do operands.push_back(AndExpr());
+    while (AcceptKw("OR"));
     return Junction(EExpr::Or, std::move(operands));
 }
 
-TExpr TDb2SqlParser::AndExpr()
-{
+TExpr TDb2SqlParser::AndExpr() {
     std::vector<TExpr> operands;
-    do operands.push_back(NotExpr()); while (AcceptKw("AND"));
+    do operands.push_back(NotExpr());
+    while (AcceptKw("AND"));
     return Junction(EExpr::And, std::move(operands));
 }
 
-TExpr TDb2SqlParser::NotExpr()
-{
+TExpr TDb2SqlParser::NotExpr() {
     if (AcceptKw("NOT")) {
         TNesting nesting(*this);
         TExpr e;
@@ -60,16 +58,14 @@ TExpr TDb2SqlParser::NotExpr()
     return Predicate();
 }
 
-std::unique_ptr<TFullSelect> TDb2SqlParser::ParenthesizedQuery()
-{
+std::unique_ptr<TFullSelect> TDb2SqlParser::ParenthesizedQuery() {
     ExpectOp("(");
     auto query = std::make_unique<TFullSelect>(FullSelect());
     ExpectOp(")");
     return query;
 }
 
-TExpr TDb2SqlParser::Predicate()
-{
+TExpr TDb2SqlParser::Predicate() {
     TExpr e;
     if (AcceptKw("EXISTS")) {
         e.Kind = EExpr::Exists;
@@ -94,10 +90,14 @@ TExpr TDb2SqlParser::Predicate()
             }
         } else if (AcceptKw("IS")) {
             step.Negate = AcceptKw("NOT");
-            if (AcceptKw("NULL")) step.Op = "IS NULL";
-            else if (AcceptKw("TRUE")) step.Op = "IS TRUE";
-            else if (AcceptKw("FALSE")) step.Op = "IS FALSE";
-            else Fail("NULL");
+            if (AcceptKw("NULL"))
+                step.Op = "IS NULL";
+            else if (AcceptKw("TRUE"))
+                step.Op = "IS TRUE";
+            else if (AcceptKw("FALSE"))
+                step.Op = "IS FALSE";
+            else
+                Fail("NULL");
         } else {
             if (IsKw("NOT") && (IsKw("BETWEEN", 1) || IsKw("IN", 1) || IsKw("LIKE", 1))) {
                 ++FPos;
@@ -114,7 +114,8 @@ TExpr TDb2SqlParser::Predicate()
                 if (IsKw("SELECT") || IsKw("WITH") || IsKw("VALUES")) {
                     step.Subquery = std::make_unique<TFullSelect>(FullSelect());
                 } else {
-                    do step.Args.push_back(ParseExpr()); while (AcceptOp(","));
+                    do step.Args.push_back(ParseExpr());
+                    while (AcceptOp(","));
                 }
                 ExpectOp(")");
             } else if (AcceptKw("LIKE")) {
@@ -133,8 +134,7 @@ TExpr TDb2SqlParser::Predicate()
 }
 
 // One operand and the chain of operators (with their right operands) that follows it, or the operand alone.
-static TExpr Chain(EExpr kind, TExpr first, std::vector<TStep> steps)
-{
+static TExpr Chain(EExpr kind, TExpr first, std::vector<TStep> steps) {
     if (steps.empty()) return first;
     TExpr e;
     e.Kind = kind;
@@ -144,31 +144,31 @@ static TExpr Chain(EExpr kind, TExpr first, std::vector<TStep> steps)
     return e;
 }
 
-static TStep Step(std::string op, TExpr operand)
-{
+static TStep Step(std::string op, TExpr operand) {
     TStep step;
     step.Op = std::move(op);
     step.Args.push_back(std::move(operand));
     return step;
 }
 
-TExpr TDb2SqlParser::Additive()
-{
+TExpr TDb2SqlParser::Additive() {
     TExpr first = Multiplicative();
     std::vector<TStep> steps;
     while (true) {
         std::string op;
-        if (IsOp("+") || IsOp("-") || IsOp("||")) op = FTokens[FPos++].Text;
-        else if (AcceptKw("CONCAT")) op = "||";
-        else break;
+        if (IsOp("+") || IsOp("-") || IsOp("||"))
+            op = FTokens[FPos++].Text;
+        else if (AcceptKw("CONCAT"))
+            op = "||";
+        else
+            break;
         steps.push_back(Step(op, Multiplicative()));
     }
     if (!first.Duration.empty()) Fail("+");
     return Chain(EExpr::Sum, std::move(first), std::move(steps));
 }
 
-TExpr TDb2SqlParser::Multiplicative()
-{
+TExpr TDb2SqlParser::Multiplicative() {
     TExpr first = Unary();
     std::vector<TStep> steps;
     while (IsOp("*") || IsOp("/")) {
@@ -178,8 +178,7 @@ TExpr TDb2SqlParser::Multiplicative()
     return Chain(EExpr::Product, std::move(first), std::move(steps));
 }
 
-TExpr TDb2SqlParser::Unary()
-{
+TExpr TDb2SqlParser::Unary() {
     if (IsOp("-") || IsOp("+")) {
         TNesting nesting(*this);
         if (AcceptOp("+")) return Unary();
@@ -192,8 +191,9 @@ TExpr TDb2SqlParser::Unary()
     }
     TExpr e = Primary();
     // Labeled durations: 3 DAYS, 1 MONTH, ...
-    static const char* const units[] = {"YEAR", "YEARS", "MONTH", "MONTHS", "DAY", "DAYS", "HOUR", "HOURS",
-                                        "MINUTE", "MINUTES", "SECOND", "SECONDS", "MICROSECOND", "MICROSECONDS"};
+    static const char* const units[] = {"YEAR",   "YEARS",   "MONTH",       "MONTHS",      "DAY",
+                                        "DAYS",   "HOUR",    "HOURS",       "MINUTE",      "MINUTES",
+                                        "SECOND", "SECONDS", "MICROSECOND", "MICROSECONDS"};
     for (const char* unit : units) {
         if (IsKw(unit)) {
             std::string u = unit;
@@ -206,8 +206,7 @@ TExpr TDb2SqlParser::Unary()
     return e;
 }
 
-static TExpr Leaf(std::string sql, TExpr::ELeaf kind = TExpr::ELeaf::Other, bool int32 = false)
-{
+static TExpr Leaf(std::string sql, TExpr::ELeaf kind = TExpr::ELeaf::Other, bool int32 = false) {
     TExpr e;
     e.Sql = std::move(sql);
     e.Leaf = kind;
@@ -215,13 +214,14 @@ static TExpr Leaf(std::string sql, TExpr::ELeaf kind = TExpr::ELeaf::Other, bool
     return e;
 }
 
-TExpr TDb2SqlParser::NumberLiteral(const std::string& text)
-{
+TExpr TDb2SqlParser::NumberLiteral(const std::string& text) {
     // Decimal constants longer than a double holds travel as text so that their digits stay exact.
-    size_t digits = std::count_if(text.begin(), text.end(), [](char c) { return std::isdigit(static_cast<unsigned char>(c)); });
+    size_t digits = std::count_if(text.begin(), text.end(),
+                                  [](char c) { return std::isdigit(static_cast<unsigned char>(c)); });
     if (text.find_first_of("eE") != std::string::npos && std::isinf(std::strtod(text.c_str(), nullptr)))
-        throw TDb2Error("42820", -405, "The numeric literal \"" + text +
-                                           "\" is not valid because its value is out of range.");
+        throw TDb2Error(
+            "42820", -405,
+            "The numeric literal \"" + text + "\" is not valid because its value is out of range.");
     if (digits > 15 && text.find_first_of("eE") == std::string::npos &&
         (text.find('.') != std::string::npos || digits > 18))
         return Leaf(SqlQuote(text), TExpr::ELeaf::LongNumber);
@@ -229,52 +229,53 @@ TExpr TDb2SqlParser::NumberLiteral(const std::string& text)
     return Leaf(text, TExpr::ELeaf::Number, value && *value >= INT32_MIN && *value <= INT32_MAX);
 }
 
-TExpr TDb2SqlParser::Primary()
-{
+TExpr TDb2SqlParser::Primary() {
     const TToken& t = Peek();
     switch (t.Type) {
-    case ETok::Number:
-        ++FPos;
-        return NumberLiteral(t.Text);
-    case ETok::String:
-        ++FPos;
-        return Leaf(SqlQuote(t.Text), TExpr::ELeaf::String);
-    case ETok::HexString:
-        ++FPos;
-        if (t.Text.size() % 2 || t.Text.find_first_not_of("0123456789abcdefABCDEF") != std::string::npos)
-            throw TDb2Error("42606", -110, "Invalid hexadecimal constant beginning \"" + t.Text + "\".");
-        return Leaf("X'" + t.Text + "'");
-    case ETok::Param:
-        ++FPos;
-        return Leaf("?" + std::to_string(++FParams));
-    case ETok::Op:
-        if (AcceptOp("(")) {
-            if (IsKw("SELECT") || IsKw("WITH") || IsKw("VALUES")) {
-                TExpr e;
-                e.Kind = EExpr::Subquery;
-                e.Query = std::make_unique<TFullSelect>(FullSelect());
+        case ETok::Number:
+            ++FPos;
+            return NumberLiteral(t.Text);
+        case ETok::String:
+            ++FPos;
+            return Leaf(SqlQuote(t.Text), TExpr::ELeaf::String);
+        case ETok::HexString:
+            ++FPos;
+            if (t.Text.size() % 2 || t.Text.find_first_not_of("0123456789abcdefABCDEF") != std::string::npos)
+                throw TDb2Error("42606", -110, "Invalid hexadecimal constant beginning \"" + t.Text + "\".");
+            return Leaf("X'" + t.Text + "'");
+        case ETok::Param:
+            ++FPos;
+            return Leaf("?" + std::to_string(++FParams));
+        case ETok::Op:
+            if (AcceptOp("(")) {
+                if (IsKw("SELECT") || IsKw("WITH") || IsKw("VALUES")) {
+                    TExpr e;
+                    e.Kind = EExpr::Subquery;
+                    e.Query = std::make_unique<TFullSelect>(FullSelect());
+                    ExpectOp(")");
+                    return e;
+                }
+                TExpr list;
+                list.Kind = EExpr::List;
+                do list.Args.push_back(ParseExpr());
+                while (AcceptOp(","));
                 ExpectOp(")");
-                return e;
+                return list;
             }
-            TExpr list;
-            list.Kind = EExpr::List;
-            do list.Args.push_back(ParseExpr()); while (AcceptOp(","));
-            ExpectOp(")");
-            return list;
-        }
-        Fail("<expression>");
-    case ETok::End:
-        Fail("<expression>");
-    case ETok::QIdent:
-        ++FPos;
-        return ColumnRef(t.Text);
-    case ETok::Ident:
-        break;
+            Fail("<expression>");
+        case ETok::End:
+            Fail("<expression>");
+        case ETok::QIdent:
+            ++FPos;
+            return ColumnRef(t.Text);
+        case ETok::Ident:
+            break;
     }
     std::string word = t.Text;
     static const std::set<std::string> clauseWords = {
-        "FROM", "WHERE", "GROUP", "ORDER", "HAVING", "UNION", "EXCEPT", "INTERSECT", "JOIN", "ON", "SELECT", "AND",
-        "OR", "THEN", "ELSE", "END", "WHEN", "INTO", "SET", "AS", "BY", "FETCH", "IS", "IN", "LIKE", "BETWEEN"};
+        "FROM", "WHERE",  "GROUP", "ORDER", "HAVING", "UNION", "EXCEPT", "INTERSECT", "JOIN",
+        "ON",   "SELECT", "AND",   "OR",    "THEN",   "ELSE",  "END",    "WHEN",      "INTO",
+        "SET",  "AS",     "BY",    "FETCH", "IS",     "IN",    "LIKE",   "BETWEEN"};
     if (clauseWords.count(word)) Fail("<expression>");
     ++FPos;
     if (word == "NULL") return Leaf("NULL");
@@ -300,8 +301,9 @@ TExpr TDb2SqlParser::Primary()
         type.Length = 6;
         return Leaf("db2_convert(" + literal + "," + KindArgs(type) + ")");
     }
-    if (word == "CURRENT" || word == "CURRENT_DATE" || word == "CURRENT_TIME" || word == "CURRENT_TIMESTAMP" ||
-        word == "CURRENT_SCHEMA" || word == "CURRENT_USER" || word == "CURRENT_SERVER")
+    if (word == "CURRENT" || word == "CURRENT_DATE" || word == "CURRENT_TIME" ||
+        word == "CURRENT_TIMESTAMP" || word == "CURRENT_SCHEMA" || word == "CURRENT_USER" ||
+        word == "CURRENT_SERVER")
         return Leaf(SpecialRegister(word == "CURRENT" ? Identifier() : word.substr(8)));
     if ((word == "USER" || word == "SESSION_USER" || word == "SYSTEM_USER") && !IsOp(".")) ++FVolatileRefs;
     if ((word == "USER" || word == "SESSION_USER" || word == "SYSTEM_USER") && !IsOp("."))
@@ -314,8 +316,7 @@ TExpr TDb2SqlParser::Primary()
     return ColumnRef(word);
 }
 
-TExpr TDb2SqlParser::CaseExpr()
-{
+TExpr TDb2SqlParser::CaseExpr() {
     TExpr e;
     e.Kind = EExpr::Case;
     e.HasOperand = !IsKw("WHEN");
@@ -332,8 +333,7 @@ TExpr TDb2SqlParser::CaseExpr()
 }
 
 // CURRENT DATE, CURRENT SCHEMA, ...: the register's name follows CURRENT.
-std::string TDb2SqlParser::SpecialRegister(const std::string& reg)
-{
+std::string TDb2SqlParser::SpecialRegister(const std::string& reg) {
     ++FVolatileRefs;
     if (reg == "DATE" || reg == "TIME" || reg == "TIMESTAMP") {
         if (reg == "TIMESTAMP" && AcceptOp("(")) {
@@ -355,8 +355,7 @@ std::string TDb2SqlParser::SpecialRegister(const std::string& reg)
     Fail("DATE");
 }
 
-TExpr TDb2SqlParser::ColumnRef(const std::string& first)
-{
+TExpr TDb2SqlParser::ColumnRef(const std::string& first) {
     std::vector<std::string> parts{first};
     while (IsOp(".") && IsName(1)) {
         ++FPos;
@@ -364,9 +363,12 @@ TExpr TDb2SqlParser::ColumnRef(const std::string& first)
     }
     FColumnRefs.push_back(parts.back());
     std::string ref;
-    if (auto value = InlinedSourceColumn(parts)) ref = *value;
-    else if (parts.size() == 1) ref = SqlIdent(parts[0]);
-    else ref = SqlIdent(parts[parts.size() - 2]) + "." + SqlIdent(parts.back());
+    if (auto value = InlinedSourceColumn(parts))
+        ref = *value;
+    else if (parts.size() == 1)
+        ref = SqlIdent(parts[0]);
+    else
+        ref = SqlIdent(parts[parts.size() - 2]) + "." + SqlIdent(parts.back());
     TExpr e = Leaf(ref, TExpr::ELeaf::Column, IsInt32Ref(ref));
     e.Decimal = IsDecimalRef(ref);
     if (auto type = FColumnTypes.Find(ref)) {
@@ -378,14 +380,12 @@ TExpr TDb2SqlParser::ColumnRef(const std::string& first)
     return e;
 }
 
-void TDb2SqlParser::CheckNotInlinedName(const std::string& correlation) const
-{
+void TDb2SqlParser::CheckNotInlinedName(const std::string& correlation) const {
     // A table of a subquery under the source's name would hide the source there.
     if (!FInlineSource.empty() && Upper(correlation) == Upper(FInlineAlias)) throw TNotInlinable();
 }
 
-std::optional<std::string> TDb2SqlParser::InlinedSourceColumn(const std::vector<std::string>& parts) const
-{
+std::optional<std::string> TDb2SqlParser::InlinedSourceColumn(const std::vector<std::string>& parts) const {
     if (FInlineSource.empty()) return std::nullopt;
     if (parts.size() == 2 && parts[0] == FInlineAlias) {
         auto value = FInlineSource.find(parts[1]);
@@ -398,8 +398,7 @@ std::optional<std::string> TDb2SqlParser::InlinedSourceColumn(const std::vector<
     return std::nullopt;
 }
 
-TExpr TDb2SqlParser::FunctionCall(const std::string& name)
-{
+TExpr TDb2SqlParser::FunctionCall(const std::string& name) {
     if (name == "RAND" || name == "RANDOM" || name == "IDENTITY_VAL_LOCAL") ++FVolatileRefs;
     ExpectOp("(");
     TExpr e;
@@ -407,9 +406,12 @@ TExpr TDb2SqlParser::FunctionCall(const std::string& name)
     e.Name = name;
     if (name == "TRIM" && (IsKw("BOTH") || IsKw("LEADING") || IsKw("TRAILING") || !IsOp(")"))) {
         e.Trim = "trim";
-        if (AcceptKw("LEADING")) e.Trim = "ltrim";
-        else if (AcceptKw("TRAILING")) e.Trim = "rtrim";
-        else AcceptKw("BOTH");
+        if (AcceptKw("LEADING"))
+            e.Trim = "ltrim";
+        else if (AcceptKw("TRAILING"))
+            e.Trim = "rtrim";
+        else
+            AcceptKw("BOTH");
         if (!AcceptKw("FROM")) {
             e.Args.push_back(ParseExpr());
             // TRIM(chars FROM value)
@@ -446,8 +448,7 @@ TExpr TDb2SqlParser::FunctionCall(const std::string& name)
 }
 
 // String units as a function's last argument, or the datetime format of CHAR.
-bool TDb2SqlParser::AcceptOption(TExpr& fn)
-{
+bool TDb2SqlParser::AcceptOption(TExpr& fn) {
     static const std::set<std::string> units = {"OCTETS", "CODEUNITS16", "CODEUNITS32"},
                                        formats = {"ISO", "USA", "EUR", "JIS", "LOCAL"};
     const TToken& t = Peek();
@@ -459,8 +460,7 @@ bool TDb2SqlParser::AcceptOption(TExpr& fn)
 
 // --- types ------------------------------------------------------------------------------------
 
-TDb2Type TDb2SqlParser::DataType()
-{
+TDb2Type TDb2SqlParser::DataType() {
     TDb2Type type;
     std::string word = Identifier();
     auto lengthArg = [&](bool required, int64_t fallback) -> int64_t {
@@ -469,19 +469,23 @@ TDb2Type TDb2SqlParser::DataType()
             return fallback;
         }
         int64_t n = Integer();
-        if (IsKw("K")) n *= 1024, ++FPos;
-        else if (IsKw("M")) n *= 1024 * 1024, ++FPos;
-        else if (IsKw("G")) n *= 1024LL * 1024 * 1024, ++FPos;
+        if (IsKw("K"))
+            n *= 1024, ++FPos;
+        else if (IsKw("M"))
+            n *= 1024 * 1024, ++FPos;
+        else if (IsKw("G"))
+            n *= 1024LL * 1024 * 1024, ++FPos;
         AcceptKw("OCTETS") || AcceptKw("CODEUNITS32") || AcceptKw("CODEUNITS16");
         ExpectOp(")");
         return n;
     };
     auto tooLong = [&](int64_t max) {
         if (type.Length < 1 || type.Length > max)
-            throw TDb2Error("42611", -604, "The length, precision, or scale attribute for column, distinct type, "
-                                           "structured type, array type, attribute of structured type, routine, "
-                                           "cast target type, type mapping, or global variable \"" +
-                                               word + "\" is not valid.");
+            throw TDb2Error("42611", -604,
+                            "The length, precision, or scale attribute for column, distinct type, "
+                            "structured type, array type, attribute of structured type, routine, "
+                            "cast target type, type mapping, or global variable \"" +
+                                word + "\" is not valid.");
     };
     auto forBitData = [&]() {
         if (IsKw("FOR") && IsKw("BIT", 1)) {
@@ -491,9 +495,12 @@ TDb2Type TDb2SqlParser::DataType()
         }
         return false;
     };
-    if (word == "SMALLINT") type.Kind = EDb2Kind::SmallInt;
-    else if (word == "INT" || word == "INTEGER") type.Kind = EDb2Kind::Integer;
-    else if (word == "BIGINT") type.Kind = EDb2Kind::BigInt;
+    if (word == "SMALLINT")
+        type.Kind = EDb2Kind::SmallInt;
+    else if (word == "INT" || word == "INTEGER")
+        type.Kind = EDb2Kind::Integer;
+    else if (word == "BIGINT")
+        type.Kind = EDb2Kind::BigInt;
     else if (word == "DECIMAL" || word == "DEC" || word == "NUMERIC" || word == "NUM") {
         type.Kind = EDb2Kind::Decimal;
         type.Length = 5;
@@ -503,7 +510,8 @@ TDb2Type TDb2SqlParser::DataType()
             ExpectOp(")");
         }
         if (type.Length < 1 || type.Length > 31 || type.Scale < 0 || type.Scale > type.Length) tooLong(0);
-    } else if (word == "REAL") type.Kind = EDb2Kind::Real;
+    } else if (word == "REAL")
+        type.Kind = EDb2Kind::Real;
     else if (word == "FLOAT") {
         type.Kind = lengthArg(false, 53) <= 24 ? EDb2Kind::Real : EDb2Kind::Double;
     } else if (word == "DOUBLE") {
@@ -536,11 +544,14 @@ TDb2Type TDb2SqlParser::DataType()
         tooLong(32672);
         if (forBitData()) type.Kind = EDb2Kind::VarBinary, type.Scale = BitDataScale;
     } else if (word == "LONG") {
-        if (AcceptKw("VARGRAPHIC")) type.Kind = EDb2Kind::LongVarGraphic;
+        if (AcceptKw("VARGRAPHIC"))
+            type.Kind = EDb2Kind::LongVarGraphic;
         else {
             ExpectKw("VARCHAR");
-            if (forBitData()) type.Kind = EDb2Kind::VarBinary, type.Scale = BitDataScale;
-            else type.Kind = EDb2Kind::LongVarChar;
+            if (forBitData())
+                type.Kind = EDb2Kind::VarBinary, type.Scale = BitDataScale;
+            else
+                type.Kind = EDb2Kind::LongVarChar;
             if (type.Kind == EDb2Kind::VarBinary) type.Length = 32700;
         }
     } else if (word == "CLOB") {
@@ -578,31 +589,33 @@ TDb2Type TDb2SqlParser::DataType()
         type.Kind = EDb2Kind::VarBinary;
         type.Length = lengthArg(true, 0);
         tooLong(32672);
-    } else if (word == "DATE") type.Kind = EDb2Kind::Date;
-    else if (word == "TIME") type.Kind = EDb2Kind::Time;
+    } else if (word == "DATE")
+        type.Kind = EDb2Kind::Date;
+    else if (word == "TIME")
+        type.Kind = EDb2Kind::Time;
     else if (word == "TIMESTAMP") {
         type.Kind = EDb2Kind::Timestamp;
         type.Length = lengthArg(false, 6);
         if (type.Length < 0 || type.Length > 12) tooLong(0);
-    } else if (word == "BOOLEAN") type.Kind = EDb2Kind::Boolean;
+    } else if (word == "BOOLEAN")
+        type.Kind = EDb2Kind::Boolean;
     else
         throw TDb2Error("42704", -204, "\"" + word + "\" is an undefined name.");
     return type;
 }
 
-TTableInfo TDb2SqlParser::RequireTable(const TName& name)
-{
+TTableInfo TDb2SqlParser::RequireTable(const TName& name) {
     auto table = FCatalog.FindTable(name.Schema, name.Name);
     if (!table) throw TDb2Error("42704", -204, "\"" + name.Text() + "\" is an undefined name.");
     NoteTable(*table);
     return *table;
 }
 
-const TColumnInfo& TDb2SqlParser::RequireColumn(const TTableInfo& table, const std::string& column)
-{
+const TColumnInfo& TDb2SqlParser::RequireColumn(const TTableInfo& table, const std::string& column) {
     const TColumnInfo* c = table.Find(column);
-    if (!c) throw TDb2Error("42703", -206, "\"" + column + "\" is not valid in the context where it is used.");
+    if (!c)
+        throw TDb2Error("42703", -206, "\"" + column + "\" is not valid in the context where it is used.");
     return *c;
 }
 
-} // namespace db2sql
+}  // namespace db2sql

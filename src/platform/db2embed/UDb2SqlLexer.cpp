@@ -9,13 +9,10 @@
 
 namespace db2sql {
 
-std::vector<TToken> Tokenize(const std::string& sql)
-{
+std::vector<TToken> Tokenize(const std::string& sql) {
     std::vector<TToken> tokens;
     size_t i = 0, n = sql.size();
-    auto unterminated = [&](size_t at) {
-        return SyntaxError(sql.substr(at, 20), sql.substr(0, at), "'");
-    };
+    auto unterminated = [&](size_t at) { return SyntaxError(sql.substr(at, 20), sql.substr(0, at), "'"); };
     while (true) {
         while (i < n && std::isspace(static_cast<unsigned char>(sql[i]))) ++i;
         if (i + 1 < n && sql[i] == '-' && sql[i + 1] == '-') {
@@ -65,12 +62,14 @@ std::vector<TToken> Tokenize(const std::string& sql)
             t.Type = ETok::QIdent;
             t.Text = readQuoted('"');
         } else if (std::isalpha(uc) || c == '_' || c == '@' || c == '#' || c == '$' || uc >= 0x80) {
-            while (i < n && (std::isalnum(static_cast<unsigned char>(sql[i])) || sql[i] == '_' || sql[i] == '@' ||
-                             sql[i] == '#' || sql[i] == '$' || static_cast<unsigned char>(sql[i]) >= 0x80))
+            while (i < n &&
+                   (std::isalnum(static_cast<unsigned char>(sql[i])) || sql[i] == '_' || sql[i] == '@' ||
+                    sql[i] == '#' || sql[i] == '$' || static_cast<unsigned char>(sql[i]) >= 0x80))
                 ++i;
             t.Type = ETok::Ident;
             t.Text = Upper(sql.substr(start, i - start));
-        } else if (std::isdigit(uc) || (c == '.' && i + 1 < n && std::isdigit(static_cast<unsigned char>(sql[i + 1])))) {
+        } else if (std::isdigit(uc) ||
+                   (c == '.' && i + 1 < n && std::isdigit(static_cast<unsigned char>(sql[i + 1])))) {
             while (i < n && (std::isdigit(static_cast<unsigned char>(sql[i])) || sql[i] == '.')) ++i;
             if (i < n && (sql[i] == 'e' || sql[i] == 'E')) {
                 size_t j = i + 1;
@@ -106,33 +105,32 @@ std::vector<TToken> Tokenize(const std::string& sql)
     return tokens;
 }
 
-const std::set<std::string>& Reserved()
-{
+const std::set<std::string>& Reserved() {
     static const std::set<std::string> words = {
-        "FROM", "WHERE", "GROUP", "ORDER", "HAVING", "UNION", "EXCEPT", "INTERSECT", "JOIN", "INNER", "LEFT",
-        "RIGHT", "FULL", "CROSS", "ON", "FETCH", "OFFSET", "LIMIT", "FOR", "WITH", "SET", "WHEN", "THEN",
-        "USING", "OPTIMIZE", "AND", "OR", "ELSE", "END", "INTO", "VALUES", "AS", "SELECT", "NOT", "IS", "IN",
-        "LIKE", "BETWEEN", "ASC", "DESC", "NULLS", "OUTER", "BY", "DEFAULT", "IMMEDIATE", "ESCAPE"};
+        "FROM",   "WHERE", "GROUP",  "ORDER",   "HAVING",    "UNION", "EXCEPT", "INTERSECT", "JOIN", "INNER",
+        "LEFT",   "RIGHT", "FULL",   "CROSS",   "ON",        "FETCH", "OFFSET", "LIMIT",     "FOR",  "WITH",
+        "SET",    "WHEN",  "THEN",   "USING",   "OPTIMIZE",  "AND",   "OR",     "ELSE",      "END",  "INTO",
+        "VALUES", "AS",    "SELECT", "NOT",     "IS",        "IN",    "LIKE",   "BETWEEN",   "ASC",  "DESC",
+        "NULLS",  "OUTER", "BY",     "DEFAULT", "IMMEDIATE", "ESCAPE"};
     return words;
 }
 
 namespace {
 
-bool IsOpTok(const TToken& t, const char* op)
-{
+bool IsOpTok(const TToken& t, const char* op) {
     return t.Type == ETok::Op && t.Text == op;
 }
 
 // The literal as a bound value, when binding it gives what SQLite makes of the literal in the text.
-std::optional<TLiteral> Liftable(const TToken& t)
-{
+std::optional<TLiteral> Liftable(const TToken& t) {
     if (t.Type == ETok::String) {
         // SQLite's text ends at a NUL; a bound value would not.
         if (t.Text.find('\0') != std::string::npos) return std::nullopt;
         return TLiteral{TLiteral::EKind::Text, t.Text};
     }
     if (t.Type != ETok::Number || t.Text.find_first_of("eE") != std::string::npos) return std::nullopt;
-    size_t digits = std::count_if(t.Text.begin(), t.Text.end(), [](char c) { return std::isdigit(static_cast<unsigned char>(c)); });
+    size_t digits = std::count_if(t.Text.begin(), t.Text.end(),
+                                  [](char c) { return std::isdigit(static_cast<unsigned char>(c)); });
     auto dots = std::count(t.Text.begin(), t.Text.end(), '.');
     if (dots > 1) return std::nullopt;
     // Constants longer than a double holds travel as text, their digits kept exact.
@@ -143,10 +141,9 @@ std::optional<TLiteral> Liftable(const TToken& t)
     return TLiteral{TLiteral::EKind::Integer, t.Text, *value};
 }
 
-} // namespace
+}  // namespace
 
-std::vector<TLiteral> LiftInsertLiterals(std::vector<TToken>& tokens)
-{
+std::vector<TLiteral> LiftInsertLiterals(std::vector<TToken>& tokens) {
     std::vector<TLiteral> lifted;
     if (tokens.empty() || tokens[0].Type != ETok::Ident || tokens[0].Text != "INSERT") return lifted;
     for (const auto& t : tokens)
@@ -154,16 +151,21 @@ std::vector<TLiteral> LiftInsertLiterals(std::vector<TToken>& tokens)
     size_t values = 0;
     int depth = 0;
     for (size_t i = 1; i < tokens.size() && !values; ++i) {
-        if (IsOpTok(tokens[i], "(")) ++depth;
-        else if (IsOpTok(tokens[i], ")")) --depth;
-        else if (depth == 0 && tokens[i].Type == ETok::Ident && tokens[i].Text == "VALUES") values = i;
+        if (IsOpTok(tokens[i], "("))
+            ++depth;
+        else if (IsOpTok(tokens[i], ")"))
+            --depth;
+        else if (depth == 0 && tokens[i].Type == ETok::Ident && tokens[i].Text == "VALUES")
+            values = i;
     }
     if (!values) return lifted;
     depth = 0;
     for (size_t i = values + 1; i + 1 < tokens.size(); ++i) {
         TToken& t = tokens[i];
-        if (IsOpTok(t, "(")) ++depth;
-        else if (IsOpTok(t, ")")) --depth;
+        if (IsOpTok(t, "("))
+            ++depth;
+        else if (IsOpTok(t, ")"))
+            --depth;
         bool alone = depth == 1 && (IsOpTok(tokens[i - 1], "(") || IsOpTok(tokens[i - 1], ",")) &&
                      (IsOpTok(tokens[i + 1], ")") || IsOpTok(tokens[i + 1], ","));
         if (!alone) continue;
@@ -177,8 +179,7 @@ std::vector<TLiteral> LiftInsertLiterals(std::vector<TToken>& tokens)
     return lifted;
 }
 
-std::string ShapeKey(const std::vector<TToken>& tokens)
-{
+std::string ShapeKey(const std::vector<TToken>& tokens) {
     std::string key;
     for (const auto& t : tokens) {
         key += t.Type == ETok::Param ? t.Text : t.Raw;
@@ -187,4 +188,4 @@ std::string ShapeKey(const std::vector<TToken>& tokens)
     return key;
 }
 
-} // namespace db2sql
+}  // namespace db2sql

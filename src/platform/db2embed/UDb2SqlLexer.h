@@ -11,8 +11,8 @@ enum class ETok { Ident, QIdent, String, HexString, Number, Param, Op, End };
 
 struct TToken {
     ETok Type;
-    std::string Text; // identifiers folded to upper case; strings without quotes
-    std::string Raw;  // as written, for messages and stored default texts
+    std::string Text;  // identifiers folded to upper case; strings without quotes
+    std::string Raw;   // as written, for messages and stored default texts
     size_t Pos = 0;
 };
 
@@ -22,8 +22,7 @@ std::vector<TToken> Tokenize(const std::string& sql);
 // Words that end an expression or a clause, so they are never taken as a correlation name.
 const std::set<std::string>& Reserved();
 
-inline bool IsNameTok(const TToken& t)
-{
+inline bool IsNameTok(const TToken& t) {
     return t.Type == ETok::Ident || t.Type == ETok::QIdent;
 }
 
@@ -42,4 +41,4 @@ std::vector<TLiteral> LiftInsertLiterals(std::vector<TToken>& tokens);
 // The tokens as a key: equal for statements that differ only in lifted literals of the same kinds.
 std::string ShapeKey(const std::vector<TToken>& tokens);
 
-} // namespace db2sql
+}  // namespace db2sql

@@ -15,11 +15,12 @@
 namespace db2sql {
 
 // ---------------------------------------------------------------------------------------------
-TTranslation TDb2SqlParser::Statement()
-{
+TTranslation TDb2SqlParser::Statement() {
     TTranslation t;
-    if (Peek().Type == ETok::End) throw TDb2Error("42617", -198, "The statement string of the PREPARE or EXECUTE "
-                                                                 "IMMEDIATE statement is blank or empty.");
+    if (Peek().Type == ETok::End)
+        throw TDb2Error("42617", -198,
+                        "The statement string of the PREPARE or EXECUTE "
+                        "IMMEDIATE statement is blank or empty.");
     if (IsKw("SELECT") || IsKw("WITH") || IsKw("VALUES") || IsOp("(")) {
         t = Query();
     } else if (AcceptKw("INSERT")) {
@@ -59,18 +60,17 @@ TTranslation TDb2SqlParser::Statement()
     return t;
 }
 
-void TDb2SqlParser::CheckColumnCase() const
-{
+void TDb2SqlParser::CheckColumnCase() const {
     for (const auto& ref : FColumnRefs) {
         if (FVisibleNames.count(ref)) continue;
         for (const auto& name : FVisibleNames)
             if (Upper(name) == Upper(ref))
-                throw TDb2Error("42703", -206, "\"" + ref + "\" is not valid in the context where it is used.");
+                throw TDb2Error("42703", -206,
+                                "\"" + ref + "\" is not valid in the context where it is used.");
     }
 }
 
-TTranslation TDb2SqlParser::SetStatement()
-{
+TTranslation TDb2SqlParser::SetStatement() {
     TTranslation t;
     t.Kind = EStmtKind::SetSchema;
     AcceptKw("CURRENT");
@@ -89,8 +89,7 @@ TTranslation TDb2SqlParser::SetStatement()
 
 // --- queries -----------------------------------------------------------------------------------
 
-TTranslation TDb2SqlParser::Query()
-{
+TTranslation TDb2SqlParser::Query() {
     TTranslation t;
     t.Kind = EStmtKind::Query;
     TFullSelect query = FullSelect();
@@ -101,7 +100,9 @@ TTranslation TDb2SqlParser::Query()
                 ExpectKw("ONLY");
             } else {
                 ExpectKw("UPDATE");
-                if (AcceptKw("OF")) do Identifier(); while (AcceptOp(","));
+                if (AcceptKw("OF")) do
+                        Identifier();
+                    while (AcceptOp(","));
             }
         } else if (IsKw("WITH") && (IsKw("UR", 1) || IsKw("CS", 1) || IsKw("RS", 1) || IsKw("RR", 1))) {
             FPos += 2;
@@ -117,15 +118,15 @@ TTranslation TDb2SqlParser::Query()
     return t;
 }
 
-std::vector<TCommonTable> TDb2SqlParser::WithClause()
-{
+std::vector<TCommonTable> TDb2SqlParser::WithClause() {
     std::vector<TCommonTable> with;
     do {
         TCommonTable& cte = with.emplace_back();
         cte.Name = DeclaredName();
         FCteNames.insert(cte.Name);
         if (AcceptOp("(")) {
-            do cte.Columns.push_back(DeclaredName()); while (AcceptOp(","));
+            do cte.Columns.push_back(DeclaredName());
+            while (AcceptOp(","));
             ExpectOp(")");
         }
         ExpectKw("AS");
@@ -136,18 +137,21 @@ std::vector<TCommonTable> TDb2SqlParser::WithClause()
     return with;
 }
 
-TFullSelect TDb2SqlParser::FullSelect()
-{
+TFullSelect TDb2SqlParser::FullSelect() {
     TNesting nesting(*this);
     TFullSelect query;
     if (AcceptKw("WITH")) query.With = WithClause();
     query.Terms.push_back(SelectTerm());
     while (true) {
         std::string op;
-        if (AcceptKw("UNION")) op = "UNION";
-        else if (AcceptKw("EXCEPT")) op = "EXCEPT";
-        else if (AcceptKw("INTERSECT")) op = "INTERSECT";
-        else break;
+        if (AcceptKw("UNION"))
+            op = "UNION";
+        else if (AcceptKw("EXCEPT"))
+            op = "EXCEPT";
+        else if (AcceptKw("INTERSECT"))
+            op = "INTERSECT";
+        else
+            break;
         if (AcceptKw("ALL")) {
             op += " ALL";
         } else {
@@ -160,8 +164,7 @@ TFullSelect TDb2SqlParser::FullSelect()
     return query;
 }
 
-TSelectTerm TDb2SqlParser::SelectTerm()
-{
+TSelectTerm TDb2SqlParser::SelectTerm() {
     TSelectTerm term;
     if (AcceptOp("(")) {
         term.Kind = TSelectTerm::EKind::Nested;
@@ -176,20 +179,21 @@ TSelectTerm TDb2SqlParser::SelectTerm()
     return term;
 }
 
-std::vector<std::vector<TExpr>> TDb2SqlParser::ValuesClause()
-{
+std::vector<std::vector<TExpr>> TDb2SqlParser::ValuesClause() {
     ExpectKw("VALUES");
     std::vector<std::vector<TExpr>> rows;
     do {
         std::vector<TExpr>& values = rows.emplace_back();
         if (AcceptOp("(")) {
-            do values.push_back(ParseExpr()); while (AcceptOp(","));
+            do values.push_back(ParseExpr());
+            while (AcceptOp(","));
             ExpectOp(")");
         } else {
             values.push_back(ParseExpr());
         }
         if (values.size() != rows[0].size())
-            throw TDb2Error("42826", -340, "The rows of a VALUES clause must have the same number of columns.");
+            throw TDb2Error("42826", -340,
+                            "The rows of a VALUES clause must have the same number of columns.");
     } while (AcceptOp(","));
     // A VALUES statement describes its columns as the first row's values.
     if (FSelectDepth == 0 && !FTopSelectDone) {
@@ -200,15 +204,16 @@ std::vector<std::vector<TExpr>> TDb2SqlParser::ValuesClause()
 }
 
 // The sort keys after ORDER BY.
-std::vector<TOrderKey> TDb2SqlParser::OrderByList()
-{
+std::vector<TOrderKey> TDb2SqlParser::OrderByList() {
     ExpectKw("BY");
     std::vector<TOrderKey> keys;
     do {
         TOrderKey& key = keys.emplace_back();
         key.Key = ParseExpr();
-        if (AcceptKw("DESC")) key.Desc = true;
-        else AcceptKw("ASC");
+        if (AcceptKw("DESC"))
+            key.Desc = true;
+        else
+            AcceptKw("ASC");
         // DB2 sorts NULL as the highest value.
         key.NullsFirst = key.Desc;
         if (AcceptKw("NULLS")) {
@@ -220,8 +225,7 @@ std::vector<TOrderKey> TDb2SqlParser::OrderByList()
 }
 
 // OVER (PARTITION BY ... ORDER BY ...)
-std::unique_ptr<TWindow> TDb2SqlParser::WindowSpec()
-{
+std::unique_ptr<TWindow> TDb2SqlParser::WindowSpec() {
     ExpectOp("(");
     auto window = std::make_unique<TWindow>();
     if (AcceptKw("PARTITION")) {
@@ -233,8 +237,7 @@ std::unique_ptr<TWindow> TDb2SqlParser::WindowSpec()
     return window;
 }
 
-void TDb2SqlParser::OrderFetch(TFullSelect& query)
-{
+void TDb2SqlParser::OrderFetch(TFullSelect& query) {
     if (AcceptKw("ORDER")) query.OrderBy = OrderByList();
     if (AcceptKw("OFFSET")) {
         query.Offset = std::to_string(Integer());
@@ -251,16 +254,18 @@ void TDb2SqlParser::OrderFetch(TFullSelect& query)
     }
 }
 
-void TDb2SqlParser::NoteColumnsAhead()
-{
-    static const std::set<std::string> ends = {"WHERE", "GROUP", "HAVING", "ORDER", "FETCH", "UNION", "EXCEPT",
-                                               "INTERSECT", "OFFSET", "LIMIT", "FOR", "WITH", "OPTIMIZE"};
+void TDb2SqlParser::NoteColumnsAhead() {
+    static const std::set<std::string> ends = {"WHERE", "GROUP",  "HAVING",    "ORDER",  "FETCH",
+                                               "UNION", "EXCEPT", "INTERSECT", "OFFSET", "LIMIT",
+                                               "FOR",   "WITH",   "OPTIMIZE"};
     bool inFrom = false;
     int depth = 0;
     for (size_t i = FPos; FTokens[i].Type != ETok::End; ++i) {
         const TToken& t = FTokens[i];
-        if (t.Type == ETok::Op && t.Text == "(") ++depth;
-        else if (t.Type == ETok::Op && t.Text == ")" && --depth < 0) return;
+        if (t.Type == ETok::Op && t.Text == "(")
+            ++depth;
+        else if (t.Type == ETok::Op && t.Text == ")" && --depth < 0)
+            return;
         if (depth > 0) continue;
         if (!inFrom) {
             inFrom = t.Type == ETok::Ident && t.Text == "FROM";
@@ -285,8 +290,7 @@ void TDb2SqlParser::NoteColumnsAhead()
     }
 }
 
-TSelectItem TDb2SqlParser::SelectItem(int position, bool describes)
-{
+TSelectItem TDb2SqlParser::SelectItem(int position, bool describes) {
     TSelectItem item;
     if (AcceptOp("*")) {
         item.Kind = TSelectItem::EKind::All;
@@ -322,18 +326,17 @@ TSelectItem TDb2SqlParser::SelectItem(int position, bool describes)
 }
 
 // A result column that is a conversion has that conversion's type; an aggregate's is known after FROM.
-void TDb2SqlParser::NoteResultType(int column, const TExpr& value)
-{
+void TDb2SqlParser::NoteResultType(int column, const TExpr& value) {
     if (auto type = FTranslator.DescribedType(value)) FResultTypes[column] = *type;
     bool aggregate = value.Kind == EExpr::Function && !value.Window &&
                      (value.Name == "SUM" || value.Name == "MIN" || value.Name == "MAX");
     if (!aggregate) return;
     std::string expr = FTranslator.Sql(value);
-    if (expr.rfind(value.Name + "(", 0) == 0 && expr.back() == ')') FAggregateColumns.emplace_back(column, expr);
+    if (expr.rfind(value.Name + "(", 0) == 0 && expr.back() == ')')
+        FAggregateColumns.emplace_back(column, expr);
 }
 
-TSubSelect TDb2SqlParser::SubSelect()
-{
+TSubSelect TDb2SqlParser::SubSelect() {
     ExpectKw("SELECT");
     NoteColumnsAhead();
     TSubSelect select;
@@ -341,7 +344,8 @@ TSubSelect TDb2SqlParser::SubSelect()
     if (!select.Distinct) AcceptKw("ALL");
     ++FSelectDepth;
     bool describes = FSelectDepth == 1 && !FTopSelectDone;
-    do select.Items.push_back(SelectItem(int(select.Items.size()) + 1, describes)); while (AcceptOp(","));
+    do select.Items.push_back(SelectItem(int(select.Items.size()) + 1, describes));
+    while (AcceptOp(","));
     --FSelectDepth;
     if (describes) FTopSelectDone = true;
     if (AcceptKw("FROM")) select.From = FromClause();
@@ -355,15 +359,14 @@ TSubSelect TDb2SqlParser::SubSelect()
     return select;
 }
 
-std::vector<TJoinedTable> TDb2SqlParser::FromClause()
-{
+std::vector<TJoinedTable> TDb2SqlParser::FromClause() {
     std::vector<TJoinedTable> from;
-    do from.push_back(TableRef()); while (AcceptOp(","));
+    do from.push_back(TableRef());
+    while (AcceptOp(","));
     return from;
 }
 
-TJoinedTable TDb2SqlParser::TableRef()
-{
+TJoinedTable TDb2SqlParser::TableRef() {
     TNesting nesting(*this);
     TJoinedTable tables;
     tables.First = TablePrimary();
@@ -374,12 +377,18 @@ TJoinedTable TDb2SqlParser::TableRef()
             tables.Joins.push_back({"CROSS JOIN", TablePrimary(), std::nullopt});
             continue;
         }
-        if (AcceptKw("INNER")) join = "INNER JOIN";
-        else if (AcceptKw("LEFT")) join = "LEFT JOIN";
-        else if (AcceptKw("RIGHT")) join = "RIGHT JOIN";
-        else if (AcceptKw("FULL")) join = "FULL JOIN";
-        else if (IsKw("JOIN")) join = "JOIN";
-        else break;
+        if (AcceptKw("INNER"))
+            join = "INNER JOIN";
+        else if (AcceptKw("LEFT"))
+            join = "LEFT JOIN";
+        else if (AcceptKw("RIGHT"))
+            join = "RIGHT JOIN";
+        else if (AcceptKw("FULL"))
+            join = "FULL JOIN";
+        else if (IsKw("JOIN"))
+            join = "JOIN";
+        else
+            break;
         if (join != "JOIN" && join != "INNER JOIN") AcceptKw("OUTER");
         ExpectKw("JOIN");
         TJoin& next = tables.Joins.emplace_back();
@@ -391,49 +400,52 @@ TJoinedTable TDb2SqlParser::TableRef()
     return tables;
 }
 
-std::string TDb2SqlParser::OptionalAlias(bool allowColumns, std::vector<std::string>* columnsOut)
-{
+std::string TDb2SqlParser::OptionalAlias(bool allowColumns, std::vector<std::string>* columnsOut) {
     std::string alias;
-    if (AcceptKw("AS")) alias = Identifier();
-    else if (AtAlias()) alias = Identifier();
+    if (AcceptKw("AS"))
+        alias = Identifier();
+    else if (AtAlias())
+        alias = Identifier();
     if (!alias.empty()) CheckNotInlinedName(alias);
     FVisibleNames.insert(alias);
     if (!alias.empty() && allowColumns && IsOp("(")) {
         ++FPos;
         std::vector<std::string> cols;
-        do cols.push_back(DeclaredName()); while (AcceptOp(","));
+        do cols.push_back(DeclaredName());
+        while (AcceptOp(","));
         ExpectOp(")");
         if (columnsOut) *columnsOut = cols;
     }
     return alias;
 }
 
-bool TDb2SqlParser::AtSingleValuesRow() const
-{
+bool TDb2SqlParser::AtSingleValuesRow() const {
     if (!IsKw("VALUES") || !IsOp("(", 1)) return false;
     int depth = 0;
     for (size_t i = FPos + 1; FTokens[i].Type != ETok::End; ++i) {
         const TToken& t = FTokens[i];
         if (t.Type != ETok::Op) continue;
-        if (t.Text == "(") ++depth;
-        else if (t.Text == ")" && --depth == 0) return FTokens[i + 1].Type == ETok::Op && FTokens[i + 1].Text == ")";
+        if (t.Text == "(")
+            ++depth;
+        else if (t.Text == ")" && --depth == 0)
+            return FTokens[i + 1].Type == ETok::Op && FTokens[i + 1].Text == ")";
     }
     return false;
 }
 
-TTableRef TDb2SqlParser::SingleValuesRow()
-{
+TTableRef TDb2SqlParser::SingleValuesRow() {
     TNesting nesting(*this);
     ExpectKw("VALUES");
     ExpectOp("(");
     TTableRef row;
     row.Kind = TTableRef::EKind::ValuesRow;
-    bool constants = true; // parameter markers and literals only, which may be repeated where referred to
+    bool constants = true;  // parameter markers and literals only, which may be repeated where referred to
     do {
         size_t start = FPos;
         row.Values.push_back(ParseExpr());
         ETok type = FTokens[start].Type;
-        constants = constants && FPos == start + 1 && (type == ETok::Param || type == ETok::Number || type == ETok::String);
+        constants = constants && FPos == start + 1 &&
+                    (type == ETok::Param || type == ETok::Number || type == ETok::String);
     } while (AcceptOp(","));
     ExpectOp(")");
     ExpectOp(")");
@@ -448,13 +460,14 @@ TTableRef TDb2SqlParser::SingleValuesRow()
     for (size_t i = 0; i < row.Values.size(); ++i)
         row.Names.push_back(named ? row.Columns[i] : std::to_string(i + 1));
     // A column list of another length is left to SQLite, which refuses it.
-    if (!row.Columns.empty() && !named) row.Cte = row.Alias + "$" + std::to_string(++FAliasSeq);
-    else FSingleRowSource = true;
+    if (!row.Columns.empty() && !named)
+        row.Cte = row.Alias + "$" + std::to_string(++FAliasSeq);
+    else
+        FSingleRowSource = true;
     return row;
 }
 
-TTableRef TDb2SqlParser::TablePrimary()
-{
+TTableRef TDb2SqlParser::TablePrimary() {
     TTableRef ref;
     if (AcceptOp("(")) {
         if (AtSingleValuesRow()) return SingleValuesRow();
@@ -487,8 +500,7 @@ TTableRef TDb2SqlParser::TablePrimary()
 
 // --- data change ------------------------------------------------------------------------------
 
-std::optional<TExpr> TDb2SqlParser::ValueOrDefault()
-{
+std::optional<TExpr> TDb2SqlParser::ValueOrDefault() {
     if (AcceptKw("DEFAULT")) return std::nullopt;
     return ParseExpr();
 }
@@ -496,31 +508,28 @@ std::optional<TExpr> TDb2SqlParser::ValueOrDefault()
 namespace {
 
 // The text of a value that is one parameter marker, with any parentheses around it dropped.
-const std::string& MarkerText(const TExpr& value)
-{
+const std::string& MarkerText(const TExpr& value) {
     static const std::string none;
     const TExpr* e = &value;
     while (e->Kind == EExpr::List && e->Args.size() == 1) e = &e->Args[0];
     return e->Kind == EExpr::Leaf ? e->Sql : none;
 }
 
-[[noreturn]] void TargetNamedTwice(const std::string& column)
-{
+[[noreturn]] void TargetNamedTwice(const std::string& column) {
     throw TDb2Error("42701", -121, "The target column name \"" + column + "\" is specified more than once.");
 }
 
-} // namespace
+}  // namespace
 
 // One assignment of SET, to a column not assigned before.
-void TDb2SqlParser::SetValue(std::vector<TAssignment>& set, const TColumnInfo& column, std::optional<TExpr> value)
-{
+void TDb2SqlParser::SetValue(std::vector<TAssignment>& set, const TColumnInfo& column,
+                             std::optional<TExpr> value) {
     for (const auto& a : set)
         if (a.Column.Name == column.Name) TargetNamedTwice(column.Name);
     set.push_back(TargetValue(column, std::move(value)));
 }
 
-TAssignment TDb2SqlParser::TargetValue(const TColumnInfo& column, std::optional<TExpr> value)
-{
+TAssignment TDb2SqlParser::TargetValue(const TColumnInfo& column, std::optional<TExpr> value) {
     if (value) {
         if (column.Identity == 'A') GeneratedAlways(column.Name);
         NoteParamTarget(MarkerText(*value), column);
@@ -529,8 +538,7 @@ TAssignment TDb2SqlParser::TargetValue(const TColumnInfo& column, std::optional<
 }
 
 // "(a, b, ...)": named target columns, each once.
-std::vector<const TColumnInfo*> TDb2SqlParser::InsertTargets(const TTableInfo& table)
-{
+std::vector<const TColumnInfo*> TDb2SqlParser::InsertTargets(const TTableInfo& table) {
     std::vector<const TColumnInfo*> targets;
     ExpectOp("(");
     do {
@@ -542,15 +550,13 @@ std::vector<const TColumnInfo*> TDb2SqlParser::InsertTargets(const TTableInfo& t
     return targets;
 }
 
-std::vector<const TColumnInfo*> TDb2SqlParser::AllColumns(const TTableInfo& table)
-{
+std::vector<const TColumnInfo*> TDb2SqlParser::AllColumns(const TTableInfo& table) {
     std::vector<const TColumnInfo*> all;
     for (const auto& c : table.Columns) all.push_back(&c);
     return all;
 }
 
-std::vector<std::string> TDb2SqlParser::ColumnNames(const TTableInfo& table)
-{
+std::vector<std::string> TDb2SqlParser::ColumnNames(const TTableInfo& table) {
     std::vector<std::string> names;
     for (const auto& c : table.Columns) names.push_back(c.Name);
     return names;
@@ -559,8 +565,7 @@ std::vector<std::string> TDb2SqlParser::ColumnNames(const TTableInfo& table)
 // Values for every column of the table, in table order: the given ones assigned, the others defaulted.
 std::vector<TAssignment> TDb2SqlParser::InsertRow(const TTableInfo& table,
                                                   const std::vector<const TColumnInfo*>& targets,
-                                                  std::vector<std::optional<TExpr>> values)
-{
+                                                  std::vector<std::optional<TExpr>> values) {
     std::vector<TAssignment> row;
     for (const auto& c : table.Columns) {
         auto it = std::find(targets.begin(), targets.end(), &c);
@@ -570,8 +575,7 @@ std::vector<TAssignment> TDb2SqlParser::InsertRow(const TTableInfo& table,
     return row;
 }
 
-TTranslation TDb2SqlParser::Insert()
-{
+TTranslation TDb2SqlParser::Insert() {
     TTranslation t;
     t.Kind = EStmtKind::Insert;
     ExpectKw("INTO");
@@ -580,13 +584,14 @@ TTranslation TDb2SqlParser::Insert()
     TTableInfo table = RequireTable(insert.Table);
     std::vector<const TColumnInfo*> targets =
         IsOp("(") && !IsKw("SELECT", 1) && !IsKw("VALUES", 1) && !IsKw("WITH", 1) ? InsertTargets(table)
-                                                                                    : AllColumns(table);
+                                                                                  : AllColumns(table);
     insert.Columns = ColumnNames(table);
     if (AcceptKw("VALUES")) {
         do {
             std::vector<std::optional<TExpr>> values;
             bool parens = AcceptOp("(");
-            do values.push_back(ValueOrDefault()); while (parens && AcceptOp(","));
+            do values.push_back(ValueOrDefault());
+            while (parens && AcceptOp(","));
             if (parens) ExpectOp(")");
             if (values.size() != targets.size()) ValueCountMismatch();
             insert.Rows.push_back(InsertRow(table, targets, std::move(values)));
@@ -613,8 +618,7 @@ TTranslation TDb2SqlParser::Insert()
 }
 
 // The table an UPDATE or DELETE changes, and its correlation name.
-TTableInfo TDb2SqlParser::ChangedTable(TName& name, std::string& alias)
-{
+TTableInfo TDb2SqlParser::ChangedTable(TName& name, std::string& alias) {
     name = QualifiedName();
     TTableInfo table = RequireTable(name);
     alias = OptionalAlias(false);
@@ -623,8 +627,7 @@ TTableInfo TDb2SqlParser::ChangedTable(TName& name, std::string& alias)
     return table;
 }
 
-TTranslation TDb2SqlParser::Update()
-{
+TTranslation TDb2SqlParser::Update() {
     TTranslation t;
     t.Kind = EStmtKind::Update;
     t.NoDataWhenNoRows = true;
@@ -638,13 +641,13 @@ TTranslation TDb2SqlParser::Update()
 }
 
 // The assignments after SET, "c = x" or "(c, d) = (x, y)", each column once.
-std::vector<TAssignment> TDb2SqlParser::SetList(const TTableInfo& table)
-{
+std::vector<TAssignment> TDb2SqlParser::SetList(const TTableInfo& table) {
     std::vector<TAssignment> set;
     do {
         std::vector<std::string> columns;
         if (AcceptOp("(")) {
-            do columns.push_back(TargetColumn()); while (AcceptOp(","));
+            do columns.push_back(TargetColumn());
+            while (AcceptOp(","));
             ExpectOp(")");
         } else {
             columns.push_back(TargetColumn());
@@ -652,7 +655,8 @@ std::vector<TAssignment> TDb2SqlParser::SetList(const TTableInfo& table)
         ExpectOp("=");
         std::vector<std::optional<TExpr>> values;
         bool parens = columns.size() > 1 && AcceptOp("(");
-        do values.push_back(ValueOrDefault()); while (parens && AcceptOp(","));
+        do values.push_back(ValueOrDefault());
+        while (parens && AcceptOp(","));
         if (parens) ExpectOp(")");
         if (values.size() != columns.size()) ValueCountMismatch();
         for (size_t i = 0; i < columns.size(); ++i)
@@ -661,8 +665,7 @@ std::vector<TAssignment> TDb2SqlParser::SetList(const TTableInfo& table)
     return set;
 }
 
-TTranslation TDb2SqlParser::Delete()
-{
+TTranslation TDb2SqlParser::Delete() {
     TTranslation t;
     t.Kind = EStmtKind::Delete;
     t.NoDataWhenNoRows = true;
@@ -674,8 +677,7 @@ TTranslation TDb2SqlParser::Delete()
     return t;
 }
 
-TTranslation TDb2SqlParser::Merge()
-{
+TTranslation TDb2SqlParser::Merge() {
     TTranslation t;
     t.Kind = EStmtKind::Merge;
     t.NoDataWhenNoRows = true;
@@ -709,7 +711,8 @@ TTranslation TDb2SqlParser::Merge()
             ExpectKw("VALUES");
             ExpectOp("(");
             std::vector<std::optional<TExpr>> values;
-            do values.push_back(ValueOrDefault()); while (AcceptOp(","));
+            do values.push_back(ValueOrDefault());
+            while (AcceptOp(","));
             ExpectOp(")");
             if (values.size() != targets.size()) ValueCountMismatch();
             clause.Values = InsertRow(table, targets, std::move(values));
@@ -729,13 +732,13 @@ TTranslation TDb2SqlParser::Merge()
 
 // The inlined row runs its clauses one after another, each seeing what the one before changed: only shapes
 // where that cannot change the last clause's decision stay inlined.
-bool TDb2SqlParser::DecidedBeforeChanges(const std::vector<TMergeClause>& clauses)
-{
+bool TDb2SqlParser::DecidedBeforeChanges(const std::vector<TMergeClause>& clauses) {
     size_t last = clauses.size() - 1;
     bool earlierMatched =
         std::any_of(clauses.begin(), clauses.begin() + last, [](const TMergeClause& c) { return c.Matched; });
     if (clauses[last].Matched) return last == 0;
-    return !earlierMatched || (!clauses[last].Condition && TDb2SqlTranslator::OneMatchedClauseBefore(clauses, last));
+    return !earlierMatched ||
+           (!clauses[last].Condition && TDb2SqlTranslator::OneMatchedClauseBefore(clauses, last));
 }
 
-} // namespace db2sql
+}  // namespace db2sql

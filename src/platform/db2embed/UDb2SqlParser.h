@@ -24,20 +24,22 @@ namespace db2sql {
 constexpr int MaxNesting = 90;
 
 class TDb2SqlParser {
-public:
+  public:
     // With inlineMergeRow, a MERGE whose source is one row of parameters or constants refers to them
     // directly instead of joining a derived table; where that cannot be done the parser throws
     // TNotInlinable and the statement is parsed again without it.
     TDb2SqlParser(TDb2Catalog& catalog, const std::string& schema, const std::string& user,
                   std::vector<TToken> tokens, bool inlineMergeRow = false)
-        : FCatalog(catalog), FSchema(schema), FUser(user), FTokens(std::move(tokens)), FInlineMergeRow(inlineMergeRow)
-    {
-    }
+        : FCatalog(catalog),
+          FSchema(schema),
+          FUser(user),
+          FTokens(std::move(tokens)),
+          FInlineMergeRow(inlineMergeRow) {}
     struct TNotInlinable {};
 
     TTranslation Statement();
 
-private:
+  private:
     TDb2Catalog& FCatalog;
     std::string FSchema, FUser;
     std::vector<TToken> FTokens;
@@ -47,8 +49,7 @@ private:
     // error instead of exhausting the stack.
     int FDepth = 0;
     struct TNesting {
-        explicit TNesting(TDb2SqlParser& parser) : Parser(parser)
-        {
+        explicit TNesting(TDb2SqlParser& parser) : Parser(parser) {
             if (++Parser.FDepth > MaxNesting) {
                 --Parser.FDepth;
                 throw StatementTooComplex();
@@ -68,8 +69,7 @@ private:
     // another case is refused here.
     std::set<std::string> FVisibleNames;
     std::vector<std::string> FColumnRefs;
-    void NoteTable(const TTableInfo& table)
-    {
+    void NoteTable(const TTableInfo& table) {
         for (const auto& c : table.Columns) FVisibleNames.insert(c.Name);
     }
     void CheckColumnCase() const;
@@ -79,9 +79,10 @@ private:
     std::set<std::string> FOtherColumns;
     // Column references (as emitted) of SMALLINT and INTEGER columns, and names of other columns.
     std::set<std::string> FInt32Refs, FOtherThanInt32;
-    bool IsInt32Ref(const std::string& sql) const { return FInt32Refs.count(sql) && !FOtherThanInt32.count(sql); }
-    void NoteInt32Columns(const TTableInfo& table, const std::string& alias)
-    {
+    bool IsInt32Ref(const std::string& sql) const {
+        return FInt32Refs.count(sql) && !FOtherThanInt32.count(sql);
+    }
+    void NoteInt32Columns(const TTableInfo& table, const std::string& alias) {
         for (const auto& c : table.Columns) {
             if (IsInt32Kind(c.Type.Kind)) {
                 FInt32Refs.insert(SqlIdent(alias) + "." + SqlIdent(c.Name));
@@ -95,8 +96,7 @@ private:
     // ahead.
     void NoteColumnsAhead();
     TColumnTypes FColumnTypes;
-    void NoteDecimalColumns(const TTableInfo& table, const std::string& alias)
-    {
+    void NoteDecimalColumns(const TTableInfo& table, const std::string& alias) {
         NoteInt32Columns(table, alias);
         FColumnTypes.Note(table, alias);
         for (const auto& c : table.Columns) {
@@ -108,14 +108,12 @@ private:
             FDecimalRefs[SqlIdent(c.Name)] = c.Type;
         }
     }
-    bool IsDecimalRef(const std::string& sql) const
-    {
+    bool IsDecimalRef(const std::string& sql) const {
         return FDecimalRefs.count(sql) && !FOtherColumns.count(sql);
     }
     // SUM, MIN and MAX of a decimal column describe as decimals; their tables are known only after FROM.
     std::vector<std::pair<int, std::string>> FAggregateColumns;
-    void TypeAggregateColumns()
-    {
+    void TypeAggregateColumns() {
         for (const auto& [position, expr] : FAggregateColumns) {
             std::string fn = expr.substr(0, 4), arg = expr.substr(4, expr.size() - 5);
             if (arg.rfind("DISTINCT ", 0) == 0) arg.erase(0, 9);
@@ -131,81 +129,67 @@ private:
     int FSelectDepth = 0;
     bool FTopSelectDone = false;
     std::map<int, TDb2Type> FResultTypes;
-    std::set<std::string> FCteNames; // common table expressions named so far
+    std::set<std::string> FCteNames;  // common table expressions named so far
 
     // --- token helpers ---
     const TToken& Peek(size_t ahead = 0) const { return FTokens[std::min(FPos + ahead, FTokens.size() - 1)]; }
-    bool IsKw(const char* kw, size_t ahead = 0) const
-    {
+    bool IsKw(const char* kw, size_t ahead = 0) const {
         return Peek(ahead).Type == ETok::Ident && Peek(ahead).Text == kw;
     }
-    bool IsOp(const char* op, size_t ahead = 0) const
-    {
+    bool IsOp(const char* op, size_t ahead = 0) const {
         return Peek(ahead).Type == ETok::Op && Peek(ahead).Text == op;
     }
-    bool AcceptKw(const char* kw)
-    {
+    bool AcceptKw(const char* kw) {
         if (!IsKw(kw)) return false;
         ++FPos;
         return true;
     }
-    bool AcceptOp(const char* op)
-    {
+    bool AcceptOp(const char* op) {
         if (!IsOp(op)) return false;
         ++FPos;
         return true;
     }
-    [[noreturn]] void Fail(const std::string& expected) const
-    {
+    [[noreturn]] void Fail(const std::string& expected) const {
         std::string after = FPos == 0 ? "" : FTokens[FPos - 1].Raw;
         throw SyntaxError(Peek().Raw, after, expected);
     }
-    void ExpectKw(const char* kw)
-    {
+    void ExpectKw(const char* kw) {
         if (!AcceptKw(kw)) Fail(kw);
     }
-    void ExpectOp(const char* op)
-    {
+    void ExpectOp(const char* op) {
         if (!AcceptOp(op)) Fail(op);
     }
-    bool IsName(size_t ahead = 0) const
-    {
+    bool IsName(size_t ahead = 0) const {
         return Peek(ahead).Type == ETok::Ident || Peek(ahead).Type == ETok::QIdent;
     }
-    std::string Identifier()
-    {
+    std::string Identifier() {
         if (!IsName()) Fail("<identifier>");
         return FTokens[FPos++].Text;
     }
     // A name this statement introduces (an alias or a column of a derived table).
-    std::string DeclaredName()
-    {
+    std::string DeclaredName() {
         std::string name = Identifier();
         FVisibleNames.insert(name);
         return name;
     }
     // A column of SET, optionally qualified by the target's correlation name.
-    std::string TargetColumn()
-    {
+    std::string TargetColumn() {
         std::string name = Identifier();
         return AcceptOp(".") ? Identifier() : name;
     }
-    int64_t Integer()
-    {
+    int64_t Integer() {
         if (Peek().Type != ETok::Number) Fail("<integer>");
         auto v = ParseInteger(FTokens[FPos].Text);
         if (!v) Fail("<integer>");
         ++FPos;
         return *v;
     }
-    TName QualifiedName()
-    {
+    TName QualifiedName() {
         std::string first = Identifier();
         if (AcceptOp(".")) return {first, Identifier()};
         return {FSchema, first};
     }
-    void ExpectEnd()
-    {
+    void ExpectEnd() {
         if (Peek().Type != ETok::End) Fail("END-OF-STATEMENT");
     }
 
@@ -230,7 +214,8 @@ private:
     TColumnDef ColumnDefinition(TCreateTable& table, const std::vector<std::string>& existing);
     void ColumnDefault(TColumnDef& def);
     void IdentityColumn(TColumnDef& def);
-    void CheckKeys(const TName& name, const std::vector<TColumnInfo*>& columns, const std::vector<TKey>& keys);
+    void CheckKeys(const TName& name, const std::vector<TColumnInfo*>& columns,
+                   const std::vector<TKey>& keys);
     void ResolveForeignKey(TConstraint& fk, const TName& table, const std::vector<TColumnInfo>& columns,
                            const std::vector<TKey>& keys);
     TCreateIndex CreateIndex(bool unique);
@@ -257,7 +242,7 @@ private:
     // SQLite flattens into the statement instead of materializing it at each execution.
     bool AtSingleValuesRow() const;
     TTableRef SingleValuesRow();
-    bool FSingleRowSource = false; // the last derived table was one VALUES row
+    bool FSingleRowSource = false;  // the last derived table was one VALUES row
     // The MERGE source row referred to directly: its correlation name and its values by column.
     bool FInlineMergeRow, FParsingMergeSource = false;
     std::string FInlineAlias;
@@ -287,9 +272,9 @@ private:
     // --- types and assignment ---
     TDb2Type DataType();
     // Remembers what a bare parameter marker is assigned to, for SQLDescribeParam.
-    void NoteParamTarget(const std::string& value, const TColumnInfo& target)
-    {
-        if (value.size() > 1 && value[0] == '?' && value.find_first_not_of("0123456789", 1) == std::string::npos)
+    void NoteParamTarget(const std::string& value, const TColumnInfo& target) {
+        if (value.size() > 1 && value[0] == '?' &&
+            value.find_first_not_of("0123456789", 1) == std::string::npos)
             FParamTargets[std::stoi(value.substr(1))] = target;
     }
     // DEFAULT, or the value's expression.
@@ -300,16 +285,16 @@ private:
     std::vector<const TColumnInfo*> InsertTargets(const TTableInfo& table);
     std::vector<const TColumnInfo*> AllColumns(const TTableInfo& table);
     std::vector<std::string> ColumnNames(const TTableInfo& table);
-    std::vector<TAssignment> InsertRow(const TTableInfo& table, const std::vector<const TColumnInfo*>& targets,
+    std::vector<TAssignment> InsertRow(const TTableInfo& table,
+                                       const std::vector<const TColumnInfo*>& targets,
                                        std::vector<std::optional<TExpr>> values);
     TTableInfo RequireTable(const TName& name);
     const TColumnInfo& RequireColumn(const TTableInfo& table, const std::string& column);
 
-    bool AtAlias() const
-    {
+    bool AtAlias() const {
         if (Peek().Type == ETok::QIdent) return true;
         return Peek().Type == ETok::Ident && !Reserved().count(Peek().Text);
     }
 };
 
-} // namespace db2sql
+}  // namespace db2sql

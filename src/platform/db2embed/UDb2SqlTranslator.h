@@ -25,7 +25,7 @@ constexpr int MaxPrecision = 31;
 std::string JoinedNames(const std::vector<std::string>& names);
 
 class TDb2SqlTranslator {
-public:
+  public:
     // The catalog gives the number of columns of tables that EXCEPT ALL and INTERSECT ALL number by.
     explicit TDb2SqlTranslator(TDb2Catalog& catalog) : FCatalog(catalog) {}
     std::string Sql(const TExpr& e) const;
@@ -51,7 +51,7 @@ public:
     // The type DB2 gives an expression, where the engine knows it before running the statement.
     std::optional<TDb2Type> StaticType(const TExpr& e) const;
 
-private:
+  private:
     TDb2Catalog& FCatalog;
     // Common tables of the fullselects being translated, innermost last, and those whose width is being
     // worked out (a recursive one refers to itself).
@@ -83,8 +83,8 @@ private:
     std::string Product(const TExpr& e, bool decimal) const;
     std::string Negate(const TExpr& e) const;
     std::string Predicate(const TExpr& e) const;
-    // An operand of a comparison with a value of type `other`: a string constant compared with a date, time or
-    // timestamp becomes that value's stored text.
+    // An operand of a comparison with a value of type `other`: a string constant compared with a date, time
+    // or timestamp becomes that value's stored text.
     std::string Compared(const TExpr& operand, const std::optional<TDb2Type>& other) const;
     std::string InList(const std::vector<TExpr>& list, const std::optional<TDb2Type>& left) const;
     std::string Case(const TExpr& e) const;
@@ -105,7 +105,8 @@ private:
     // The terms with their operators, INTERSECT binding tighter than UNION and EXCEPT.
     std::string SetOperations(const TFullSelect& query) const;
     std::string IntersectGroup(const TFullSelect& query, size_t& next, size_t width) const;
-    std::string Combined(const std::string& left, const std::string& op, const std::string& right, size_t width) const;
+    std::string Combined(const std::string& left, const std::string& op, const std::string& right,
+                         size_t width) const;
     std::string MultisetOperation(const std::string& left, const std::string& op, const std::string& right,
                                   size_t width) const;
     // The number of result columns; nullopt where a name cannot be resolved here.
@@ -120,4 +121,4 @@ private:
     std::string JoinedTables(const TJoinedTable& tables) const;
 };
 
-} // namespace db2sql
+}  // namespace db2sql

@@ -13,20 +13,20 @@
 namespace db2sql {
 
 enum class EExpr {
-    Leaf,      // Sql: a constant, parameter, column or special register
-    Subquery,  // (Query): a scalar fullselect
-    Negate,    // -Args[0]
-    Sum,       // Args[0] followed by Steps of + - || (CONCAT)
-    Product,   // Args[0] followed by Steps of * /
-    Predicate, // Args[0] followed by Steps of comparisons, IS, BETWEEN, IN and LIKE
-    And,       // Args joined by AND
-    Or,        // Args joined by OR
-    Not,       // NOT Args[0]
-    Exists,    // EXISTS (Query)
-    List,      // (Args[0], Args[1], ...)
-    Function,  // Name(Args), see TExpr's function fields
-    Case,      // CASE [Args[0]] WHEN ... THEN ... [ELSE ...] END, see HasOperand and HasElse
-    Cast,      // CAST(Args[0] AS Type)
+    Leaf,       // Sql: a constant, parameter, column or special register
+    Subquery,   // (Query): a scalar fullselect
+    Negate,     // -Args[0]
+    Sum,        // Args[0] followed by Steps of + - || (CONCAT)
+    Product,    // Args[0] followed by Steps of * /
+    Predicate,  // Args[0] followed by Steps of comparisons, IS, BETWEEN, IN and LIKE
+    And,        // Args joined by AND
+    Or,         // Args joined by OR
+    Not,        // NOT Args[0]
+    Exists,     // EXISTS (Query)
+    List,       // (Args[0], Args[1], ...)
+    Function,   // Name(Args), see TExpr's function fields
+    Case,       // CASE [Args[0]] WHEN ... THEN ... [ELSE ...] END, see HasOperand and HasElse
+    Cast,       // CAST(Args[0] AS Type)
 };
 
 struct TExpr;
@@ -37,10 +37,10 @@ struct TWindow;
 // ("=", "<>", ...), "IS NULL", "IS TRUE", "IS FALSE", "BETWEEN", "IN" or "LIKE".
 struct TStep {
     std::string Op;
-    bool Negate = false;    // NOT BETWEEN, NOT IN, NOT LIKE, IS NOT ...
-    std::string Quantifier; // ANY, SOME or ALL before a subquery
-    std::unique_ptr<TFullSelect> Subquery; // the subquery operand of a quantified comparison or IN
-    std::string Sql;        // the name the translation gives a quantified comparison's subquery
+    bool Negate = false;                    // NOT BETWEEN, NOT IN, NOT LIKE, IS NOT ...
+    std::string Quantifier;                 // ANY, SOME or ALL before a subquery
+    std::unique_ptr<TFullSelect> Subquery;  // the subquery operand of a quantified comparison or IN
+    std::string Sql;  // the name the translation gives a quantified comparison's subquery
     std::vector<TExpr> Args;
 };
 
@@ -48,10 +48,10 @@ struct TExpr {
     EExpr Kind = EExpr::Leaf;
     std::string Sql;
     enum class ELeaf { Other, Number, LongNumber, String, Column } Leaf = ELeaf::Other;
-    bool Int32 = false;   // a leaf known to be SMALLINT or INTEGER
-    bool Decimal = false; // a column of a DECIMAL type
-    bool Typed = false;   // a column whose Type is known
-    std::string Duration; // a labeled duration's unit (DAYS, ...) after an operand
+    bool Int32 = false;    // a leaf known to be SMALLINT or INTEGER
+    bool Decimal = false;  // a column of a DECIMAL type
+    bool Typed = false;    // a column whose Type is known
+    std::string Duration;  // a labeled duration's unit (DAYS, ...) after an operand
     std::vector<TExpr> Args;
     std::vector<TStep> Steps;
     // Functions: the name as written (folded), DISTINCT, COUNT(*), the SQLite function of TRIM's
@@ -62,9 +62,9 @@ struct TExpr {
     std::string Option;
     std::unique_ptr<TWindow> Window;
     bool Distinct = false, Star = false;
-    bool HasOperand = false, HasElse = false; // CASE
-    TDb2Type Type;                            // CAST, and a column's type
-    std::unique_ptr<TFullSelect> Query;       // Subquery, Exists
+    bool HasOperand = false, HasElse = false;  // CASE
+    TDb2Type Type;                             // CAST, and a column's type
+    std::unique_ptr<TFullSelect> Query;        // Subquery, Exists
 };
 
 // --- queries ---
@@ -85,19 +85,19 @@ struct TWindow {
 // One table of FROM, with its correlation name (generated where none is written).
 struct TTableRef {
     enum class EKind { Table, Derived, ValuesRow, Nested } Kind = EKind::Table;
-    std::string Name; // Table: the SQLite name
+    std::string Name;  // Table: the SQLite name
     std::string Alias;
-    std::unique_ptr<TFullSelect> Query; // Derived
-    std::vector<TExpr> Values;          // ValuesRow
-    std::vector<std::string> Names;     // ValuesRow: its result columns' names
+    std::unique_ptr<TFullSelect> Query;  // Derived
+    std::vector<TExpr> Values;           // ValuesRow
+    std::vector<std::string> Names;      // ValuesRow: its result columns' names
     // A column list that renames a derived table's columns, through a common table named Cte.
     std::vector<std::string> Columns;
     std::string Cte;
-    std::unique_ptr<TJoinedTable> Nested; // joined tables in parentheses
+    std::unique_ptr<TJoinedTable> Nested;  // joined tables in parentheses
 };
 
 struct TJoin {
-    std::string Type; // CROSS JOIN, INNER JOIN, LEFT JOIN, ...
+    std::string Type;  // CROSS JOIN, INNER JOIN, LEFT JOIN, ...
     TTableRef Table;
     std::optional<TExpr> On;
 };
@@ -109,10 +109,10 @@ struct TJoinedTable {
 
 struct TSelectItem {
     enum class EKind { All, TableAll, Value } Kind = EKind::Value;
-    std::string Table; // TableAll: the qualifier
+    std::string Table;  // TableAll: the qualifier
     TExpr Value;
     std::string Name;
-    bool Named = true; // false for an expression without AS, named by its position
+    bool Named = true;  // false for an expression without AS, named by its position
 };
 
 struct TSubSelect {
@@ -126,9 +126,9 @@ struct TSubSelect {
 // One operand of UNION, EXCEPT or INTERSECT: a subselect, a VALUES clause or a fullselect in parentheses.
 struct TSelectTerm {
     enum class EKind { Select, Values, Nested } Kind = EKind::Select;
-    std::string Op; // the set operator before it, empty for the first term
+    std::string Op;  // the set operator before it, empty for the first term
     TSubSelect Select;
-    std::vector<std::vector<TExpr>> Rows; // Values
+    std::vector<std::vector<TExpr>> Rows;  // Values
     std::unique_ptr<TFullSelect> Nested;
 };
 
@@ -195,9 +195,9 @@ struct TMergeClause {
 
 struct TMerge {
     TName Table;
-    std::string Alias; // the target's correlation name
+    std::string Alias;  // the target's correlation name
     TTableRef Source;
-    bool SingleRowSource = false; // one VALUES row, which cannot match a target row twice
+    bool SingleRowSource = false;  // one VALUES row, which cannot match a target row twice
     // The source is one row whose values stand where its columns are referred to, so it is not joined.
     bool Inlined = false;
     TExpr On;
@@ -206,12 +206,13 @@ struct TMerge {
 
 // --- DDL ---
 
-// A column as CREATE TABLE or ALTER TABLE ADD defines it. Its default's SQLite text comes from the translation.
+// A column as CREATE TABLE or ALTER TABLE ADD defines it. Its default's SQLite text comes from the
+// translation.
 struct TColumnDef {
     TColumnInfo Column;
-    std::optional<TExpr> Default; // the value after DEFAULT
-    bool TypeDefault = false;     // DEFAULT without a value: the type's own (0, '', CURRENT DATE, ...)
-    int64_t Start = 1, Increment = 1; // an identity column's
+    std::optional<TExpr> Default;      // the value after DEFAULT
+    bool TypeDefault = false;          // DEFAULT without a value: the type's own (0, '', CURRENT DATE, ...)
+    int64_t Start = 1, Increment = 1;  // an identity column's
 };
 
 // A PRIMARY KEY or UNIQUE constraint.
@@ -227,7 +228,7 @@ struct TConstraint {
     std::vector<std::string> Columns, ParentColumns;
     TName Parent;
     std::string ParentKey;
-    int OwnKey = -1; // a table referring to itself: the parent key is this key of its definition
+    int OwnKey = -1;  // a table referring to itself: the parent key is this key of its definition
     char DeleteRule = 'A', UpdateRule = 'A';
 };
 
@@ -243,13 +244,13 @@ struct TCreateTable {
 struct TAlterTable {
     TName Table;
     std::string RestartColumn;
-    std::optional<int64_t> RestartWith; // without it, the identity's start value
+    std::optional<int64_t> RestartWith;  // without it, the identity's start value
     std::optional<TForeignKeyRef> DropForeignKey;
     struct TAddition {
         std::optional<TKey> Key;
         std::optional<TConstraint> ForeignKey;
         std::optional<TColumnDef> Column;
-        size_t Position = 0; // the added column's number, from 0
+        size_t Position = 0;  // the added column's number, from 0
     };
     std::vector<TAddition> Additions;
 };
@@ -280,8 +281,8 @@ struct TCreateSchema {
 struct TDrop {
     enum class EKind { Table, View, Index, Schema } Kind = EKind::Table;
     TName Name;
-    std::string SqliteIndex; // Index: the SQLite index that carries it
-    std::vector<TForeignKeyRef> Dependents; // Table: the foreign keys that it is parent of
+    std::string SqliteIndex;                 // Index: the SQLite index that carries it
+    std::vector<TForeignKeyRef> Dependents;  // Table: the foreign keys that it is parent of
 };
 
 struct TTruncate {
@@ -289,4 +290,4 @@ struct TTruncate {
     bool RestartIdentity = false;
 };
 
-} // namespace db2sql
+}  // namespace db2sql

@@ -18,18 +18,20 @@ std::string NullKeysIndexName(const std::string& sqliteIndexName);
 bool IsInt32Kind(EDb2Kind kind);
 // The extra argument of the arithmetic functions that keeps an INTEGER result in range.
 std::string Int32Arg(bool int32);
-// Long exact results are text, which SQLite never finds equal to a number: both sides compare as decimal text.
+// Long exact results are text, which SQLite never finds equal to a number: both sides compare as decimal
+// text.
 std::string DecimalComparison(const std::string& left, const std::string& op, const std::string& right);
 // The types of the columns a statement can name, by their references as emitted. A name that tables give
 // different types has none.
 class TColumnTypes {
-public:
+  public:
     void Note(const TTableInfo& table, const std::string& alias);
     std::optional<TDb2Type> Find(const std::string& ref) const;
-    // SMALLINT, INTEGER and BIGINT columns: each kind takes part in decimal arithmetic with a precision of its own.
+    // SMALLINT, INTEGER and BIGINT columns: each kind takes part in decimal arithmetic with a precision of
+    // its own.
     std::optional<EDb2Kind> FindInteger(const std::string& ref) const;
 
-private:
+  private:
     void Add(const std::string& ref, const TDb2Type& type);
     std::map<std::string, TDb2Type> FTypes;
     std::set<std::string> FMixed;
@@ -40,4 +42,4 @@ std::string KindArgs(const TDb2Type& type);
 [[noreturn]] void GeneratedAlways(const std::string& column);
 [[noreturn]] void ValueCountMismatch();
 
-} // namespace db2sql
+}  // namespace db2sql

@@ -1,14 +1,12 @@
 #include "UDb2StatementCache.h"
 
-void TDb2StatementCache::Sync(int64_t schemaVersion)
-{
+void TDb2StatementCache::Sync(int64_t schemaVersion) {
     if (schemaVersion == FSchemaVersion) return;
     Clear();
     FSchemaVersion = schemaVersion;
 }
 
-std::optional<TCachedStatement> TDb2StatementCache::Take(const std::string& key, int64_t schemaVersion)
-{
+std::optional<TCachedStatement> TDb2StatementCache::Take(const std::string& key, int64_t schemaVersion) {
     Sync(schemaVersion);
     auto found = FIndex.find(key);
     if (found == FIndex.end()) return std::nullopt;
@@ -18,8 +16,7 @@ std::optional<TCachedStatement> TDb2StatementCache::Take(const std::string& key,
     return entry;
 }
 
-void TDb2StatementCache::Put(const std::string& key, TCachedStatement entry, int64_t schemaVersion)
-{
+void TDb2StatementCache::Put(const std::string& key, TCachedStatement entry, int64_t schemaVersion) {
     if (schemaVersion != FSchemaVersion || FIndex.count(key)) {
         sqlite3_finalize(entry.Query);
         return;
@@ -32,8 +29,7 @@ void TDb2StatementCache::Put(const std::string& key, TCachedStatement entry, int
     FEntries.pop_back();
 }
 
-void TDb2StatementCache::Clear()
-{
+void TDb2StatementCache::Clear() {
     for (auto& entry : FEntries) sqlite3_finalize(entry.second.Query);
     FEntries.clear();
     FIndex.clear();

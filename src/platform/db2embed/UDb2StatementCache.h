@@ -14,11 +14,11 @@
 
 struct TCachedStatement {
     TTranslation Tr;
-    sqlite3_stmt* Query = nullptr; // owned by whoever holds the entry
+    sqlite3_stmt* Query = nullptr;  // owned by whoever holds the entry
 };
 
 class TDb2StatementCache {
-public:
+  public:
     explicit TDb2StatementCache(size_t capacity = 64) : FCapacity(capacity) {}
     ~TDb2StatementCache() { Clear(); }
     TDb2StatementCache(const TDb2StatementCache&) = delete;
@@ -30,10 +30,10 @@ public:
     void Put(const std::string& key, TCachedStatement entry, int64_t schemaVersion);
     void Clear();
 
-private:
+  private:
     void Sync(int64_t schemaVersion);
     size_t FCapacity;
     int64_t FSchemaVersion = -1;
-    std::list<std::pair<std::string, TCachedStatement>> FEntries; // most recently used first
+    std::list<std::pair<std::string, TCachedStatement>> FEntries;  // most recently used first
     std::unordered_map<std::string, decltype(FEntries)::iterator> FIndex;
 };

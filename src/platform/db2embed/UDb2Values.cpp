@@ -1,5 +1,6 @@
 #include "UDb2Values.h"
 
+#include <sqlext.h>
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
@@ -9,64 +10,93 @@
 #include <cstring>
 #include <string_view>
 #include <vector>
-#include <sqlext.h>
 
 #include "Db2Embed.h"
 #include "UDb2Error.h"
 
-std::string TDb2Type::TypeName() const
-{
+std::string TDb2Type::TypeName() const {
     switch (Kind) {
-    case EDb2Kind::SmallInt: return "SMALLINT";
-    case EDb2Kind::Integer: return "INTEGER";
-    case EDb2Kind::BigInt: return "BIGINT";
-    case EDb2Kind::Decimal: return "DECIMAL";
-    case EDb2Kind::Real: return "REAL";
-    case EDb2Kind::Double: return "DOUBLE";
-    case EDb2Kind::DecFloat: return "DECFLOAT";
-    case EDb2Kind::Char: return "CHARACTER";
-    case EDb2Kind::VarChar: return "VARCHAR";
-    case EDb2Kind::Binary: return IsBitData() ? "CHARACTER" : "BINARY";
-    case EDb2Kind::VarBinary: return IsBitData() ? "VARCHAR" : "VARBINARY";
-    case EDb2Kind::LongVarChar: return "LONG VARCHAR";
-    case EDb2Kind::Clob: return "CLOB";
-    case EDb2Kind::Graphic: return "GRAPHIC";
-    case EDb2Kind::VarGraphic: return "VARGRAPHIC";
-    case EDb2Kind::LongVarGraphic: return "LONG VARGRAPHIC";
-    case EDb2Kind::DbClob: return "DBCLOB";
-    case EDb2Kind::Blob: return "BLOB";
-    case EDb2Kind::Date: return "DATE";
-    case EDb2Kind::Time: return "TIME";
-    case EDb2Kind::Timestamp: return "TIMESTAMP";
-    case EDb2Kind::Boolean: return "BOOLEAN";
+        case EDb2Kind::SmallInt:
+            return "SMALLINT";
+        case EDb2Kind::Integer:
+            return "INTEGER";
+        case EDb2Kind::BigInt:
+            return "BIGINT";
+        case EDb2Kind::Decimal:
+            return "DECIMAL";
+        case EDb2Kind::Real:
+            return "REAL";
+        case EDb2Kind::Double:
+            return "DOUBLE";
+        case EDb2Kind::DecFloat:
+            return "DECFLOAT";
+        case EDb2Kind::Char:
+            return "CHARACTER";
+        case EDb2Kind::VarChar:
+            return "VARCHAR";
+        case EDb2Kind::Binary:
+            return IsBitData() ? "CHARACTER" : "BINARY";
+        case EDb2Kind::VarBinary:
+            return IsBitData() ? "VARCHAR" : "VARBINARY";
+        case EDb2Kind::LongVarChar:
+            return "LONG VARCHAR";
+        case EDb2Kind::Clob:
+            return "CLOB";
+        case EDb2Kind::Graphic:
+            return "GRAPHIC";
+        case EDb2Kind::VarGraphic:
+            return "VARGRAPHIC";
+        case EDb2Kind::LongVarGraphic:
+            return "LONG VARGRAPHIC";
+        case EDb2Kind::DbClob:
+            return "DBCLOB";
+        case EDb2Kind::Blob:
+            return "BLOB";
+        case EDb2Kind::Date:
+            return "DATE";
+        case EDb2Kind::Time:
+            return "TIME";
+        case EDb2Kind::Timestamp:
+            return "TIMESTAMP";
+        case EDb2Kind::Boolean:
+            return "BOOLEAN";
     }
     return "VARCHAR";
 }
 
-int64_t TDb2Type::CatalogLength() const
-{
+int64_t TDb2Type::CatalogLength() const {
     switch (Kind) {
-    case EDb2Kind::SmallInt: return 2;
-    case EDb2Kind::Integer: case EDb2Kind::Real: case EDb2Kind::Date: return 4;
-    case EDb2Kind::BigInt: case EDb2Kind::Double: return 8;
-    case EDb2Kind::Time: return 3;
-    case EDb2Kind::Timestamp: return 10;
-    case EDb2Kind::Boolean: return 1;
-    case EDb2Kind::LongVarChar: return 32700;
-    case EDb2Kind::LongVarGraphic: return 16350;
-    default: return Length;
+        case EDb2Kind::SmallInt:
+            return 2;
+        case EDb2Kind::Integer:
+        case EDb2Kind::Real:
+        case EDb2Kind::Date:
+            return 4;
+        case EDb2Kind::BigInt:
+        case EDb2Kind::Double:
+            return 8;
+        case EDb2Kind::Time:
+            return 3;
+        case EDb2Kind::Timestamp:
+            return 10;
+        case EDb2Kind::Boolean:
+            return 1;
+        case EDb2Kind::LongVarChar:
+            return 32700;
+        case EDb2Kind::LongVarGraphic:
+            return 16350;
+        default:
+            return Length;
     }
 }
 
-int TDb2Type::CatalogScale() const
-{
+int TDb2Type::CatalogScale() const {
     if (Kind == EDb2Kind::Decimal) return Scale;
     if (Kind == EDb2Kind::Timestamp) return static_cast<int>(Length);
     return 0;
 }
 
-std::string TDb2Type::SqliteDecl() const
-{
+std::string TDb2Type::SqliteDecl() const {
     if (IsNumeric()) {
         if (Kind == EDb2Kind::Real || Kind == EDb2Kind::Double) return "REAL";
         // Exact text in numeric order: the collation compares the digits, not the characters.
@@ -85,105 +115,143 @@ std::string TDb2Type::SqliteDecl() const
     return "TEXT";
 }
 
-int TDb2Type::SqlType() const
-{
+int TDb2Type::SqlType() const {
     switch (Kind) {
-    case EDb2Kind::SmallInt: return SQL_SMALLINT;
-    case EDb2Kind::Integer: return SQL_INTEGER;
-    case EDb2Kind::BigInt: return SQL_BIGINT;
-    case EDb2Kind::Decimal: return SQL_DECIMAL;
-    case EDb2Kind::Real: return SQL_REAL;
-    case EDb2Kind::Double: return SQL_DOUBLE;
-    case EDb2Kind::DecFloat: return SQL_DECFLOAT;
-    case EDb2Kind::Char: return SQL_CHAR;
-    case EDb2Kind::VarChar: return SQL_VARCHAR;
-    case EDb2Kind::LongVarChar: return SQL_LONGVARCHAR;
-    case EDb2Kind::Clob: return SQL_CLOB;
-    case EDb2Kind::Graphic: return SQL_GRAPHIC;
-    case EDb2Kind::VarGraphic: return SQL_VARGRAPHIC;
-    case EDb2Kind::LongVarGraphic: return SQL_LONGVARGRAPHIC;
-    case EDb2Kind::DbClob: return SQL_DBCLOB;
-    case EDb2Kind::Blob: return SQL_BLOB;
-    case EDb2Kind::Binary: return SQL_BINARY;
-    case EDb2Kind::VarBinary: return SQL_VARBINARY;
-    case EDb2Kind::Date: return SQL_TYPE_DATE;
-    case EDb2Kind::Time: return SQL_TYPE_TIME;
-    case EDb2Kind::Timestamp: return SQL_TYPE_TIMESTAMP;
-    case EDb2Kind::Boolean: return SQL_BOOLEAN;
+        case EDb2Kind::SmallInt:
+            return SQL_SMALLINT;
+        case EDb2Kind::Integer:
+            return SQL_INTEGER;
+        case EDb2Kind::BigInt:
+            return SQL_BIGINT;
+        case EDb2Kind::Decimal:
+            return SQL_DECIMAL;
+        case EDb2Kind::Real:
+            return SQL_REAL;
+        case EDb2Kind::Double:
+            return SQL_DOUBLE;
+        case EDb2Kind::DecFloat:
+            return SQL_DECFLOAT;
+        case EDb2Kind::Char:
+            return SQL_CHAR;
+        case EDb2Kind::VarChar:
+            return SQL_VARCHAR;
+        case EDb2Kind::LongVarChar:
+            return SQL_LONGVARCHAR;
+        case EDb2Kind::Clob:
+            return SQL_CLOB;
+        case EDb2Kind::Graphic:
+            return SQL_GRAPHIC;
+        case EDb2Kind::VarGraphic:
+            return SQL_VARGRAPHIC;
+        case EDb2Kind::LongVarGraphic:
+            return SQL_LONGVARGRAPHIC;
+        case EDb2Kind::DbClob:
+            return SQL_DBCLOB;
+        case EDb2Kind::Blob:
+            return SQL_BLOB;
+        case EDb2Kind::Binary:
+            return SQL_BINARY;
+        case EDb2Kind::VarBinary:
+            return SQL_VARBINARY;
+        case EDb2Kind::Date:
+            return SQL_TYPE_DATE;
+        case EDb2Kind::Time:
+            return SQL_TYPE_TIME;
+        case EDb2Kind::Timestamp:
+            return SQL_TYPE_TIMESTAMP;
+        case EDb2Kind::Boolean:
+            return SQL_BOOLEAN;
     }
     return SQL_VARCHAR;
 }
 
-int64_t TDb2Type::ColumnSize() const
-{
+int64_t TDb2Type::ColumnSize() const {
     switch (Kind) {
-    case EDb2Kind::SmallInt: return 5;
-    case EDb2Kind::Integer: return 10;
-    case EDb2Kind::BigInt: return 19;
-    case EDb2Kind::Real: return 24;
-    case EDb2Kind::Double: return 53;
-    case EDb2Kind::DecFloat: return 34;
-    case EDb2Kind::Date: return 10;
-    case EDb2Kind::Time: return 8;
-    case EDb2Kind::Timestamp: return Length > 0 ? 20 + Length : 19;
-    case EDb2Kind::Boolean: return 1;
-    default: return CatalogLength();
+        case EDb2Kind::SmallInt:
+            return 5;
+        case EDb2Kind::Integer:
+            return 10;
+        case EDb2Kind::BigInt:
+            return 19;
+        case EDb2Kind::Real:
+            return 24;
+        case EDb2Kind::Double:
+            return 53;
+        case EDb2Kind::DecFloat:
+            return 34;
+        case EDb2Kind::Date:
+            return 10;
+        case EDb2Kind::Time:
+            return 8;
+        case EDb2Kind::Timestamp:
+            return Length > 0 ? 20 + Length : 19;
+        case EDb2Kind::Boolean:
+            return 1;
+        default:
+            return CatalogLength();
     }
 }
 
-int TDb2Type::DecimalDigits() const
-{
+int TDb2Type::DecimalDigits() const {
     if (Kind == EDb2Kind::Decimal) return Scale;
     if (Kind == EDb2Kind::Timestamp) return static_cast<int>(Length);
     return 0;
 }
 
-bool TDb2Type::IsString() const
-{
+bool TDb2Type::IsString() const {
     return Kind >= EDb2Kind::Char && Kind <= EDb2Kind::DbClob;
 }
 
-bool TDb2Type::IsGraphic() const
-{
+bool TDb2Type::IsGraphic() const {
     return Kind >= EDb2Kind::Graphic && Kind <= EDb2Kind::DbClob;
 }
 
-bool TDb2Type::IsBitData() const
-{
+bool TDb2Type::IsBitData() const {
     return (Kind == EDb2Kind::Binary || Kind == EDb2Kind::VarBinary) && Scale == BitDataScale;
 }
 
-bool TDb2Type::IsBinary() const
-{
+bool TDb2Type::IsBinary() const {
     return Kind == EDb2Kind::Blob || Kind == EDb2Kind::Binary || Kind == EDb2Kind::VarBinary;
 }
 
-bool TDb2Type::IsNumeric() const
-{
+bool TDb2Type::IsNumeric() const {
     return Kind <= EDb2Kind::DecFloat;
 }
 
-bool TDb2Type::IsDateTime() const
-{
+bool TDb2Type::IsDateTime() const {
     return Kind == EDb2Kind::Date || Kind == EDb2Kind::Time || Kind == EDb2Kind::Timestamp;
 }
 
-bool TDb2Type::IsLob() const
-{
+bool TDb2Type::IsLob() const {
     return Kind == EDb2Kind::Clob || Kind == EDb2Kind::DbClob || Kind == EDb2Kind::Blob;
 }
 
-TDb2Type TypeFromCatalog(const std::string& typeName, int64_t length, int scale, bool forBitData)
-{
-    static const struct { const char* Name; EDb2Kind Kind; } names[] = {
-        {"SMALLINT", EDb2Kind::SmallInt}, {"INTEGER", EDb2Kind::Integer}, {"BIGINT", EDb2Kind::BigInt},
-        {"DECIMAL", EDb2Kind::Decimal}, {"REAL", EDb2Kind::Real}, {"DOUBLE", EDb2Kind::Double},
-        {"DECFLOAT", EDb2Kind::DecFloat}, {"CHARACTER", EDb2Kind::Char}, {"VARCHAR", EDb2Kind::VarChar},
-        {"LONG VARCHAR", EDb2Kind::LongVarChar}, {"CLOB", EDb2Kind::Clob}, {"GRAPHIC", EDb2Kind::Graphic},
-        {"VARGRAPHIC", EDb2Kind::VarGraphic}, {"LONG VARGRAPHIC", EDb2Kind::LongVarGraphic},
-        {"DBCLOB", EDb2Kind::DbClob}, {"BLOB", EDb2Kind::Blob}, {"DATE", EDb2Kind::Date},
-        {"TIME", EDb2Kind::Time}, {"TIMESTAMP", EDb2Kind::Timestamp}, {"BOOLEAN", EDb2Kind::Boolean},
-        {"BINARY", EDb2Kind::Binary}, {"VARBINARY", EDb2Kind::VarBinary}};
+TDb2Type TypeFromCatalog(const std::string& typeName, int64_t length, int scale, bool forBitData) {
+    static const struct {
+        const char* Name;
+        EDb2Kind Kind;
+    } names[] = {{"SMALLINT", EDb2Kind::SmallInt},
+                 {"INTEGER", EDb2Kind::Integer},
+                 {"BIGINT", EDb2Kind::BigInt},
+                 {"DECIMAL", EDb2Kind::Decimal},
+                 {"REAL", EDb2Kind::Real},
+                 {"DOUBLE", EDb2Kind::Double},
+                 {"DECFLOAT", EDb2Kind::DecFloat},
+                 {"CHARACTER", EDb2Kind::Char},
+                 {"VARCHAR", EDb2Kind::VarChar},
+                 {"LONG VARCHAR", EDb2Kind::LongVarChar},
+                 {"CLOB", EDb2Kind::Clob},
+                 {"GRAPHIC", EDb2Kind::Graphic},
+                 {"VARGRAPHIC", EDb2Kind::VarGraphic},
+                 {"LONG VARGRAPHIC", EDb2Kind::LongVarGraphic},
+                 {"DBCLOB", EDb2Kind::DbClob},
+                 {"BLOB", EDb2Kind::Blob},
+                 {"DATE", EDb2Kind::Date},
+                 {"TIME", EDb2Kind::Time},
+                 {"TIMESTAMP", EDb2Kind::Timestamp},
+                 {"BOOLEAN", EDb2Kind::Boolean},
+                 {"BINARY", EDb2Kind::Binary},
+                 {"VARBINARY", EDb2Kind::VarBinary}};
     TDb2Type type;
     for (const auto& n : names)
         if (typeName == n.Name) type.Kind = n.Kind;
@@ -198,20 +266,18 @@ TDb2Type TypeFromCatalog(const std::string& typeName, int64_t length, int scale,
 
 namespace {
 
-[[noreturn]] void BadDateTime(const std::string& text)
-{
-    throw TDb2Error("22007", -180,
-                    "The syntax of the string representation of a datetime value is incorrect.  (\"" + text + "\")");
+[[noreturn]] void BadDateTime(const std::string& text) {
+    throw TDb2Error(
+        "22007", -180,
+        "The syntax of the string representation of a datetime value is incorrect.  (\"" + text + "\")");
 }
 
-[[noreturn]] void DateTimeRange(const std::string& text)
-{
-    throw TDb2Error("22007", -181, "The string representation of a datetime value is out of range.  (\"" + text +
-                                       "\")");
+[[noreturn]] void DateTimeRange(const std::string& text) {
+    throw TDb2Error("22007", -181,
+                    "The string representation of a datetime value is out of range.  (\"" + text + "\")");
 }
 
-std::string Trim(const std::string& text)
-{
+std::string Trim(const std::string& text) {
     size_t b = 0, e = text.size();
     while (b < e && std::isspace(static_cast<unsigned char>(text[b]))) ++b;
     while (e > b && std::isspace(static_cast<unsigned char>(text[e - 1]))) --e;
@@ -219,8 +285,7 @@ std::string Trim(const std::string& text)
 }
 
 // Reads 1..maxDigits digits at pos; -1 when none.
-int ReadNumber(const std::string& s, size_t& pos, int maxDigits)
-{
+int ReadNumber(const std::string& s, size_t& pos, int maxDigits) {
     int value = 0, n = 0;
     while (pos < s.size() && n < maxDigits && std::isdigit(static_cast<unsigned char>(s[pos]))) {
         value = value * 10 + (s[pos++] - '0');
@@ -229,22 +294,21 @@ int ReadNumber(const std::string& s, size_t& pos, int maxDigits)
     return n == 0 ? -1 : value;
 }
 
-bool IsLeap(int y)
-{
+bool IsLeap(int y) {
     return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0;
 }
 
-int DaysIn(int y, int m)
-{
+int DaysIn(int y, int m) {
     static const int days[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
     return m == 2 && IsLeap(y) ? 29 : days[m - 1];
 }
 
-struct TParsedDate { int Y, M, D; };
+struct TParsedDate {
+    int Y, M, D;
+};
 
 // Parses a date at the start of s (ISO, USA or EUR form); pos is left after it.
-TParsedDate ParseDatePart(const std::string& s, size_t& pos, const std::string& original)
-{
+TParsedDate ParseDatePart(const std::string& s, size_t& pos, const std::string& original) {
     int a = ReadNumber(s, pos, 4);
     if (a < 0 || pos >= s.size()) BadDateTime(original);
     char sep = s[pos++];
@@ -254,19 +318,26 @@ TParsedDate ParseDatePart(const std::string& s, size_t& pos, const std::string& 
     int c = ReadNumber(s, pos, 4);
     if (c < 0) BadDateTime(original);
     TParsedDate d{};
-    if (sep == '-') d = {a, b, c};
-    else if (sep == '/') d = {c, a, b};
-    else if (sep == '.') d = {c, b, a};
-    else BadDateTime(original);
+    if (sep == '-')
+        d = {a, b, c};
+    else if (sep == '/')
+        d = {c, a, b};
+    else if (sep == '.')
+        d = {c, b, a};
+    else
+        BadDateTime(original);
     if (d.Y < 1 || d.M < 1 || d.M > 12 || d.D < 1 || d.D > DaysIn(d.Y, d.M)) DateTimeRange(original);
     return d;
 }
 
 // Fraction holds the digits after the seconds as written (at most 12): a view into the parsed text.
-struct TParsedTime { int H, Mi, S; std::string_view Fraction; };
+struct TParsedTime {
+    int H, Mi, S;
+    std::string_view Fraction;
+};
 
-TParsedTime ParseTimePart(const std::string& s, size_t& pos, const std::string& original, bool allowFraction)
-{
+TParsedTime ParseTimePart(const std::string& s, size_t& pos, const std::string& original,
+                          bool allowFraction) {
     TParsedTime t{};
     t.H = ReadNumber(s, pos, 2);
     if (t.H < 0 || pos >= s.size() || (s[pos] != ':' && s[pos] != '.')) BadDateTime(original);
@@ -285,22 +356,20 @@ TParsedTime ParseTimePart(const std::string& s, size_t& pos, const std::string& 
         t.Fraction = std::string_view(s).substr(start, pos - start);
         if (t.Fraction.size() > 12) BadDateTime(original);
     }
-    if (t.H > 24 || t.Mi > 59 || t.S > 59 || (t.H == 24 && (t.Mi || t.S || t.Fraction.find_first_not_of('0') !=
-                                                                               std::string_view::npos)))
+    if (t.H > 24 || t.Mi > 59 || t.S > 59 ||
+        (t.H == 24 && (t.Mi || t.S || t.Fraction.find_first_not_of('0') != std::string_view::npos)))
         DateTimeRange(original);
     return t;
 }
 
 // Writes v (0 <= v < 10^width) as width digits with leading zeros.
-char* PutDigits(char* out, int v, int width)
-{
+char* PutDigits(char* out, int v, int width) {
     for (int i = width - 1; i >= 0; --i, v /= 10) out[i] = static_cast<char>('0' + v % 10);
     return out + width;
 }
 
 // "YYYY-MM-DD"; the date parser keeps the year within four digits.
-char* PutDate(char* out, const TParsedDate& d)
-{
+char* PutDate(char* out, const TParsedDate& d) {
     out = PutDigits(out, d.Y, 4);
     *out++ = '-';
     out = PutDigits(out, d.M, 2);
@@ -309,8 +378,7 @@ char* PutDate(char* out, const TParsedDate& d)
 }
 
 // "HH:MM:SS"
-char* PutTime(char* out, const TParsedTime& t)
-{
+char* PutTime(char* out, const TParsedTime& t) {
     out = PutDigits(out, t.H, 2);
     *out++ = ':';
     out = PutDigits(out, t.Mi, 2);
@@ -318,16 +386,14 @@ char* PutTime(char* out, const TParsedTime& t)
     return PutDigits(out, t.S, 2);
 }
 
-std::string DateText(const TParsedDate& d)
-{
+std::string DateText(const TParsedDate& d) {
     char buf[10];
     return std::string(buf, PutDate(buf, d));
 }
 
-} // namespace
+}  // namespace
 
-std::string NormalizeDate(const std::string& text)
-{
+std::string NormalizeDate(const std::string& text) {
     std::string s = Trim(text);
     size_t pos = 0;
     TParsedDate d = ParseDatePart(s, pos, text);
@@ -339,13 +405,13 @@ std::string NormalizeDate(const std::string& text)
     return DateText(d);
 }
 
-std::string NormalizeTime(const std::string& text)
-{
+std::string NormalizeTime(const std::string& text) {
     std::string s = Trim(text);
     // A timestamp's text assigns its time part.
     bool isoDate = s.size() >= 10 && s[4] == '-';
     bool otherDate = s.size() >= 10 && (s[2] == '/' || s[2] == '.') && s[5] == s[2] &&
-                     std::isdigit(static_cast<unsigned char>(s[6])) && std::isdigit(static_cast<unsigned char>(s[9]));
+                     std::isdigit(static_cast<unsigned char>(s[6])) &&
+                     std::isdigit(static_cast<unsigned char>(s[9]));
     if (isoDate || otherDate) return NormalizeTimestamp(s, 0).substr(11);
     size_t pos = 0;
     TParsedTime t = ParseTimePart(s, pos, text, false);
@@ -360,8 +426,7 @@ std::string NormalizeTime(const std::string& text)
     return std::string(buf, PutTime(buf, t));
 }
 
-std::string NormalizeTimestamp(const std::string& text, int fractionDigits)
-{
+std::string NormalizeTimestamp(const std::string& text, int fractionDigits) {
     std::string s = Trim(text);
     size_t pos = 0;
     TParsedDate d = ParseDatePart(s, pos, text);
@@ -385,8 +450,7 @@ std::string NormalizeTimestamp(const std::string& text, int fractionDigits)
     return result;
 }
 
-std::string Db2TimestampText(const std::string& canonical)
-{
+std::string Db2TimestampText(const std::string& canonical) {
     std::string s = canonical;
     if (s.size() >= 19) {
         s[10] = '-';
@@ -396,8 +460,7 @@ std::string Db2TimestampText(const std::string& canonical)
     return s;
 }
 
-std::optional<int64_t> ParseInteger(const std::string& text)
-{
+std::optional<int64_t> ParseInteger(const std::string& text) {
     std::string s = Trim(text);
     if (s.empty()) return std::nullopt;
     size_t i = (s[0] == '-' || s[0] == '+') ? 1 : 0;
@@ -411,20 +474,19 @@ std::optional<int64_t> ParseInteger(const std::string& text)
     return v;
 }
 
-double ParseNumber(const std::string& text)
-{
+double ParseNumber(const std::string& text) {
     std::string s = Trim(text);
     char* end = nullptr;
     double v = s.empty() ? 0 : std::strtod(s.c_str(), &end);
     if (s.empty() || *end != '\0' || std::isnan(v) ||
         s.find_first_not_of("0123456789+-.eE") != std::string::npos)
-        throw TDb2Error("22018", -420,
-                        "Invalid character found in a character string argument of the function \"DECFLOAT\".");
+        throw TDb2Error(
+            "22018", -420,
+            "Invalid character found in a character string argument of the function \"DECFLOAT\".");
     return v;
 }
 
-std::string DoubleText(double value)
-{
+std::string DoubleText(double value) {
     char buf[40];
     std::snprintf(buf, sizeof buf, "%.15g", value);
     return buf;
@@ -434,8 +496,7 @@ namespace {
 
 // The decimal text of a number's digits: leading zeros dropped, the fraction cut or padded to scale.
 std::string DecimalResult(bool negative, std::string_view intPart, std::string_view fracPart, int precision,
-                          int scale)
-{
+                          int scale) {
     intPart.remove_prefix(std::min(intPart.find_first_not_of('0'), intPart.size()));
     if (static_cast<int>(fracPart.size()) > scale) fracPart = fracPart.substr(0, static_cast<size_t>(scale));
     if (static_cast<int>(intPart.size()) > precision - scale)
@@ -449,10 +510,9 @@ std::string DecimalResult(bool negative, std::string_view intPart, std::string_v
     return result;
 }
 
-} // namespace
+}  // namespace
 
-std::string NormalizeDecimal(const std::string& text, int precision, int scale)
-{
+std::string NormalizeDecimal(const std::string& text, int precision, int scale) {
     const std::string trimmed = Trim(text);
     const std::string_view s = trimmed;
     bool negative = false;
@@ -479,8 +539,10 @@ std::string NormalizeDecimal(const std::string& text, int precision, int scale)
         }
     }
     if (!any) ParseNumber("x");
-    if (intEnd == std::string_view::npos) intEnd = fracBegin = fracEnd = i;
-    else fracEnd = i;
+    if (intEnd == std::string_view::npos)
+        intEnd = fracBegin = fracEnd = i;
+    else
+        fracEnd = i;
     const std::string_view intPart = s.substr(intBegin, intEnd - intBegin);
     const std::string_view fracPart = s.substr(fracBegin, fracEnd - fracBegin);
     if (exponent == 0) return DecimalResult(negative, intPart, fracPart, precision, scale);
@@ -496,33 +558,30 @@ std::string NormalizeDecimal(const std::string& text, int precision, int scale)
     return DecimalResult(negative, shifted.substr(0, pointPos), shifted.substr(pointPos), precision, scale);
 }
 
-std::string FormatDecimal(const std::string& stored, int scale)
-{
+std::string FormatDecimal(const std::string& stored, int scale) {
     return NormalizeDecimal(stored, 63, scale);
 }
 
 namespace {
 
-std::string StripLeadingZeros(std::string digits)
-{
+std::string StripLeadingZeros(std::string digits) {
     digits.erase(0, std::min(digits.find_first_not_of('0'), digits.size()));
     return digits;
 }
 
 // Magnitudes are digit strings without leading zeros.
-int CompareMagnitude(const std::string& a, const std::string& b)
-{
+int CompareMagnitude(const std::string& a, const std::string& b) {
     if (a.size() != b.size()) return a.size() < b.size() ? -1 : 1;
     int c = a.compare(b);
     return c < 0 ? -1 : c > 0;
 }
 
-std::string AddMagnitude(const std::string& a, const std::string& b)
-{
+std::string AddMagnitude(const std::string& a, const std::string& b) {
     std::string out;
     int carry = 0;
     for (size_t i = 0; i < std::max(a.size(), b.size()) || carry; ++i) {
-        int sum = carry + (i < a.size() ? a[a.size() - 1 - i] - '0' : 0) + (i < b.size() ? b[b.size() - 1 - i] - '0' : 0);
+        int sum = carry + (i < a.size() ? a[a.size() - 1 - i] - '0' : 0) +
+                  (i < b.size() ? b[b.size() - 1 - i] - '0' : 0);
         out += static_cast<char>('0' + sum % 10);
         carry = sum / 10;
     }
@@ -530,8 +589,7 @@ std::string AddMagnitude(const std::string& a, const std::string& b)
 }
 
 // a - b for a >= b.
-std::string SubtractMagnitude(const std::string& a, const std::string& b)
-{
+std::string SubtractMagnitude(const std::string& a, const std::string& b) {
     std::string out;
     int borrow = 0;
     for (size_t i = 0; i < a.size(); ++i) {
@@ -542,8 +600,7 @@ std::string SubtractMagnitude(const std::string& a, const std::string& b)
     return StripLeadingZeros(std::string(out.rbegin(), out.rend()));
 }
 
-std::string ScaleUp(const std::string& digits, int extra)
-{
+std::string ScaleUp(const std::string& digits, int extra) {
     return digits.empty() ? digits : digits + std::string(extra, '0');
 }
 
@@ -556,8 +613,7 @@ struct TDecimalSpan {
     size_t FractionSize = 0;
 };
 
-TDecimalSpan SplitDecimal(const char* p, size_t n)
-{
+TDecimalSpan SplitDecimal(const char* p, size_t n) {
     TDecimalSpan s;
     size_t i = 0;
     while (i < n && p[i] == ' ') ++i;
@@ -583,8 +639,7 @@ TDecimalSpan SplitDecimal(const char* p, size_t n)
     return s;
 }
 
-int CompareSpanMagnitude(const TDecimalSpan& a, const TDecimalSpan& b)
-{
+int CompareSpanMagnitude(const TDecimalSpan& a, const TDecimalSpan& b) {
     if (a.IntSize != b.IntSize) return a.IntSize < b.IntSize ? -1 : 1;
     if (int c = std::memcmp(a.Int, b.Int, a.IntSize)) return c < 0 ? -1 : 1;
     for (size_t i = 0; i < std::max(a.FractionSize, b.FractionSize); ++i) {
@@ -594,10 +649,9 @@ int CompareSpanMagnitude(const TDecimalSpan& a, const TDecimalSpan& b)
     return 0;
 }
 
-} // namespace
+}  // namespace
 
-std::string TDecimal::Text() const
-{
+std::string TDecimal::Text() const {
     std::string digits = Digits;
     if (static_cast<int>(digits.size()) <= Scale) digits.insert(0, Scale + 1 - digits.size(), '0');
     size_t point = digits.size() - Scale;
@@ -610,8 +664,7 @@ std::string TDecimal::Text() const
     return out;
 }
 
-bool ParseDecimal(const char* text, size_t size, TDecimal& out)
-{
+bool ParseDecimal(const char* text, size_t size, TDecimal& out) {
     TDecimalSpan s = SplitDecimal(text, size);
     if (!s.Number) return false;
     // Without the trimming SplitDecimal does for plain numbers: re-read the raw digits.
@@ -636,8 +689,7 @@ bool ParseDecimal(const char* text, size_t size, TDecimal& out)
     return true;
 }
 
-TDecimal DecimalAdd(const TDecimal& a, const TDecimal& b)
-{
+TDecimal DecimalAdd(const TDecimal& a, const TDecimal& b) {
     TDecimal r;
     r.Scale = std::max(a.Scale, b.Scale);
     std::string x = ScaleUp(a.Digits, r.Scale - a.Scale), y = ScaleUp(b.Digits, r.Scale - b.Scale);
@@ -655,20 +707,19 @@ TDecimal DecimalAdd(const TDecimal& a, const TDecimal& b)
     return r;
 }
 
-TDecimal DecimalNegate(TDecimal a)
-{
+TDecimal DecimalNegate(TDecimal a) {
     a.Negative = !a.Negative && !a.Digits.empty();
     return a;
 }
 
-TDecimal DecimalMultiply(const TDecimal& a, const TDecimal& b)
-{
+TDecimal DecimalMultiply(const TDecimal& a, const TDecimal& b) {
     TDecimal r;
     r.Scale = a.Scale + b.Scale;
     if (a.Digits.empty() || b.Digits.empty()) return r;
     std::vector<int> acc(a.Digits.size() + b.Digits.size(), 0);
     for (size_t i = a.Digits.size(); i-- > 0;)
-        for (size_t j = b.Digits.size(); j-- > 0;) acc[i + j + 1] += (a.Digits[i] - '0') * (b.Digits[j] - '0');
+        for (size_t j = b.Digits.size(); j-- > 0;)
+            acc[i + j + 1] += (a.Digits[i] - '0') * (b.Digits[j] - '0');
     for (size_t k = acc.size(); k-- > 1;) {
         acc[k - 1] += acc[k] / 10;
         acc[k] %= 10;
@@ -679,8 +730,7 @@ TDecimal DecimalMultiply(const TDecimal& a, const TDecimal& b)
     return r;
 }
 
-TDecimal DecimalDivide(const TDecimal& a, const TDecimal& b, int scale)
-{
+TDecimal DecimalDivide(const TDecimal& a, const TDecimal& b, int scale) {
     // |a| * 10^(scale - a.Scale + b.Scale) / |b| in whole numbers, by long division.
     int shift = scale - a.Scale + b.Scale;
     std::string numerator = shift >= 0 ? ScaleUp(a.Digits, shift) : a.Digits;
@@ -691,7 +741,8 @@ TDecimal DecimalDivide(const TDecimal& a, const TDecimal& b, int scale)
     for (char digit : numerator) {
         remainder = StripLeadingZeros(remainder + digit);
         char q = '0';
-        for (; CompareMagnitude(remainder, divisor) >= 0; ++q) remainder = SubtractMagnitude(remainder, divisor);
+        for (; CompareMagnitude(remainder, divisor) >= 0; ++q)
+            remainder = SubtractMagnitude(remainder, divisor);
         r.Digits += q;
     }
     r.Digits = StripLeadingZeros(r.Digits);
@@ -703,8 +754,7 @@ namespace {
 
 // Length of the integer digits of a text in the form decimals are stored in: an optional '-', digits without
 // a leading zero (or a lone 0), optionally '.' and at least one more digit. 0 for any other text.
-inline size_t StoredIntegerSize(const char* p, size_t n, bool& negative)
-{
+inline size_t StoredIntegerSize(const char* p, size_t n, bool& negative) {
     negative = n && *p == '-';
     const char* end = p + n;
     const char* first = p + negative;
@@ -722,8 +772,7 @@ constexpr int Undecided = 2;
 
 // Most comparisons are between stored keys of one column: same sign, and either integer parts of different
 // lengths or a point at the same place, so that their bytes compare. Undecided when that does not decide.
-int CompareStoredDecimals(const char* a, size_t aSize, const char* b, size_t bSize)
-{
+int CompareStoredDecimals(const char* a, size_t aSize, const char* b, size_t bSize) {
     bool negativeA, negativeB;
     size_t x = StoredIntegerSize(a, aSize, negativeA), y = StoredIntegerSize(b, bSize, negativeB);
     if (!x || !y || negativeA != negativeB) return Undecided;
@@ -739,8 +788,7 @@ int CompareStoredDecimals(const char* a, size_t aSize, const char* b, size_t bSi
 }
 
 // Kept out of line: the fast path above stays free of its string and exception set-up.
-[[gnu::noinline]] int CompareAnyDecimalTexts(const char* a, size_t aSize, const char* b, size_t bSize)
-{
+[[gnu::noinline]] int CompareAnyDecimalTexts(const char* a, size_t aSize, const char* b, size_t bSize) {
     TDecimalSpan x = SplitDecimal(a, aSize), y = SplitDecimal(b, bSize);
     if (x.Exponent || y.Exponent) {
         // Rare (doubles that SQLite turned into text): compare their plain forms.
@@ -764,26 +812,23 @@ int CompareStoredDecimals(const char* a, size_t aSize, const char* b, size_t bSi
     return x.Negative ? -c : c;
 }
 
-} // namespace
+}  // namespace
 
-int CompareDecimalText(const char* a, size_t aSize, const char* b, size_t bSize)
-{
+int CompareDecimalText(const char* a, size_t aSize, const char* b, size_t bSize) {
     int c = CompareStoredDecimals(a, aSize, b, bSize);
     return c != Undecided ? c : CompareAnyDecimalTexts(a, aSize, b, bSize);
 }
 
-int64_t Utf16Length(const std::string& utf8)
-{
+int64_t Utf16Length(const std::string& utf8) {
     int64_t n = 0;
     for (unsigned char c : utf8) {
         if ((c & 0xC0) != 0x80) ++n;
-        if ((c & 0xF8) == 0xF0) ++n; // outside the BMP: a surrogate pair
+        if ((c & 0xF8) == 0xF0) ++n;  // outside the BMP: a surrogate pair
     }
     return n;
 }
 
-void AppendCodePoint(std::string& out, char32_t c)
-{
+void AppendCodePoint(std::string& out, char32_t c) {
     if (c < 0x80) {
         out += static_cast<char>(c);
     } else if (c < 0x800) {
@@ -801,8 +846,7 @@ void AppendCodePoint(std::string& out, char32_t c)
     }
 }
 
-std::string Utf16ToUtf8(const char16_t* text, int64_t units)
-{
+std::string Utf16ToUtf8(const char16_t* text, int64_t units) {
     std::string out;
     out.reserve(units);
     for (int64_t i = 0; i < units; ++i) {
@@ -814,18 +858,26 @@ std::string Utf16ToUtf8(const char16_t* text, int64_t units)
     return out;
 }
 
-std::u16string Utf8ToUtf16(const std::string& utf8)
-{
+std::u16string Utf8ToUtf16(const std::string& utf8) {
     std::u16string out;
     out.reserve(utf8.size());
     for (size_t i = 0; i < utf8.size();) {
         unsigned char c = utf8[i];
         uint32_t cp;
         int extra;
-        if (c < 0x80) { cp = c; extra = 0; }
-        else if ((c & 0xE0) == 0xC0) { cp = c & 0x1F; extra = 1; }
-        else if ((c & 0xF0) == 0xE0) { cp = c & 0x0F; extra = 2; }
-        else { cp = c & 0x07; extra = 3; }
+        if (c < 0x80) {
+            cp = c;
+            extra = 0;
+        } else if ((c & 0xE0) == 0xC0) {
+            cp = c & 0x1F;
+            extra = 1;
+        } else if ((c & 0xF0) == 0xE0) {
+            cp = c & 0x0F;
+            extra = 2;
+        } else {
+            cp = c & 0x07;
+            extra = 3;
+        }
         ++i;
         for (int k = 0; k < extra && i < utf8.size(); ++k, ++i) cp = (cp << 6) | (utf8[i] & 0x3F);
         if (cp >= 0x10000) {
@@ -839,8 +891,7 @@ std::u16string Utf8ToUtf16(const std::string& utf8)
     return out;
 }
 
-std::string Upper(std::string text)
-{
+std::string Upper(std::string text) {
     for (auto& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
     return text;
 }

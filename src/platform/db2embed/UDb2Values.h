@@ -6,29 +6,49 @@
 #include <string>
 
 enum class EDb2Kind {
-    SmallInt, Integer, BigInt, Decimal, Real, Double, DecFloat,
-    Char, VarChar, LongVarChar, Clob, Graphic, VarGraphic, LongVarGraphic, DbClob,
-    Blob, Binary, VarBinary, Date, Time, Timestamp, Boolean
+    SmallInt,
+    Integer,
+    BigInt,
+    Decimal,
+    Real,
+    Double,
+    DecFloat,
+    Char,
+    VarChar,
+    LongVarChar,
+    Clob,
+    Graphic,
+    VarGraphic,
+    LongVarGraphic,
+    DbClob,
+    Blob,
+    Binary,
+    VarBinary,
+    Date,
+    Time,
+    Timestamp,
+    Boolean
 };
 
 constexpr int BitDataScale = 1;
 
 struct TDb2Type {
     EDb2Kind Kind = EDb2Kind::VarChar;
-    int64_t Length = 0; // precision for DECIMAL, characters/bytes for strings, fraction digits for TIMESTAMP
-    int Scale = 0;      // for BINARY and VARBINARY: BitDataScale when they are CHAR/VARCHAR FOR BIT DATA
+    int64_t Length = 0;  // precision for DECIMAL, characters/bytes for strings, fraction digits for TIMESTAMP
+    int Scale = 0;       // for BINARY and VARBINARY: BitDataScale when they are CHAR/VARCHAR FOR BIT DATA
 
-    std::string TypeName() const;       // SYSCAT.COLUMNS.TYPENAME
-    int64_t CatalogLength() const;      // SYSCAT.COLUMNS.LENGTH
-    int CatalogScale() const;           // SYSCAT.COLUMNS.SCALE
-    std::string SqliteDecl() const;     // declared type of the SQLite column
-    int SqlType() const;                // CLI SQL type (DB2 CLI codes for LOB and graphic types)
-    int64_t ColumnSize() const;         // CLI column size
+    std::string TypeName() const;    // SYSCAT.COLUMNS.TYPENAME
+    int64_t CatalogLength() const;   // SYSCAT.COLUMNS.LENGTH
+    int CatalogScale() const;        // SYSCAT.COLUMNS.SCALE
+    std::string SqliteDecl() const;  // declared type of the SQLite column
+    int SqlType() const;             // CLI SQL type (DB2 CLI codes for LOB and graphic types)
+    int64_t ColumnSize() const;      // CLI column size
     int DecimalDigits() const;
     bool IsString() const;
     bool IsGraphic() const;
     bool IsBinary() const;
-    bool IsBitData() const; // CHAR or VARCHAR FOR BIT DATA: binary, but padded with blanks and named as strings
+    bool IsBitData()
+        const;  // CHAR or VARCHAR FOR BIT DATA: binary, but padded with blanks and named as strings
     bool IsNumeric() const;
     bool IsDateTime() const;
     bool IsLob() const;
@@ -54,9 +74,9 @@ std::string FormatDecimal(const std::string& stored, int scale);
 struct TDecimal {
     bool Negative = false;
     std::string Digits;
-    int Scale = 0;      // for BINARY and VARBINARY: BitDataScale when they are CHAR/VARCHAR FOR BIT DATA
+    int Scale = 0;  // for BINARY and VARBINARY: BitDataScale when they are CHAR/VARCHAR FOR BIT DATA
 
-    std::string Text() const; // "-12.50": at least one integer digit, Scale fraction digits
+    std::string Text() const;  // "-12.50": at least one integer digit, Scale fraction digits
 };
 // Parses a number text (sign, digits, point, exponent, blanks around); false when it is not a number.
 bool ParseDecimal(const char* text, size_t size, TDecimal& out);

@@ -25,7 +25,7 @@ TDelColumn DelColumn(SQLSMALLINT sqlType, SQLULEN size, SQLSMALLINT digits);
 
 // The delimiters and forms the MODIFIED BY clause of a command chooses.
 class TDelFormat {
-public:
+  public:
     // coldelX, chardelX (X a character or 0xJJ), nochardel, datesiso; throws std::runtime_error with
     // DB2's message for any other.
     void AddModifier(const std::string& modifier);
@@ -34,7 +34,7 @@ public:
     bool CharDelimited() const { return FCharDelimited; }
     bool DatesIso() const { return FDatesIso; }
 
-private:
+  private:
     char FColumnDelimiter = ',';
     char FCharDelimiter = '"';
     bool FCharDelimited = true;
@@ -42,12 +42,12 @@ private:
 };
 
 class TDelWriter {
-public:
+  public:
     TDelWriter(std::ostream& out, const TDelFormat& format, std::vector<TDelColumn> columns);
     // `row` holds the engine's text of each value.
     void Write(const TDelRow& row);
 
-private:
+  private:
     std::ostream& FOut;
     TDelFormat FFormat;
     std::vector<TDelColumn> FColumns;
@@ -56,12 +56,12 @@ private:
 };
 
 class TDelReader {
-public:
+  public:
     TDelReader(std::istream& in, const TDelFormat& format) : FIn(in), FFormat(format) {}
     // The fields of the next row; false at the end of the file.
     bool Next(TDelRow& fields);
 
-private:
+  private:
     std::istream& FIn;
     TDelFormat FFormat;
     std::optional<std::string> Field(bool& rowEnds);
@@ -69,4 +69,5 @@ private:
 };
 
 // A field read from a DEL file in the form the engine takes for a column of that kind.
-std::optional<std::string> DelValueForColumn(const std::optional<std::string>& field, const TDelColumn& column);
+std::optional<std::string> DelValueForColumn(const std::optional<std::string>& field,
+                                             const TDelColumn& column);

@@ -5,12 +5,12 @@
 
 // Base of every error the program raises on purpose.
 class EError : public std::runtime_error {
-public:
+  public:
     explicit EError(const std::string& message) : std::runtime_error(message) {}
 };
 
 // A silent stop: unwinds without a message of its own.
 class EAbort : public EError {
-public:
+  public:
     EAbort() : EError("") {}
 };

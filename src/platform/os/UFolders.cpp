@@ -46,7 +46,8 @@ bool ForceDirectories(const std::string& path, unsigned mode) {
     if (path.empty()) return false;
     if (::stat(path.c_str(), &st) == 0) return S_ISDIR(st.st_mode);
     size_t slash = path.find_last_of('/', path.size() > 1 ? path.size() - 2 : 0);
-    if (slash != std::string::npos && slash > 0 && !ForceDirectories(path.substr(0, slash), mode)) return false;
+    if (slash != std::string::npos && slash > 0 && !ForceDirectories(path.substr(0, slash), mode))
+        return false;
     return ::mkdir(path.c_str(), mode) == 0 || errno == EEXIST;
 }
 
@@ -62,7 +63,9 @@ std::string GetDocumentsFolder() {
     return fromUserDirs.empty() ? HomeFolder() + "/Documents" : fromUserDirs;
 }
 
-std::string GetConfigFolder() { return XdgFolder("XDG_CONFIG_HOME", ".config"); }
+std::string GetConfigFolder() {
+    return XdgFolder("XDG_CONFIG_HOME", ".config");
+}
 
 std::string ExecutableFolder() {
     std::string buffer(4096, '\0');

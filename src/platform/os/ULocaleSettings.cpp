@@ -55,4 +55,6 @@ const TFormatSettings& FormatSettings() {
     return *Current();
 }
 
-void SetFormatSettings(const TFormatSettings& settings) { Current() = std::make_unique<TFormatSettings>(settings); }
+void SetFormatSettings(const TFormatSettings& settings) {
+    Current() = std::make_unique<TFormatSettings>(settings);
+}

@@ -56,12 +56,11 @@ std::string CookValue(const std::string& raw) {
 // A value that reading would change (outer blanks, or enclosing quotes of its own) is written
 // inside one more pair of double quotes, so that it reads back unchanged.
 std::string RawValue(const std::string& value) {
-    bool quoted = value.size() >= 2 && (value.front() == '"' || value.front() == '\'') &&
-                  value.back() == value.front();
+    bool quoted =
+        value.size() >= 2 && (value.front() == '"' || value.front() == '\'') && value.back() == value.front();
     if (quoted || Trim(value) != value) return "\"" + value + "\"";
     return value;
 }
-
 
 std::vector<TMyIniFile::Line> ParseText(const std::string& content) {
     std::vector<TMyIniFile::Line> lines;
@@ -117,7 +116,8 @@ int LockFile(const std::string& fileName, unsigned mode) {
             ::close(fd);
             FailWrite(fileName, error);
         }
-        struct stat held {}, named {};
+        struct stat held {
+        }, named{};
         if (::fstat(fd, &held) == 0 && ::stat(lockName.c_str(), &named) == 0 && held.st_dev == named.st_dev &&
             held.st_ino == named.st_ino)
             return fd;
@@ -229,9 +229,9 @@ void TIniFileScope::Commit() {
     std::string content;
     for (const TMyIniFile::Line& line : FOwned->lines) content += line.text + "\r\n";
     struct stat st {};
-    mode_t mode = FOwned->mode                                    ? *FOwned->mode
+    mode_t mode = FOwned->mode                                 ? *FOwned->mode
                   : ::stat(FOwned->fileName.c_str(), &st) == 0 ? (st.st_mode & 07777)
-                                                                 : FOwned->newFileMode;
+                                                               : FOwned->newFileMode;
     SaveText(FOwned->fileName, content, mode);
     FOwned->changed = false;
 }

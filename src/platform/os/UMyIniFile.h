@@ -8,12 +8,13 @@
 #include <vector>
 
 class TMyIniFile {
-public:
+  public:
     explicit TMyIniFile(std::string fileName, unsigned newFileMode = 0644);
 
     const std::string& FileName() const { return FFileName; }
 
-    std::string ReadString(const std::string& section, const std::string& key, const std::string& fallback) const;
+    std::string ReadString(const std::string& section, const std::string& key,
+                           const std::string& fallback) const;
     int ReadInteger(const std::string& section, const std::string& key, int fallback) const;
     bool ReadBool(const std::string& section, const std::string& key, bool fallback) const;
     bool SectionExists(const std::string& section) const;
@@ -31,7 +32,7 @@ public:
 
     struct Line;  // one line of the file, parsed
 
-private:
+  private:
     // The lines of the file: those of its scope, else read into `local`.
     const std::vector<Line>& Lines(std::vector<Line>& local) const;
 
@@ -42,10 +43,10 @@ private:
 // One ini file held in memory for a series of reads and writes on this thread: every TMyIniFile of
 // the same file name uses the lines parsed once, and writes change only them until Commit. A Write
 // scope holds the file's lock (flock on ".<name>.lock" beside it, removed again at its end) from
-// reading until it ends, so two processes saving the file at once each keep the other's values. A scope for a file that this
-// thread already holds joins the first and leaves the saving to it.
+// reading until it ends, so two processes saving the file at once each keep the other's values. A scope for a
+// file that this thread already holds joins the first and leaves the saving to it.
 class TIniFileScope {
-public:
+  public:
     enum TAccess { Read, Write };
     // A missing file has no lines yet. Fails when an existing file cannot be read ("Cannot read file
     // "<file>": Is a directory"), or for Write when the lock cannot be taken ("Cannot write ...").
@@ -62,7 +63,7 @@ public:
 
     struct TDocument;
 
-private:
+  private:
     std::unique_ptr<TDocument> FOwned;  // none when joined to an outer scope
     TDocument* FDocument = nullptr;
     int FLockFd = -1;

@@ -19,7 +19,9 @@ std::optional<std::string> EnvironmentPassword() {
     return EnvironmentValue("DB2EMBED_PASSWORD");
 }
 
-std::optional<std::string> EnvironmentPassphrase() { return EnvironmentValue("MARROWGATE_SSH_PASSPHRASE"); }
+std::optional<std::string> EnvironmentPassphrase() {
+    return EnvironmentValue("MARROWGATE_SSH_PASSPHRASE");
+}
 
 std::string PromptPassword(const std::string& prompt) {
     FILE* tty = std::fopen("/dev/tty", "r+");

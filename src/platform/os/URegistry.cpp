@@ -69,7 +69,9 @@ std::string KeyOf(const std::string& section) {
 
 }  // namespace
 
-std::string RegistryFileName() { return GetConfigFolder() + "/marrowgate/registry.ini"; }
+std::string RegistryFileName() {
+    return GetConfigFolder() + "/marrowgate/registry.ini";
+}
 
 void SetRegistryWriteFailureHandler(std::function<void(const std::string& message)> handler) {
     FailureHandler() = std::move(handler);

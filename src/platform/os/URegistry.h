@@ -16,13 +16,13 @@ void SetRegistryWriteFailureHandler(std::function<void(const std::string& messag
 // Groups the store's reads and writes on this thread: the store is read once, under its lock, and
 // written once by Commit, so another process's save cannot come between reading and writing.
 class TRegistryUpdate {
-public:
+  public:
     TRegistryUpdate();
     ~TRegistryUpdate();
     // A store that cannot be written is reported to the failure handler.
     void Commit();
 
-private:
+  private:
     std::unique_ptr<TIniFileScope> FScope;  // none when the store cannot be opened
 };
 

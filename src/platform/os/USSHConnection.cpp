@@ -140,7 +140,7 @@ struct TForwardedLink {
 // The forwarding thread: owns the session while the tunnel is up, accepts local clients and copies
 // data both ways between each client and its direct-tcpip channel.
 class TSSHForwarder {
-public:
+  public:
     TSSHForwarder(ssh_session session, int listener, std::string destHost, int destPort, int localPort)
         : FSession(session),
           FListener(listener),
@@ -163,7 +163,7 @@ public:
         ::close(FWake[1]);
     }
 
-private:
+  private:
     void Run() {
         bool progress = false;
         while (ssh_is_connected(FSession)) {
@@ -358,7 +358,8 @@ void TSSHConnection::Authenticate() {
         result = ssh_userauth_password(FSession, nullptr, SSHPassword.c_str());
     if (result != SSH_AUTH_SUCCESS)
         throw EError("SSH authentication failed for user " + SSHUserName + " on " +
-                     Endpoint(SSHHost, SSHPort) + (SSHKeyFile.empty() ? "." : " with the key " + SSHKeyFile + "."));
+                     Endpoint(SSHHost, SSHPort) +
+                     (SSHKeyFile.empty() ? "." : " with the key " + SSHKeyFile + "."));
 }
 
 int TSSHConnection::AuthenticateWithKey() {

@@ -11,7 +11,7 @@
 class TSSHForwarder;
 
 class TSSHConnection {
-public:
+  public:
     TSSHConnection();
     ~TSSHConnection();
     TSSHConnection(const TSSHConnection&) = delete;
@@ -43,7 +43,7 @@ public:
     void Disconnect();
     bool Connected() const;
 
-private:
+  private:
     void CheckHostKey();
     void Authenticate();
     // SSH_AUTH_SUCCESS, or the server's answer to the key; fails when the key file can not be read.

@@ -18,10 +18,11 @@ void SayWhereItIs(const QString& file) {
 void OpenWithDesktop(const QString& file) {
     // Not killed when the window mode ends: the program it starts stays open. It deletes itself.
     auto* opener = new QProcess;
-    QObject::connect(opener, &QProcess::finished, opener, [opener, file](int code, QProcess::ExitStatus status) {
-        if (status != QProcess::NormalExit || code != 0) SayWhereItIs(file);
-        opener->deleteLater();
-    });
+    QObject::connect(opener, &QProcess::finished, opener,
+                     [opener, file](int code, QProcess::ExitStatus status) {
+                         if (status != QProcess::NormalExit || code != 0) SayWhereItIs(file);
+                         opener->deleteLater();
+                     });
     QObject::connect(opener, &QProcess::errorOccurred, opener, [opener, file](QProcess::ProcessError error) {
         if (error != QProcess::FailedToStart) return;
         SayWhereItIs(file);

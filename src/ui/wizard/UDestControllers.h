@@ -30,7 +30,7 @@ class TTableDestController : public TDestController {
 
   private:
     using TTableStatement = std::string (TDBDictionary::*)(const std::string& schema,
-                                                            const std::string& table) const;
+                                                           const std::string& table) const;
     // "Data" and "Count": the statement on the chosen table in a query window.
     void ShowTable(TTableStatement statement);
     TTableDestUIPackage& Package() const;

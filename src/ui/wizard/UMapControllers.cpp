@@ -1,9 +1,9 @@
 #include "ui/wizard/UMapControllers.h"
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QAbstractItemView>
 #include <QHeaderView>
 #include <QStyledItemDelegate>
 #include <QTableWidget>
@@ -204,7 +204,8 @@ void TTableFieldMapController::ShowFormatColumn(QTableWidget* grid) const {
     QStringList formats = FormatChoices();
     grid->setColumnHidden(colFormat, formats.isEmpty());
     int width = 0;
-    for (const QString& format : formats) width = std::max(width, grid->fontMetrics().horizontalAdvance(format));
+    for (const QString& format : formats)
+        width = std::max(width, grid->fontMetrics().horizontalAdvance(format));
     grid->setColumnWidth(colFormat, std::max(grid->columnWidth(colFormat), width + 40));
 }
 

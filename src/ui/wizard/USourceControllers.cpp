@@ -160,7 +160,8 @@ void TQuerySourceController::LoadOptions() {
 void TQuerySourceController::SaveOptions() {
     auto* options = dynamic_cast<TQuerySourceOptions*>(Model());
     if (options && SqlEdited())
-        options->SetSql(dynamic_cast<TQuerySourceUIPackage*>(UIPackage())->Query.edtSql->toPlainText().toStdString());
+        options->SetSql(
+            dynamic_cast<TQuerySourceUIPackage*>(UIPackage())->Query.edtSql->toPlainText().toStdString());
 }
 
 // The text differs from the stored query (which may have Windows line ends).

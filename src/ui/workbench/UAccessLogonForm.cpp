@@ -73,14 +73,18 @@ void TAccessLogonForm::InitForm() {
     FNew->setVisible(Side() == "Dest");
 }
 
-std::string TAccessLogonForm::FileName() const { return Trim(FFile->text().toStdString()); }
+std::string TAccessLogonForm::FileName() const {
+    return Trim(FFile->text().toStdString());
+}
 
 bool TAccessLogonForm::ValidateInput() {
     if (FileName().empty()) return InputError("Please input Access file name.", FFile);
     return true;
 }
 
-bool TAccessLogonForm::CreateRequested() const { return !FNewFile.empty() && FNewFile == FileName(); }
+bool TAccessLogonForm::CreateRequested() const {
+    return !FNewFile.empty() && FNewFile == FileName();
+}
 
 std::string TAccessLogonForm::GetErrorHint() const {
     return "  Please close Access file \"" + FileName() + "\" if it opened in other program.";

@@ -8,10 +8,10 @@ class QLineEdit;
 
 class TAccessLogonForm : public TDBLogonForm {
     Q_OBJECT
-public:
+  public:
     explicit TAccessLogonForm(QWidget* parent = nullptr);
 
-protected:
+  protected:
     void InitForm() override;
     bool ValidateInput() override;
     bool CreateRequested() const override;
@@ -19,7 +19,7 @@ protected:
     void LoadControls(const TDBLogonOption& option) override;
     void SaveControls(TDBLogonOption& option) override;
 
-private:
+  private:
     void BrowseClicked();
     void NewClicked();
     std::string FileName() const;

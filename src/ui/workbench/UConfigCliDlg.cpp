@@ -10,7 +10,8 @@
 #include "ui/common/UMessageBox.h"
 
 namespace {
-const char* const DownloadAddress = "https://www.ibm.com/support/pages/db2-odbc-cli-driver-download-and-installation-information";
+const char* const DownloadAddress =
+    "https://www.ibm.com/support/pages/db2-odbc-cli-driver-download-and-installation-information";
 }
 
 TConfigCliDlg::TConfigCliDlg(QWidget* parent) : QDialog(parent) {
@@ -19,7 +20,8 @@ TConfigCliDlg::TConfigCliDlg(QWidget* parent) : QDialog(parent) {
     FFolder = new QLineEdit(this);
     FFolder->setObjectName("edtFolder");
     FFolder->setMinimumWidth(360);
-    auto* download = new QLabel(QString("<a href=\"%1\">Download DB2 CLI Driver</a>").arg(DownloadAddress), this);
+    auto* download =
+        new QLabel(QString("<a href=\"%1\">Download DB2 CLI Driver</a>").arg(DownloadAddress), this);
     download->setObjectName("lnkDownload");
     download->setOpenExternalLinks(true);
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);

@@ -6,7 +6,7 @@ class QLineEdit;
 
 class TConfigCliDlg : public QDialog {
     Q_OBJECT
-public:
+  public:
     explicit TConfigCliDlg(QWidget* parent = nullptr);
 
     // Fills the folder from the setting and shows the dialog; true when closed with "OK".
@@ -15,7 +15,7 @@ public:
     void OkClicked();
     bool OkUsed() const { return FOkUsed; }
 
-private:
+  private:
     QLineEdit* FFolder = nullptr;
     bool FOkUsed = false;
 };

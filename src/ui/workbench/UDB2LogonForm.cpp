@@ -168,13 +168,21 @@ void TDB2LogonForm::InitForm() {
     FCreateDatabase->setVisible(Side() == "Dest");
 }
 
-bool TDB2LogonForm::CreateRequested() const { return !FCreateDatabase->isHidden() && FCreateDatabase->isChecked(); }
+bool TDB2LogonForm::CreateRequested() const {
+    return !FCreateDatabase->isHidden() && FCreateDatabase->isChecked();
+}
 
-void TDB2LogonForm::CreateDone() { FCreateDatabase->setChecked(false); }
+void TDB2LogonForm::CreateDone() {
+    FCreateDatabase->setChecked(false);
+}
 
-QString TDB2LogonForm::Protocol() const { return FTcpip->isChecked() ? FTcpip->text() : FStandard->text(); }
+QString TDB2LogonForm::Protocol() const {
+    return FTcpip->isChecked() ? FTcpip->text() : FStandard->text();
+}
 
-bool TDB2LogonForm::IsTcp() const { return Protocol().contains("TCP"); }
+bool TDB2LogonForm::IsTcp() const {
+    return Protocol().contains("TCP");
+}
 
 void TDB2LogonForm::ProtocolChanged() {
     bool tcp = IsTcp();

@@ -13,13 +13,13 @@ class TConfigCliDlg;
 
 class TDB2LogonForm : public TDBLogonForm {
     Q_OBJECT
-public:
+  public:
     explicit TDB2LogonForm(QWidget* parent = nullptr);
     ~TDB2LogonForm() override;
 
     TConfigCliDlg& ConfigCliDlg() { return *FConfigCli; }
 
-protected:
+  protected:
     void InitForm() override;
     bool ValidateInput() override;
     bool CreateRequested() const override;
@@ -27,7 +27,7 @@ protected:
     void LoadControls(const TDBLogonOption& option) override;
     void SaveControls(TDBLogonOption& option) override;
 
-private:
+  private:
     bool IsTcp() const;
     void ProtocolChanged();
     QString Protocol() const;

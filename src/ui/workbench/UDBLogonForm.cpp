@@ -53,7 +53,8 @@ void TDBLogonForm::SetLogon(TDBLogon* logon) {
 void TDBLogonForm::SetFormUseMode(TFormUseMode mode) {
     BindControls();
     FUseMode = mode;
-    if (mode == TFormUseMode::fumConfig) FConnectButton->setMinimumWidth(FConnectButton->sizeHint().width() + 16);
+    if (mode == TFormUseMode::fumConfig)
+        FConnectButton->setMinimumWidth(FConnectButton->sizeHint().width() + 16);
     if (mode == TFormUseMode::fumSingleLogon) setWindowTitle("Logon - Marrowgate");
     bool ownButtons = mode != TFormUseMode::fumSwitchLogon;
     FConnectButton->setVisible(ownButtons);
@@ -78,7 +79,8 @@ void TDBLogonForm::BindControls() {
 
 std::string TDBLogonForm::Side() const {
     const TAppObjects& objects = AppObjects();
-    if (!FLogon || !objects.SourceFactory || !objects.DestFactory || objects.SourceFactory == objects.DestFactory)
+    if (!FLogon || !objects.SourceFactory || !objects.DestFactory ||
+        objects.SourceFactory == objects.DestFactory)
         return "";
     if (&objects.SourceFactory->GetConnection() == &FLogon->GetConnection()) return "Source";
     if (&objects.DestFactory->GetConnection() == &FLogon->GetConnection()) return "Dest";
@@ -130,15 +132,19 @@ void TDBLogonForm::RefreshStatus() {
     if (IsConnected())
         SetStatus(FUseMode == TFormUseMode::fumConfig ? "Successful!" : "Connected.", ConnectedColor);
     else
-        SetStatus(FUseMode == TFormUseMode::fumConfig ? "" : "Not Connected.", palette().color(QPalette::WindowText));
+        SetStatus(FUseMode == TFormUseMode::fumConfig ? "" : "Not Connected.",
+                  palette().color(QPalette::WindowText));
 }
 
-bool TDBLogonForm::IsConnected() const { return FLogon && FLogon->IsConnected(); }
+bool TDBLogonForm::IsConnected() const {
+    return FLogon && FLogon->IsConnected();
+}
 
 QWidget* TDBLogonForm::FirstEmptyField() {
     for (QWidget* w = nextInFocusChain(); w && w != this; w = w->nextInFocusChain()) {
         auto* edit = qobject_cast<QLineEdit*>(w);
-        if (edit && edit->isVisibleTo(this) && edit->isEnabled() && !edit->isReadOnly() && edit->text().isEmpty())
+        if (edit && edit->isVisibleTo(this) && edit->isEnabled() && !edit->isReadOnly() &&
+            edit->text().isEmpty())
             return edit;
     }
     return nullptr;
@@ -185,7 +191,9 @@ QString TDBLogonForm::HelpTopic() const {
     return QString::fromStdString(provider) + "_logon.html";
 }
 
-void TDBLogonForm::ShowHelp() { OpenHelpTopic(HelpTopic()); }
+void TDBLogonForm::ShowHelp() {
+    OpenHelpTopic(HelpTopic());
+}
 
 QComboBox* TDBLogonForm::RecentDatabasesBox() {
     auto* box = new QComboBox(this);

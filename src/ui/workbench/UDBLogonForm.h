@@ -18,7 +18,7 @@ enum class TFormUseMode { fumConfig, fumSingleLogon, fumMultiLogon, fumSwitchLog
 
 class TDBLogonForm : public QDialog {
     Q_OBJECT
-public:
+  public:
     explicit TDBLogonForm(QWidget* parent = nullptr);
     ~TDBLogonForm() override;
 
@@ -48,7 +48,7 @@ public:
     // "<provider in lower case>_logon.html"
     QString HelpTopic() const;
 
-protected:
+  protected:
     virtual void InitForm() = 0;
     virtual bool DoConnect();
     virtual bool ValidateInput() = 0;
@@ -71,7 +71,7 @@ protected:
     // A narrow "..." button that chooses a file; Enter leaves it alone.
     static QPushButton* BrowseButton(QWidget* parent, const char* name);
 
-private:
+  private:
     void BindControls();
     void LoadRecentDatabase(const QString& name);
     void SetStatus(const QString& text, const QColor& color);

@@ -3,8 +3,8 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
-#include <QLabel>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QMenu>
 #include <QStyle>
 #include <QTreeWidget>
@@ -229,8 +229,8 @@ void TDBObjectView::CreateTable() {
 bool TDBObjectView::eventFilter(QObject* watched, QEvent* event) {
     if (watched != &FTree || event->type() != QEvent::KeyPress) return false;
     auto* key = static_cast<QKeyEvent*>(event);
-    bool menuKey = key->key() == Qt::Key_Menu ||
-                   (key->key() == Qt::Key_F10 && key->modifiers() == Qt::ShiftModifier);
+    bool menuKey =
+        key->key() == Qt::Key_Menu || (key->key() == Qt::Key_F10 && key->modifiers() == Qt::ShiftModifier);
     if (menuKey) PopupAtCurrentNode();
     return menuKey;
 }

@@ -16,7 +16,8 @@ QString ProviderOf(TDBObjectFactory& factory) {
     return QString::fromStdString(factory.GetDictionary().GetProviderName());
 }
 
-std::unique_ptr<TDBLogonForm> EmbeddedForm(TDBObjectFactory& factory, QTabWidget* pages, const QString& caption) {
+std::unique_ptr<TDBLogonForm> EmbeddedForm(TDBObjectFactory& factory, QTabWidget* pages,
+                                           const QString& caption) {
     std::unique_ptr<TDBLogonForm> form = TDBLogonForm::Create(factory.GetDBType(), pages);
     form->setWindowFlags(Qt::Widget);
     form->SetFormUseMode(TFormUseMode::fumMultiLogon);
@@ -36,7 +37,8 @@ TDBToDBLogonForm::TDBToDBLogonForm(TDBObjectFactory& source, TDBObjectFactory& t
     FSourceForm = EmbeddedForm(source, FPages, ProviderOf(source) + " (Source)");
     FTargetForm = EmbeddedForm(target, FPages, ProviderOf(target) + " (Target)");
 
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel | QDialogButtonBox::Help, this);
+    auto* buttons =
+        new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel | QDialogButtonBox::Help, this);
     buttons->button(QDialogButtonBox::Ok)->setObjectName("btnOk");
     buttons->button(QDialogButtonBox::Ok)->setAutoDefault(false);
     buttons->button(QDialogButtonBox::Cancel)->setObjectName("btnCancel");
@@ -60,7 +62,9 @@ bool TDBToDBLogonForm::Execute() {
     return BothConnected();
 }
 
-bool TDBToDBLogonForm::BothConnected() const { return FSourceForm->IsConnected() && FTargetForm->IsConnected(); }
+bool TDBToDBLogonForm::BothConnected() const {
+    return FSourceForm->IsConnected() && FTargetForm->IsConnected();
+}
 
 TDBLogonForm& TDBToDBLogonForm::Form(int page) const {
     return page == 0 ? *FSourceForm : *FTargetForm;

@@ -10,7 +10,7 @@ class TDBObjectFactory;
 
 class TDBToDBLogonForm : public QDialog {
     Q_OBJECT
-public:
+  public:
     // The factories are not owned; each gives its logon settings and connection to its dialog.
     TDBToDBLogonForm(TDBObjectFactory& source, TDBObjectFactory& target, QWidget* parent = nullptr);
     ~TDBToDBLogonForm() override;
@@ -27,10 +27,10 @@ public:
     // closes when both are; otherwise the page that failed stays shown with its message.
     void OkClicked();
 
-protected:
+  protected:
     void showEvent(QShowEvent* event) override;
 
-private:
+  private:
     void ShowHelp();
     TDBLogonForm& Form(int page) const;
     // True when the page's database is connected, now or before.

@@ -92,7 +92,9 @@ void TDataGridPanel::CloseData() {
     FWorker->Post([query](TUniConnection&) { query->Close(); }, [](const QString&) {}, this);
 }
 
-QString TDataGridPanel::CountText() const { return FCount->text(); }
+QString TDataGridPanel::CountText() const {
+    return FCount->text();
+}
 
 void TDataGridPanel::NarrowColumns() {
     FGrid->resizeColumnsToContents();

@@ -38,7 +38,7 @@ class TDataGridPanel : public QWidget {
     void Opened(TOpened& opened, const QString& error);
     void NarrowColumns();
 
-    std::unique_ptr<TUniQuery> FQuery;    // used on the worker thread only
+    std::unique_ptr<TUniQuery> FQuery;   // used on the worker thread only
     std::unique_ptr<TDbWorker> FWorker;  // declared after FQuery: ends before it
     QLabel* FCount;
     QTableView* FGrid;

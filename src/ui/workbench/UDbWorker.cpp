@@ -66,7 +66,10 @@ void TDbWorker::Post(TJob job, TDone done, QObject* context) {
 
 void TDbWorker::Report(std::function<void()> call, QObject* context) {
     QPointer<QObject> guard(context);
-    QMetaObject::invokeMethod(this, [call = std::move(call), guard] {
-        if (guard) call();
-    }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this,
+        [call = std::move(call), guard] {
+            if (guard) call();
+        },
+        Qt::QueuedConnection);
 }

@@ -32,13 +32,15 @@ std::map<std::string, std::string> LogonTarget(const std::string& fileName, cons
     TMyIniFile ini(fileName);
     std::map<std::string, std::string> values;
     for (const std::string& key : ini.ReadSection(section))
-        if (!SameText(key, "Password") && !SameText(key, "SavePassword") && !SameText(key, "PasswordEncrypted"))
+        if (!SameText(key, "Password") && !SameText(key, "SavePassword") &&
+            !SameText(key, "PasswordEncrypted"))
             values[LowerCase(key)] = ini.ReadString(section, key, "");
     return values;
 }
 
 // Whether the session file's section logs on to another database than `current`.
-bool LogsOnElsewhere(const std::string& sessionFile, const std::string& section, const TDBLogonOption& current) {
+bool LogsOnElsewhere(const std::string& sessionFile, const std::string& section,
+                     const TDBLogonOption& current) {
     if (!TMyIniFile(sessionFile).SectionExists(section)) return false;
     QTemporaryDir scratch;  // private to this user; gone on return
     std::string written = scratch.filePath("logon.ini").toStdString();
@@ -196,11 +198,14 @@ void TLogonBatchFileCreateDlg::KeepOtherSessionLogons() {
     bool source = FSourceLogon && LogsOnElsewhere(session, "SourceDB", *FSourceLogon);
     bool dest = FDestLogon && LogsOnElsewhere(session, "TargetDB", *FDestLogon);
     if (!source && !dest) return;
-    QString sides = source && dest ? "source and target databases" : source ? "source database" : "target database";
-    if (ConfirmYesNo("The session file \"" + Q(session) + "\" logs on to other " + sides +
-                         " than those logged on now.\n\nYes: change the session file to log on to the databases "
-                         "logged on now.\nNo: keep the session file as it is; the script runs it with its own logon.",
-                     this))
+    QString sides = source && dest ? "source and target databases"
+                    : source       ? "source database"
+                                   : "target database";
+    if (ConfirmYesNo(
+            "The session file \"" + Q(session) + "\" logs on to other " + sides +
+                " than those logged on now.\n\nYes: change the session file to log on to the databases "
+                "logged on now.\nNo: keep the session file as it is; the script runs it with its own logon.",
+            this))
         return;
     if (source) FOptions->SourceLogon = nullptr;
     if (dest) FOptions->DestLogon = nullptr;

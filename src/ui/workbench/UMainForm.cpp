@@ -188,7 +188,8 @@ void TMainForm::CreateMenus() {
         session->setObjectName(QString("act") + kind.Kind + "Session");
         sessions << session;
     }
-    QAction* sourceSql = NewAction("&Source DB Sql Query", "actSourceSqlQuery", [this] { NewSqlQuery(true); });
+    QAction* sourceSql =
+        NewAction("&Source DB Sql Query", "actSourceSqlQuery", [this] { NewSqlQuery(true); });
     QAction* targetSql =
         NewAction("&Target DB Sql Query", "actTargetSqlQuery", [this] { NewSqlQuery(false); });
     QAction* sourceFile =
@@ -441,8 +442,8 @@ void TMainForm::OpenExceptionFile() {
 void TMainForm::OpenHelpContent() {
     QString readme = QString::fromStdString(ExecutableFolder()) + "/../share/doc/marrowgate/README.md";
     if (!QFileInfo::exists(readme))
-        return ShowInformation("The help is not installed with this program (" + QFileInfo(readme).absoluteFilePath() +
-                                   "). The manual: man marrowgate.",
+        return ShowInformation("The help is not installed with this program (" +
+                                   QFileInfo(readme).absoluteFilePath() + "). The manual: man marrowgate.",
                                this);
     OpenWithDesktop(QFileInfo(readme).canonicalFilePath());
 }

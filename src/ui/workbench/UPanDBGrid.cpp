@@ -64,7 +64,9 @@ void TPanDBGrid::SetState(TDBGridSelectOptions state) {
     if (current.isValid()) selectionModel()->setCurrentIndex(current, QItemSelectionModel::NoUpdate);
 }
 
-QString TPanDBGrid::Cell(int row, int column) const { return FModel->index(row, column).data().toString(); }
+QString TPanDBGrid::Cell(int row, int column) const {
+    return FModel->index(row, column).data().toString();
+}
 
 QString TPanDBGrid::CopyText() {
     if (FModel->rowCount() == 0) return "";
@@ -79,7 +81,8 @@ QString TPanDBGrid::CopyText() {
         }
         case TDBGridSelectOptions::gsRow: {
             QStringList values;
-            for (int column = 0; column < FModel->columnCount(); ++column) values << Cell(current.row(), column);
+            for (int column = 0; column < FModel->columnCount(); ++column)
+                values << Cell(current.row(), column);
             text = values.join('\t');
             break;
         }
@@ -99,7 +102,8 @@ QString TPanDBGrid::CopyText() {
             break;
         }
     }
-    selectionModel()->setCurrentIndex(current, QItemSelectionModel::NoUpdate);  // walking the rows leaves the current row where it was
+    selectionModel()->setCurrentIndex(
+        current, QItemSelectionModel::NoUpdate);  // walking the rows leaves the current row where it was
     return text;
 }
 

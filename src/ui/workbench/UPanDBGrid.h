@@ -11,7 +11,7 @@ enum class TDBGridSelectOptions { gsColumn, gsRow, gsCell, gsAll };
 
 class TPanDBGrid : public QTableView {
     Q_OBJECT
-public:
+  public:
     explicit TPanDBGrid(QWidget* parent = nullptr);
 
     TQueryGridModel& Model() const { return *FModel; }
@@ -25,7 +25,7 @@ public:
     // Narrows every column wider than `width`.
     void NarrowColumns(int width);
 
-private:
+  private:
     void SetState(TDBGridSelectOptions state);
     void ResultChanged();
     QString Cell(int row, int column) const;

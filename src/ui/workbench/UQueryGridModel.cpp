@@ -16,7 +16,8 @@ TQueryGridModel::TRows TQueryGridModel::ReadBlock(TUniQuery& query, int maxRows)
     TRows rows;
     for (int n = 0; n < maxRows && query.Active() && !query.Eof(); ++n, query.Next()) {
         QStringList row;
-        for (int i = 0; i < query.FieldCount(); ++i) row << QString::fromStdString(query.Fields(i).AsString());
+        for (int i = 0; i < query.FieldCount(); ++i)
+            row << QString::fromStdString(query.Fields(i).AsString());
         rows.push_back(std::move(row));
     }
     return rows;
@@ -63,7 +64,8 @@ void TQueryGridModel::Clear() {
 }
 
 bool TQueryGridModel::IsLongText(int column) const {
-    return column >= 0 && column < static_cast<int>(FLongText.size()) && FLongText[static_cast<size_t>(column)];
+    return column >= 0 && column < static_cast<int>(FLongText.size()) &&
+           FLongText[static_cast<size_t>(column)];
 }
 
 void TQueryGridModel::SetFetching(bool fetching) {
@@ -115,7 +117,9 @@ void TQueryGridModel::FetchAll(std::function<void()> done) {
     if (!FFetching) FetchBlock(FetchAllBlock);
 }
 
-void TQueryGridModel::StopFetching() { FAllRead = nullptr; }
+void TQueryGridModel::StopFetching() {
+    FAllRead = nullptr;
+}
 
 int TQueryGridModel::rowCount(const QModelIndex& parent) const {
     return parent.isValid() ? 0 : static_cast<int>(FRows.size());

@@ -20,13 +20,13 @@
 #include <fstream>
 
 #include "app/ULogger.h"
-#include "platform/os/UWindowsTextFile.h"
 #include "db/UDBObjectFactory.h"
 #include "db/UDefinedValuesParser.h"
 #include "db/USqlRunner.h"
 #include "engine/UConvertSession.h"
 #include "platform/os/UErrors.h"
 #include "platform/os/ULocaleSettings.h"
+#include "platform/os/UWindowsTextFile.h"
 #include "ui/common/UMessageBox.h"
 #include "ui/workbench/UDbWorker.h"
 #include "ui/workbench/UDlgPrompts.h"
@@ -57,9 +57,13 @@ QString WithoutDefineLines(const QString& text) {
 
 // ---- TSqlMruList
 
-std::vector<std::string> TSqlMruList::Files() const { return RecentSessionFiles(SqlFileListKey); }
+std::vector<std::string> TSqlMruList::Files() const {
+    return RecentSessionFiles(SqlFileListKey);
+}
 
-void TSqlMruList::Add(const std::string& fileName) const { AddRecentSessionFile(SqlFileListKey, fileName); }
+void TSqlMruList::Add(const std::string& fileName) const {
+    AddRecentSessionFile(SqlFileListKey, fileName);
+}
 
 void TSqlMruList::FillMenu(QMenu& menu, std::function<void(const QString& fileName)> open) const {
     menu.clear();
@@ -219,22 +223,34 @@ void TSqlForm::SetSqlText(const QString& text) {
     FEditor->setPlainText(sql);
 }
 
-QString TSqlForm::SqlText() const { return FEditor->toPlainText(); }
+QString TSqlForm::SqlText() const {
+    return FEditor->toPlainText();
+}
 
-bool TSqlForm::TextEdited() const { return FEditor->document()->isModified(); }
+bool TSqlForm::TextEdited() const {
+    return FEditor->document()->isModified();
+}
 
-bool TSqlForm::ResultShown() const { return FBottom->currentWidget() == FGrid; }
+bool TSqlForm::ResultShown() const {
+    return FBottom->currentWidget() == FGrid;
+}
 
-QString TSqlForm::StatusText() const { return FStatusBar->currentMessage(); }
+QString TSqlForm::StatusText() const {
+    return FStatusBar->currentMessage();
+}
 
 void TSqlForm::AddInfo(const QString& line, const QColor& color) {
     FInfo->setTextColor(color);
     FInfo->append(line);
 }
 
-void TSqlForm::ShowResult() { FBottom->setCurrentWidget(FGrid); }
+void TSqlForm::ShowResult() {
+    FBottom->setCurrentWidget(FGrid);
+}
 
-void TSqlForm::ShowInformation() { FBottom->setCurrentWidget(FInfo); }
+void TSqlForm::ShowInformation() {
+    FBottom->setCurrentWidget(FInfo);
+}
 
 // What a run brings back from the worker thread.
 struct TSqlForm::TRunResult {
@@ -247,7 +263,8 @@ struct TSqlForm::TRunResult {
 
 void TSqlForm::Run() {
     if (!FWorker || FRunning) return;
-    QString text = FEditor->textCursor().hasSelection() ? FEditor->textCursor().selectedText() : FEditor->toPlainText();
+    QString text =
+        FEditor->textCursor().hasSelection() ? FEditor->textCursor().selectedText() : FEditor->toPlainText();
     text.replace(QChar::ParagraphSeparator, '\n');  // line breaks of a selection
     TLog::GetLogger().Debug(text.toStdString());
     std::string script = WithoutDefineLines(Substituted(text)).toStdString();
@@ -264,8 +281,9 @@ void TSqlForm::Run() {
     FRunTimer.start();
     UpdateBusy();
     auto result = std::make_shared<TRunResult>();
-    FWorker->Post([this, script, result](TUniConnection& connection) { Execute(connection, script, *result); },
-                  [this, result](const QString& error) { Finished(*result, error); }, this);
+    FWorker->Post(
+        [this, script, result](TUniConnection& connection) { Execute(connection, script, *result); },
+        [this, result](const QString& error) { Finished(*result, error); }, this);
 }
 
 void TSqlForm::Execute(TUniConnection& connection, const std::string& script, TRunResult& result) {
@@ -380,7 +398,8 @@ void TSqlForm::LoadFile(const QString& fileName) {
 void TSqlForm::SaveFile(const QString& fileName) {
     if (FEditor->toPlainText().isEmpty()) return;
     QFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(FEditor->toPlainText().toUtf8()) < 0)
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
+        file.write(FEditor->toPlainText().toUtf8()) < 0)
         throw EError("Cannot write file " + fileName.toStdString() + ": " + file.errorString().toStdString());
     file.close();
     FEditor->document()->setModified(false);
@@ -424,7 +443,8 @@ void TSqlForm::CellClicked(const QModelIndex& index) {
 }
 
 void TSqlForm::closeEvent(QCloseEvent* event) {
-    if (TextEdited() && !ConfirmYesNo("The SQL text was changed and not saved. Close the window anyway?", this))
+    if (TextEdited() &&
+        !ConfirmYesNo("The SQL text was changed and not saved. Close the window anyway?", this))
         return event->ignore();
     FGrid->Model().Clear();
     emit Closed(this);

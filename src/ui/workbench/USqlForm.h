@@ -28,7 +28,7 @@ class TUniConnection;
 // The recent SQL files, newest first, kept in the settings store under
 // "Software\Korvane\Marrowgate\SqlFileList".
 class TSqlMruList {
-public:
+  public:
     std::vector<std::string> Files() const;
     // Moves (or adds) the file to the top.
     void Add(const std::string& fileName) const;
@@ -39,16 +39,18 @@ public:
 
 class TSqlForm : public QWidget {
     Q_OBJECT
-public:
+  public:
     explicit TSqlForm(QWidget* parent = nullptr);
     ~TSqlForm() override;
 
     // The openers of the main window. The window is not shown; its title is the caller's.
     static TSqlForm* CreateForFactory(TDBObjectFactory& factory, QWidget* parent = nullptr);
     // Fails with the file's error when it cannot be read.
-    static TSqlForm* CreateForFile(TDBObjectFactory& factory, const QString& fileName, QWidget* parent = nullptr);
+    static TSqlForm* CreateForFile(TDBObjectFactory& factory, const QString& fileName,
+                                   QWidget* parent = nullptr);
     // Sets the statement (SetSqlText) and starts it at once ("View Table Data").
-    static TSqlForm* CreateForStatement(TDBObjectFactory& factory, const QString& sql, QWidget* parent = nullptr);
+    static TSqlForm* CreateForStatement(TDBObjectFactory& factory, const QString& sql,
+                                        QWidget* parent = nullptr);
 
     // A modal window over the active one that runs the statement: what the wizards' "View", "Data"
     // and "Count" open.
@@ -86,15 +88,15 @@ public:
     bool ResultShown() const;
     QString StatusText() const;
 
-signals:
+  signals:
     // Sent when the window closes (it deletes itself afterwards).
     void Closed(TSqlForm* form);
     void RunFinished();
 
-protected:
+  protected:
     void closeEvent(QCloseEvent* event) override;
 
-private:
+  private:
     struct TRunResult;
     void BuildControls();
     QWidget* BuildToolBar();

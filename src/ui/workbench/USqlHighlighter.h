@@ -7,13 +7,13 @@
 
 class TSqlHighlighter : public QSyntaxHighlighter {
     Q_OBJECT
-public:
+  public:
     explicit TSqlHighlighter(QTextDocument* document);
 
-protected:
+  protected:
     void highlightBlock(const QString& text) override;
 
-private:
+  private:
     struct TRule {
         QRegularExpression Pattern;
         QTextCharFormat Format;

@@ -29,7 +29,9 @@ TSqlMessageForm::TSqlMessageForm(QWidget* parent)
     resize(560, 360);
 }
 
-void TSqlMessageForm::SetSql(const QString& text) { FSql->setPlainText(text); }
+void TSqlMessageForm::SetSql(const QString& text) {
+    FSql->setPlainText(text);
+}
 
 void TSqlMessageForm::SetMessage(const QString& text, bool isError) {
     FMessage->setText(text);

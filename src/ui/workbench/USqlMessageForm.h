@@ -7,14 +7,14 @@ class QPlainTextEdit;
 
 class TSqlMessageForm : public QDialog {
     Q_OBJECT
-public:
+  public:
     explicit TSqlMessageForm(QWidget* parent = nullptr);
 
     void SetSql(const QString& text);
     // Red for an error, black otherwise.
     void SetMessage(const QString& text, bool isError);
 
-private:
+  private:
     QLabel* FMessage;
     QPlainTextEdit* FSql;
 };

@@ -34,11 +34,22 @@ TEST(AccessAttachments, FilesOfEachRowWithTheirContents) {
     const TFiles data = {{"test_data.txt", "this is some test data for attachment."},
                          {"test_data2.txt", "this is some more test data for attachment."}};
     const TAttachmentCase cases[] = {
-        {"V2016/attachments.accdb", "Table1", "Attachments",
-         {none, {{"attachment1.txt", "Attachment 1"}},
-          {{"attachment1.txt", "Attachment 1"}, {"attachment2.txt", "Attachment 2"}, {"attachment3.txt", "Attachment 3"}}}},
-        {"access-made/V2007/complexDataTestV2007.accdb", "Table1", "attach-data", {none, data, none, {data[1]}}},
-        {"access-made/V2010/complexDataTestV2010.accdb", "Table1", "attach-data", {none, data, none, {data[1]}}},
+        {"V2016/attachments.accdb",
+         "Table1",
+         "Attachments",
+         {none,
+          {{"attachment1.txt", "Attachment 1"}},
+          {{"attachment1.txt", "Attachment 1"},
+           {"attachment2.txt", "Attachment 2"},
+           {"attachment3.txt", "Attachment 3"}}}},
+        {"access-made/V2007/complexDataTestV2007.accdb",
+         "Table1",
+         "attach-data",
+         {none, data, none, {data[1]}}},
+        {"access-made/V2010/complexDataTestV2010.accdb",
+         "Table1",
+         "attach-data",
+         {none, data, none, {data[1]}}},
     };
     for (const TAttachmentCase& c : cases) {
         SCOPED_TRACE(c.Fixture);
@@ -49,7 +60,8 @@ TEST(AccessAttachments, FilesOfEachRowWithTheirContents) {
         std::vector<TFiles> rows;
         while (reader->Next()) {
             TFiles files;
-            for (const TAccessAttachment& a : reader->ReadAttachments(column)) files.emplace_back(a.FileName, a.Contents);
+            for (const TAccessAttachment& a : reader->ReadAttachments(column))
+                files.emplace_back(a.FileName, a.Contents);
             rows.push_back(files);
         }
         EXPECT_EQ(rows, c.Rows);

@@ -63,7 +63,8 @@ TEST(AccessEncryption, MissingWrongOrCutFailsSayingWhich) {
         {dir.File("cut.accdb"), Agile.Password, "the file is truncated or damaged"},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(ConnectError(c.File, c.Password), "Cannot open Access database " + c.File + ": " + c.Reason);
+        EXPECT_EQ(ConnectError(c.File, c.Password),
+                  "Cannot open Access database " + c.File + ": " + c.Reason);
 }
 
 TEST(AccessEncryption, WritingStaysRefused) {

@@ -33,12 +33,13 @@ struct TReadCase {
     Rows Expected;
 };
 
-const std::vector<TFieldType> Table1Types{ftString, ftString, ftByte,     ftSmallint, ftInteger,
+const std::vector<TFieldType> Table1Types{ftString, ftString,   ftByte,     ftSmallint, ftInteger,
                                           ftFloat,  ftDateTime, ftCurrency, ftBoolean};
 const Rows Table1Rows{"a|b|0|0|0|0|1981-12-12 00:00:00|0.0000|False",
                       "abcdefg|hijklmnop|2|222|333333333|444.555|1974-09-21 00:00:00|3.5000|True"};
 const char* Table1Sql = "select * from [Table1] order by [A]";
-const std::vector<TFieldType> NumericTypes{ftMemo, ftFMTBcd, ftFMTBcd, ftFMTBcd, ftFMTBcd, ftFMTBcd, ftFMTBcd};
+const std::vector<TFieldType> NumericTypes{ftMemo,   ftFMTBcd, ftFMTBcd, ftFMTBcd,
+                                           ftFMTBcd, ftFMTBcd, ftFMTBcd};
 
 // Calls fn for every table of every fixture file (the one with a database password has
 // "password"; encrypted files, each with a password of its own, have tests of their own); answers
@@ -72,7 +73,8 @@ size_t MdbExportRowCount(const std::string& file, const std::string& table) {
                                   ShellQuote(table) + " 2>/dev/null");
     EXPECT_EQ(r.ExitCode, 0) << table;
     size_t rows = 0;
-    for (size_t at = r.Output.find(rowEnd); at != std::string::npos; at = r.Output.find(rowEnd, at + 1)) ++rows;
+    for (size_t at = r.Output.find(rowEnd); at != std::string::npos; at = r.Output.find(rowEnd, at + 1))
+        ++rows;
     return rows;
 }
 
@@ -91,35 +93,51 @@ TEST(AccessFixtures, ValuesReadBackExactly) {
         {"V2010/numeric.accdb", "select * from [test]", NumericTypes, {"some data|1|0|0|4|-1|1"}},
         {"V2016/currency.accdb", "select * from [Table]", {ftAutoInc, ftCurrency}, {"1|42.0000"}},
         {"V2016/bigint.accdb", "select * from [Table]", {ftAutoInc, ftLargeint}, {"1|42"}},
-        {"password/V2000_no-password.mdb", "select * from [Table1]", {ftAutoInc, ftString}, {"1|One", "2|Two", "3|Three"}},
-        {"V2016/attachments.accdb", "select [ID], [Comment] from [Table1]", {ftAutoInc, ftString},
+        {"password/V2000_no-password.mdb",
+         "select * from [Table1]",
+         {ftAutoInc, ftString},
+         {"1|One", "2|Two", "3|Three"}},
+        {"V2016/attachments.accdb",
+         "select [ID], [Comment] from [Table1]",
+         {ftAutoInc, ftString},
          {"1|0 Attachments", "2|1 Attachment", "3|3 Attachments"}},
         {"V2000/test.mdb", "select * from [Table3]", {ftAutoInc, ftString}, {}},
         // Date/Time Extended: 100 ns steps, years from 1; an empty value is a null.
-        {"access-made/V2019/extDateTestV2019.accdb", "select [ID], [DateExt] from [Table1] where [ID] in (5, 6, 8) order by [ID]",
-         {ftAutoInc, ftTimeStamp}, {"5|", "6|2021-06-14 22:45:12.345678900", "8|0100-06-14 12:45:00.123456700"}},
+        {"access-made/V2019/extDateTestV2019.accdb",
+         "select [ID], [DateExt] from [Table1] where [ID] in (5, 6, 8) order by [ID]",
+         {ftAutoInc, ftTimeStamp},
+         {"5|", "6|2021-06-14 22:45:12.345678900", "8|0100-06-14 12:45:00.123456700"}},
         // Calculated columns hold their values in the type of the result, not of the column.
         {"access-made/V2010/calcFieldTestV2010.accdb",
-         "select [LastFirst], [LastFirstLen], [MonthlySalary], [IsRich], [AllNames], [WeeklySalary], [FloatTest], "
+         "select [LastFirst], [LastFirstLen], [MonthlySalary], [IsRich], [AllNames], [WeeklySalary], "
+         "[FloatTest], "
          "[BigNumTest] from [Table1] where [ID] <= 2 order by [ID]",
          {ftString, ftInteger, ftCurrency, ftBoolean, ftMemo, ftFMTBcd, ftSingle, ftFMTBcd},
-         {"Wayne, Bruce|12|83333.3333|True|Wayne, Bruce=Wayne, Bruce|19230.7692307692|2583.2092|56505085819.424791296572280180",
+         {"Wayne, Bruce|12|83333.3333|True|Wayne, Bruce=Wayne, "
+          "Bruce|19230.7692307692|2583.2092|56505085819.424791296572280180",
           "Simpson, Bart|13|-0.0833|False|Simpson, Bart=Simpson, Bart|-0.0192307692307692|0.0035889593|"
           "-0.0784734499180612994241100748"}},
         // Multi-valued and attachment columns: values and file names from their hidden tables.
         {"access-made/V2010/complexDataTestV2010.accdb",
-         "select [id], [multi-value-data], [attach-data] from [Table1] order by [id]", {ftString, ftMemo, ftMemo},
-         {"row1||", "row2|value1; value4|test_data.txt; test_data2.txt", "row3|value1; value2; value3; value4|",
-          "row4||test_data2.txt"}},
-        {"V2016/attachments.accdb", "select [ID], [Attachments] from [Table1]", {ftAutoInc, ftMemo},
+         "select [id], [multi-value-data], [attach-data] from [Table1] order by [id]",
+         {ftString, ftMemo, ftMemo},
+         {"row1||", "row2|value1; value4|test_data.txt; test_data2.txt",
+          "row3|value1; value2; value3; value4|", "row4||test_data2.txt"}},
+        {"V2016/attachments.accdb",
+         "select [ID], [Attachments] from [Table1]",
+         {ftAutoInc, ftMemo},
          {"1|", "2|attachment1.txt", "3|attachment1.txt; attachment2.txt; attachment3.txt"}},
         // Column kinds this reader does not know come as their stored bytes (a multi-valued column of
         // such values as its stored number).
-        {"access-made/V2007/unsupportedFieldsTestV2007.accdb", "select * from [Test] order by [ID]",
+        {"access-made/V2007/unsupportedFieldsTestV2007.accdb",
+         "select * from [Test] order by [ID]",
          {ftAutoInc, ftVarBytes, ftVarBytes, ftInteger},
          {"1|FFFE736F6D6564617461|37000000|1", "2|FFFE6F746865722064617461|F3FFFFFF|2", "3||02000000|3"}},
-        {"access-made/V2007/oldDatesV2007.accdb", "select * from [Table1] order by [ID]", {ftAutoInc, ftDateTime},
-         {"1|1582-10-15 00:00:00", "2|1582-10-14 00:00:00", "3|1492-01-10 00:00:00", "4|1392-01-10 00:00:00"}},
+        {"access-made/V2007/oldDatesV2007.accdb",
+         "select * from [Table1] order by [ID]",
+         {ftAutoInc, ftDateTime},
+         {"1|1582-10-15 00:00:00", "2|1582-10-14 00:00:00", "3|1492-01-10 00:00:00",
+          "4|1392-01-10 00:00:00"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.File);
@@ -262,8 +280,12 @@ TEST(AccessFixtures, CharactersBeyondTheBasicPlane) {
     for (q.Open(); !q.Eof(); q.Next(), ++rows) {
         auto cp = static_cast<uint32_t>(q.Fields(0).AsInteger());
         ASSERT_GE(cp, 0x10000u);
-        std::string expected = {'a', static_cast<char>(0xF0 | cp >> 18), static_cast<char>(0x80 | (cp >> 12 & 0x3F)),
-                                static_cast<char>(0x80 | (cp >> 6 & 0x3F)), static_cast<char>(0x80 | (cp & 0x3F)), 'a'};
+        std::string expected = {'a',
+                                static_cast<char>(0xF0 | cp >> 18),
+                                static_cast<char>(0x80 | (cp >> 12 & 0x3F)),
+                                static_cast<char>(0x80 | (cp >> 6 & 0x3F)),
+                                static_cast<char>(0x80 | (cp & 0x3F)),
+                                'a'};
         EXPECT_EQ(q.Fields(1).AsString(), expected) << cp;
     }
     EXPECT_EQ(rows, 80);
@@ -274,13 +296,14 @@ TEST(AccessFixtures, ADateOutOfRangeFailsOneValueNotTheTable) {
     TTempDir dir;
     std::string file = ReadFileText(FixturePath("access/access-made/V2007/oldDatesV2007.accdb"));
     auto patch = [&file](double stored, double wanted) {
-        std::string from(reinterpret_cast<const char*>(&stored), 8), to(reinterpret_cast<const char*>(&wanted), 8);
+        std::string from(reinterpret_cast<const char*>(&stored), 8),
+            to(reinterpret_cast<const char*>(&wanted), 8);
         size_t at = file.find(from);
         ASSERT_NE(at, std::string::npos);
         file.replace(at, 8, to);
     };
-    patch(-115858.0, 1e7);          // row 1, 1582-10-15: now past the year 9999
-    patch(-115859.0, -657434.5);    // row 2, 1582-10-14: now 100-01-01 at noon, the first day Access allows
+    patch(-115858.0, 1e7);        // row 1, 1582-10-15: now past the year 9999
+    patch(-115859.0, -657434.5);  // row 2, 1582-10-14: now 100-01-01 at noon, the first day Access allows
     WriteFileText(dir.File("dates.accdb"), file);
     RegisterAccessProvider();
     TUniConnection c;
@@ -344,15 +367,18 @@ TEST(AccessFixtures, CutFileFailsTheTablesItCut) {
     for (const std::string table : {"Table1", "Table2", "Table3", "Table4"}) {
         std::string error = ErrorOf([&] { QueryRows(c, "select * from [" + table + "]"); });
         if (error == "(no error)") continue;
-        const std::string prefix = "Cannot read table " + table + " of Access database " + dir.File("cut.mdb") + ": ";
+        const std::string prefix =
+            "Cannot read table " + table + " of Access database " + dir.File("cut.mdb") + ": ";
         EXPECT_TRUE(error.starts_with(prefix)) << error;
         errors += table + ": " + ReplaceAll(error.substr(prefix.size()), dir.File("cut.mdb"), "F") + "\n";
     }
-    EXPECT_EQ(errors,
-              "Table2: its properties in the catalogue are damaged: page 14: damaged long value: page 703 lies outside "
-              "the file\n"
-              "Table3: page 736: Damaged table definition: its pages run in a circle or past the end of the file\n"
-              "Table4: page 741: damaged page usage map on page 741: beyond the end of the file\n");
+    EXPECT_EQ(
+        errors,
+        "Table2: its properties in the catalogue are damaged: page 14: damaged long value: page 703 lies "
+        "outside "
+        "the file\n"
+        "Table3: page 736: Damaged table definition: its pages run in a circle or past the end of the file\n"
+        "Table4: page 741: damaged page usage map on page 741: beyond the end of the file\n");
 }
 
 // An encoded Jet file (Access 97 to 2003: every page after the first under RC4, keyed by the database
@@ -403,11 +429,14 @@ TEST(AccessFixtures, InterleavedCursorsOnTwoTablesAndASelfJoin) {
     a.Open();
     b.Open();
     std::string seen;
-    for (; !a.Eof() && !b.Eof(); a.Next(), b.Next()) seen += a.Fields(0).AsString() + b.Fields(0).AsString() + " ";
+    for (; !a.Eof() && !b.Eof(); a.Next(), b.Next())
+        seen += a.Fields(0).AsString() + b.Fields(0).AsString() + " ";
     EXPECT_EQ(seen, "One3 Two2 Three1 ");
-    EXPECT_EQ(QueryRows(c, "select x.[Data], y.[Data] from [Table1] x inner join [Table1] y on y.[ID] = x.[ID] + 1 "
-                           "order by x.[ID]"),
-              (Rows{"One|Two", "Two|Three"}));
+    EXPECT_EQ(
+        QueryRows(c,
+                  "select x.[Data], y.[Data] from [Table1] x inner join [Table1] y on y.[ID] = x.[ID] + 1 "
+                  "order by x.[ID]"),
+        (Rows{"One|Two", "Two|Three"}));
 }
 
 TEST(AccessFixtures, DatabasePasswordIsChecked) {
@@ -416,12 +445,13 @@ TEST(AccessFixtures, DatabasePasswordIsChecked) {
         const char* Password;
         const char* Error;  // empty: opens
     };
-    const Case cases[] = {{"password/V2000_with-password.mdb", "password", ""},
-                          {"password/V2000_with-password.mdb", "", "the file has a database password and none was given"},
-                          {"password/V2000_with-password.mdb", "Password",
-                           "the file has a database password and the password given is not it"},
-                          {"password/V2000_no-password.mdb", "anything", ""},
-                          {"V1997/test.mdb", "", ""}};
+    const Case cases[] = {
+        {"password/V2000_with-password.mdb", "password", ""},
+        {"password/V2000_with-password.mdb", "", "the file has a database password and none was given"},
+        {"password/V2000_with-password.mdb", "Password",
+         "the file has a database password and the password given is not it"},
+        {"password/V2000_no-password.mdb", "anything", ""},
+        {"V1997/test.mdb", "", ""}};
     RegisterAccessProvider();
     for (const auto& k : cases) {
         TUniConnection c;
@@ -446,8 +476,12 @@ TEST(AccessFixtures, RepeatedInnerScansGiveTheSameRows) {
     TUniConnection c;
     ConnectAccess(c, "password/V2000_no-password.mdb");
     EXPECT_EQ(QueryRows(c, "select count(*) from [Table1] a, [Table1] b, [Table1] d"), Rows{"27"});
-    EXPECT_EQ(QueryRows(c, "select a.[ID] & b.[Data] from [Table1] a, [Table1] b where b.[ID] >= a.[ID] order by 1"),
-              (Rows{"1One", "1Three", "1Two", "2Three", "2Two", "3Three"}));
-    EXPECT_EQ(QueryRows(c, "select [Data] from [Table1] a where exists (select 1 from [Table1] b where b.[ID] = a.[ID] + 2)"),
+    EXPECT_EQ(
+        QueryRows(c,
+                  "select a.[ID] & b.[Data] from [Table1] a, [Table1] b where b.[ID] >= a.[ID] order by 1"),
+        (Rows{"1One", "1Three", "1Two", "2Three", "2Two", "3Three"}));
+    EXPECT_EQ(QueryRows(c,
+                        "select [Data] from [Table1] a where exists (select 1 from [Table1] b where b.[ID] = "
+                        "a.[ID] + 2)"),
               Rows{"One"});
 }

@@ -28,9 +28,11 @@ class AccessJournal : public ::testing::Test {
   protected:
     void SetUp() override {
         auto db = TJetDatabase::Create(File, TJetFormat::Jet4);
-        db->CreateTable({"People", {JetColumn("Id", TJetType::Long), JetColumn("Name", TJetType::Text, 60)}, {}});
+        db->CreateTable(
+            {"People", {JetColumn("Id", TJetType::Long), JetColumn("Name", TJetType::Text, 60)}, {}});
         db->BeginTransaction();
-        for (std::int64_t n = 0; n < Rows; ++n) db->Insert("People", {"Id", "Name"}, {n, "person " + std::to_string(n)});
+        for (std::int64_t n = 0; n < Rows; ++n)
+            db->Insert("People", {"Id", "Name"}, {n, "person " + std::to_string(n)});
         db->Commit();
         Before = ReadNames(File);
     }
@@ -75,9 +77,9 @@ TEST_F(AccessJournal, ReaderRefusesAFileALiveWriterIsChanging) {
     db->BeginTransaction();
     RenameAll(*db, [](std::int64_t) {});
     ASSERT_TRUE(std::filesystem::exists(File + "-journal"));
-    EXPECT_EQ(ErrorOf([&] { ReadNames(File); }),
-              "Cannot open Access database " + File + ": a write to the file is unfinished (The file " + File +
-                  " is already open for writing)");
+    EXPECT_EQ(ErrorOf([&] { ReadNames(File); }), "Cannot open Access database " + File +
+                                                     ": a write to the file is unfinished (The file " + File +
+                                                     " is already open for writing)");
     db->Rollback();
     EXPECT_EQ(ReadNames(File), Before);
 }

@@ -17,7 +17,7 @@ using Rows = std::vector<std::string>;
 using enum TFieldType;
 
 class AccessWrite : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override { RegisterAccessProvider(); }
 
     void Connect(TUniConnection& c, const std::string& file, const std::string& password = "") {
@@ -35,7 +35,9 @@ protected:
         return q.RowsAffected();
     }
 
-    std::string Count(const std::string& table) { return QueryRows(Conn, "select count(*) from [" + table + "]").at(0); }
+    std::string Count(const std::string& table) {
+        return QueryRows(Conn, "select count(*) from [" + table + "]").at(0);
+    }
 
     // Runs sql, which must fail with a message holding `part`.
     void ExpectFailure(const std::string& sql, const std::string& part) {
@@ -70,8 +72,9 @@ TEST_F(AccessWrite, MissingFileBecomesAnEmptyDatabaseAndAnExistingOneIsKept) {
         EXPECT_EQ(QueryRows(c, "select [A] from [T]"), Rows{"7"}) << file;
     }
     // Only on request, only Access file names, and only in a folder that exists.
-    for (const auto& [path, create] : {std::pair{Dir.File("asked.mdb"), "False"}, std::pair{Dir.File("new.txt"), "True"},
-                                       std::pair{Dir.File("no/such.mdb"), "True"}}) {
+    for (const auto& [path, create] :
+         {std::pair{Dir.File("asked.mdb"), "False"}, std::pair{Dir.File("new.txt"), "True"},
+          std::pair{Dir.File("no/such.mdb"), "True"}}) {
         TUniConnection c;
         c.ProviderName = "Access";
         c.Database = path;
@@ -146,11 +149,25 @@ TEST_F(AccessWrite, EveryTypeRoundTripsWithLimitsAndNulls) {
         {"SINGLE", [](TUniParam& p) { p.SetAsFloat(1.5); }, "1.5"},
         {"DOUBLE", [](TUniParam& p) { p.SetAsFloat(-1.25e300); }, "-1.25e+300"},
         {"CURRENCY", [](TUniParam& p) { p.SetAsDecimal("-922337203685477.5808"); }, "-922337203685477.5808"},
-        {"DECIMAL(28,4)", [](TUniParam& p) { p.SetAsDecimal("123456789012345678901234.5678"); }, "123456789012345678901234.5678"},
+        {"DECIMAL(28,4)", [](TUniParam& p) { p.SetAsDecimal("123456789012345678901234.5678"); },
+         "123456789012345678901234.5678"},
         {"NUMERIC(5,2)", [](TUniParam& p) { p.SetAsDecimal("-999.99"); }, "-999.99"},
-        {"DATETIME", [](TUniParam& p) { p.SetAsDateTime({9999, 12, 31, 23, 59, 59}); }, "9999-12-31 23:59:59"},
-        {"DATE", [](TUniParam& p) { p.SetAsDateTime({1899, 12, 29, 6, 0, 0}); }, "1899-12-29 06:00:00"},
-        {"YESNO", [](TUniParam& p) { p.DataType = ftBoolean; p.SetAsInteger(1); }, "True"},
+        {"DATETIME",
+         [](TUniParam& p) {
+             p.SetAsDateTime({9999, 12, 31, 23, 59, 59});
+         },
+         "9999-12-31 23:59:59"},
+        {"DATE",
+         [](TUniParam& p) {
+             p.SetAsDateTime({1899, 12, 29, 6, 0, 0});
+         },
+         "1899-12-29 06:00:00"},
+        {"YESNO",
+         [](TUniParam& p) {
+             p.DataType = ftBoolean;
+             p.SetAsInteger(1);
+         },
+         "True"},
         {"OLEOBJECT", [&](TUniParam& p) { p.SetAsBytes(blob); }, nullptr},
         {"BINARY(4)", [](TUniParam& p) { p.SetAsBytes(std::string("\0\xff\x01\x02", 4)); }, "00FF0102"},
         {"GUID", [](TUniParam& p) { p.SetAsString("{6F9619FF-8B86-D011-B42D-00C04FC964FF}"); },
@@ -179,7 +196,8 @@ TEST_F(AccessWrite, EveryTypeRoundTripsWithLimitsAndNulls) {
     EXPECT_EQ(read.Fields(0).AsString(), "1");
     for (size_t i = 0; i < std::size(cases); ++i) {
         const TUniField& f = read.Fields(static_cast<int>(i) + 1);
-        std::string got = f.Value().Kind == TDalValueKind::Bytes && cases[i].Text ? BytesToHex(f.Value().Data) : f.AsString();
+        std::string got = f.Value().Kind == TDalValueKind::Bytes && cases[i].Text ? BytesToHex(f.Value().Data)
+                                                                                  : f.AsString();
         if (cases[i].Text) {
             EXPECT_EQ(got, cases[i].Text) << cases[i].Decl;
         }
@@ -190,39 +208,48 @@ TEST_F(AccessWrite, EveryTypeRoundTripsWithLimitsAndNulls) {
     EXPECT_EQ(read.Fields(0).AsString(), "2");
     for (size_t i = 0; i < std::size(cases); ++i) {
         // A YESNO column has no NULL: it reads False.
-        if (std::string(cases[i].Decl) == "YESNO") EXPECT_EQ(read.Fields(static_cast<int>(i) + 1).AsString(), "False");
-        else EXPECT_TRUE(read.Fields(static_cast<int>(i) + 1).IsNull()) << cases[i].Decl;
+        if (std::string(cases[i].Decl) == "YESNO")
+            EXPECT_EQ(read.Fields(static_cast<int>(i) + 1).AsString(), "False");
+        else
+            EXPECT_TRUE(read.Fields(static_cast<int>(i) + 1).IsNull()) << cases[i].Decl;
     }
 }
 
 TEST_F(AccessWrite, CreateTableMapsTypeNamesSizesAndConstraints) {
     Connect(Conn, "ddl.accdb");
-    Exec("CREATE TABLE [M] ([Id] counter, [A] varchar(3) not null, [B] char(7) default 'x', [C] int default 5,"
-         " [D] money, [E] numeric(9,2), [F] bit, [G] longbinary, [H] binary(6), [I] guid, [J] real, [K] float,"
-         " [L] longtext, [N] date, [O] tinyint, [P] smallint unique, constraint [PK] primary key ([Id], [A]));");
+    Exec(
+        "CREATE TABLE [M] ([Id] counter, [A] varchar(3) not null, [B] char(7) default 'x', [C] int default 5,"
+        " [D] money, [E] numeric(9,2), [F] bit, [G] longbinary, [H] binary(6), [I] guid, [J] real, [K] float,"
+        " [L] longtext, [N] date, [O] tinyint, [P] smallint unique, constraint [PK] primary key ([Id], "
+        "[A]));");
     Exec("create index [ByJ] on [M] ([J] desc, [K] asc) with ignore null");
     TUniMetaData meta(&Conn);
     meta.MetaDataKind = "Columns";
     meta.Restrictions["TABLE_NAME"] = "M";
     meta.Open();
-    EXPECT_EQ(RowsOf(meta),
-              (Rows{"|M|Id|1|counter||||0|", "|M|A|2|varchar|3|||0|", "|M|B|3|varchar|7|||1|'x'", "|M|C|4|integer||||1|5",
-                    "|M|D|5|currency||19|4|1|", "|M|E|6|numeric||9|2|1|", "|M|F|7|bit||||0|", "|M|G|8|longbinary||||1|",
-                    "|M|H|9|binary|6|||1|", "|M|I|10|guid|38|||1|", "|M|J|11|real||||1|", "|M|K|12|double||||1|",
-                    "|M|L|13|longchar||||1|", "|M|N|14|datetime||||1|", "|M|O|15|byte||||1|", "|M|P|16|smallint||||1|"}));
+    EXPECT_EQ(RowsOf(meta), (Rows{"|M|Id|1|counter||||0|", "|M|A|2|varchar|3|||0|",
+                                  "|M|B|3|varchar|7|||1|'x'", "|M|C|4|integer||||1|5",
+                                  "|M|D|5|currency||19|4|1|", "|M|E|6|numeric||9|2|1|", "|M|F|7|bit||||0|",
+                                  "|M|G|8|longbinary||||1|", "|M|H|9|binary|6|||1|", "|M|I|10|guid|38|||1|",
+                                  "|M|J|11|real||||1|", "|M|K|12|double||||1|", "|M|L|13|longchar||||1|",
+                                  "|M|N|14|datetime||||1|", "|M|O|15|byte||||1|", "|M|P|16|smallint||||1|"}));
     meta.Close();
     meta.MetaDataKind = "IndexColumns";
     meta.Open();
-    EXPECT_EQ(RowsOf(meta), (Rows{"|M|P|P|1|ASC", "|M|PK|Id|1|ASC", "|M|PK|A|2|ASC", "|M|ByJ|J|1|DESC", "|M|ByJ|K|2|ASC"}));
+    EXPECT_EQ(RowsOf(meta),
+              (Rows{"|M|P|P|1|ASC", "|M|PK|Id|1|ASC", "|M|PK|A|2|ASC", "|M|ByJ|J|1|DESC", "|M|ByJ|K|2|ASC"}));
 }
 
 TEST_F(AccessWrite, LiteralsDefaultsAndJetExpressionsInValues) {
     Connect(Conn, "lit.mdb");
-    Exec("create table [T] ([Id] autoincrement, [Name] text(20) not null default 'none', [When] datetime,"
-         " [Qty] short default 5, [Ok] bit, constraint [PK] primary key ([Id]))");
+    Exec(
+        "create table [T] ([Id] autoincrement, [Name] text(20) not null default 'none', [When] datetime,"
+        " [Qty] short default 5, [Ok] bit, constraint [PK] primary key ([Id]))");
     TUniQuery q(&Conn);
-    q.SetSQL("insert into [T] ([Name], [When], [Qty], [Ok]) values (UCase(:n) & \"-\" & Len(:n), #1/31/2001 10:20 PM#,"
-             " :q * 2 + 1, True)");
+    q.SetSQL(
+        "insert into [T] ([Name], [When], [Qty], [Ok]) values (UCase(:n) & \"-\" & Len(:n), #1/31/2001 10:20 "
+        "PM#,"
+        " :q * 2 + 1, True)");
     q.ParamByName("n").SetAsString("abc");
     q.ParamByName("q").SetAsInteger(20);
     q.Execute();
@@ -235,9 +262,13 @@ TEST_F(AccessWrite, LiteralsDefaultsAndJetExpressionsInValues) {
 // moving to the next month; the largest Single as printed goes back in.
 TEST_F(AccessWrite, ExactLiteralsAndDatesWithoutRollover) {
     Connect(Conn, "exact.mdb");
-    Exec("create table [T] ([Id] long, [M] currency, [D] decimal(28,0), [E] decimal(18,4), [S] single, [W] datetime)");
-    Exec("insert into [T] values (1, 92233720368547.7581, 12345678901234567890, 12345678901234.5678, 3.4028235e38, "
-         "#2024-02-29#)");
+    Exec(
+        "create table [T] ([Id] long, [M] currency, [D] decimal(28,0), [E] decimal(18,4), [S] single, [W] "
+        "datetime)");
+    Exec(
+        "insert into [T] values (1, 92233720368547.7581, 12345678901234567890, 12345678901234.5678, "
+        "3.4028235e38, "
+        "#2024-02-29#)");
     Exec("insert into [T] ([Id], [M], [D]) values (2, -922337203685477.5808, -9999999999999999999999999999)");
     EXPECT_EQ(Exec("update [T] set [E] = -99999999999999.9999 where [Id] = 2"), 1);
     EXPECT_EQ(QueryRows(Conn, "select [Id], [M], [D], [E], [W] from [T] order by [Id]"),
@@ -245,7 +276,8 @@ TEST_F(AccessWrite, ExactLiteralsAndDatesWithoutRollover) {
                     "2|-922337203685477.5808|-9999999999999999999999999999|-99999999999999.9999|"}));
     EXPECT_EQ(QueryRows(Conn, "select [S] from [T] where [Id] = 1"), Rows{"3.4028235e+38"});
     ExpectFailure("insert into [T] ([S]) values (3.41e38)", "out of range");
-    ExpectFailure("insert into [T] ([E]) values (123456789012345.1)", "more digits than the precision allows");
+    ExpectFailure("insert into [T] ([E]) values (123456789012345.1)",
+                  "more digits than the precision allows");
     for (const char* date : {"#2024-02-30#", "#2/29/1900#", "#4/31/2023#", "#2023-02-29 10:00#"})
         ExpectFailure(std::string("insert into [T] ([W]) values (") + date + ")", date);
     EXPECT_EQ(Count("T"), "2");
@@ -287,7 +319,8 @@ TEST_F(AccessWrite, FailingStatementsReportTheCauseAndChangeNothing) {
         {"update [T] set [K] = [K] + 1, [S] = [S] & 'x'", "longer than 3 characters"},
         {"update [T] set [N] = null where [K] = 1", "The field 'T.N' cannot contain a Null value"},
         {"update [T] set [B] = NoSuchFunction([B])", "NoSuchFunction"},
-        {"delete from [T] where [K] = ", "instead of end of statement) at position 29 in query expression: delete"},
+        {"delete from [T] where [K] = ",
+         "instead of end of statement) at position 29 in query expression: delete"},
         {"create table [T] ([A] long)", "Table 'T' already exists"},
         {"create table [U] ([A] varchar2(5))", "Unknown column type varchar2"},
         {"create table [U] ([A] text(300))", "must be 1 to 255"},
@@ -296,7 +329,8 @@ TEST_F(AccessWrite, FailingStatementsReportTheCauseAndChangeNothing) {
         {"create table [ U] ([A] long)", "Invalid table name"},
         {"create table [U] ([A`B] long)", "Invalid column name"},
         {"create index [X.Y] on [T] ([K])", "Invalid index name"},
-        {"create index [X] on [T] ([K]) with nulls", "expected PRIMARY, DISALLOW NULL or IGNORE NULL instead of 'nulls'"},
+        {"create index [X] on [T] ([K]) with nulls",
+         "expected PRIMARY, DISALLOW NULL or IGNORE NULL instead of 'nulls'"},
         {"update [T] set [S] 'x'", "expected = instead of 'x'"},
         {"insert into [T] values (2, 'x', 1, 1, null) [K]", "unexpected 'K'"},
         {"create unique index [X] on [T] ([Missing])", "unknown column Missing"},
@@ -328,7 +362,8 @@ TEST_F(AccessWrite, ExpressionStatementsOfSeveralConnectionsAndThreads) {
             insert.ParamByName("id").SetAsInteger(n);
             insert.ParamByName("n").SetAsString(prefix + std::to_string(n));
             insert.Execute();
-            literal.SetSQL("insert into [T] values (" + std::to_string(n * 2 + 1) + ", LCase('" + prefix + "X'))");
+            literal.SetSQL("insert into [T] values (" + std::to_string(n * 2 + 1) + ", LCase('" + prefix +
+                           "X'))");
             literal.Execute();
         }
     };
@@ -345,7 +380,9 @@ TEST_F(AccessWrite, ExpressionStatementsOfSeveralConnectionsAndThreads) {
 
 TEST_F(AccessWrite, UpdateAndDeleteByWhereThenMoreInserts) {
     Connect(Conn, "dml.accdb");
-    Exec("create table [People] ([Id] long primary key, [Name] text(30), [Born] datetime, [Score] currency, [Note] memo)");
+    Exec(
+        "create table [People] ([Id] long primary key, [Name] text(30), [Born] datetime, [Score] currency, "
+        "[Note] memo)");
     TUniQuery insert(&Conn);
     insert.SetSQL("insert into [People] values (:id, :name, :born, :score, :note)");
     insert.Prepare();
@@ -355,13 +392,17 @@ TEST_F(AccessWrite, UpdateAndDeleteByWhereThenMoreInserts) {
         insert.ParamByName("name").SetAsWideString(names[i]);
         insert.ParamByName("born").SetAsDateTime({1990 + i, 1 + i, 10, 0, 0, 0});
         insert.ParamByName("score").SetAsDecimal(std::to_string(i * 10) + ".5");
-        if (i % 2) insert.ParamByName("note").SetAsString(std::string(3000, static_cast<char>('a' + i)));
-        else insert.ParamByName("note").Clear();
+        if (i % 2)
+            insert.ParamByName("note").SetAsString(std::string(3000, static_cast<char>('a' + i)));
+        else
+            insert.ParamByName("note").Clear();
         insert.Execute();
     }
     TUniQuery update(&Conn);
-    update.SetSQL("update [People] set [Name] = UCase([Name]) & '!', [Score] = [Score] * 2, [Note] = Nz([Note], 'was empty')"
-                  " where Year([Born]) >= :year and [People].[Name] not like 'H*'");
+    update.SetSQL(
+        "update [People] set [Name] = UCase([Name]) & '!', [Score] = [Score] * 2, [Note] = Nz([Note], 'was "
+        "empty')"
+        " where Year([Born]) >= :year and [People].[Name] not like 'H*'");
     update.ParamByName("year").SetAsInteger(1994);
     update.Execute();
     EXPECT_EQ(update.RowsAffected(), 3);  // Emil, Fatma, Gus
@@ -390,10 +431,14 @@ TEST_F(AccessWrite, InsertSelectCopiesRowsOfTheFile) {
     Exec("insert into [Src] values (1, 'ann', 1.25, #2001-02-03#, true)");
     Exec("insert into [Src] values (2, 'bo', 922337203685.4775, #1899-12-30 10:00#, false)");
     Exec("insert into [Src] values (3, null, null, null, true)");
-    Exec("create table [Dst] ([Key] counter primary key, [Label] text(20), [Amount] currency, [When] datetime, [Ok] yesno)");
+    Exec(
+        "create table [Dst] ([Key] counter primary key, [Label] text(20), [Amount] currency, [When] "
+        "datetime, [Ok] yesno)");
     TUniQuery copy(&Conn);
-    copy.SetSQL("insert into [Dst] ([Label], [Amount], [When], [Ok]) select UCase([Name]) & :suffix, [Amount] * 2, [When], [Ok]"
-                " from [Src] where [Id] >= :least order by [Id] desc");
+    copy.SetSQL(
+        "insert into [Dst] ([Label], [Amount], [When], [Ok]) select UCase([Name]) & :suffix, [Amount] * 2, "
+        "[When], [Ok]"
+        " from [Src] where [Id] >= :least order by [Id] desc");
     copy.ParamByName("suffix").SetAsString("!");
     copy.ParamByName("least").SetAsInteger(2);
     copy.Execute();
@@ -402,9 +447,11 @@ TEST_F(AccessWrite, InsertSelectCopiesRowsOfTheFile) {
               (Rows{"1|!|||True", "2|BO!|1844674407370.9550|1899-12-30 10:00:00|False"}));
     EXPECT_EQ(Exec("insert into [Dst] ([Label]) select [Label] & '+' from [Dst]"), 2);
     EXPECT_EQ(QueryRows(Conn, "select [Label] from [Dst] order by [Key]"), (Rows{"!", "BO!", "!+", "BO!+"}));
-    ExpectFailure("insert into [Dst] select [Key] + 2, [Label], [Amount], [When], [Ok] from [Dst] order by [Key] desc",
-                  "duplicate values");
-    ExpectFailure("insert into [Dst] ([Label]) select [Id], [Name] from [Src]", "Number of query values and destination fields");
+    ExpectFailure(
+        "insert into [Dst] select [Key] + 2, [Label], [Amount], [When], [Ok] from [Dst] order by [Key] desc",
+        "duplicate values");
+    ExpectFailure("insert into [Dst] ([Label]) select [Id], [Name] from [Src]",
+                  "Number of query values and destination fields");
     EXPECT_EQ(Count("Dst"), "4");
 }
 
@@ -425,25 +472,46 @@ TEST_F(AccessWrite, UpdateAndDeleteOverJoinsAndSubqueries) {
     };
     const Case cases[] = {
         {"update [Orders] inner join [Customers] on [Orders].[Customer] = [Customers].[Id] "
-         "set [Orders].[Status] = [Customers].[Country] & '-' & [Orders].[No] where [Customers].[Country] = 'DE'",
-         3, "Orders", {"1,1,DE-1", "2,1,DE-2", "3,2,new", "4,3,DE-4", "5,9,new"}},
-        {"update [Customers] as c left join [Orders] as o on o.[Customer] = c.[Id] set c.[Name] = c.[Name] & '*' "
+         "set [Orders].[Status] = [Customers].[Country] & '-' & [Orders].[No] where [Customers].[Country] = "
+         "'DE'",
+         3,
+         "Orders",
+         {"1,1,DE-1", "2,1,DE-2", "3,2,new", "4,3,DE-4", "5,9,new"}},
+        {"update [Customers] as c left join [Orders] as o on o.[Customer] = c.[Id] set c.[Name] = c.[Name] & "
+         "'*' "
          "where o.[No] is null",
-         1, "Customers", {"1,Ann,DE", "2,Bob,US", "3,Cid,DE", "4,Dan*,FR"}},
-        {"update [Orders] set [Status] = 'us' where [Customer] in (select [Id] from [Customers] where [Country] = 'US')",
-         1, "Orders", {"1,1,new", "2,1,new", "3,2,us", "4,3,new", "5,9,new"}},
+         1,
+         "Customers",
+         {"1,Ann,DE", "2,Bob,US", "3,Cid,DE", "4,Dan*,FR"}},
+        {"update [Orders] set [Status] = 'us' where [Customer] in (select [Id] from [Customers] where "
+         "[Country] = 'US')",
+         1,
+         "Orders",
+         {"1,1,new", "2,1,new", "3,2,us", "4,3,new", "5,9,new"}},
         // the subquery reads the table as it was before the statement
         {"update [Orders] set [Status] = (select count(*) from [Orders]) & '' where exists "
          "(select * from [Customers] c where c.[Id] = [Orders].[Customer] and c.[Name] = 'Cid')",
-         1, "Orders", {"1,1,new", "2,1,new", "3,2,new", "4,3,5", "5,9,new"}},
+         1,
+         "Orders",
+         {"1,1,new", "2,1,new", "3,2,new", "4,3,5", "5,9,new"}},
         {"delete [Orders].* from [Orders] inner join [Customers] on [Orders].[Customer] = [Customers].[Id] "
          "where [Customers].[Country] = 'DE' and [Orders].[No] > 1",
-         2, "Orders", {"1,1,new", "3,2,new", "5,9,new"}},
-        {"delete distinctrow o.* from [Orders] o inner join [Customers] c on o.[Customer] = c.[Id] where c.[Name] = 'Ann'",
-         2, "Orders", {"3,2,new", "4,3,new", "5,9,new"}},
-        {"delete from [Customers] where not exists (select * from [Orders] where [Orders].[Customer] = [Customers].[Id])",
-         1, "Customers", {"1,Ann,DE", "2,Bob,US", "3,Cid,DE"}},
-        {"delete from [Orders] where [Customer] not in (select [Id] from [Customers])", 1, "Orders",
+         2,
+         "Orders",
+         {"1,1,new", "3,2,new", "5,9,new"}},
+        {"delete distinctrow o.* from [Orders] o inner join [Customers] c on o.[Customer] = c.[Id] where "
+         "c.[Name] = 'Ann'",
+         2,
+         "Orders",
+         {"3,2,new", "4,3,new", "5,9,new"}},
+        {"delete from [Customers] where not exists (select * from [Orders] where [Orders].[Customer] = "
+         "[Customers].[Id])",
+         1,
+         "Customers",
+         {"1,Ann,DE", "2,Bob,US", "3,Cid,DE"}},
+        {"delete from [Orders] where [Customer] not in (select [Id] from [Customers])",
+         1,
+         "Orders",
          {"1,1,new", "2,1,new", "3,2,new", "4,3,new"}},
     };
     for (const auto& c : cases) {
@@ -454,13 +522,15 @@ TEST_F(AccessWrite, UpdateAndDeleteOverJoinsAndSubqueries) {
         conn.SpecificOptions["CreateIfMissing"] = "True";
         conn.Connect();
         TUniQuery q(&conn);
-        for (const char* sql : {"create table [Customers] ([Id] long primary key, [Name] text(20), [Country] text(10))",
-                                "create table [Orders] ([No] long primary key, [Customer] long, [Status] text(10))",
-                                "insert into [Customers] values (1, 'Ann', 'DE')", "insert into [Customers] values (2, 'Bob', 'US')",
-                                "insert into [Customers] values (3, 'Cid', 'DE')", "insert into [Customers] values (4, 'Dan', 'FR')",
-                                "insert into [Orders] values (1, 1, 'new')", "insert into [Orders] values (2, 1, 'new')",
-                                "insert into [Orders] values (3, 2, 'new')", "insert into [Orders] values (4, 3, 'new')",
-                                "insert into [Orders] values (5, 9, 'new')"}) {
+        for (const char* sql :
+             {"create table [Customers] ([Id] long primary key, [Name] text(20), [Country] text(10))",
+              "create table [Orders] ([No] long primary key, [Customer] long, [Status] text(10))",
+              "insert into [Customers] values (1, 'Ann', 'DE')",
+              "insert into [Customers] values (2, 'Bob', 'US')",
+              "insert into [Customers] values (3, 'Cid', 'DE')",
+              "insert into [Customers] values (4, 'Dan', 'FR')", "insert into [Orders] values (1, 1, 'new')",
+              "insert into [Orders] values (2, 1, 'new')", "insert into [Orders] values (3, 2, 'new')",
+              "insert into [Orders] values (4, 3, 'new')", "insert into [Orders] values (5, 9, 'new')"}) {
             q.SetSQL(sql);
             q.Execute();
         }
@@ -491,11 +561,14 @@ TEST_F(AccessWrite, MakeTableQueriesAndFailuresThatChangeNothing) {
     Exec("insert into [Orders] values (1, 1, 10.5)");
     Exec("insert into [Orders] values (2, 1, 2.25)");
     Exec("insert into [Orders] values (3, 2, 7)");
-    EXPECT_EQ(Exec("select c.[Id], c.[Name], c.[Joined], o.[Amount], o.[Amount] * 2 as [Twice], Len(c.[Name]) as [L], "
+    EXPECT_EQ(Exec("select c.[Id], c.[Name], c.[Joined], o.[Amount], o.[Amount] * 2 as [Twice], "
+                   "Len(c.[Name]) as [L], "
                    "UCase(c.[Name]) & '!' as [Shout], DateAdd('d', 1, c.[Joined]) as [Next] into [Report] "
                    "from [Customers] c inner join [Orders] o on o.[Customer] = c.[Id] where o.[Amount] > 5"),
               2);
-    EXPECT_EQ(Exec("select distinctrow c.[Name] into [Buyers] from [Customers] c inner join [Orders] o on o.[Customer] = c.[Id]"), 2);
+    EXPECT_EQ(Exec("select distinctrow c.[Name] into [Buyers] from [Customers] c inner join [Orders] o on "
+                   "o.[Customer] = c.[Id]"),
+              2);
     EXPECT_EQ(Exec("select * into [Empty] from [Orders] where 1 = 0"), 0);
 
     const std::string file = Dir.File("make.mdb");
@@ -503,7 +576,8 @@ TEST_F(AccessWrite, MakeTableQueriesAndFailuresThatChangeNothing) {
     const char* failing[][2] = {
         {"select * into [Report] from [Orders]", "Table 'Report' already exists"},
         {"select [No] / ([No] - 2) as [X] into [Broken] from [Orders]", "Division by zero"},
-        {"update [Orders] inner join [Customers] on [Orders].[Customer] = [Customers].[Id] set [Orders].[No] = 1",
+        {"update [Orders] inner join [Customers] on [Orders].[Customer] = [Customers].[Id] set [Orders].[No] "
+         "= 1",
          "duplicate values"},
         {"update [Orders] inner join [Customers] on [Orders].[Customer] = [Customers].[Id] set [No] = 1",
          "Name the table of the columns to update"},
@@ -517,8 +591,9 @@ TEST_F(AccessWrite, MakeTableQueriesAndFailuresThatChangeNothing) {
 
     TMdbReaderDump dump = MdbReaderDump(file);
     const TMdbReaderTable& report = dump.Tables.at("Report");
-    EXPECT_EQ(report.Columns, (std::vector<std::string>{"Id:long", "Name:text", "Joined:datetime", "Amount:currency",
-                                                         "Twice:double", "L:long", "Shout:text", "Next:datetime"}));
+    EXPECT_EQ(report.Columns,
+              (std::vector<std::string>{"Id:long", "Name:text", "Joined:datetime", "Amount:currency",
+                                        "Twice:double", "L:long", "Shout:text", "Next:datetime"}));
     std::vector<std::string> rows;
     for (const auto& row : report.Rows) {
         std::string line;
@@ -526,10 +601,12 @@ TEST_F(AccessWrite, MakeTableQueriesAndFailuresThatChangeNothing) {
         rows.push_back(line);
     }
     std::sort(rows.begin(), rows.end());
-    EXPECT_EQ(rows, (std::vector<std::string>{"1|Ann|2001-02-03 00:00:00|10.5000|21|3|ANN!|2001-02-04 00:00:00",
-                                              "2|Bob|2002-03-04 10:30:00|7.0000|14|3|BOB!|2002-03-05 10:30:00"}));
+    EXPECT_EQ(rows,
+              (std::vector<std::string>{"1|Ann|2001-02-03 00:00:00|10.5000|21|3|ANN!|2001-02-04 00:00:00",
+                                        "2|Bob|2002-03-04 10:30:00|7.0000|14|3|BOB!|2002-03-05 10:30:00"}));
     EXPECT_EQ(dump.Tables.at("Buyers").Rows.size(), 2u);
-    EXPECT_EQ(dump.Tables.at("Empty").Columns, (std::vector<std::string>{"No:long", "Customer:long", "Amount:currency"}));
+    EXPECT_EQ(dump.Tables.at("Empty").Columns,
+              (std::vector<std::string>{"No:long", "Customer:long", "Amount:currency"}));
 }
 
 TEST_F(AccessWrite, TransactionsCommitRollBackAndKeepEarlierStatements) {
@@ -592,20 +669,24 @@ TEST_F(AccessWrite, ReadsSeeWritesAndOpenCursorsBlockThem) {
 TEST_F(AccessWrite, ScriptRunsDdlAndDml) {
     Connect(Conn, "script.accdb");
     TUniScript script(&Conn);
-    script.SQL = "create table [Orders] ([Id] counter, [Item] text(50), constraint [PrimaryKey] primary key ([Id]));\n"
-                 "create unique index [ByItem] on [Orders] ([Item] desc);\n"
-                 "insert into [Orders] ([Item]) values ('Tee');\n"
-                 "insert into [Orders] ([Item]) values ('Kaffee');\n"
-                 "update [Orders] set [Item] = [Item] & ' (groß)' where [Id] = 2;\n";
+    script.SQL =
+        "create table [Orders] ([Id] counter, [Item] text(50), constraint [PrimaryKey] primary key ([Id]));\n"
+        "create unique index [ByItem] on [Orders] ([Item] desc);\n"
+        "insert into [Orders] ([Item]) values ('Tee');\n"
+        "insert into [Orders] ([Item]) values ('Kaffee');\n"
+        "update [Orders] set [Item] = [Item] & ' (groß)' where [Id] = 2;\n";
     script.Execute();
     EXPECT_EQ(QueryRows(Conn, "select * from [Orders] order by [Id]"), (Rows{"1|Tee", "2|Kaffee (groß)"}));
-    EXPECT_EQ(IndexOrder(Dir.File("script.accdb"), "Orders", "ByItem", "Item"), (Rows{"Tee", "Kaffee (groß)"}));
+    EXPECT_EQ(IndexOrder(Dir.File("script.accdb"), "Orders", "ByItem", "Item"),
+              (Rows{"Tee", "Kaffee (groß)"}));
     Exec("drop table [Orders]");
     EXPECT_TRUE(MdbTables(Dir.File("script.accdb")).empty());
 }
 
 // Mostly short notes; every 500th spans several pages.
-std::string NoteOf(int n) { return n % 500 == 0 ? std::string(5000, static_cast<char>('a' + n % 26)) : "note " + std::to_string(n); }
+std::string NoteOf(int n) {
+    return n % 500 == 0 ? std::string(5000, static_cast<char>('a' + n % 26)) : "note " + std::to_string(n);
+}
 
 TEST_F(AccessWrite, HundredThousandRowsThroughAPreparedInsert) {
     const int rows = 100000;
@@ -627,8 +708,10 @@ TEST_F(AccessWrite, HundredThousandRowsThroughAPreparedInsert) {
     }
     Conn.Commit();
     EXPECT_EQ(Count("Big"), "100000");
-    EXPECT_EQ(QueryRows(Conn, "select [Id], [Code], [Amount], [Note] from [Big] where [Id] in (1, 77777, 100000)"),
-              (Rows{"1|C099999|0.25|note 1", "77777|C022223|19444.25|note 77777", "100000|C000000|25000|" + NoteOf(100000)}));
+    EXPECT_EQ(
+        QueryRows(Conn, "select [Id], [Code], [Amount], [Note] from [Big] where [Id] in (1, 77777, 100000)"),
+        (Rows{"1|C099999|0.25|note 1", "77777|C022223|19444.25|note 77777",
+              "100000|C000000|25000|" + NoteOf(100000)}));
     EXPECT_EQ(QueryRows(Conn, "select count(*) from [Big] where Len([Note]) = 5000"), Rows{"200"});
 
     std::vector<std::string> order = IndexOrder(Dir.File("big.mdb"), "Big", "ByCode", "Code");

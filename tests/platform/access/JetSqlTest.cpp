@@ -4,13 +4,13 @@
 
 #include <filesystem>
 
+#include "parse/LocaleGuard.h"
 #include "platform/access/UJetSql.h"
 #include "platform/access/UJetSqlCollation.h"
 #include "platform/access/UJetSqlLexer.h"
 #include "platform/access/UJetSqlOperators.h"
 #include "platform/dal/DalTestSupport.h"
 #include "platform/dal/UUniMetaData.h"
-#include "parse/LocaleGuard.h"
 
 using Rows = std::vector<std::string>;
 using enum TFieldType;
@@ -43,7 +43,8 @@ TEST(JetSqlParse, RefusesWhatItCannotRunWithTheReason) {
         const char* Message;
     };
     const Case cases[] = {
-        {"insert into t values (1)", "Cannot run INSERT on Access database /data/f.mdb: the statement is not supported"},
+        {"insert into t values (1)",
+         "Cannot run INSERT on Access database /data/f.mdb: the statement is not supported"},
         {"alter table t add b int", "Cannot run ALTER on Access database"},
         {"select a into t2 from t", "Cannot run SELECT INTO on Access database"},
         {"vacuum", "Cannot run VACUUM"},
@@ -73,7 +74,8 @@ TEST(JetSqlParse, RefusesWhatItCannotRunWithTheReason) {
 
 // Hostile statements fail with a message, without exhausting the stack or taking quadratic time.
 TEST(JetSqlParse, HostileInputFailsCleanly) {
-    const std::string deepParens = "select " + std::string(100000, '(') + "1" + std::string(100000, ')') + " from t";
+    const std::string deepParens =
+        "select " + std::string(100000, '(') + "1" + std::string(100000, ')') + " from t";
     const std::string deepSubqueries = [] {
         std::string s = "select 1 from t";
         for (int i = 0; i < 5000; ++i) s = "select * from (" + s + ") a";
@@ -81,7 +83,11 @@ TEST(JetSqlParse, HostileInputFailsCleanly) {
     }();
     std::string longChain = "select 1";
     for (int i = 0; i < 200000; ++i) longChain += "+1";
-    std::string nots = "select " + [] { std::string s; for (int i = 0; i < 50000; ++i) s += "not "; return s; }() + "1";
+    std::string nots = "select " + [] {
+        std::string s;
+        for (int i = 0; i < 50000; ++i) s += "not ";
+        return s;
+    }() + "1";
     for (const std::string& sql : {deepParens, deepSubqueries, longChain, nots})
         EXPECT_THROW(RewriteJetSql(sql, "f.mdb"), EUniError) << sql.substr(0, 40);
     EXPECT_THROW(RewriteJetSql("select '" + std::string(JetSqlMaxLength, 'x') + "'", "f.mdb"), EUniError);
@@ -97,13 +103,20 @@ TEST(JetSqlParse, DateLiteralsInAccessForms) {
         const char* Iso;  // nullptr: not a date
     };
     const Case cases[] = {
-        {"1/31/2001", "2001-01-31 00:00:00"},       {"1/31/2001 10:20 PM", "2001-01-31 22:20:00"},
-        {"2001-02-03 10:20:30", "2001-02-03 10:20:30"}, {"10:20 PM", "1899-12-30 22:20:00"},
-        {"12:05:01 AM", "1899-12-30 00:05:01"},     {"04-Aug-1994", "1994-08-04 00:00:00"},
-        {"August 4, 1994", "1994-08-04 00:00:00"},  {"4 Aug 94 6:30 pm", "1994-08-04 18:30:00"},
-        {"1994-Aug-04", "1994-08-04 00:00:00"},     {"2/29/2001", nullptr},
-        {"Foo 4, 1994", nullptr},                   {"31-Jun-2001", nullptr},
-        {"13/1/2001", nullptr},                     {"", nullptr},
+        {"1/31/2001", "2001-01-31 00:00:00"},
+        {"1/31/2001 10:20 PM", "2001-01-31 22:20:00"},
+        {"2001-02-03 10:20:30", "2001-02-03 10:20:30"},
+        {"10:20 PM", "1899-12-30 22:20:00"},
+        {"12:05:01 AM", "1899-12-30 00:05:01"},
+        {"04-Aug-1994", "1994-08-04 00:00:00"},
+        {"August 4, 1994", "1994-08-04 00:00:00"},
+        {"4 Aug 94 6:30 pm", "1994-08-04 18:30:00"},
+        {"1994-Aug-04", "1994-08-04 00:00:00"},
+        {"2/29/2001", nullptr},
+        {"Foo 4, 1994", nullptr},
+        {"31-Jun-2001", nullptr},
+        {"13/1/2001", nullptr},
+        {"", nullptr},
     };
     for (const auto& c : cases) {
         std::string iso;
@@ -123,14 +136,15 @@ TEST(JetText, LikePatterns) {
         bool Matches;
     };
     const Case cases[] = {
-        {"abc", "a*", true},       {"ABC", "a*c", true},      {"abc", "a?c", true},     {"ac", "a?c", false},
-        {"a1c", "a#c", true},      {"abc", "a#c", false},     {"b", "[a-c]", true},     {"d", "[a-c]", false},
-        {"B", "[a-c]", true},      {"x", "[!x]", false},      {"y", "[!x]", true},      {"a*", "a[*]", true},
-        {"ab", "a[*]", false},     {"100%", "100%", true},    {"1000", "100%", false},  {"a_c", "a_c", true},
-        {"abc", "a_c", false},     {"école", "É*", true},     {"ecole", "é*", false},   {"", "*", true},
-        {"a-b", "a[-]b", true},    {"aXbXc", "*x*x*", true},  {"abcabd", "*abd", true}, {"abcab", "*abd", false},
+        {"abc", "a*", true},    {"ABC", "a*c", true},     {"abc", "a?c", true},     {"ac", "a?c", false},
+        {"a1c", "a#c", true},   {"abc", "a#c", false},    {"b", "[a-c]", true},     {"d", "[a-c]", false},
+        {"B", "[a-c]", true},   {"x", "[!x]", false},     {"y", "[!x]", true},      {"a*", "a[*]", true},
+        {"ab", "a[*]", false},  {"100%", "100%", true},   {"1000", "100%", false},  {"a_c", "a_c", true},
+        {"abc", "a_c", false},  {"école", "É*", true},    {"ecole", "é*", false},   {"", "*", true},
+        {"a-b", "a[-]b", true}, {"aXbXc", "*x*x*", true}, {"abcabd", "*abd", true}, {"abcab", "*abd", false},
     };
-    for (const auto& c : cases) EXPECT_EQ(JetLike(c.Text, c.Pattern), c.Matches) << c.Text << " like " << c.Pattern;
+    for (const auto& c : cases)
+        EXPECT_EQ(JetLike(c.Text, c.Pattern), c.Matches) << c.Text << " like " << c.Pattern;
     EXPECT_THROW(JetLike("a", "[a"), EUniError);
     // Many stars on a long text stay linear.
     EXPECT_FALSE(JetLike(std::string(20000, 'a'), "*a*a*a*a*a*a*a*a*b"));
@@ -145,9 +159,9 @@ TEST(JetText, CaseAndOrderBeyondAscii) {
         int Sign;
     };
     const Case cases[] = {
-        {"abc", "ABC", 0},   {"a", "B", -1},      {"Zebra", "apple", 1}, {"é", "É", 0},    {"e", "é", -1},
-        {"éa", "eb", -1},    {"Äpfel", "Apfel", 1}, {"Äpfel", "Apples", -1}, {"1", "a", -1}, {"-", "0", -1},
-        {"ab", "abc", -1},   {"ω", "z", 1},
+        {"abc", "ABC", 0}, {"a", "B", -1},   {"Zebra", "apple", 1}, {"é", "É", 0},
+        {"e", "é", -1},    {"éa", "eb", -1}, {"Äpfel", "Apfel", 1}, {"Äpfel", "Apples", -1},
+        {"1", "a", -1},    {"-", "0", -1},   {"ab", "abc", -1},     {"ω", "z", 1},
     };
     auto sign = [](int x) { return x < 0 ? -1 : x > 0 ? 1 : 0; };
     for (const auto& c : cases) {
@@ -157,7 +171,7 @@ TEST(JetText, CaseAndOrderBeyondAscii) {
 }
 
 class JetQuery : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override { ConnectAccess(Conn, "V2000/test.mdb"); }
     std::string One(const std::string& expression) {
         Rows rows = QueryRows(Conn, "select " + expression + " from [Table1] where [A] = 'abcdefg'");
@@ -174,45 +188,76 @@ TEST_F(JetQuery, FunctionsGiveAccessResults) {
     };
     const Case cases[] = {
         // text
-        {"IIf([I], 'yes', 'no')", "yes"},       {"Nz(Null, 5)", "5"},
-        {"Nz([A], 'x')", "abcdefg"},            {"Len([B])", "9"},
-        {"Left([A], 3) & Right([A], 2)", "abcfg"}, {"Mid([A], 3, 2) & Mid([A], 6)", "cdfg"},
-        {"UCase([A]) & LCase('XY')", "ABCDEFGxy"}, {"'[' & Trim('  a b  ') & ']'", "[a b]"},
-        {"UCase('straße éa') & LCase('ÀÉ')", "STRAßE ÉAàé"}, {"InStr('ÉCOLE', 'é')", "1"},
-        {"InStr([A], 'CD')", "3"},              {"InStr(4, 'abcabc', 'b')", "5"},
-        {"InStr(1, 'abc', 'B', 0)", "0"},       {"StrComp('abc', 'ABC') & StrComp('a', 'b')", "0-1"},
-        {"Replace('aXbxc', 'x', '-')", "a-b-c"}, {"StrReverse('abç')", "çba"},
-        {"Replace('aXbxcx', 'x', '-', 3)", "b-c-"}, {"Replace('aXbxcx', 'x', '-', 1, 2)", "a-b-cx"},
-        {"Replace('aXbxcx', 'x', '-', 1, -1, 0)", "aXb-c-"}, {"'[' & Replace('abc', 'b', '-', 9) & ']'", "[]"},
-        {"InStrRev('abcabc', 'B')", "5"},        {"InStrRev('abcabc', 'b', 4)", "2"},
-        {"InStrRev('abcabc', 'B', -1, 0)", "0"}, {"InStrRev('abc', '') & InStrRev('', 'a') & InStrRev('ab', 'b', 9)", "300"},
+        {"IIf([I], 'yes', 'no')", "yes"},
+        {"Nz(Null, 5)", "5"},
+        {"Nz([A], 'x')", "abcdefg"},
+        {"Len([B])", "9"},
+        {"Left([A], 3) & Right([A], 2)", "abcfg"},
+        {"Mid([A], 3, 2) & Mid([A], 6)", "cdfg"},
+        {"UCase([A]) & LCase('XY')", "ABCDEFGxy"},
+        {"'[' & Trim('  a b  ') & ']'", "[a b]"},
+        {"UCase('straße éa') & LCase('ÀÉ')", "STRAßE ÉAàé"},
+        {"InStr('ÉCOLE', 'é')", "1"},
+        {"InStr([A], 'CD')", "3"},
+        {"InStr(4, 'abcabc', 'b')", "5"},
+        {"InStr(1, 'abc', 'B', 0)", "0"},
+        {"StrComp('abc', 'ABC') & StrComp('a', 'b')", "0-1"},
+        {"Replace('aXbxc', 'x', '-')", "a-b-c"},
+        {"StrReverse('abç')", "çba"},
+        {"Replace('aXbxcx', 'x', '-', 3)", "b-c-"},
+        {"Replace('aXbxcx', 'x', '-', 1, 2)", "a-b-cx"},
+        {"Replace('aXbxcx', 'x', '-', 1, -1, 0)", "aXb-c-"},
+        {"'[' & Replace('abc', 'b', '-', 9) & ']'", "[]"},
+        {"InStrRev('abcabc', 'B')", "5"},
+        {"InStrRev('abcabc', 'b', 4)", "2"},
+        {"InStrRev('abcabc', 'B', -1, 0)", "0"},
+        {"InStrRev('abc', '') & InStrRev('', 'a') & InStrRev('ab', 'b', 9)", "300"},
         {"Oct(8) & ' ' & Oct(-1) & ' ' & Oct(7.5)", "10 37777777777 10"},
         {"StrComp('a', 'A', 0) & StrComp('a', 'A', 1)", "10"},
         {"Chr(65) & Asc('a') & Space(2) & String(3, 'z')", "A97  zzz"},
         // dates
-        {"Format([G], 'yyyy/mm/dd')", "1974/09/21"}, {"Format([G], 'd mmm yy')", "21 Sep 74"},
-        {"Format([G], 'dddd, ddd')", "Saturday, Sat"}, {"Year([G]) & '-' & Month([G]) & '-' & Day([G])", "1974-9-21"},
-        {"DateSerial(2020, 13, 1)", "2021-01-01 00:00:00"}, {"DateSerial(2020, 3, 0)", "2020-02-29 00:00:00"},
+        {"Format([G], 'yyyy/mm/dd')", "1974/09/21"},
+        {"Format([G], 'd mmm yy')", "21 Sep 74"},
+        {"Format([G], 'dddd, ddd')", "Saturday, Sat"},
+        {"Year([G]) & '-' & Month([G]) & '-' & Day([G])", "1974-9-21"},
+        {"DateSerial(2020, 13, 1)", "2021-01-01 00:00:00"},
+        {"DateSerial(2020, 3, 0)", "2020-02-29 00:00:00"},
         {"DatePart('yyyy', [G]) & DatePart('q', [G]) & DatePart('w', [G]) & DatePart('y', [G])", "197437264"},
-        {"DatePart('ww', #1/8/2023#)", "2"},    {"Weekday(#8/4/1994#)", "5"},
-        {"DateAdd('m', 1, #1/31/2001#)", "2001-02-28 00:00:00"}, {"DateAdd('h', -1, #1/1/2001#)", "2000-12-31 23:00:00"},
-        {"DateDiff('d', #1/1/2001#, #3/1/2001#)", "59"}, {"DateDiff('yyyy', #12/31/2000#, #1/1/2001#)", "1"},
-        {"DateDiff('m', #1/31/2001#, #2/1/2001#)", "1"}, {"DateDiff('h', #1/1/2001 10:59#, #1/1/2001 11:00#)", "1"},
-        {"MonthName(8) & WeekdayName(1, True)", "AugustSun"}, {"TimeSerial(25, 0, 0)", "1899-12-31 01:00:00"},
-        {"CDate('2001-02-03') + 1", "2001-02-04 00:00:00"}, {"DateValue(#2/3/2001 10:00#)", "2001-02-03 00:00:00"},
+        {"DatePart('ww', #1/8/2023#)", "2"},
+        {"Weekday(#8/4/1994#)", "5"},
+        {"DateAdd('m', 1, #1/31/2001#)", "2001-02-28 00:00:00"},
+        {"DateAdd('h', -1, #1/1/2001#)", "2000-12-31 23:00:00"},
+        {"DateDiff('d', #1/1/2001#, #3/1/2001#)", "59"},
+        {"DateDiff('yyyy', #12/31/2000#, #1/1/2001#)", "1"},
+        {"DateDiff('m', #1/31/2001#, #2/1/2001#)", "1"},
+        {"DateDiff('h', #1/1/2001 10:59#, #1/1/2001 11:00#)", "1"},
+        {"MonthName(8) & WeekdayName(1, True)", "AugustSun"},
+        {"TimeSerial(25, 0, 0)", "1899-12-31 01:00:00"},
+        {"CDate('2001-02-03') + 1", "2001-02-04 00:00:00"},
+        {"DateValue(#2/3/2001 10:00#)", "2001-02-03 00:00:00"},
         // conversion and math
-        {"CStr([F])", "444.555"},               {"CLng(2.5) & CInt(3.5) & CLng('7')", "247"},
-        {"CDbl('1.5') * 2", "3"},               {"Int(-1.5) & ' ' & Fix(-1.5)", "-2 -1"},
+        {"CStr([F])", "444.555"},
+        {"CLng(2.5) & CInt(3.5) & CLng('7')", "247"},
+        {"CDbl('1.5') * 2", "3"},
+        {"Int(-1.5) & ' ' & Fix(-1.5)", "-2 -1"},
         {"Val(' 12 3abc') + Val('x')", "123"},
-        // Val of &H and &O: Integer up to 16 bits, Long up to 32, wrapping as they do (Val's page: &HFFFF is -1)
-        {"Val('&HFFFF') & ' ' & Val('&H7FFF') & ' ' & Val('&H10000') & ' ' & Val('&HFFFFFFFF') & ' ' & Val('&O17') & ' ' & Val('&o177777')",
-         "-1 32767 65536 -1 15 -1"},  {"[H] * 2", "7"},
-        {"Round(2.5) & Round(3.5) & Round(-2.5)", "24-2"}, {"Round(0.125, 2) & ' ' & Round(2.675, 2)", "0.12 2.68"},
-        {"CCur(1.23455) & ' ' & CBool(5) & CByte(2.5)", "1.2346 -12"}, {"Log(1) & Abs(-3) & Sgn(-2) & Sqr(9)", "03-13"},
-        {"Hex(255) & ' ' & Hex(-1)", "FF FFFFFFFF"}, {"Switch([C] = 1, 'one', [C] = 2, 'two')", "two"},
-        {"Choose(2, 'a', 'b', 'c')", "b"},      {"IsNull(Choose(9, 'a'))", "-1"},
+        // Val of &H and &O: Integer up to 16 bits, Long up to 32, wrapping as they do (Val's page: &HFFFF is
+        // -1)
+        {"Val('&HFFFF') & ' ' & Val('&H7FFF') & ' ' & Val('&H10000') & ' ' & Val('&HFFFFFFFF') & ' ' & "
+         "Val('&O17') & ' ' & Val('&o177777')",
+         "-1 32767 65536 -1 15 -1"},
+        {"[H] * 2", "7"},
+        {"Round(2.5) & Round(3.5) & Round(-2.5)", "24-2"},
+        {"Round(0.125, 2) & ' ' & Round(2.675, 2)", "0.12 2.68"},
+        {"CCur(1.23455) & ' ' & CBool(5) & CByte(2.5)", "1.2346 -12"},
+        {"Log(1) & Abs(-3) & Sgn(-2) & Sqr(9)", "03-13"},
+        {"Hex(255) & ' ' & Hex(-1)", "FF FFFFFFFF"},
+        {"Switch([C] = 1, 'one', [C] = 2, 'two')", "two"},
+        {"Choose(2, 'a', 'b', 'c')", "b"},
+        {"IsNull(Choose(9, 'a'))", "-1"},
         {"IsNumeric('12.5') & IsNumeric('x') & IsDate('2001-02-03') & IsDate('x')", "-10-10"},
-        {"[A] & [C]", "abcdefg2"},              {"Year(Now()) >= 2024 and Date() <= Now()", "-1"},
+        {"[A] & [C]", "abcdefg2"},
+        {"Year(Now()) >= 2024 and Date() <= Now()", "-1"},
     };
     for (const auto& c : cases) EXPECT_EQ(One(c.Expression), c.Expected) << c.Expression;
 }
@@ -229,13 +274,14 @@ TEST_F(JetQuery, NamedFormatsFollowTheLocale) {
     const Case cases[] = {
         {"Format(#4/3/1993#, 'Short Date')", "4/3/1993", "03.04.1993"},
         {"Format(#4/3/1993 17:34:23#, 'General Date')", "4/3/1993 5:34:23 PM", "03.04.1993 17:34:23"},
-        {"Format(#4/3/1993#, 'General Date')", "4/3/1993", "03.04.1993"},       // no time: the date alone
-        {"Format(#17:34:23#, 'General Date')", "5:34:23 PM", "17:34:23"},       // no date: the time alone
+        {"Format(#4/3/1993#, 'General Date')", "4/3/1993", "03.04.1993"},  // no time: the date alone
+        {"Format(#17:34:23#, 'General Date')", "5:34:23 PM", "17:34:23"},  // no date: the time alone
         {"Format(#4/3/1993 17:34:23#)", "4/3/1993 5:34:23 PM", "03.04.1993 17:34:23"},
         {"Format(#4/3/1993#, 'Long Date')", "Saturday, April 3, 1993", "Samstag, 3. April 1993"},
         {"Format(#4/3/1993#, 'Medium Date')", "03-Apr-93", "03-Apr-93"},
         {"Format(#4/3/1993 17:34:23#, 'Long Time')", "5:34:23 PM", "17:34:23"},
-        {"Format(#4/3/1993 17:34:23#, 'Medium Time')", "05:34 PM", nullptr},  // de_DE has no AM/PM designators
+        {"Format(#4/3/1993 17:34:23#, 'Medium Time')", "05:34 PM",
+         nullptr},  // de_DE has no AM/PM designators
         {"Format(#4/3/1993 17:34:23#, 'short time')", "17:34", "17:34"},
         {"Format(3456.789, 'Currency')", "$3,456.79", "3.456,79 €"},
         {"Format(-3456.789, 'Currency')", "-$3,456.79", "-3.456,79 €"},
@@ -243,12 +289,16 @@ TEST_F(JetQuery, NamedFormatsFollowTheLocale) {
         {"Format(3456.789, 'Fixed') & ' ' & Format(0.5, 'Fixed')", "3456.79 0.50", "3456,79 0,50"},
         {"Format(3456.789, 'Standard')", "3,456.79", "3.456,79"},
         {"Format(0.4567, 'Percent')", "45.67%", "45,67%"},
-        {"Format(1234567, 'Scientific') & ' ' & Format(0.000123, 'Scientific')", "1.23E+06 1.23E-04", "1,23E+06 1,23E-04"},
-        {"Format(3456.789, 'General Number') & ' ' & Format(3456.789)", "3456.789 3456.789", "3456,789 3456,789"},
-        {"Format(5, 'Yes/No') & Format(0, 'Yes/No') & Format(-1, 'True/False') & Format(0, 'On/Off')", "YesNoTrueOff", "YesNoTrueOff"},
+        {"Format(1234567, 'Scientific') & ' ' & Format(0.000123, 'Scientific')", "1.23E+06 1.23E-04",
+         "1,23E+06 1,23E-04"},
+        {"Format(3456.789, 'General Number') & ' ' & Format(3456.789)", "3456.789 3456.789",
+         "3456,789 3456,789"},
+        {"Format(5, 'Yes/No') & Format(0, 'Yes/No') & Format(-1, 'True/False') & Format(0, 'On/Off')",
+         "YesNoTrueOff", "YesNoTrueOff"},
         {"Format('3456.789', 'Standard')", "3,456.79", "3.456,79"},  // a text that is a number
         {"Format(34062, 'Short Date')", "4/3/1993", "03.04.1993"},   // a number as a day count
-        {"CStr(#4/3/1993#) & ' | ' & CStr(#4/3/1993 17:34:23#)", "4/3/1993 | 4/3/1993 5:34:23 PM", "03.04.1993 | 03.04.1993 17:34:23"},
+        {"CStr(#4/3/1993#) & ' | ' & CStr(#4/3/1993 17:34:23#)", "4/3/1993 | 4/3/1993 5:34:23 PM",
+         "03.04.1993 | 03.04.1993 17:34:23"},
         {"CStr(1.5) & ' ' & CStr(0.1 + 0.2) & ' ' & CStr(1E+20)", "1.5 0.3 1E+20", "1,5 0,3 1E+20"},
         {"'[' & Str(1.5) & ']'", "[ 1.5]", "[ 1.5]"},  // Str always writes a point
     };
@@ -283,7 +333,8 @@ TEST_F(JetQuery, CustomFormatsOfDatesNumbersAndTexts) {
         {"Format(#12/7/1958 08:50:35#, 'h:mm am/pm A/P')", "8:50 am A"},
         {"Format(#12/7/1958 20:50:35#, 'm/d/yy h:mm')", "12/7/58 20:50"},
         {"Format(#12/7/1958 00:05:00#, 'h:nn AM/PM')", "12:05 AM"},
-        // quarter, day of year, weekday and week as DatePart counts them; ddddd and ttttt are the regional layouts
+        // quarter, day of year, weekday and week as DatePart counts them; ddddd and ttttt are the regional
+        // layouts
         {"Format(#12/7/1958#, 'q y w ww') & ' ' & DatePart('ww', #12/7/1958#)", "4 341 1 50 50"},
         {"Format(#12/7/1958 20:50:35#, 'ddddd ttttt')", "12/7/1958 8:50:35 PM"},
         {"Format(#12/7/1958#, '\\d\\a\\y d \"of\" mmmm')", "day 7 of December"},
@@ -293,7 +344,7 @@ TEST_F(JetQuery, CustomFormatsOfDatesNumbersAndTexts) {
         {"Format(5, '0.00%')", "500.00%"},
         {"Format(23)", "23"},
         {"Format(-1234, '$#,##0;($#,##0)')", "($1,234)"},
-        {"Format(100000000, '##0,,')", "100"},                  // commas before the point divide by 1000
+        {"Format(100000000, '##0,,')", "100"},  // commas before the point divide by 1000
         {"Format(5551234567, '(###) ###-####')", "(555) 123-4567"},
         {"Format(0.5, '#.##') & ' ' & Format(5, '0.0#') & ' ' & Format(2.675, '0.00')", ".5 5.0 2.68"},
         {"Format(12345.678, '0.0E+00') & ' ' & Format(0.00012, '0.00e-0')", "1.2E+04 1.20e-4"},
@@ -301,23 +352,29 @@ TEST_F(JetQuery, CustomFormatsOfDatesNumbersAndTexts) {
         {"Format(3.456, '0.00;(0.00);\"zero\"')", "3.46"},
         {"Format(-3.456, '0.00;(0.00);\"zero\"')", "(3.46)"},
         {"Format(0, '0.00;(0.00);\"zero\"')", "zero"},
-        {"Format(-3.456, '0.00;;\"zero\"')", "-3.46"},           // an empty section takes the first
+        {"Format(-3.456, '0.00;;\"zero\"')", "-3.46"},  // an empty section takes the first
         {"Format(Null, '0;-0;\"zero\";\"none\"')", "none"},
         {"IsNull(Format(Null, '0.00'))", "-1"},
         // texts: the function page's examples; placeholders fill from the right, after ! from the left
         {"Format('HELLO', '<') & ' ' & Format('This is it', '>')", "hello THIS IS IT"},
-        {"'[' & Format('abc', '@@@@@') & '|' & Format('abc', '!@@@@@') & '|' & Format('abc', '&&&&&') & ']'", "[  abc|abc  |abc]"},
-        {"Format('5551234', '@@@-@@@@') & ' ' & Format('abcdef', '@@@') & ' ' & Format('ab', '>@\\-@')", "555-1234 abcdef A-B"},
+        {"'[' & Format('abc', '@@@@@') & '|' & Format('abc', '!@@@@@') & '|' & Format('abc', '&&&&&') & ']'",
+         "[  abc|abc  |abc]"},
+        {"Format('5551234', '@@@-@@@@') & ' ' & Format('abcdef', '@@@') & ' ' & Format('ab', '>@\\-@')",
+         "555-1234 abcdef A-B"},
         {"Format('', '@;\"empty\"') & Format('x', '@;\"empty\"')", "emptyx"},
-        {"Format('abc', '0.00')", "abc"},                        // a number format leaves other texts
+        {"Format('abc', '0.00')", "abc"},  // a number format leaves other texts
         // CStr, Str and StrConv
         {"'[' & Str(459) & '|' & Str(-459.65) & '|' & Str(459.001) & ']'", "[ 459|-459.65| 459.001]"},
-        {"StrConv('hello wORLD-wide', 3) & '|' & StrConv('aBc', 1) & '|' & StrConv('aBc', 2)", "Hello World-wide|ABC|abc"},
+        {"StrConv('hello wORLD-wide', 3) & '|' & StrConv('aBc', 1) & '|' & StrConv('aBc', 2)",
+         "Hello World-wide|ABC|abc"},
         {"IsNull(StrConv(Null, 3)) & IsNull(Str(Null))", "-1-1"},
     };
     for (const auto& c : cases) EXPECT_EQ(One(c.Expression), c.Expected) << c.Expression;
-    EXPECT_NE(ErrorOfQuery(Conn, "select StrConv('a', 64) from [Table1]").find("Invalid procedure call or argument"), std::string::npos);
-    EXPECT_NE(ErrorOfQuery(Conn, "select Str('abc') from [Table1]").find("Data type mismatch"), std::string::npos);
+    EXPECT_NE(ErrorOfQuery(Conn, "select StrConv('a', 64) from [Table1]")
+                  .find("Invalid procedure call or argument"),
+              std::string::npos);
+    EXPECT_NE(ErrorOfQuery(Conn, "select Str('abc') from [Table1]").find("Data type mismatch"),
+              std::string::npos);
 }
 
 TEST_F(JetQuery, OperatorsFollowAccessRules) {
@@ -327,28 +384,62 @@ TEST_F(JetQuery, OperatorsFollowAccessRules) {
     };
     const Case cases[] = {
         // / always divides as Double; \ and Mod round their operands to whole numbers first
-        {"5 / 2", "2.5"},        {"[C] / 4", "0.5"},       {"7 \\ 2", "3"},           {"7.5 \\ 2", "4"},
-        {"-7 mod 3", "-1"},      {"7.6 mod 3", "2"},       {"2 ^ 10", "1024"},        {"-2 ^ 2", "-4"},
-        {"2 * 3 + 1", "7"},      {"1 + 2 & 3", "33"},      {"3 --2", "5"},
+        {"5 / 2", "2.5"},
+        {"[C] / 4", "0.5"},
+        {"7 \\ 2", "3"},
+        {"7.5 \\ 2", "4"},
+        {"-7 mod 3", "-1"},
+        {"7.6 mod 3", "2"},
+        {"2 ^ 10", "1024"},
+        {"-2 ^ 2", "-4"},
+        {"2 * 3 + 1", "7"},
+        {"1 + 2 & 3", "33"},
+        {"3 --2", "5"},
         // & takes Null as ""; + joins two texts and gives Null with a Null
-        {"'a' & Null & 'b'", "ab"}, {"IsNull(Null & Null)", "-1"}, {"'1' + '2'", "12"}, {"1 + '2'", "3"},
-        {"IsNull('a' + Null)", "-1"}, {"[A] + 'x'", "abcdefgx"}, {"1.5 & ''", "1.5"},
+        {"'a' & Null & 'b'", "ab"},
+        {"IsNull(Null & Null)", "-1"},
+        {"'1' + '2'", "12"},
+        {"1 + '2'", "3"},
+        {"IsNull('a' + Null)", "-1"},
+        {"[A] + 'x'", "abcdefgx"},
+        {"1.5 & ''", "1.5"},
         // True is -1, and so is every true comparison
-        {"True", "-1"},          {"Yes & No & On & Off", "-10-10"}, {"Not True", "0"}, {"Not False", "-1"},
-        {"(1 = 1)", "-1"},       {"[I] = True", "-1"},     {"(1 < 2) + 1", "0"},      {"5 > 3 and 2 > 1", "-1"},
-        {"IIf(1 = 1 or 1 / 0 = 1, 'short', 'x')", "short"}, {"True Xor True", "0"}, {"False Imp True", "-1"},
+        {"True", "-1"},
+        {"Yes & No & On & Off", "-10-10"},
+        {"Not True", "0"},
+        {"Not False", "-1"},
+        {"(1 = 1)", "-1"},
+        {"[I] = True", "-1"},
+        {"(1 < 2) + 1", "0"},
+        {"5 > 3 and 2 > 1", "-1"},
+        {"IIf(1 = 1 or 1 / 0 = 1, 'short', 'x')", "short"},
+        {"True Xor True", "0"},
+        {"False Imp True", "-1"},
         // dates move by days; a date minus a date is a number of days
-        {"#1/31/2001# + 1", "2001-02-01 00:00:00"}, {"1.5 + #1/31/2001#", "2001-02-01 12:00:00"},
-        {"#3/1/2001# - #2/1/2001#", "28"},          {"#3/1/2001# - 1", "2001-02-28 00:00:00"},
-        {"[G] - 1", "1974-09-20 00:00:00"},          {"#04-Aug-1994# & ''", "1994-08-04 00:00:00"},
+        {"#1/31/2001# + 1", "2001-02-01 00:00:00"},
+        {"1.5 + #1/31/2001#", "2001-02-01 12:00:00"},
+        {"#3/1/2001# - #2/1/2001#", "28"},
+        {"#3/1/2001# - 1", "2001-02-28 00:00:00"},
+        {"[G] - 1", "1974-09-20 00:00:00"},
+        {"#04-Aug-1994# & ''", "1994-08-04 00:00:00"},
         {"#August 4, 1994 10:00 PM#", "1994-08-04 22:00:00"},
         // text compares without regard to case
-        {"'abc' = 'ABC'", "-1"}, {"'a' < 'B'", "-1"},      {"'é' = 'É'", "-1"},       {"'e' = 'é'", "0"},
-        {"'éa' < 'eb'", "-1"},   {"[A] in ('X', 'ABCDEFG')", "-1"}, {"'b' between 'A' and 'C'", "-1"},
+        {"'abc' = 'ABC'", "-1"},
+        {"'a' < 'B'", "-1"},
+        {"'é' = 'É'", "-1"},
+        {"'e' = 'é'", "0"},
+        {"'éa' < 'eb'", "-1"},
+        {"[A] in ('X', 'ABCDEFG')", "-1"},
+        {"'b' between 'A' and 'C'", "-1"},
         {"UCase([A]) = [A]", "-1"},
         // Jet LIKE, not SQL LIKE
-        {"'b' like '[a-c]'", "-1"}, {"'x' like '[!x]'", "0"}, {"'a1' like 'a#'", "-1"}, {"'abc' like 'a%'", "0"},
-        {"[A] like 'A*G'", "-1"}, {"[A] not like '?'", "-1"}, {"IsNull(Null like 'a')", "-1"},
+        {"'b' like '[a-c]'", "-1"},
+        {"'x' like '[!x]'", "0"},
+        {"'a1' like 'a#'", "-1"},
+        {"'abc' like 'a%'", "0"},
+        {"[A] like 'A*G'", "-1"},
+        {"[A] not like '?'", "-1"},
+        {"IsNull(Null like 'a')", "-1"},
     };
     for (const auto& c : cases) EXPECT_EQ(One(c.Expression), c.Expected) << c.Expression;
 }
@@ -373,7 +464,8 @@ TEST_F(JetQuery, WhereClausesInJetForms) {
         {"1=0", {}},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(QueryRows(Conn, std::string("select [A] from [Table1] where ") + c.Where + " order by [A]"), c.Expected)
+        EXPECT_EQ(QueryRows(Conn, std::string("select [A] from [Table1] where ") + c.Where + " order by [A]"),
+                  c.Expected)
             << c.Where;
 }
 
@@ -382,33 +474,41 @@ TEST_F(JetQuery, TopGroupByJoinAndCounts) {
     EXPECT_EQ(QueryRows(Conn, "select [I], count(*), sum([D]) from [Table1] group by [I] order by [I]"),
               (Rows{"True|1|222", "False|1|0"}));
     EXPECT_EQ(QueryRows(Conn, "select count(1) from (select * from [Table1]) a"), Rows{"2"});
-    EXPECT_EQ(QueryRows(Conn, "select t.[A], s.[b] from [Table1] t left join [Table3] s on s.[a] = t.[C] order by t.[A]"),
-              (Rows{"a|", "abcdefg|"}));
-    EXPECT_EQ(QueryRows(Conn, "select count(*) from ([Table1] t inner join [Table1] u on t.[A] = u.[A]) "
-                              "inner join [Table1] v on v.[A] = u.[A]"),
+    EXPECT_EQ(
+        QueryRows(Conn,
+                  "select t.[A], s.[b] from [Table1] t left join [Table3] s on s.[a] = t.[C] order by t.[A]"),
+        (Rows{"a|", "abcdefg|"}));
+    EXPECT_EQ(QueryRows(Conn,
+                        "select count(*) from ([Table1] t inner join [Table1] u on t.[A] = u.[A]) "
+                        "inner join [Table1] v on v.[A] = u.[A]"),
               Rows{"2"});
 }
 
 TEST_F(JetQuery, ResultColumnsAreNamedAsInAccess) {
-    EXPECT_EQ(ColumnNames(Conn, "select [A], [C] + 1, Year([G]) as Y, Count(*) from [Table1] group by [A], [C], [G]"),
+    EXPECT_EQ(ColumnNames(
+                  Conn, "select [A], [C] + 1, Year([G]) as Y, Count(*) from [Table1] group by [A], [C], [G]"),
               (Rows{"A", "Expr1000", "Y", "Expr1001"}));
-    EXPECT_EQ(ColumnNames(Conn, "select t.[A], u.[A], u.[B] from [Table1] t inner join [Table1] u on t.[A] = u.[A]"),
+    EXPECT_EQ(ColumnNames(
+                  Conn, "select t.[A], u.[A], u.[B] from [Table1] t inner join [Table1] u on t.[A] = u.[A]"),
               (Rows{"t.A", "u.A", "B"}));
     Rows star = ColumnNames(Conn, "select * from [Table1] t inner join [Table3] s on s.[a] = t.[C]");
-    EXPECT_EQ(Rows(star.begin(), star.begin() + 3), (Rows{"t.A", "t.B", "C"}));  // names clash regardless of case
+    EXPECT_EQ(Rows(star.begin(), star.begin() + 3),
+              (Rows{"t.A", "t.B", "C"}));  // names clash regardless of case
     EXPECT_EQ(Rows(star.end() - 2, star.end()), (Rows{"s.a", "s.b"}));
     EXPECT_EQ(ColumnNames(Conn, "select s.* from [Table1] t, [Table3] s"), (Rows{"a", "b"}));
 }
 
 TEST_F(JetQuery, ResultTypesFollowColumnsAndExpressions) {
     TUniQuery q(&Conn);
-    q.SetSQL("select [H], [G], Year([G]) as y, Format([G], 'yyyy') as f, DateSerial(2000, 1, 1) as d, [F] * 2 as g, "
-             "[A] & 'x' as t, count(*) as n from [Table1] where 1=0 or [C] = 2 group by [H], [G], [F], [A]");
+    q.SetSQL(
+        "select [H], [G], Year([G]) as y, Format([G], 'yyyy') as f, DateSerial(2000, 1, 1) as d, [F] * 2 as "
+        "g, "
+        "[A] & 'x' as t, count(*) as n from [Table1] where 1=0 or [C] = 2 group by [H], [G], [F], [A]");
     q.Open();
     std::vector<TFieldType> types;
     for (int i = 0; i < q.FieldCount(); ++i) types.push_back(q.Fields(i).DataType());
-    EXPECT_EQ(types, (std::vector<TFieldType>{ftCurrency, ftDateTime, ftInteger, ftString, ftDateTime, ftFloat,
-                                              ftString, ftInteger}));
+    EXPECT_EQ(types, (std::vector<TFieldType>{ftCurrency, ftDateTime, ftInteger, ftString, ftDateTime,
+                                              ftFloat, ftString, ftInteger}));
     EXPECT_EQ(q.FieldByName("d").AsDateTime(), (TDalDateTime{2000, 1, 1, 0, 0, 0, 0}));
     EXPECT_EQ(q.FieldByName("H").Value().Kind, TDalValueKind::Decimal);
 
@@ -429,7 +529,8 @@ TEST_F(JetQuery, ErrorsWhereAccessRaisesThem) {
         {"select 1 / 0 from [Table1]", "Division by zero"},
         {"select [C] \\ 0 from [Table1]", "Division by zero"},
         {"select [C] mod ([C] - [C]) from [Table1]", "Division by zero"},
-        {"select [A] from [Table1] where [Contry] = 'Contry'", "No value given for one or more required parameters: [Contry]"},
+        {"select [A] from [Table1] where [Contry] = 'Contry'",
+         "No value given for one or more required parameters: [Contry]"},
         {"select [Enter city], [A] from [Table1]", "[Enter city]"},
         {"select [A] from [Table1] where x.[A] = 1", "[x.A]"},
         {"select * from [Nope]", "cannot find the input table or query 'Nope'"},
@@ -456,7 +557,9 @@ TEST_F(JetQuery, ParametersByName) {
     ASSERT_EQ(q.ParamCount(), 2);
     EXPECT_EQ(q.Params()[1].Name, "Enter C");
     q.ParamByName("pattern").SetAsString("a*");
-    EXPECT_NE(ErrorOf([&] { q.Open(); }).find("No value given for one or more required parameters: [Enter C]"), std::string::npos);
+    EXPECT_NE(
+        ErrorOf([&] { q.Open(); }).find("No value given for one or more required parameters: [Enter C]"),
+        std::string::npos);
     q.ParamByName("enter c").SetAsInteger(2);
     q.Open();
     EXPECT_EQ(RowsOf(q), Rows{"abcdefg"});
@@ -472,15 +575,17 @@ TEST_F(JetQuery, ParametersByName) {
     const Case cases[] = {
         {"[After] DateTime", "1/1/1980", {"a"}},
         {"[After] Text", "1/1/1980", {"a", "abcdefg"}},  // compared as texts
-        {"[After] Long", "12abc", {}},                    // not a number: fails below
+        {"[After] Long", "12abc", {}},                   // not a number: fails below
     };
     for (const auto& c : cases) {
         TUniQuery d(&Conn);
-        d.SetSQL(std::string("parameters ") + c.Declaration + "; select [A] from [Table1] where [G] > [After] order by [A]");
+        d.SetSQL(std::string("parameters ") + c.Declaration +
+                 "; select [A] from [Table1] where [G] > [After] order by [A]");
         d.Prepare();
         d.ParamByName("After").SetAsString(c.Value);
         if (c.Expected.empty()) {
-            EXPECT_NE(ErrorOf([&] { d.Open(); }).find("Data type mismatch"), std::string::npos) << c.Declaration;
+            EXPECT_NE(ErrorOf([&] { d.Open(); }).find("Data type mismatch"), std::string::npos)
+                << c.Declaration;
             continue;
         }
         d.Open();
@@ -490,7 +595,7 @@ TEST_F(JetQuery, ParametersByName) {
 
 // A small file made for the rules that need more rows than the fixtures hold.
 class JetRules : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         RegisterAccessProvider();
         Conn.ProviderName = "Access";
@@ -499,8 +604,9 @@ protected:
         Conn.Connect();
         Exec("create table [P] ([Id] long primary key, [Name] text(20), [Price] currency, [Grp] text(5))");
         const char* rows[] = {
-            "1, 'apple', 0.1, 'a'",   "2, 'Apple', 0.1, 'A'",  "3, 'banana', 0.1, 'b'", "4, 'Äpfel', 2.5, 'b'",
-            "5, 'Zebra', 2.5, 'B'",   "6, 'éclair', 3.3, 'c'", "7, 'eclair', 9.95, 'c'", "8, 'cherry', 9.95, null",
+            "1, 'apple', 0.1, 'a'",   "2, 'Apple', 0.1, 'A'",    "3, 'banana', 0.1, 'b'",
+            "4, 'Äpfel', 2.5, 'b'",   "5, 'Zebra', 2.5, 'B'",    "6, 'éclair', 3.3, 'c'",
+            "7, 'eclair', 9.95, 'c'", "8, 'cherry', 9.95, null",
         };
         for (const char* r : rows) Exec(std::string("insert into [P] values (") + r + ")");
     }
@@ -516,10 +622,13 @@ protected:
 TEST_F(JetRules, TextComparesGroupsAndSortsAsAccess) {
     EXPECT_EQ(QueryRows(Conn, "select count(*) from [P] where [Name] = 'APPLE'"), Rows{"2"});
     EXPECT_EQ(QueryRows(Conn, "select count(*) from [P] where [Name] in ('APPLE', 'Banana')"), Rows{"3"});
-    EXPECT_EQ(QueryRows(Conn, "select [Grp], count(*) from [P] where [Grp] is not null group by [Grp] order by [Grp]"),
-              (Rows{"a|2", "b|3", "c|2"}));
+    EXPECT_EQ(
+        QueryRows(Conn,
+                  "select [Grp], count(*) from [P] where [Grp] is not null group by [Grp] order by [Grp]"),
+        (Rows{"a|2", "b|3", "c|2"}));
     EXPECT_EQ(QueryRows(Conn, "select count(*) from (select distinct [Name] from [P])"), Rows{"7"});
-    EXPECT_EQ(QueryRows(Conn, "select count(*) from [P] a inner join [P] b on a.[Grp] = b.[Grp]"), Rows{"17"});
+    EXPECT_EQ(QueryRows(Conn, "select count(*) from [P] a inner join [P] b on a.[Grp] = b.[Grp]"),
+              Rows{"17"});
     EXPECT_EQ(QueryRows(Conn, "select [Name] from [P] where [Id] > 2 order by [Name]"),
               (Rows{"Äpfel", "banana", "cherry", "eclair", "éclair", "Zebra"}));
     EXPECT_EQ(QueryRows(Conn, "select max([Name]) & '|' & min(UCase([Name])) from [P]"), Rows{"Zebra|APPLE"});
@@ -529,12 +638,16 @@ TEST_F(JetRules, TopKeepsTiesAndStaysInsideItsUnionPart) {
     EXPECT_EQ(QueryRows(Conn, "select top 2 [Id] from [P] order by [Price], [Id]"), (Rows{"1", "2"}));
     EXPECT_EQ(QueryRows(Conn, "select top 2 [Id] from [P] order by [Price]").size(), 3u);
     EXPECT_EQ(QueryRows(Conn, "select top 4 [Id] from [P] order by [Price] desc").size(), 5u);
-    EXPECT_EQ(QueryRows(Conn, "select top 25 percent [Id] from [P] order by [Price] desc, [Id]"), (Rows{"7", "8"}));
+    EXPECT_EQ(QueryRows(Conn, "select top 25 percent [Id] from [P] order by [Price] desc, [Id]"),
+              (Rows{"7", "8"}));
     EXPECT_EQ(QueryRows(Conn, "select top 1 percent [Id] from [P] order by [Id]"), Rows{"1"});
-    EXPECT_EQ(QueryRows(Conn, "select distinct top 2 [Price] from [P] order by [Price]"), (Rows{"0.1000", "2.5000"}));
-    EXPECT_EQ(QueryRows(Conn, "(select top 1 [Name] from [P] where [Id] > 5 order by [Price] desc, [Name]) union all "
-                              "select [Name] from [P] where [Id] = 3 order by [Name]"),
-              (Rows{"banana", "cherry"}));
+    EXPECT_EQ(QueryRows(Conn, "select distinct top 2 [Price] from [P] order by [Price]"),
+              (Rows{"0.1000", "2.5000"}));
+    EXPECT_EQ(
+        QueryRows(Conn,
+                  "(select top 1 [Name] from [P] where [Id] > 5 order by [Price] desc, [Name]) union all "
+                  "select [Name] from [P] where [Id] = 3 order by [Name]"),
+        (Rows{"banana", "cherry"}));
 }
 
 // Expected: the Access SQL reference's pages on subqueries (ANY, SOME, ALL), Between...And (bounds in
@@ -545,35 +658,51 @@ TEST_F(JetRules, QueryFormsOfTheReference) {
         Rows Expected;
     };
     const Case cases[] = {
-        {"select [Id] from [P] where [Price] > all (select [Price] from [P] where [Grp] = 'b') order by [Id]", {"6", "7", "8"}},
-        {"select [Id] from [P] where [Price] = any (select [Price] from [P] where [Grp] = 'c') order by [Id]", {"6", "7", "8"}},
-        {"select [Id] from [P] where [Price] < some (select [Price] from [P] where [Id] in (3, 4)) order by [Id]", {"1", "2", "3"}},
-        {"select [Id] from [P] where [Name] >= all (select [Name] from [P] where [Grp] = 'a') and [Id] < 3 order by [Id]", {"1", "2"}},
+        {"select [Id] from [P] where [Price] > all (select [Price] from [P] where [Grp] = 'b') order by [Id]",
+         {"6", "7", "8"}},
+        {"select [Id] from [P] where [Price] = any (select [Price] from [P] where [Grp] = 'c') order by [Id]",
+         {"6", "7", "8"}},
+        {"select [Id] from [P] where [Price] < some (select [Price] from [P] where [Id] in (3, 4)) order by "
+         "[Id]",
+         {"1", "2", "3"}},
+        {"select [Id] from [P] where [Name] >= all (select [Name] from [P] where [Grp] = 'a') and [Id] < 3 "
+         "order by [Id]",
+         {"1", "2"}},
         {"select count(*) from [P] where [Id] > all (select [Id] from [P] where 1 = 0)", {"8"}},
         {"select count(*) from [P] where [Id] < all (select [Grp] from [P])", {"0"}},  // a Null fails ALL
         {"select [Id] from [P] where [Id] between 3 and 1 order by [Id]", {"1", "2", "3"}},
         {"select [Id] from [P] where [Id] not between 7 and 2 order by [Id]", {"1", "8"}},
         {"select count(*) from [P] where [Name] between 'C' and 'apple'", {"3"}},  // apple, Apple, banana
         {"select count(*) from (table [P] union all table [P])", {"16"}},
-        {"select count(*) from (select [Id], [Name], [Price], [Grp] from [P] where [Id] < 3 union table [P])", {"8"}},
+        {"select count(*) from (select [Id], [Name], [Price], [Grp] from [P] where [Id] < 3 union table [P])",
+         {"8"}},
         // DISTINCTROW: whole rows of the tables shown; nothing on one table
-        {"select count(*) from (select distinctrow a.[Grp] from [P] a inner join [P] b on a.[Grp] = b.[Grp])", {"7"}},
-        {"select count(*) from (select distinct a.[Grp] from [P] a inner join [P] b on a.[Grp] = b.[Grp])", {"3"}},
+        {"select count(*) from (select distinctrow a.[Grp] from [P] a inner join [P] b on a.[Grp] = b.[Grp])",
+         {"7"}},
+        {"select count(*) from (select distinct a.[Grp] from [P] a inner join [P] b on a.[Grp] = b.[Grp])",
+         {"3"}},
         {"select count(*) from (select distinctrow [Grp] from [P])", {"8"}},
-        {"select count(*) from (select distinctrow a.[Grp], b.[Name] from [P] a inner join [P] b on a.[Grp] = b.[Grp])", {"17"}},
+        {"select count(*) from (select distinctrow a.[Grp], b.[Name] from [P] a inner join [P] b on a.[Grp] "
+         "= b.[Grp])",
+         {"17"}},
     };
     for (const auto& c : cases) EXPECT_EQ(QueryRows(Conn, c.Sql), c.Expected) << c.Sql;
-    EXPECT_NE(ErrorOfQuery(Conn, "select [Id] from [P] where [Id] > any (select [Id], [Name] from [P])").find("must give one column"),
+    EXPECT_NE(ErrorOfQuery(Conn, "select [Id] from [P] where [Id] > any (select [Id], [Name] from [P])")
+                  .find("must give one column"),
               std::string::npos);
 }
 
 TEST_F(JetRules, SumsOfCurrencyAreExact) {
     EXPECT_EQ(QueryRows(Conn, "select sum([Price]) from [P] where [Price] < 1"), Rows{"0.3"});
     EXPECT_EQ(QueryRows(Conn, "select sum([Price]), sum([Id]) from [P]"), Rows{"28.5|36"});
-    EXPECT_EQ(QueryRows(Conn, "select first([Name]) & last([Name]), stdev([Id]) > 2.44 and stdev([Id]) < 2.45, varp([Id]) from [P]"),
+    EXPECT_EQ(QueryRows(Conn,
+                        "select first([Name]) & last([Name]), stdev([Id]) > 2.44 and stdev([Id]) < 2.45, "
+                        "varp([Id]) from [P]"),
               Rows{"applecherry|-1|5.25"});
     // Of one row the sample spreads are Null, the population ones 0 (StDev and Var pages).
-    EXPECT_EQ(QueryRows(Conn, "select stdev([Id]), var([Id]), stdevp([Id]), varp([Id]) from [P] where [Id] = 1"), Rows{"||0|0"});
+    EXPECT_EQ(
+        QueryRows(Conn, "select stdev([Id]), var([Id]), stdevp([Id]), varp([Id]) from [P] where [Id] = 1"),
+        Rows{"||0|0"});
 }
 
 // Rows: the GROUP BY in the order of its headings; columns: the pivot values in ascending order (Null
@@ -588,30 +717,39 @@ TEST_F(JetRules, CrosstabQueries) {
         {"transform count([Id]) select [Grp] from [P] group by [Grp] pivot [Price]",
          {"Grp", "0.1", "2.5", "3.3", "9.95"},
          {"||||1", "a|2|||", "b|1|2||", "c|||1|1"}},
-        {"transform count(*) select [Price] from [P] where [Id] <> 1 group by [Price] order by [Price] desc pivot UCase([Grp])",
+        {"transform count(*) select [Price] from [P] where [Id] <> 1 group by [Price] order by [Price] desc "
+         "pivot UCase([Grp])",
          {"Price", "<>", "A", "B", "C"},
          {"9.9500|1|||1", "3.3000||||1", "2.5000|||2|", "0.1000||1|1|"}},
         // a row summary covers the whole group; IN fixes the columns and their order
-        {"transform sum([Price]) as S select [Grp], count(*) as N from [P] where [Grp] is not null group by [Grp] "
+        {"transform sum([Price]) as S select [Grp], count(*) as N from [P] where [Grp] is not null group by "
+         "[Grp] "
          "pivot [Id] mod 2 in (1, 0, 5)",
          {"Grp", "N", "1", "0", "5"},
          {"a|2|0.1|0.1|", "b|3|2.6|2.5|", "c|2|9.95|3.3|"}},
-        {"transform Nz(count(*), 0) select [Grp] from [P] where [Grp] = 'c' group by [Grp] pivot [Price] in (3.3, 2.5)",
+        {"transform Nz(count(*), 0) select [Grp] from [P] where [Grp] = 'c' group by [Grp] pivot [Price] in "
+         "(3.3, 2.5)",
          {"Grp", "3.3", "2.5"},
          {"c|1|0"}},
-        {"transform first([Name]) & '/' & last([Name]) select [Grp] from [P] where [Grp] = 'c' group by [Grp] pivot 'x'",
+        {"transform first([Name]) & '/' & last([Name]) select [Grp] from [P] where [Grp] = 'c' group by "
+         "[Grp] pivot 'x'",
          {"Grp", "x"},
          {"c|éclair/eclair"}},
-        {"select count(*) from (transform count(*) select [Grp] from [P] group by [Grp] pivot [Price])", {"Expr1000"}, {"4"}},
+        {"select count(*) from (transform count(*) select [Grp] from [P] group by [Grp] pivot [Price])",
+         {"Expr1000"},
+         {"4"}},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(ColumnNames(Conn, c.Sql), c.Columns) << c.Sql;
         EXPECT_EQ(QueryRows(Conn, c.Sql), c.Expected) << c.Sql;
     }
-    EXPECT_NE(ErrorOfQuery(Conn, "transform [Name] select [Grp] from [P] group by [Grp] pivot [Id]").find("must use an aggregate"),
+    EXPECT_NE(ErrorOfQuery(Conn, "transform [Name] select [Grp] from [P] group by [Grp] pivot [Id]")
+                  .find("must use an aggregate"),
               std::string::npos);
-    EXPECT_NE(ErrorOfQuery(Conn, "transform count(*) select [Grp] from [P] group by [Grp] pivot [Id] in ([Name])").find("constants only"),
-              std::string::npos);
+    EXPECT_NE(
+        ErrorOfQuery(Conn, "transform count(*) select [Grp] from [P] group by [Grp] pivot [Id] in ([Name])")
+            .find("constants only"),
+        std::string::npos);
 }
 
 // + - * keep Decimal and Currency values exact, also beyond the 15 digits a Double holds.
@@ -631,11 +769,15 @@ TEST_F(JetRules, DecimalAndCurrencyArithmeticIsExact) {
         {"[W] * [W] * [W]", "0"},
         {"[W] * [W] * 0.000000015 * 10000000000000000000000000000", "2"},
         {"[W] * [W] * 0.000000025 * 10000000000000000000000000000", "2"},
-        {"(select sum([Price]) from [P] where [Id] = 1) + 0", "0.1"},       // not known exact: plain
-        {"[F] + [F] + [F]", "0.30000000000000004"},                         // Doubles stay Doubles
+        {"(select sum([Price]) from [P] where [Id] = 1) + 0", "0.1"},  // not known exact: plain
+        {"[F] + [F] + [F]", "0.30000000000000004"},                    // Doubles stay Doubles
     };
-    for (const auto& c : cases) EXPECT_EQ(QueryRows(Conn, std::string("select ") + c.Expression + " from [D]"), Rows{c.Expected}) << c.Expression;
-    EXPECT_EQ(QueryRows(Conn, "select [Price] + [Price] + [Price], [Price] * 3, [Price] - 0.3, #1/1/2001# + [Price] * 10 from [P] where [Id] = 1"),
+    for (const auto& c : cases)
+        EXPECT_EQ(QueryRows(Conn, std::string("select ") + c.Expression + " from [D]"), Rows{c.Expected})
+            << c.Expression;
+    EXPECT_EQ(QueryRows(Conn,
+                        "select [Price] + [Price] + [Price], [Price] * 3, [Price] - 0.3, #1/1/2001# + "
+                        "[Price] * 10 from [P] where [Id] = 1"),
               Rows{"0.3|0.3|-0.2|2001-01-02 00:00:00"});
 }
 
@@ -649,7 +791,8 @@ TEST_F(JetRules, RangeJoinsFindWhatScansFind) {
     };
     const Case cases[] = {
         {"b.[Price] > a.[Price]", "b.[Price] * 1 > a.[Price]"},
-        {"b.[Price] between a.[Price] and a.[Price] + 1", "b.[Price] * 1 between a.[Price] and a.[Price] + 1"},
+        {"b.[Price] between a.[Price] and a.[Price] + 1",
+         "b.[Price] * 1 between a.[Price] and a.[Price] + 1"},
         {"b.[Id] <= a.[Id] and b.[Id] > a.[Id] - 3", "b.[Id] * 1 <= a.[Id] and b.[Id] * 1 > a.[Id] - 3"},
         {"b.[Name] < a.[Name]", "UCase(b.[Name]) < a.[Name]"},
         {"b.[Grp] >= a.[Grp]", "UCase(b.[Grp]) >= a.[Grp]"},
@@ -657,7 +800,8 @@ TEST_F(JetRules, RangeJoinsFindWhatScansFind) {
         {"b.[Price] < a.[Name]", "b.[Price] * 1 < a.[Name]"},  // a bound of another class: no index
     };
     auto pairs = [&](const char* on) {
-        return QueryRows(Conn, std::string("select a.[Id], b.[Id] from [P] a inner join [P] b on ") + on + " order by a.[Id], b.[Id]");
+        return QueryRows(Conn, std::string("select a.[Id], b.[Id] from [P] a inner join [P] b on ") + on +
+                                   " order by a.[Id], b.[Id]");
     };
     for (const auto& c : cases) {
         Rows indexed = pairs(c.Indexed);
@@ -669,8 +813,9 @@ TEST_F(JetRules, RangeJoinsFindWhatScansFind) {
 // The columns of a crosstab follow the data its parameters select, run after run.
 TEST_F(JetRules, CrosstabColumnsFollowTheParameters) {
     TUniQuery q(&Conn);
-    q.SetSQL("parameters [Least] Currency; transform count(*) select [Grp] from [P] where [Price] >= [Least] "
-             "and [Grp] is not null group by [Grp] pivot [Price]");
+    q.SetSQL(
+        "parameters [Least] Currency; transform count(*) select [Grp] from [P] where [Price] >= [Least] "
+        "and [Grp] is not null group by [Grp] pivot [Price]");
     q.Prepare();
     q.ParamByName("least").SetAsString("3");
     q.Open();
@@ -683,26 +828,33 @@ TEST_F(JetRules, CrosstabColumnsFollowTheParameters) {
 }
 
 TEST_F(JetRules, TooManyCrosstabColumnsFail) {
-    const char* sql = "transform count(*) select a.[Grp] from [P] a, [P] b, [P] c group by a.[Grp] "
-                      "pivot a.[Id] * 100 + b.[Id] * 10 + c.[Id]";  // 512 values
+    const char* sql =
+        "transform count(*) select a.[Grp] from [P] a, [P] b, [P] c group by a.[Grp] "
+        "pivot a.[Id] * 100 + b.[Id] * 10 + c.[Id]";  // 512 values
     EXPECT_NE(ErrorOfQuery(Conn, sql).find("Too many crosstab column headers"), std::string::npos);
 }
 
 // Saved queries of a file made by Access, with rows added so that their results say something.
 class JetSavedQuery : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         RegisterAccessProvider();
-        std::filesystem::copy_file(FixturePath("access/access-made/V2000/queryTestV2000.mdb"), Dir.File("q.mdb"));
-        std::filesystem::permissions(Dir.File("q.mdb"), std::filesystem::perms::owner_write, std::filesystem::perm_options::add);
+        std::filesystem::copy_file(FixturePath("access/access-made/V2000/queryTestV2000.mdb"),
+                                   Dir.File("q.mdb"));
+        std::filesystem::permissions(Dir.File("q.mdb"), std::filesystem::perms::owner_write,
+                                     std::filesystem::perm_options::add);
         Conn.ProviderName = "Access";
         Conn.Database = Dir.File("q.mdb");
         Conn.Connect();
         const char* rows[] = {
-            "insert into [Table1] values ('1', 'foo', 'x')", "insert into [Table1] values ('2', 'bar', 'y')",
-            "insert into [Table1] values ('foo', 'a', 'x')", "insert into [Table2] values ('1', 'foo', 'p')",
-            "insert into [Table2] values ('2', 'buzz', 'q')", "insert into [Table2] values ('foo', 'foo', 'r')",
-            "insert into [Table3] values ('1', 'a', '1')",   "insert into [Table3] values ('foo', 'b', 'c')",
+            "insert into [Table1] values ('1', 'foo', 'x')",
+            "insert into [Table1] values ('2', 'bar', 'y')",
+            "insert into [Table1] values ('foo', 'a', 'x')",
+            "insert into [Table2] values ('1', 'foo', 'p')",
+            "insert into [Table2] values ('2', 'buzz', 'q')",
+            "insert into [Table2] values ('foo', 'foo', 'r')",
+            "insert into [Table3] values ('1', 'a', '1')",
+            "insert into [Table3] values ('foo', 'b', 'c')",
         };
         for (const char* sql : rows) {
             TUniQuery q(&Conn);
@@ -716,27 +868,34 @@ protected:
 
 TEST_F(JetSavedQuery, SelectQueryRunsByNameAsItsDefinition) {
     Rows byName = QueryRows(Conn, "select * from [SelectQuery]");
-    Rows byHand = QueryRows(Conn,
+    Rows byHand = QueryRows(
+        Conn,
         "SELECT DISTINCT Table1.*, Table2.col1, Table2.col2, Table3.col3 FROM (Table1 LEFT JOIN Table3 ON "
-        "Table1.col1 = Table3.col1) INNER JOIN Table2 ON (Table3.col1 = Table2.col1 AND Table3.col1 = Table2.col2) "
+        "Table1.col1 = Table3.col1) INNER JOIN Table2 ON (Table3.col1 = Table2.col1 AND Table3.col1 = "
+        "Table2.col2) "
         "WHERE (((Table2.col2)=\"foo\" Or (Table2.col2) In (\"buzz\",\"bazz\"))) ORDER BY Table2.col1");
     EXPECT_EQ(byName, byHand);
     EXPECT_EQ(byName, Rows{"foo|a|x|foo|foo|c"});
-    EXPECT_EQ(ColumnNames(Conn, "select * from [SelectQuery]"),
-              (Rows{"Table1.col1", "Table1.col2", "Table1.col3", "Table2.col1", "Table2.col2", "Table3.col3"}));
+    EXPECT_EQ(
+        ColumnNames(Conn, "select * from [SelectQuery]"),
+        (Rows{"Table1.col1", "Table1.col2", "Table1.col3", "Table2.col1", "Table2.col2", "Table3.col3"}));
     EXPECT_EQ(QueryRows(Conn, "select count(*) from [SelectQuery] s where s.[Table3.col3] = 'C'"), Rows{"1"});
 }
 
 TEST_F(JetSavedQuery, OtherKindsGiveAClearMessage) {
-    for (const char* name : {"UpdateQuery", "AppendQuery", "DeleteQuery", "MakeTableQuery", "PassthroughQuery",
-                             "DataDefinitionQuery"}) {
+    for (const char* name : {"UpdateQuery", "AppendQuery", "DeleteQuery", "MakeTableQuery",
+                             "PassthroughQuery", "DataDefinitionQuery"}) {
         std::string error = ErrorOfQuery(Conn, std::string("select * from [") + name + "]");
-        EXPECT_NE(error.find("only select, union and crosstab queries can be read"), std::string::npos) << name << ": " << error;
+        EXPECT_NE(error.find("only select, union and crosstab queries can be read"), std::string::npos)
+            << name << ": " << error;
     }
-    EXPECT_NE(ErrorOfQuery(Conn, "select * from [AppendQuery]").find("is an append query"), std::string::npos);
-    EXPECT_NE(ErrorOfQuery(Conn, "select * from [MakeTableQuery]").find("is a make-table query"), std::string::npos);
+    EXPECT_NE(ErrorOfQuery(Conn, "select * from [AppendQuery]").find("is an append query"),
+              std::string::npos);
+    EXPECT_NE(ErrorOfQuery(Conn, "select * from [MakeTableQuery]").find("is a make-table query"),
+              std::string::npos);
     // Its criteria have an aggregate in WHERE: Access cannot run it either.
-    EXPECT_NE(ErrorOfQuery(Conn, "select * from [CrosstabQuery]").find("Cannot have aggregate function in WHERE clause"),
+    EXPECT_NE(ErrorOfQuery(Conn, "select * from [CrosstabQuery]")
+                  .find("Cannot have aggregate function in WHERE clause"),
               std::string::npos);
     // The union query of this file has SELECTs without FROM: Access cannot run it either.
     EXPECT_NE(ErrorOfQuery(Conn, "select * from [UnionQuery]").find("No value given"), std::string::npos);
@@ -745,23 +904,29 @@ TEST_F(JetSavedQuery, OtherKindsGiveAClearMessage) {
 TEST_F(JetSavedQuery, CrosstabQueryRunsByNameAsItsDefinition) {
     // Made runnable: the criterion on Avg moves from WHERE to where Access can have it.
     TUniQuery fix(&Conn);
-    fix.SetSQL("update [MSysQueries] set [Expression] = '((Table2_1.col1) Is Not Null)' where [Attribute] = 8 "
-               "and [Expression] like '*Avg(*'");
+    fix.SetSQL(
+        "update [MSysQueries] set [Expression] = '((Table2_1.col1) Is Not Null)' where [Attribute] = 8 "
+        "and [Expression] like '*Avg(*'");
     fix.Execute();
     ASSERT_EQ(fix.RowsAffected(), 1);
-    for (const char* sql : {"insert into [Table2] values ('x1', '5', '1')", "insert into [Table2] values ('x2', '7', '2')"}) {
+    for (const char* sql :
+         {"insert into [Table2] values ('x1', '5', '1')", "insert into [Table2] values ('x2', '7', '2')"}) {
         fix.SetSQL(sql);
         fix.Execute();
     }
     Rows byName = QueryRows(Conn, "select * from [CrosstabQuery]");
-    Rows byHand = QueryRows(Conn,
-        "TRANSFORM Count([Table2].[col2]) AS CountOfcol2 SELECT Table2_1.col1, [Table2].[col3], Avg(Table2_1.col2) AS AvgOfcol2 "
+    Rows byHand = QueryRows(
+        Conn,
+        "TRANSFORM Count([Table2].[col2]) AS CountOfcol2 SELECT Table2_1.col1, [Table2].[col3], "
+        "Avg(Table2_1.col2) AS AvgOfcol2 "
         "FROM (Table1 INNER JOIN Table2 ON [Table1].[col1]=[Table2].[col1]) INNER JOIN Table2 AS Table2_1 ON "
-        "[Table2].[col1]=Table2_1.col3 WHERE ((Table2_1.col1) Is Not Null) GROUP BY Table2_1.col1, [Table2].[col3] "
+        "[Table2].[col1]=Table2_1.col3 WHERE ((Table2_1.col1) Is Not Null) GROUP BY Table2_1.col1, "
+        "[Table2].[col3] "
         "ORDER BY [Table2].[col3] PIVOT [Table1].[col1]");
     EXPECT_EQ(byName, byHand);
     EXPECT_EQ(byName, (Rows{"x1|p|5|1|", "x2|q|7||1"}));
-    EXPECT_EQ(ColumnNames(Conn, "select * from [CrosstabQuery]"), (Rows{"col1", "col3", "AvgOfcol2", "1", "2"}));
+    EXPECT_EQ(ColumnNames(Conn, "select * from [CrosstabQuery]"),
+              (Rows{"col1", "col3", "AvgOfcol2", "1", "2"}));
 }
 
 TEST_F(JetSavedQuery, SelectUnionAndCrosstabQueriesAreTheViews) {

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
 #include <cstdio>
 #include <cstdlib>
-#include <sys/wait.h>
 
 #include "TestSupport.h"
 
@@ -34,7 +34,9 @@ TRun Tool(const std::vector<std::string>& args, const std::string& env = "") {
     return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, out, ReadFileText(dir.File("err"))};
 }
 
-std::string Fixture(const char* relative) { return FixturePath(std::string("access/") + relative); }
+std::string Fixture(const char* relative) {
+    return FixturePath(std::string("access/") + relative);
+}
 
 }  // namespace
 
@@ -55,8 +57,9 @@ TEST(SqlTool, ScriptWritesTheRowsOfEachSelect) {
     WriteFileText(dir.File("load.sql"),
                   "create table T (ID integer, NAME text(10));\n"
                   "insert into T values (1, 'a');\ninsert into T values (2, 'b');\n");
-    WriteFileText(dir.File("report.sql"), "select NAME from T where ID = 1;\nselect * from T order by ID;\n"
-                                          "select count(*) as n from T;\n");
+    WriteFileText(dir.File("report.sql"),
+                  "select NAME from T where ID = 1;\nselect * from T order by ID;\n"
+                  "select count(*) as n from T;\n");
     const std::vector<std::string> database{"--provider", "Access", "--database", dir.File("new.mdb")};
     auto with = [&](std::vector<std::string> args) {
         args.insert(args.begin(), database.begin(), database.end());
@@ -80,13 +83,14 @@ TEST(SqlTool, BytesAsUpperCaseHexAndMetadataRows) {
     EXPECT_EQ(r.Status, 0) << r.Err;
     EXPECT_EQ(r.Out.substr(0, 10), "ErrorRecid");
     EXPECT_EQ(r.Out.find_first_not_of("0123456789ABCDEF\n", 11), std::string::npos) << r.Out;
-    r = Tool({"--provider", "Access", "--database", Fixture("V2000/test.mdb"), "--metadata", "SpecialColumns", "--table",
-              "Table1"});
+    r = Tool({"--provider", "Access", "--database", Fixture("V2000/test.mdb"), "--metadata", "SpecialColumns",
+              "--table", "Table1"});
     EXPECT_EQ(r.Status, 0) << r.Err;
     EXPECT_EQ(r.Out, "TABLE_SCHEMA,TABLE_NAME,COLUMN_NAME,COLUMN_POSITION\n,Table1,A,1\n");
     // System tables stay out of the list even where libmdb takes them for user tables.
     r = Tool({"--provider", "Access", "--database", Fixture("V2007/numeric.accdb"), "--metadata", "Tables"});
-    EXPECT_EQ(r.Out, "TABLE_CATALOG,TABLE_SCHEMA,TABLE_NAME,TABLE_TYPE\n" + Fixture("V2007/numeric.accdb") + ",,test,TABLE\n");
+    EXPECT_EQ(r.Out, "TABLE_CATALOG,TABLE_SCHEMA,TABLE_NAME,TABLE_TYPE\n" + Fixture("V2007/numeric.accdb") +
+                         ",,test,TABLE\n");
 }
 
 // Failures of the database exit 1, usage errors 2.
@@ -98,11 +102,15 @@ TEST(SqlTool, ErrorsGoToStderrWithNonZeroStatus) {
     };
     const Case cases[] = {
         {{"--provider", "Access", "--database", "/no/such.mdb", "select 1"},
-         "Cannot open Access database /no/such.mdb: file not found", 1},
-        {{"--provider", "Access", "--database", Fixture("V2000/test.mdb"), "alter table [Table1] add [X] int"},
-         "Cannot run ALTER on Access database", 1},
+         "Cannot open Access database /no/such.mdb: file not found",
+         1},
+        {{"--provider", "Access", "--database", Fixture("V2000/test.mdb"),
+          "alter table [Table1] add [X] int"},
+         "Cannot run ALTER on Access database",
+         1},
         {{"--provider", "Access", "--database", Fixture("V2000/test.mdb"), "--password", "x", "select 1"},
-         "not taken from the command line", 2},
+         "not taken from the command line",
+         2},
         {{"--provider", "Nope", "--database", "x", "select 1"}, "Provider is not registered: Nope", 1},
         {{"--database", "x", "select 1"}, "Missing --provider", 2},
         {{"--provider=Access", "--database", "x", "--colour", "select 1"}, "Unknown option --colour", 2},
@@ -136,13 +144,15 @@ TEST(SqlTool, EncryptedFileTakesThePasswordFromTheEnvironment) {
         std::string Env, Message;
     } failures[] = {
         {"", "the file is encrypted with a password and none was given"},
-        {"MARROWGATE_PASSWORD=Secret-Guess-17", "the file is encrypted with a password and the password given is not it"},
+        {"MARROWGATE_PASSWORD=Secret-Guess-17",
+         "the file is encrypted with a password and the password given is not it"},
     };
     for (const auto& f : failures) {
         r = Tool({"--provider", "Access", "--database", file, "select count(*) as n from [data]"}, f.Env);
         EXPECT_EQ(r.Status, 1);
         EXPECT_TRUE(r.Out.empty()) << r.Out;
-        EXPECT_NE(r.Err.find("Cannot open Access database " + file + ": " + f.Message), std::string::npos) << r.Err;
+        EXPECT_NE(r.Err.find("Cannot open Access database " + file + ": " + f.Message), std::string::npos)
+            << r.Err;
         EXPECT_EQ(r.Err.find("Secret-Guess"), std::string::npos) << r.Err;
     }
 }

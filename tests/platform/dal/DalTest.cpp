@@ -32,8 +32,9 @@ TEST(ParamMarkers, OnlyNamesOutsideQuotesBracketsAndComments) {
 }
 
 TEST(ScriptSplit, SplitsAtSemicolonsOutsideTextAndNames) {
-    EXPECT_EQ(TUniScript::SplitStatements("select 1; select 'a;b' ;; select [x;y] from t;\n-- c;d\nselect 2"),
-              (std::vector<std::string>{"select 1", "select 'a;b'", "select [x;y] from t", "-- c;d\nselect 2"}));
+    EXPECT_EQ(
+        TUniScript::SplitStatements("select 1; select 'a;b' ;; select [x;y] from t;\n-- c;d\nselect 2"),
+        (std::vector<std::string>{"select 1", "select 'a;b'", "select [x;y] from t", "-- c;d\nselect 2"}));
     EXPECT_TRUE(TUniScript::SplitStatements(" ;\n ; ").empty());
 }
 
@@ -202,10 +203,14 @@ TEST(UniScript, RunsStatementsAndLetsTheErrorHandlerDecide) {
             failed = statement + ": " + e.what();
             action = k.Action;
         };
-        if (k.Raises) EXPECT_THROW(script.Execute(), EUniError);
-        else script.Execute();
+        if (k.Raises)
+            EXPECT_THROW(script.Execute(), EUniError);
+        else
+            script.Execute();
         EXPECT_EQ(ran.size(), k.Ran);
-        EXPECT_TRUE(StartsWith(failed, "select 1 from [Missing]: The Access database engine cannot find the input table or query 'Missing'"))
+        EXPECT_TRUE(StartsWith(failed,
+                               "select 1 from [Missing]: The Access database engine cannot find the input "
+                               "table or query 'Missing'"))
             << failed;
     }
 }

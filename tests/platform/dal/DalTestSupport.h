@@ -24,8 +24,9 @@ inline std::vector<std::string> RowsOf(TUniDataSet& data) {
         std::string line;
         for (int i = 0; i < data.FieldCount(); ++i) {
             const TUniField& f = data.Fields(i);
-            line += (i ? "|" : "") + (f.Value().Kind == TDalValueKind::Bytes ? BytesToHex(f.Value().Data)
-                                                                             : DalValueText(f.Value(), f.DataType()));
+            line += (i ? "|" : "") + (f.Value().Kind == TDalValueKind::Bytes
+                                          ? BytesToHex(f.Value().Data)
+                                          : DalValueText(f.Value(), f.DataType()));
         }
         rows.push_back(line);
     }

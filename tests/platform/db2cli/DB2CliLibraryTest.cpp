@@ -30,7 +30,7 @@ TEST(DB2CliLibraryTest, LibraryWithoutTheFunctionsNamesPathAndFunction) {
 }
 
 class DB2CliLibraryPathTest : public TTempHomeTest {
-protected:
+  protected:
     void SetUp() override {
         TTempHomeTest::SetUp();
         if (const char* saved = std::getenv("MARROWGATE_DB2_CLI")) FSaved = saved;

@@ -19,7 +19,7 @@ TEST(DB2CliUtf16Test, RoundTripsAllPlanesAndReplacesMalformedText) {
     std::string bytes(reinterpret_cast<const char*>(wide.data()), wide.size() * 2);
     EXPECT_EQ(Utf16BytesToUtf8(bytes), text);
 
-    EXPECT_EQ(Utf8ToUtf16("a\xC3"), u"a\uFFFD");         // cut sequence
+    EXPECT_EQ(Utf8ToUtf16("a\xC3"), u"a\uFFFD");          // cut sequence
     EXPECT_EQ(Utf8ToUtf16("\xC0\xAF"), u"\uFFFD\uFFFD");  // overlong
     char16_t lone[] = {u'x', 0xD800};
     EXPECT_EQ(Utf16BytesToUtf8(std::string(reinterpret_cast<const char*>(lone), 4)), "x\xEF\xBF\xBD");

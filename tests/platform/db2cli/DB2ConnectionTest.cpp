@@ -44,8 +44,9 @@ TEST_F(DB2ProviderTest, MissingDatabaseFailsUnlessTheConnectionCreatesIt) {
         connection.Username = "alice";
         connection.Password = TestPassword;
         std::string message = ErrorOf([&] { connection.Connect(); });
-        EXPECT_NE(message.find("SQL1013N  The database alias name or database name \"TESTBD\" could not be found."),
-                  std::string::npos)
+        EXPECT_NE(
+            message.find("SQL1013N  The database alias name or database name \"TESTBD\" could not be found."),
+            std::string::npos)
             << message;
         EXPECT_FALSE(std::filesystem::exists(Home.File("db2/TESTBD.db2e")));
 

@@ -5,8 +5,8 @@
 namespace {
 
 // Rows of a metadata kind as "FIELD=value|FIELD=value" texts of the fields asked for.
-std::vector<std::string> MetaRows(TUniConnection& connection, const std::string& kind, const TDalOptions& restrictions,
-                                  const std::vector<std::string>& fields) {
+std::vector<std::string> MetaRows(TUniConnection& connection, const std::string& kind,
+                                  const TDalOptions& restrictions, const std::vector<std::string>& fields) {
     TUniMetaData meta(&connection);
     meta.MetaDataKind = kind;
     meta.Restrictions = restrictions;
@@ -14,25 +14,26 @@ std::vector<std::string> MetaRows(TUniConnection& connection, const std::string&
     std::vector<std::string> rows;
     for (; !meta.Eof(); meta.Next()) {
         std::string row;
-        for (const auto& f : fields) row += (row.empty() ? "" : "|") + f + "=" + meta.FieldByName(f).AsString();
+        for (const auto& f : fields)
+            row += (row.empty() ? "" : "|") + f + "=" + meta.FieldByName(f).AsString();
         rows.push_back(row);
     }
     return rows;
 }
 
 class DB2MetaDataTest : public DB2ProviderTest {
-protected:
+  protected:
     void SetUp() override {
         DB2ProviderTest::SetUp();
         Connection = Connect();
         Schema = Scalar(*Connection, "values current schema");
-        for (const char* sql : {
-                 "create table MG_A_B (ID integer not null, CODE varchar(10) not null, NAME varchar(50) default 'x', "
-                 "AMOUNT decimal(10,2), primary key (ID))",
-                 "create table MG_AXB (Z integer)",
-                 "create unique index IX_CODE on MG_A_B (CODE)",
-                 "create index IX_COMP on MG_A_B (NAME, AMOUNT desc)",
-                 "create view MG_V as select ID from MG_A_B"})
+        for (const char* sql :
+             {"create table MG_A_B (ID integer not null, CODE varchar(10) not null, NAME varchar(50) default "
+              "'x', "
+              "AMOUNT decimal(10,2), primary key (ID))",
+              "create table MG_AXB (Z integer)", "create unique index IX_CODE on MG_A_B (CODE)",
+              "create index IX_COMP on MG_A_B (NAME, AMOUNT desc)",
+              "create view MG_V as select ID from MG_A_B"})
             Exec(*Connection, sql);
     }
     // Restrictions as the dictionary hands them over: quoted names.
@@ -46,7 +47,8 @@ protected:
 };
 
 TEST_F(DB2MetaDataTest, TablesAndViewsByType) {
-    TDalOptions tables = {{"TABLE_CATALOG", "TESTDB"}, {"TABLE_SCHEMA", "\"" + Schema + "\""}, {"TABLE_TYPE", "TABLE"}};
+    TDalOptions tables = {
+        {"TABLE_CATALOG", "TESTDB"}, {"TABLE_SCHEMA", "\"" + Schema + "\""}, {"TABLE_TYPE", "TABLE"}};
     EXPECT_EQ(MetaRows(*Connection, "Tables", tables, {"TABLE_NAME"}),
               (std::vector<std::string>{"TABLE_NAME=MG_AXB", "TABLE_NAME=MG_A_B"}));
     tables["TABLE_TYPE"] = "VIEW";
@@ -56,18 +58,20 @@ TEST_F(DB2MetaDataTest, TablesAndViewsByType) {
 
 TEST_F(DB2MetaDataTest, ColumnsOfExactlyTheNamedTable) {
     // "_" in the name must not match MG_AXB as a pattern would.
-    EXPECT_EQ(MetaRows(*Connection, "Columns", Quoted("MG_A_B"),
-                       {"COLUMN_NAME", "COLUMN_POSITION", "DATA_TYPE", "DATA_LENGTH", "DATA_PRECISION", "DATA_SCALE",
-                        "NULLABLE", "DEFAULT_VALUE"}),
-              (std::vector<std::string>{
-                  "COLUMN_NAME=ID|COLUMN_POSITION=1|DATA_TYPE=INTEGER|DATA_LENGTH=|DATA_PRECISION=10|DATA_SCALE=0|"
-                  "NULLABLE=0|DEFAULT_VALUE=",
-                  "COLUMN_NAME=CODE|COLUMN_POSITION=2|DATA_TYPE=VARCHAR|DATA_LENGTH=10|DATA_PRECISION=|DATA_SCALE=|"
-                  "NULLABLE=0|DEFAULT_VALUE=",
-                  "COLUMN_NAME=NAME|COLUMN_POSITION=3|DATA_TYPE=VARCHAR|DATA_LENGTH=50|DATA_PRECISION=|DATA_SCALE=|"
-                  "NULLABLE=1|DEFAULT_VALUE='x'",
-                  "COLUMN_NAME=AMOUNT|COLUMN_POSITION=4|DATA_TYPE=DECIMAL|DATA_LENGTH=|DATA_PRECISION=10|DATA_SCALE=2|"
-                  "NULLABLE=1|DEFAULT_VALUE="}));
+    EXPECT_EQ(
+        MetaRows(*Connection, "Columns", Quoted("MG_A_B"),
+                 {"COLUMN_NAME", "COLUMN_POSITION", "DATA_TYPE", "DATA_LENGTH", "DATA_PRECISION",
+                  "DATA_SCALE", "NULLABLE", "DEFAULT_VALUE"}),
+        (std::vector<std::string>{
+            "COLUMN_NAME=ID|COLUMN_POSITION=1|DATA_TYPE=INTEGER|DATA_LENGTH=|DATA_PRECISION=10|DATA_SCALE=0|"
+            "NULLABLE=0|DEFAULT_VALUE=",
+            "COLUMN_NAME=CODE|COLUMN_POSITION=2|DATA_TYPE=VARCHAR|DATA_LENGTH=10|DATA_PRECISION=|DATA_SCALE=|"
+            "NULLABLE=0|DEFAULT_VALUE=",
+            "COLUMN_NAME=NAME|COLUMN_POSITION=3|DATA_TYPE=VARCHAR|DATA_LENGTH=50|DATA_PRECISION=|DATA_SCALE=|"
+            "NULLABLE=1|DEFAULT_VALUE='x'",
+            "COLUMN_NAME=AMOUNT|COLUMN_POSITION=4|DATA_TYPE=DECIMAL|DATA_LENGTH=|DATA_PRECISION=10|DATA_"
+            "SCALE=2|"
+            "NULLABLE=1|DEFAULT_VALUE="}));
 }
 
 TEST_F(DB2MetaDataTest, IndexesWithCompositeColumnsInOrder) {
@@ -78,7 +82,8 @@ TEST_F(DB2MetaDataTest, IndexesWithCompositeColumnsInOrder) {
 
     TDalOptions comp = Plain("MG_A_B");
     comp["INDEX_NAME"] = "IX_COMP";
-    EXPECT_EQ(MetaRows(*Connection, "IndexColumns", comp, {"INDEX_NAME", "COLUMN_NAME", "COLUMN_POSITION", "SORT_ORDER"}),
+    EXPECT_EQ(MetaRows(*Connection, "IndexColumns", comp,
+                       {"INDEX_NAME", "COLUMN_NAME", "COLUMN_POSITION", "SORT_ORDER"}),
               (std::vector<std::string>{
                   "INDEX_NAME=IX_COMP|COLUMN_NAME=NAME|COLUMN_POSITION=1|SORT_ORDER=ASC",
                   "INDEX_NAME=IX_COMP|COLUMN_NAME=AMOUNT|COLUMN_POSITION=2|SORT_ORDER=DESC"}));

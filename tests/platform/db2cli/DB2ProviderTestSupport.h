@@ -1,6 +1,6 @@
 #pragma once
-// A private embedded database per test, made in set-up and reached through the DB2 provider and the real CLI library
-// beside the test binary.
+// A private embedded database per test, made in set-up and reached through the DB2 provider and the real CLI
+// library beside the test binary.
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -15,7 +15,7 @@
 inline const char* const TestPassword = "Pw;1{x";
 
 class DB2ProviderTest : public TTempHomeTest {
-protected:
+  protected:
     void SetUp() override {
         TTempHomeTest::SetUp();
         ::setenv("DB2EMBED_HOME", Home.File("db2").c_str(), 1);
@@ -29,7 +29,8 @@ protected:
     }
 
     // A connection to the test database by alias (empty host) or by host name.
-    std::unique_ptr<TUniConnection> Connect(const std::string& host = "", const std::string& password = TestPassword,
+    std::unique_ptr<TUniConnection> Connect(const std::string& host = "",
+                                            const std::string& password = TestPassword,
                                             const std::string& useUnicode = "False") {
         auto connection = std::make_unique<TUniConnection>();
         connection->ProviderName = "DB2";

@@ -35,13 +35,24 @@ std::vector<TTypeCase> TypeCases() {
          "-123456789.125"},
         {"vc", F::ftString, [](TUniParam& p) { p.SetAsString("O'Brien; \"q\" :x"); }, "VC", F::ftString,
          "O'Brien; \"q\" :x"},
-        {"vg", F::ftWideString, [](TUniParam& p) { p.SetAsWideString("Grüße 東京 😀"); }, "VG", F::ftWideString,
-         "Grüße 東京 😀"},
+        {"vg", F::ftWideString, [](TUniParam& p) { p.SetAsWideString("Grüße 東京 😀"); }, "VG",
+         F::ftWideString, "Grüße 東京 😀"},
         {"ch", F::ftString, [](TUniParam& p) { p.SetAsString("ab"); }, "CH", F::ftString, "ab   "},
-        {"d", F::ftDate, [](TUniParam& p) { p.SetAsDateTime({2024, 2, 29}); }, "D", F::ftDate, "2024-02-29"},
-        {"tm", F::ftTime, [](TUniParam& p) { p.SetAsDateTime({0, 0, 0, 23, 59, 58}); }, "TM", F::ftTime, "23:59:58"},
-        {"ts", F::ftDateTime, [](TUniParam& p) { p.SetAsDateTime({1899, 12, 30, 1, 2, 3, 123456000}); }, "TS",
-         F::ftDateTime, "1899-12-30 01:02:03"},
+        {"d", F::ftDate,
+         [](TUniParam& p) {
+             p.SetAsDateTime({2024, 2, 29});
+         },
+         "D", F::ftDate, "2024-02-29"},
+        {"tm", F::ftTime,
+         [](TUniParam& p) {
+             p.SetAsDateTime({0, 0, 0, 23, 59, 58});
+         },
+         "TM", F::ftTime, "23:59:58"},
+        {"ts", F::ftDateTime,
+         [](TUniParam& p) {
+             p.SetAsDateTime({1899, 12, 30, 1, 2, 3, 123456000});
+         },
+         "TS", F::ftDateTime, "1899-12-30 01:02:03"},
         {"vb", F::ftVarBytes, [](TUniParam& p) { p.SetAsBytes(std::string("\x00\xff\x10", 3)); }, "VB",
          F::ftVarBytes, std::string("\x00\xff\x10", 3)},
         {"cl", F::ftMemo, [](TUniParam& p) { p.SetAsString("memo text"); }, "CL", F::ftMemo, "memo text"},
@@ -124,8 +135,8 @@ TEST_F(DB2ProviderTest, NanosecondTimestampsKeepEveryDigit) {
     Exec(*connection, "create table T9 (ID integer, TS timestamp(9))");
     TUniQuery insert(connection.get());
     insert.SetSQL("insert into T9 values (:id, :ts)");
-    const TDalDateTime values[] = {{1, 1, 1, 0, 0, 0, 0}, {100, 6, 14, 12, 45, 0, 123456700},
-                                   {9999, 12, 31, 23, 59, 59, 999999900}};
+    const TDalDateTime values[] = {
+        {1, 1, 1, 0, 0, 0, 0}, {100, 6, 14, 12, 45, 0, 123456700}, {9999, 12, 31, 23, 59, 59, 999999900}};
     for (int id = 0; id < 3; ++id) {
         insert.ParamByName("id").SetAsInteger(id);
         insert.ParamByName("ts").DataType = F::ftTimeStamp;
@@ -192,8 +203,10 @@ TEST_F(DB2ProviderTest, PreparedMergeInsertsThenUpdates) {
     Exec(*connection, "create table S.T (ID integer not null primary key, NAME varchar(20))");
     TUniQuery merge(connection.get());
     merge.SetSQL(
-        "MERGE INTO \"S\".\"T\" AS tab\r\nUSING (VALUES\r\n\t(:p_ID_0,:p_NAME_0)\r\n) AS merge (\"ID\",\"NAME\")\r\n"
-        "ON tab.\"ID\" = merge.\"ID\"\r\nWHEN MATCHED THEN\r\n\tUPDATE SET tab.\"ID\"=merge.\"ID\",tab.\"NAME\"=merge.\"NAME\"\r\n"
+        "MERGE INTO \"S\".\"T\" AS tab\r\nUSING (VALUES\r\n\t(:p_ID_0,:p_NAME_0)\r\n) AS merge "
+        "(\"ID\",\"NAME\")\r\n"
+        "ON tab.\"ID\" = merge.\"ID\"\r\nWHEN MATCHED THEN\r\n\tUPDATE SET "
+        "tab.\"ID\"=merge.\"ID\",tab.\"NAME\"=merge.\"NAME\"\r\n"
         "WHEN NOT MATCHED THEN\r\n\tINSERT (\"ID\",\"NAME\")\r\n\tVALUES (merge.\"ID\",merge.\"NAME\")");
     merge.Prepare();
     const std::pair<int, const char*> rows[] = {{1, "first"}, {2, "second"}, {1, "changed"}};

@@ -15,27 +15,26 @@
 
 namespace {
 
-SQLCHAR* Text(const char* s)
-{
+SQLCHAR* Text(const char* s) {
     return reinterpret_cast<SQLCHAR*>(const_cast<char*>(s));
 }
 
 class CliApiTest : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
+  protected:
+    void SetUp() override {
         setenv("DB2EMBED_HOME", Home.Path().c_str(), 1);
         TDb2Client db;
         ASSERT_EQ(SQL_SUCCESS, db.Create("APITEST", "alice", "pw1")) << db.LastDiag().Message;
     }
     void TearDown() override { unsetenv("DB2EMBED_HOME"); }
-    void Open(TDb2Client& db) { ASSERT_EQ(SQL_SUCCESS, db.Connect("APITEST", "alice", "pw1")) << db.LastDiag().Message; }
+    void Open(TDb2Client& db) {
+        ASSERT_EQ(SQL_SUCCESS, db.Connect("APITEST", "alice", "pw1")) << db.LastDiag().Message;
+    }
     const TDb2Api& Api() const { return TDb2Api::Get(); }
     TTempDir Home;
 };
 
-TEST_F(CliApiTest, CreatedDatabaseIsPrivateAndConnectsCheckOwnerAndPassword)
-{
+TEST_F(CliApiTest, CreatedDatabaseIsPrivateAndConnectsCheckOwnerAndPassword) {
     struct stat st {};
     ASSERT_EQ(0, stat(Home.File("APITEST.db2e").c_str(), &st));
     EXPECT_EQ(0600u, st.st_mode & 0777);
@@ -45,7 +44,10 @@ TEST_F(CliApiTest, CreatedDatabaseIsPrivateAndConnectsCheckOwnerAndPassword)
         const char* User;
         const char* Password;
         bool Ok;
-    } cases[] = {{"alice", "pw1", true}, {"ALICE", "pw1", true}, {"alice", "wrong", false}, {"bob", "pw1", false},
+    } cases[] = {{"alice", "pw1", true},
+                 {"ALICE", "pw1", true},
+                 {"alice", "wrong", false},
+                 {"bob", "pw1", false},
                  {"alice", "", false}};
     for (const auto& c : cases) {
         TDb2Client db;
@@ -60,17 +62,17 @@ TEST_F(CliApiTest, CreatedDatabaseIsPrivateAndConnectsCheckOwnerAndPassword)
 }
 
 // A mistyped name must fail, not open a new empty database.
-TEST_F(CliApiTest, ConnectNeverCreatesADatabase)
-{
+TEST_F(CliApiTest, ConnectNeverCreatesADatabase) {
     std::string elsewhere = Home.File("elsewhere");
     setenv("DB2EMBED_HOME", elsewhere.c_str(), 1);
     std::string path = Home.File("none.db");
     struct TCase {
         std::function<SQLRETURN(TDb2Client&)> Connect;
         std::string Name;
-    } cases[] = {{[](TDb2Client& db) { return db.Connect("apitets", "alice", "pw1"); }, "APITETS"},
-                 {[](TDb2Client& db) { return db.DriverConnect("DATABASE=Nowhere;UID=alice;PWD=pw1"); }, "NOWHERE"},
-                 {[&](TDb2Client& db) { return db.DriverConnect("DATABASE=" + path + ";UID=alice;PWD=pw1"); }, path}};
+    } cases[] = {
+        {[](TDb2Client& db) { return db.Connect("apitets", "alice", "pw1"); }, "APITETS"},
+        {[](TDb2Client& db) { return db.DriverConnect("DATABASE=Nowhere;UID=alice;PWD=pw1"); }, "NOWHERE"},
+        {[&](TDb2Client& db) { return db.DriverConnect("DATABASE=" + path + ";UID=alice;PWD=pw1"); }, path}};
     for (const auto& c : cases) {
         TDb2Client db;
         EXPECT_EQ(SQL_ERROR, c.Connect(db)) << c.Name;
@@ -92,8 +94,7 @@ TEST_F(CliApiTest, ConnectNeverCreatesADatabase)
     EXPECT_EQ(SQL_SUCCESS, taken.Create(path, "alice", "pw1")) << taken.LastDiag().Message;
 }
 
-TEST_F(CliApiTest, CreateRefusesAnExistingDatabaseAndAnEmptyPassword)
-{
+TEST_F(CliApiTest, CreateRefusesAnExistingDatabaseAndAnEmptyPassword) {
     TDb2Client again;
     EXPECT_EQ(SQL_ERROR, again.Create("apitest", "bob", "pw2"));
     EXPECT_EQ(-1005, again.LastDiag().Native);
@@ -105,16 +106,17 @@ TEST_F(CliApiTest, CreateRefusesAnExistingDatabaseAndAnEmptyPassword)
     TDb2Client open;
     EXPECT_EQ(SQL_ERROR, open.Create("OPEN", "alice", ""));
     EXPECT_EQ("08001", open.LastDiag().State);
-    EXPECT_EQ("SQL30082N  Security processing failed with reason \"3\" (\"PASSWORD MISSING\").  SQLSTATE=08001",
-              open.LastDiag().Message);
+    EXPECT_EQ(
+        "SQL30082N  Security processing failed with reason \"3\" (\"PASSWORD MISSING\").  SQLSTATE=08001",
+        open.LastDiag().Message);
     EXPECT_FALSE(std::filesystem::exists(Home.File("OPEN.db2e")));
 }
 
-TEST_F(CliApiTest, DriverConnectTakesCliKeywordsAndPaths)
-{
+TEST_F(CliApiTest, DriverConnectTakesCliKeywordsAndPaths) {
     TDb2Client a;
     a.CreateOnConnect();
-    ASSERT_EQ(SQL_SUCCESS, a.DriverConnect("DATABASE=KW;HOSTNAME=localhost;PORT=50000;PROTOCOL=TCPIP;UID=carl;PWD={p;w}"))
+    ASSERT_EQ(SQL_SUCCESS,
+              a.DriverConnect("DATABASE=KW;HOSTNAME=localhost;PORT=50000;PROTOCOL=TCPIP;UID=carl;PWD={p;w}"))
         << a.LastDiag().Message;
     a.Ok("CREATE TABLE t (a INT)");
     EXPECT_EQ(std::vector<std::string>{"CARL"}, a.Rows("SELECT tabschema FROM syscat.tables"));
@@ -122,7 +124,7 @@ TEST_F(CliApiTest, DriverConnectTakesCliKeywordsAndPaths)
     std::string path = Home.File("sub/direct.db");
     TDb2Client b;
     b.CreateOnConnect();
-    EXPECT_EQ(SQL_ERROR, b.DriverConnect("DATABASE=" + path + ";UID=carl;PWD=x")); // no such folder
+    EXPECT_EQ(SQL_ERROR, b.DriverConnect("DATABASE=" + path + ";UID=carl;PWD=x"));  // no such folder
     mkdir(Home.File("sub").c_str(), 0700);
     TDb2Client c;
     c.CreateOnConnect();
@@ -146,7 +148,8 @@ TEST_F(CliApiTest, DriverConnectTakesCliKeywordsAndPaths)
     // "}}" inside braces is one '}': the password here is "a}b;c".
     TDb2Client braced;
     braced.CreateOnConnect();
-    ASSERT_EQ(SQL_SUCCESS, braced.DriverConnect("DATABASE=BRACED;UID=carl;PWD={a}}b;c};PORT=1")) << braced.LastDiag().Message;
+    ASSERT_EQ(SQL_SUCCESS, braced.DriverConnect("DATABASE=BRACED;UID=carl;PWD={a}}b;c};PORT=1"))
+        << braced.LastDiag().Message;
     TDb2Client plain;
     EXPECT_EQ(SQL_SUCCESS, plain.Connect("BRACED", "carl", "a}b;c")) << plain.LastDiag().Message;
 
@@ -155,14 +158,15 @@ TEST_F(CliApiTest, DriverConnectTakesCliKeywordsAndPaths)
     EXPECT_EQ("42705", bad.LastDiag().State);
 }
 
-TEST_F(CliApiTest, PreparedInsertBindsEveryCTypeAndGetDataConvertsBack)
-{
+TEST_F(CliApiTest, PreparedInsertBindsEveryCTypeAndGetDataConvertsBack) {
     TDb2Client db;
     Open(db);
-    db.Ok("CREATE TABLE p (n INT, c VARCHAR(20), w VARGRAPHIC(10), s SMALLINT, b BIGINT, d DOUBLE, "
-          "bin VARCHAR(4) FOR BIT DATA, ts TIMESTAMP, dec DECIMAL(10,3))");
+    db.Ok(
+        "CREATE TABLE p (n INT, c VARCHAR(20), w VARGRAPHIC(10), s SMALLINT, b BIGINT, d DOUBLE, "
+        "bin VARCHAR(4) FOR BIT DATA, ts TIMESTAMP, dec DECIMAL(10,3))");
     SQLHSTMT st = db.NewStmt();
-    ASSERT_EQ(SQL_SUCCESS, Api().SQLPrepare(st, Text("INSERT INTO p VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)"), SQL_NTS));
+    ASSERT_EQ(SQL_SUCCESS,
+              Api().SQLPrepare(st, Text("INSERT INTO p VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)"), SQL_NTS));
     SQLSMALLINT params = 0;
     Api().SQLNumParams(st, &params);
     EXPECT_EQ(9, params);
@@ -176,7 +180,8 @@ TEST_F(CliApiTest, PreparedInsertBindsEveryCTypeAndGetDataConvertsBack)
     unsigned char bin[4] = {0, 1, 0xfe, 0xff};
     SQL_TIMESTAMP_STRUCT ts{2024, 2, 29, 13, 14, 15, 123456000};
     char dec[16] = "12.3456";
-    SQLLEN nInd = 0, cInd = SQL_NTS, wInd = 0, binInd = 4, tsInd = 0, decInd = SQL_NTS, nullInd = SQL_NULL_DATA;
+    SQLLEN nInd = 0, cInd = SQL_NTS, wInd = 0, binInd = 4, tsInd = 0, decInd = SQL_NTS,
+           nullInd = SQL_NULL_DATA;
     Api().SQLBindParameter(st, 1, SQL_PARAM_INPUT, SQL_C_SLONG, SQL_INTEGER, 0, 0, &n, 0, &nInd);
     Api().SQLBindParameter(st, 2, SQL_PARAM_INPUT, SQL_C_CHAR, SQL_VARCHAR, 20, 0, c, sizeof c, &cInd);
     Api().SQLBindParameter(st, 3, SQL_PARAM_INPUT, SQL_C_WCHAR, SQL_WVARCHAR, 10, 0, w, sizeof w, &wInd);
@@ -184,7 +189,8 @@ TEST_F(CliApiTest, PreparedInsertBindsEveryCTypeAndGetDataConvertsBack)
     Api().SQLBindParameter(st, 5, SQL_PARAM_INPUT, SQL_C_SBIGINT, SQL_BIGINT, 0, 0, &b, 0, nullptr);
     Api().SQLBindParameter(st, 6, SQL_PARAM_INPUT, SQL_C_DOUBLE, SQL_DOUBLE, 0, 0, &d, 0, &nullInd);
     Api().SQLBindParameter(st, 7, SQL_PARAM_INPUT, SQL_C_BINARY, SQL_VARBINARY, 4, 0, bin, 4, &binInd);
-    Api().SQLBindParameter(st, 8, SQL_PARAM_INPUT, SQL_C_TYPE_TIMESTAMP, SQL_TYPE_TIMESTAMP, 26, 6, &ts, 0, &tsInd);
+    Api().SQLBindParameter(st, 8, SQL_PARAM_INPUT, SQL_C_TYPE_TIMESTAMP, SQL_TYPE_TIMESTAMP, 26, 6, &ts, 0,
+                           &tsInd);
     Api().SQLBindParameter(st, 9, SQL_PARAM_INPUT, SQL_C_CHAR, SQL_DECIMAL, 10, 3, dec, sizeof dec, &decInd);
     std::u16string wide = u"Grüße😀";
     for (int row = 1; row <= 2; ++row) {
@@ -203,12 +209,14 @@ TEST_F(CliApiTest, PreparedInsertBindsEveryCTypeAndGetDataConvertsBack)
     EXPECT_EQ(1, count);
     Api().SQLFreeHandle(SQL_HANDLE_STMT, st);
 
-    EXPECT_EQ((std::vector<std::string>{"1|row 1|Grüße😀|-1|9000000001|NULL|0001FEFF|2024-02-29 13:14:15.123456|12.345",
-                                        "2|row 2|Grüße😀|-2|9000000002|0.5|0001FEFF|2024-02-29 13:14:15.123456|12.345"}),
+    EXPECT_EQ((std::vector<std::string>{
+                  "1|row 1|Grüße😀|-1|9000000001|NULL|0001FEFF|2024-02-29 13:14:15.123456|12.345",
+                  "2|row 2|Grüße😀|-2|9000000002|0.5|0001FEFF|2024-02-29 13:14:15.123456|12.345"}),
               db.Rows("SELECT * FROM p ORDER BY n"));
 
     st = db.NewStmt();
-    ASSERT_EQ(SQL_SUCCESS, Api().SQLExecDirect(st, Text("SELECT n, w, b, d, bin, ts, dec FROM p WHERE n = 2"), SQL_NTS));
+    ASSERT_EQ(SQL_SUCCESS,
+              Api().SQLExecDirect(st, Text("SELECT n, w, b, d, bin, ts, dec FROM p WHERE n = 2"), SQL_NTS));
     ASSERT_EQ(SQL_SUCCESS, Api().SQLFetch(st));
     SQLINTEGER gotN = 0;
     SQLLEN ind = 0;
@@ -242,8 +250,7 @@ TEST_F(CliApiTest, PreparedInsertBindsEveryCTypeAndGetDataConvertsBack)
     Api().SQLFreeHandle(SQL_HANDLE_STMT, st);
 }
 
-TEST_F(CliApiTest, LongValuesComeBackInChunksWithTheRemainingLength)
-{
+TEST_F(CliApiTest, LongValuesComeBackInChunksWithTheRemainingLength) {
     TDb2Client db;
     Open(db);
     db.Ok("CREATE TABLE l (c CLOB, b BLOB)");
@@ -252,8 +259,10 @@ TEST_F(CliApiTest, LongValuesComeBackInChunksWithTheRemainingLength)
     SQLHSTMT st = db.NewStmt();
     Api().SQLPrepare(st, Text("INSERT INTO l VALUES (?, CAST(? AS BLOB))"), SQL_NTS);
     SQLLEN len = static_cast<SQLLEN>(big.size());
-    Api().SQLBindParameter(st, 1, SQL_PARAM_INPUT, SQL_C_CHAR, SQL_CLOB, big.size(), 0, big.data(), len, &len);
-    Api().SQLBindParameter(st, 2, SQL_PARAM_INPUT, SQL_C_BINARY, SQL_BLOB, big.size(), 0, big.data(), len, &len);
+    Api().SQLBindParameter(st, 1, SQL_PARAM_INPUT, SQL_C_CHAR, SQL_CLOB, big.size(), 0, big.data(), len,
+                           &len);
+    Api().SQLBindParameter(st, 2, SQL_PARAM_INPUT, SQL_C_BINARY, SQL_BLOB, big.size(), 0, big.data(), len,
+                           &len);
     ASSERT_EQ(SQL_SUCCESS, Api().SQLExecute(st)) << db.Diag(SQL_HANDLE_STMT, st).Message;
     Api().SQLFreeHandle(SQL_HANDLE_STMT, st);
 
@@ -295,15 +304,19 @@ TEST_F(CliApiTest, LongValuesComeBackInChunksWithTheRemainingLength)
     }
 }
 
-TEST_F(CliApiTest, ResultDescriptionGivesDb2TypesAndNames)
-{
+TEST_F(CliApiTest, ResultDescriptionGivesDb2TypesAndNames) {
     TDb2Client db;
     Open(db);
-    db.Ok("CREATE TABLE d (i INT NOT NULL, v VARCHAR(30), dec DECIMAL(12,4), ts TIMESTAMP, c CLOB(5K), g GRAPHIC(4), "
-          "bd VARCHAR(6) FOR BIT DATA, dt DATE)");
+    db.Ok(
+        "CREATE TABLE d (i INT NOT NULL, v VARCHAR(30), dec DECIMAL(12,4), ts TIMESTAMP, c CLOB(5K), g "
+        "GRAPHIC(4), "
+        "bd VARCHAR(6) FOR BIT DATA, dt DATE)");
     db.Ok("INSERT INTO d VALUES (1, 'x', 1.5, '2024-01-01-00.00.00', 'c', 'g', X'00', '2024-01-01')");
     SQLHSTMT st = db.NewStmt();
-    ASSERT_EQ(SQL_SUCCESS, Api().SQLExecDirect(st, Text("SELECT i, v, dec, ts, c, g, bd, dt, i + 1, count(*) FROM d GROUP BY i, v, dec, ts, c, g, bd, dt"), SQL_NTS));
+    ASSERT_EQ(SQL_SUCCESS, Api().SQLExecDirect(st,
+                                               Text("SELECT i, v, dec, ts, c, g, bd, dt, i + 1, count(*) "
+                                                    "FROM d GROUP BY i, v, dec, ts, c, g, bd, dt"),
+                                               SQL_NTS));
     SQLSMALLINT cols = 0;
     Api().SQLNumResultCols(st, &cols);
     ASSERT_EQ(10, cols);
@@ -313,16 +326,18 @@ TEST_F(CliApiTest, ResultDescriptionGivesDb2TypesAndNames)
         SQLULEN Size;
         SQLSMALLINT Digits;
         SQLSMALLINT Nullable;
-    } expected[] = {{"I", SQL_INTEGER, 10, 0, SQL_NO_NULLS},      {"V", SQL_VARCHAR, 30, 0, SQL_NULLABLE},
-                    {"DEC", SQL_DECIMAL, 12, 4, SQL_NULLABLE},     {"TS", SQL_TYPE_TIMESTAMP, 26, 6, SQL_NULLABLE},
-                    {"C", SQL_CLOB, 5120, 0, SQL_NULLABLE},             {"G", SQL_GRAPHIC, 4, 0, SQL_NULLABLE},
-                    {"BD", SQL_VARBINARY, 6, 0, SQL_NULLABLE},     {"DT", SQL_TYPE_DATE, 10, 0, SQL_NULLABLE},
-                    {"9", SQL_INTEGER, 10, 0, SQL_NULLABLE_UNKNOWN}, {"10", SQL_INTEGER, 10, 0, SQL_NULLABLE_UNKNOWN}};
+    } expected[] = {
+        {"I", SQL_INTEGER, 10, 0, SQL_NO_NULLS},         {"V", SQL_VARCHAR, 30, 0, SQL_NULLABLE},
+        {"DEC", SQL_DECIMAL, 12, 4, SQL_NULLABLE},       {"TS", SQL_TYPE_TIMESTAMP, 26, 6, SQL_NULLABLE},
+        {"C", SQL_CLOB, 5120, 0, SQL_NULLABLE},          {"G", SQL_GRAPHIC, 4, 0, SQL_NULLABLE},
+        {"BD", SQL_VARBINARY, 6, 0, SQL_NULLABLE},       {"DT", SQL_TYPE_DATE, 10, 0, SQL_NULLABLE},
+        {"9", SQL_INTEGER, 10, 0, SQL_NULLABLE_UNKNOWN}, {"10", SQL_INTEGER, 10, 0, SQL_NULLABLE_UNKNOWN}};
     for (SQLUSMALLINT i = 1; i <= cols; ++i) {
         SQLCHAR name[64];
         SQLSMALLINT nameLen = 0, type = 0, digits = 0, nullable = 0;
         SQLULEN size = 0;
-        ASSERT_EQ(SQL_SUCCESS, Api().SQLDescribeCol(st, i, name, sizeof name, &nameLen, &type, &size, &digits, &nullable));
+        ASSERT_EQ(SQL_SUCCESS,
+                  Api().SQLDescribeCol(st, i, name, sizeof name, &nameLen, &type, &size, &digits, &nullable));
         const TExpect& e = expected[i - 1];
         EXPECT_STREQ(e.Name, reinterpret_cast<char*>(name));
         EXPECT_EQ(e.Type, type) << e.Name;
@@ -345,8 +360,7 @@ TEST_F(CliApiTest, ResultDescriptionGivesDb2TypesAndNames)
 
 // Exact arithmetic over DECIMAL describes DB2's precision and scale (a quotient DECIMAL(31, 31-p+s-s'));
 // integers count as DECIMAL(5,0), (11,0) and (19,0) in it.
-TEST_F(CliApiTest, DecimalArithmeticDescribesPrecisionAndScale)
-{
+TEST_F(CliApiTest, DecimalArithmeticDescribesPrecisionAndScale) {
     TDb2Client db;
     Open(db);
     db.Ok("CREATE TABLE n (d1 DECIMAL(7,2), d2 DECIMAL(5,3), s SMALLINT, i INT, b BIGINT)");
@@ -358,11 +372,16 @@ TEST_F(CliApiTest, DecimalArithmeticDescribesPrecisionAndScale)
         SQLSMALLINT Scale;
         const char* Value;
     } cases[] = {
-        {"d1 + d2", SQL_DECIMAL, 9, 3, "3.750"},        {"(d1 - d2)", SQL_DECIMAL, 9, 3, "-0.750"},
-        {"d1 * d2", SQL_DECIMAL, 12, 5, "3.37500"},     {"d1 * 1.1", SQL_DECIMAL, 9, 3, "1.650"},
-        {"s + d1", SQL_DECIMAL, 8, 2, "4.50"},          {"i * d1", SQL_DECIMAL, 18, 2, "6.00"},
-        {"b - d1", SQL_DECIMAL, 22, 2, "3.50"},         {"-d1", SQL_DECIMAL, 7, 2, "-1.50"},
-        {"-(d1 + d2)", SQL_DECIMAL, 9, 3, "-3.750"},    {"CAST(i AS DECIMAL(5,1)) + s", SQL_DECIMAL, 7, 1, "7.0"},
+        {"d1 + d2", SQL_DECIMAL, 9, 3, "3.750"},
+        {"(d1 - d2)", SQL_DECIMAL, 9, 3, "-0.750"},
+        {"d1 * d2", SQL_DECIMAL, 12, 5, "3.37500"},
+        {"d1 * 1.1", SQL_DECIMAL, 9, 3, "1.650"},
+        {"s + d1", SQL_DECIMAL, 8, 2, "4.50"},
+        {"i * d1", SQL_DECIMAL, 18, 2, "6.00"},
+        {"b - d1", SQL_DECIMAL, 22, 2, "3.50"},
+        {"-d1", SQL_DECIMAL, 7, 2, "-1.50"},
+        {"-(d1 + d2)", SQL_DECIMAL, 9, 3, "-3.750"},
+        {"CAST(i AS DECIMAL(5,1)) + s", SQL_DECIMAL, 7, 1, "7.0"},
         {"d1 / d2", SQL_DECIMAL, 31, 23, "0.66666666666666666666666"},
         {"s * i", SQL_INTEGER, 10, 0, "12"},
         // The left operand's column describes the result of a set operation.
@@ -371,12 +390,14 @@ TEST_F(CliApiTest, DecimalArithmeticDescribesPrecisionAndScale)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Expr);
         SQLHSTMT st = db.NewStmt();
-        ASSERT_EQ(SQL_SUCCESS, Api().SQLExecDirect(st, Text(("SELECT " + std::string(c.Expr) + " FROM n").c_str()), SQL_NTS))
+        ASSERT_EQ(SQL_SUCCESS, Api().SQLExecDirect(
+                                   st, Text(("SELECT " + std::string(c.Expr) + " FROM n").c_str()), SQL_NTS))
             << db.Diag(SQL_HANDLE_STMT, st).Message;
         SQLCHAR name[64];
         SQLSMALLINT type = 0, scale = -1;
         SQLULEN precision = 0;
-        ASSERT_EQ(SQL_SUCCESS, Api().SQLDescribeCol(st, 1, name, sizeof name, nullptr, &type, &precision, &scale, nullptr));
+        ASSERT_EQ(SQL_SUCCESS, Api().SQLDescribeCol(st, 1, name, sizeof name, nullptr, &type, &precision,
+                                                    &scale, nullptr));
         EXPECT_EQ(c.Type, type);
         EXPECT_EQ(c.Precision, precision);
         EXPECT_EQ(c.Scale, scale);
@@ -385,18 +406,19 @@ TEST_F(CliApiTest, DecimalArithmeticDescribesPrecisionAndScale)
     }
 }
 
-TEST_F(CliApiTest, ParameterMarkersDescribeTheirTargetsAndMustAllBeBound)
-{
+TEST_F(CliApiTest, ParameterMarkersDescribeTheirTargetsAndMustAllBeBound) {
     TDb2Client db;
     Open(db);
     db.Ok("CREATE TABLE m (a INT NOT NULL, b DECIMAL(7,3), c VARCHAR(9))");
     SQLHSTMT st = db.NewStmt();
-    ASSERT_EQ(SQL_SUCCESS, Api().SQLPrepare(st, Text("UPDATE m SET b = ?, c = CAST(? AS CHAR(4)) WHERE a = ?"), SQL_NTS));
+    ASSERT_EQ(SQL_SUCCESS,
+              Api().SQLPrepare(st, Text("UPDATE m SET b = ?, c = CAST(? AS CHAR(4)) WHERE a = ?"), SQL_NTS));
     struct TExpect {
         SQLSMALLINT Type;
         SQLULEN Size;
         SQLSMALLINT Digits, Nullable;
-    } expected[] = {{SQL_DECIMAL, 7, 3, SQL_NULLABLE}, {SQL_CHAR, 4, 0, SQL_NULLABLE},
+    } expected[] = {{SQL_DECIMAL, 7, 3, SQL_NULLABLE},
+                    {SQL_CHAR, 4, 0, SQL_NULLABLE},
                     {SQL_VARCHAR, 32672, 0, SQL_NULLABLE_UNKNOWN}};
     for (SQLUSMALLINT i = 1; i <= 3; ++i) {
         SQLSMALLINT type = 0, digits = 0, nullable = 0;
@@ -414,19 +436,23 @@ TEST_F(CliApiTest, ParameterMarkersDescribeTheirTargetsAndMustAllBeBound)
     Api().SQLFreeHandle(SQL_HANDLE_STMT, st);
 }
 
-TEST_F(CliApiTest, UpsertStatementOfTheProductRunsPreparedPerRow)
-{
+TEST_F(CliApiTest, UpsertStatementOfTheProductRunsPreparedPerRow) {
     TDb2Client db;
     Open(db);
-    db.Ok("create table \"S\".\"T\" (\r\n\"ID\" integer not null  generated by default as identity (start with 1 "
-          "increment by 1),\r\n\"NAME\" varchar(50),\r\n\"SEEN\" time,\r\nCONSTRAINT pk_T PRIMARY KEY(\"ID\")\r\n)");
-    const char* merge = "MERGE INTO \"S\".\"T\" AS tab\r\nUSING (VALUES\r\n\t(?,?,TIMESTAMP_FORMAT(?,'YYYY-MM-DD "
-                        "HH24:MI:SS'))\r\n) AS merge (\"ID\",\"NAME\",\"SEEN\")\r\nON tab.\"ID\" = merge.\"ID\"\r\n"
-                        "WHEN MATCHED THEN\r\n\tUPDATE SET tab.\"ID\"=merge.\"ID\",tab.\"NAME\"=merge.\"NAME\","
-                        "tab.\"SEEN\"=merge.\"SEEN\"\r\nWHEN NOT MATCHED THEN\r\n\tINSERT (\"ID\",\"NAME\",\"SEEN\")\r\n"
-                        "\tVALUES (merge.\"ID\",merge.\"NAME\",merge.\"SEEN\")";
+    db.Ok(
+        "create table \"S\".\"T\" (\r\n\"ID\" integer not null  generated by default as identity (start with "
+        "1 "
+        "increment by 1),\r\n\"NAME\" varchar(50),\r\n\"SEEN\" time,\r\nCONSTRAINT pk_T PRIMARY "
+        "KEY(\"ID\")\r\n)");
+    const char* merge =
+        "MERGE INTO \"S\".\"T\" AS tab\r\nUSING (VALUES\r\n\t(?,?,TIMESTAMP_FORMAT(?,'YYYY-MM-DD "
+        "HH24:MI:SS'))\r\n) AS merge (\"ID\",\"NAME\",\"SEEN\")\r\nON tab.\"ID\" = merge.\"ID\"\r\n"
+        "WHEN MATCHED THEN\r\n\tUPDATE SET tab.\"ID\"=merge.\"ID\",tab.\"NAME\"=merge.\"NAME\","
+        "tab.\"SEEN\"=merge.\"SEEN\"\r\nWHEN NOT MATCHED THEN\r\n\tINSERT (\"ID\",\"NAME\",\"SEEN\")\r\n"
+        "\tVALUES (merge.\"ID\",merge.\"NAME\",merge.\"SEEN\")";
     SQLHSTMT st = db.NewStmt();
-    ASSERT_EQ(SQL_SUCCESS, Api().SQLPrepare(st, Text(merge), SQL_NTS)) << db.Diag(SQL_HANDLE_STMT, st).Message;
+    ASSERT_EQ(SQL_SUCCESS, Api().SQLPrepare(st, Text(merge), SQL_NTS))
+        << db.Diag(SQL_HANDLE_STMT, st).Message;
     char id[8], name[16], seen[32];
     SQLLEN nts = SQL_NTS;
     Api().SQLBindParameter(st, 1, SQL_PARAM_INPUT, SQL_C_CHAR, SQL_VARCHAR, 8, 0, id, sizeof id, &nts);
@@ -434,7 +460,8 @@ TEST_F(CliApiTest, UpsertStatementOfTheProductRunsPreparedPerRow)
     Api().SQLBindParameter(st, 3, SQL_PARAM_INPUT, SQL_C_CHAR, SQL_VARCHAR, 32, 0, seen, sizeof seen, &nts);
     struct TRow {
         const char *Id, *Name, *Seen;
-    } rows[] = {{"1", "one", "2014-05-06 10:20:30"}, {"2", "two", "2014-05-06 11:00:00"},
+    } rows[] = {{"1", "one", "2014-05-06 10:20:30"},
+                {"2", "two", "2014-05-06 11:00:00"},
                 {"1", "uno", "2014-05-07 12:00:00"}};
     for (const auto& r : rows) {
         std::strcpy(id, r.Id);
@@ -457,9 +484,10 @@ TEST_F(CliApiTest, UpsertStatementOfTheProductRunsPreparedPerRow)
     EXPECT_EQ((std::vector<std::string>{"1|uno|12:00:00", "2|two|11:00:00"}),
               db.Rows("select * from \"S\".\"T\" fetch first 100 rows only"));
     EXPECT_EQ(std::vector<std::string>{"2"}, db.Rows("select count(1) from (select * from \"S\".\"T\")"));
-    EXPECT_EQ((std::vector<std::string>{"ID|1|D", "NAME|NULL| ", "SEEN|NULL| "}),
-              db.Rows("SELECT COLNAME, KEYSEQ, GENERATED FROM syscat.COLUMNS WHERE tabschema='S' and tabname='T' "
-                      "ORDER BY COLNO"));
+    EXPECT_EQ(
+        (std::vector<std::string>{"ID|1|D", "NAME|NULL| ", "SEEN|NULL| "}),
+        db.Rows("SELECT COLNAME, KEYSEQ, GENERATED FROM syscat.COLUMNS WHERE tabschema='S' and tabname='T' "
+                "ORDER BY COLNO"));
 }
 
 // In a unit of work, a row whose update or insert fails takes back only itself: the rows before it stay
@@ -503,8 +531,7 @@ TEST_F(CliApiTest, FailedUpsertRowInAUnitOfWorkTakesBackOnlyItself) {
               other.Rows("SELECT * FROM up ORDER BY id"));
 }
 
-TEST_F(CliApiTest, RowCountsAndNoDataForSearchedChanges)
-{
+TEST_F(CliApiTest, RowCountsAndNoDataForSearchedChanges) {
     TDb2Client db;
     Open(db);
     db.Ok("CREATE TABLE r (a INT)");
@@ -528,8 +555,7 @@ TEST_F(CliApiTest, RowCountsAndNoDataForSearchedChanges)
     }
 }
 
-TEST_F(CliApiTest, ManualCommitRollbackAndStatementAtomicity)
-{
+TEST_F(CliApiTest, ManualCommitRollbackAndStatementAtomicity) {
     TDb2Client a, b;
     Open(a);
     Open(b);
@@ -563,11 +589,11 @@ TEST_F(CliApiTest, ManualCommitRollbackAndStatementAtomicity)
     a.Ok("INSERT INTO tx VALUES (8)");
     EXPECT_EQ("23505", a.ErrorState("INSERT INTO tx VALUES (7)"));
     a.Ok("COMMIT");
-    EXPECT_EQ((std::vector<std::string>{"1", "2", "4", "6", "7", "8"}), b.Rows("SELECT k FROM tx ORDER BY k"));
+    EXPECT_EQ((std::vector<std::string>{"1", "2", "4", "6", "7", "8"}),
+              b.Rows("SELECT k FROM tx ORDER BY k"));
 }
 
-TEST_F(CliApiTest, ReusedStatementsSeeSchemaChangesOfOtherConnections)
-{
+TEST_F(CliApiTest, ReusedStatementsSeeSchemaChangesOfOtherConnections) {
     TDb2Client a, b;
     Open(a);
     Open(b);
@@ -585,14 +611,14 @@ TEST_F(CliApiTest, ReusedStatementsSeeSchemaChangesOfOtherConnections)
     EXPECT_EQ((std::vector<std::string>{"3|ab|5|NULL"}), a.Rows("SELECT * FROM sc"));
 }
 
-TEST_F(CliApiTest, OpenCursorSurvivesCommitsOnTheSameConnection)
-{
+TEST_F(CliApiTest, OpenCursorSurvivesCommitsOnTheSameConnection) {
     TDb2Client db;
     Open(db);
     db.Ok("CREATE TABLE src (n INT)");
     db.Ok("CREATE TABLE dst (n INT)");
     db.Ok("INSERT INTO src VALUES (1), (2), (3)");
-    Api().SQLSetConnectAttr(db.Dbc(), SQL_ATTR_AUTOCOMMIT, reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_OFF), 0);
+    Api().SQLSetConnectAttr(db.Dbc(), SQL_ATTR_AUTOCOMMIT, reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_OFF),
+                            0);
     SQLHSTMT reader = db.NewStmt();
     SQLHSTMT writer = db.NewStmt();
     ASSERT_EQ(SQL_SUCCESS, Api().SQLExecDirect(reader, Text("SELECT n FROM src ORDER BY n"), SQL_NTS));
@@ -621,8 +647,7 @@ TEST_F(CliApiTest, OpenCursorSurvivesCommitsOnTheSameConnection)
     EXPECT_EQ((std::vector<std::string>{"1", "2", "3"}), other.Rows("SELECT n FROM dst ORDER BY n"));
 }
 
-TEST_F(CliApiTest, ErrorsCarrySqlStateSqlCodeAndDb2Message)
-{
+TEST_F(CliApiTest, ErrorsCarrySqlStateSqlCodeAndDb2Message) {
     TDb2Client db;
     Open(db);
     db.Ok("CREATE TABLE e (k INT NOT NULL PRIMARY KEY, v VARCHAR(2))");
@@ -649,8 +674,7 @@ TEST_F(CliApiTest, ErrorsCarrySqlStateSqlCodeAndDb2Message)
     }
 }
 
-TEST_F(CliApiTest, GetInfoNamesADb2Server)
-{
+TEST_F(CliApiTest, GetInfoNamesADb2Server) {
     TDb2Client db;
     Open(db);
     char buf[64];
@@ -662,12 +686,13 @@ TEST_F(CliApiTest, GetInfoNamesADb2Server)
     EXPECT_EQ(std::vector<std::string>{"11050900"}, db.Rows("SELECT versionnumber FROM sysibm.sysversions"));
 }
 
-TEST_F(CliApiTest, CatalogFunctionsDescribeTablesColumnsAndKeys)
-{
+TEST_F(CliApiTest, CatalogFunctionsDescribeTablesColumnsAndKeys) {
     TDb2Client db;
     Open(db);
-    db.Ok("CREATE TABLE app.orders (id INT NOT NULL, line SMALLINT NOT NULL, note VARCHAR(40), amt DECIMAL(9,2), "
-          "CONSTRAINT pk_orders PRIMARY KEY (id, line))");
+    db.Ok(
+        "CREATE TABLE app.orders (id INT NOT NULL, line SMALLINT NOT NULL, note VARCHAR(40), amt "
+        "DECIMAL(9,2), "
+        "CONSTRAINT pk_orders PRIMARY KEY (id, line))");
     db.Ok("CREATE UNIQUE INDEX app.ux_note ON app.orders (note)");
     db.Ok("CREATE TABLE app.other (x INT)");
     db.Ok("CREATE VIEW app.v_orders AS SELECT id FROM app.orders");
@@ -680,38 +705,57 @@ TEST_F(CliApiTest, CatalogFunctionsDescribeTablesColumnsAndKeys)
         return rows;
     };
     EXPECT_EQ((std::vector<std::string>{"NULL|APP|ORDERS|TABLE|NULL", "NULL|APP|OTHER|TABLE|NULL"}),
-              run([&](SQLHSTMT st) { return Api().SQLTables(st, nullptr, 0, Text("APP"), SQL_NTS, Text("%"), SQL_NTS, Text("'TABLE'"), SQL_NTS); }));
-    EXPECT_EQ((std::vector<std::string>{"NULL|APP|V_ORDERS|VIEW|NULL"}),
-              run([&](SQLHSTMT st) { return Api().SQLTables(st, nullptr, 0, Text("AP_"), SQL_NTS, Text("V\\_%"), SQL_NTS, nullptr, 0); }));
+              run([&](SQLHSTMT st) {
+                  return Api().SQLTables(st, nullptr, 0, Text("APP"), SQL_NTS, Text("%"), SQL_NTS,
+                                         Text("'TABLE'"), SQL_NTS);
+              }));
+    EXPECT_EQ((std::vector<std::string>{"NULL|APP|V_ORDERS|VIEW|NULL"}), run([&](SQLHSTMT st) {
+                  return Api().SQLTables(st, nullptr, 0, Text("AP_"), SQL_NTS, Text("V\\_%"), SQL_NTS,
+                                         nullptr, 0);
+              }));
     EXPECT_EQ((std::vector<std::string>{
                   "NULL|APP|ORDERS|ID|4|INTEGER|10|4|0|10|0|NULL|NULL|4|NULL|NULL|1|NO",
                   "NULL|APP|ORDERS|LINE|5|SMALLINT|5|2|0|10|0|NULL|NULL|5|NULL|NULL|2|NO",
                   "NULL|APP|ORDERS|NOTE|12|VARCHAR|40|40|NULL|NULL|1|NULL|NULL|12|NULL|40|3|YES",
                   "NULL|APP|ORDERS|AMT|3|DECIMAL|9|11|2|10|1|NULL|NULL|3|NULL|NULL|4|YES"}),
-              run([&](SQLHSTMT st) { return Api().SQLColumns(st, nullptr, 0, Text("APP"), SQL_NTS, Text("ORDERS"), SQL_NTS, nullptr, 0); }));
-    EXPECT_EQ((std::vector<std::string>{"NULL|APP|ORDERS|ID|1|PK_ORDERS", "NULL|APP|ORDERS|LINE|2|PK_ORDERS"}),
-              run([&](SQLHSTMT st) { return Api().SQLPrimaryKeys(st, nullptr, 0, Text("APP"), SQL_NTS, Text("ORDERS"), SQL_NTS); }));
+              run([&](SQLHSTMT st) {
+                  return Api().SQLColumns(st, nullptr, 0, Text("APP"), SQL_NTS, Text("ORDERS"), SQL_NTS,
+                                          nullptr, 0);
+              }));
+    EXPECT_EQ(
+        (std::vector<std::string>{"NULL|APP|ORDERS|ID|1|PK_ORDERS", "NULL|APP|ORDERS|LINE|2|PK_ORDERS"}),
+        run([&](SQLHSTMT st) {
+            return Api().SQLPrimaryKeys(st, nullptr, 0, Text("APP"), SQL_NTS, Text("ORDERS"), SQL_NTS);
+        }));
     EXPECT_EQ((std::vector<std::string>{"NULL|APP|ORDERS|NULL|NULL|NULL|0|NULL|NULL|NULL|-1|-1|NULL",
                                         "NULL|APP|ORDERS|0|APP|PK_ORDERS|3|1|ID|A|-1|-1|NULL",
                                         "NULL|APP|ORDERS|0|APP|PK_ORDERS|3|2|LINE|A|-1|-1|NULL",
                                         "NULL|APP|ORDERS|0|APP|UX_NOTE|3|1|NOTE|A|-1|-1|NULL"}),
-              run([&](SQLHSTMT st) { return Api().SQLStatistics(st, nullptr, 0, Text("APP"), SQL_NTS, Text("ORDERS"), SQL_NTS, SQL_INDEX_ALL, SQL_QUICK); }));
+              run([&](SQLHSTMT st) {
+                  return Api().SQLStatistics(st, nullptr, 0, Text("APP"), SQL_NTS, Text("ORDERS"), SQL_NTS,
+                                             SQL_INDEX_ALL, SQL_QUICK);
+              }));
     EXPECT_EQ((std::vector<std::string>{"2|ID|4|INTEGER|10|4|0|1", "2|LINE|5|SMALLINT|5|2|0|1"}),
-              run([&](SQLHSTMT st) { return Api().SQLSpecialColumns(st, SQL_BEST_ROWID, nullptr, 0, Text("APP"), SQL_NTS, Text("ORDERS"), SQL_NTS, SQL_SCOPE_SESSION, SQL_NULLABLE); }));
+              run([&](SQLHSTMT st) {
+                  return Api().SQLSpecialColumns(st, SQL_BEST_ROWID, nullptr, 0, Text("APP"), SQL_NTS,
+                                                 Text("ORDERS"), SQL_NTS, SQL_SCOPE_SESSION, SQL_NULLABLE);
+              }));
 }
 
-TEST_F(CliApiTest, KeyColumnsOfConstraintsAreListedAlsoInDatabasesOfEarlierVersions)
-{
+TEST_F(CliApiTest, KeyColumnsOfConstraintsAreListedAlsoInDatabasesOfEarlierVersions) {
     const std::vector<std::string> expected = {"KT|A|1", "KT|B|2", "KU|C|1", "SYSIBM|D|1"};
-    const std::string query = "SELECT CASE WHEN constname LIKE 'SQL%' THEN 'SYSIBM' ELSE constname END, colname, "
-                              "colseq FROM syscat.keycoluse WHERE tabname = 'K' ORDER BY 1, 3";
+    const std::string query =
+        "SELECT CASE WHEN constname LIKE 'SQL%' THEN 'SYSIBM' ELSE constname END, colname, "
+        "colseq FROM syscat.keycoluse WHERE tabname = 'K' ORDER BY 1, 3";
     std::string path = Home.File("keys.db");
     {
         TDb2Client db;
         db.CreateOnConnect();
-        ASSERT_EQ(SQL_SUCCESS, db.DriverConnect("DATABASE=" + path + ";UID=carl;PWD=x")) << db.LastDiag().Message;
-        db.Ok("CREATE TABLE k (a INT NOT NULL, b INT NOT NULL, c INT NOT NULL, d INT NOT NULL UNIQUE, e INT, "
-              "CONSTRAINT kt PRIMARY KEY (a, b), CONSTRAINT ku UNIQUE (c))");
+        ASSERT_EQ(SQL_SUCCESS, db.DriverConnect("DATABASE=" + path + ";UID=carl;PWD=x"))
+            << db.LastDiag().Message;
+        db.Ok(
+            "CREATE TABLE k (a INT NOT NULL, b INT NOT NULL, c INT NOT NULL, d INT NOT NULL UNIQUE, e INT, "
+            "CONSTRAINT kt PRIMARY KEY (a, b), CONSTRAINT ku UNIQUE (c))");
         db.Ok("CREATE UNIQUE INDEX ke ON k (e)");
         EXPECT_EQ(expected, db.Rows(query));
     }
@@ -719,11 +763,12 @@ TEST_F(CliApiTest, KeyColumnsOfConstraintsAreListedAlsoInDatabasesOfEarlierVersi
     // keys, and none of the views that show them.
     sqlite3* raw = nullptr;
     ASSERT_EQ(SQLITE_OK, sqlite3_open(path.c_str(), &raw));
-    EXPECT_EQ(SQLITE_OK, sqlite3_exec(raw, "DROP VIEW \"SYSCAT.KEYCOLUSE\"; DROP VIEW \"SYSCAT.INDEXES\"; "
-                                           "DROP VIEW \"SYSCAT.REFERENCES\"; DROP VIEW \"SYSCAT.TABCONST\"; "
-                                           "DROP TABLE db2_references; DROP TABLE db2_refcols; "
-                                           "ALTER TABLE db2_indexes DROP COLUMN nullkeys; "
-                                           "ALTER TABLE db2_indexes DROP COLUMN keyconstraint",
+    EXPECT_EQ(SQLITE_OK, sqlite3_exec(raw,
+                                      "DROP VIEW \"SYSCAT.KEYCOLUSE\"; DROP VIEW \"SYSCAT.INDEXES\"; "
+                                      "DROP VIEW \"SYSCAT.REFERENCES\"; DROP VIEW \"SYSCAT.TABCONST\"; "
+                                      "DROP TABLE db2_references; DROP TABLE db2_refcols; "
+                                      "ALTER TABLE db2_indexes DROP COLUMN nullkeys; "
+                                      "ALTER TABLE db2_indexes DROP COLUMN keyconstraint",
                                       nullptr, nullptr, nullptr))
         << sqlite3_errmsg(raw);
     sqlite3_close(raw);
@@ -733,13 +778,13 @@ TEST_F(CliApiTest, KeyColumnsOfConstraintsAreListedAlsoInDatabasesOfEarlierVersi
     EXPECT_EQ((std::vector<std::string>{"KE|Y", "KT|Y", "KU|Y"}),
               db.Rows("SELECT indname, nullkeys FROM syscat.indexes WHERE indname LIKE 'K%' ORDER BY 1"));
     db.Ok("ALTER TABLE k ADD CONSTRAINT kf FOREIGN KEY (e) REFERENCES k (d)");
-    EXPECT_EQ((std::vector<std::string>{"KF|F"}), db.Rows("SELECT constname, type FROM syscat.tabconst WHERE type = 'F'"));
+    EXPECT_EQ((std::vector<std::string>{"KF|F"}),
+              db.Rows("SELECT constname, type FROM syscat.tabconst WHERE type = 'F'"));
 }
 
 // Another connection reads the schema again once a foreign key is added or dropped, and a unit of work that
 // is rolled back takes its foreign key changes back.
-TEST_F(CliApiTest, ForeignKeyChangesReachOtherConnectionsAndRollBack)
-{
+TEST_F(CliApiTest, ForeignKeyChangesReachOtherConnectionsAndRollBack) {
     TDb2Client a, b;
     Open(a);
     Open(b);
@@ -764,8 +809,7 @@ TEST_F(CliApiTest, ForeignKeyChangesReachOtherConnectionsAndRollBack)
     EXPECT_EQ("23504", b.ErrorState("DELETE FROM par"));
 }
 
-TEST_F(CliApiTest, CatalogNumberColumnsHaveTheirOdbcTypesWhateverTheFirstRow)
-{
+TEST_F(CliApiTest, CatalogNumberColumnsHaveTheirOdbcTypesWhateverTheFirstRow) {
     TDb2Client db;
     Open(db);
     db.Ok("CREATE TABLE k (id INT NOT NULL PRIMARY KEY, v VARCHAR(5))");
@@ -773,30 +817,36 @@ TEST_F(CliApiTest, CatalogNumberColumnsHaveTheirOdbcTypesWhateverTheFirstRow)
         const char* Function;
         SQLUSMALLINT Column;
         SQLSMALLINT SqlType;
-    } cases[] = {{"statistics", 4, SQL_SMALLINT},  {"statistics", 7, SQL_SMALLINT}, {"statistics", 8, SQL_SMALLINT},
-                 {"statistics", 11, SQL_INTEGER},  {"columns", 5, SQL_SMALLINT},    {"columns", 7, SQL_INTEGER},
-                 {"columns", 9, SQL_SMALLINT},     {"primarykeys", 5, SQL_SMALLINT}, {"special", 1, SQL_SMALLINT},
-                 {"special", 5, SQL_INTEGER}};
+    } cases[] = {{"statistics", 4, SQL_SMALLINT}, {"statistics", 7, SQL_SMALLINT},
+                 {"statistics", 8, SQL_SMALLINT}, {"statistics", 11, SQL_INTEGER},
+                 {"columns", 5, SQL_SMALLINT},    {"columns", 7, SQL_INTEGER},
+                 {"columns", 9, SQL_SMALLINT},    {"primarykeys", 5, SQL_SMALLINT},
+                 {"special", 1, SQL_SMALLINT},    {"special", 5, SQL_INTEGER}};
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.Function) + " column " + std::to_string(c.Column));
         SQLHSTMT st = db.NewStmt();
         std::string f = c.Function;
-        SQLRETURN rc = f == "statistics" ? Api().SQLStatistics(st, nullptr, 0, nullptr, 0, Text("K"), SQL_NTS, SQL_INDEX_ALL, SQL_QUICK)
-                       : f == "columns"  ? Api().SQLColumns(st, nullptr, 0, nullptr, 0, Text("K"), SQL_NTS, nullptr, 0)
-                       : f == "primarykeys" ? Api().SQLPrimaryKeys(st, nullptr, 0, nullptr, 0, Text("K"), SQL_NTS)
-                                            : Api().SQLSpecialColumns(st, SQL_BEST_ROWID, nullptr, 0, nullptr, 0, Text("K"),
-                                                                      SQL_NTS, SQL_SCOPE_SESSION, SQL_NULLABLE);
+        SQLRETURN rc = f == "statistics" ? Api().SQLStatistics(st, nullptr, 0, nullptr, 0, Text("K"), SQL_NTS,
+                                                               SQL_INDEX_ALL, SQL_QUICK)
+                       : f == "columns"
+                           ? Api().SQLColumns(st, nullptr, 0, nullptr, 0, Text("K"), SQL_NTS, nullptr, 0)
+                       : f == "primarykeys"
+                           ? Api().SQLPrimaryKeys(st, nullptr, 0, nullptr, 0, Text("K"), SQL_NTS)
+                           : Api().SQLSpecialColumns(st, SQL_BEST_ROWID, nullptr, 0, nullptr, 0, Text("K"),
+                                                     SQL_NTS, SQL_SCOPE_SESSION, SQL_NULLABLE);
         ASSERT_EQ(SQL_SUCCESS, rc) << db.Diag(SQL_HANDLE_STMT, st).Message;
         SQLCHAR name[64];
         SQLSMALLINT type = 0;
-        ASSERT_EQ(SQL_SUCCESS, Api().SQLDescribeCol(st, c.Column, name, sizeof name, nullptr, &type, nullptr, nullptr, nullptr));
+        ASSERT_EQ(SQL_SUCCESS, Api().SQLDescribeCol(st, c.Column, name, sizeof name, nullptr, &type, nullptr,
+                                                    nullptr, nullptr));
         EXPECT_EQ(c.SqlType, type);
         Api().SQLFreeHandle(SQL_HANDLE_STMT, st);
     }
 
     // The table's own statistics row comes first with NON_UNIQUE NULL; the index row gives the number.
     SQLHSTMT st = db.NewStmt();
-    ASSERT_EQ(SQL_SUCCESS, Api().SQLStatistics(st, nullptr, 0, nullptr, 0, Text("K"), SQL_NTS, SQL_INDEX_ALL, SQL_QUICK));
+    ASSERT_EQ(SQL_SUCCESS,
+              Api().SQLStatistics(st, nullptr, 0, nullptr, 0, Text("K"), SQL_NTS, SQL_INDEX_ALL, SQL_QUICK));
     SQLSMALLINT nonUnique = -5;
     SQLLEN ind = 0;
     ASSERT_EQ(SQL_SUCCESS, Api().SQLBindCol(st, 4, SQL_C_SHORT, &nonUnique, 0, &ind));
@@ -808,8 +858,7 @@ TEST_F(CliApiTest, CatalogNumberColumnsHaveTheirOdbcTypesWhateverTheFirstRow)
     Api().SQLFreeHandle(SQL_HANDLE_STMT, st);
 }
 
-TEST_F(CliApiTest, TwoProcessesWriteTheSameDatabase)
-{
+TEST_F(CliApiTest, TwoProcessesWriteTheSameDatabase) {
     {
         TDb2Client db;
         Open(db);
@@ -820,7 +869,8 @@ TEST_F(CliApiTest, TwoProcessesWriteTheSameDatabase)
     if (child == 0) {
         TDb2Client db;
         bool ok = db.Connect("APITEST", "alice", "pw1") == SQL_SUCCESS;
-        for (int i = 0; ok && i < 200; ++i) ok = db.Exec("INSERT INTO c VALUES (2, " + std::to_string(i) + ")") == SQL_SUCCESS;
+        for (int i = 0; ok && i < 200; ++i)
+            ok = db.Exec("INSERT INTO c VALUES (2, " + std::to_string(i) + ")") == SQL_SUCCESS;
         _exit(ok ? 0 : 1);
     }
     TDb2Client db;
@@ -829,7 +879,8 @@ TEST_F(CliApiTest, TwoProcessesWriteTheSameDatabase)
     int status = 0;
     waitpid(child, &status, 0);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-    EXPECT_EQ((std::vector<std::string>{"1|200", "2|200"}), db.Rows("SELECT who, count(*) FROM c GROUP BY who ORDER BY who"));
+    EXPECT_EQ((std::vector<std::string>{"1|200", "2|200"}),
+              db.Rows("SELECT who, count(*) FROM c GROUP BY who ORDER BY who"));
 }
 
-} // namespace
+}  // namespace

@@ -10,17 +10,15 @@
 
 namespace {
 
-bool Contains(const std::string& text, const std::string& part)
-{
+bool Contains(const std::string& text, const std::string& part) {
     return text.find(part) != std::string::npos;
 }
 
 // db2embed on a terminal of its own, for what only a terminal shows.
 class TTerminalRun {
-public:
+  public:
     // `password`: MARROWGATE_PASSWORD, or none at all.
-    TTerminalRun(const std::string& home, const std::vector<std::string>& args, const char* password)
-    {
+    TTerminalRun(const std::string& home, const std::vector<std::string>& args, const char* password) {
         FPid = forkpty(&FTerminal, nullptr, nullptr, nullptr);
         if (FPid != 0) return;
         setenv("DB2EMBED_HOME", home.c_str(), 1);
@@ -32,60 +30,54 @@ public:
         execv(program.c_str(), argv.data());
         _exit(127);
     }
-    ~TTerminalRun()
-    {
+    ~TTerminalRun() {
         if (FTerminal >= 0) close(FTerminal);
         if (FPid > 0 && !FEnded) waitpid(FPid, nullptr, 0);
     }
     pid_t Pid() const { return FPid; }
-    void Type(const std::string& text)
-    {
+    void Type(const std::string& text) {
         ASSERT_EQ(static_cast<ssize_t>(text.size()), write(FTerminal, text.data(), text.size()));
     }
     // Types once the program has turned the echo off (and flushed what was typed before).
-    void TypePassword(const std::string& text)
-    {
+    void TypePassword(const std::string& text) {
         for (termios mode{}; tcgetattr(FTerminal, &mode) == 0 && (mode.c_lflag & ECHO);) usleep(1000);
         Type(text);
     }
     // What the program wrote, once `text` is among it or the program ended.
-    const std::string& ReadUntil(const std::string& text)
-    {
+    const std::string& ReadUntil(const std::string& text) {
         char buffer[4096];
         for (ssize_t n; !Contains(FOut, text) && (n = read(FTerminal, buffer, sizeof buffer)) > 0;)
             FOut.append(buffer, n);
         return FOut;
     }
-    const std::string& ReadToEnd()
-    {
+    const std::string& ReadToEnd() {
         char buffer[4096];
         for (ssize_t n; (n = read(FTerminal, buffer, sizeof buffer)) > 0;) FOut.append(buffer, n);
         return FOut;
     }
-    int Status()
-    {
+    int Status() {
         int status = 0;
         waitpid(FPid, &status, 0);
         FEnded = true;
         return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     }
 
-private:
+  private:
     pid_t FPid = -1;
     int FTerminal = -1;
     bool FEnded = false;
     std::string FOut;
 };
 
-TEST_F(ClpTest, OptionFlagsCombineAsDb2sProcessorTakesThem)
-{
+TEST_F(ClpTest, OptionFlagsCombineAsDb2sProcessorTakesThem) {
     ASSERT_EQ(0, Run("-u dev SHELLDB 'CREATE TABLE t (s VARCHAR(10))'").Status);
     // With -td@ a ";" is only text; -v echoes each statement before its output.
     WriteFileText(Home.File("at.sql"), "INSERT INTO t VALUES ('a;b')@\n\nSELECT s\n  FROM t@\n");
     TResult at = Run("-u dev -td@ -vf '" + Home.File("at.sql") + "' SHELLDB");
     EXPECT_EQ(0, at.Status) << at.Out;
-    EXPECT_TRUE(Contains(at.Out, "INSERT INTO t VALUES ('a;b')\nDB20000I  The SQL command completed successfully.\n\n"
-                                 "SELECT s\n  FROM t\nS"))
+    EXPECT_TRUE(Contains(at.Out,
+                         "INSERT INTO t VALUES ('a;b')\nDB20000I  The SQL command completed successfully.\n\n"
+                         "SELECT s\n  FROM t\nS"))
         << at.Out;
 
     WriteFileText(Home.File("semi.sql"), "SELECT s FROM t;\n");
@@ -114,8 +106,7 @@ TEST_F(ClpTest, OptionFlagsCombineAsDb2sProcessorTakesThem)
     }
 }
 
-TEST_F(ClpTest, StopOnErrorEndsTheRunAndItsUnitOfWork)
-{
+TEST_F(ClpTest, StopOnErrorEndsTheRunAndItsUnitOfWork) {
     ASSERT_EQ(0, Run("-u dev SHELLDB 'CREATE TABLE t (n INT)'").Status);
     WriteFileText(Home.File("s.sql"),
                   "INSERT INTO t VALUES (1);\nINSERT INTO nowhere VALUES (2);\nINSERT INTO t VALUES (3);\n");
@@ -129,8 +120,7 @@ TEST_F(ClpTest, StopOnErrorEndsTheRunAndItsUnitOfWork)
     EXPECT_EQ("N\n1\n3\n", Run("-u dev -c SHELLDB 'SELECT n FROM t ORDER BY n'").Out);
 }
 
-TEST_F(ClpTest, CopyFileGetsAllOutputAppended)
-{
+TEST_F(ClpTest, CopyFileGetsAllOutputAppended) {
     std::string copy = Home.File("out.txt");
     std::string args = "-u dev -z '" + copy + "' SHELLDB 'VALUES 1' 'SELECT x FROM nowhere' 'VALUES 2'";
     TResult first = Run(args);
@@ -144,25 +134,28 @@ TEST_F(ClpTest, CopyFileGetsAllOutputAppended)
     EXPECT_TRUE(Contains(unusable.Out, "DB21005E")) << unusable.Out;
 }
 
-TEST_F(ClpTest, ConnectResetTerminateAndQuitWorkInScriptsAndArguments)
-{
-    WriteFileText(Home.File("s.sql"), "SELECT 1 FROM sysibm.sysdummy1;\nCONNECT TO shelldb USER dev USING pw;\n"
-                                      "CREATE TABLE t (n INT);\nCONNECT RESET;\nINSERT INTO t VALUES (1);\n"
-                                      "CONNECT TO shelldb;\nINSERT INTO t VALUES (2);\nQUIT;\n"
-                                      "INSERT INTO t VALUES (3);\n");
+TEST_F(ClpTest, ConnectResetTerminateAndQuitWorkInScriptsAndArguments) {
+    WriteFileText(Home.File("s.sql"),
+                  "SELECT 1 FROM sysibm.sysdummy1;\nCONNECT TO shelldb USER dev USING pw;\n"
+                  "CREATE TABLE t (n INT);\nCONNECT RESET;\nINSERT INTO t VALUES (1);\n"
+                  "CONNECT TO shelldb;\nINSERT INTO t VALUES (2);\nQUIT;\n"
+                  "INSERT INTO t VALUES (3);\n");
     TResult script = Run("-u dev -f '" + Home.File("s.sql") + "'");
     EXPECT_EQ(4, script.Status);
-    EXPECT_TRUE(Contains(script.Out, "Line 1: SQL1024N  A database connection does not exist.  SQLSTATE=08003"))
+    EXPECT_TRUE(
+        Contains(script.Out, "Line 1: SQL1024N  A database connection does not exist.  SQLSTATE=08003"))
         << script.Out;
     EXPECT_TRUE(Contains(script.Out, "Line 5: SQL1024N")) << script.Out;
-    EXPECT_TRUE(Contains(script.Out, "\n   Database Connection Information\n\n Database server        = DB2/LINUXX8664"))
+    EXPECT_TRUE(Contains(script.Out,
+                         "\n   Database Connection Information\n\n Database server        = DB2/LINUXX8664"))
         << script.Out;
     EXPECT_TRUE(Contains(script.Out, " SQL authorization ID   = DEV\n Local database alias   = SHELLDB\n"))
         << script.Out;
 
     TResult terminate = Run("-u dev SHELLDB 'INSERT INTO t VALUES (4)' TERMINATE 'INSERT INTO t VALUES (5)'");
     EXPECT_EQ(0, terminate.Status) << terminate.Out;
-    EXPECT_TRUE(Contains(terminate.Out, "DB20000I  The TERMINATE command completed successfully.")) << terminate.Out;
+    EXPECT_TRUE(Contains(terminate.Out, "DB20000I  The TERMINATE command completed successfully."))
+        << terminate.Out;
     EXPECT_EQ("N\n2\n4\n", Run("-u dev -c SHELLDB 'SELECT n FROM t ORDER BY n'").Out);
 
     TResult wrong = Run("'CONNECT TO shelldb USER dev USING nope' 'VALUES 1'", "");
@@ -171,8 +164,7 @@ TEST_F(ClpTest, ConnectResetTerminateAndQuitWorkInScriptsAndArguments)
     EXPECT_TRUE(Contains(wrong.Out, "SQL1024N")) << wrong.Out;
 }
 
-TEST_F(ClpTest, PasswordsGivenWithUsingNeverEcho)
-{
+TEST_F(ClpTest, PasswordsGivenWithUsingNeverEcho) {
     TResult argument = Run("-v 'CONNECT TO shelldb USER dev USING pw' 'VALUES 1'", "");
     EXPECT_EQ(0, argument.Status) << argument.Out;
     EXPECT_TRUE(Contains(argument.Out, "warning: a password on the command line can be seen by other users"))
@@ -187,17 +179,18 @@ TEST_F(ClpTest, PasswordsGivenWithUsingNeverEcho)
     EXPECT_FALSE(Contains(script.Out, "USING pw")) << script.Out;
 }
 
-TEST_F(ClpTest, DescribeTableAndListTablesShowTheCatalog)
-{
-    ASSERT_EQ(0, Run("-u dev SHELLDB 'CREATE TABLE t (id INT NOT NULL, name VARCHAR(20))' 'CREATE SCHEMA other' "
-                     "'CREATE TABLE other.u (d DECIMAL(7,2))' 'CREATE TABLE \"Mixed\" (x DATE)'")
-                     .Status);
-    EXPECT_EQ("COLUMN NAME                    DATA TYPE SCHEMA DATA TYPE NAME     COLUMN LENGTH SCALE      NULLS\n"
-              "------------------------------ ---------------- ------------------ ------------- ---------- -----\n"
-              "ID                             SYSIBM           INTEGER            4             0          No\n"
-              "NAME                           SYSIBM           VARCHAR            20            0          Yes\n"
-              "\n  2 record(s) selected.\n\n",
-              Run("-u dev SHELLDB 'DESCRIBE TABLE t'").Out);
+TEST_F(ClpTest, DescribeTableAndListTablesShowTheCatalog) {
+    ASSERT_EQ(0,
+              Run("-u dev SHELLDB 'CREATE TABLE t (id INT NOT NULL, name VARCHAR(20))' 'CREATE SCHEMA other' "
+                  "'CREATE TABLE other.u (d DECIMAL(7,2))' 'CREATE TABLE \"Mixed\" (x DATE)'")
+                  .Status);
+    EXPECT_EQ(
+        "COLUMN NAME                    DATA TYPE SCHEMA DATA TYPE NAME     COLUMN LENGTH SCALE      NULLS\n"
+        "------------------------------ ---------------- ------------------ ------------- ---------- -----\n"
+        "ID                             SYSIBM           INTEGER            4             0          No\n"
+        "NAME                           SYSIBM           VARCHAR            20            0          Yes\n"
+        "\n  2 record(s) selected.\n\n",
+        Run("-u dev SHELLDB 'DESCRIBE TABLE t'").Out);
     EXPECT_EQ("D,SYSIBM,DECIMAL,7,2,Yes\nX,SYSIBM,DATE,4,0,Yes\n",
               Run("-u dev -cx SHELLDB 'DESCRIBE TABLE other.u' 'describe table \"Mixed\"'").Out);
     TResult missing = Run("-u dev SHELLDB 'DESCRIBE TABLE nowhere'");
@@ -214,19 +207,22 @@ TEST_F(ClpTest, DescribeTableAndListTablesShowTheCatalog)
     for (const TCase& c : cases) {
         TResult r = Run("-u dev -cx SHELLDB '" + std::string(c.Command) + "'");
         EXPECT_EQ(0, r.Status) << c.Command << "\n" << r.Out;
-        for (const std::string& name : c.Listed) EXPECT_TRUE(Contains("\n" + r.Out, name)) << c.Command << r.Out;
-        for (const std::string& name : c.Left) EXPECT_FALSE(Contains("\n" + r.Out, name)) << c.Command << r.Out;
+        for (const std::string& name : c.Listed)
+            EXPECT_TRUE(Contains("\n" + r.Out, name)) << c.Command << r.Out;
+        for (const std::string& name : c.Left)
+            EXPECT_FALSE(Contains("\n" + r.Out, name)) << c.Command << r.Out;
     }
     TResult wrong = Run("-u dev SHELLDB 'LIST TABLES FOR nothing'");
     EXPECT_EQ(4, wrong.Status);
     EXPECT_TRUE(Contains(wrong.Out, "SQL0104N  An unexpected token \"nothing\"")) << wrong.Out;
 }
 
-TEST_F(ClpTest, ExportWritesDelimitedAsciiThatImportReadsBack)
-{
-    const std::string columns = "(i INT, d DECIMAL(7,2), z DECIMAL(5,0), f DOUBLE, dt DATE, tm TIME, ts TIMESTAMP, "
-                                "c CHAR(4), v VARCHAR(20))";
-    ASSERT_EQ(0, Run("-u dev SHELLDB 'CREATE TABLE e " + columns + "' 'CREATE TABLE back " + columns + "' "
+TEST_F(ClpTest, ExportWritesDelimitedAsciiThatImportReadsBack) {
+    const std::string columns =
+        "(i INT, d DECIMAL(7,2), z DECIMAL(5,0), f DOUBLE, dt DATE, tm TIME, ts TIMESTAMP, "
+        "c CHAR(4), v VARCHAR(20))";
+    ASSERT_EQ(0, Run("-u dev SHELLDB 'CREATE TABLE e " + columns + "' 'CREATE TABLE back " + columns +
+                     "' "
                      "\"INSERT INTO e VALUES (1, -12.5, 42, 12.345, '2024-01-31', '09:39:43', "
                      "'2024-01-31-12.00.00.123456', 'ab', 'say \\\"hi\\\", ok'), "
                      "(NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, '')\"")
@@ -238,9 +234,10 @@ TEST_F(ClpTest, ExportWritesDelimitedAsciiThatImportReadsBack)
                   "\".\n\nSQL3105N  The Export utility has finished exporting \"2\" rows.\n\n\n"
                   "Number of rows exported: 2\n\n",
               exported.Out);
-    EXPECT_EQ("1,-00012.50,+00042.,+1.23450000000000E+001,20240131,\"09.39.43\",\"2024-01-31-12.00.00.123456\","
-              "\"ab  \",\"say \"\"hi\"\", ok\"\n,,,,,,,,\"\"\n",
-              ReadFileText(file));
+    EXPECT_EQ(
+        "1,-00012.50,+00042.,+1.23450000000000E+001,20240131,\"09.39.43\",\"2024-01-31-12.00.00.123456\","
+        "\"ab  \",\"say \"\"hi\"\", ok\"\n,,,,,,,,\"\"\n",
+        ReadFileText(file));
 
     TResult imported = Run("-u dev SHELLDB 'IMPORT FROM " + file + " OF DEL INSERT INTO back'");
     EXPECT_EQ(0, imported.Status) << imported.Out;
@@ -250,13 +247,15 @@ TEST_F(ClpTest, ExportWritesDelimitedAsciiThatImportReadsBack)
 
     // Modifiers choose the delimiters and ISO dates; a quote character may be written doubled. A script
     // with "coldel;" needs another terminator, as with DB2.
-    WriteFileText(Home.File("mod.sql"), "EXPORT TO " + Home.File("mod.del") +
-                                            " OF DEL MODIFIED BY coldel; chardel'' datesiso SELECT v, dt FROM e "
-                                            "WHERE i = 1@\n");
+    WriteFileText(Home.File("mod.sql"),
+                  "EXPORT TO " + Home.File("mod.del") +
+                      " OF DEL MODIFIED BY coldel; chardel'' datesiso SELECT v, dt FROM e "
+                      "WHERE i = 1@\n");
     EXPECT_EQ(0, Run("-u dev -td@ -f '" + Home.File("mod.sql") + "' SHELLDB").Status);
     EXPECT_EQ("'say \"hi\", ok';'2024-01-31'\n", ReadFileText(Home.File("mod.del")));
 
-    TResult badModifier = Run("-u dev SHELLDB 'EXPORT TO " + Home.File("x.del") + " OF DEL MODIFIED BY colde; "
+    TResult badModifier = Run("-u dev SHELLDB 'EXPORT TO " + Home.File("x.del") +
+                              " OF DEL MODIFIED BY colde; "
                               "SELECT * FROM e'");
     EXPECT_EQ(4, badModifier.Status);
     EXPECT_TRUE(Contains(badModifier.Out, "SQL3192N")) << badModifier.Out;
@@ -268,58 +267,64 @@ TEST_F(ClpTest, ExportWritesDelimitedAsciiThatImportReadsBack)
     EXPECT_EQ("2\n", Run("-u dev -cx SHELLDB 'SELECT COUNT(*) FROM e'").Out);
 }
 
-TEST_F(ClpTest, ImportAndLoadReadDb2sFormsAndRejectRowsByNumber)
-{
+TEST_F(ClpTest, ImportAndLoadReadDb2sFormsAndRejectRowsByNumber) {
     ASSERT_EQ(0, Run("-u dev SHELLDB 'CREATE TABLE p (k INT NOT NULL PRIMARY KEY, amount DECIMAL(9,2), "
                      "day DATE, note VARCHAR(30))'")
                      .Status);
     std::string file = Home.File("p.del");
-    WriteFileText(file, "1,+0000012.50,20240131,\"plain\"\n"
-                        " 2 , 7.5 ,2024-02-29,\"a \"\"quoted\"\", text\"\r\n"
-                        "3,,,\n"
-                        "4,1.25,20240101,\"\"\n"
-                        "2,1,20240101,\"duplicate key\"\n"
-                        "x,1,20240101,\"not a number\"\n"
-                        "5,1,20240101,\"two\nlines\"\n"
-                        "6,0,20240101,\"'); DELETE FROM p; --\"\n");
+    WriteFileText(file,
+                  "1,+0000012.50,20240131,\"plain\"\n"
+                  " 2 , 7.5 ,2024-02-29,\"a \"\"quoted\"\", text\"\r\n"
+                  "3,,,\n"
+                  "4,1.25,20240101,\"\"\n"
+                  "2,1,20240101,\"duplicate key\"\n"
+                  "x,1,20240101,\"not a number\"\n"
+                  "5,1,20240101,\"two\nlines\"\n"
+                  "6,0,20240101,\"'); DELETE FROM p; --\"\n");
     TResult imported = Run("-u dev SHELLDB 'IMPORT FROM " + file + " OF DEL INSERT INTO p'");
     EXPECT_EQ(4, imported.Status);
-    EXPECT_TRUE(Contains(imported.Out, "SQL3148W  A row from the input file was not inserted into the table.  "
-                                       "SQLCODE \"-803\" was returned.\nSQL0803N"))
+    EXPECT_TRUE(Contains(imported.Out,
+                         "SQL3148W  A row from the input file was not inserted into the table.  "
+                         "SQLCODE \"-803\" was returned.\nSQL0803N"))
         << imported.Out;
     EXPECT_TRUE(Contains(imported.Out, "processing data from row \"5\" of the input file.")) << imported.Out;
     EXPECT_TRUE(Contains(imported.Out, "processing data from row \"6\" of the input file.")) << imported.Out;
-    EXPECT_TRUE(Contains(imported.Out, "\"8\" rows were processed from the input file.  \"6\" rows were successfully "
-                                       "inserted into the table.  \"2\" rows were rejected."))
+    EXPECT_TRUE(Contains(imported.Out,
+                         "\"8\" rows were processed from the input file.  \"6\" rows were successfully "
+                         "inserted into the table.  \"2\" rows were rejected."))
         << imported.Out;
-    EXPECT_TRUE(Contains(imported.Out, "Number of rows read         = 8\nNumber of rows skipped      = 0\n"
-                                       "Number of rows inserted     = 6\nNumber of rows updated      = 0\n"
-                                       "Number of rows rejected     = 2\nNumber of rows committed    = 8\n"))
+    EXPECT_TRUE(Contains(imported.Out,
+                         "Number of rows read         = 8\nNumber of rows skipped      = 0\n"
+                         "Number of rows inserted     = 6\nNumber of rows updated      = 0\n"
+                         "Number of rows rejected     = 2\nNumber of rows committed    = 8\n"))
         << imported.Out;
-    EXPECT_EQ("1,12.50,2024-01-31,plain\n2,7.50,2024-02-29,\"a \"\"quoted\"\", text\"\n3,,,(null)\n"
-              "4,1.25,2024-01-01,\n5,1.00,2024-01-01,\"two\nlines\"\n6,0.00,2024-01-01,'); DELETE FROM p; --\n",
-              Run("-u dev -cx SHELLDB \"SELECT k, amount, day, COALESCE(note, '(null)') FROM p ORDER BY k\"").Out);
+    EXPECT_EQ(
+        "1,12.50,2024-01-31,plain\n2,7.50,2024-02-29,\"a \"\"quoted\"\", text\"\n3,,,(null)\n"
+        "4,1.25,2024-01-01,\n5,1.00,2024-01-01,\"two\nlines\"\n6,0.00,2024-01-01,'); DELETE FROM p; --\n",
+        Run("-u dev -cx SHELLDB \"SELECT k, amount, day, COALESCE(note, '(null)') FROM p ORDER BY k\"").Out);
 
     // LOAD: the same rows in the load's messages; REPLACE empties the table first; a column list names
     // the fields' columns.
     WriteFileText(Home.File("p2.del"), "\"first\",10\n\"second\",11\n");
-    TResult loaded = Run("-u dev SHELLDB 'LOAD FROM " + Home.File("p2.del") + " OF DEL REPLACE INTO p (note, k)'");
+    TResult loaded =
+        Run("-u dev SHELLDB 'LOAD FROM " + Home.File("p2.del") + " OF DEL REPLACE INTO p (note, k)'");
     EXPECT_EQ(0, loaded.Status) << loaded.Out;
     EXPECT_TRUE(Contains(loaded.Out, "SQL3500W  The utility is beginning the \"LOAD\" phase")) << loaded.Out;
-    EXPECT_TRUE(Contains(loaded.Out, "Number of rows read         = 2\nNumber of rows skipped      = 0\n"
-                                     "Number of rows loaded       = 2\nNumber of rows rejected     = 0\n"
-                                     "Number of rows deleted      = 0\nNumber of rows committed    = 2\n"))
+    EXPECT_TRUE(Contains(loaded.Out,
+                         "Number of rows read         = 2\nNumber of rows skipped      = 0\n"
+                         "Number of rows loaded       = 2\nNumber of rows rejected     = 0\n"
+                         "Number of rows deleted      = 0\nNumber of rows committed    = 2\n"))
         << loaded.Out;
     EXPECT_EQ("10,first\n11,second\n", Run("-u dev -cx SHELLDB 'SELECT k, note FROM p ORDER BY k'").Out);
 
     struct TCase {
         std::string Command, Message;
-    } failures[] = {{"IMPORT FROM " + Home.File("none.del") + " OF DEL INSERT INTO p",
-                     "SQL2036N  The path for the file or device \"" + Home.File("none.del") + "\" is not valid."},
-                    {"IMPORT FROM " + file + " OF DEL INSERT INTO nowhere", "SQL0204N"},
-                    {"IMPORT FROM " + file + " OF DEL UPDATE INTO p", "SQL0104N  An unexpected token \"UPDATE\""},
-                    {"LOAD FROM " + file + " OF DEL INSERT INTO p (k) extra",
-                     "SQL0104N  An unexpected token \"extra\""}};
+    } failures[] = {
+        {"IMPORT FROM " + Home.File("none.del") + " OF DEL INSERT INTO p",
+         "SQL2036N  The path for the file or device \"" + Home.File("none.del") + "\" is not valid."},
+        {"IMPORT FROM " + file + " OF DEL INSERT INTO nowhere", "SQL0204N"},
+        {"IMPORT FROM " + file + " OF DEL UPDATE INTO p", "SQL0104N  An unexpected token \"UPDATE\""},
+        {"LOAD FROM " + file + " OF DEL INSERT INTO p (k) extra", "SQL0104N  An unexpected token \"extra\""}};
     for (const TCase& c : failures) {
         TResult r = Run("-u dev SHELLDB '" + c.Command + "'");
         EXPECT_EQ(4, r.Status) << c.Command;
@@ -328,8 +333,7 @@ TEST_F(ClpTest, ImportAndLoadReadDb2sFormsAndRejectRowsByNumber)
     EXPECT_EQ("2\n", Run("-u dev -cx SHELLDB 'SELECT COUNT(*) FROM p'").Out);
 }
 
-TEST_F(ClpTest, ATerminalGetsThePrompt)
-{
+TEST_F(ClpTest, ATerminalGetsThePrompt) {
     TTerminalRun terminal(Home.Path(), {"-u", "dev", "SHELLDB"}, "pw");
     // Ctrl-D after QUIT ends a program that would not stop at QUIT.
     terminal.Type("VALUES\n 42;\nQUIT;\n\x04");
@@ -341,10 +345,9 @@ TEST_F(ClpTest, ATerminalGetsThePrompt)
 }
 
 // Other users' ps shows a program's arguments: a password given with USING is overwritten at once.
-TEST_F(ClpTest, APasswordInAnArgumentIsHiddenFromOtherUsers)
-{
-    TTerminalRun terminal(Home.Path(), {"CONNECT TO shelldb USER dev USING pw", "CONNECT TO shelldb USER dev"},
-                          nullptr);
+TEST_F(ClpTest, APasswordInAnArgumentIsHiddenFromOtherUsers) {
+    TTerminalRun terminal(Home.Path(),
+                          {"CONNECT TO shelldb USER dev USING pw", "CONNECT TO shelldb USER dev"}, nullptr);
     // The second CONNECT asks for the password: the program waits while its arguments are read.
     const std::string prompt = "Enter current password for dev: ";
     ASSERT_TRUE(Contains(terminal.ReadUntil(prompt), prompt)) << terminal.ReadToEnd();
@@ -359,4 +362,4 @@ TEST_F(ClpTest, APasswordInAnArgumentIsHiddenFromOtherUsers)
     EXPECT_TRUE(Contains(out, " SQL authorization ID   = DEV")) << out;
 }
 
-} // namespace
+}  // namespace

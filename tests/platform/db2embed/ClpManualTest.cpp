@@ -6,8 +6,7 @@
 namespace {
 
 // The text of each .nf ... .fi block of the EXAMPLES section, as the reader sees it.
-std::vector<std::string> ExampleBlocks(const std::string& manual)
-{
+std::vector<std::string> ExampleBlocks(const std::string& manual) {
     std::vector<std::string> blocks;
     std::istringstream in(manual.substr(manual.find("\n.SH EXAMPLES\n") + 1));
     std::string line;
@@ -27,8 +26,7 @@ std::vector<std::string> ExampleBlocks(const std::string& manual)
     return blocks;
 }
 
-TEST_F(ClpTest, ManualExamplesRunAsWritten)
-{
+TEST_F(ClpTest, ManualExamplesRunAsWritten) {
     std::vector<std::string> blocks = ExampleBlocks(ReadFileText(MG_DB2EMBED_MANUAL));
     ASSERT_GE(blocks.size(), 2u);
     WriteFileText(Home.File("examples.sh"), "set -e\n" + blocks[0]);
@@ -41,4 +39,4 @@ TEST_F(ClpTest, ManualExamplesRunAsWritten)
     EXPECT_NE(std::string::npos, ReadFileText(Home.File("nightly.log")).find("TERMINATE"));
 }
 
-} // namespace
+}  // namespace

@@ -3,11 +3,11 @@
 
 namespace {
 
-TEST_F(ClpTest, RunsArgumentsAndScriptsAndPrintsAlignedOrCsvResults)
-{
-    TResult create = Run("-u dev SHELLDB \"CREATE TABLE t (id INT, name VARCHAR(10))\" "
-                         "\"INSERT INTO t VALUES (1, 'a,b'), (2, NULL)\" "
-                         "\"CREATE TABLE city (name VARCHAR(6), id INT)\" \"INSERT INTO city VALUES ('Köln', 7)\"");
+TEST_F(ClpTest, RunsArgumentsAndScriptsAndPrintsAlignedOrCsvResults) {
+    TResult create =
+        Run("-u dev SHELLDB \"CREATE TABLE t (id INT, name VARCHAR(10))\" "
+            "\"INSERT INTO t VALUES (1, 'a,b'), (2, NULL)\" "
+            "\"CREATE TABLE city (name VARCHAR(6), id INT)\" \"INSERT INTO city VALUES ('Köln', 7)\"");
     EXPECT_EQ(0, create.Status) << create.Out;
     EXPECT_NE(std::string::npos, create.Out.find("DB20000I"));
 
@@ -18,26 +18,30 @@ TEST_F(ClpTest, RunsArgumentsAndScriptsAndPrintsAlignedOrCsvResults)
     EXPECT_NE(std::string::npos, text.Out.find("2 record(s) selected.")) << text.Out;
     // Columns are padded by characters, not bytes.
     TResult city = Run("-u dev SHELLDB \"SELECT name, id FROM city\"");
-    EXPECT_NE(std::string::npos, city.Out.find("NAME   ID        \n------ ----------\nKöln   7\n")) << city.Out;
+    EXPECT_NE(std::string::npos, city.Out.find("NAME   ID        \n------ ----------\nKöln   7\n"))
+        << city.Out;
 
-    TResult csv = Run("-u dev -c SHELLDB", "MARROWGATE_PASSWORD=pw", "-- a script\nINSERT INTO t VALUES (3, 'say \"hi\"');\n"
-                                                 "SELECT * FROM t ORDER BY id;\n");
+    TResult csv = Run("-u dev -c SHELLDB", "MARROWGATE_PASSWORD=pw",
+                      "-- a script\nINSERT INTO t VALUES (3, 'say \"hi\"');\n"
+                      "SELECT * FROM t ORDER BY id;\n");
     EXPECT_EQ(0, csv.Status) << csv.Out;
     EXPECT_EQ("ID,NAME\n1,\"a,b\"\n2,\n3,\"say \"\"hi\"\"\"\n", csv.Out);
 }
 
-TEST_F(ClpTest, ErrorsShowTheirSqlStateAndFailTheRun)
-{
+TEST_F(ClpTest, ErrorsShowTheirSqlStateAndFailTheRun) {
     ASSERT_EQ(0, Run("-u dev SHELLDB \"CREATE TABLE t (id INT NOT NULL PRIMARY KEY)\"").Status);
-    TResult dup = Run("-u dev SHELLDB \"INSERT INTO t VALUES (1)\" \"INSERT INTO t VALUES (1)\" \"SELECT count(*) FROM t\"");
+    TResult dup =
+        Run("-u dev SHELLDB \"INSERT INTO t VALUES (1)\" \"INSERT INTO t VALUES (1)\" \"SELECT count(*) FROM "
+            "t\"");
     EXPECT_NE(0, dup.Status);
     EXPECT_NE(std::string::npos, dup.Out.find("SQL0803N")) << dup.Out;
     EXPECT_NE(std::string::npos, dup.Out.find("SQLSTATE=23505")) << dup.Out;
     EXPECT_NE(std::string::npos, dup.Out.find("1 record(s) selected.")) << dup.Out;
 
     // An error met while fetching, after rows were shown, fails the run too.
-    TResult late = Run("-u dev SHELLDB \"INSERT INTO t VALUES (2147483647)\" "
-                       "\"SELECT id + 1 FROM t ORDER BY id\"");
+    TResult late =
+        Run("-u dev SHELLDB \"INSERT INTO t VALUES (2147483647)\" "
+            "\"SELECT id + 1 FROM t ORDER BY id\"");
     EXPECT_NE(0, late.Status) << late.Out;
     EXPECT_NE(std::string::npos, late.Out.find("SQLSTATE=22003")) << late.Out;
     EXPECT_EQ(std::string::npos, late.Out.find("record(s) selected.")) << late.Out;
@@ -46,8 +50,7 @@ TEST_F(ClpTest, ErrorsShowTheirSqlStateAndFailTheRun)
 }
 
 // MARROWGATE_PASSWORD is the name every program reads; DB2EMBED_PASSWORD is another name for it.
-TEST_F(ClpTest, PasswordComesFromEitherNameMarrowgateFirst)
-{
+TEST_F(ClpTest, PasswordComesFromEitherNameMarrowgateFirst) {
     struct TCase {
         const char* Environment;
         bool Ok;
@@ -59,16 +62,17 @@ TEST_F(ClpTest, PasswordComesFromEitherNameMarrowgateFirst)
     for (const TCase& c : cases) {
         TResult login = Run("-u dev SHELLDB \"SELECT 1 FROM sysibm.sysdummy1\"", c.Environment);
         EXPECT_EQ(c.Ok ? 0 : 8, login.Status) << c.Environment << "\n" << login.Out;
-        EXPECT_EQ(!c.Ok, login.Out.find("SQL30082N") != std::string::npos) << c.Environment << "\n" << login.Out;
+        EXPECT_EQ(!c.Ok, login.Out.find("SQL30082N") != std::string::npos) << c.Environment << "\n"
+                                                                           << login.Out;
     }
 }
 
-TEST_F(ClpTest, OnlyCreateDatabaseMakesADatabase)
-{
+TEST_F(ClpTest, OnlyCreateDatabaseMakesADatabase) {
     TResult typo = Run("-u dev SHELDB \"CREATE TABLE t (id INT)\"");
     EXPECT_EQ(8, typo.Status);
-    EXPECT_EQ("SQL1013N  The database alias name or database name \"SHELDB\" could not be found.  SQLSTATE=42705\n",
-              typo.Out);
+    EXPECT_EQ(
+        "SQL1013N  The database alias name or database name \"SHELDB\" could not be found.  SQLSTATE=42705\n",
+        typo.Out);
     EXPECT_FALSE(std::filesystem::exists(Home.File("SHELDB.db2e")));
 
     TResult again = Run("-u other CREATE DATABASE shelldb");
@@ -85,31 +89,33 @@ TEST_F(ClpTest, OnlyCreateDatabaseMakesADatabase)
 
 // Names of the indexes behind PRIMARY KEY and UNIQUE are chosen in the database, not per process: runs
 // that follow each other within one second must not pick the same ones.
-TEST_F(ClpTest, ConstraintIndexNamesStayUniqueAcrossRuns)
-{
+TEST_F(ClpTest, ConstraintIndexNamesStayUniqueAcrossRuns) {
     for (int i = 0; i < 3; ++i) {
         std::string n = std::to_string(i);
-        TResult r = Run("-u dev SHELLDB \"CREATE TABLE t" + n + " (id INT NOT NULL PRIMARY KEY, code INT NOT NULL UNIQUE)\"");
+        TResult r = Run("-u dev SHELLDB \"CREATE TABLE t" + n +
+                        " (id INT NOT NULL PRIMARY KEY, code INT NOT NULL UNIQUE)\"");
         ASSERT_EQ(0, r.Status) << r.Out;
     }
-    TResult names = Run("-u dev -c SHELLDB \"SELECT COUNT(DISTINCT indname), MIN(LENGTH(indname)), MAX(LENGTH(indname)) "
-                        "FROM syscat.indexes WHERE indschema = 'SYSIBM' AND tabschema = 'DEV'\"");
+    TResult names =
+        Run("-u dev -c SHELLDB \"SELECT COUNT(DISTINCT indname), MIN(LENGTH(indname)), MAX(LENGTH(indname)) "
+            "FROM syscat.indexes WHERE indschema = 'SYSIBM' AND tabschema = 'DEV'\"");
     EXPECT_EQ("1,2,3\n6,18,18\n", names.Out);
 }
 
-TEST_F(ClpTest, ScriptFileWithoutAutocommitIsOneUnitOfWork)
-{
-    WriteFileText(Home.File("unit.sql"), "CREATE TABLE u (n INT);\nCOMMIT;\nINSERT INTO u VALUES (1);\n"
-                                         "INSERT INTO u VALUES (2);\nROLLBACK;\nINSERT INTO u\n VALUES (3);\n");
+TEST_F(ClpTest, ScriptFileWithoutAutocommitIsOneUnitOfWork) {
+    WriteFileText(Home.File("unit.sql"),
+                  "CREATE TABLE u (n INT);\nCOMMIT;\nINSERT INTO u VALUES (1);\n"
+                  "INSERT INTO u VALUES (2);\nROLLBACK;\nINSERT INTO u\n VALUES (3);\n");
     TResult r = Run("-u dev +c -t -f '" + Home.File("unit.sql") + "' SHELLDB");
     EXPECT_EQ(0, r.Status) << r.Out;
     TResult rows = Run("-u dev -c SHELLDB \"SELECT n FROM u ORDER BY n\"");
     EXPECT_EQ("N\n3\n", rows.Out);
 
     // Errors name the line their statement starts on; quotes and comments hide ";" from the split.
-    WriteFileText(Home.File("lines.sql"), "CREATE TABLE v (k VARCHAR(8) NOT NULL PRIMARY KEY);\n-- a note; not SQL\n"
-                                          "INSERT INTO v VALUES ('a;b');\n\n  INSERT INTO v\n VALUES ('a;b');\n"
-                                          "INSERT INTO v VALUES ('--;');;\n\nSELECT nothing FROM v");
+    WriteFileText(Home.File("lines.sql"),
+                  "CREATE TABLE v (k VARCHAR(8) NOT NULL PRIMARY KEY);\n-- a note; not SQL\n"
+                  "INSERT INTO v VALUES ('a;b');\n\n  INSERT INTO v\n VALUES ('a;b');\n"
+                  "INSERT INTO v VALUES ('--;');;\n\nSELECT nothing FROM v");
     TResult lines = Run("-u dev -f '" + Home.File("lines.sql") + "' SHELLDB");
     EXPECT_EQ(4, lines.Status) << lines.Out;
     EXPECT_NE(std::string::npos, lines.Out.find("Line 5: SQL0803N")) << lines.Out;
@@ -121,4 +127,4 @@ TEST_F(ClpTest, ScriptFileWithoutAutocommitIsOneUnitOfWork)
     EXPECT_NE(std::string::npos, missing.Out.find("none.sql")) << missing.Out;
 }
 
-} // namespace
+}  // namespace

@@ -15,9 +15,8 @@ struct TResult {
 };
 
 class ClpTest : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
+  protected:
+    void SetUp() override {
         TResult create = Run("-u dev create database SHELLDB");
         ASSERT_EQ(0, create.Status) << create.Out;
         EXPECT_EQ("DB20000I  The CREATE DATABASE command completed successfully.\n", create.Out);
@@ -26,10 +25,9 @@ protected:
     // Runs db2embed with the given environment and arguments (shell words) and stdin file; stderr joins
     // stdout.
     TResult Run(const std::string& args, const std::string& environment = "MARROWGATE_PASSWORD=pw",
-                const std::string& input = "")
-    {
-        std::string command = "DB2EMBED_HOME='" + Home.Path() + "' " + environment + " '" + MG_BIN_DIR +
-                              "/db2embed' " + args;
+                const std::string& input = "") {
+        std::string command =
+            "DB2EMBED_HOME='" + Home.Path() + "' " + environment + " '" + MG_BIN_DIR + "/db2embed' " + args;
         if (!input.empty()) {
             WriteFileText(Home.File("script.sql"), input);
             command += " < '" + Home.File("script.sql") + "'";
@@ -40,8 +38,7 @@ protected:
     }
 
     // Runs a shell command; stderr joins stdout.
-    static TResult RunShell(const std::string& shellCommand)
-    {
+    static TResult RunShell(const std::string& shellCommand) {
         std::string command = "{ " + shellCommand + "; } 2>&1";
         TResult r{};
         FILE* p = popen(command.c_str(), "r");

@@ -9,6 +9,7 @@
 #include <vector>
 
 struct TDb2Api {
+// clang-format off
 #define DB2_FN(name) decltype(&::name) name = nullptr;
     DB2_FN(SQLAllocHandle) DB2_FN(SQLFreeHandle) DB2_FN(SQLSetEnvAttr) DB2_FN(SQLConnect) DB2_FN(SQLDriverConnect)
     DB2_FN(SQLDisconnect) DB2_FN(SQLSetConnectAttr) DB2_FN(SQLGetConnectAttr) DB2_FN(SQLEndTran)
@@ -18,7 +19,8 @@ struct TDb2Api {
     DB2_FN(SQLGetInfo) DB2_FN(SQLTables) DB2_FN(SQLColumns) DB2_FN(SQLStatistics) DB2_FN(SQLSpecialColumns)
     DB2_FN(SQLPrimaryKeys) DB2_FN(SQLDescribeParam) DB2_FN(SQLSetStmtAttr)
 #undef DB2_FN
-    static const TDb2Api& Get();
+        // clang-format on
+        static const TDb2Api& Get();
 };
 
 struct TDiagInfo {
@@ -29,7 +31,7 @@ struct TDiagInfo {
 
 // One connection with helpers that fail the test on unexpected errors.
 class TDb2Client {
-public:
+  public:
     TDb2Client() = default;
     ~TDb2Client();
     TDb2Client(const TDb2Client&) = delete;
@@ -57,7 +59,7 @@ public:
     SQLHDBC Dbc() const { return FDbc; }
     const TDb2Api& Api() const { return TDb2Api::Get(); }
 
-private:
+  private:
     SQLHENV FEnv = SQL_NULL_HENV;
     SQLHDBC FDbc = SQL_NULL_HDBC;
     TDiagInfo FLast;

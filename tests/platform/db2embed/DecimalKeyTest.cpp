@@ -9,29 +9,27 @@
 
 namespace {
 
-SQLCHAR* Text(const char* s)
-{
+SQLCHAR* Text(const char* s) {
     return reinterpret_cast<SQLCHAR*>(const_cast<char*>(s));
 }
 
 // The engine links the same SQLite as this test: an auto extension sees every connection it opens.
 sqlite3* GEngineDb = nullptr;
 
-int RememberConnection(sqlite3* db, char**, const sqlite3_api_routines*)
-{
+int RememberConnection(sqlite3* db, char**, const sqlite3_api_routines*) {
     GEngineDb = db;
     return SQLITE_OK;
 }
 
 // Plan lines of every statement the engine keeps prepared on its connection that touches `table`.
-std::vector<std::string> PlansOf(sqlite3* db, const std::string& table)
-{
+std::vector<std::string> PlansOf(sqlite3* db, const std::string& table) {
     std::vector<std::string> plans;
     for (sqlite3_stmt* s = sqlite3_next_stmt(db, nullptr); s; s = sqlite3_next_stmt(db, s)) {
         std::string sql = sqlite3_sql(s);
         if (sql.find(table) == std::string::npos || sql.rfind("EXPLAIN", 0) == 0) continue;
         sqlite3_stmt* explain = nullptr;
-        if (sqlite3_prepare_v2(db, ("EXPLAIN QUERY PLAN " + sql).c_str(), -1, &explain, nullptr) != SQLITE_OK) {
+        if (sqlite3_prepare_v2(db, ("EXPLAIN QUERY PLAN " + sql).c_str(), -1, &explain, nullptr) !=
+            SQLITE_OK) {
             plans.push_back("cannot explain: " + sql);
             continue;
         }
@@ -43,17 +41,15 @@ std::vector<std::string> PlansOf(sqlite3* db, const std::string& table)
 }
 
 class DecimalKeyTest : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
+  protected:
+    void SetUp() override {
         setenv("DB2EMBED_HOME", Home.Path().c_str(), 1);
         sqlite3_auto_extension(reinterpret_cast<void (*)()>(RememberConnection));
         ASSERT_EQ(SQL_SUCCESS, Db.Create("DECKEYS", "dora", "pw")) << Db.LastDiag().Message;
         ASSERT_NE(nullptr, GEngineDb);
         Db.Ok("CREATE TABLE dk (k DECIMAL(12,2) NOT NULL PRIMARY KEY, v VARCHAR(10))");
     }
-    void TearDown() override
-    {
+    void TearDown() override {
         sqlite3_cancel_auto_extension(reinterpret_cast<void (*)()>(RememberConnection));
         unsetenv("DB2EMBED_HOME");
     }
@@ -70,8 +66,8 @@ struct TKey {
     SQLINTEGER Int;
 };
 
-void BindKey(const TDb2Api& api, SQLHSTMT st, const TKey& key, char* text, double& d, SQLINTEGER& i, SQLLEN& ind)
-{
+void BindKey(const TDb2Api& api, SQLHSTMT st, const TKey& key, char* text, double& d, SQLINTEGER& i,
+             SQLLEN& ind) {
     ind = SQL_NTS;
     if (key.CType == SQL_C_CHAR) {
         std::strcpy(text, key.Text);
@@ -85,21 +81,23 @@ void BindKey(const TDb2Api& api, SQLHSTMT st, const TKey& key, char* text, doubl
     }
 }
 
-TEST_F(DecimalKeyTest, UpsertMatchesTheKeyWhateverItsFormAndSearchesTheIndex)
-{
+TEST_F(DecimalKeyTest, UpsertMatchesTheKeyWhateverItsFormAndSearchesTheIndex) {
     // The product writes the target first; a hand-written statement may put the source first.
     for (const char* on : {"t.k = x.k", "x.k = t.k"}) {
         SCOPED_TRACE(on);
         Db.Ok("DELETE FROM dk");
-        std::string merge = std::string("MERGE INTO dk AS t USING (VALUES (?, ?)) AS x (k, v) ON ") + on +
-                            " WHEN MATCHED THEN UPDATE SET v = x.v WHEN NOT MATCHED THEN INSERT (k, v) VALUES (x.k, x.v)";
+        std::string merge =
+            std::string("MERGE INTO dk AS t USING (VALUES (?, ?)) AS x (k, v) ON ") + on +
+            " WHEN MATCHED THEN UPDATE SET v = x.v WHEN NOT MATCHED THEN INSERT (k, v) VALUES (x.k, x.v)";
         SQLHSTMT st = Db.NewStmt();
-        ASSERT_EQ(SQL_SUCCESS, Api().SQLPrepare(st, Text(merge.c_str()), SQL_NTS)) << Db.Diag(SQL_HANDLE_STMT, st).Message;
+        ASSERT_EQ(SQL_SUCCESS, Api().SQLPrepare(st, Text(merge.c_str()), SQL_NTS))
+            << Db.Diag(SQL_HANDLE_STMT, st).Message;
         char key[32], value[16];
         double d = 0;
         SQLINTEGER i = 0;
         SQLLEN keyInd = SQL_NTS, nts = SQL_NTS;
-        Api().SQLBindParameter(st, 2, SQL_PARAM_INPUT, SQL_C_CHAR, SQL_VARCHAR, 10, 0, value, sizeof value, &nts);
+        Api().SQLBindParameter(st, 2, SQL_PARAM_INPUT, SQL_C_CHAR, SQL_VARCHAR, 10, 0, value, sizeof value,
+                               &nts);
         struct TCase {
             TKey Key;
             const char* Value;
@@ -112,7 +110,8 @@ TEST_F(DecimalKeyTest, UpsertMatchesTheKeyWhateverItsFormAndSearchesTheIndex)
             std::strcpy(value, c.Value);
             EXPECT_EQ(SQL_SUCCESS, Api().SQLExecute(st)) << Db.Diag(SQL_HANDLE_STMT, st).Message;
         }
-        EXPECT_EQ((std::vector<std::string>{"0.00|g", "7.00|e", "10.00|h", "12.50|c"}), Db.Rows("SELECT k, v FROM dk ORDER BY k"));
+        EXPECT_EQ((std::vector<std::string>{"0.00|g", "7.00|e", "10.00|h", "12.50|c"}),
+                  Db.Rows("SELECT k, v FROM dk ORDER BY k"));
         std::vector<std::string> plans = PlansOf(GEngineDb, ".DK\"");
         EXPECT_FALSE(plans.empty());
         for (const auto& line : plans) EXPECT_EQ(std::string::npos, line.find("SCAN T")) << line;
@@ -120,16 +119,17 @@ TEST_F(DecimalKeyTest, UpsertMatchesTheKeyWhateverItsFormAndSearchesTheIndex)
     }
 }
 
-TEST_F(DecimalKeyTest, QueryParametersOfEveryTypeFindTheKey)
-{
+TEST_F(DecimalKeyTest, QueryParametersOfEveryTypeFindTheKey) {
     Db.Ok("INSERT INTO dk VALUES (12.5, 'x'), (7, 'y'), (-3.25, 'z')");
     SQLHSTMT st = Db.NewStmt();
     ASSERT_EQ(SQL_SUCCESS, Api().SQLPrepare(st, Text("SELECT v FROM dk WHERE k = ?"), SQL_NTS));
     struct TCase {
         TKey Key;
         const char* Expected;
-    } cases[] = {{{SQL_C_CHAR, "12.5", 0, 0}, "x"},  {{SQL_C_DOUBLE, nullptr, 12.5, 0}, "x"},
-                 {{SQL_C_SLONG, nullptr, 0, 7}, "y"}, {{SQL_C_CHAR, " -3.250 ", 0, 0}, "z"},
+    } cases[] = {{{SQL_C_CHAR, "12.5", 0, 0}, "x"},
+                 {{SQL_C_DOUBLE, nullptr, 12.5, 0}, "x"},
+                 {{SQL_C_SLONG, nullptr, 0, 7}, "y"},
+                 {{SQL_C_CHAR, " -3.250 ", 0, 0}, "z"},
                  {{SQL_C_DOUBLE, nullptr, -3.25, 0}, "z"}};
     for (const auto& c : cases) {
         char key[32];
@@ -138,19 +138,20 @@ TEST_F(DecimalKeyTest, QueryParametersOfEveryTypeFindTheKey)
         SQLLEN ind = SQL_NTS;
         BindKey(Api(), st, c.Key, key, d, i, ind);
         ASSERT_EQ(SQL_SUCCESS, Api().SQLExecute(st)) << Db.Diag(SQL_HANDLE_STMT, st).Message;
-        EXPECT_EQ(std::vector<std::string>{c.Expected}, FetchAll(Api(), st)) << (c.Key.Text ? c.Key.Text : "number");
+        EXPECT_EQ(std::vector<std::string>{c.Expected}, FetchAll(Api(), st))
+            << (c.Key.Text ? c.Key.Text : "number");
         Api().SQLCloseCursor(st);
     }
     std::vector<std::string> plans = PlansOf(GEngineDb, ".DK\"");
     ASSERT_FALSE(plans.empty());
     // The engine keeps finished statements for reuse: the INSERT's rows of constants are no table scan.
     for (const auto& line : plans)
-        if (line.find("CONSTANT ROW") == std::string::npos) EXPECT_EQ(std::string::npos, line.find("SCAN")) << line;
+        if (line.find("CONSTANT ROW") == std::string::npos)
+            EXPECT_EQ(std::string::npos, line.find("SCAN")) << line;
     Api().SQLFreeHandle(SQL_HANDLE_STMT, st);
 }
 
-TEST_F(DecimalKeyTest, GetDataGivesTheExactDigitsInEveryCType)
-{
+TEST_F(DecimalKeyTest, GetDataGivesTheExactDigitsInEveryCType) {
     Db.Ok("CREATE TABLE big (w DECIMAL(19,0), x DECIMAL(31,10), y DECIMAL(5,2))");
     Db.Ok("INSERT INTO big VALUES (9223372036854775807, -123456789012345678901.0123456789, -12.75)");
     SQLHSTMT st = Db.NewStmt();
@@ -176,4 +177,4 @@ TEST_F(DecimalKeyTest, GetDataGivesTheExactDigitsInEveryCType)
     Api().SQLFreeHandle(SQL_HANDLE_STMT, st);
 }
 
-} // namespace
+}  // namespace

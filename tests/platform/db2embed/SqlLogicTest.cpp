@@ -21,8 +21,7 @@ struct TBlock {
     std::vector<std::string> Expected;
 };
 
-std::vector<TBlock> ParseScript(const std::string& path)
-{
+std::vector<TBlock> ParseScript(const std::string& path) {
     std::ifstream in(path);
     std::vector<TBlock> blocks;
     std::string line;
@@ -57,31 +56,42 @@ std::vector<TBlock> ParseScript(const std::string& path)
     return blocks;
 }
 
-std::string TypeName(SQLSMALLINT type)
-{
+std::string TypeName(SQLSMALLINT type) {
     switch (type) {
-    case SQL_SMALLINT: return "SMALLINT";
-    case SQL_INTEGER: return "INTEGER";
-    case SQL_BIGINT: return "BIGINT";
-    case SQL_DECIMAL: return "DECIMAL";
-    case SQL_DOUBLE: return "DOUBLE";
-    case SQL_REAL: return "REAL";
-    case SQL_CHAR: return "CHAR";
-    case SQL_VARCHAR: return "VARCHAR";
-    case SQL_TYPE_DATE: return "DATE";
-    case SQL_TYPE_TIME: return "TIME";
-    case SQL_TYPE_TIMESTAMP: return "TIMESTAMP";
-    default: return std::to_string(type);
+        case SQL_SMALLINT:
+            return "SMALLINT";
+        case SQL_INTEGER:
+            return "INTEGER";
+        case SQL_BIGINT:
+            return "BIGINT";
+        case SQL_DECIMAL:
+            return "DECIMAL";
+        case SQL_DOUBLE:
+            return "DOUBLE";
+        case SQL_REAL:
+            return "REAL";
+        case SQL_CHAR:
+            return "CHAR";
+        case SQL_VARCHAR:
+            return "VARCHAR";
+        case SQL_TYPE_DATE:
+            return "DATE";
+        case SQL_TYPE_TIME:
+            return "TIME";
+        case SQL_TYPE_TIMESTAMP:
+            return "TIMESTAMP";
+        default:
+            return std::to_string(type);
     }
 }
 
 // "TYPE(size,digits)" of each result column, joined by '|': DECIMAL(7,2), VARCHAR(10,0), INTEGER(10,0), ...
-std::string DescribedColumns(TDb2Client& db, const std::string& sql)
-{
+std::string DescribedColumns(TDb2Client& db, const std::string& sql) {
     const TDb2Api& api = db.Api();
     SQLHSTMT st = db.NewStmt();
     std::string out;
-    if (api.SQLExecDirect(st, reinterpret_cast<SQLCHAR*>(const_cast<char*>(sql.c_str())), SQL_NTS) != SQL_SUCCESS) {
+    if (api.SQLExecDirect(st, reinterpret_cast<SQLCHAR*>(const_cast<char*>(sql.c_str())), SQL_NTS) !=
+        SQL_SUCCESS) {
         out = "error " + db.Diag(SQL_HANDLE_STMT, st).State;
     } else {
         SQLSMALLINT columns = 0;
@@ -90,7 +100,8 @@ std::string DescribedColumns(TDb2Client& db, const std::string& sql)
             SQLSMALLINT type = 0, digits = 0;
             SQLULEN size = 0;
             api.SQLDescribeCol(st, i, nullptr, 0, nullptr, &type, &size, &digits, nullptr);
-            out += (i > 1 ? "|" : "") + TypeName(type) + "(" + std::to_string(size) + "," + std::to_string(digits) + ")";
+            out += (i > 1 ? "|" : "") + TypeName(type) + "(" + std::to_string(size) + "," +
+                   std::to_string(digits) + ")";
         }
     }
     api.SQLFreeHandle(SQL_HANDLE_STMT, st);
@@ -99,8 +110,7 @@ std::string DescribedColumns(TDb2Client& db, const std::string& sql)
 
 class SqlLogicTest : public ::testing::TestWithParam<std::string> {};
 
-TEST_P(SqlLogicTest, Script)
-{
+TEST_P(SqlLogicTest, Script) {
     TTempDir home;
     setenv("DB2EMBED_HOME", home.Path().c_str(), 1);
     TDb2Client db;
@@ -126,8 +136,7 @@ TEST_P(SqlLogicTest, Script)
     unsetenv("DB2EMBED_HOME");
 }
 
-std::vector<std::string> Scripts()
-{
+std::vector<std::string> Scripts() {
     std::vector<std::string> files;
     for (const auto& entry : std::filesystem::directory_iterator(MG_DB2EMBED_SQL_TESTS))
         if (entry.path().extension() == ".sqltest") files.push_back(entry.path().string());
@@ -140,4 +149,4 @@ INSTANTIATE_TEST_SUITE_P(Db2Embed, SqlLogicTest, ::testing::ValuesIn(Scripts()),
                              return std::filesystem::path(info.param).stem().string();
                          });
 
-} // namespace
+}  // namespace

@@ -8,7 +8,7 @@
 #include "platform/os/UMyIniFile.h"
 
 class IniFileTest : public ::testing::Test {
-protected:
+  protected:
     TTempDir Dir;
     std::string Name = Dir.File("session.uld");
 };
@@ -24,10 +24,13 @@ TEST_F(IniFileTest, ReadsByTheWindowsRules) {
                   "; comment=1\r\n"
                   "[other]\nTable=Other\n");
     TMyIniFile ini(Name);
-    struct Case { const char* section; const char* key; const char* expected; } cases[] = {
-        {"Load", "Table", "Orders"}, {"LOAD", "tAbLe", "Orders"}, {"Load", "Quoted", "a b "},
-        {"Load", "Single", "x"},     {"Load", "Mixed", "\"x'"},    {"Load", "; comment", "(none)"},
-        {"Other", "Table", "Other"}, {"Missing", "Table", "(none)"}};
+    struct Case {
+        const char* section;
+        const char* key;
+        const char* expected;
+    } cases[] = {{"Load", "Table", "Orders"}, {"LOAD", "tAbLe", "Orders"},   {"Load", "Quoted", "a b "},
+                 {"Load", "Single", "x"},     {"Load", "Mixed", "\"x'"},     {"Load", "; comment", "(none)"},
+                 {"Other", "Table", "Other"}, {"Missing", "Table", "(none)"}};
     for (const Case& c : cases) EXPECT_EQ(ini.ReadString(c.section, c.key, "(none)"), c.expected) << c.key;
     EXPECT_EQ(ini.ReadSection("load"), (std::vector<std::string>{"Table", "Quoted", "Single", "Mixed"}));
 }
@@ -51,7 +54,8 @@ TEST_F(IniFileTest, WindowsCodePageFilesReadAsUtf8) {
         std::string Content;
         const char* Expected;
     } cases[] = {
-        {"[Logon]\r\nDatabase=Caf\xE9 \x80 \x93x\x94.mdb\r\n", "Caf\xC3\xA9 \xE2\x82\xAC \xE2\x80\x9Cx\xE2\x80\x9D.mdb"},
+        {"[Logon]\r\nDatabase=Caf\xE9 \x80 \x93x\x94.mdb\r\n",
+         "Caf\xC3\xA9 \xE2\x82\xAC \xE2\x80\x9Cx\xE2\x80\x9D.mdb"},
         {"[Logon]\r\nDatabase=Caf\xC3\xA9.mdb\r\n", "Caf\xC3\xA9.mdb"},
         {"\xEF\xBB\xBF[Logon]\r\nDatabase=Caf\xC3\xA9.mdb\r\n", "Caf\xC3\xA9.mdb"},
         // One byte that is no UTF-8 makes the whole file Windows-1252.
@@ -59,7 +63,8 @@ TEST_F(IniFileTest, WindowsCodePageFilesReadAsUtf8) {
         // UTF-16 with its byte order mark, little and big endian.
         {"\xFF\xFE[\0L\0o\0g\0o\0n\0]\0\r\0\n\0D\0a\0t\0a\0b\0a\0s\0e\0=\0\xE9\0\xAC\x20\r\0\n\0"s,
          "\xC3\xA9\xE2\x82\xAC"},
-        {"\xFE\xFF\0[\0L\0o\0g\0o\0n\0]\0\n\0D\0a\0t\0a\0b\0a\0s\0e\0=\0\xE9\x20\xAC"s, "\xC3\xA9\xE2\x82\xAC"},
+        {"\xFE\xFF\0[\0L\0o\0g\0o\0n\0]\0\n\0D\0a\0t\0a\0b\0a\0s\0e\0=\0\xE9\x20\xAC"s,
+         "\xC3\xA9\xE2\x82\xAC"},
     };
     for (const Case& c : cases) {
         WriteFileText(Name, c.Content);

@@ -2,7 +2,13 @@
 #include "platform/os/ULocaleSettings.h"
 
 TEST(LocaleSettingsTest, ReadsTheNamedLocale) {
-    struct Case { const char* locale; char decimal; const char* am; const char* pm; const char* may; } cases[] = {
+    struct Case {
+        const char* locale;
+        char decimal;
+        const char* am;
+        const char* pm;
+        const char* may;
+    } cases[] = {
         {"C", '.', "AM", "PM", "May"},
         {"en_US.UTF-8", '.', "AM", "PM", "May"},
         {"de_DE.UTF-8", ',', "", "", "Mai"},

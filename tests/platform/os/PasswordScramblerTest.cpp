@@ -28,18 +28,22 @@ TEST_F(PasswordScramblerTest, StoredFormsByCharacterRange) {
     struct Case {
         std::string password, stored;
     };
-    for (const Case& c : {Case{"caf\xC3\xA9", "348ceef7a305e600"},                  // U+00E9 as byte E9
-                          Case{"Pass\xE2\x82\xAC" "1", "utf8:16544676fdcbaf77"}}) {  // U+20AC as E2 82 AC
+    for (const Case& c : {Case{"caf\xC3\xA9", "348ceef7a305e600"},  // U+00E9 as byte E9
+                          Case{"Pass\xE2\x82\xAC"
+                               "1",
+                               "utf8:16544676fdcbaf77"}}) {  // U+20AC as E2 82 AC
         EXPECT_EQ(EncryptPassword(c.password), c.stored);
         EXPECT_EQ(DecryptPassword(c.stored), c.password);
     }
     // The value the one-byte form wrote for Pass\u20AC1 (low byte AC) still reads as it did.
-    EXPECT_EQ(DecryptPassword("d49c19c59218bd8c"), "Pass\xC2\xAC" "1");
+    EXPECT_EQ(DecryptPassword("d49c19c59218bd8c"),
+              "Pass\xC2\xAC"
+              "1");
 }
 
 TEST_F(PasswordScramblerTest, RoundTrips) {
-    for (std::string p : {"a", "12345678", "with space;and=signs\"", "caf\xC3\xA9 \xC3\xBF",
-                          "\xE2\x82\xAC", "\xF0\x9F\x94\x91 key \xE6\x97\xA5\xE6\x9C\xAC"}) {
+    for (std::string p : {"a", "12345678", "with space;and=signs\"", "caf\xC3\xA9 \xC3\xBF", "\xE2\x82\xAC",
+                          "\xF0\x9F\x94\x91 key \xE6\x97\xA5\xE6\x9C\xAC"}) {
         std::string s = EncryptPassword(p);
         EXPECT_EQ((s.size() - (s.starts_with("utf8:") ? 5 : 0)) % 16, 0u) << p;
         EXPECT_EQ(DecryptPassword(s), p);

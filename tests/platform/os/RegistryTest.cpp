@@ -28,7 +28,8 @@ TEST_F(RegistryTest, SubKeysAndExistence) {
     RegWriteString(list + "\\c://data//x.mdb", "Database", "c:\\data\\x.mdb");
     RegWriteString(list + "\\second", "Database", "y");
     RegWriteString(list + "\\second\\deeper", "Database", "z");
-    EXPECT_EQ(RegSubKeyNames("software\\korvane\\accesslist"), (std::vector<std::string>{"c://data//x.mdb", "second"}));
+    EXPECT_EQ(RegSubKeyNames("software\\korvane\\accesslist"),
+              (std::vector<std::string>{"c://data//x.mdb", "second"}));
     EXPECT_TRUE(RegValueExists(list, "LastServer"));
     EXPECT_FALSE(RegValueExists(list, "Nothing"));
     EXPECT_FALSE(RegValueExists(list, "Nothing"));  // asking does not create it
@@ -37,14 +38,17 @@ TEST_F(RegistryTest, SubKeysAndExistence) {
 // Key paths hold file names; whatever they contain comes back, and plain paths are stored as they are.
 TEST_F(RegistryTest, KeyPathsOfAnyTextRoundTrip) {
     const std::string list = "Software\\Korvane\\AccessList";
-    const std::vector<std::string> names = {"Sales [2019].mdb", "50% off]]", " blank ", "two\nlines", "%5D.mdb"};
+    const std::vector<std::string> names = {"Sales [2019].mdb", "50% off]]", " blank ", "two\nlines",
+                                            "%5D.mdb"};
     for (size_t i = 0; i < names.size(); ++i) {
         RegWriteString(list + "\\" + names[i], "Database", "/data/" + std::to_string(i));
-        RegWriteString(list + "\\" + names[i], "Database", "/data/" + std::to_string(i));  // a second save adds nothing
+        RegWriteString(list + "\\" + names[i], "Database",
+                       "/data/" + std::to_string(i));  // a second save adds nothing
     }
     EXPECT_EQ(RegSubKeyNames(list), names);
     for (size_t i = 0; i < names.size(); ++i) {
-        EXPECT_EQ(RegReadString(list + "\\" + names[i], "Database"), "/data/" + std::to_string(i)) << names[i];
+        EXPECT_EQ(RegReadString(list + "\\" + names[i], "Database"), "/data/" + std::to_string(i))
+            << names[i];
         EXPECT_EQ(RegValueNames(list + "\\" + names[i]), std::vector<std::string>{"Database"}) << names[i];
     }
     std::string text = ReadFileText(RegistryFileName());
@@ -72,12 +76,12 @@ TEST_F(RegistryTest, FailedWritesAreReported) {
     EXPECT_EQ(RegReadString(key, "C"), "");
     SetRegistryWriteFailureHandler(nullptr);
 
-    const std::string unreadable =
-        "Cannot save settings: Cannot read file \"" + Home.File(".config/marrowgate/registry.ini") + "\": Is a directory";
+    const std::string unreadable = "Cannot save settings: Cannot read file \"" +
+                                   Home.File(".config/marrowgate/registry.ini") + "\": Is a directory";
     // The update and the write inside it each report it; reading asks for no write.
-    EXPECT_EQ(reported, (std::vector<std::string>{
-                            unreadable, unreadable, unreadable,
-                            "Cannot save settings: Cannot create \"" + Home.File("blocked/marrowgate") + "\""}));
+    EXPECT_EQ(reported, (std::vector<std::string>{unreadable, unreadable, unreadable,
+                                                  "Cannot save settings: Cannot create \"" +
+                                                      Home.File("blocked/marrowgate") + "\""}));
 }
 
 class FoldersTest : public TTempHomeTest {};

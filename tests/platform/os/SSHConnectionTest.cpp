@@ -55,7 +55,7 @@ int FreeRun(int count, std::vector<std::unique_ptr<TBusyPort>>* busy) {
 }  // namespace
 
 class SSHConnectionTest : public ::testing::Test {
-protected:
+  protected:
     static void SetUpTestSuite() {
         Sshd = new TTestSshd();
         if (Sshd->Unavailable().empty()) PlainKey = Sshd->NewClientKey("");

@@ -18,6 +18,9 @@
 #include <functional>
 #include <tuple>
 
+#include <QAbstractItemView>
+#include <QDialog>
+#include <QStyledItemDelegate>
 #include "AccessFixtureCopy.h"
 #include "EngineTestSupport.h"
 #include "MessageBoxRecorder.h"
@@ -31,9 +34,6 @@
 #include "ui/wizard/USummaryDlg.h"
 #include "ui/wizard/UWizardDlg.h"
 #include "ui/wizard/UWizardWindow.h"
-#include <QAbstractItemView>
-#include <QDialog>
-#include <QStyledItemDelegate>
 
 namespace {
 
@@ -520,7 +520,8 @@ TEST_F(PageWalkTest, OneWindowThroughThePagesAndAnEditedQueryRemapsTheFields) {
         QStringList texts = Texts(formats);
         EXPECT_EQ(texts.removeDuplicates(), 0);
         int widest = 0;
-        for (const QString& text : texts) widest = std::max(widest, formats->view()->fontMetrics().horizontalAdvance(text));
+        for (const QString& text : texts)
+            widest = std::max(widest, formats->view()->fontMetrics().horizontalAdvance(text));
         EXPECT_GE(formats->view()->minimumWidth(), widest) << "the list shows each format in full";
         EXPECT_GE(fields->columnWidth(format), widest) << "the cells too";
 

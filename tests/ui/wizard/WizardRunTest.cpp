@@ -166,9 +166,9 @@ TEST_F(WizardRunTest, StopDuringARunEndsItAfterTheCurrentRow) {
 // A stopped item is not done: the overall bar stays short of the end, and no window title keeps a
 // trace of the stop.
 TEST_F(WizardRunTest, StopInASetRunLeavesTheOverallBarShortAndTheTitlesAlone) {
-    std::string file = Session("two.uls", {"ConvertType=TableSetToTable", "SourceType=TableSet",
-                                           "DestType=Table", "SelectedItems=Big,Big2", "DestTable=BIG",
-                                           "LoadType=0"});
+    std::string file =
+        Session("two.uls", {"ConvertType=TableSetToTable", "SourceType=TableSet", "DestType=Table",
+                            "SelectedItems=Big,Big2", "DestTable=BIG", "LoadType=0"});
     std::unique_ptr<TConvertWizard> wizard = Open(file);
     QApplication::setApplicationDisplayName("Marrowgate");
     QProgressBar* rows = wizard->RunPage().findChild<QProgressBar*>("pbConvert");
@@ -256,25 +256,25 @@ TEST_F(WizardRunTest, ViewAndTheDestinationTableButtonsOpenTheQueryWindow) {
         EXPECT_EQ(&factory, &DestFactory());
         opened.push_back(sql);
     });
-    std::unique_ptr<TConvertWizard> single = Open(Session(
-        "big.uld", {"ConvertType=TableToTable", "SourceType=Table", "DestType=Table", "SourceTable=Big",
-                    "DestTable=BIG", "DestSchema=ALICE", "LoadType=1"}));
+    std::unique_ptr<TConvertWizard> single =
+        Open(Session("big.uld", {"ConvertType=TableToTable", "SourceType=Table", "DestType=Table",
+                                 "SourceTable=Big", "DestTable=BIG", "DestSchema=ALICE", "LoadType=1"}));
     Click(&single->SummaryPage(), "btnBack");
     Click(&single->DestPage(), "btnShowTableData");
     Click(&single->DestPage(), "btnShowTableCount");
     Click(&single->DestPage(), "btnNext");
     Click(&single->SummaryPage(), "btnNext");
     Click(&single->RunPage(), "btnView");
-    std::unique_ptr<TConvertWizard> several = Open(Session(
-        "all.ula", {"ConvertType=TableSetToTableSet", "SourceType=TableSet", "DestType=TableSet",
-                    "SelectedItems=Big,Big2", "LoadType=Replace", "TableMaps=-1;Big;BIG|-1;Big2;To Be Created"}));
+    std::unique_ptr<TConvertWizard> several =
+        Open(Session("all.ula", {"ConvertType=TableSetToTableSet", "SourceType=TableSet", "DestType=TableSet",
+                                 "SelectedItems=Big,Big2", "LoadType=Replace",
+                                 "TableMaps=-1;Big;BIG|-1;Big2;To Be Created"}));
     Click(&several->SummaryPage(), "btnNext");
     Click(&several->RunPage(), "btnView");
     SetQueryWindowHandler(nullptr);
-    EXPECT_EQ(opened, (std::vector<std::string>{"select * from \"ALICE\".\"BIG\"",
-                                                "select count(1) from \"ALICE\".\"BIG\"",
-                                                "select * from \"ALICE\".\"BIG\"",
-                                                "select * from \"ALICE\".\"Big2\""}));
+    EXPECT_EQ(opened, (std::vector<std::string>{
+                          "select * from \"ALICE\".\"BIG\"", "select count(1) from \"ALICE\".\"BIG\"",
+                          "select * from \"ALICE\".\"BIG\"", "select * from \"ALICE\".\"Big2\""}));
 }
 
 TEST_F(WizardRunTest, AnInvalidFieldMapKeepsTheDestinationPage) {

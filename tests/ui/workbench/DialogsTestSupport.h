@@ -21,7 +21,7 @@
 #include "ui/workbench/UDlgPrompts.h"
 
 class DialogsTest : public TTempHomeTest {
-protected:
+  protected:
     void SetUp() override {
         TTempHomeTest::SetUp();
         TestApplication();

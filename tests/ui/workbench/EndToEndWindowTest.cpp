@@ -71,19 +71,20 @@ TEST_F(EndToEndWindowTest, LogonConvertTheWholeFileAndQueryWhileTheWindowStaysUs
     Form = std::make_unique<TMainForm>();
 
     // Logon: the Access file, and a DB2 database made through "Create new database".
-    WithModalDialog([this] { Form->Logon(); }, [this](QDialog& dialog) {
-        auto& logon = dynamic_cast<TDBToDBLogonForm&>(dialog);
-        QWidget& access = logon.SourceLogonForm();
-        QWidget& db2 = logon.TargetLogonForm();
-        Type(access, "edtAccessFile", QString::fromStdString(AccessFile));
-        Child<QRadioButton>(db2, "rbStandard").setChecked(true);
-        Child<QComboBox>(db2, "cbbDatabase").setEditText("FRESH");
-        Type(db2, "edtUsername", "alice");
-        Type(db2, "edtPassword", WorkbenchDB2Password);
-        Child<QCheckBox>(db2, "chkCreateDatabase").setChecked(true);
-        Click(logon, "btnOk");
-        EXPECT_FALSE(logon.isVisible()) << Messages.Last();
-    });
+    WithModalDialog([this] { Form->Logon(); },
+                    [this](QDialog& dialog) {
+                        auto& logon = dynamic_cast<TDBToDBLogonForm&>(dialog);
+                        QWidget& access = logon.SourceLogonForm();
+                        QWidget& db2 = logon.TargetLogonForm();
+                        Type(access, "edtAccessFile", QString::fromStdString(AccessFile));
+                        Child<QRadioButton>(db2, "rbStandard").setChecked(true);
+                        Child<QComboBox>(db2, "cbbDatabase").setEditText("FRESH");
+                        Type(db2, "edtUsername", "alice");
+                        Type(db2, "edtPassword", WorkbenchDB2Password);
+                        Child<QCheckBox>(db2, "chkCreateDatabase").setChecked(true);
+                        Click(logon, "btnOk");
+                        EXPECT_FALSE(logon.isVisible()) << Messages.Last();
+                    });
     ASSERT_TRUE(App->DestFactory()->GetLogon().IsConnected()) << Messages.Last();
     EXPECT_TRUE(App->DestFactory()->GetDictionary().GetDatabaseName().ends_with(":FRESH"));
     Form->show();
@@ -124,7 +125,8 @@ TEST_F(EndToEndWindowTest, LogonConvertTheWholeFileAndQueryWhileTheWindowStaysUs
         std::string name = table.toStdString();
         EXPECT_EQ(Count(db2, "select count(*) from ALICE.\"" + name + "\""),
                   Count(access, "select count(*) from [" + name + "]"))
-            << name << "\n" << ::testing::PrintToString(Messages.Texts());
+            << name << "\n"
+            << ::testing::PrintToString(Messages.Texts());
     }
     EXPECT_EQ(Tables(targetTree), sourceTables) << "the target tree shows the created tables";
 

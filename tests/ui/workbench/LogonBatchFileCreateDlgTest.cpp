@@ -306,7 +306,8 @@ TEST_F(LogonBatchFileCreateDlgTest, ScriptOpensWithXdgOpen) {
     std::string bin = Home.File("bin");
     std::filesystem::create_directory(bin);
     std::string script = Home.File("it's $(x) a b.sh");
-    const std::string noOpener = "No program could open \"it's $(x) a b.sh\" here. The file is in " + Home.Path() + ".";
+    const std::string noOpener =
+        "No program could open \"it's $(x) a b.sh\" here. The file is in " + Home.Path() + ".";
     std::string opener = bin + "/xdg-open";
     struct Case {
         const char* what;

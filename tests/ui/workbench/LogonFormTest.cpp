@@ -12,13 +12,13 @@
 
 #include "DialogsTestSupport.h"
 #include "TestSshd.h"
+#include "db/db2/UDB2DBLogonOption.h"
 #include "platform/dal/UUniConnection.h"
 #include "platform/os/URegistry.h"
 #include "ui/workbench/UConfigCliDlg.h"
 #include "ui/workbench/UDB2LogonForm.h"
 #include "ui/workbench/UDBLogonForm.h"
 #include "ui/workbench/UDBToDBLogonForm.h"
-#include "db/db2/UDB2DBLogonOption.h"
 
 namespace {
 
@@ -29,7 +29,9 @@ T& Control(QWidget& form, const char* name) {
     return *control;
 }
 
-void SetText(QWidget& form, const char* name, const QString& text) { Control<QLineEdit>(form, name).setText(text); }
+void SetText(QWidget& form, const char* name, const QString& text) {
+    Control<QLineEdit>(form, name).setText(text);
+}
 
 void FillDB2(QWidget& form, const QString& password = "pw", const QString& database = "TESTDB") {
     Control<QRadioButton>(form, "rbStandard").setChecked(true);
@@ -38,7 +40,9 @@ void FillDB2(QWidget& form, const QString& password = "pw", const QString& datab
     SetText(form, "edtPassword", password);
 }
 
-QString Status(QWidget& form) { return Control<QLabel>(form, "lblConnect").text(); }
+QString Status(QWidget& form) {
+    return Control<QLabel>(form, "lblConnect").text();
+}
 
 }  // namespace
 
@@ -54,10 +58,12 @@ TEST_F(LogonFormTest, EachValidationMessageFocusesItsControl) {
         const char* message;
         const char* focused;
     } cases[] = {
-        {&access, [&] { SetText(access, "edtAccessFile", "  "); }, "Please input Access file name.", "edtAccessFile"},
+        {&access, [&] { SetText(access, "edtAccessFile", "  "); }, "Please input Access file name.",
+         "edtAccessFile"},
         {&db2, [&] { SetText(db2, "edtHostname", ""); }, "Please input Hostname.", "edtHostname"},
         {&db2, [&] { SetText(db2, "edtPort", ""); }, "Please input Port.", "edtPort"},
-        {&db2, [&] { Control<QComboBox>(db2, "cbbDatabase").setEditText(""); }, "Please input Database.", "cbbDatabase"},
+        {&db2, [&] { Control<QComboBox>(db2, "cbbDatabase").setEditText(""); }, "Please input Database.",
+         "cbbDatabase"},
         {&db2, [&] { SetText(db2, "edtUsername", ""); }, "Please input Username.", "edtUsername"},
         {&db2, [&] { SetText(db2, "edtPassword", ""); }, "Please input edtPassword.", "edtPassword"},
     };
@@ -156,7 +162,10 @@ TEST_F(LogonFormTest, MissingAccessFileFailsUnlessNewChoseIt) {
     DlgPrompts().ChooseFile = [&](bool, const QString&, const QString&, const QString&) {
         return QString::fromStdString(chosen);
     };
-    struct Case { const char* name; const char* version; } cases[] = {{"new.mdb", "Jet4"}, {"NEW2.ACCDB", "ACE"}};
+    struct Case {
+        const char* name;
+        const char* version;
+    } cases[] = {{"new.mdb", "Jet4"}, {"NEW2.ACCDB", "ACE"}};
     for (const Case& c : cases) {
         std::string file = Home.File(c.name);
         SetText(*form, "edtAccessFile", QString::fromStdString(file));
@@ -204,7 +213,8 @@ TEST_F(LogonFormTest, DB2DatabaseIsCreatedOnlyWhenAsked) {
     FillDB2(db2, "pw", "NEWDB");
     Control<QPushButton>(db2, "btnConnect").click();
     ASSERT_EQ(Messages.Shown.size(), 1u);
-    EXPECT_NE(Messages.Last().find("SQL1013N  The database alias name or database name \"NEWDB\" could not be found."),
+    EXPECT_NE(Messages.Last().find(
+                  "SQL1013N  The database alias name or database name \"NEWDB\" could not be found."),
               std::string::npos)
         << Messages.Last();
     EXPECT_FALSE(Target->GetLogon().IsConnected());

@@ -94,9 +94,10 @@ const char* const LoggedOnActions[] = {"actTableToTable",
                                        "actSqlQueryMenu",
                                        "actOpenSessionMenu",
                                        "actLogoff"};
-const char* const AlwaysActions[] = {"actExit",         "actDBInfo",      "actScheduledTasks", "actContent",
-                                     "actShowLog",      "actOpenExceptionFile", "actAbout",     "actArrange",
-                                     "actCascade",      "actCloseChild",  "actMinimizeAll",    "actTileHorizontally",
+const char* const AlwaysActions[] = {"actExit",          "actDBInfo",      "actScheduledTasks",
+                                     "actContent",       "actShowLog",     "actOpenExceptionFile",
+                                     "actAbout",         "actArrange",     "actCascade",
+                                     "actCloseChild",    "actMinimizeAll", "actTileHorizontally",
                                      "actTileVertically"};
 
 }  // namespace
@@ -206,7 +207,8 @@ TEST_F(MainFormTest, HelpItemsSayWhenThereIsNothingToOpen) {
     ASSERT_EQ(texts.size(), 2u);
     // A build tree has no installed help beside its programs.
     EXPECT_TRUE(texts[0].starts_with("The help is not installed with this program (")) << texts[0];
-    EXPECT_TRUE(texts[0].ends_with("/share/doc/marrowgate/README.md). The manual: man marrowgate.")) << texts[0];
+    EXPECT_TRUE(texts[0].ends_with("/share/doc/marrowgate/README.md). The manual: man marrowgate."))
+        << texts[0];
     // The window mode's error log, in the folder of the application's name.
     EXPECT_TRUE(texts[1].ends_with("/ui_workbench_tests/exception.log\" does not exist.")) << texts[1];
     for (const char* gone : {"actHomepage", "actSupportEmail", "actCheckUpdate"})
@@ -328,7 +330,8 @@ TEST_F(MainFormTest, EditedSqlAsksBeforeItsWindowCloses) {
     TabForm(1).Editor().document()->setModified(true);  // as typing leaves it
     Messages.Answer = false;
     Form->Logoff();
-    EXPECT_EQ(Messages.Texts(), std::vector<std::string>{"The SQL text was changed and not saved. Close the window anyway?"});
+    EXPECT_EQ(Messages.Texts(),
+              std::vector<std::string>{"The SQL text was changed and not saved. Close the window anyway?"});
     EXPECT_EQ(Form->ChildTabs().count(), 1) << "the unedited window closed";
     EXPECT_TRUE(Action("actLogoff").isEnabled()) << "still logged on";
     EXPECT_FALSE(Form->close());
@@ -395,7 +398,8 @@ TEST_F(MainFormTest, TheTreeMenuOpensFromTheKeyboard) {
     form.show();
     QTreeWidget& source = Tree("tvSource");
     Select(source, 0, "Table2");
-    for (auto [key, modifiers] : {std::pair{Qt::Key_F10, Qt::ShiftModifier}, std::pair{Qt::Key_Menu, Qt::NoModifier}}) {
+    for (auto [key, modifiers] :
+         {std::pair{Qt::Key_F10, Qt::ShiftModifier}, std::pair{Qt::Key_Menu, Qt::NoModifier}}) {
         QTest::keyClick(&source, key, modifiers);
         auto* popup = qobject_cast<QMenu*>(QApplication::activePopupWidget());
         ASSERT_NE(popup, nullptr) << key;
@@ -434,7 +438,8 @@ TEST_F(MainFormTest, TheWizardStartsOnTheTableRightClickedInTheTree) {
 }
 
 TEST_F(MainFormTest, TheTargetTreeShowsWhatAWizardRunCreated) {
-    TMainForm::SetWizardRunner([this](const std::string&, const std::string&) { DB2({"create table LOADED (A int)"}); });
+    TMainForm::SetWizardRunner(
+        [this](const std::string&, const std::string&) { DB2({"create table LOADED (A int)"}); });
     LoggedOnForm();
     Action("actTableToTable").trigger();
     TMainForm::SetWizardRunner(nullptr);

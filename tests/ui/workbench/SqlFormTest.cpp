@@ -1,15 +1,15 @@
 // The SQL window driven offscreen on a copy of an Access fixture and on the embedded DB2 engine.
 #include <QAbstractButton>
 #include <QAction>
-#include <QHeaderView>
-#include <QLabel>
 #include <QApplication>
 #include <QClipboard>
+#include <QHeaderView>
+#include <QLabel>
 #include <QMenu>
 #include <QPlainTextEdit>
+#include <QTest>
 #include <QTextBlock>
 #include <QTextEdit>
-#include <QTest>
 #include <QTimer>
 
 #include "DialogsTestSupport.h"
@@ -22,7 +22,7 @@
 #include "ui/workbench/USqlMessageForm.h"
 
 class SqlFormTest : public DialogsTest {
-protected:
+  protected:
     void SetUp() override {
         DialogsTest::SetUp();
         TNameValueList access;
@@ -53,9 +53,10 @@ protected:
 };
 
 TEST_F(SqlFormTest, SelectOpensAGridAndScriptsReportAffectedRows) {
-    auto form = RunOn(*Target, "create table T (A int, B varchar(20));\n"
-                               "insert into T values (1, 'one');\ninsert into T values (2, 'two');\n"
-                               "insert into T values (3, 'three')");
+    auto form = RunOn(*Target,
+                      "create table T (A int, B varchar(20));\n"
+                      "insert into T values (1, 'one');\ninsert into T values (2, 'two');\n"
+                      "insert into T values (3, 'three')");
     EXPECT_FALSE(form->ResultShown());
     EXPECT_EQ(form->AffectedRows(), 3);
     QStringList lines = Info(*form).split('\n');
@@ -165,11 +166,14 @@ TEST_F(SqlFormTest, F5AndCtrlEnterRunTheText) {
 }
 
 TEST_F(SqlFormTest, ErrorsStayInTheWindowInRed) {
-    auto form = RunOn(*Target, "create table E (A int);\ninsert into E values ('x');\ninsert into E values (2)");
+    auto form =
+        RunOn(*Target, "create table E (A int);\ninsert into E values ('x');\ninsert into E values (2)");
     EXPECT_FALSE(form->ResultShown());
     EXPECT_TRUE(Info(*form).contains("SQL")) << Info(*form).toStdString();
     EXPECT_TRUE(Info(*form).endsWith("0 Affected\n" + Info(*form).split('\n').last()));
-    EXPECT_EQ(form->Information().document()->firstBlock().begin().fragment().charFormat().foreground().color(), QColor(Qt::red));
+    EXPECT_EQ(
+        form->Information().document()->firstBlock().begin().fragment().charFormat().foreground().color(),
+        QColor(Qt::red));
     TUniQuery count(&Target->GetConnection());
     count.SetSQL("select count(*) from E");
     count.Open();
@@ -198,7 +202,11 @@ TEST_F(SqlFormTest, DefinedValuesAndMacros) {
 }
 
 TEST_F(SqlFormTest, AccessBracketsAndAccessResults) {
-    struct Case { TDBObjectFactory* factory; const char* text; const char* editor; } cases[] = {
+    struct Case {
+        TDBObjectFactory* factory;
+        const char* text;
+        const char* editor;
+    } cases[] = {
         {Source.get(), "select * from [Table1]", "select * from Table1"},
         // A name that needs its brackets keeps them, so the statement still runs.
         {Source.get(), "select * from [Order Details]", "select * from [Order Details]"},
@@ -248,16 +256,24 @@ TEST_F(SqlFormTest, RowsComeInBlocksAndWideColumnsAreNarrowed) {
 }
 
 TEST_F(SqlFormTest, CopyFollowsTheSelectionState) {
-    RunOn(*Target, "create table C (A int, B varchar(5));\ninsert into C values (1, 'x');\ninsert into C values (2, 'y')");
+    RunOn(*Target,
+          "create table C (A int, B varchar(5));\ninsert into C values (1, 'x');\ninsert into C values (2, "
+          "'y')");
     auto form = RunOn(*Target, "select * from C order by A");
     form->show();
     TPanDBGrid& grid = form->Grid();
     grid.setCurrentIndex(grid.Model().index(1, 1));
-    struct Case { std::function<void()> select; TDBGridSelectOptions state; const char* copied; } cases[] = {
+    struct Case {
+        std::function<void()> select;
+        TDBGridSelectOptions state;
+        const char* copied;
+    } cases[] = {
         {[&] { emit grid.clicked(grid.Model().index(1, 1)); }, TDBGridSelectOptions::gsCell, "y"},
-        {[&] { emit grid.horizontalHeader()->sectionClicked(0); }, TDBGridSelectOptions::gsColumn, "A\r\n1\r\n2\r\n"},
+        {[&] { emit grid.horizontalHeader()->sectionClicked(0); }, TDBGridSelectOptions::gsColumn,
+         "A\r\n1\r\n2\r\n"},
         {[&] { emit grid.verticalHeader()->sectionClicked(1); }, TDBGridSelectOptions::gsRow, "2\ty"},
-        {[&] { grid.findChild<QAbstractButton*>()->click(); }, TDBGridSelectOptions::gsAll, "A\tB\r\n1\tx\r\n2\ty\r\n"},
+        {[&] { grid.findChild<QAbstractButton*>()->click(); }, TDBGridSelectOptions::gsAll,
+         "A\tB\r\n1\tx\r\n2\ty\r\n"},
     };
     for (const Case& c : cases) {
         c.select();
@@ -298,8 +314,9 @@ TEST_F(SqlFormTest, FilesAndRecentList) {
     EXPECT_EQ(opened, QStringList{QString::fromStdString(second)});
     EXPECT_EQ(TSqlMruList().Files(), (std::vector<std::string>{second, first}));
 
-    EXPECT_NE(ErrorOf([&] { TSqlForm::CreateForFile(*Target, QString::fromStdString(Home.File("none.sql"))); }),
-              "(no error)");
+    EXPECT_NE(
+        ErrorOf([&] { TSqlForm::CreateForFile(*Target, QString::fromStdString(Home.File("none.sql"))); }),
+        "(no error)");
 }
 
 TEST_F(SqlFormTest, MessageFormColoursItsMessage) {
@@ -314,4 +331,3 @@ TEST_F(SqlFormTest, MessageFormColoursItsMessage) {
     EXPECT_EQ(form.findChild<QPlainTextEdit*>("edtSql")->toPlainText(), "create table X (A int)");
     Screenshot(form, "sql-message");
 }
-

@@ -4,9 +4,9 @@
 #include <QClipboard>
 #include <QCommandLinkButton>
 #include <QDialog>
-#include <QSignalSpy>
 #include <QMenu>
 #include <QPlainTextEdit>
+#include <QSignalSpy>
 #include <QTimer>
 #include <QToolButton>
 #include <QTreeWidget>
@@ -115,7 +115,8 @@ TEST_F(WorkbenchDialogTest, DataViewerShowsTheRowsModallyAndEmptiesAfterwards) {
                     [&](QDialog& dialog) {
                         shownData(dialog);
                         EXPECT_EQ(viewer.Panel().Grid().model()->rowCount(), 2);
-                        EXPECT_EQ(viewer.Panel().Grid().model()->headerData(0, Qt::Horizontal).toString(), "A");
+                        EXPECT_EQ(viewer.Panel().Grid().model()->headerData(0, Qt::Horizontal).toString(),
+                                  "A");
                         EXPECT_EQ(viewer.Panel().CountText(), "2 Records");
                     });
     EXPECT_TRUE(shown);

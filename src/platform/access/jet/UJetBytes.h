@@ -4,8 +4,12 @@
 #include <cstring>
 #include <vector>
 
-inline std::uint16_t Get16(const std::uint8_t* p) { return static_cast<std::uint16_t>(p[0] | (p[1] << 8)); }
-inline std::uint32_t Get24(const std::uint8_t* p) { return p[0] | (p[1] << 8) | (p[2] << 16); }
+inline std::uint16_t Get16(const std::uint8_t* p) {
+    return static_cast<std::uint16_t>(p[0] | (p[1] << 8));
+}
+inline std::uint32_t Get24(const std::uint8_t* p) {
+    return p[0] | (p[1] << 8) | (p[2] << 16);
+}
 inline std::uint32_t Get32(const std::uint8_t* p) {
     return static_cast<std::uint32_t>(p[0]) | (static_cast<std::uint32_t>(p[1]) << 8) |
            (static_cast<std::uint32_t>(p[2]) << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
@@ -35,6 +39,12 @@ inline void AppendBytes(std::vector<std::uint8_t>& b, const std::vector<std::uin
 }
 
 // A row address: page in the upper 24 bits, row number in the low 8.
-inline std::uint32_t RowPointer(std::uint32_t page, std::uint32_t row) { return (page << 8) | row; }
-inline std::uint32_t PointerPage(std::uint32_t ptr) { return ptr >> 8; }
-inline std::uint32_t PointerRow(std::uint32_t ptr) { return ptr & 0xFF; }
+inline std::uint32_t RowPointer(std::uint32_t page, std::uint32_t row) {
+    return (page << 8) | row;
+}
+inline std::uint32_t PointerPage(std::uint32_t ptr) {
+    return ptr >> 8;
+}
+inline std::uint32_t PointerRow(std::uint32_t ptr) {
+    return ptr & 0xFF;
+}

@@ -12,7 +12,9 @@ namespace {
 template <auto Free>
 struct TFree {
     template <typename T>
-    void operator()(T* p) const { Free(p); }
+    void operator()(T* p) const {
+        Free(p);
+    }
 };
 using TMd = std::unique_ptr<EVP_MD, TFree<EVP_MD_free>>;
 using TMdContext = std::unique_ptr<EVP_MD_CTX, TFree<EVP_MD_CTX_free>>;
@@ -25,7 +27,9 @@ void Check(int ok, const char* what) {
 
 TMd FetchHash(const std::string& algorithm) {
     TMd md(EVP_MD_fetch(nullptr, algorithm.c_str(), nullptr));
-    if (!md) throw EError("the file is encrypted with the hash " + algorithm + ", which this program does not know");
+    if (!md)
+        throw EError("the file is encrypted with the hash " + algorithm +
+                     ", which this program does not know");
     return md;
 }
 
@@ -46,9 +50,10 @@ TJetBytes Final(EVP_MD_CTX* ctx) {
 // RC4 lives in OpenSSL's legacy provider: it is loaded into a library context of its own, so that
 // nothing else in the process sees the legacy algorithms.
 class TLegacyCiphers {
-public:
+  public:
     TLegacyCiphers()
-        : FContext(OSSL_LIB_CTX_new()), FProvider(FContext ? OSSL_PROVIDER_load(FContext, "legacy") : nullptr),
+        : FContext(OSSL_LIB_CTX_new()),
+          FProvider(FContext ? OSSL_PROVIDER_load(FContext, "legacy") : nullptr),
           FRc4(FProvider ? EVP_CIPHER_fetch(FContext, "RC4", nullptr) : nullptr) {}
     ~TLegacyCiphers() {
         EVP_CIPHER_free(FRc4);
@@ -63,7 +68,7 @@ public:
         return FRc4;
     }
 
-private:
+  private:
     OSSL_LIB_CTX* FContext;
     OSSL_PROVIDER* FProvider;
     EVP_CIPHER* FRc4;
@@ -80,7 +85,8 @@ TJetBytes JetHash(const std::string& algorithm, std::initializer_list<const TJet
     TMd md = FetchHash(algorithm);
     TMdContext ctx = NewHashContext();
     Check(EVP_DigestInit_ex2(ctx.get(), md.get(), nullptr), "hash");
-    for (const TJetBytes* part : parts) Check(EVP_DigestUpdate(ctx.get(), part->data(), part->size()), "hash");
+    for (const TJetBytes* part : parts)
+        Check(EVP_DigestUpdate(ctx.get(), part->data(), part->size()), "hash");
     return Final(ctx.get());
 }
 
@@ -89,7 +95,8 @@ TJetBytes JetSpinHash(const std::string& algorithm, TJetBytes h, std::uint32_t c
     TMdContext ctx = NewHashContext();
     for (std::uint32_t n = 0; n < count; ++n) {
         const std::uint8_t counter[4] = {static_cast<std::uint8_t>(n), static_cast<std::uint8_t>(n >> 8),
-                                         static_cast<std::uint8_t>(n >> 16), static_cast<std::uint8_t>(n >> 24)};
+                                         static_cast<std::uint8_t>(n >> 16),
+                                         static_cast<std::uint8_t>(n >> 24)};
         Check(EVP_DigestInit_ex2(ctx.get(), md.get(), nullptr), "hash");
         Check(EVP_DigestUpdate(ctx.get(), counter, sizeof counter), "hash");
         Check(EVP_DigestUpdate(ctx.get(), h.data(), h.size()), "hash");
@@ -101,14 +108,17 @@ TJetBytes JetSpinHash(const std::string& algorithm, TJetBytes h, std::uint32_t c
 void JetDecrypt(const std::string& cipher, const TJetBytes& key, const TJetBytes& iv, std::uint8_t* data,
                 std::size_t size) {
     TCipher c(EVP_CIPHER_fetch(nullptr, cipher.c_str(), nullptr));
-    if (!c) throw EError("the file is encrypted with the cipher " + cipher + ", which this program does not know");
+    if (!c)
+        throw EError("the file is encrypted with the cipher " + cipher +
+                     ", which this program does not know");
     if (key.size() != static_cast<std::size_t>(EVP_CIPHER_get_key_length(c.get())) ||
         iv.size() != static_cast<std::size_t>(EVP_CIPHER_get_iv_length(c.get())) ||
         size % EVP_CIPHER_get_block_size(c.get()) != 0)
         throw EError("the encryption description of the file does not fit its cipher " + cipher);
     TCipherContext ctx(EVP_CIPHER_CTX_new());
     if (!ctx) throw EError("out of memory");
-    Check(EVP_DecryptInit_ex2(ctx.get(), c.get(), key.data(), iv.empty() ? nullptr : iv.data(), nullptr), "decrypt");
+    Check(EVP_DecryptInit_ex2(ctx.get(), c.get(), key.data(), iv.empty() ? nullptr : iv.data(), nullptr),
+          "decrypt");
     Check(EVP_CIPHER_CTX_set_padding(ctx.get(), 0), "decrypt");
     int written = 0, last = 0;
     Check(EVP_DecryptUpdate(ctx.get(), data, &written, data, static_cast<int>(size)), "decrypt");

@@ -14,11 +14,19 @@ namespace {
 constexpr std::uint16_t DeletedFlags = 0xC000, PointerFlag = 0x4000, OffsetMask = 0x1FFF;
 
 // Jet3, the only format with 2 KB pages, lacks four bytes of the header.
-bool IsJet3Page(const TJetPage& page) { return page.size() == JetJet3PageSize; }
-std::size_t RowCountOffset(const TJetPage& page) { return IsJet3Page(page) ? 8 : 12; }
-std::size_t RowTableStart(const TJetPage& page) { return RowCountOffset(page) + 2; }
+bool IsJet3Page(const TJetPage& page) {
+    return page.size() == JetJet3PageSize;
+}
+std::size_t RowCountOffset(const TJetPage& page) {
+    return IsJet3Page(page) ? 8 : 12;
+}
+std::size_t RowTableStart(const TJetPage& page) {
+    return RowCountOffset(page) + 2;
+}
 
-std::uint16_t RowEntry(const TJetPage& page, std::uint16_t row) { return Get16(&page[RowTableStart(page) + 2 * row]); }
+std::uint16_t RowEntry(const TJetPage& page, std::uint16_t row) {
+    return Get16(&page[RowTableStart(page) + 2 * row]);
+}
 
 // Rows grow downwards from the end of the page; the lowest start is where the next one ends.
 std::size_t LowestRowStart(const TJetPage& page) {
@@ -38,9 +46,15 @@ void InitDataPage(TJetPage& page, std::uint32_t owner) {
     Put32(&page[4], owner);
 }
 
-std::uint32_t DataPageOwner(const TJetPage& page) { return Get32(&page[4]); }
-std::uint16_t DataPageRowCount(const TJetPage& page) { return Get16(&page[RowCountOffset(page)]); }
-std::size_t DataPageFree(const TJetPage& page) { return Get16(&page[2]); }
+std::uint32_t DataPageOwner(const TJetPage& page) {
+    return Get32(&page[4]);
+}
+std::uint16_t DataPageRowCount(const TJetPage& page) {
+    return Get16(&page[RowCountOffset(page)]);
+}
+std::size_t DataPageFree(const TJetPage& page) {
+    return Get16(&page[2]);
+}
 
 std::optional<std::pair<std::size_t, std::size_t>> DataPageRowBytes(const TJetPage& page, std::uint16_t row) {
     if (row >= DataPageRowCount(page)) return std::nullopt;
@@ -62,8 +76,7 @@ void CheckDataPageRows(const TJetPage& page) {
             throw EError("row " + std::to_string(r) + " lies outside the page or overlaps another row");
         end = start;
     }
-    if (DataPageFree(page) != end - tableEnd)
-        throw EError("the page's free space does not match its rows");
+    if (DataPageFree(page) != end - tableEnd) throw EError("the page's free space does not match its rows");
 }
 
 std::optional<std::pair<std::size_t, std::size_t>> DataPageRow(const TJetPage& page, std::uint16_t row) {

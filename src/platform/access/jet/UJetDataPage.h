@@ -9,7 +9,7 @@
 
 constexpr std::uint32_t JetLvalTag = 0x4C41564C;  // "LVAL" in place of the owner's page
 constexpr std::size_t JetDataHeaderSize = 14;
-constexpr std::size_t JetMaxRowsPerPage = 255;   // a row pointer has one byte for the row
+constexpr std::size_t JetMaxRowsPerPage = 255;  // a row pointer has one byte for the row
 constexpr std::size_t JetMaxRowSize = JetPageSize - JetDataHeaderSize - 2;
 
 void InitDataPage(TJetPage& page, std::uint32_t owner);

@@ -22,12 +22,24 @@
 
 namespace {
 
-constexpr std::int32_t RootContainer = 0x0F000000, TablesContainer = 0x0F000001, DatabasesContainer = 0x0F000002,
-                       RelationshipsContainer = 0x0F000003, DatabaseObject = 0x10000000;
+constexpr std::int32_t RootContainer = 0x0F000000, TablesContainer = 0x0F000001,
+                       DatabasesContainer = 0x0F000002, RelationshipsContainer = 0x0F000003,
+                       DatabaseObject = 0x10000000;
 constexpr std::uint32_t CatalogPage = 2, GlobalMapPage = 1;
 constexpr int TableObject = 1, DatabaseObjectType = 2, ContainerObject = 3, LinkedTableObject = 6;
 // Catalogue columns by number.
-enum { CatId, CatParentId, CatName, CatType, CatDateCreate, CatDateUpdate, CatFlags = 7, CatDatabase, CatForeignName = 10, CatLvProp = 14 };
+enum {
+    CatId,
+    CatParentId,
+    CatName,
+    CatType,
+    CatDateCreate,
+    CatDateUpdate,
+    CatFlags = 7,
+    CatDatabase,
+    CatForeignName = 10,
+    CatLvProp = 14
+};
 // Objects without a definition page take numbers from here up, as Access numbers them.
 constexpr std::int64_t FirstPagelessObjectId = INT32_MIN;
 
@@ -50,8 +62,10 @@ void CheckWritableVersion(const std::string& fileName) {
 }
 
 const std::string DuplicateKeyMessage =
-    "The changes you requested to the table were not successful because they would create duplicate values in "
-    "the index, primary key, or relationship. Change the data in the field or fields that contain duplicate data, "
+    "The changes you requested to the table were not successful because they would create duplicate values "
+    "in "
+    "the index, primary key, or relationship. Change the data in the field or fields that contain duplicate "
+    "data, "
     "remove the index, or redefine the index to permit duplicate entries and try again.";
 
 double NowAsJetDate() {
@@ -70,7 +84,8 @@ TJetValue EvaluateDefault(const std::string& expression) {
         std::string inner = e.substr(1, e.size() - 2);
         return ReplaceAll(inner, std::string(2, e.front()), std::string(1, e.front()));
     }
-    if (e.size() >= 2 && e.front() == '#' && e.back() == '#') return JetDateFromText(e.substr(1, e.size() - 2));
+    if (e.size() >= 2 && e.front() == '#' && e.back() == '#')
+        return JetDateFromText(e.substr(1, e.size() - 2));
     std::string lower = LowerCase(e);
     if (lower == "null") return std::monostate{};
     if (lower == "true" || lower == "yes") return true;
@@ -120,9 +135,11 @@ void ValidateDef(const TJetTableDef& def) {
         if (!names.insert(LowerCase(c.Name)).second) throw EError("Duplicate column name: " + c.Name);
         if ((c.Type == TJetType::Text || c.Type == TJetType::Binary) && (c.Size < 1 || c.Size > 255))
             throw EError("Size of column " + c.Name + " must be 1 to 255");
-        if (c.Type == TJetType::Decimal && (c.Precision < 1 || c.Precision > 28 || c.Scale < 0 || c.Scale > c.Precision))
+        if (c.Type == TJetType::Decimal &&
+            (c.Precision < 1 || c.Precision > 28 || c.Scale < 0 || c.Scale > c.Precision))
             throw EError("Invalid precision or scale of column " + c.Name);
-        if (c.AutoIncrement && c.Type != TJetType::Long) throw EError("Only a Long column can be an autonumber");
+        if (c.AutoIncrement && c.Type != TJetType::Long)
+            throw EError("Only a Long column can be an autonumber");
         if (!c.DefaultValue.empty()) EvaluateDefault(c.DefaultValue);
     }
     ValidateIndexes(def);
@@ -130,13 +147,15 @@ void ValidateDef(const TJetTableDef& def) {
 
 std::uint8_t IndexFlags(const TJetIndexDef& i) {
     return static_cast<std::uint8_t>(IndexAlways | (i.Unique || i.Primary ? IndexUnique : 0) |
-                                     (i.IgnoreNulls ? IndexIgnoreNulls : 0) | (i.Required || i.Primary ? IndexRequired : 0));
+                                     (i.IgnoreNulls ? IndexIgnoreNulls : 0) |
+                                     (i.Required || i.Primary ? IndexRequired : 0));
 }
 
 // Entries of a set with this key, whatever row they point at.
 std::ptrdiff_t CountKey(const std::set<std::string>& entries, const std::string& key) {
     std::ptrdiff_t n = 0;
-    for (auto it = entries.lower_bound(key); it != entries.end() && it->compare(0, key.size(), key) == 0; ++it)
+    for (auto it = entries.lower_bound(key); it != entries.end() && it->compare(0, key.size(), key) == 0;
+         ++it)
         n += it->size() == key.size() + 4 ? 1 : 0;
     return n;
 }
@@ -213,7 +232,8 @@ std::unique_ptr<TJetDatabase> TJetDatabase::Open(const std::string& fileName, co
     if (file->PageCount() <= CatalogPage) throw EError("The file " + fileName + " is not an Access database");
     TJetFormat format = HeaderFormat(file->Read(0));
     if (HeaderPassword(file->Read(0)) != password) throw EError("Not a valid password.");
-    if (file->Read(CatalogPage)[0] != 0x02) throw EError("The file " + fileName + " is not an Access database");
+    if (file->Read(CatalogPage)[0] != 0x02)
+        throw EError("The file " + fileName + " is not an Access database");
     return std::unique_ptr<TJetDatabase>(new TJetDatabase(std::move(file), format));
 }
 
@@ -222,7 +242,8 @@ void TJetDatabase::CreateSystemTables() {
     CreateTableAt(tables[0].Def, CatalogPage, tables[0].Flags);
     AddCatalogEntry("Tables", TablesContainer, RootContainer, ContainerObject, JetSystemObjectFlag);
     AddCatalogEntry("Databases", DatabasesContainer, RootContainer, ContainerObject, JetSystemObjectFlag);
-    AddCatalogEntry("Relationships", RelationshipsContainer, RootContainer, ContainerObject, JetSystemObjectFlag);
+    AddCatalogEntry("Relationships", RelationshipsContainer, RootContainer, ContainerObject,
+                    JetSystemObjectFlag);
     AddCatalogEntry("MSysDb", DatabaseObject, DatabasesContainer, DatabaseObjectType, JetSystemObjectFlag);
     for (std::size_t k = 1; k < tables.size(); ++k) CreateTableAt(tables[k].Def, 0, tables[k].Flags);
 }
@@ -236,8 +257,10 @@ auto TJetDatabase::Statement(F&& body) {
         auto result = body();
         KeepStatementIndexChanges();
         WriteDirtyTables();
-        if (FInTransaction) FFile->EndStatement();
-        else CommitFile();
+        if (FInTransaction)
+            FFile->EndStatement();
+        else
+            CommitFile();
         FFile->ReleaseMemory();
         return result;
     } catch (...) {
@@ -302,7 +325,8 @@ void TJetDatabase::ApplyIndexChanges(const TIndexChangeMap::key_type& where, con
 // for the commit, which applies them in order.
 void TJetDatabase::SpillStatementIndex() {
     for (auto& [where, changes] : FStatementIndex) {
-        if (changes.Added.size() + changes.Removed.size() < FIndexSpillEntries || FPendingIndex.count(where)) continue;
+        if (changes.Added.size() + changes.Removed.size() < FIndexSpillEntries || FPendingIndex.count(where))
+            continue;
         ApplyIndexChanges(where, changes);
         changes.Added.clear();
         changes.Removed.clear();
@@ -314,11 +338,14 @@ void TJetDatabase::SetCachePages(std::size_t pages) {
     FIndexSpillEntries = pages * IndexEntriesPerCachePage;
 }
 
-void TJetDatabase::ForgetTables() { FTables.clear(); }
+void TJetDatabase::ForgetTables() {
+    FTables.clear();
+}
 
 void TJetDatabase::UpdateGlobalMap() {
     // Bit set: page free or beyond the end of the file.
-    if (DataPageRow(FFile->Read(GlobalMapPage), 0)) UsageMapMarkFreeFrom(*FFile, RowPointer(GlobalMapPage, 0), FFile->PageCount());
+    if (DataPageRow(FFile->Read(GlobalMapPage), 0))
+        UsageMapMarkFreeFrom(*FFile, RowPointer(GlobalMapPage, 0), FFile->PageCount());
 }
 
 // ---- table definitions
@@ -362,7 +389,8 @@ void TJetDatabase::WriteTableDef(TJetTable& table) {
         TJetPage& p = FFile->Write(chain[k]);
         std::fill(p.begin(), p.end(), 0);
         std::copy(block.begin() + static_cast<std::ptrdiff_t>(offset),
-                  block.begin() + static_cast<std::ptrdiff_t>(offset + take), p.begin() + static_cast<std::ptrdiff_t>(header));
+                  block.begin() + static_cast<std::ptrdiff_t>(offset + take),
+                  p.begin() + static_cast<std::ptrdiff_t>(header));
         offset += take;
         p[0] = 0x02;
         p[1] = 0x01;
@@ -384,7 +412,8 @@ void TJetDatabase::WriteDirtyTables() {
 std::uint32_t TJetDatabase::AddMapRow(std::uint32_t& mapPage, std::uint32_t windowStart) {
     std::vector<std::uint8_t> row = EmptyUsageMap(windowStart);
     if (mapPage) {
-        if (auto r = DataPageAddRow(FFile->Write(mapPage), row.data(), row.size())) return RowPointer(mapPage, *r);
+        if (auto r = DataPageAddRow(FFile->Write(mapPage), row.data(), row.size()))
+            return RowPointer(mapPage, *r);
     }
     mapPage = FFile->Allocate();
     InitDataPage(FFile->Write(mapPage), 0);
@@ -426,7 +455,8 @@ void TJetDatabase::CreateTableAt(const TJetTableDef& def, std::uint32_t tdefPage
     for (const TJetIndexDef& i : def.Indexes) {
         TJetRealIndex r;
         for (const TJetIndexColumn& k : i.Columns)
-            r.Columns.push_back({t.Columns[static_cast<std::size_t>(t.FindColumn(k.Name))].Number, k.Ascending});
+            r.Columns.push_back(
+                {t.Columns[static_cast<std::size_t>(t.FindColumn(k.Name))].Number, k.Ascending});
         r.Flags = IndexFlags(i);
         r.UsedMap = AddMapRow(mapPage, t.TdefPage);
         r.FirstPage = NewIndexRoot(*FFile, t.TdefPage, r.UsedMap);
@@ -446,8 +476,8 @@ void TJetDatabase::CreateTableAt(const TJetTableDef& def, std::uint32_t tdefPage
     for (const TJetColumn& c : t.Columns)
         if (!c.DefaultValue.empty() || (!c.Nullable && c.Type != TJetType::Boolean))
             properties[c.Name] = {c.DefaultValue, !c.Nullable};
-    AddCatalogEntry(def.Name, static_cast<std::int32_t>(t.TdefPage), TablesContainer, TableObject, catalogFlags,
-                    EncodeColumnProperties(properties));
+    AddCatalogEntry(def.Name, static_cast<std::int32_t>(t.TdefPage), TablesContainer, TableObject,
+                    catalogFlags, EncodeColumnProperties(properties));
 }
 
 void TJetDatabase::AddCatalogEntry(const std::string& name, std::int32_t id, std::int32_t parent, int type,
@@ -458,8 +488,8 @@ void TJetDatabase::AddCatalogEntry(const std::string& name, std::int32_t id, std
     InsertRow(catalog, EncodeRowValues(catalog, row));
 }
 
-TJetRow TJetDatabase::CatalogRow(TTableState& catalog, const std::string& name, std::int32_t id, std::int32_t parent,
-                                 int type, std::int32_t flags) {
+TJetRow TJetDatabase::CatalogRow(TTableState& catalog, const std::string& name, std::int32_t id,
+                                 std::int32_t parent, int type, std::int32_t flags) {
     TJetRow row(catalog.Def.Columns.size());
     double now = NowAsJetDate();
     row[CatId] = std::int64_t{id};
@@ -474,7 +504,8 @@ TJetRow TJetDatabase::CatalogRow(TTableState& catalog, const std::string& name, 
     return row;
 }
 
-void TJetDatabase::CreateLink(const std::string& name, const std::string& database, const std::string& foreignName) {
+void TJetDatabase::CreateLink(const std::string& name, const std::string& database,
+                              const std::string& foreignName) {
     Statement([&] {
         CheckName("table", name);
         if (FindTablePage(name)) throw EError("Table '" + name + "' already exists.");
@@ -484,7 +515,8 @@ void TJetDatabase::CreateLink(const std::string& name, const std::string& databa
             std::int64_t used = IntOf(DecodeRowValues(catalog, raw)[CatId]);
             if (used < 0) id = std::max(id, used + 1);
         });
-        TJetRow row = CatalogRow(catalog, name, static_cast<std::int32_t>(id), TablesContainer, LinkedTableObject, 0);
+        TJetRow row =
+            CatalogRow(catalog, name, static_cast<std::int32_t>(id), TablesContainer, LinkedTableObject, 0);
         row[CatDatabase] = database;
         row[CatForeignName] = foreignName;
         InsertRow(catalog, EncodeRowValues(catalog, row));
@@ -513,7 +545,9 @@ TJetDatabase::TTableState& TJetDatabase::Table(const std::string& name) {
         if (SameText(t->Def.Name, name)) return *t;
     TJetBytes properties;
     std::uint32_t page = FindTablePage(name, &properties);
-    if (!page) throw EError("The Microsoft Jet database engine cannot find the input table or query '" + name + "'.");
+    if (!page)
+        throw EError("The Microsoft Jet database engine cannot find the input table or query '" + name +
+                     "'.");
     TTableState& t = LoadNamedTable(page, name);
     for (const auto& [column, expression] : DecodeDefaultValues(properties)) {
         int i = t.Def.FindColumn(column);
@@ -534,9 +568,13 @@ std::vector<std::string> TJetDatabase::TableNames() {
     return names;
 }
 
-bool TJetDatabase::TableExists(const std::string& name) { return FindTablePage(name) != 0; }
+bool TJetDatabase::TableExists(const std::string& name) {
+    return FindTablePage(name) != 0;
+}
 
-TJetTableDef TJetDatabase::Describe(const std::string& name) { return DescribeTable(Table(name).Def); }
+TJetTableDef TJetDatabase::Describe(const std::string& name) {
+    return DescribeTable(Table(name).Def);
+}
 
 void TJetDatabase::CreateTable(const TJetTableDef& def) {
     Statement([&] {
@@ -551,12 +589,14 @@ void TJetDatabase::DropTable(const std::string& name) {
         TTableState& t = Table(name);
         if (t.Def.System) throw EError("Cannot drop the system table " + name);
         for (const TJetLogicalIndex& l : t.Def.Indexes)
-            if (l.RelatedTable) throw EError("Cannot drop table '" + name + "': it takes part in one or more relationships");
+            if (l.RelatedTable)
+                throw EError("Cannot drop table '" + name + "': it takes part in one or more relationships");
         std::uint32_t page = t.Def.TdefPage;
         TTableState& catalog = LoadTable(CatalogPage, "MSysObjects");
         ForEachRow(catalog, [&](std::uint32_t pointer, const TRawRow& raw) {
             TJetRow row = DecodeRowValues(catalog, raw);
-            if (IntOf(row[CatParentId]) == TablesContainer && (static_cast<std::uint32_t>(IntOf(row[CatId])) & 0xFFFFFF) == page)
+            if (IntOf(row[CatParentId]) == TablesContainer &&
+                (static_cast<std::uint32_t>(IntOf(row[CatId])) & 0xFFFFFF) == page)
                 RemoveRow(catalog, pointer, raw);
         });
         // The table's pages stay allocated until Access compacts the file.
@@ -626,8 +666,8 @@ void TJetDatabase::MakeRoomForLogicalIndex(TTableState& t, std::uint32_t number)
 
 // ---- rows
 
-void TJetDatabase::ForEachRow(
-    TTableState& t, const std::function<void(std::uint32_t, const TRawRow&)>& visit) {
+void TJetDatabase::ForEachRow(TTableState& t,
+                              const std::function<void(std::uint32_t, const TRawRow&)>& visit) {
     std::vector<std::uint32_t> pages = UsageMapPages(*FFile, t.Def.UsedMap);
     for (std::uint32_t page : pages) {
         SpillStatementIndex();
@@ -689,8 +729,10 @@ TJetRow TJetDatabase::DecodeRowValues(TTableState& t, const TRawRow& raw) {
     TJetRow row(t.Def.Columns.size());
     for (std::size_t i = 0; i < t.Def.Columns.size(); ++i) {
         const TJetColumn& c = t.Def.Columns[i];
-        if (c.IsLong() && raw[i]) row[i] = DecodeValue(c, LoadLongValue(*FFile, *raw[i]));
-        else row[i] = DecodeValue(c, raw[i]);
+        if (c.IsLong() && raw[i])
+            row[i] = DecodeValue(c, LoadLongValue(*FFile, *raw[i]));
+        else
+            row[i] = DecodeValue(c, raw[i]);
     }
     return row;
 }
@@ -717,8 +759,7 @@ std::uint32_t TJetDatabase::InsertRaw(TTableState& t, const TRawRow& raw) {
 }
 
 // Entries a statement adds to or removes from an index, kept apart until it succeeds.
-void TJetDatabase::ChangeIndexes(TTableState& t, std::uint32_t pointer, const TRawRow& raw,
-                                 bool add) {
+void TJetDatabase::ChangeIndexes(TTableState& t, std::uint32_t pointer, const TRawRow& raw, bool add) {
     for (std::size_t k = 0; k < t.Def.RealIndexes.size(); ++k) {
         const TJetRealIndex& r = t.Def.RealIndexes[k];
         if ((r.Flags & IndexIgnoreNulls) && IndexKeyHasNull(t.Def, r, raw)) continue;
@@ -744,7 +785,8 @@ void TJetDatabase::CheckUnique(TTableState& t, const TRawRow& raw) {
     for (std::size_t k = 0; k < t.Def.RealIndexes.size(); ++k) {
         const TJetRealIndex& r = t.Def.RealIndexes[k];
         bool hasNull = IndexKeyHasNull(t.Def, r, raw);
-        if ((r.Flags & IndexRequired) && hasNull) throw EError("Index or primary key cannot contain a Null value.");
+        if ((r.Flags & IndexRequired) && hasNull)
+            throw EError("Index or primary key cannot contain a Null value.");
         if (!(r.Flags & IndexUnique) || hasNull) continue;
         if (KeyCount(t, k, IndexKey(t.Def, r, raw)) > 0) throw EError(DuplicateKeyMessage);
     }
@@ -768,13 +810,15 @@ void TJetDatabase::BuildIndex(TTableState& t, std::size_t index) {
     entries.reserve(t.Def.RowCount);
     ForEachRow(t, [&](std::uint32_t pointer, const TRawRow& raw) {
         bool hasNull = IndexKeyHasNull(t.Def, r, raw);
-        if (hasNull && (r.Flags & IndexRequired)) throw EError("Index or primary key cannot contain a Null value.");
+        if (hasNull && (r.Flags & IndexRequired))
+            throw EError("Index or primary key cannot contain a Null value.");
         if (hasNull && (r.Flags & IndexIgnoreNulls)) return;
         entries.emplace_back(IndexKey(t.Def, r, raw), pointer);
         if (!hasNull && (r.Flags & IndexUnique)) uniqueKeys.push_back(entries.back().first);
     });
     std::sort(uniqueKeys.begin(), uniqueKeys.end());
-    if (std::adjacent_find(uniqueKeys.begin(), uniqueKeys.end()) != uniqueKeys.end()) throw EError(DuplicateKeyMessage);
+    if (std::adjacent_find(uniqueKeys.begin(), uniqueKeys.end()) != uniqueKeys.end())
+        throw EError(DuplicateKeyMessage);
     r.RowCount = static_cast<std::uint32_t>(entries.size());
     r.FirstPage = WriteIndexTree(*FFile, t.Def.TdefPage, r, entries);
     t.DefDirty = true;
@@ -798,9 +842,10 @@ void TJetDatabase::CheckRequired(TTableState& t, const TJetRow& row) {
     for (std::size_t i = 0; i < t.Def.Columns.size(); ++i) {
         const TJetColumn& c = t.Def.Columns[i];
         if (!c.Nullable && c.Type != TJetType::Boolean && IsNull(row[i]))
-            throw EError("The field '" + t.Def.Name + "." + c.Name +
-                         "' cannot contain a Null value because the Required property for this field is set to True. "
-                         "Enter a value in this field.");
+            throw EError(
+                "The field '" + t.Def.Name + "." + c.Name +
+                "' cannot contain a Null value because the Required property for this field is set to True. "
+                "Enter a value in this field.");
     }
 }
 
@@ -808,13 +853,17 @@ std::int64_t TJetDatabase::Insert(const std::string& table, const std::vector<st
                                   const TJetRow& values) {
     return Statement([&] {
         TTableState& t = Table(table);
-        if (columns.size() != values.size()) throw EError("Number of query values and destination fields are not the same.");
+        if (columns.size() != values.size())
+            throw EError("Number of query values and destination fields are not the same.");
         TJetRow row(t.Def.Columns.size());
         std::vector<bool> given(t.Def.Columns.size(), false);
         for (std::size_t k = 0; k < columns.size(); ++k) {
             int i = t.Def.FindColumn(columns[k]);
-            if (i < 0) throw EError("The INSERT INTO statement contains the following unknown field name: '" + columns[k] + "'.");
-            if (given[static_cast<std::size_t>(i)]) throw EError("Duplicate output destination '" + columns[k] + "'.");
+            if (i < 0)
+                throw EError("The INSERT INTO statement contains the following unknown field name: '" +
+                             columns[k] + "'.");
+            if (given[static_cast<std::size_t>(i)])
+                throw EError("Duplicate output destination '" + columns[k] + "'.");
             given[static_cast<std::size_t>(i)] = true;
             row[static_cast<std::size_t>(i)] = values[k];
         }
@@ -824,11 +873,13 @@ std::int64_t TJetDatabase::Insert(const std::string& table, const std::vector<st
             if (!given[i] && !c.DefaultValue.empty()) row[i] = EvaluateDefault(c.DefaultValue);
             if (!c.AutoIncrement) continue;
             if (IsNull(row[i])) {
-                if (t.Def.LastAutoNumber >= static_cast<std::uint32_t>(INT32_MAX)) throw EError("The autonumber of table " + table + " is exhausted");
+                if (t.Def.LastAutoNumber >= static_cast<std::uint32_t>(INT32_MAX))
+                    throw EError("The autonumber of table " + table + " is exhausted");
                 row[i] = autoNumber = ++t.Def.LastAutoNumber;
             } else {
                 std::int64_t v = std::get<std::int64_t>(DecodeValue(c, EncodeValue(c, row[i])));
-                if (v > static_cast<std::int64_t>(t.Def.LastAutoNumber)) t.Def.LastAutoNumber = static_cast<std::uint32_t>(v);
+                if (v > static_cast<std::int64_t>(t.Def.LastAutoNumber))
+                    t.Def.LastAutoNumber = static_cast<std::uint32_t>(v);
             }
             t.DefDirty = true;
         }
@@ -864,8 +915,8 @@ void TJetDatabase::MoveRowsPastScan(TTableState& t) {
 }
 
 // A changed row stays in its place when its page has room for it, else it moves.
-void TJetDatabase::RewriteRow(TTableState& t, std::uint32_t pointer, const TRawRow& oldRaw, const TJetRow& before,
-                              const TJetRow& after) {
+void TJetDatabase::RewriteRow(TTableState& t, std::uint32_t pointer, const TRawRow& oldRaw,
+                              const TJetRow& before, const TJetRow& after) {
     CheckRequired(t, after);
     TRawRow raw = oldRaw;
     for (std::size_t i = 0; i < t.Def.Columns.size(); ++i) {
@@ -903,9 +954,9 @@ std::vector<TJetDatabase::TRelation> TJetDatabase::Relations(TTableState& t, boo
         std::size_t own = l.RealIndex;
         std::int32_t relatedIndex = l.RelatedIndex;
         TTableState& other = LoadTable(l.RelatedTable);
-        auto o = std::find_if(other.Def.Indexes.begin(), other.Def.Indexes.end(), [&](const TJetLogicalIndex& i) {
-            return static_cast<std::int32_t>(i.Number) == relatedIndex;
-        });
+        auto o = std::find_if(
+            other.Def.Indexes.begin(), other.Def.Indexes.end(),
+            [&](const TJetLogicalIndex& i) { return static_cast<std::int32_t>(i.Number) == relatedIndex; });
         if (o == other.Def.Indexes.end() || o->RealIndex >= other.Def.RealIndexes.size() ||
             own >= t.Def.RealIndexes.size())
             throw EError("Damaged relationship of table '" + NameOf(t) + "'");
@@ -922,11 +973,13 @@ std::vector<TJetDatabase::TRelation> TJetDatabase::Relations(TTableState& t, boo
 
 // The key of `to`'s index that holds the values of `from`'s index columns in this row; none
 // when one of them is NULL (a NULL foreign key refers to nothing).
-std::optional<std::string> TJetDatabase::RelatedKey(TTableState& from, std::size_t fromIndex, const TRawRow& raw,
-                                                    TTableState& to, std::size_t toIndex) {
+std::optional<std::string> TJetDatabase::RelatedKey(TTableState& from, std::size_t fromIndex,
+                                                    const TRawRow& raw, TTableState& to,
+                                                    std::size_t toIndex) {
     const TJetRealIndex& fi = from.Def.RealIndexes[fromIndex];
     const TJetRealIndex& ti = to.Def.RealIndexes[toIndex];
-    if (fi.Columns.size() != ti.Columns.size()) throw EError("Damaged relationship of table '" + NameOf(from) + "'");
+    if (fi.Columns.size() != ti.Columns.size())
+        throw EError("Damaged relationship of table '" + NameOf(from) + "'");
     TRawRow target(to.Def.Columns.size());
     for (std::size_t k = 0; k < fi.Columns.size(); ++k) {
         std::size_t own = ColumnPosition(from.Def, fi.Columns[k].Column);
@@ -956,7 +1009,8 @@ void TJetDatabase::ForEachChildRow(const TRelation& r, const std::string& childK
     TTableState& child = *r.Child;
     const TJetRealIndex& index = child.Def.RealIndexes[r.ChildIndex];
     ForEachRow(child, [&](std::uint32_t pointer, const TRawRow& raw) {
-        if (!IndexKeyHasNull(child.Def, index, raw) && IndexKey(child.Def, index, raw) == childKey) visit(pointer, raw);
+        if (!IndexKeyHasNull(child.Def, index, raw) && IndexKey(child.Def, index, raw) == childKey)
+            visit(pointer, raw);
     });
 }
 
@@ -990,7 +1044,8 @@ void TJetDatabase::DeleteRow(TTableState& t, std::uint32_t pointer, const TRawRo
         std::optional<std::string> key = RelatedKey(t, r.ParentIndex, raw, *r.Child, r.ChildIndex);
         if (!key || KeyCount(*r.Child, r.ChildIndex, *key) == 0) continue;
         if (!r.CascadeDelete) throw EError(RelatedRecordsMessage(NameOf(*r.Child)));
-        ForEachChildRow(r, *key, [&](std::uint32_t p, const TRawRow& childRaw) { DeleteRow(*r.Child, p, childRaw); });
+        ForEachChildRow(r, *key,
+                        [&](std::uint32_t p, const TRawRow& childRaw) { DeleteRow(*r.Child, p, childRaw); });
     }
 }
 
@@ -999,13 +1054,15 @@ const std::string& TJetDatabase::NameOf(TTableState& t) {
     TTableState& catalog = LoadTable(CatalogPage, "MSysObjects");
     ForEachRow(catalog, [&](std::uint32_t, const TRawRow& raw) {
         TJetRow row = DecodeRowValues(catalog, raw);
-        if (IntOf(row[CatParentId]) == TablesContainer && (static_cast<std::uint32_t>(IntOf(row[CatId])) & 0xFFFFFF) == t.Def.TdefPage)
+        if (IntOf(row[CatParentId]) == TablesContainer &&
+            (static_cast<std::uint32_t>(IntOf(row[CatId])) & 0xFFFFFF) == t.Def.TdefPage)
             t.Def.Name = std::get<std::string>(row[CatName]);
     });
     return t.Def.Name;
 }
 
-std::size_t TJetDatabase::Delete(const std::string& table, const std::function<bool(const TJetRow&)>& predicate) {
+std::size_t TJetDatabase::Delete(const std::string& table,
+                                 const std::function<bool(const TJetRow&)>& predicate) {
     return Statement([&] {
         TTableState& t = Table(table);
         std::size_t count = 0;

@@ -17,7 +17,7 @@ class TJetPageFile;
 struct TJetTable;
 
 class TJetDatabase {
-public:
+  public:
     // A new file with the system tables of an empty database; fails when the file exists.
     static std::unique_ptr<TJetDatabase> Create(const std::string& fileName, TJetFormat format,
                                                 const std::string& password = "");
@@ -38,7 +38,8 @@ public:
 
     // One row: `columns` names the columns `values` fill; the others get their default, the
     // next autonumber or NULL. Returns the autonumber given, or 0.
-    std::int64_t Insert(const std::string& table, const std::vector<std::string>& columns, const TJetRow& values);
+    std::int64_t Insert(const std::string& table, const std::vector<std::string>& columns,
+                        const TJetRow& values);
     // Rows come in the column order of Describe. `change` edits a row and says whether it did.
     std::size_t Update(const std::string& table, const std::function<bool(TJetRow&)>& change);
     std::size_t Delete(const std::string& table, const std::function<bool(const TJetRow&)>& predicate);
@@ -50,11 +51,11 @@ public:
     void Rollback();
     bool InTransaction() const { return FInTransaction; }
 
-    // Pages kept in memory (JetDefaultCachePages unless set); past them, changed pages go to the file early, their
-    // originals to the journal first, so a statement of any size runs in bounded memory.
+    // Pages kept in memory (JetDefaultCachePages unless set); past them, changed pages go to the file early,
+    // their originals to the journal first, so a statement of any size runs in bounded memory.
     void SetCachePages(std::size_t pages);
 
-private:
+  private:
     struct TTableState;
     using TRawRow = std::vector<std::optional<TJetBytes>>;  // stored bytes of each column
     TJetDatabase(std::unique_ptr<TJetPageFile> file, TJetFormat format);
@@ -99,14 +100,13 @@ private:
     std::uint32_t InsertRaw(TTableState& t, const TRawRow& raw);
     TRawRow EncodeRowValues(TTableState& t, const TJetRow& row);
     TJetRow DecodeRowValues(TTableState& t, const TRawRow& raw);
-    void ForEachRow(TTableState& t,
-                    const std::function<void(std::uint32_t, const TRawRow&)>& visit);
+    void ForEachRow(TTableState& t, const std::function<void(std::uint32_t, const TRawRow&)>& visit);
     std::optional<TRawRow> ReadRow(TTableState& t, std::uint32_t page, std::uint16_t row);
     void DeleteStoredRow(std::uint32_t pointer);
-    TJetRow CatalogRow(TTableState& catalog, const std::string& name, std::int32_t id, std::int32_t parent, int type,
-                       std::int32_t flags);
-    void AddCatalogEntry(const std::string& name, std::int32_t id, std::int32_t parent, int type, std::int32_t flags,
-                         const TJetBytes& properties = {});
+    TJetRow CatalogRow(TTableState& catalog, const std::string& name, std::int32_t id, std::int32_t parent,
+                       int type, std::int32_t flags);
+    void AddCatalogEntry(const std::string& name, std::int32_t id, std::int32_t parent, int type,
+                         std::int32_t flags, const TJetBytes& properties = {});
     void CreateSystemTables();
     void UpdateGlobalMap();
 

@@ -15,7 +15,7 @@ struct TJetHeaderInfo {
     TJetFormat Format = TJetFormat::Jet4;
     int Version = 1;  // 0 Jet3, 1 Jet4, 2 ACE12, 3 ACE14, 4 ACE15, 5 ACE16, 6 ACE17
     std::uint32_t PageSize = JetPageSize;
-    int CodePage = 1252;            // of Jet3 text
+    int CodePage = 1252;  // of Jet3 text
     // Pages after the first are RC4-encoded when not 0; an encrypted file's encoding key.
     std::uint32_t DatabaseKey = 0;
     // Encrypted with a password (Access 2007 and later): the key to its pages comes from the

@@ -36,8 +36,9 @@ void AppendFloating(std::string& key, const std::uint8_t* littleEndian, std::siz
 // byte. Weights of letters, digits and '_' are as Access writes them; other characters get a
 // stable stand-in weight.
 void AppendText(std::string& key, const std::string& text) {
-    static const std::uint8_t letters[26] = {0x4A, 0x4C, 0x4D, 0x4F, 0x51, 0x53, 0x55, 0x57, 0x59, 0x5B, 0x5C, 0x5E, 0x60,
-                                             0x62, 0x64, 0x66, 0x68, 0x69, 0x6B, 0x6D, 0x6F, 0x71, 0x73, 0x75, 0x76, 0x78};
+    static const std::uint8_t letters[26] = {0x4A, 0x4C, 0x4D, 0x4F, 0x51, 0x53, 0x55, 0x57, 0x59,
+                                             0x5B, 0x5C, 0x5E, 0x60, 0x62, 0x64, 0x66, 0x68, 0x69,
+                                             0x6B, 0x6D, 0x6F, 0x71, 0x73, 0x75, 0x76, 0x78};
     for (unsigned char ch : text) {
         if (ch >= '0' && ch <= '9') {
             key += static_cast<char>(0x36 + 2 * (ch - '0'));
@@ -65,15 +66,25 @@ void AppendColumn(std::string& key, const TJetColumn& c, const std::optional<TJe
         key += '\x7F';
         const std::uint8_t* p = v->data();
         switch (c.Type) {
-            case TJetType::Boolean: key += static_cast<char>((*v)[0] ? 0x00 : 0xFF); break;
-            case TJetType::Byte: key += static_cast<char>(p[0]); break;
+            case TJetType::Boolean:
+                key += static_cast<char>((*v)[0] ? 0x00 : 0xFF);
+                break;
+            case TJetType::Byte:
+                key += static_cast<char>(p[0]);
+                break;
             case TJetType::Short:
             case TJetType::Long:
-            case TJetType::Currency: AppendBigEndian(key, p, v->size(), true); break;
+            case TJetType::Currency:
+                AppendBigEndian(key, p, v->size(), true);
+                break;
             case TJetType::Single:
             case TJetType::Double:
-            case TJetType::DateTime: AppendFloating(key, p, v->size()); break;
-            case TJetType::Text: AppendText(key, JetTextToUtf8(p, v->size())); break;
+            case TJetType::DateTime:
+                AppendFloating(key, p, v->size());
+                break;
+            case TJetType::Text:
+                AppendText(key, JetTextToUtf8(p, v->size()));
+                break;
             case TJetType::Decimal: {
                 bool negative = p[0] & 0x80;
                 key += static_cast<char>(negative ? 0x00 : 0x01);
@@ -83,7 +94,9 @@ void AppendColumn(std::string& key, const TJetColumn& c, const std::optional<TJe
                 }
                 break;
             }
-            default: key.append(reinterpret_cast<const char*>(p), v->size()); break;
+            default:
+                key.append(reinterpret_cast<const char*>(p), v->size());
+                break;
         }
     }
     if (!ascending)
@@ -153,7 +166,9 @@ bool IndexKeyHasNull(const TJetTable& table, const TJetRealIndex& index,
     return false;
 }
 
-std::string IndexEntry(const std::string& key, std::uint32_t rowPointer) { return key + PointerBytes(rowPointer); }
+std::string IndexEntry(const std::string& key, std::uint32_t rowPointer) {
+    return key + PointerBytes(rowPointer);
+}
 
 std::uint32_t NewIndexRoot(TJetPageFile& file, std::uint32_t tdefPage, std::uint32_t usedMap) {
     std::uint32_t page = file.Allocate();
@@ -222,8 +237,9 @@ struct TLeaf {
 };
 
 class TIndexWriter {
-public:
-    TIndexWriter(TJetPageFile& file, std::uint32_t tdefPage, const TJetRealIndex& index, std::vector<std::uint32_t> spare)
+  public:
+    TIndexWriter(TJetPageFile& file, std::uint32_t tdefPage, const TJetRealIndex& index,
+                 std::vector<std::uint32_t> spare)
         : FFile(file), FTdefPage(tdefPage), FIndex(index), FSpare(std::move(spare)) {}
 
     std::uint32_t TakePage() {
@@ -234,7 +250,8 @@ public:
     }
 
     // Splits entries into pages of one level; gives each page with its last entry.
-    std::vector<TLeaf> WriteLevel(std::vector<std::string>& entries, std::uint8_t type, std::vector<std::uint32_t> pages) {
+    std::vector<TLeaf> WriteLevel(std::vector<std::string>& entries, std::uint8_t type,
+                                  std::vector<std::uint32_t> pages) {
         std::vector<std::vector<std::string>> split(1);
         std::size_t bytes = 0;
         for (std::string& e : entries) {
@@ -271,7 +288,7 @@ public:
         return level.front().Page;
     }
 
-private:
+  private:
     TJetPageFile& FFile;
     std::uint32_t FTdefPage;
     const TJetRealIndex& FIndex;
@@ -280,7 +297,8 @@ private:
 };
 
 // The leaves in key order with their last entries, and the pages above them.
-void ReadTree(TJetPageFile& file, std::uint32_t root, std::vector<TLeaf>& leaves, std::vector<std::uint32_t>& nodes) {
+void ReadTree(TJetPageFile& file, std::uint32_t root, std::vector<TLeaf>& leaves,
+              std::vector<std::uint32_t>& nodes) {
     std::vector<TLeaf> level{{root, ""}};
     while (file.Read(level.front().Page)[0] == NodePage) {
         std::vector<TLeaf> below;
@@ -374,8 +392,10 @@ std::uint32_t UpdateIndexTree(TJetPageFile& file, std::uint32_t tdefPage, const 
         for (std::size_t lo = 0, hi = leaves.size();;) {
             if (lo >= hi) return std::min(lo, leaves.size() - 1);
             std::size_t mid = (lo + hi) / 2;
-            if (leaves[mid].Last.empty() || leaves[mid].Last < entry) lo = mid + 1;
-            else hi = mid;
+            if (leaves[mid].Last.empty() || leaves[mid].Last < entry)
+                lo = mid + 1;
+            else
+                hi = mid;
         }
     };
     std::map<std::size_t, std::pair<std::vector<std::string>, std::vector<std::string>>> changes;
@@ -392,7 +412,8 @@ std::uint32_t UpdateIndexTree(TJetPageFile& file, std::uint32_t tdefPage, const 
         std::vector<std::string> kept;
         for (std::string& e : old)
             if (!gone.count(e)) kept.push_back(std::move(e));
-        std::merge(kept.begin(), kept.end(), change.first.begin(), change.first.end(), std::back_inserter(merged));
+        std::merge(kept.begin(), kept.end(), change.first.begin(), change.first.end(),
+                   std::back_inserter(merged));
         for (TLeaf& l : writer.WriteLevel(merged, LeafPage, {leaves[leaf].Page})) result.push_back(l);
         next = leaf + 1;
     }
@@ -402,7 +423,8 @@ std::uint32_t UpdateIndexTree(TJetPageFile& file, std::uint32_t tdefPage, const 
     for (const TLeaf& l : result)
         if (!l.Last.empty() || (linked.empty() && &l == &result.back())) linked.push_back(l);
     for (std::size_t k = 0; k < linked.size(); ++k) {
-        std::uint32_t prev = k ? linked[k - 1].Page : 0, after = k + 1 < linked.size() ? linked[k + 1].Page : 0;
+        std::uint32_t prev = k ? linked[k - 1].Page : 0,
+                      after = k + 1 < linked.size() ? linked[k + 1].Page : 0;
         const TJetPage& p = file.Read(linked[k].Page);
         if (Get32(&p[8]) != prev || Get32(&p[12]) != after) {
             TJetPage& w = file.Write(linked[k].Page);

@@ -47,7 +47,8 @@ TJetBytes StoreLongValue(TJetPageFile& file, const TJetColumn& column, std::uint
                          const TJetBytes& value) {
     // Readers take the length from three bytes and the fourth as flags.
     if (value.size() > MaxLongValue)
-        throw EError("Value of column " + column.Name + " is too large: an Access file holds at most 16 MB less one byte per value");
+        throw EError("Value of column " + column.Name +
+                     " is too large: an Access file holds at most 16 MB less one byte per value");
     TJetBytes stored(HeaderSize, 0);
     auto length = static_cast<std::uint32_t>(value.size());
     if (value.size() <= MaxInline) {
@@ -92,7 +93,9 @@ void LoadLongValue(TJetPageFile& file, const std::uint8_t* stored, std::size_t s
         throw EError("damaged long value: longer than the file");
     if (header & SinglePageFlag) {
         auto [data, size] = RowAt(file, pointer);
-        if (size < length) throw EError("damaged long value: page " + std::to_string(PointerPage(pointer)) + " holds less than its length");
+        if (size < length)
+            throw EError("damaged long value: page " + std::to_string(PointerPage(pointer)) +
+                         " holds less than its length");
         value.assign(data, data + length);
         return;
     }
@@ -101,9 +104,12 @@ void LoadLongValue(TJetPageFile& file, const std::uint8_t* stored, std::size_t s
     while (value.size() < length) {
         if (!pointer) throw EError("damaged long value: its chain of pages ends early");
         if (!visited.insert(pointer).second)
-            throw EError("damaged long value: its chain of pages returns to page " + std::to_string(PointerPage(pointer)));
+            throw EError("damaged long value: its chain of pages returns to page " +
+                         std::to_string(PointerPage(pointer)));
         auto [data, size] = RowAt(file, pointer);
-        if (size <= 4) throw EError("damaged long value: page " + std::to_string(PointerPage(pointer)) + " holds an empty part");
+        if (size <= 4)
+            throw EError("damaged long value: page " + std::to_string(PointerPage(pointer)) +
+                         " holds an empty part");
         std::uint32_t next = Get32(data);
         std::size_t take = std::min(size - 4, length - value.size());
         value.insert(value.end(), data + 4, data + 4 + take);

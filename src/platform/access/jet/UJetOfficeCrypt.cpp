@@ -13,7 +13,9 @@ namespace {
 constexpr std::size_t DescriptionOffset = 0x299;
 constexpr std::size_t MaxPasswordUnits = 255;
 
-[[noreturn]] void Damaged() { throw EError("the file is encrypted and its encryption description is damaged"); }
+[[noreturn]] void Damaged() {
+    throw EError("the file is encrypted and its encryption description is damaged");
+}
 
 [[noreturn]] void Unsupported(const std::string& kind) {
     throw EError("the file is encrypted with " + kind + ", which this program cannot read");
@@ -49,12 +51,13 @@ bool VerifierMatches(const std::string& hash, const TJetBytes& verifier, const T
                      std::size_t hashSize) {
     TJetBytes expected = JetHash(hash, {&verifier});
     return hashSize <= expected.size() && hashSize <= verifierHash.size() &&
-           std::equal(expected.begin(), expected.begin() + static_cast<std::ptrdiff_t>(hashSize), verifierHash.begin());
+           std::equal(expected.begin(), expected.begin() + static_cast<std::ptrdiff_t>(hashSize),
+                      verifierHash.begin());
 }
 
 // Little-endian fields of the description, in order.
 class TFields {
-public:
+  public:
     TFields(const std::uint8_t* data, std::size_t size) : FData(data), FSize(size) {}
     std::uint32_t U16() { return Get16(Take(2)); }
     std::uint32_t U32() { return Get32(Take(4)); }
@@ -69,7 +72,7 @@ public:
         return text.substr(0, text.find('\0'));
     }
 
-private:
+  private:
     const std::uint8_t* Take(std::size_t size) {
         if (size > FSize - FAt) Damaged();
         FAt += size;
@@ -82,7 +85,8 @@ private:
 // ---- standard and RC4 CryptoAPI encryption: a binary header and verifier
 
 constexpr std::uint32_t CryptoApiFlag = 0x04, AesFlag = 0x20;
-constexpr std::uint32_t Rc4Id = 0x6801, Aes128Id = 0x660E, Aes192Id = 0x660F, Aes256Id = 0x6610, Sha1Id = 0x8004;
+constexpr std::uint32_t Rc4Id = 0x6801, Aes128Id = 0x660E, Aes192Id = 0x660F, Aes256Id = 0x6610,
+                        Sha1Id = 0x8004;
 constexpr std::size_t SaltSize = 16, VerifierSize = 16;
 constexpr std::uint32_t StandardSpinCount = 50000;
 
@@ -95,10 +99,14 @@ struct TBinaryDescription {
 
 std::size_t AesKeyBits(std::uint32_t algorithm) {
     switch (algorithm) {
-        case Aes128Id: return 128;
-        case Aes192Id: return 192;
-        case Aes256Id: return 256;
-        default: Unsupported("the algorithm " + std::to_string(algorithm));
+        case Aes128Id:
+            return 128;
+        case Aes192Id:
+            return 192;
+        case Aes256Id:
+            return 256;
+        default:
+            Unsupported("the algorithm " + std::to_string(algorithm));
     }
 }
 
@@ -140,7 +148,7 @@ TBinaryDescription ReadBinaryDescription(TFields& fields) {
 }
 
 class TRc4CryptoApiPages : public TJetPageCipher {
-public:
+  public:
     TRc4CryptoApiPages(const TBinaryDescription& d, std::uint32_t encodingKey, const TJetBytes& password)
         : FEncodingKey(encodingKey), FKeyBytes(d.KeyBytes), FBaseHash(JetHash("SHA1", {&d.Salt, &password})) {
         // Verifier and hash are one RC4 stream under the key of block 0.
@@ -157,7 +165,7 @@ public:
         JetRc4(key.data(), key.size(), data, size);
     }
 
-private:
+  private:
     TJetBytes Key(const TJetBytes& block) const {
         TJetBytes key = Resized(JetHash("SHA1", {&FBaseHash, &block}), FKeyBytes, 0);
         // A 40-bit key is used as 128 bits, the rest zero.
@@ -169,9 +177,10 @@ private:
 };
 
 class TStandardPages : public TJetPageCipher {
-public:
+  public:
     TStandardPages(const TBinaryDescription& d, std::uint32_t encodingKey, const TJetBytes& password)
-        : FEncodingKey(encodingKey), FKeyBytes(d.KeyBytes),
+        : FEncodingKey(encodingKey),
+          FKeyBytes(d.KeyBytes),
           FCipher("AES-" + std::to_string(d.KeyBytes * 8) + "-ECB"),
           FSpunHash(JetSpinHash("SHA1", JetHash("SHA1", {&d.Salt, &password}), StandardSpinCount)) {
         TJetBytes verifier = d.Verifier, hash = d.VerifierHash;
@@ -184,7 +193,7 @@ public:
         JetDecrypt(FCipher, Key(PageBlock(FEncodingKey, page)), {}, data, size);
     }
 
-private:
+  private:
     // The hash of the block stretched to a key through two more hashes, as CryptoAPI derives keys.
     TJetBytes Key(const TJetBytes& block) const {
         const TJetBytes final = JetHash("SHA1", {&FSpunHash, &block});
@@ -240,7 +249,8 @@ const std::string& Attribute(const TAttributes& attributes, const char* name) {
 
 std::size_t Number(const TAttributes& attributes, const char* name, std::size_t limit) {
     const std::string& text = Attribute(attributes, name);
-    if (text.empty() || text.size() > 9 || text.find_first_not_of("0123456789") != std::string::npos) Damaged();
+    if (text.empty() || text.size() > 9 || text.find_first_not_of("0123456789") != std::string::npos)
+        Damaged();
     const std::size_t n = std::stoul(text);
     if (n == 0 || n > limit) Damaged();
     return n;
@@ -260,29 +270,34 @@ TAgileLevel ReadLevel(const TAttributes& a) {
     level.BlockSize = Number(a, "blockSize", 64);
     level.Salt = JetBase64(Attribute(a, "saltValue"));
     const std::string& chaining = Attribute(a, "cipherChaining");
-    const std::string mode = chaining == "ChainingModeCBC" ? "CBC" : chaining == "ChainingModeCFB" ? "CFB8" : chaining;
+    const std::string mode = chaining == "ChainingModeCBC"   ? "CBC"
+                             : chaining == "ChainingModeCFB" ? "CFB8"
+                                                             : chaining;
     level.Cipher = Attribute(a, "cipherAlgorithm") + "-" + std::to_string(level.KeyBytes * 8) + "-" + mode;
     return level;
 }
 
 class TAgilePages : public TJetPageCipher {
-public:
-    TAgilePages(TFields& fields, std::uint32_t encodingKey, const TJetBytes& password) : FEncodingKey(encodingKey) {
+  public:
+    TAgilePages(TFields& fields, std::uint32_t encodingKey, const TJetBytes& password)
+        : FEncodingKey(encodingKey) {
         if (fields.U32() != 0x40) Damaged();
         const std::string xml = fields.Text();
         FData = ReadLevel(XmlAttributes(xml, "keyData"));
         // The password's key encryptor; a file encrypted for certificates has none.
         const TAttributes encryptor = XmlAttributes(xml, "encryptedKey");
         const TAgileLevel key = ReadLevel(encryptor);
-        const TJetBytes spun = JetSpinHash(key.Hash, JetHash(key.Hash, {&key.Salt, &password}),
-                                           static_cast<std::uint32_t>(Number(encryptor, "spinCount", 10000000)));
+        const TJetBytes spun =
+            JetSpinHash(key.Hash, JetHash(key.Hash, {&key.Salt, &password}),
+                        static_cast<std::uint32_t>(Number(encryptor, "spinCount", 10000000)));
         auto decrypt = [&](const TJetBytes& block, const char* attribute) {
             TJetBytes value = JetBase64(Attribute(encryptor, attribute));
             JetDecrypt(key.Cipher, Resized(JetHash(key.Hash, {&spun, &block}), key.KeyBytes, 0x36),
                        Resized(key.Salt, key.BlockSize, 0x36), value.data(), value.size());
             return value;
         };
-        const TJetBytes verifier = Resized(decrypt(VerifierInputBlock, "encryptedVerifierHashInput"), key.Salt.size(), 0);
+        const TJetBytes verifier =
+            Resized(decrypt(VerifierInputBlock, "encryptedVerifierHashInput"), key.Salt.size(), 0);
         const TJetBytes hash = decrypt(VerifierValueBlock, "encryptedVerifierHashValue");
         CheckPassword(VerifierMatches(key.Hash, verifier, hash, Number(encryptor, "hashSize", 64)), password);
         FKey = decrypt(KeyValueBlock, "encryptedKeyValue");
@@ -291,11 +306,11 @@ public:
     }
     void Decode(std::uint32_t page, std::uint8_t* data, std::size_t size) const override {
         const TJetBytes block = PageBlock(FEncodingKey, page);
-        JetDecrypt(FData.Cipher, FKey, Resized(JetHash(FData.Hash, {&FData.Salt, &block}), FData.BlockSize, 0x36), data,
-                   size);
+        JetDecrypt(FData.Cipher, FKey,
+                   Resized(JetHash(FData.Hash, {&FData.Salt, &block}), FData.BlockSize, 0x36), data, size);
     }
 
-private:
+  private:
     inline static const TJetBytes VerifierInputBlock{0xfe, 0xa7, 0xd2, 0x76, 0x3b, 0x4b, 0x9e, 0x79};
     inline static const TJetBytes VerifierValueBlock{0xd7, 0xaa, 0x0f, 0x6d, 0x30, 0x61, 0x34, 0x4e};
     inline static const TJetBytes KeyValueBlock{0x14, 0x6e, 0x0b, 0xe7, 0xab, 0xac, 0xd0, 0xd6};

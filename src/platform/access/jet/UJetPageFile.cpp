@@ -62,7 +62,10 @@ TJetPageFile::TJetPageFile(const std::string& fileName, bool create)
 
 TJetPageFile::TJetPageFile(const std::string& fileName, std::uint32_t pageSize,
                            std::shared_ptr<const TJetPageCipher> cipher)
-    : FFileName(fileName), FPageSize(pageSize), FReadOnly(true), FCipher(std::move(cipher)),
+    : FFileName(fileName),
+      FPageSize(pageSize),
+      FReadOnly(true),
+      FCipher(std::move(cipher)),
       FCacheLimit(JetReaderCachePages) {
     FFile = std::fopen(fileName.c_str(), "rb");
     Check(FFile != nullptr, "Cannot open", fileName);
@@ -71,7 +74,8 @@ TJetPageFile::TJetPageFile(const std::string& fileName, std::uint32_t pageSize,
     if (size <= 0 || size % pageSize != 0 || size / pageSize > JetMaxPages) {
         std::fclose(FFile);
         FFile = nullptr;
-        throw EError("the file ends inside page " + std::to_string(size / pageSize) + "; it is truncated or damaged");
+        throw EError("the file ends inside page " + std::to_string(size / pageSize) +
+                     "; it is truncated or damaged");
     }
     FPageCount = FCommittedCount = static_cast<std::uint32_t>(size / pageSize);
 }
@@ -87,12 +91,15 @@ TJetPageFile::~TJetPageFile() {
     }
 }
 
-std::string TJetPageFile::JournalName(const std::string& fileName) { return fileName + "-journal"; }
+std::string TJetPageFile::JournalName(const std::string& fileName) {
+    return fileName + "-journal";
+}
 
 TJetPageFile::TCached& TJetPageFile::Load(std::uint32_t page) {
     auto it = FCache.find(page);
     if (it != FCache.end()) return it->second;
-    if (page >= FPageCount) throw EError("Page " + std::to_string(page) + " is beyond the end of " + FFileName);
+    if (page >= FPageCount)
+        throw EError("Page " + std::to_string(page) + " is beyond the end of " + FFileName);
     if (FReadOnly) return LoadAhead(page);
     TJetPage data(FPageSize);
     Check(std::fseek(FFile, static_cast<long>(page) * FPageSize, SEEK_SET) == 0 &&
@@ -109,7 +116,8 @@ TJetPageFile::TCached& TJetPageFile::LoadAhead(std::uint32_t page) {
     std::uint32_t count = 1;
     while (count < ReadAheadPages && page + count < FPageCount && !FCache.count(page + count)) ++count;
     TJetPage block(static_cast<std::size_t>(count) * FPageSize);
-    const ssize_t got = ::pread(fileno(FFile), block.data(), block.size(), static_cast<off_t>(page) * FPageSize);
+    const ssize_t got =
+        ::pread(fileno(FFile), block.data(), block.size(), static_cast<off_t>(page) * FPageSize);
     Check(got >= static_cast<ssize_t>(FPageSize), "Cannot read", FFileName);
     count = static_cast<std::uint32_t>(static_cast<std::size_t>(got) / FPageSize);
     for (std::uint32_t k = 0; k < count; ++k) {
@@ -120,7 +128,9 @@ TJetPageFile::TCached& TJetPageFile::LoadAhead(std::uint32_t page) {
     return FCache[page];
 }
 
-const TJetPage& TJetPageFile::Read(std::uint32_t page) { return Load(page).Data; }
+const TJetPage& TJetPageFile::Read(std::uint32_t page) {
+    return Load(page).Data;
+}
 
 TJetPage& TJetPageFile::Write(std::uint32_t page) {
     CheckWritable();
@@ -210,7 +220,8 @@ void TJetPageFile::Commit() {
     WriteChangedPages();
     // Pages written early by a statement that was undone lie past the end.
     std::fflush(FFile);
-    Check(ftruncate(fileno(FFile), static_cast<off_t>(FPageCount) * JetPageSize) == 0, "Cannot write", FFileName);
+    Check(ftruncate(fileno(FFile), static_cast<off_t>(FPageCount) * JetPageSize) == 0, "Cannot write",
+          FFileName);
     SyncFile(FFile, FFileName);
     if (FJournal) {
         std::fclose(FJournal);
@@ -260,8 +271,8 @@ void TJetPageFile::Rollback() {
     }
     if (FPageCount != FCommittedCount) {
         std::fflush(FFile);
-        Check(ftruncate(fileno(FFile), static_cast<off_t>(FCommittedCount) * JetPageSize) == 0, "Cannot write",
-              FFileName);
+        Check(ftruncate(fileno(FFile), static_cast<off_t>(FCommittedCount) * JetPageSize) == 0,
+              "Cannot write", FFileName);
         FPageCount = FCommittedCount;
     }
 }
@@ -279,7 +290,8 @@ void TJetPageFile::PlayBackJournal(std::FILE* j) {
            std::fread(&sum, 4, 1, j) == 1 && sum == Checksum(page, data))
         WritePageAt(page, data);
     std::fflush(FFile);
-    Check(ftruncate(fileno(FFile), static_cast<off_t>(oldCount) * JetPageSize) == 0, "Cannot write", FFileName);
+    Check(ftruncate(fileno(FFile), static_cast<off_t>(oldCount) * JetPageSize) == 0, "Cannot write",
+          FFileName);
     SyncFile(FFile, FFileName);
 }
 

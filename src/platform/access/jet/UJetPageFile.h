@@ -29,18 +29,19 @@ using TJetPage = std::vector<std::uint8_t>;
 // Decodes the pages after the first of an encoded or encrypted file as they are read; one cipher
 // serves several readers of a file at once.
 class TJetPageCipher {
-public:
+  public:
     virtual ~TJetPageCipher() = default;
     virtual void Decode(std::uint32_t page, std::uint8_t* data, std::size_t size) const = 0;
 };
 
 class TJetPageFile {
-public:
+  public:
     // Opens an existing file (rolling back an interrupted commit first) or creates an empty one.
     TJetPageFile(const std::string& fileName, bool create);
     // Opens a file for reading only: pages of pageSize bytes, those after the first decoded by
     // cipher unless it is null. Fails when the file is not a whole number of pages.
-    TJetPageFile(const std::string& fileName, std::uint32_t pageSize, std::shared_ptr<const TJetPageCipher> cipher);
+    TJetPageFile(const std::string& fileName, std::uint32_t pageSize,
+                 std::shared_ptr<const TJetPageCipher> cipher);
     ~TJetPageFile();
     TJetPageFile(const TJetPageFile&) = delete;
     TJetPageFile& operator=(const TJetPageFile&) = delete;
@@ -67,7 +68,7 @@ public:
     // Drops clean pages from memory; call only while no page reference is held.
     void ReleaseMemory();
 
-private:
+  private:
     struct TCached {
         TJetPage Data;
         bool Dirty = false;
@@ -88,8 +89,8 @@ private:
     std::uint32_t FPageSize = JetPageSize;
     bool FReadOnly = false;
     std::shared_ptr<const TJetPageCipher> FCipher;
-    std::uint32_t FPageCount = 0;      // pages including the transaction's new ones
-    std::uint32_t FCommittedCount = 0; // pages at the last commit
+    std::uint32_t FPageCount = 0;       // pages including the transaction's new ones
+    std::uint32_t FCommittedCount = 0;  // pages at the last commit
     std::unordered_map<std::uint32_t, TCached> FCache;
     bool FInStatement = false;
     std::uint32_t FStatementCount = 0;  // pages when the statement began

@@ -42,7 +42,8 @@ TJetBytes ValueBlock(const std::string& object, const TJetColumnProperties& prop
     TJetBytes b(4, 0);
     Put32(b.data(), static_cast<std::uint32_t>(name.size() + 4));
     AppendBytes(b, name);
-    if (!properties.DefaultValue.empty()) AppendProperty(b, TextProperty, 0, Utf8ToUcs2(properties.DefaultValue));
+    if (!properties.DefaultValue.empty())
+        AppendProperty(b, TextProperty, 0, Utf8ToUcs2(properties.DefaultValue));
     if (properties.Required) AppendProperty(b, BooleanProperty, 1, TJetBytes{0x01});
     return b;
 }
@@ -57,13 +58,15 @@ TJetBytes EncodeColumnProperties(const std::map<std::string, TJetColumnPropertie
     AppendName(names, RequiredName);
     AppendChunk(out, NamesChunk, names);
     AppendChunk(out, ObjectChunk, ValueBlock("", {}));
-    for (const auto& [column, properties] : columns) AppendChunk(out, ColumnChunk, ValueBlock(column, properties));
+    for (const auto& [column, properties] : columns)
+        AppendChunk(out, ColumnChunk, ValueBlock(column, properties));
     return out;
 }
 
 TJetPropertyMap DecodeProperties(const TJetBytes& blob, TJetCodePage* codePage) {
     TJetPropertyMap objects;
-    if (blob.size() < 4 || std::memcmp(blob.data(), codePage ? Jet3Signature : Signature, 4) != 0) return objects;
+    if (blob.size() < 4 || std::memcmp(blob.data(), codePage ? Jet3Signature : Signature, 4) != 0)
+        return objects;
     auto text = [codePage](const std::uint8_t* data, std::size_t size) {
         return codePage ? codePage->ToUtf8(data, size) : Ucs2ToUtf8(data, size);
     };

@@ -11,13 +11,13 @@ constexpr std::size_t DatabaseKeyOffset = 0x3E;
 constexpr std::uint32_t NoDatabaseKey = 0x4EBC8AFB;
 
 class TEncodedPages : public TJetPageCipher {
-public:
+  public:
     explicit TEncodedPages(std::uint32_t databaseKey) : FDatabaseKey(databaseKey) {}
     void Decode(std::uint32_t page, std::uint8_t* data, std::size_t size) const override {
         JetCodePage(FDatabaseKey, page, data, size);
     }
 
-private:
+  private:
     std::uint32_t FDatabaseKey;
 };
 

@@ -38,11 +38,14 @@ void ApplyColumnProperties(TJetTable& table, const TJetBytes& blob, TJetCodePage
         if (!it->second.count("Expression")) continue;
         c.Calculated = true;
         auto result = it->second.find("ResultType");
-        if (result != it->second.end() && !result->second.empty()) c.Type = JetTypeFromCode(result->second[0]);
+        if (result != it->second.end() && !result->second.empty())
+            c.Type = JetTypeFromCode(result->second[0]);
     }
 }
 
-std::string TextOf(const TJetField& f) { return f.Kind == TJetValueKind::Text ? f.Data : ""; }
+std::string TextOf(const TJetField& f) {
+    return f.Kind == TJetValueKind::Text ? f.Data : "";
+}
 
 // What decodes the pages after the first; null for a plain file.
 std::shared_ptr<const TJetPageCipher> PageCipher(const TJetHeaderInfo& info, const TJetPage& head,
@@ -63,7 +66,8 @@ std::unique_ptr<TJetReader> TJetReader::Open(const std::string& fileName, const 
 
 TJetReader::TJetReader(const std::string& fileName, const std::string& password) {
     // Changes of an unfinished write are in the file; only a writer's next open undoes them.
-    if (std::filesystem::exists(TJetPageFile::JournalName(fileName))) throw EError("a write to the file is unfinished");
+    if (std::filesystem::exists(TJetPageFile::JournalName(fileName)))
+        throw EError("a write to the file is unfinished");
     // A whole 4 KB page 0: an encrypted file describes its encryption beyond the first 2 KB (of a
     // Jet3 file these are its first two pages).
     TJetPage head(JetPageSize);
@@ -86,7 +90,9 @@ TJetReader::TJetReader(const std::string& fileName, const std::string& password)
 
 TJetReader::~TJetReader() = default;
 
-TJetFormat TJetReader::Format() const { return FFormat; }
+TJetFormat TJetReader::Format() const {
+    return FFormat;
+}
 
 std::string TJetReader::VersionText() const {
     static const char* const names[] = {"Jet3", "Jet4", "ACE12", "ACE14", "ACE15", "ACE16", "ACE17"};
@@ -96,16 +102,17 @@ std::string TJetReader::VersionText() const {
 // The catalogue is a table too, read like any other.
 void TJetReader::ReadCatalog() {
     TEntry catalog{"MSysObjects", CatalogPage, 0, {}};
-    TJetTableReader rows(std::make_unique<TJetPageFile>(FFile->FileName(), FFile->PageSize(), FCipher), LoadTable(catalog),
-                         FCodePage.get());
+    TJetTableReader rows(std::make_unique<TJetPageFile>(FFile->FileName(), FFile->PageSize(), FCipher),
+                         LoadTable(catalog), FCodePage.get());
     const TJetTableDef& def = rows.Def();
     auto column = [&](const char* name) {
         for (std::size_t i = 0; i < def.Columns.size(); ++i)
             if (SameText(def.Columns[i].Name, name)) return i;
-        throw EError("page " + std::to_string(CatalogPage) + ": the catalogue lacks its column " + std::string(name));
+        throw EError("page " + std::to_string(CatalogPage) + ": the catalogue lacks its column " +
+                     std::string(name));
     };
-    const std::size_t id = column("Id"), name = column("Name"), type = column("Type"), flags = column("Flags"),
-                      properties = column("LvProp");
+    const std::size_t id = column("Id"), name = column("Name"), type = column("Type"),
+                      flags = column("Flags"), properties = column("LvProp");
     TJetField f;
     while (rows.Next()) {
         rows.Read(type, f);
@@ -122,7 +129,8 @@ void TJetReader::ReadCatalog() {
             rows.Read(properties, f);
             if (f.Kind == TJetValueKind::Bytes) e.Properties.assign(f.Data.begin(), f.Data.end());
         } catch (const EError& error) {
-            const std::string about = "Cannot read table MSysObjects of Access database " + FFile->FileName() + ": ";
+            const std::string about =
+                "Cannot read table MSysObjects of Access database " + FFile->FileName() + ": ";
             e.PropertiesError = error.what();
             if (StartsWith(e.PropertiesError, about)) e.PropertiesError.erase(0, about.size());
         }
@@ -160,8 +168,8 @@ TJetTable TJetReader::LoadTable(const TEntry& entry) {
         ApplyColumnProperties(t, entry.Properties, FCodePage.get());
         return t;
     } catch (const EError& e) {
-        throw EError("Cannot read table " + entry.Name + " of Access database " + FFile->FileName() + ": page " +
-                     std::to_string(entry.Page) + ": " + e.what());
+        throw EError("Cannot read table " + entry.Name + " of Access database " + FFile->FileName() +
+                     ": page " + std::to_string(entry.Page) + ": " + e.what());
     }
 }
 
@@ -174,7 +182,8 @@ TJetTableDef TJetReader::Describe(const std::string& table) {
 std::unique_ptr<TJetTableReader> TJetReader::OpenTable(const std::string& table) {
     TJetTable t = LoadTable(Entry(table));
     auto pages = std::make_unique<TJetPageFile>(FFile->FileName(), FFile->PageSize(), FCipher);
-    return std::unique_ptr<TJetTableReader>(new TJetTableReader(std::move(pages), std::move(t), FCodePage.get()));
+    return std::unique_ptr<TJetTableReader>(
+        new TJetTableReader(std::move(pages), std::move(t), FCodePage.get()));
 }
 
 std::string TJetReader::TableAtPage(std::uint32_t page) const {
@@ -196,13 +205,15 @@ std::string TJetReader::ComplexValuesTable(const std::string& table, const std::
                     if (SameText(def.Columns[i].Name, name)) return i;
                 throw EError(std::string("MSysComplexColumns lacks ") + name);
             };
-            const std::size_t name = at("ColumnName"), owner = at("ConceptualTableID"), flat = at("FlatTableID");
+            const std::size_t name = at("ColumnName"), owner = at("ConceptualTableID"),
+                              flat = at("FlatTableID");
             TJetField f, o, h;
             while (rows->Next()) {
                 rows->Read(name, f);
                 rows->Read(owner, o);
                 rows->Read(flat, h);
-                if (f.Kind == TJetValueKind::Text && o.Kind == TJetValueKind::Integer && h.Kind == TJetValueKind::Integer)
+                if (f.Kind == TJetValueKind::Text && o.Kind == TJetValueKind::Integer &&
+                    h.Kind == TJetValueKind::Integer)
                     FComplexColumns->push_back({f.Data, static_cast<std::uint32_t>(o.Int) & 0x00FFFFFF,
                                                 static_cast<std::uint32_t>(h.Int) & 0x00FFFFFF});
             }

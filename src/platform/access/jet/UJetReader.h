@@ -17,7 +17,7 @@ class TJetTableReader;
 struct TJetTable;
 
 class TJetReader {
-public:
+  public:
     // Fails with "Not a valid password." when the file has a database password and it is not
     // `password`. An encrypted file (Access 2007 and later) opens with its password and fails
     // saying the password is missing or wrong.
@@ -25,7 +25,7 @@ public:
     ~TJetReader();
 
     TJetFormat Format() const;
-    std::string VersionText() const;  // "Jet3", "Jet4", "ACE12" ... "ACE17"
+    std::string VersionText() const;              // "Jet3", "Jet4", "ACE12" ... "ACE17"
     std::vector<std::string> TableNames() const;  // user tables, in catalogue order
     // Every table of the catalogue counts, system tables and the hidden tables behind attachment
     // and multi-valued columns included. Names compare without regard to case.
@@ -36,7 +36,7 @@ public:
     // any other column.
     std::string ComplexValuesTable(const std::string& table, const std::string& column);
 
-private:
+  private:
     struct TEntry {
         std::string Name;
         std::uint32_t Page = 0;  // of the table definition
@@ -52,7 +52,7 @@ private:
 
     std::unique_ptr<TJetPageFile> FFile;
     std::shared_ptr<const TJetPageCipher> FCipher;  // null for a plain file
-    std::unique_ptr<TJetCodePage> FCodePage;  // Jet3 only
+    std::unique_ptr<TJetCodePage> FCodePage;        // Jet3 only
     TJetFormat FFormat = TJetFormat::Jet4;
     int FVersion = 1;
     std::vector<TEntry> FTables;
@@ -65,7 +65,7 @@ private:
 
 // The rows of one table in file order; memory stays that of a page and a value.
 class TJetTableReader {
-public:
+  public:
     ~TJetTableReader();
     TJetTableReader(const TJetTableReader&) = delete;
     TJetTableReader& operator=(const TJetTableReader&) = delete;
@@ -83,7 +83,7 @@ public:
     // save what can be saved.
     void PassOverDamage(std::vector<std::string>& skipped);
 
-private:
+  private:
     friend class TJetReader;
     TJetTableReader(std::unique_ptr<TJetPageFile> file, TJetTable table, TJetCodePage* codePage);
     struct TImpl;

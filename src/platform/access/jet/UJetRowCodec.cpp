@@ -46,7 +46,9 @@ TJetBytes EncodeRow(const TJetTable& table, const TJetRawRow& values) {
 
 namespace {
 
-[[noreturn]] void BadRow(const std::string& what) { throw EError("damaged row: " + what); }
+[[noreturn]] void BadRow(const std::string& what) {
+    throw EError("damaged row: " + what);
+}
 
 // The offsets of the variable values and, last, the end of the variable data.
 // Jet4: two bytes each, stored backwards before the count of variable values.
@@ -60,7 +62,8 @@ void VarOffsetsJet4(const std::uint8_t* row, std::size_t end, std::vector<std::s
 // Jet3: one byte each, the 256s of an offset in a jump table between them and the count: one
 // entry per 256 bytes of row, each the first variable column at or past its boundary (an
 // entry past the last column stands for none).
-void VarOffsetsJet3(const std::uint8_t* row, std::size_t size, std::size_t end, std::vector<std::size_t>& offsets) {
+void VarOffsetsJet3(const std::uint8_t* row, std::size_t size, std::size_t end,
+                    std::vector<std::size_t>& offsets) {
     if (end < 3) BadRow("too short for its variable columns");
     std::size_t count = row[end - 1];
     std::size_t jumps = (size - 1) / 256;
@@ -76,7 +79,8 @@ void VarOffsetsJet3(const std::uint8_t* row, std::size_t size, std::size_t end, 
 
 }  // namespace
 
-void LocateValues(const TJetTable& table, const std::uint8_t* row, std::size_t size, std::vector<TJetValueSpan>& spans) {
+void LocateValues(const TJetTable& table, const std::uint8_t* row, std::size_t size,
+                  std::vector<TJetValueSpan>& spans) {
     const bool jet3 = table.Format == TJetFormat::Jet3;
     const std::size_t countSize = jet3 ? 1 : 2;
     if (size < countSize) BadRow("empty");
@@ -89,9 +93,12 @@ void LocateValues(const TJetTable& table, const std::uint8_t* row, std::size_t s
     thread_local std::vector<std::size_t> offsets;
     offsets.clear();
     if (table.VarColumnCount() > 0) {
-        if (jet3) VarOffsetsJet3(row, size, end, offsets);
-        else VarOffsetsJet4(row, end, offsets);
-        std::size_t tableStart = end - (jet3 ? 1 : 2) - (offsets.size()) * (jet3 ? 1 : 2) - (jet3 ? (size - 1) / 256 : 0);
+        if (jet3)
+            VarOffsetsJet3(row, size, end, offsets);
+        else
+            VarOffsetsJet4(row, end, offsets);
+        std::size_t tableStart =
+            end - (jet3 ? 1 : 2) - (offsets.size()) * (jet3 ? 1 : 2) - (jet3 ? (size - 1) / 256 : 0);
         for (std::size_t k = 0; k < offsets.size(); ++k)
             if (offsets[k] < countSize || offsets[k] > tableStart || (k > 0 && offsets[k] < offsets[k - 1]))
                 BadRow("a variable column lies outside it");
@@ -105,7 +112,8 @@ void LocateValues(const TJetTable& table, const std::uint8_t* row, std::size_t s
         v.Present = c.Number < rowCols && (mask[c.Number / 8] & (1u << (c.Number % 8)));
         if ((c.Type == TJetType::Boolean && !c.Calculated) || !v.Present) continue;
         if (c.IsFixed()) {
-            if (countSize + c.FixedOffset + c.Length > fixedEnd) BadRow("column " + c.Name + " lies outside it");
+            if (countSize + c.FixedOffset + c.Length > fixedEnd)
+                BadRow("column " + c.Name + " lies outside it");
             v.Offset = static_cast<std::uint16_t>(countSize + c.FixedOffset);
             v.Size = c.Length;
         } else if (c.VarIndex < varCount) {

@@ -18,5 +18,6 @@ struct TJetValueSpan {
 TJetBytes EncodeRow(const TJetTable& table, const TJetRawRow& values);
 // The place of every column's value (in table column order). Fails, saying what is wrong, when
 // the row's counts and offsets do not fit inside it.
-void LocateValues(const TJetTable& table, const std::uint8_t* row, std::size_t size, std::vector<TJetValueSpan>& spans);
+void LocateValues(const TJetTable& table, const std::uint8_t* row, std::size_t size,
+                  std::vector<TJetValueSpan>& spans);
 TJetRawRow DecodeRow(const TJetTable& table, const std::uint8_t* row, std::size_t size);

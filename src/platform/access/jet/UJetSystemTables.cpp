@@ -24,12 +24,13 @@ std::vector<TJetSystemTable> JetSystemTables(TJetFormat format) {
     using T = TJetType;
     std::vector<TJetSystemTable> tables = {
         {{"MSysObjects",
-          {JetColumn("Id", T::Long), JetColumn("ParentId", T::Long), JetColumn("Name", T::Text), JetColumn("Type", T::Short),
-           JetColumn("DateCreate", T::DateTime), JetColumn("DateUpdate", T::DateTime), JetColumn("Owner", T::Binary),
-           JetColumn("Flags", T::Long), JetColumn("Database", T::Memo), JetColumn("Connect", T::Memo),
-           JetColumn("ForeignName", T::Text), JetColumn("RmtInfoShort", T::Binary), JetColumn("RmtInfoLong", T::OleObject),
-           JetColumn("Lv", T::OleObject), JetColumn("LvProp", T::OleObject), JetColumn("LvModule", T::OleObject),
-           JetColumn("LvExtra", T::OleObject)},
+          {JetColumn("Id", T::Long), JetColumn("ParentId", T::Long), JetColumn("Name", T::Text),
+           JetColumn("Type", T::Short), JetColumn("DateCreate", T::DateTime),
+           JetColumn("DateUpdate", T::DateTime), JetColumn("Owner", T::Binary), JetColumn("Flags", T::Long),
+           JetColumn("Database", T::Memo), JetColumn("Connect", T::Memo), JetColumn("ForeignName", T::Text),
+           JetColumn("RmtInfoShort", T::Binary), JetColumn("RmtInfoLong", T::OleObject),
+           JetColumn("Lv", T::OleObject), JetColumn("LvProp", T::OleObject),
+           JetColumn("LvModule", T::OleObject), JetColumn("LvExtra", T::OleObject)},
           {Idx("Id", {"Id"}, true, true), Idx("ParentIdName", {"ParentId", "Name"}, true)}},
          JetSystemObjectFlag},
         {{"MSysACEs",
@@ -53,25 +54,26 @@ std::vector<TJetSystemTable> JetSystemTables(TJetFormat format) {
          JetSystemObjectFlag},
     };
     if (format == TJetFormat::Jet4) return tables;
-    TJetTableDef complexColumns{"MSysComplexColumns",
-                                {JetColumn("ColumnName", T::Text), JetColumn("ComplexTypeObjectID", T::Long),
-                                 JetColumn("FlatTableID", T::Long), JetColumn("ConceptualTableID", T::Long),
-                                 JetColumn("ComplexID", T::Long)},
-                                {Idx("IdxConceptualTableID", {"ConceptualTableID"}, false),
-                                 Idx("IdxFlatTableID", {"FlatTableID"}, false), Idx("IdxID", {"ComplexID"}, true, true)}};
+    TJetTableDef complexColumns{
+        "MSysComplexColumns",
+        {JetColumn("ColumnName", T::Text), JetColumn("ComplexTypeObjectID", T::Long),
+         JetColumn("FlatTableID", T::Long), JetColumn("ConceptualTableID", T::Long),
+         JetColumn("ComplexID", T::Long)},
+        {Idx("IdxConceptualTableID", {"ConceptualTableID"}, false),
+         Idx("IdxFlatTableID", {"FlatTableID"}, false), Idx("IdxID", {"ComplexID"}, true, true)}};
     complexColumns.Columns.back().AutoIncrement = true;
     tables.push_back({complexColumns, JetSystemObjectFlag});
-    const std::pair<const char*, T> valueTypes[] = {{"UnsignedByte", T::Byte}, {"Short", T::Short},   {"Long", T::Long},
-                                                    {"IEEESingle", T::Single},  {"IEEEDouble", T::Double}, {"GUID", T::Guid},
-                                                    {"Decimal", T::Decimal},    {"Text", T::Text}};
+    const std::pair<const char*, T> valueTypes[] = {
+        {"UnsignedByte", T::Byte}, {"Short", T::Short}, {"Long", T::Long},       {"IEEESingle", T::Single},
+        {"IEEEDouble", T::Double}, {"GUID", T::Guid},   {"Decimal", T::Decimal}, {"Text", T::Text}};
     for (const auto& [name, type] : valueTypes)
-        tables.push_back({{std::string("MSysComplexType_") + name, {JetColumn("Value", type)}, {}}, ComplexTypeFlags});
+        tables.push_back(
+            {{std::string("MSysComplexType_") + name, {JetColumn("Value", type)}, {}}, ComplexTypeFlags});
     tables.push_back({{"MSysComplexType_Attachment",
-                       {JetColumn("FileURL", T::Memo), JetColumn("FileName", T::Text), JetColumn("FileType", T::Text),
-                        JetColumn("FileData", T::OleObject), JetColumn("FileTimeStamp", T::DateTime),
-                        JetColumn("FileFlags", T::Long)},
+                       {JetColumn("FileURL", T::Memo), JetColumn("FileName", T::Text),
+                        JetColumn("FileType", T::Text), JetColumn("FileData", T::OleObject),
+                        JetColumn("FileTimeStamp", T::DateTime), JetColumn("FileFlags", T::Long)},
                        {}},
                       ComplexTypeFlags});
     return tables;
 }
-

@@ -14,7 +14,8 @@ namespace {
 constexpr std::uint32_t DefStamp = 0x0659;
 constexpr std::uint32_t RealIndexStamp = 0x0783;
 constexpr std::uint16_t GeneralSortOrder = 0x0409;
-constexpr std::size_t HeaderSize = 63, ColumnEntrySize = 25, RealIndexEntrySize = 52, LogicalIndexEntrySize = 28;
+constexpr std::size_t HeaderSize = 63, ColumnEntrySize = 25, RealIndexEntrySize = 52,
+                      LogicalIndexEntrySize = 28;
 constexpr std::uint8_t FlagFixed = 0x01, FlagNullable = 0x02, FlagAutoLong = 0x04;
 
 struct TTypeInfo {
@@ -25,13 +26,13 @@ struct TTypeInfo {
 };
 
 constexpr TTypeInfo TypeTable[] = {
-    {TJetType::Boolean, JetColBool, 1, true},     {TJetType::Byte, JetColByte, 1, true},
-    {TJetType::Short, JetColShort, 2, true},      {TJetType::Long, JetColLong, 4, true},
-    {TJetType::Currency, JetColMoney, 8, true},   {TJetType::Single, JetColFloat, 4, true},
-    {TJetType::Double, JetColDouble, 8, true},    {TJetType::DateTime, JetColDate, 8, true},
-    {TJetType::Binary, JetColBinary, 0, false},   {TJetType::Text, JetColText, 0, false},
-    {TJetType::OleObject, JetColOle, 0, false},   {TJetType::Memo, JetColMemo, 0, false},
-    {TJetType::Guid, JetColGuid, 16, true},       {TJetType::Decimal, JetColNumeric, 17, true},
+    {TJetType::Boolean, JetColBool, 1, true},   {TJetType::Byte, JetColByte, 1, true},
+    {TJetType::Short, JetColShort, 2, true},    {TJetType::Long, JetColLong, 4, true},
+    {TJetType::Currency, JetColMoney, 8, true}, {TJetType::Single, JetColFloat, 4, true},
+    {TJetType::Double, JetColDouble, 8, true},  {TJetType::DateTime, JetColDate, 8, true},
+    {TJetType::Binary, JetColBinary, 0, false}, {TJetType::Text, JetColText, 0, false},
+    {TJetType::OleObject, JetColOle, 0, false}, {TJetType::Memo, JetColMemo, 0, false},
+    {TJetType::Guid, JetColGuid, 16, true},     {TJetType::Decimal, JetColNumeric, 17, true},
 };
 
 const TTypeInfo& InfoOf(TJetType type) {
@@ -52,16 +53,31 @@ std::vector<std::uint8_t> Entry(const std::vector<std::uint8_t>& stored, std::si
 }
 
 class TReader {
-public:
+  public:
     TReader(const std::vector<std::uint8_t>& b, std::size_t nameLength, TJetCodePage* codePage)
         : FB(b), FNameLength(nameLength), FCodePage(codePage) {}
     void Need(std::size_t n) const {
         if (FPos + n > FB.size()) throw EError("Damaged table definition");
     }
-    std::uint8_t U8() { Need(1); return FB[FPos++]; }
-    std::uint16_t U16() { Need(2); FPos += 2; return Get16(&FB[FPos - 2]); }
-    std::uint32_t U32() { Need(4); FPos += 4; return Get32(&FB[FPos - 4]); }
-    const std::uint8_t* Skip(std::size_t n) { Need(n); FPos += n; return &FB[FPos - n]; }
+    std::uint8_t U8() {
+        Need(1);
+        return FB[FPos++];
+    }
+    std::uint16_t U16() {
+        Need(2);
+        FPos += 2;
+        return Get16(&FB[FPos - 2]);
+    }
+    std::uint32_t U32() {
+        Need(4);
+        FPos += 4;
+        return Get32(&FB[FPos - 4]);
+    }
+    const std::uint8_t* Skip(std::size_t n) {
+        Need(n);
+        FPos += n;
+        return &FB[FPos - n];
+    }
     // Jet3: a byte of length and code page text; else two bytes of length and UCS-2.
     std::string Name() {
         std::uint16_t n = FNameLength == 1 ? U8() : U16();
@@ -75,7 +91,7 @@ public:
     std::size_t Pos() const { return FPos; }
     void Seek(std::size_t p) { FPos = p; }
 
-private:
+  private:
     const std::vector<std::uint8_t>& FB;
     std::size_t FNameLength;
     TJetCodePage* FCodePage;
@@ -84,16 +100,22 @@ private:
 
 }  // namespace
 
-std::uint8_t JetTypeCode(TJetType type) { return InfoOf(type).Code; }
+std::uint8_t JetTypeCode(TJetType type) {
+    return InfoOf(type).Code;
+}
 
 TJetType JetTypeFromCode(std::uint8_t code) {
     for (const TTypeInfo& t : TypeTable)
         if (t.Code == code) return t.Type;
     switch (code) {
-        case JetColComplex: return TJetType::Complex;
-        case JetColBigInt: return TJetType::BigInt;
-        case JetColExtDate: return TJetType::DateTimeExtended;
-        default: return TJetType::Unknown;
+        case JetColComplex:
+            return TJetType::Complex;
+        case JetColBigInt:
+            return TJetType::BigInt;
+        case JetColExtDate:
+            return TJetType::DateTimeExtended;
+        default:
+            return TJetType::Unknown;
     }
 }
 
@@ -177,8 +199,9 @@ std::vector<std::uint8_t> EncodeTableDef(const TJetTable& t) {
             e[12] = c.Scale;
         }
         constexpr std::uint8_t known = FlagFixed | FlagNullable | FlagAutoLong;
-        e[15] = static_cast<std::uint8_t>((e[15] & ~known) | (c.IsFixed() ? FlagFixed : 0) |
-                                          (c.Nullable ? FlagNullable : 0) | (c.AutoIncrement ? FlagAutoLong : 0));
+        e[15] =
+            static_cast<std::uint8_t>((e[15] & ~known) | (c.IsFixed() ? FlagFixed : 0) |
+                                      (c.Nullable ? FlagNullable : 0) | (c.AutoIncrement ? FlagAutoLong : 0));
         Put16(e + 21, c.FixedOffset);
         Put16(e + 23, c.Length);
     }
@@ -230,8 +253,8 @@ namespace {
 
 // Where a definition keeps its fields: Jet3 packs them tighter than Jet4 and ACE.
 struct TDefLayout {
-    std::size_t RowCount, AutoNumber, TableType, MaxColumns, VarColumns, Columns, Indexes, RealIndexes, UsedMap,
-        FreeMap, Header;
+    std::size_t RowCount, AutoNumber, TableType, MaxColumns, VarColumns, Columns, Indexes, RealIndexes,
+        UsedMap, FreeMap, Header;
     std::size_t RealIndexHead;  // per real index, before the columns
     std::size_t ColumnEntry, ColNumber, ColVarIndex, ColPrecision, ColFlags, ColFixedOffset, ColLength;
     std::size_t NameLength;  // bytes of a name's length
@@ -239,12 +262,35 @@ struct TDefLayout {
     std::size_t LogicalIndexEntry, LogicalStart;  // the Jet4 entry has four more bytes first
 };
 
-constexpr TDefLayout Jet4Layout{16, 20, 40, 41, 43, 45, 47, 51, 55, 59, HeaderSize, 12,
-                                ColumnEntrySize, 5, 7, 11, 15, 21, 23, 2,
-                                RealIndexEntrySize, 4, 34, 38, 46, LogicalIndexEntrySize, 4};
-constexpr TDefLayout Jet3Layout{12, 16, 20, 21, 23, 25, 27, 31, 35, 39, 43, 8,
-                                18, 1, 3, 9, 13, 14, 16, 1,
-                                39, 0, 30, 34, 38, 20, 0};
+constexpr TDefLayout Jet4Layout{16,
+                                20,
+                                40,
+                                41,
+                                43,
+                                45,
+                                47,
+                                51,
+                                55,
+                                59,
+                                HeaderSize,
+                                12,
+                                ColumnEntrySize,
+                                5,
+                                7,
+                                11,
+                                15,
+                                21,
+                                23,
+                                2,
+                                RealIndexEntrySize,
+                                4,
+                                34,
+                                38,
+                                46,
+                                LogicalIndexEntrySize,
+                                4};
+constexpr TDefLayout Jet3Layout{12, 16, 20, 21, 23, 25, 27, 31, 35, 39, 43, 8,  18, 1,
+                                3,  9,  13, 14, 16, 1,  39, 0,  30, 34, 38, 20, 0};
 
 // A definition cannot hold more of these than fit its 2 GB file; far fewer in practice.
 constexpr std::uint32_t MaxIndexes = 1000;
@@ -327,7 +373,8 @@ TJetTable DecodeTableDef(const std::vector<std::uint8_t>& block, TJetFormat form
             }
     }
     std::uint32_t length = Get32(&block[8]);
-    if (length > r.Pos() && length <= block.size()) t.StoredTail.assign(block.begin() + static_cast<std::ptrdiff_t>(r.Pos()), block.begin() + length);
+    if (length > r.Pos() && length <= block.size())
+        t.StoredTail.assign(block.begin() + static_cast<std::ptrdiff_t>(r.Pos()), block.begin() + length);
     std::sort(t.Columns.begin(), t.Columns.end(),
               [](const TJetColumn& a, const TJetColumn& b) { return a.Number < b.Number; });
     return t;
@@ -357,7 +404,8 @@ std::vector<std::uint8_t> ReadTableDefBlock(TJetPageFile& file, std::uint32_t td
         if (!seen.insert(page).second || page >= file.PageCount())
             throw EError("Damaged table definition: its pages run in a circle or past the end of the file");
         const TJetPage& p = file.Read(page);
-        if (p[0] != 0x02) throw EError("Damaged table definition: page " + std::to_string(page) + " is not one");
+        if (p[0] != 0x02)
+            throw EError("Damaged table definition: page " + std::to_string(page) + " is not one");
         block.insert(block.end(), p.begin() + (block.empty() ? 0 : 8), p.end());
         page = Get32(&p[4]);
     }
@@ -381,7 +429,8 @@ TJetTableDef DescribeTable(const TJetTable& t) {
         def.Columns.push_back(d);
     }
     for (const TJetLogicalIndex& l : t.Indexes) {
-        if (l.RealIndex >= t.RealIndexes.size()) throw EError("Damaged table definition: an index names no index data");
+        if (l.RealIndex >= t.RealIndexes.size())
+            throw EError("Damaged table definition: an index names no index data");
         const TJetRealIndex& r = t.RealIndexes[l.RealIndex];
         TJetIndexDef i;
         i.Name = l.Name;

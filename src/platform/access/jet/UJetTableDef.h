@@ -11,10 +11,23 @@
 
 // Column type codes of the file format.
 enum : std::uint8_t {
-    JetColBool = 0x01, JetColByte = 0x02, JetColShort = 0x03, JetColLong = 0x04, JetColMoney = 0x05,
-    JetColFloat = 0x06, JetColDouble = 0x07, JetColDate = 0x08, JetColBinary = 0x09, JetColText = 0x0A,
-    JetColOle = 0x0B, JetColMemo = 0x0C, JetColGuid = 0x0F, JetColNumeric = 0x10, JetColComplex = 0x12,
-    JetColBigInt = 0x13, JetColExtDate = 0x14
+    JetColBool = 0x01,
+    JetColByte = 0x02,
+    JetColShort = 0x03,
+    JetColLong = 0x04,
+    JetColMoney = 0x05,
+    JetColFloat = 0x06,
+    JetColDouble = 0x07,
+    JetColDate = 0x08,
+    JetColBinary = 0x09,
+    JetColText = 0x0A,
+    JetColOle = 0x0B,
+    JetColMemo = 0x0C,
+    JetColGuid = 0x0F,
+    JetColNumeric = 0x10,
+    JetColComplex = 0x12,
+    JetColBigInt = 0x13,
+    JetColExtDate = 0x14
 };
 
 // Index flags.
@@ -32,11 +45,13 @@ struct TJetColumn {
     std::uint8_t Precision = 0, Scale = 0;
     bool Nullable = true;
     bool AutoIncrement = false;
-    // Values in the fixed area; Access keeps some fixed-size columns (MSysCompactError's Long) in the variable one.
+    // Values in the fixed area; Access keeps some fixed-size columns (MSysCompactError's Long) in the
+    // variable one.
     bool Fixed = false;
     std::string DefaultValue;
     std::uint32_t LvUsedMap = 0, LvFreeMap = 0;  // usage maps of Memo/OLE columns
-    std::vector<std::uint8_t> Stored;  // the entry as read: fields this writer does not know stay as they were
+    std::vector<std::uint8_t>
+        Stored;  // the entry as read: fields this writer does not know stay as they were
 
     bool IsFixed() const { return Fixed; }
     bool IsLong() const { return Type == TJetType::Memo || Type == TJetType::OleObject; }
@@ -65,7 +80,7 @@ struct TJetLogicalIndex {
     // One side of a relationship: the other table's definition page and its logical index number.
     std::uint32_t RelatedTable = 0;
     std::int32_t RelatedIndex = -1;
-    bool Referencing = false;  // this table's side holds the foreign key
+    bool Referencing = false;          // this table's side holds the foreign key
     std::vector<std::uint8_t> Stored;  // relationship fields (cascades, kind) included
 };
 
@@ -81,7 +96,8 @@ struct TJetTable {
     std::vector<TJetRealIndex> RealIndexes;
     std::vector<TJetLogicalIndex> Indexes;
     std::uint32_t UsedMap = 0, FreeMap = 0;
-    std::vector<std::uint8_t> StoredHeader, StoredTail;  // as read: header fields and bytes after the long value maps
+    std::vector<std::uint8_t> StoredHeader,
+        StoredTail;  // as read: header fields and bytes after the long value maps
 
     int FindColumn(const std::string& name) const;  // -1 when absent
     std::uint16_t FixedAreaSize() const;

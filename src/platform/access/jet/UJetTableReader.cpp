@@ -43,16 +43,18 @@ struct TJetTableReader::TImpl {
         : OwnFile(std::move(file)), File(*OwnFile), Table(std::move(table)), CodePage(codePage) {}
 
     [[noreturn]] void Fail(std::uint32_t page, const std::string& what) const {
-        throw EError("Cannot read table " + Table.Name + " of Access database " + File.FileName() + ": page " +
-                     std::to_string(page) + ": " + what);
+        throw EError("Cannot read table " + Table.Name + " of Access database " + File.FileName() +
+                     ": page " + std::to_string(page) + ": " + what);
     }
 
     // A page of this table's rows, checked; its rows are checked as it is read.
     void LoadDataPage(std::uint32_t page, TJetPage& into) {
-        if (page >= File.PageCount()) Fail(page, "beyond the end of the file; the file is truncated or damaged");
+        if (page >= File.PageCount())
+            Fail(page, "beyond the end of the file; the file is truncated or damaged");
         into = File.Read(page);
         File.ReleaseMemory();
-        if (into[0] != 0x01 || DataPageOwner(into) != Table.TdefPage) Fail(page, "not a data page of the table");
+        if (into[0] != 0x01 || DataPageOwner(into) != Table.TdefPage)
+            Fail(page, "not a data page of the table");
         try {
             CheckDataPageRows(into);
         } catch (const EError& e) {
@@ -97,7 +99,8 @@ struct TJetTableReader::TImpl {
         if (!moved) return false;
         LoadDataPage(PointerPage(*moved), MovedPage);
         auto bounds = DataPageRowBytes(MovedPage, static_cast<std::uint16_t>(PointerRow(*moved)));
-        if (!bounds) Fail(PointerPage(*moved), "lacks the row that page " + std::to_string(PageNumber) + " points to");
+        if (!bounds)
+            Fail(PointerPage(*moved), "lacks the row that page " + std::to_string(PageNumber) + " points to");
         SetRow(MovedPage, PointerPage(*moved), *bounds);
         return true;
     }
@@ -160,7 +163,9 @@ TJetTableReader::TJetTableReader(std::unique_ptr<TJetPageFile> file, TJetTable t
 
 TJetTableReader::~TJetTableReader() = default;
 
-const TJetTableDef& TJetTableReader::Def() const { return FImpl->Def; }
+const TJetTableDef& TJetTableReader::Def() const {
+    return FImpl->Def;
+}
 
 bool TJetTableReader::Next() {
     TImpl& m = *FImpl;
@@ -192,7 +197,9 @@ void TJetTableReader::Read(std::size_t column, TJetField& value) {
     }
 }
 
-void TJetTableReader::PassOverDamage(std::vector<std::string>& skipped) { FImpl->Skipped = &skipped; }
+void TJetTableReader::PassOverDamage(std::vector<std::string>& skipped) {
+    FImpl->Skipped = &skipped;
+}
 
 bool TJetTableReader::Next(std::vector<TJetField>& row) {
     if (!Next()) return false;

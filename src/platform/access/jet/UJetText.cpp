@@ -49,7 +49,9 @@ std::vector<std::uint8_t> Utf8ToUcs2(const std::string& text) {
     return out;
 }
 
-std::size_t Ucs2Length(const std::string& text) { return Utf8ToUcs2(text).size() / 2; }
+std::size_t Ucs2Length(const std::string& text) {
+    return Utf8ToUcs2(text).size() / 2;
+}
 
 std::string Ucs2ToUtf8(const std::uint8_t* data, std::size_t size) {
     std::string out;
@@ -95,7 +97,9 @@ TJetCodePage::TJetCodePage(int codePage) {
     FConverter = conv;
 }
 
-TJetCodePage::~TJetCodePage() { iconv_close(static_cast<iconv_t>(FConverter)); }
+TJetCodePage::~TJetCodePage() {
+    iconv_close(static_cast<iconv_t>(FConverter));
+}
 
 void TJetCodePage::ToUtf8(const std::uint8_t* data, std::size_t size, std::string& out) {
     auto conv = static_cast<iconv_t>(FConverter);

@@ -17,7 +17,7 @@ std::size_t Ucs2Length(const std::string& text);
 // Jet3 text: bytes of the file's code page (Windows-1252 when the system does not know it);
 // a byte without a character in it becomes '?'.
 class TJetCodePage {
-public:
+  public:
     explicit TJetCodePage(int codePage);
     ~TJetCodePage();
     TJetCodePage(const TJetCodePage&) = delete;
@@ -29,6 +29,6 @@ public:
         return out;
     }
 
-private:
+  private:
     void* FConverter;  // iconv_t
 };

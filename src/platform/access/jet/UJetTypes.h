@@ -10,20 +10,20 @@ enum class TJetFormat { Jet3, Jet4, Ace12 };
 
 // Access column types as Jet DDL names them.
 enum class TJetType {
-    Boolean,   // YESNO
-    Byte,      // BYTE
-    Short,     // SHORT
-    Long,      // LONG, INTEGER, COUNTER
-    Currency,  // CURRENCY
-    Single,    // SINGLE
-    Double,    // DOUBLE
-    DateTime,  // DATETIME
-    Binary,    // BINARY(n)
-    Text,      // TEXT(n)
-    OleObject, // OLEOBJECT, LONGBINARY
-    Memo,      // MEMO, LONGTEXT
-    Guid,      // GUID
-    Decimal,   // DECIMAL(p,s)
+    Boolean,    // YESNO
+    Byte,       // BYTE
+    Short,      // SHORT
+    Long,       // LONG, INTEGER, COUNTER
+    Currency,   // CURRENCY
+    Single,     // SINGLE
+    Double,     // DOUBLE
+    DateTime,   // DATETIME
+    Binary,     // BINARY(n)
+    Text,       // TEXT(n)
+    OleObject,  // OLEOBJECT, LONGBINARY
+    Memo,       // MEMO, LONGTEXT
+    Guid,       // GUID
+    Decimal,    // DECIMAL(p,s)
     // Kinds only read: Large Number, Date/Time Extended, the key of an attachment or multi-valued
     // column's rows in its hidden table, and kinds this layer does not know (read as their bytes).
     BigInt,
@@ -44,9 +44,9 @@ using TJetRow = std::vector<TJetValue>;
 struct TJetColumnDef {
     std::string Name;
     TJetType Type = TJetType::Text;
-    int Size = 255;       // characters of TEXT, bytes of BINARY
-    int Precision = 18;   // DECIMAL
-    int Scale = 0;        // DECIMAL
+    int Size = 255;      // characters of TEXT, bytes of BINARY
+    int Precision = 18;  // DECIMAL
+    int Scale = 0;       // DECIMAL
     bool NotNull = false;
     bool AutoIncrement = false;  // COUNTER: a Long filled with the next number when NULL
     std::string DefaultValue;    // the DEFAULT expression as text; empty: none

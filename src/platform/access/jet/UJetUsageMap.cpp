@@ -8,7 +8,9 @@
 
 namespace {
 
-std::uint32_t BitsPerMapPage(const TJetPageFile& file) { return (file.PageSize() - 4) * 8; }
+std::uint32_t BitsPerMapPage(const TJetPageFile& file) {
+    return (file.PageSize() - 4) * 8;
+}
 
 [[noreturn]] void DamagedMap(std::uint32_t page, const std::string& what) {
     throw EError("damaged page usage map on page " + std::to_string(page) + ": " + what);
@@ -31,7 +33,8 @@ TMapRow MapRow(TJetPageFile& file, std::uint32_t map, bool forWrite) {
     auto bounds = DataPageRow(page, static_cast<std::uint16_t>(PointerRow(map)));
     if (!bounds || bounds->second - bounds->first < 5) DamagedMap(PointerPage(map), "no map row");
     TMapRow row{&page[bounds->first], bounds->second - bounds->first};
-    if (row.Data[0] != InlineMap && row.Data[0] != ReferenceMap) DamagedMap(PointerPage(map), "unknown kind of map");
+    if (row.Data[0] != InlineMap && row.Data[0] != ReferenceMap)
+        DamagedMap(PointerPage(map), "unknown kind of map");
     return row;
 }
 
@@ -68,7 +71,8 @@ std::vector<std::uint32_t> UsageMapPages(TJetPageFile& file, std::uint32_t map) 
     for (std::uint32_t slot = 0; slot < copy.Slots(); ++slot) {
         std::uint32_t mapPage = Get32(&row[1 + 4 * slot]);
         if (!mapPage) continue;
-        if (mapPage >= file.PageCount()) DamagedMap(PointerPage(map), "names a map page beyond the end of the file");
+        if (mapPage >= file.PageCount())
+            DamagedMap(PointerPage(map), "names a map page beyond the end of the file");
         const TJetPage& bits = file.Read(mapPage);
         if (bits[0] != 0x05) DamagedMap(mapPage, "not a page of a usage map");
         const std::uint32_t perPage = BitsPerMapPage(file);
@@ -125,6 +129,7 @@ void UsageMapMarkFreeFrom(TJetPageFile& file, std::uint32_t map, std::uint32_t f
     }
     for (std::uint32_t slot = 0; slot < row.Slots(); ++slot) {
         std::uint32_t mapPage = Get32(file.Read(PointerPage(map)).data() + rowOffset + 1 + 4 * slot);
-        if (mapPage && mapPage < file.PageCount()) mark(mapPage, 4, slot * BitsPerMapPage(file), BitsPerMapPage(file));
+        if (mapPage && mapPage < file.PageCount())
+            mark(mapPage, 4, slot * BitsPerMapPage(file), BitsPerMapPage(file));
     }
 }

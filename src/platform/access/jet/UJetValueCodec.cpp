@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
-#include <cstdio>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <limits>
 
@@ -61,7 +61,8 @@ i128 ParseScaled(const TJetColumn& c, const std::string& text, int scale) {
 // currency ever has, is divided without 128-bit arithmetic.
 std::string FormatScaled(i128 v, int scale) {
     const bool negative = v < 0;
-    unsigned __int128 magnitude = negative ? -static_cast<unsigned __int128>(v) : static_cast<unsigned __int128>(v);
+    unsigned __int128 magnitude =
+        negative ? -static_cast<unsigned __int128>(v) : static_cast<unsigned __int128>(v);
     char buffer[320];  // 39 digits, the point, the sign and the zeros of a scale up to 255
     char* const end = buffer + sizeof buffer;
     char* p = end;
@@ -161,7 +162,8 @@ TJetBytes GuidBytes(const TJetColumn& c, const std::string& text) {
     std::string hex;
     std::string s = Trim(text);
     if (s.size() == 38 && s.front() == '{' && s.back() == '}') s = s.substr(1, 36);
-    if (s.size() != 36 || s[8] != '-' || s[13] != '-' || s[18] != '-' || s[23] != '-') BadValue(c, "not a GUID: " + text);
+    if (s.size() != 36 || s[8] != '-' || s[13] != '-' || s[18] != '-' || s[23] != '-')
+        BadValue(c, "not a GUID: " + text);
     for (char ch : s)
         if (ch != '-') hex += ch;
     TJetBytes b(16);
@@ -230,14 +232,19 @@ bool ParseDouble(const std::string& text, double& value) {
     return !t.empty() && r.ec == std::errc() && r.ptr == t.data() + t.size();
 }
 
-bool IsNull(const TJetValue& v) { return std::holds_alternative<std::monostate>(v); }
+bool IsNull(const TJetValue& v) {
+    return std::holds_alternative<std::monostate>(v);
+}
 
 std::optional<TJetBytes> EncodeValue(const TJetColumn& c, const TJetValue& v) {
     if (c.Type == TJetType::Boolean) {
         bool on = false;
-        if (auto b = std::get_if<bool>(&v)) on = *b;
-        else if (auto s = std::get_if<std::string>(&v)) on = TextIsTrue(c, *s);
-        else if (!IsNull(v)) on = ToInteger(c, v) != 0;
+        if (auto b = std::get_if<bool>(&v))
+            on = *b;
+        else if (auto s = std::get_if<std::string>(&v))
+            on = TextIsTrue(c, *s);
+        else if (!IsNull(v))
+            on = ToInteger(c, v) != 0;
         return TJetBytes{static_cast<std::uint8_t>(on ? 1 : 0)};
     }
     if (IsNull(v)) return std::nullopt;
@@ -285,13 +292,17 @@ std::optional<TJetBytes> EncodeValue(const TJetColumn& c, const TJetValue& v) {
         case TJetType::Text:
         case TJetType::Memo: {
             std::string text;
-            if (auto s = std::get_if<std::string>(&v)) text = *s;
-            else if (auto i = std::get_if<std::int64_t>(&v)) text = std::to_string(*i);
+            if (auto s = std::get_if<std::string>(&v))
+                text = *s;
+            else if (auto i = std::get_if<std::int64_t>(&v))
+                text = std::to_string(*i);
             else if (auto d = std::get_if<double>(&v)) {
                 char buf[40];
                 text.assign(buf, std::to_chars(buf, buf + sizeof buf, *d).ptr);
-            } else if (auto b = std::get_if<bool>(&v)) text = *b ? "True" : "False";
-            else BadValue(c, "not a text");
+            } else if (auto b = std::get_if<bool>(&v))
+                text = *b ? "True" : "False";
+            else
+                BadValue(c, "not a text");
             TJetBytes u = Utf8ToUcs2(text);
             if (c.Type == TJetType::Text && u.size() > c.Length)
                 BadValue(c, "longer than " + std::to_string(c.Length / 2) + " characters");
@@ -300,9 +311,12 @@ std::optional<TJetBytes> EncodeValue(const TJetColumn& c, const TJetValue& v) {
         case TJetType::Binary:
         case TJetType::OleObject: {
             TJetBytes b;
-            if (auto p = std::get_if<TJetBytes>(&v)) b = *p;
-            else if (auto s = std::get_if<std::string>(&v)) b.assign(s->begin(), s->end());
-            else BadValue(c, "not binary data");
+            if (auto p = std::get_if<TJetBytes>(&v))
+                b = *p;
+            else if (auto s = std::get_if<std::string>(&v))
+                b.assign(s->begin(), s->end());
+            else
+                BadValue(c, "not binary data");
             if (c.Type == TJetType::Binary && b.size() > c.Length)
                 BadValue(c, "longer than " + std::to_string(c.Length) + " bytes");
             return b;
@@ -323,14 +337,20 @@ TJetValue DecodeValue(const TJetColumn& c, const std::optional<TJetBytes>& store
     TJetField f;
     DecodeField(c, stored->data(), stored->size(), nullptr, f);
     switch (f.Kind) {
-        case TJetValueKind::Null: return std::monostate{};
-        case TJetValueKind::Boolean: return f.Int != 0;
-        case TJetValueKind::Integer: return f.Int;
+        case TJetValueKind::Null:
+            return std::monostate{};
+        case TJetValueKind::Boolean:
+            return f.Int != 0;
+        case TJetValueKind::Integer:
+            return f.Int;
         case TJetValueKind::Double:
-        case TJetValueKind::DateTime: return f.Dbl;
+        case TJetValueKind::DateTime:
+            return f.Dbl;
         case TJetValueKind::Decimal:
-        case TJetValueKind::Text: return f.Data;
-        case TJetValueKind::Bytes: return TJetBytes(f.Data.begin(), f.Data.end());
+        case TJetValueKind::Text:
+            return f.Data;
+        case TJetValueKind::Bytes:
+            return TJetBytes(f.Data.begin(), f.Data.end());
     }
     return std::monostate{};
 }
@@ -402,15 +422,34 @@ bool ExtendedDate(const std::uint8_t* data, std::size_t size, TJetDateTime& out)
 void DecodeField(const TJetColumn& c, const std::uint8_t* data, std::size_t size, TJetCodePage* codePage,
                  TJetField& f) {
     switch (c.Type) {
-        case TJetType::Boolean: SetInteger(f, size > 0 && data[0] != 0); f.Kind = TJetValueKind::Boolean; return;
-        case TJetType::Byte: SetInteger(f, Fixed<std::uint8_t>(c, data, size)); return;
-        case TJetType::Short: SetInteger(f, Fixed<std::int16_t>(c, data, size)); return;
+        case TJetType::Boolean:
+            SetInteger(f, size > 0 && data[0] != 0);
+            f.Kind = TJetValueKind::Boolean;
+            return;
+        case TJetType::Byte:
+            SetInteger(f, Fixed<std::uint8_t>(c, data, size));
+            return;
+        case TJetType::Short:
+            SetInteger(f, Fixed<std::int16_t>(c, data, size));
+            return;
         case TJetType::Long:
-        case TJetType::Complex: SetInteger(f, Fixed<std::int32_t>(c, data, size)); return;
-        case TJetType::BigInt: SetInteger(f, Fixed<std::int64_t>(c, data, size)); return;
-        case TJetType::Currency: SetText(f, TJetValueKind::Decimal, FormatScaled(Fixed<std::int64_t>(c, data, size), 4)); return;
-        case TJetType::Single: f.Kind = TJetValueKind::Double; f.Dbl = Fixed<float>(c, data, size); return;
-        case TJetType::Double: f.Kind = TJetValueKind::Double; f.Dbl = Fixed<double>(c, data, size); return;
+        case TJetType::Complex:
+            SetInteger(f, Fixed<std::int32_t>(c, data, size));
+            return;
+        case TJetType::BigInt:
+            SetInteger(f, Fixed<std::int64_t>(c, data, size));
+            return;
+        case TJetType::Currency:
+            SetText(f, TJetValueKind::Decimal, FormatScaled(Fixed<std::int64_t>(c, data, size), 4));
+            return;
+        case TJetType::Single:
+            f.Kind = TJetValueKind::Double;
+            f.Dbl = Fixed<float>(c, data, size);
+            return;
+        case TJetType::Double:
+            f.Kind = TJetValueKind::Double;
+            f.Dbl = Fixed<double>(c, data, size);
+            return;
         case TJetType::DateTime:
             f.Dbl = Fixed<double>(c, data, size);
             // A day number outside the years Access knows stays a number.
@@ -421,7 +460,8 @@ void DecodeField(const TJetColumn& c, const std::uint8_t* data, std::size_t size
                 SetText(f, TJetValueKind::Decimal, OleDecimalText(c, data, size));
             } else {
                 if (size < 17) DamagedValue(c);
-                SetText(f, TJetValueKind::Decimal, FormatScaled(DecimalValue(TJetBytes(data, data + 17)), c.Scale));
+                SetText(f, TJetValueKind::Decimal,
+                        FormatScaled(DecimalValue(TJetBytes(data, data + 17)), c.Scale));
             }
             return;
         case TJetType::Guid:
@@ -431,8 +471,10 @@ void DecodeField(const TJetColumn& c, const std::uint8_t* data, std::size_t size
         case TJetType::Text:
         case TJetType::Memo:
             f.Kind = TJetValueKind::Text;
-            if (codePage) codePage->ToUtf8(data, size, f.Data);
-            else JetTextToUtf8(data, size, f.Data);
+            if (codePage)
+                codePage->ToUtf8(data, size, f.Data);
+            else
+                JetTextToUtf8(data, size, f.Data);
             return;
         case TJetType::DateTimeExtended:
             if (ExtendedDate(data, size, f.Date)) {
@@ -444,7 +486,8 @@ void DecodeField(const TJetColumn& c, const std::uint8_t* data, std::size_t size
             return;
         case TJetType::Binary:
         case TJetType::OleObject:
-        case TJetType::Unknown: break;
+        case TJetType::Unknown:
+            break;
     }
     f.Kind = TJetValueKind::Bytes;
     f.Data.assign(reinterpret_cast<const char*>(data), size);
@@ -488,8 +531,8 @@ double JetDateFromText(const std::string& text) {
     } else if (std::sscanf(s.c_str(), "%d:%d:%d", &h, &mi, &se) == 3) {
         ok = true;
     }
-    if (!ok || mo < 1 || mo > 12 || d < 1 || y < 100 || y > 9999 || d > JetDaysInMonth(y, mo) || h < 0 || h > 23 ||
-        mi < 0 || mi > 59 || se < 0 || se > 59)
+    if (!ok || mo < 1 || mo > 12 || d < 1 || y < 100 || y > 9999 || d > JetDaysInMonth(y, mo) || h < 0 ||
+        h > 23 || mi < 0 || mi > 59 || se < 0 || se > 59)
         throw EError("Invalid date: " + text);
     return JetDateTimeToDays(TJetDateTime{y, mo, d, h, mi, se, 0});
 }

@@ -264,7 +264,8 @@ namespace {
 using TRelatedRows = std::map<std::string, std::vector<std::string>>;
 
 // id:otherfk1:otherfk2 of Table1 and the ids of Table2 and Table3.
-TRelatedRows RelatedRows(const std::vector<std::vector<std::string>>& t1, const std::vector<std::vector<std::string>>& t2,
+TRelatedRows RelatedRows(const std::vector<std::vector<std::string>>& t1,
+                         const std::vector<std::vector<std::string>>& t2,
                          const std::vector<std::vector<std::string>>& t3) {
     TRelatedRows out = {{"Table1", {}}, {"Table2", {}}, {"Table3", {}}};
     for (const auto& r : t1) out["Table1"].push_back(r.at(0) + ":" + r.at(1) + ":" + r.at(2));
@@ -283,12 +284,14 @@ TRelatedRows RelatedRowsByMdbReader(const std::string& file) {
     return RelatedRows(d.Tables.at("Table1").Rows, d.Tables.at("Table2").Rows, d.Tables.at("Table3").Rows);
 }
 
-std::int64_t Id(const TJetRow& r) { return std::get<std::int64_t>(r[0]); }
+std::int64_t Id(const TJetRow& r) {
+    return std::get<std::int64_t>(r[0]);
+}
 
 struct TRelationshipCase {
     const char* What;
     std::function<void(TJetDatabase&)> Run;
-    const char* Error;  // empty: runs
+    const char* Error;      // empty: runs
     TRelatedRows Expected;  // after the statement; the fixture's rows when it fails
 };
 
@@ -300,43 +303,87 @@ TRelatedRows With(std::vector<std::string> t1, std::vector<std::string> t2, std:
     return {{"Table1", t1}, {"Table2", t2}, {"Table3", t3}};
 }
 
-const char* const RelatedRecords = "The record cannot be deleted or changed because table 'Table1' includes related records.";
+const char* const RelatedRecords =
+    "The record cannot be deleted or changed because table 'Table1' includes related records.";
 
 }  // namespace
 
 TEST(JetAccessMadeRelationships, AreEnforcedAsAccessDoes) {
     const TJetValue null;
     const TRelationshipCase cases[] = {
-        {"restrict delete", [](TJetDatabase& db) { db.Delete("Table3", [](const TJetRow& r) { return Id(r) == 11; }); },
+        {"restrict delete",
+         [](TJetDatabase& db) { db.Delete("Table3", [](const TJetRow& r) { return Id(r) == 11; }); },
          RelatedRecords, FixtureRows},
-        {"delete of an unreferenced row", [](TJetDatabase& db) { db.Delete("Table3", [](const TJetRow& r) { return Id(r) == 12; }); },
-         "", With({"0:0:10", "1:1:11", "2:1:11", "3:2:13"}, {"0", "1", "2"}, {"10", "11", "13"})},
-        {"cascade delete", [](TJetDatabase& db) { EXPECT_EQ(db.Delete("Table2", [](const TJetRow& r) { return Id(r) == 1; }), 1u); },
+        {"delete of an unreferenced row",
+         [](TJetDatabase& db) { db.Delete("Table3", [](const TJetRow& r) { return Id(r) == 12; }); }, "",
+         With({"0:0:10", "1:1:11", "2:1:11", "3:2:13"}, {"0", "1", "2"}, {"10", "11", "13"})},
+        {"cascade delete",
+         [](TJetDatabase& db) {
+             EXPECT_EQ(db.Delete("Table2", [](const TJetRow& r) { return Id(r) == 1; }), 1u);
+         },
          "", With({"0:0:10", "3:2:13"}, {"0", "2"}, {"10", "11", "12", "13"})},
-        {"cascade delete of every parent", [](TJetDatabase& db) { db.Delete("Table2", [](const TJetRow&) { return true; }); },
-         "", With({}, {}, {"10", "11", "12", "13"})},
-        {"restrict update", [](TJetDatabase& db) { db.Update("Table2", [](TJetRow& r) { return Id(r) == 2 && (r[0] = std::int64_t{7}, true); }); },
+        {"cascade delete of every parent",
+         [](TJetDatabase& db) { db.Delete("Table2", [](const TJetRow&) { return true; }); }, "",
+         With({}, {}, {"10", "11", "12", "13"})},
+        {"restrict update",
+         [](TJetDatabase& db) {
+             db.Update("Table2", [](TJetRow& r) { return Id(r) == 2 && (r[0] = std::int64_t{7}, true); });
+         },
          RelatedRecords, FixtureRows},
-        {"cascade update", [](TJetDatabase& db) { EXPECT_EQ(db.Update("Table3", [](TJetRow& r) { return Id(r) == 11 && (r[0] = std::int64_t{21}, true); }), 1u); },
+        {"cascade update",
+         [](TJetDatabase& db) {
+             EXPECT_EQ(db.Update("Table3",
+                                 [](TJetRow& r) { return Id(r) == 11 && (r[0] = std::int64_t{21}, true); }),
+                       1u);
+         },
          "", With({"0:0:10", "1:1:21", "2:1:21", "3:2:13"}, {"0", "1", "2"}, {"10", "12", "13", "21"})},
-        {"cascade update of every parent", [](TJetDatabase& db) { db.Update("Table3", [](TJetRow& r) { return r[0] = Id(r) + 100, true; }); },
-         "", With({"0:0:110", "1:1:111", "2:1:111", "3:2:113"}, {"0", "1", "2"}, {"110", "111", "112", "113"})},
-        {"insert without a parent", [null](TJetDatabase& db) { db.Insert("Table1", {"id", "otherfk1", "otherfk2"}, {std::int64_t{9}, std::int64_t{5}, null}); },
-         "You cannot add or change a record because a related record is required in table 'Table2'.", FixtureRows},
-        {"insert with parents", [](TJetDatabase& db) { db.Insert("Table1", {"id", "otherfk1", "otherfk2"}, {std::int64_t{9}, std::int64_t{2}, std::int64_t{12}}); },
-         "", With({"0:0:10", "1:1:11", "2:1:11", "3:2:13", "9:2:12"}, {"0", "1", "2"}, {"10", "11", "12", "13"})},
-        {"insert with NULL foreign keys", [null](TJetDatabase& db) { db.Insert("Table1", {"id", "otherfk1", "otherfk2"}, {std::int64_t{9}, null, null}); },
-         "", With({"0:0:10", "1:1:11", "2:1:11", "3:2:13", "9:NULL:NULL"}, {"0", "1", "2"}, {"10", "11", "12", "13"})},
-        {"foreign key changed to a missing parent", [](TJetDatabase& db) { db.Update("Table1", [](TJetRow& r) { return Id(r) == 0 && (r[2] = std::int64_t{99}, true); }); },
-         "You cannot add or change a record because a related record is required in table 'Table3'.", FixtureRows},
-        {"foreign key changed to another parent", [](TJetDatabase& db) { db.Update("Table1", [](TJetRow& r) { return Id(r) == 0 && (r[1] = std::int64_t{2}, true); }); },
+        {"cascade update of every parent",
+         [](TJetDatabase& db) { db.Update("Table3", [](TJetRow& r) { return r[0] = Id(r) + 100, true; }); },
+         "",
+         With({"0:0:110", "1:1:111", "2:1:111", "3:2:113"}, {"0", "1", "2"}, {"110", "111", "112", "113"})},
+        {"insert without a parent",
+         [null](TJetDatabase& db) {
+             db.Insert("Table1", {"id", "otherfk1", "otherfk2"}, {std::int64_t{9}, std::int64_t{5}, null});
+         },
+         "You cannot add or change a record because a related record is required in table 'Table2'.",
+         FixtureRows},
+        {"insert with parents",
+         [](TJetDatabase& db) {
+             db.Insert("Table1", {"id", "otherfk1", "otherfk2"},
+                       {std::int64_t{9}, std::int64_t{2}, std::int64_t{12}});
+         },
+         "",
+         With({"0:0:10", "1:1:11", "2:1:11", "3:2:13", "9:2:12"}, {"0", "1", "2"}, {"10", "11", "12", "13"})},
+        {"insert with NULL foreign keys",
+         [null](TJetDatabase& db) {
+             db.Insert("Table1", {"id", "otherfk1", "otherfk2"}, {std::int64_t{9}, null, null});
+         },
+         "",
+         With({"0:0:10", "1:1:11", "2:1:11", "3:2:13", "9:NULL:NULL"}, {"0", "1", "2"},
+              {"10", "11", "12", "13"})},
+        {"foreign key changed to a missing parent",
+         [](TJetDatabase& db) {
+             db.Update("Table1", [](TJetRow& r) { return Id(r) == 0 && (r[2] = std::int64_t{99}, true); });
+         },
+         "You cannot add or change a record because a related record is required in table 'Table3'.",
+         FixtureRows},
+        {"foreign key changed to another parent",
+         [](TJetDatabase& db) {
+             db.Update("Table1", [](TJetRow& r) { return Id(r) == 0 && (r[1] = std::int64_t{2}, true); });
+         },
          "", With({"0:2:10", "1:1:11", "2:1:11", "3:2:13"}, {"0", "1", "2"}, {"10", "11", "12", "13"})},
-        {"default 0 of a foreign key", [](TJetDatabase& db) { db.Insert("Table1", {"id", "otherfk1"}, {std::int64_t{9}, std::int64_t{2}}); },
-         "You cannot add or change a record because a related record is required in table 'Table3'.", FixtureRows},
-        {"parent and child in one transaction", [](TJetDatabase& db) {
+        {"default 0 of a foreign key",
+         [](TJetDatabase& db) {
+             db.Insert("Table1", {"id", "otherfk1"}, {std::int64_t{9}, std::int64_t{2}});
+         },
+         "You cannot add or change a record because a related record is required in table 'Table3'.",
+         FixtureRows},
+        {"parent and child in one transaction",
+         [](TJetDatabase& db) {
              db.BeginTransaction();
              db.Insert("Table2", {"id"}, {std::int64_t{5}});
-             db.Insert("Table1", {"id", "otherfk1", "otherfk2"}, {std::int64_t{9}, std::int64_t{5}, TJetValue{}});
+             db.Insert("Table1", {"id", "otherfk1", "otherfk2"},
+                       {std::int64_t{9}, std::int64_t{5}, TJetValue{}});
              db.Delete("Table1", [](const TJetRow& r) { return Id(r) == 3; });
              db.Delete("Table3", [](const TJetRow& r) { return Id(r) == 13; });
              db.Commit();
@@ -350,7 +397,8 @@ TEST(JetAccessMadeRelationships, AreEnforcedAsAccessDoes) {
         TTempDir dir;
         const std::string file = dir.File("index.mdb");
         std::filesystem::copy_file(FixturePath("access/access-made/V2000/indexTestV2000.mdb"), file);
-        std::filesystem::permissions(file, std::filesystem::perms::owner_write, std::filesystem::perm_options::add);
+        std::filesystem::permissions(file, std::filesystem::perms::owner_write,
+                                     std::filesystem::perm_options::add);
         {
             auto db = TJetDatabase::Open(file);
             EXPECT_EQ(ErrorOf([&] { c.Run(*db); }), *c.Error ? c.Error : "(no error)");
@@ -369,7 +417,8 @@ TEST(JetAccessMadeComplexData, TablesWithComplexColumnsAreRefusedAndTheRestIsWri
     TTempDir dir;
     const std::string file = dir.File("complex.accdb");
     std::filesystem::copy_file(FixturePath("access/access-made/V2007/complexDataTestV2007.accdb"), file);
-    std::filesystem::permissions(file, std::filesystem::perms::owner_write, std::filesystem::perm_options::add);
+    std::filesystem::permissions(file, std::filesystem::perms::owner_write,
+                                 std::filesystem::perm_options::add);
     const TSnapshot before = Snapshot(file);
     std::vector<std::string> hidden;
     for (const std::string& t : MdbTables(file, true))
@@ -391,15 +440,19 @@ TEST(JetAccessMadeComplexData, TablesWithComplexColumnsAreRefusedAndTheRestIsWri
                       "Cannot write table 'Table1': columns 'VersionHistory_F5F8918F-0A3F-4DA9-AE71-"
                       "184EE5012880', 'multi-value-data', 'attach-data' hold attachments, multiple values "
                       "or a memo's history, which this writer cannot write");
-        db->CreateTable({"Added", {JetColumn("Id", T::Long), JetColumn("Name", T::Text, 50)}, {JetIndex("ById", "Id", true)}});
-        for (std::int64_t i = 0; i < 50; ++i) db->Insert("Added", {"Id", "Name"}, {i, "name " + std::to_string(i)});
+        db->CreateTable({"Added",
+                         {JetColumn("Id", T::Long), JetColumn("Name", T::Text, 50)},
+                         {JetIndex("ById", "Id", true)}});
+        for (std::int64_t i = 0; i < 50; ++i)
+            db->Insert("Added", {"Id", "Name"}, {i, "name " + std::to_string(i)});
     }
     const TSnapshot after = Snapshot(file);
     for (const std::string& t : before.Tables) EXPECT_EQ(after.Rows.at(t), before.Rows.at(t)) << t;
     for (const std::string& t : hidden) EXPECT_EQ(MdbExport(file, t), hiddenBefore.at(t)) << t;
     EXPECT_EQ(after.Rows.at("Added").size(), 50u);
     if (NodeAvailable()) {
-        for (const auto& [name, table] : before.Dump.Tables) EXPECT_EQ(after.Dump.Tables.at(name).Rows, table.Rows) << name;
+        for (const auto& [name, table] : before.Dump.Tables)
+            EXPECT_EQ(after.Dump.Tables.at(name).Rows, table.Rows) << name;
         EXPECT_EQ(after.Dump.Tables.at("Added").Rows.size(), 50u);
     }
 }

@@ -19,7 +19,7 @@ struct TFormatCase {
 };
 
 class JetDatabaseFile : public ::testing::TestWithParam<TFormatCase> {
-protected:
+  protected:
     TTempDir Dir;
     std::string File = Dir.File("db" + GetParam().Extension);
 };
@@ -31,12 +31,13 @@ TEST_P(JetDatabaseFile, EmptyDatabaseHasTheSystemTables) {
     std::vector<std::string> system = {"MSysObjects", "MSysACEs", "MSysQueries", "MSysRelationships"};
     if (GetParam().Format == TJetFormat::Ace12)
         for (const char* t : {"MSysComplexColumns", "MSysComplexType_UnsignedByte", "MSysComplexType_Short",
-                              "MSysComplexType_Long", "MSysComplexType_IEEESingle", "MSysComplexType_IEEEDouble",
-                              "MSysComplexType_GUID", "MSysComplexType_Decimal", "MSysComplexType_Text",
-                              "MSysComplexType_Attachment"})
+                              "MSysComplexType_Long", "MSysComplexType_IEEESingle",
+                              "MSysComplexType_IEEEDouble", "MSysComplexType_GUID", "MSysComplexType_Decimal",
+                              "MSysComplexType_Text", "MSysComplexType_Attachment"})
             system.push_back(t);
     EXPECT_EQ(MdbTables(File, true), system);
-    std::vector<std::string> catalogue, expected = {"MSysObjects/1", "Tables/3", "Databases/3", "Relationships/3", "MSysDb/2"};
+    std::vector<std::string> catalogue,
+        expected = {"MSysObjects/1", "Tables/3", "Databases/3", "Relationships/3", "MSysDb/2"};
     for (const auto& row : MdbExport(File, "MSysObjects")) catalogue.push_back(row.at(2) + "/" + row.at(3));
     for (std::size_t k = 1; k < system.size(); ++k) expected.push_back(system[k] + "/1");
     EXPECT_EQ(catalogue, expected);
@@ -91,7 +92,8 @@ TEST(JetDatabaseFileErrors, RefusedFilesAndDefinitions) {
     EXPECT_THROW(TJetDatabase::Open(dir.File("text.mdb")), EError);
     EXPECT_THROW(TJetDatabase::Open(dir.File("missing.mdb")), EError);
     std::filesystem::copy_file(FixturePath("access/V1997/test.mdb"), dir.File("jet3.mdb"));
-    std::filesystem::permissions(dir.File("jet3.mdb"), std::filesystem::perms::owner_write, std::filesystem::perm_options::add);
+    std::filesystem::permissions(dir.File("jet3.mdb"), std::filesystem::perms::owner_write,
+                                 std::filesystem::perm_options::add);
     EXPECT_THROW(TJetDatabase::Open(dir.File("jet3.mdb")), EError);  // Access 97 files are not written
 
     using T = TJetType;
@@ -103,11 +105,30 @@ TEST(JetDatabaseFileErrors, RefusedFilesAndDefinitions) {
         {"TextSize", {JetColumn("X", T::Text, 256)}, {}},
         {"BinarySize", {JetColumn("X", T::Binary, 0)}, {}},
         {"IndexColumn", {JetColumn("X", T::Long)}, {JetIndex("I", "Y")}},
-        {"TwoKeys", {JetColumn("X", T::Long), JetColumn("Y", T::Long)},
+        {"TwoKeys",
+         {JetColumn("X", T::Long), JetColumn("Y", T::Long)},
          {JetIndex("K1", "X", true, true), JetIndex("K2", "Y", true, true)}},
-        {"Default", {[] { TJetColumnDef c = JetColumn("X", T::Long); c.DefaultValue = "1+"; return c; }()}, {}},
-        {"AutoText", {[] { TJetColumnDef c = JetColumn("X", T::Text); c.AutoIncrement = true; return c; }()}, {}},
-        {"Precision", {[] { TJetColumnDef c = JetColumn("X", T::Decimal); c.Precision = 29; return c; }()}, {}},
+        {"Default",
+         {[] {
+             TJetColumnDef c = JetColumn("X", T::Long);
+             c.DefaultValue = "1+";
+             return c;
+         }()},
+         {}},
+        {"AutoText",
+         {[] {
+             TJetColumnDef c = JetColumn("X", T::Text);
+             c.AutoIncrement = true;
+             return c;
+         }()},
+         {}},
+        {"Precision",
+         {[] {
+             TJetColumnDef c = JetColumn("X", T::Decimal);
+             c.Precision = 29;
+             return c;
+         }()},
+         {}},
     };
     for (const TJetTableDef& def : bad) EXPECT_THROW(db->CreateTable(def), EError) << def.Name;
     EXPECT_TRUE(db->TableNames().empty());

@@ -17,7 +17,8 @@ std::string CodeOf(std::int64_t n) {
 
 // Mostly short notes; every 1000th spans several pages.
 std::string NoteOf(std::int64_t n) {
-    return n % 1000 == 0 ? std::string(9000 + static_cast<std::size_t>(n % 7), 'N') : "note " + std::to_string(n);
+    return n % 1000 == 0 ? std::string(9000 + static_cast<std::size_t>(n % 7), 'N')
+                         : "note " + std::to_string(n);
 }
 
 TEST(JetLargeTable, HundredThousandRowsWithIndexesAndMemos) {
@@ -27,20 +28,22 @@ TEST(JetLargeTable, HundredThousandRowsWithIndexesAndMemos) {
     {
         auto db = TJetDatabase::Create(file, TJetFormat::Ace12);
         TJetTableDef def{"Big",
-                         {JetColumn("Id", T::Long), JetColumn("Code", T::Text, 20), JetColumn("Amount", T::Currency),
-                          JetColumn("Note", T::Memo)},
+                         {JetColumn("Id", T::Long), JetColumn("Code", T::Text, 20),
+                          JetColumn("Amount", T::Currency), JetColumn("Note", T::Memo)},
                          {JetIndex("PrimaryKey", "Id", true, true), JetIndex("ByCode", "Code", true)}};
         def.Columns[0].AutoIncrement = true;
         db->CreateTable(def);
         for (std::int64_t n = 0; n < rows; n += 5000) {
             db->BeginTransaction();
             for (std::int64_t k = n; k < n + 5000; ++k)
-                db->Insert("Big", {"Code", "Amount", "Note"}, {CodeOf(rows - k), std::to_string(k) + ".25", NoteOf(k)});
+                db->Insert("Big", {"Code", "Amount", "Note"},
+                           {CodeOf(rows - k), std::to_string(k) + ".25", NoteOf(k)});
             db->Commit();
         }
         // Changes after the load: drop every tenth row, rename some, then add more.
         db->BeginTransaction();
-        EXPECT_EQ(db->Delete("Big", [](const TJetRow& r) { return std::get<std::int64_t>(r[0]) % 10 == 0; }), 10000u);
+        EXPECT_EQ(db->Delete("Big", [](const TJetRow& r) { return std::get<std::int64_t>(r[0]) % 10 == 0; }),
+                  10000u);
         EXPECT_EQ(db->Update("Big",
                              [](TJetRow& r) {
                                  std::int64_t id = std::get<std::int64_t>(r[0]);
@@ -50,7 +53,8 @@ TEST(JetLargeTable, HundredThousandRowsWithIndexesAndMemos) {
                              }),
                   10000u);
         for (std::int64_t k = 0; k < 5000; ++k)
-            db->Insert("Big", {"Code", "Amount", "Note"}, {"Z" + CodeOf(k).substr(1), std::string("1"), NoteOf(k)});
+            db->Insert("Big", {"Code", "Amount", "Note"},
+                       {"Z" + CodeOf(k).substr(1), std::string("1"), NoteOf(k)});
         db->Commit();
     }
     const std::size_t expectedRows = 95000;

@@ -30,9 +30,13 @@ std::string Code(char letter, std::int64_t n) {
     return letter + std::string(7 - digits.size(), '0') + digits;
 }
 
-std::string LongName(std::int64_t n) { return "customer number " + std::to_string(n) + " of the mass change tests"; }
+std::string LongName(std::int64_t n) {
+    return "customer number " + std::to_string(n) + " of the mass change tests";
+}
 
-std::int64_t Id(const TJetRow& r) { return std::get<std::int64_t>(r[0]); }
+std::int64_t Id(const TJetRow& r) {
+    return std::get<std::int64_t>(r[0]);
+}
 
 std::string Bytes(const std::string& file) {
     std::ifstream in(file, std::ios::binary);
@@ -43,11 +47,13 @@ class JetMassChange : public ::testing::Test {
   protected:
     void SetUp() override {
         auto db = TJetDatabase::Create(File, TJetFormat::Jet4);
-        db->CreateTable({"Big",
-                         {JetColumn("Id", T::Long), JetColumn("Code", T::Text, 20), JetColumn("Name", T::Text, 80)},
-                         {JetIndex("PrimaryKey", "Id", true, true), JetIndex("ByCode", "Code", true)}});
+        db->CreateTable(
+            {"Big",
+             {JetColumn("Id", T::Long), JetColumn("Code", T::Text, 20), JetColumn("Name", T::Text, 80)},
+             {JetIndex("PrimaryKey", "Id", true, true), JetIndex("ByCode", "Code", true)}});
         db->BeginTransaction();
-        for (std::int64_t n = 0; n < Rows; ++n) db->Insert("Big", {"Id", "Code", "Name"}, {n, Code('C', n), LongName(n)});
+        for (std::int64_t n = 0; n < Rows; ++n)
+            db->Insert("Big", {"Id", "Code", "Name"}, {n, Code('C', n), LongName(n)});
         db->Commit();
     }
 
@@ -65,8 +71,9 @@ struct TMassCase {
     const char* What;
     std::function<std::size_t(TJetDatabase&)> Run;
     std::size_t Changed;
-    std::function<std::vector<std::string>(std::int64_t)> Expected;  // Id, Code, Name of a row; empty: deleted
-    bool SameSize;                                                    // the file does not grow
+    std::function<std::vector<std::string>(std::int64_t)>
+        Expected;   // Id, Code, Name of a row; empty: deleted
+    bool SameSize;  // the file does not grow
 };
 
 }  // namespace
@@ -74,25 +81,39 @@ struct TMassCase {
 TEST_F(JetMassChange, WholeTableStatementsReadBackCompletely) {
     const TMassCase cases[] = {
         {"shorter values stay in their pages",
-         [](TJetDatabase& db) { return db.Update("Big", [](TJetRow& r) { return r[2] = "n" + std::to_string(Id(r)), true; }); },
-         Rows, [](std::int64_t n) { return std::vector<std::string>{std::to_string(n), Code('C', n), "n" + std::to_string(n)}; },
+         [](TJetDatabase& db) {
+             return db.Update("Big", [](TJetRow& r) { return r[2] = "n" + std::to_string(Id(r)), true; });
+         },
+         Rows,
+         [](std::int64_t n) {
+             return std::vector<std::string>{std::to_string(n), Code('C', n), "n" + std::to_string(n)};
+         },
          true},
         {"every key of a unique index changes",
          [](TJetDatabase& db) {
              return db.Update("Big", [](TJetRow& r) { return r[1] = Code('D', Rows - Id(r)), true; });
          },
-         Rows, [](std::int64_t n) { return std::vector<std::string>{std::to_string(n), Code('D', Rows - n), LongName(n)}; },
+         Rows,
+         [](std::int64_t n) {
+             return std::vector<std::string>{std::to_string(n), Code('D', Rows - n), LongName(n)};
+         },
          false},  // the rows stay; the index takes new pages
         {"longer values move",
          [](TJetDatabase& db) {
              return db.Update("Big", [](TJetRow& r) { return r[2] = LongName(Id(r)) + " and more", true; });
          },
-         Rows, [](std::int64_t n) { return std::vector<std::string>{std::to_string(n), Code('C', n), LongName(n) + " and more"}; },
+         Rows,
+         [](std::int64_t n) {
+             return std::vector<std::string>{std::to_string(n), Code('C', n), LongName(n) + " and more"};
+         },
          false},
         {"every other row deleted",
          [](TJetDatabase& db) { return db.Delete("Big", [](const TJetRow& r) { return Id(r) % 2 == 1; }); },
          Rows / 2,
-         [](std::int64_t n) { return n % 2 ? std::vector<std::string>{} : std::vector<std::string>{std::to_string(n), Code('C', n), LongName(n)}; },
+         [](std::int64_t n) {
+             return n % 2 ? std::vector<std::string>{}
+                          : std::vector<std::string>{std::to_string(n), Code('C', n), LongName(n)};
+         },
          true},
     };
     const std::string original = Bytes(File);
@@ -111,7 +132,8 @@ TEST_F(JetMassChange, WholeTableStatementsReadBackCompletely) {
         for (std::int64_t n = 0; n < Rows; ++n)
             if (auto row = c.Expected(n); !row.empty()) expected.push_back(row);
         std::vector<std::vector<std::string>> rows = MdbExport(File, "Big");
-        std::sort(rows.begin(), rows.end(), [](const auto& a, const auto& b) { return std::stoll(a[0]) < std::stoll(b[0]); });
+        std::sort(rows.begin(), rows.end(),
+                  [](const auto& a, const auto& b) { return std::stoll(a[0]) < std::stoll(b[0]); });
         EXPECT_EQ(rows, expected);
         std::vector<std::string> codes = IndexOrder(File, "Big", "ByCode", "Code");
         EXPECT_EQ(codes.size(), expected.size());

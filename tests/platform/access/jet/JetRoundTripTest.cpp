@@ -14,8 +14,8 @@
 namespace {
 
 // "*": the reader is known to show this value wrongly (libmdb: dates outside 1900-2037,
-// characters beyond the Basic Multilingual Plane, binary values from a zero byte on; both: days before 1899-12-30 read as one
-// signed number instead of a day and a time of that day).
+// characters beyond the Basic Multilingual Plane, binary values from a zero byte on; both: days before
+// 1899-12-30 read as one signed number instead of a day and a time of that day).
 const std::string Unreliable = "*";
 
 struct TTypeCase {
@@ -45,21 +45,26 @@ std::vector<TTypeCase> TypeCases() {
         {"c_short", S("32767"), "32767", "32767", "32767"},
         {"c_long", std::int64_t{INT32_MIN}, "-2147483648", "-2147483648", "-2147483648"},
         {"c_long", std::int64_t{INT32_MAX}, "2147483647", "2147483647", "2147483647"},
-        {"c_cur", S("-922337203685477.5808"), "-922337203685477.5808", "-922337203685477.5808", "-922337203685477.5808"},
-        {"c_cur", S("922337203685477.5807"), "922337203685477.5807", "922337203685477.5807", "922337203685477.5807"},
+        {"c_cur", S("-922337203685477.5808"), "-922337203685477.5808", "-922337203685477.5808",
+         "-922337203685477.5808"},
+        {"c_cur", S("922337203685477.5807"), "922337203685477.5807", "922337203685477.5807",
+         "922337203685477.5807"},
         {"c_cur", 12.5, "12.5000", "12.5000", "12.5000"},
         {"c_single", 0.5, "0.5", "0.5", "0.5"},
         {"c_single", S("-16777216"), "-16777216", "-16777216", "-16777216"},
         {"c_double", -0.1, "-0.1", "-0.1", "-0.1"},
-        {"c_double", 1.7976931348623157e308, "1.7976931348623157e+308", "1.797693134862316e+308", "1.7976931348623157e+308"},
-        {"c_date", S("1999-12-31 23:59:59"), "1999-12-31 23:59:59", "1999-12-31 23:59:59", "1999-12-31 23:59:59"},
+        {"c_double", 1.7976931348623157e308, "1.7976931348623157e+308", "1.797693134862316e+308",
+         "1.7976931348623157e+308"},
+        {"c_date", S("1999-12-31 23:59:59"), "1999-12-31 23:59:59", "1999-12-31 23:59:59",
+         "1999-12-31 23:59:59"},
         {"c_date", S("1899-12-30 00:00:00"), "1899-12-30 00:00:00", Unreliable, "1899-12-30 00:00:00"},
         {"c_date", S("9999-12-31 23:59:59"), "9999-12-31 23:59:59", Unreliable, "9999-12-31 23:59:59"},
         {"c_date", S("1850-06-15 12:30:00"), "1850-06-15 12:30:00", Unreliable, Unreliable},
         {"c_bin", TJetBytes{0xAB, 0xFF, 0x10}, "ABFF10", "ABFF10", "ABFF10"},
         {"c_bin", TJetBytes{0x00, 0x01}, "0001", Unreliable, "0001"},
         {"c_text", S(""), "", "NULL", ""},  // libmdb shows an empty text as NULL
-        {"c_text", S("ABCDEFGHIJKLMNOPQRST"), "ABCDEFGHIJKLMNOPQRST", "ABCDEFGHIJKLMNOPQRST", "ABCDEFGHIJKLMNOPQRST"},
+        {"c_text", S("ABCDEFGHIJKLMNOPQRST"), "ABCDEFGHIJKLMNOPQRST", "ABCDEFGHIJKLMNOPQRST",
+         "ABCDEFGHIJKLMNOPQRST"},
         {"c_text", S("Grüße, 東京"), "Grüße, 東京", "Grüße, 東京", "Grüße, 東京"},
         {"c_text", S("\xF0\x9F\x99\x82 ok"), "\xF0\x9F\x99\x82 ok", Unreliable, "\xF0\x9F\x99\x82 ok"},
         {"c_memo", S("short"), "short", "short", "short"},
@@ -68,28 +73,31 @@ std::vector<TTypeCase> TypeCases() {
         {"c_ole", TJetBytes(3000, 0x5A), HexOf(std::string(3000, 'Z')), HexOf(std::string(3000, 'Z')),
          HexOf(std::string(3000, 'Z'))},
         // libmdb prints a GUID as text without its fourth dash.
-        {"c_guid", S(Guid), Guid, HexOf("{12345678-9ABC-DEF0-123456789ABCDEF0}"), "12345678-9abc-def0-1234-56789abcdef0"},
-        {"c_dec", S("-99999999999999.9999"), "-99999999999999.9999", "-99999999999999.9999", "-99999999999999.9999"},
+        {"c_guid", S(Guid), Guid, HexOf("{12345678-9ABC-DEF0-123456789ABCDEF0}"),
+         "12345678-9abc-def0-1234-56789abcdef0"},
+        {"c_dec", S("-99999999999999.9999"), "-99999999999999.9999", "-99999999999999.9999",
+         "-99999999999999.9999"},
         {"c_dec", std::int64_t{42}, "42.0000", "42.0000", "42.0000"},
     };
 }
 
 TJetTableDef TypesTable() {
     using T = TJetType;
-    TJetTableDef def{"Types",
-                     {JetColumn("id", T::Long), JetColumn("c_bool", T::Boolean), JetColumn("c_byte", T::Byte),
-                      JetColumn("c_short", T::Short), JetColumn("c_long", T::Long), JetColumn("c_cur", T::Currency),
-                      JetColumn("c_single", T::Single), JetColumn("c_double", T::Double), JetColumn("c_date", T::DateTime),
-                      JetColumn("c_bin", T::Binary, 8), JetColumn("c_text", T::Text, 20), JetColumn("c_ole", T::OleObject),
-                      JetColumn("c_memo", T::Memo), JetColumn("c_guid", T::Guid), JetColumn("c_dec", T::Decimal)},
-                     {JetIndex("PrimaryKey", "id", true, true)}};
+    TJetTableDef def{
+        "Types",
+        {JetColumn("id", T::Long), JetColumn("c_bool", T::Boolean), JetColumn("c_byte", T::Byte),
+         JetColumn("c_short", T::Short), JetColumn("c_long", T::Long), JetColumn("c_cur", T::Currency),
+         JetColumn("c_single", T::Single), JetColumn("c_double", T::Double), JetColumn("c_date", T::DateTime),
+         JetColumn("c_bin", T::Binary, 8), JetColumn("c_text", T::Text, 20), JetColumn("c_ole", T::OleObject),
+         JetColumn("c_memo", T::Memo), JetColumn("c_guid", T::Guid), JetColumn("c_dec", T::Decimal)},
+        {JetIndex("PrimaryKey", "id", true, true)}};
     def.Columns.back().Precision = 18;
     def.Columns.back().Scale = 4;
     return def;
 }
 
 class JetRoundTrip : public ::testing::TestWithParam<TJetFormat> {
-protected:
+  protected:
     // One row per case holding only its column; the last row is all NULL.
     void SetUp() override {
         File = Dir.File(GetParam() == TJetFormat::Jet4 ? "types.mdb" : "types.accdb");
@@ -115,10 +123,12 @@ protected:
             const TTypeCase& c = Cases[k];
             ASSERT_EQ(rows[k].size(), Columns.size()) << reader;
             if (c.*expected == Unreliable) continue;
-            EXPECT_EQ(rows[k][ColumnIndex(c.Column)], c.*expected) << reader << ", case " << k << " " << c.Column;
+            EXPECT_EQ(rows[k][ColumnIndex(c.Column)], c.*expected)
+                << reader << ", case " << k << " " << c.Column;
         }
         for (std::size_t i = 1; i < Columns.size(); ++i)
-            EXPECT_EQ(rows.back()[i], Columns[i] == "c_bool" ? "0" : "NULL") << reader << ", NULL row " << Columns[i];
+            EXPECT_EQ(rows.back()[i], Columns[i] == "c_bool" ? "0" : "NULL")
+                << reader << ", NULL row " << Columns[i];
     }
 
     TTempDir Dir;
@@ -143,23 +153,25 @@ TEST_P(JetRoundTrip, LibmdbReadsBackEveryType) {
     ExpectRows(MdbExport(File, "Types"), &TTypeCase::Libmdb, "mdb-export");
     EXPECT_EQ(MdbTables(File), std::vector<std::string>{"Types"});
     std::string schema = RunCommand("mdb-schema -T Types " + ShellQuote(File) + " access").Output;
-    for (const char* line : {"[id]\t\t\tLong Integer NOT NULL", "[c_bool]\t\t\tBoolean NOT NULL", "[c_byte]\t\t\tByte,",
-                             "[c_short]\t\t\tInteger,", "[c_cur]\t\t\tCurrency,", "[c_single]\t\t\tSingle,",
-                             "[c_date]\t\t\tDateTime,", "[c_bin]\t\t\tBinary,", "[c_text]\t\t\tText (20),",
-                             "[c_ole]\t\t\tOLE", "[c_memo]\t\t\tMemo/Hyperlink", "[c_guid]\t\t\tReplication ID,",
-                             "[c_dec]\t\t\tNumeric (18, 4)"})
+    for (const char* line :
+         {"[id]\t\t\tLong Integer NOT NULL", "[c_bool]\t\t\tBoolean NOT NULL", "[c_byte]\t\t\tByte,",
+          "[c_short]\t\t\tInteger,", "[c_cur]\t\t\tCurrency,", "[c_single]\t\t\tSingle,",
+          "[c_date]\t\t\tDateTime,", "[c_bin]\t\t\tBinary,", "[c_text]\t\t\tText (20),", "[c_ole]\t\t\tOLE",
+          "[c_memo]\t\t\tMemo/Hyperlink", "[c_guid]\t\t\tReplication ID,", "[c_dec]\t\t\tNumeric (18, 4)"})
         EXPECT_NE(schema.find(line), std::string::npos) << line << " in\n" << schema;
 }
 
 TEST_P(JetRoundTrip, MdbReaderReadsBackEveryType) {
-    if (!NodeAvailable()) GTEST_SKIP() << "node and npm are not installed: the mdb-reader comparison is skipped";
+    if (!NodeAvailable())
+        GTEST_SKIP() << "node and npm are not installed: the mdb-reader comparison is skipped";
     TMdbReaderDump dump = MdbReaderDump(File);
     ASSERT_EQ(dump.Tables.size(), 1u);
     const TMdbReaderTable& t = dump.Tables.at("Types");
-    EXPECT_EQ(t.Columns, (std::vector<std::string>{"id:long", "c_bool:boolean", "c_byte:byte", "c_short:integer",
-                                                    "c_long:long", "c_cur:currency", "c_single:float", "c_double:double",
-                                                    "c_date:datetime", "c_bin:binary", "c_text:text", "c_ole:ole",
-                                                    "c_memo:memo", "c_guid:repid", "c_dec:numeric"}));
+    EXPECT_EQ(t.Columns,
+              (std::vector<std::string>{"id:long", "c_bool:boolean", "c_byte:byte", "c_short:integer",
+                                        "c_long:long", "c_cur:currency", "c_single:float", "c_double:double",
+                                        "c_date:datetime", "c_bin:binary", "c_text:text", "c_ole:ole",
+                                        "c_memo:memo", "c_guid:repid", "c_dec:numeric"}));
     ExpectRows(t.Rows, &TTypeCase::MdbReader, "mdb-reader");
 }
 

@@ -19,8 +19,9 @@ using T = TJetType;
 // so the table outgrows the in-row usage map) and a Memo of changing length.
 TJetTableDef WideTable() {
     TJetTableDef def{"Wide",
-                     {JetColumn("Id", T::Long), JetColumn("N", T::Long), JetColumn("A", T::Text, 200), JetColumn("B", T::Text, 200),
-                      JetColumn("C", T::Text, 200), JetColumn("D", T::Text, 200), JetColumn("Note", T::Memo)},
+                     {JetColumn("Id", T::Long), JetColumn("N", T::Long), JetColumn("A", T::Text, 200),
+                      JetColumn("B", T::Text, 200), JetColumn("C", T::Text, 200),
+                      JetColumn("D", T::Text, 200), JetColumn("Note", T::Memo)},
                      {JetIndex("PrimaryKey", "Id", true, true), JetIndex("ByN", "N")}};
     def.Columns[0].AutoIncrement = true;
     return def;
@@ -31,7 +32,8 @@ std::string NoteFor(std::int64_t n) {
     static const std::size_t lengths[] = {1, 10, 32, 33, 2000, 2039, 2040, 5000, 12000};
     std::size_t length = lengths[static_cast<std::size_t>(n) % 9];
     std::string s;
-    for (std::size_t k = 0; k < length; ++k) s += static_cast<char>('a' + (n + static_cast<std::int64_t>(k)) % 26);
+    for (std::size_t k = 0; k < length; ++k)
+        s += static_cast<char>('a' + (n + static_cast<std::int64_t>(k)) % 26);
     return s;
 }
 
@@ -41,18 +43,19 @@ struct TWideRow {
 };
 
 std::vector<std::string> Expected(std::int64_t id, const TWideRow& r) {
-    return {std::to_string(id), std::to_string(r.N), r.A, std::string(200, 'b'), std::string(200, 'c'),
-            std::string(200, 'd'), r.Note};
+    return {std::to_string(id),    std::to_string(r.N),   r.A,   std::string(200, 'b'),
+            std::string(200, 'c'), std::string(200, 'd'), r.Note};
 }
 
 class JetTableWrite : public ::testing::Test {
-protected:
+  protected:
     void InsertWide(TJetDatabase& db, std::int64_t from, std::int64_t to) {
         db.BeginTransaction();
         for (std::int64_t i = from; i < to; ++i) {
             TWideRow r{(i * 7919) % 1000, "row " + std::to_string(i) + std::string(150, 'a'), NoteFor(i)};
-            std::int64_t id = db.Insert("Wide", {"N", "A", "B", "C", "D", "Note"},
-                                        {r.N, r.A, std::string(200, 'b'), std::string(200, 'c'), std::string(200, 'd'), r.Note});
+            std::int64_t id = db.Insert(
+                "Wide", {"N", "A", "B", "C", "D", "Note"},
+                {r.N, r.A, std::string(200, 'b'), std::string(200, 'c'), std::string(200, 'd'), r.Note});
             Model[id] = r;
         }
         db.Commit();
@@ -86,7 +89,8 @@ protected:
 
     // Reports the first difference only: the rows are long.
     static void ExpectSameRows(const std::vector<std::vector<std::string>>& actual,
-                               const std::vector<std::vector<std::string>>& expected, const std::string& reader) {
+                               const std::vector<std::vector<std::string>>& expected,
+                               const std::string& reader) {
         ASSERT_EQ(actual.size(), expected.size()) << reader;
         for (std::size_t r = 0; r < actual.size(); ++r) {
             ASSERT_EQ(actual[r].size(), expected[r].size()) << reader << " row " << r;
@@ -98,7 +102,8 @@ protected:
     void ExpectReadersSeeModel() {
         std::vector<std::vector<std::string>> expected = ModelRows();
         ExpectSameRows(SortedById(MdbExport(File, "Wide")), expected, "mdb-export");
-        if (NodeAvailable()) ExpectSameRows(SortedById(MdbReaderDump(File).Tables.at("Wide").Rows), expected, "mdb-reader");
+        if (NodeAvailable())
+            ExpectSameRows(SortedById(MdbReaderDump(File).Tables.at("Wide").Rows), expected, "mdb-reader");
         std::vector<std::vector<std::string>> own;
         auto db = TJetDatabase::Open(File);
         db->Scan("Wide", [&](const TJetRow& row) {
@@ -138,10 +143,18 @@ TEST_F(JetTableWrite, UpdateAndDeleteThenMoreInserts) {
             std::int64_t id = std::get<std::int64_t>(row[0]);
             TWideRow& m = Model.at(id);
             switch (id % 5) {
-                case 0: m.A = std::string(200, 'L'); break;
-                case 1: m.A[0] = 'R'; break;
-                case 2: m.Note = NoteFor(id + 4); m.N = 5000 + id; break;
-                default: return false;
+                case 0:
+                    m.A = std::string(200, 'L');
+                    break;
+                case 1:
+                    m.A[0] = 'R';
+                    break;
+                case 2:
+                    m.Note = NoteFor(id + 4);
+                    m.N = 5000 + id;
+                    break;
+                default:
+                    return false;
             }
             row[1] = m.N;
             row[2] = m.A;
@@ -149,9 +162,11 @@ TEST_F(JetTableWrite, UpdateAndDeleteThenMoreInserts) {
             return true;
         });
         EXPECT_EQ(updated, 240u);
-        std::size_t deleted = db->Delete("Wide", [](const TJetRow& row) { return std::get<std::int64_t>(row[0]) % 3 == 0; });
+        std::size_t deleted =
+            db->Delete("Wide", [](const TJetRow& row) { return std::get<std::int64_t>(row[0]) % 3 == 0; });
         EXPECT_EQ(deleted, 133u);
-        for (auto it = Model.begin(); it != Model.end();) it = it->first % 3 == 0 ? Model.erase(it) : std::next(it);
+        for (auto it = Model.begin(); it != Model.end();)
+            it = it->first % 3 == 0 ? Model.erase(it) : std::next(it);
         InsertWide(*db, 400, 500);
     }
     ExpectReadersSeeModel();
@@ -163,7 +178,12 @@ TEST_F(JetTableWrite, UpdateAndDeleteWithoutPredicateTouchEveryRow) {
     auto db = TJetDatabase::Create(File, TJetFormat::Jet4);
     db->CreateTable({"T", {JetColumn("X", T::Long), JetColumn("S", T::Text, 10)}, {}});
     for (std::int64_t i = 0; i < 5; ++i) db->Insert("T", {"X"}, {i});
-    EXPECT_EQ(db->Update("T", [](TJetRow& row) { row[1] = std::string("all"); return true; }), 5u);
+    EXPECT_EQ(db->Update("T",
+                         [](TJetRow& row) {
+                             row[1] = std::string("all");
+                             return true;
+                         }),
+              5u);
     EXPECT_EQ(MdbExport(File, "T").at(4), (std::vector<std::string>{"4", "all"}));
     EXPECT_EQ(db->Delete("T", [](const TJetRow&) { return true; }), 5u);
     EXPECT_TRUE(MdbExport(File, "T").empty());
@@ -174,8 +194,10 @@ TEST_F(JetTableWrite, UpdateAndDeleteWithoutPredicateTouchEveryRow) {
 TEST_F(JetTableWrite, AutonumbersAndDefaultsSurviveReopening) {
     {
         auto db = TJetDatabase::Create(File, TJetFormat::Jet4);
-        TJetTableDef def{"T", {JetColumn("Id", T::Long), JetColumn("Name", T::Text, 20), JetColumn("Qty", T::Short),
-                               JetColumn("Flag", T::Boolean)}, {}};
+        TJetTableDef def{"T",
+                         {JetColumn("Id", T::Long), JetColumn("Name", T::Text, 20),
+                          JetColumn("Qty", T::Short), JetColumn("Flag", T::Boolean)},
+                         {}};
         def.Columns[0].AutoIncrement = true;
         def.Columns[1].DefaultValue = "'it''s'";
         def.Columns[2].DefaultValue = "7";
@@ -186,9 +208,11 @@ TEST_F(JetTableWrite, AutonumbersAndDefaultsSurviveReopening) {
     }
     auto db = TJetDatabase::Open(File);
     EXPECT_EQ(db->Insert("T", {"Qty"}, {TJetValue{}}), 101);
-    EXPECT_EQ(MdbExport(File, "T"), (std::vector<std::vector<std::string>>{
-                                         {"1", "a", "7", "1"}, {"100", "b", "7", "1"}, {"101", "it's", "NULL", "1"}}));
-    EXPECT_NE(RunCommand("mdb-schema --default-values " + ShellQuote(File)).Output.find("[Qty]\t\t\tInteger DEFAULT 7"),
+    EXPECT_EQ(MdbExport(File, "T"),
+              (std::vector<std::vector<std::string>>{
+                  {"1", "a", "7", "1"}, {"100", "b", "7", "1"}, {"101", "it's", "NULL", "1"}}));
+    EXPECT_NE(RunCommand("mdb-schema --default-values " + ShellQuote(File))
+                  .Output.find("[Qty]\t\t\tInteger DEFAULT 7"),
               std::string::npos);
 }
 
@@ -226,8 +250,9 @@ TEST_F(JetTableWrite, LinkedTablesAreCatalogueRowsWithTheirTarget) {
         std::vector<std::vector<std::string>> links;
         for (const auto& row : MdbExport(file, "MSysObjects"))
             if (row.at(3) == "6") links.push_back({row.at(0), row.at(2), row.at(8), row.at(10)});
-        EXPECT_EQ(links, (std::vector<std::vector<std::string>>{{"-2147483648", "Orders", "C:\\Data\\Back.mdb", "Orders"},
-                                                                {"-2147483647", "Order Lines", "C:\\Data\\Back.mdb", "Lines"}}));
+        EXPECT_EQ(links, (std::vector<std::vector<std::string>>{
+                             {"-2147483648", "Orders", "C:\\Data\\Back.mdb", "Orders"},
+                             {"-2147483647", "Order Lines", "C:\\Data\\Back.mdb", "Lines"}}));
     }
 }
 
@@ -254,10 +279,12 @@ TEST_F(JetTableWrite, WideDefinitionAndTooLargeRecord) {
     for (int i = 0; i < 255; ++i) {
         names.push_back("a_rather_long_column_name_number_" + std::to_string(i));
         def.Columns.push_back(JetColumn(names.back(), i % 2 ? T::Long : T::Text, 255));
-        row.push_back(i % 2 ? TJetValue(std::int64_t{i}) : TJetValue(std::string(8, static_cast<char>('a' + i % 26))));
+        row.push_back(i % 2 ? TJetValue(std::int64_t{i})
+                            : TJetValue(std::string(8, static_cast<char>('a' + i % 26))));
         expected.push_back(i % 2 ? std::to_string(i) : std::string(8, static_cast<char>('a' + i % 26)));
     }
-    for (int k = 0; k < 10; ++k) def.Indexes.push_back(JetIndex("ix" + std::to_string(k), names[static_cast<std::size_t>(k)]));
+    for (int k = 0; k < 10; ++k)
+        def.Indexes.push_back(JetIndex("ix" + std::to_string(k), names[static_cast<std::size_t>(k)]));
     {
         auto db = TJetDatabase::Create(File, TJetFormat::Jet4);
         db->CreateTable(def);
@@ -274,7 +301,8 @@ TEST_F(JetTableWrite, WideDefinitionAndTooLargeRecord) {
     }
     EXPECT_EQ(MdbExport(File, "Many"), std::vector<std::vector<std::string>>{expected});
     if (NodeAvailable()) {
-        EXPECT_EQ(MdbReaderDump(File).Tables.at("Many").Rows, std::vector<std::vector<std::string>>{expected});
+        EXPECT_EQ(MdbReaderDump(File).Tables.at("Many").Rows,
+                  std::vector<std::vector<std::string>>{expected});
     }
     TJetTableDef back = TJetDatabase::Open(File)->Describe("Many");
     EXPECT_EQ(back.Columns.size(), 255u);
@@ -286,25 +314,30 @@ TEST_F(JetTableWrite, WideDefinitionAndTooLargeRecord) {
 // The writer works on files Access made: its compressed texts, default values and indexes.
 TEST_F(JetTableWrite, WritesIntoAFileAccessMade) {
     std::filesystem::copy_file(FixturePath("access/V2000/test.mdb"), File);
-    std::filesystem::permissions(File, std::filesystem::perms::owner_write, std::filesystem::perm_options::add);
+    std::filesystem::permissions(File, std::filesystem::perms::owner_write,
+                                 std::filesystem::perm_options::add);
     {
         auto db = TJetDatabase::Open(File);
         db->Insert("Table1", {"A", "B", "I"}, {std::string("new"), std::string("row"), true});
-        EXPECT_EQ(db->Update("Table1", [](TJetRow& r) {
-            if (std::get<std::string>(r[0]) != "a") return false;
-            r[1] = std::string("longer than before");
-            return true;
-        }), 1u);
+        EXPECT_EQ(db->Update("Table1",
+                             [](TJetRow& r) {
+                                 if (std::get<std::string>(r[0]) != "a") return false;
+                                 r[1] = std::string("longer than before");
+                                 return true;
+                             }),
+                  1u);
         EXPECT_THROW(db->Insert("Table1", {"A"}, {std::string("abcdefg")}), EError);
     }
     // The numeric columns get the default 0 that Access keeps in the column properties; the longer
     // row stays in its page, which has room for it.
     EXPECT_EQ(MdbExport(File, "Table1"),
               (std::vector<std::vector<std::string>>{
-                  {"abcdefg", "hijklmnop", "2", "222", "333333333", "444.555", "1974-09-21 00:00:00", "3.5000", "1"},
+                  {"abcdefg", "hijklmnop", "2", "222", "333333333", "444.555", "1974-09-21 00:00:00",
+                   "3.5000", "1"},
                   {"a", "longer than before", "0", "0", "0", "0", "1981-12-12 00:00:00", "0.0000", "0"},
                   {"new", "row", "0", "0", "0", "0", "NULL", "0.0000", "1"}}));
-    EXPECT_EQ(IndexOrder(File, "Table1", "PrimaryKey", "A"), (std::vector<std::string>{"a", "abcdefg", "new"}));
+    EXPECT_EQ(IndexOrder(File, "Table1", "PrimaryKey", "A"),
+              (std::vector<std::string>{"a", "abcdefg", "new"}));
     EXPECT_EQ(IndexOrder(File, "Table1", "B", "B"),
               (std::vector<std::string>{"hijklmnop", "longer than before", "row"}));
 }

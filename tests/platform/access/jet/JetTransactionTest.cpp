@@ -20,21 +20,25 @@ using T = TJetType;
 
 TJetTableDef KeyedTable() {
     TJetTableDef def{"T",
-                     {JetColumn("Id", T::Long), JetColumn("Name", T::Text, 5), JetColumn("B", T::Byte), JetColumn("Note", T::Memo)},
+                     {JetColumn("Id", T::Long), JetColumn("Name", T::Text, 5), JetColumn("B", T::Byte),
+                      JetColumn("Note", T::Memo)},
                      {JetIndex("PrimaryKey", "Id", true, true)}};
     def.Columns[1].NotNull = true;
     return def;
 }
 
-std::string FileBytes(const std::string& file) { return ReadFileText(file); }
+std::string FileBytes(const std::string& file) {
+    return ReadFileText(file);
+}
 
 class JetTransaction : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         auto db = TJetDatabase::Create(File, TJetFormat::Jet4);
         db->CreateTable(KeyedTable());
         for (std::int64_t id : {1, 2, 3})
-            db->Insert("T", {"Id", "Name", "Note"}, {id, std::string("n") + std::to_string(id), std::string(9000, 'm')});
+            db->Insert("T", {"Id", "Name", "Note"},
+                       {id, std::string("n") + std::to_string(id), std::string(9000, 'm')});
     }
 
     static std::int64_t IdOf(const TJetRow& row) { return std::get<std::int64_t>(row[0]); }
@@ -51,15 +55,27 @@ struct TFailingStatement {
 
 TEST_F(JetTransaction, FailedStatementsLeaveTheFileUnchanged) {
     const std::vector<TFailingStatement> cases = {
-        {"duplicate key", [](TJetDatabase& db) { db.Insert("T", {"Id", "Name", "Note"}, {std::int64_t{2}, std::string("x"), std::string(20000, 'z')}); },
+        {"duplicate key",
+         [](TJetDatabase& db) {
+             db.Insert("T", {"Id", "Name", "Note"},
+                       {std::int64_t{2}, std::string("x"), std::string(20000, 'z')});
+         },
          "duplicate values"},
-        {"text too long", [](TJetDatabase& db) { db.Insert("T", {"Id", "Name"}, {std::int64_t{9}, std::string("toolong")}); },
+        {"text too long",
+         [](TJetDatabase& db) {
+             db.Insert("T", {"Id", "Name"}, {std::int64_t{9}, std::string("toolong")});
+         },
          "longer than 5 characters"},
         {"required column missing", [](TJetDatabase& db) { db.Insert("T", {"Id"}, {std::int64_t{9}}); },
          "cannot contain a Null value"},
-        {"null key", [](TJetDatabase& db) { db.Insert("T", {"Name"}, {std::string("x")}); }, "cannot contain a Null value"},
-        {"unknown column", [](TJetDatabase& db) { db.Insert("T", {"Nope"}, {std::int64_t{1}}); }, "unknown field name: 'Nope'"},
-        {"byte out of range", [](TJetDatabase& db) { db.Insert("T", {"Id", "Name", "B"}, {std::int64_t{9}, std::string("x"), std::int64_t{256}}); },
+        {"null key", [](TJetDatabase& db) { db.Insert("T", {"Name"}, {std::string("x")}); },
+         "cannot contain a Null value"},
+        {"unknown column", [](TJetDatabase& db) { db.Insert("T", {"Nope"}, {std::int64_t{1}}); },
+         "unknown field name: 'Nope'"},
+        {"byte out of range",
+         [](TJetDatabase& db) {
+             db.Insert("T", {"Id", "Name", "B"}, {std::int64_t{9}, std::string("x"), std::int64_t{256}});
+         },
          "out of range"},
         {"existing table", [](TJetDatabase& db) { db.CreateTable(KeyedTable()); }, "already exists"},
         {"update to a duplicate key after changing other rows",
@@ -100,7 +116,8 @@ TEST_F(JetTransaction, FailedStatementInsideATransactionKeepsTheOthers) {
     auto db = TJetDatabase::Open(File);
     db->BeginTransaction();
     db->Insert("T", {"Id", "Name"}, {std::int64_t{4}, std::string("four")});
-    EXPECT_THROW(db->Insert("T", {"Id", "Name", "Note"}, {std::int64_t{1}, std::string("dup"), std::string(50000, 'x')}),
+    EXPECT_THROW(db->Insert("T", {"Id", "Name", "Note"},
+                            {std::int64_t{1}, std::string("dup"), std::string(50000, 'x')}),
                  EError);
     db->Insert("T", {"Id", "Name", "Note"}, {std::int64_t{5}, std::string("five"), std::string(5000, 'y')});
     db->Commit();
@@ -133,7 +150,9 @@ TEST_F(JetTransaction, KilledWriterLeavesAReadableFile) {
             try {
                 auto db = TJetDatabase::Open(File);
                 for (std::int64_t id = 100;; ++id)
-                    db->Insert("T", {"Id", "Name", "Note"}, {id, std::string("k"), std::string(static_cast<std::size_t>(id % 7) * 1500, 'k')});
+                    db->Insert(
+                        "T", {"Id", "Name", "Note"},
+                        {id, std::string("k"), std::string(static_cast<std::size_t>(id % 7) * 1500, 'k')});
             } catch (...) {
             }
             _exit(1);
@@ -153,7 +172,8 @@ TEST_F(JetTransaction, KilledWriterLeavesAReadableFile) {
         std::vector<std::vector<std::string>> exported = MdbExport(File, "T");
         EXPECT_EQ(exported.size(), rows);
         EXPECT_EQ(IndexOrder(File, "T", "PrimaryKey", "Id").size(), rows);
-        for (std::size_t k = 3; k < exported.size(); ++k) EXPECT_EQ(exported[k][0], std::to_string(97 + k)) << delayMs;
+        for (std::size_t k = 3; k < exported.size(); ++k)
+            EXPECT_EQ(exported[k][0], std::to_string(97 + k)) << delayMs;
         // The next writer starts where the last commit ended.
         auto again = TJetDatabase::Open(File);
         again->Delete("T", [](const TJetRow& row) { return IdOf(row) >= 100; });
@@ -167,7 +187,8 @@ TEST_F(JetTransaction, GrowingBeyondTwoGigabytesFailsCleanly) {
     auto db = TJetDatabase::Open(File);
     db->Insert("T", {"Id", "Name"}, {std::int64_t{4}, std::string("fits")});
     try {
-        db->Insert("T", {"Id", "Name", "Note"}, {std::int64_t{5}, std::string("big"), std::string(40000, 'x')});
+        db->Insert("T", {"Id", "Name", "Note"},
+                   {std::int64_t{5}, std::string("big"), std::string(40000, 'x')});
         FAIL() << "grew beyond 2 GB";
     } catch (const EError& e) {
         EXPECT_NE(std::string(e.what()).find("2 GB limit"), std::string::npos) << e.what();

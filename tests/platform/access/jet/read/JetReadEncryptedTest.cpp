@@ -21,12 +21,16 @@ struct TEncryptedFile {
 
 // Access itself encrypted the RC4 CryptoAPI file (named as its source names it); encrypt.py beside
 // them made the agile and standard ones from Access-made plain files.
-const TEncryptedFile RC4CryptoApi{"encryption/office-agile-4.2.accdb", "password", "password/V2000_no-password.mdb"};
-const TEncryptedFile Agile{"encryption/agile.accdb", "Pässwörd-€", "access-made/V2010/testEmoticonsV2010.accdb"};
+const TEncryptedFile RC4CryptoApi{"encryption/office-agile-4.2.accdb", "password",
+                                  "password/V2000_no-password.mdb"};
+const TEncryptedFile Agile{"encryption/agile.accdb", "Pässwörd-€",
+                           "access-made/V2010/testEmoticonsV2010.accdb"};
 const TEncryptedFile Standard{"encryption/standard.accdb", "Pässwörd-€", "V2016/longtext.accdb"};
 const TEncryptedFile EveryKind[] = {RC4CryptoApi, Agile, Standard};
 
-std::string Fixture(const char* relative) { return FixturePath(std::string("access/") + relative); }
+std::string Fixture(const char* relative) {
+    return FixturePath(std::string("access/") + relative);
+}
 
 std::string OpenError(const std::string& file, const std::string& password) {
     try {
@@ -38,7 +42,8 @@ std::string OpenError(const std::string& file, const std::string& password) {
 }
 
 // The fixture with bytes of its page 0 changed.
-std::string ChangedCopy(const TTempDir& dir, const TEncryptedFile& f, const std::function<void(std::string&)>& change) {
+std::string ChangedCopy(const TTempDir& dir, const TEncryptedFile& f,
+                        const std::function<void(std::string&)>& change) {
     std::string bytes = ReadFileText(Fixture(f.File));
     change(bytes);
     WriteFileText(dir.File("changed.accdb"), bytes);
@@ -71,7 +76,8 @@ TEST(JetReadEncrypted, ReadsAsTheIndependentReaderReadsIt) {
 TEST(JetReadEncrypted, MissingOrWrongPasswordSaysSo) {
     for (const TEncryptedFile& f : EveryKind) {
         SCOPED_TRACE(f.File);
-        const std::string start = "Cannot open Access database " + Fixture(f.File) + ": the file is encrypted with a password and ";
+        const std::string start =
+            "Cannot open Access database " + Fixture(f.File) + ": the file is encrypted with a password and ";
         EXPECT_EQ(OpenError(Fixture(f.File), ""), start + "none was given");
         // Passwords compare exactly: in case, and beyond the first character.
         for (const std::string wrong : {"PASSWORD", "Pässwörd-", "password ", "Pässwörd-€x"})
@@ -89,15 +95,20 @@ TEST(JetReadEncrypted, DamagedOrUnknownDescriptionFailsSayingWhat) {
     };
     const TCase cases[] = {
         {Agile, [](std::string& b) { b[Description + 1] = '\x0F'; }, damaged},  // longer than the page
-        {Agile, [](std::string& b) { b.replace(b.find("spinCount=\"100000\""), 18, "spinCount=\"\"      "); }, damaged},
+        {Agile, [](std::string& b) { b.replace(b.find("spinCount=\"100000\""), 18, "spinCount=\"\"      "); },
+         damaged},
         {Agile, [](std::string& b) { b.replace(b.find("<p:encryptedKey"), 15, "<p:encryptedKex"); }, damaged},
         {Agile, [](std::string& b) { b.replace(b.find("AES"), 3, "XYZ"); },
          "the file is encrypted with the cipher XYZ-256-CBC, which this program does not know"},
-        {Agile, [](std::string& b) { b[Description + 2] = 3; b[Description + 4] = 3; },
+        {Agile,
+         [](std::string& b) {
+             b[Description + 2] = 3;
+             b[Description + 4] = 3;
+         },
          "the file is encrypted with an encryption of version 3.3, which this program cannot read"},
-        {Standard, [](std::string& b) { b[Description + 10] = 8; }, damaged},  // header size
+        {Standard, [](std::string& b) { b[Description + 10] = 8; }, damaged},       // header size
         {RC4CryptoApi, [](std::string& b) { b[Description + 140] = 8; }, damaged},  // salt size
-        {RC4CryptoApi, [](std::string& b) { b[Description + 26] = 0x03; },  // SHA-1 becomes MD5
+        {RC4CryptoApi, [](std::string& b) { b[Description + 26] = 0x03; },          // SHA-1 becomes MD5
          "the file is encrypted with the hash 32771, which this program cannot read"},
     };
     for (const TCase& c : cases) {

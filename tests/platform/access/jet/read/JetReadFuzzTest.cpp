@@ -23,7 +23,9 @@ using TBytes = std::string;
 std::uint32_t Le16(const TBytes& b, size_t at) {
     return static_cast<unsigned char>(b[at]) | static_cast<unsigned char>(b[at + 1]) << 8;
 }
-std::uint32_t Le32(const TBytes& b, size_t at) { return Le16(b, at) | Le16(b, at + 2) << 16; }
+std::uint32_t Le32(const TBytes& b, size_t at) {
+    return Le16(b, at) | Le16(b, at + 2) << 16;
+}
 
 // The file's pages by kind, from their type bytes.
 struct TLayout {
@@ -49,7 +51,8 @@ TLayout Layout(const TBytes& file) {
         const size_t base = page * l.PageSize;
         if (row >= Le16(file, base + rowCount)) continue;
         const size_t start = base + (Le16(file, base + rowCount + 2 + 2 * row) & 0x1FFF);
-        const size_t end = row == 0 ? base + l.PageSize : base + (Le16(file, base + rowCount + 2 * row) & 0x1FFF);
+        const size_t end =
+            row == 0 ? base + l.PageSize : base + (Le16(file, base + rowCount + 2 * row) & 0x1FFF);
         if (start < end && end <= base + l.PageSize) l.MapRows.push_back({start, end});
     }
     return l;
@@ -59,7 +62,9 @@ TLayout Layout(const TBytes& file) {
 TBytes Damaged(const TBytes& whole, const TLayout& l, int kind, std::mt19937& random) {
     TBytes file = whole;
     auto pick = [&](const std::vector<size_t>& from) { return from[random() % from.size()]; };
-    auto flip = [&](size_t at, int lowBit = 0) { file[at] = static_cast<char>(file[at] ^ (1 << (lowBit + random() % (8 - lowBit)))); };
+    auto flip = [&](size_t at, int lowBit = 0) {
+        file[at] = static_cast<char>(file[at] ^ (1 << (lowBit + random() % (8 - lowBit))));
+    };
     const size_t rowTable = l.Jet3 ? 10 : 14;
     switch (kind) {
         case 0: {  // the header of a data page: type, free space, owner, row count
@@ -85,12 +90,14 @@ TBytes Damaged(const TBytes& whole, const TLayout& l, int kind, std::mt19937& ra
         }
         case 4: {  // a page of any kind zeroed
             const size_t page = 1 + random() % (l.Pages(file) - 1);
-            std::fill(file.begin() + static_cast<long>(page * l.PageSize), file.begin() + static_cast<long>((page + 1) * l.PageSize), '\0');
+            std::fill(file.begin() + static_cast<long>(page * l.PageSize),
+                      file.begin() + static_cast<long>((page + 1) * l.PageSize), '\0');
             break;
         }
         case 5: {  // two pages swapped
             const size_t a = 1 + random() % (l.Pages(file) - 1), b = 1 + random() % (l.Pages(file) - 1);
-            for (size_t k = 0; k < l.PageSize; ++k) std::swap(file[a * l.PageSize + k], file[b * l.PageSize + k]);
+            for (size_t k = 0; k < l.PageSize; ++k)
+                std::swap(file[a * l.PageSize + k], file[b * l.PageSize + k]);
             break;
         }
         case 6:  // cut at a page bound
@@ -123,7 +130,7 @@ const char* const Files[] = {
 
 // Standard output goes to a file while the reads run.
 class TStdoutCapture {
-public:
+  public:
     explicit TStdoutCapture(const std::string& path) {
         std::fflush(stdout);
         FSaved = dup(1);
@@ -137,14 +144,15 @@ public:
         close(FSaved);
     }
 
-private:
+  private:
     int FSaved;
 };
 
 }  // namespace
 
 TEST(JetReadFuzz, DamagedFilesReadWholeOrFailNamingAPage) {
-    const std::filesystem::path folder = std::filesystem::temp_directory_path() / ("jet_read_fuzz_" + std::to_string(getpid()));
+    const std::filesystem::path folder =
+        std::filesystem::temp_directory_path() / ("jet_read_fuzz_" + std::to_string(getpid()));
     std::filesystem::create_directories(folder);
     const std::string copy = (folder / "damaged.db").string(), printed = (folder / "stdout").string();
     const std::regex namesPage("page [0-9]+");
@@ -162,13 +170,17 @@ TEST(JetReadFuzz, DamagedFilesReadWholeOrFailNamingAPage) {
             const TLayout layout = Layout(original);
             for (int kind = 0; kind < Kinds; ++kind)
                 for (int n = 0; n < DamagesPerKind; ++n) {
-                    const std::string which = std::string(relative) + " damage " + std::to_string(kind) + "/" + std::to_string(n);
-                    std::ofstream(copy, std::ios::binary | std::ios::trunc) << Damaged(original, layout, kind, random);
+                    const std::string which =
+                        std::string(relative) + " damage " + std::to_string(kind) + "/" + std::to_string(n);
+                    std::ofstream(copy, std::ios::binary | std::ios::trunc)
+                        << Damaged(original, layout, kind, random);
                     try {
-                        if (ReadAllTables(copy, password) != expected) problems.push_back(which + ": read as other rows");
+                        if (ReadAllTables(copy, password) != expected)
+                            problems.push_back(which + ": read as other rows");
                         ++whole;
                     } catch (const EError& e) {
-                        if (!std::regex_search(e.what(), namesPage)) problems.push_back(which + ": " + e.what());
+                        if (!std::regex_search(e.what(), namesPage))
+                            problems.push_back(which + ": " + e.what());
                         ++failed;
                     }
                 }
@@ -195,7 +207,9 @@ TEST(JetReadFuzz, PassingOverADamagedPageNamesItAndKeepsTheOtherPages) {
     ASSERT_EQ(file[page * pageSize], 0x01);
     ASSERT_EQ(Le32(file, page * pageSize + 4), 84u);
     file[page * pageSize] = 0x09;
-    const std::string copy = (std::filesystem::temp_directory_path() / ("pass_over_" + std::to_string(getpid()) + ".accdb")).string();
+    const std::string copy =
+        (std::filesystem::temp_directory_path() / ("pass_over_" + std::to_string(getpid()) + ".accdb"))
+            .string();
     std::ofstream(copy, std::ios::binary | std::ios::trunc) << file;
     auto reader = TJetReader::Open(copy);
     std::vector<TJetField> row;
@@ -205,7 +219,8 @@ TEST(JetReadFuzz, PassingOverADamagedPageNamesItAndKeepsTheOtherPages) {
         }
         ADD_FAILURE() << "a damaged page read as success";
     } catch (const EError& e) {
-        EXPECT_NE(std::string(e.what()).find("page 86: not a data page of the table"), std::string::npos) << e.what();
+        EXPECT_NE(std::string(e.what()).find("page 86: not a data page of the table"), std::string::npos)
+            << e.what();
     }
     std::vector<std::string> skipped;
     auto rows = reader->OpenTable("Test");
@@ -221,7 +236,9 @@ TEST(JetReadFuzz, PassingOverADamagedPageNamesItAndKeepsTheOtherPages) {
     for (const auto& r : kept) EXPECT_NE(std::find(whole.begin(), whole.end(), r), whole.end());
     ASSERT_EQ(skipped.size(), 2u);
     EXPECT_NE(skipped[0].find("Test of Access database " + copy + ": page 86: not a data page of the table"),
-              std::string::npos) << skipped[0];
+              std::string::npos)
+        << skipped[0];
     EXPECT_NE(skipped[1].find("page 84: the table definition counts 105 rows, its data pages hold 50"),
-              std::string::npos) << skipped[1];
+              std::string::npos)
+        << skipped[1];
 }

@@ -7,10 +7,7 @@
 
 #include "platform/access/jet/UJetReader.h"
 
-namespace {
-
-
-}  // namespace
+namespace {}  // namespace
 
 std::string FixturePassword(const std::string& relative) {
     return relative == "password/V2000_with-password.mdb" ? "password" : "";
@@ -19,14 +16,18 @@ std::string FixturePassword(const std::string& relative) {
 std::string FieldText(const TJetField& v) {
     char text[64];
     switch (v.Kind) {
-        case TJetValueKind::Null: return "<NULL>";
+        case TJetValueKind::Null:
+            return "<NULL>";
         case TJetValueKind::Boolean:
-        case TJetValueKind::Integer: return std::to_string(v.Int);
-        case TJetValueKind::Double: std::snprintf(text, sizeof text, "%.17g", v.Dbl); return text;
+        case TJetValueKind::Integer:
+            return std::to_string(v.Int);
+        case TJetValueKind::Double:
+            std::snprintf(text, sizeof text, "%.17g", v.Dbl);
+            return text;
         case TJetValueKind::DateTime: {
             const TJetDateTime& d = v.Date;
-            std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:%02d.%09d", d.Year, d.Month, d.Day, d.Hour,
-                          d.Minute, d.Second, d.Nanosecond);
+            std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:%02d.%09d", d.Year, d.Month, d.Day,
+                          d.Hour, d.Minute, d.Second, d.Nanosecond);
             return text;
         }
         case TJetValueKind::Bytes: {
@@ -38,7 +39,8 @@ std::string FieldText(const TJetField& v) {
             return hex;
         }
         case TJetValueKind::Decimal:
-        case TJetValueKind::Text: return v.Data;
+        case TJetValueKind::Text:
+            return v.Data;
     }
     return "";
 }

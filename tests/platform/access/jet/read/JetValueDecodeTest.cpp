@@ -2,8 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <climits>
-#include <cstring>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -13,7 +13,8 @@
 
 namespace {
 
-TJetField Decode(TJetType type, const std::vector<unsigned char>& raw, int scale = 0, bool calculated = false) {
+TJetField Decode(TJetType type, const std::vector<unsigned char>& raw, int scale = 0,
+                 bool calculated = false) {
     TJetColumn c;
     c.Name = "c";
     c.Type = type;
@@ -25,7 +26,9 @@ TJetField Decode(TJetType type, const std::vector<unsigned char>& raw, int scale
     return f;
 }
 
-std::vector<unsigned char> Bytes(const std::string& s) { return {s.begin(), s.end()}; }
+std::vector<unsigned char> Bytes(const std::string& s) {
+    return {s.begin(), s.end()};
+}
 
 template <typename T>
 std::vector<unsigned char> Raw(T value) {
@@ -41,8 +44,12 @@ TEST(JetValueDecode, CurrencyIsExactTextOfTheScaledInteger) {
         std::int64_t Raw;
         const char* Expected;
     };
-    const Case cases[] = {{35000, "3.5000"}, {0, "0.0000"}, {-1, "-0.0001"}, {420000, "42.0000"},
-                          {INT64_MAX, "922337203685477.5807"}, {INT64_MIN, "-922337203685477.5808"}};
+    const Case cases[] = {{35000, "3.5000"},
+                          {0, "0.0000"},
+                          {-1, "-0.0001"},
+                          {420000, "42.0000"},
+                          {INT64_MAX, "922337203685477.5807"},
+                          {INT64_MIN, "-922337203685477.5808"}};
     for (const auto& c : cases) {
         TJetField f = Decode(TJetType::Currency, Raw(c.Raw));
         EXPECT_EQ(f.Kind, TJetValueKind::Decimal);
@@ -51,7 +58,8 @@ TEST(JetValueDecode, CurrencyIsExactTextOfTheScaledInteger) {
 }
 
 TEST(JetValueDecode, DecimalSignMagnitudeWordsWithScale) {
-    auto make = [](bool negative, std::uint32_t hi, std::uint32_t mid2, std::uint32_t mid1, std::uint32_t lo) {
+    auto make = [](bool negative, std::uint32_t hi, std::uint32_t mid2, std::uint32_t mid1,
+                   std::uint32_t lo) {
         std::vector<unsigned char> raw(17);
         raw[0] = negative ? 0x80 : 0;
         std::uint32_t words[4] = {hi, mid2, mid1, lo};
@@ -93,10 +101,13 @@ TEST(JetValueDecode, Utf16AndCompressedText) {
     };
     const Case cases[] = {
         {{'a', 0, 0xE4, 0, 0xAC, 0x20, 0x3D, 0xD8, 0x00, 0xDE, 'b', 0, 'c', 0},
-         "a\xC3\xA4\xE2\x82\xAC\xF0\x9F\x98\x80" "bc"},
+         "a\xC3\xA4\xE2\x82\xAC\xF0\x9F\x98\x80"
+         "bc"},
         {{0xFF, 0xFE, 'a', 'b', 0xE4}, "ab\xC3\xA4"},
         // A 0 byte switches to two-byte units and back.
-        {{0xFF, 0xFE, 'a', 0, 0xAC, 0x20, 0, 'b'}, "a\xE2\x82\xAC" "b"},
+        {{0xFF, 0xFE, 'a', 0, 0xAC, 0x20, 0, 'b'},
+         "a\xE2\x82\xAC"
+         "b"},
         // A lone surrogate is no character: never invalid UTF-8, compressed or not.
         {{0x3D, 0xD8, 'x', 0}, "\xEF\xBF\xBDx"},
         {{0xFF, 0xFE, 0, 0x3D, 0xD8, 0, 'x'}, "\xEF\xBF\xBDx"},
@@ -111,8 +122,8 @@ TEST(JetValueDecode, Utf16AndCompressedText) {
 }
 
 TEST(JetValueDecode, GuidIsMixedEndianText) {
-    TJetField f = Decode(TJetType::Guid, {0x33, 0x22, 0x11, 0x00, 0x55, 0x44, 0x77, 0x66, 0x88, 0x99, 0xAA, 0xBB, 0xCC,
-                                          0xDD, 0xEE, 0xFF});
+    TJetField f = Decode(TJetType::Guid, {0x33, 0x22, 0x11, 0x00, 0x55, 0x44, 0x77, 0x66, 0x88, 0x99, 0xAA,
+                                          0xBB, 0xCC, 0xDD, 0xEE, 0xFF});
     EXPECT_EQ(f.Data, "{00112233-4455-6677-8899-AABBCCDDEEFF}");
 }
 
@@ -121,7 +132,8 @@ TEST(JetValueDecode, GuidIsMixedEndianText) {
 TEST(JetValueDecode, ExtendedDateWithinYearsOneTo9999) {
     auto raw = [](const std::string& days, const std::string& ticks) {
         std::string pad(19, '0');
-        return pad.substr(days.size()) + days + ":" + pad.substr(ticks.size()) + ticks + ":7" + std::string(1, '\0');
+        return pad.substr(days.size()) + days + ":" + pad.substr(ticks.size()) + ticks + ":7" +
+               std::string(1, '\0');
     };
     struct Case {
         std::string Raw;
@@ -145,8 +157,8 @@ TEST(JetValueDecode, ExtendedDateWithinYearsOneTo9999) {
         ASSERT_EQ(f.Kind, TJetValueKind::DateTime) << c.Raw;
         const TJetDateTime& d = f.Date;
         char text[64];
-        std::snprintf(text, sizeof text, "%d-%d-%d %d:%d:%d.%d", d.Year, d.Month, d.Day, d.Hour, d.Minute, d.Second,
-                      d.Nanosecond);
+        std::snprintf(text, sizeof text, "%d-%d-%d %d:%d:%d.%d", d.Year, d.Month, d.Day, d.Hour, d.Minute,
+                      d.Second, d.Nanosecond);
         EXPECT_STREQ(text, c.Expected) << c.Raw;
     }
 }
