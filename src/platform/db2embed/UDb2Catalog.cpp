@@ -93,6 +93,16 @@ CREATE VIEW "SYSCAT.REFERENCES" AS SELECT r.constname AS CONSTNAME, r.tabschema 
      WHERE c.tabschema = r.tabschema AND c.tabname = r.tabname AND c.constname = r.constname ORDER BY colseq))
      AS PK_COLNAMES,
   r.owner AS DEFINER FROM db2_references r;
+CREATE TABLE IF NOT EXISTS db2_sequences(seqschema TEXT, seqname TEXT, typename TEXT, precision INTEGER,
+  start INTEGER, increment INTEGER, minvalue INTEGER, maxvalue INTEGER, cycle TEXT, owner TEXT,
+  create_time TEXT, PRIMARY KEY(seqschema, seqname));
+DROP VIEW IF EXISTS "SYSCAT.SEQUENCES";
+CREATE VIEW "SYSCAT.SEQUENCES" AS SELECT s.seqschema AS SEQSCHEMA, s.seqname AS SEQNAME, s.owner AS DEFINER,
+  s.owner AS OWNER, 'U' AS OWNERTYPE, 'S' AS SEQTYPE, s.increment AS INCREMENT, s.start AS START,
+  s.maxvalue AS MAXVALUE, s.minvalue AS MINVALUE, i.nextval AS NEXTCACHEFIRSTVALUE, s.cycle AS CYCLE,
+  20 AS CACHE, 'N' AS "ORDER", s.typename AS DATATYPE, s.precision AS PRECISION, s.create_time AS CREATE_TIME,
+  'U' AS ORIGIN, NULL AS REMARKS FROM db2_sequences s
+  LEFT JOIN db2_identity i ON i.tabschema = s.seqschema AND i.tabname = '' AND i.colname = s.seqname;
 DROP VIEW IF EXISTS "SYSCAT.TABCONST";
 CREATE VIEW "SYSCAT.TABCONST" AS SELECT indname AS CONSTNAME, tabschema AS TABSCHEMA, tabname AS TABNAME,
   owner AS OWNER, 'U' AS OWNERTYPE, uniquerule AS TYPE, 'Y' AS ENFORCED, 'Y' AS TRUSTED,
@@ -204,15 +214,22 @@ bool TDb2Catalog::HasIndexColumn(const char* column) {
     return sqlite3_step(s.S) == SQLITE_ROW;
 }
 
-// The last upgrade added the column together with the foreign keys' tables.
+bool TDb2Catalog::HasTable(const char* table) {
+    TStmt s(FDb, "SELECT 1 FROM sqlite_schema WHERE type = 'table' AND name = ?1");
+    sqlite3_bind_text(s.S, 1, table, -1, SQLITE_STATIC);
+    return sqlite3_step(s.S) == SQLITE_ROW;
+}
+
+// The last upgrades added a column of indexes and the sequences' table.
 bool TDb2Catalog::IsCurrent() {
-    return HasIndexColumn("nullkeys");
+    return HasIndexColumn("nullkeys") && HasTable("db2_sequences");
 }
 
 void TDb2Catalog::Upgrade() {
     if (IsCurrent()) return;
     if (!HasIndexColumn("keyconstraint")) MarkKeyConstraints();
-    ExecSql(FDb, "ALTER TABLE db2_indexes ADD COLUMN nullkeys TEXT NOT NULL DEFAULT 'Y'");
+    if (!HasIndexColumn("nullkeys"))
+        ExecSql(FDb, "ALTER TABLE db2_indexes ADD COLUMN nullkeys TEXT NOT NULL DEFAULT 'Y'");
     ExecSql(FDb, ConstraintSql);
 }
 
@@ -301,6 +318,26 @@ bool TDb2Catalog::SchemaExists(const std::string& schema) {
     TStmt s(FDb, "SELECT 1 FROM db2_schemata WHERE schemaname = ?1");
     sqlite3_bind_text(s.S, 1, schema.c_str(), -1, SQLITE_TRANSIENT);
     return sqlite3_step(s.S) == SQLITE_ROW;
+}
+
+std::optional<TSequenceInfo> TDb2Catalog::FindSequence(const std::string& schema, const std::string& name) {
+    TStmt s(FDb,
+            "SELECT typename, precision, start, increment, minvalue, maxvalue, cycle FROM db2_sequences "
+            "WHERE seqschema = ?1 AND seqname = ?2");
+    sqlite3_bind_text(s.S, 1, schema.c_str(), -1, SQLITE_TRANSIENT);
+    sqlite3_bind_text(s.S, 2, name.c_str(), -1, SQLITE_TRANSIENT);
+    if (sqlite3_step(s.S) != SQLITE_ROW) return std::nullopt;
+    TSequenceInfo seq;
+    seq.Schema = schema;
+    seq.Name = name;
+    seq.Type = TypeFromCatalog(reinterpret_cast<const char*>(sqlite3_column_text(s.S, 0)),
+                               sqlite3_column_int64(s.S, 1), 0, false);
+    seq.Start = sqlite3_column_int64(s.S, 2);
+    seq.Increment = sqlite3_column_int64(s.S, 3);
+    seq.Min = sqlite3_column_int64(s.S, 4);
+    seq.Max = sqlite3_column_int64(s.S, 5);
+    seq.Cycle = std::string(reinterpret_cast<const char*>(sqlite3_column_text(s.S, 6))) == "Y";
+    return seq;
 }
 
 bool TDb2Catalog::IndexExists(const std::string& schema, const std::string& name, char* uniqueRule) {

@@ -42,6 +42,15 @@ struct TTableInfo {
     std::string SqliteName() const { return Schema + "." + Name; }
 };
 
+// A sequence as CREATE SEQUENCE defines it. Its counter is a row of the identity counters (under an empty
+// table name, which no table has), so that a rollback keeps the values given out as it does for identities.
+struct TSequenceInfo {
+    std::string Schema, Name;
+    TDb2Type Type;
+    int64_t Start = 1, Increment = 1, Min = 1, Max = 0;
+    bool Cycle = false;
+};
+
 class TDb2Catalog {
   public:
     explicit TDb2Catalog(sqlite3* db) : FDb(db) {}
@@ -58,6 +67,7 @@ class TDb2Catalog {
     void Upgrade();
     std::optional<TTableInfo> FindTable(const std::string& schema, const std::string& name);
     bool SchemaExists(const std::string& schema);
+    std::optional<TSequenceInfo> FindSequence(const std::string& schema, const std::string& name);
     bool IndexExists(const std::string& schema, const std::string& name, char* uniqueRule = nullptr);
     // A name of the form SQLyymmddhhmmssnnn that no index or foreign key has and `taken` does not hold.
     // Unique among connections only while the caller holds the write lock.
@@ -82,6 +92,7 @@ class TDb2Catalog {
   private:
     void RefreshIfChanged();
     bool HasIndexColumn(const char* column);
+    bool HasTable(const char* table);
     // Databases made before constraint indexes were marked get their marks.
     void MarkKeyConstraints();
     std::vector<TForeignKeyRef> ForeignKeys(const std::string& where, const std::vector<std::string>& values);

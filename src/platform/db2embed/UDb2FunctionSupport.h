@@ -27,3 +27,7 @@ void Guard(sqlite3_context* ctx, F body) {
 // The string functions whose rules depend on string units and padding: SUBSTR, SUBSTRING, LEFT, RIGHT,
 // LENGTH and LOCATE with units, UPPER, LOWER and TRANSLATE.
 void RegisterDb2StringFunctions(sqlite3* db);
+
+// LISTAGG's aggregate, db2_listagg. The mode of each sort key is a sum of these flags.
+constexpr int ListAggDescending = 1, ListAggNullsFirst = 2, ListAggDecimal = 4;
+void RegisterDb2ListAgg(sqlite3* db);

@@ -283,6 +283,28 @@ void FnConvert(sqlite3_context* ctx, int, sqlite3_value** argv) {
     });
 }
 
+// A statement a function runs on the catalog; it finalizes itself.
+struct TCatalogQuery {
+    sqlite3* Db;
+    sqlite3_stmt* S = nullptr;
+    TCatalogQuery(sqlite3* db, const char* sql) : Db(db) {
+        if (sqlite3_prepare_v2(db, sql, -1, &S, nullptr) != SQLITE_OK) Fail();
+    }
+    ~TCatalogQuery() { sqlite3_finalize(S); }
+    TCatalogQuery(const TCatalogQuery&) = delete;
+    TCatalogQuery& operator=(const TCatalogQuery&) = delete;
+    [[noreturn]] void Fail() const {
+        throw Db2ErrorFromSqlite(sqlite3_extended_errcode(Db), sqlite3_errmsg(Db));
+    }
+    void Bind(const std::string& schema, const std::string& name) {
+        sqlite3_bind_text(S, 1, schema.c_str(), -1, SQLITE_TRANSIENT);
+        sqlite3_bind_text(S, 2, name.c_str(), -1, SQLITE_TRANSIENT);
+    }
+    void Run() {
+        if (sqlite3_step(S) != SQLITE_DONE) Fail();
+    }
+};
+
 TDb2Session* Session(sqlite3_context* ctx) {
     return static_cast<TDb2Session*>(sqlite3_user_data(ctx));
 }
@@ -312,6 +334,57 @@ void FnNextVal(sqlite3_context* ctx, int, sqlite3_value** argv) {
         Session(ctx)->LastIdentity = value;
         Session(ctx)->HasIdentity = true;
         sqlite3_result_int64(ctx, value);
+    });
+}
+
+// db2_sequence_next(schema, name): the sequence's next value. Past its last value it starts again at the
+// other end (CYCLE) or is exhausted.
+void FnSequenceNext(sqlite3_context* ctx, int, sqlite3_value** argv) {
+    Guard(ctx, [&] {
+        sqlite3* db = sqlite3_context_db_handle(ctx);
+        std::string schema = ValueText(argv[0]), name = ValueText(argv[1]);
+        TCatalogQuery read(
+            db,
+            "SELECT i.nextval, i.increment, s.minvalue, s.maxvalue, s.cycle FROM db2_identity i "
+            "JOIN db2_sequences s ON s.seqschema = i.tabschema AND s.seqname = i.colname "
+            "WHERE i.tabschema = ?1 AND i.tabname = '' AND i.colname = ?2");
+        read.Bind(schema, name);
+        if (sqlite3_step(read.S) != SQLITE_ROW)
+            throw TDb2Error("42704", -204, "\"" + schema + "." + name + "\" is an undefined name.");
+        int64_t value = sqlite3_column_int64(read.S, 0), increment = sqlite3_column_int64(read.S, 1);
+        int64_t min = sqlite3_column_int64(read.S, 2), max = sqlite3_column_int64(read.S, 3);
+        bool cycle = std::string(reinterpret_cast<const char*>(sqlite3_column_text(read.S, 4))) == "Y";
+        if (value < min || value > max) {
+            if (!cycle)
+                throw TDb2Error("23522", -359,
+                                "The range of values for the identity column or sequence is exhausted.");
+            value = increment > 0 ? min : max;
+        }
+        int64_t next;
+        if (__builtin_add_overflow(value, increment, &next)) next = increment > 0 ? INT64_MAX : INT64_MIN;
+        TCatalogQuery write(db,
+                            "UPDATE db2_identity SET nextval = ?3 WHERE tabschema = ?1 AND tabname = '' AND "
+                            "colname = ?2");
+        write.Bind(schema, name);
+        sqlite3_bind_int64(write.S, 3, next);
+        write.Run();
+        Session(ctx)->IdentitiesReached[{schema, "", name}] = {next, increment};
+        Session(ctx)->SequenceValues[{schema, name}] = value;
+        sqlite3_result_int64(ctx, value);
+    });
+}
+
+// db2_sequence_previous(schema, name): the value this connection last took from the sequence.
+void FnSequencePrevious(sqlite3_context* ctx, int, sqlite3_value** argv) {
+    Guard(ctx, [&] {
+        auto& values = Session(ctx)->SequenceValues;
+        auto value = values.find({ValueText(argv[0]), ValueText(argv[1])});
+        if (value == values.end())
+            throw TDb2Error("51035", -845,
+                            "A PREVIOUS VALUE expression cannot be used before the NEXT VALUE expression "
+                            "generates a value in the current session for sequence \"" +
+                                ValueText(argv[0]) + "." + ValueText(argv[1]) + "\".");
+        sqlite3_result_int64(ctx, value->second);
     });
 }
 
@@ -1569,6 +1642,8 @@ void RegisterDb2Functions(sqlite3* db, TDb2Session* session) {
         {"db2_convert", 4, FnConvert, true},
         {"db2_nextval", 3, FnNextVal, false},
         {"db2_identity_val_local", 0, FnIdentityValLocal, false},
+        {"db2_sequence_next", 2, FnSequenceNext, false},
+        {"db2_sequence_previous", 2, FnSequencePrevious, false},
         {"db2_register", 1, FnRegister, false},
         {"db2_now", 1, FnNow, false},
         {"db2_char", 1, FnChar, true},
@@ -1627,4 +1702,5 @@ void RegisterDb2Functions(sqlite3* db, TDb2Session* session) {
                                    SumFinal<AvgValue>, AvgValue, SumInverse, nullptr);
     sqlite3_create_collation(db, "DB2DECIMAL", SQLITE_UTF8, nullptr, CollateDecimal);
     RegisterDb2StringFunctions(db);
+    RegisterDb2ListAgg(db);
 }

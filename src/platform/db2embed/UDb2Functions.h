@@ -32,6 +32,8 @@ struct TDb2Session {
     // counter reached and its increment. A rollback must not give generated values out again.
     std::map<std::tuple<std::string, std::string, std::string>, std::pair<int64_t, int64_t>>
         IdentitiesReached;
+    // The last value this connection took from each sequence (schema, name), for PREVIOUS VALUE.
+    std::map<std::pair<std::string, std::string>, int64_t> SequenceValues;
     // CURRENT DATE/TIME/TIMESTAMP: read once when a statement starts running, the same for all its rows.
     std::chrono::system_clock::time_point StatementTime;
     TCallStatements Calls;

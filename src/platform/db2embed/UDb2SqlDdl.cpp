@@ -18,12 +18,6 @@ namespace db2sql {
 
 namespace {
 
-[[noreturn]] void ObjectExists(const std::string& name, const char* type) {
-    throw TDb2Error("42710", -601,
-                    "The name of the object to be created is identical to the existing name \"" + name +
-                        "\" of type \"" + type + "\".");
-}
-
 [[noreturn]] void DuplicateName(const std::string& name) {
     throw TDb2Error("42711", -612, "\"" + name + "\" is a duplicate name.");
 }
@@ -163,6 +157,8 @@ TTranslation TDb2SqlParser::Create() {
         FDdl.Translate(CreateView(false), t);
     } else if (AcceptKw("SCHEMA")) {
         FDdl.Translate(CreateSchema(), t);
+    } else if (AcceptKw("SEQUENCE")) {
+        FDdl.Translate(CreateSequence(), t);
     } else {
         Fail("TABLE");
     }
@@ -689,6 +685,12 @@ TTranslation TDb2SqlParser::Drop() {
         drop.SqliteIndex = rule == 'P' ? "" : FCatalog.StandaloneIndex(name.Schema, name.Name);
         if (drop.SqliteIndex.empty())
             throw TDb2Error("42917", -669, "A system required index cannot be dropped explicitly.");
+    } else if (AcceptKw("SEQUENCE")) {
+        drop.Kind = TDrop::EKind::Sequence;
+        drop.Name = QualifiedName();
+        AcceptKw("RESTRICT");
+        if (!FCatalog.FindSequence(drop.Name.Schema, drop.Name.Name))
+            throw TDb2Error("42704", -204, "\"" + drop.Name.Text() + "\" is an undefined name.");
     } else if (AcceptKw("SCHEMA")) {
         drop.Kind = TDrop::EKind::Schema;
         drop.Name.Schema = Identifier();

@@ -376,6 +376,37 @@ void TDb2SqlDdlTranslator::Translate(const TCreateSchema& create, TTranslation& 
                            SqlQuote(create.Owner) + ", db2_now('TIMESTAMP'))");
 }
 
+void TDb2SqlDdlTranslator::Translate(const TSequenceDef& def, TTranslation& t) const {
+    const TSequenceInfo& seq = def.Sequence;
+    std::string counter = " WHERE tabschema = " + SqlQuote(seq.Schema) +
+                          " AND tabname = '' AND colname = " + SqlQuote(seq.Name);
+    auto number = [](int64_t n) { return std::to_string(n); };
+    if (!def.Alter) {
+        t.Statements.push_back("INSERT OR IGNORE INTO db2_schemata VALUES (" + SqlQuote(seq.Schema) + ", " +
+                               SqlQuote(FOwner) + ", db2_now('TIMESTAMP'))");
+        t.Statements.push_back("INSERT INTO db2_sequences VALUES (" + SqlQuote(seq.Schema) + ", " +
+                               SqlQuote(seq.Name) + ", " + SqlQuote(seq.Type.TypeName()) + ", " +
+                               number(seq.Type.CatalogLength()) + ", " + number(seq.Start) + ", " +
+                               number(seq.Increment) + ", " + number(seq.Min) + ", " + number(seq.Max) +
+                               ", " + (seq.Cycle ? "'Y'" : "'N'") + ", " + SqlQuote(FOwner) +
+                               ", db2_now('TIMESTAMP'))");
+        t.Statements.push_back("INSERT INTO db2_identity VALUES (" + SqlQuote(seq.Schema) + ", '', " +
+                               SqlQuote(seq.Name) + ", " + number(seq.Start) + ", " + number(seq.Increment) +
+                               ", " + number(seq.Start) + ")");
+        return;
+    }
+    t.Statements.push_back(
+        "UPDATE db2_sequences SET increment = " + number(seq.Increment) + ", minvalue = " + number(seq.Min) +
+        ", maxvalue = " + number(seq.Max) + ", cycle = " + (seq.Cycle ? "'Y'" : "'N'") +
+        " WHERE seqschema = " + SqlQuote(seq.Schema) + " AND seqname = " + SqlQuote(seq.Name));
+    // The next value follows the last one given by the new increment.
+    std::string next = def.Restart ? number(*def.Restart)
+                                   : "CASE WHEN nextval = start THEN start ELSE nextval - increment + " +
+                                         number(seq.Increment) + " END";
+    t.Statements.push_back("UPDATE db2_identity SET nextval = " + next +
+                           ", increment = " + number(seq.Increment) + counter);
+}
+
 void TDb2SqlDdlTranslator::Translate(const TDrop& drop, TTranslation& t) const {
     const TName& name = drop.Name;
     switch (drop.Kind) {
@@ -405,6 +436,12 @@ void TDb2SqlDdlTranslator::Translate(const TDrop& drop, TTranslation& t) const {
             t.Statements.push_back("DELETE FROM db2_indexes" + where);
             return;
         }
+        case TDrop::EKind::Sequence:
+            t.Statements.push_back("DELETE FROM db2_sequences WHERE seqschema = " + SqlQuote(name.Schema) +
+                                   " AND seqname = " + SqlQuote(name.Name));
+            t.Statements.push_back("DELETE FROM db2_identity WHERE tabschema = " + SqlQuote(name.Schema) +
+                                   " AND tabname = '' AND colname = " + SqlQuote(name.Name));
+            return;
         case TDrop::EKind::Schema:
             t.Statements.push_back(
                 "SELECT db2_raise('42893', -478, 'The object type \"SCHEMA\" cannot be dropped because "

@@ -28,6 +28,7 @@ class TDb2SqlDdlTranslator {
     void Translate(const TCreateIndex& create, TTranslation& t) const;
     void Translate(const TCreateView& create, TTranslation& t) const;
     void Translate(const TCreateSchema& create, TTranslation& t) const;
+    void Translate(const TSequenceDef& def, TTranslation& t) const;
     void Translate(const TDrop& drop, TTranslation& t) const;
     void Translate(const TTruncate& truncate, TTranslation& t) const;
     // The column as the catalog records it: its default as SQLite text (empty for none or NULL) and as DB2

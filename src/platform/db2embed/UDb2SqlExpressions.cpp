@@ -282,6 +282,13 @@ TExpr TDb2SqlParser::Primary() {
     if (word == "TRUE") return Leaf("1");
     if (word == "FALSE") return Leaf("0");
     if (word == "CASE") return CaseExpr();
+    // NEXT VALUE FOR s, PREVIOUS VALUE FOR s, or NEXTVAL FOR s, PREVVAL FOR s.
+    bool next = word == "NEXT" || word == "NEXTVAL", shortForm = word == "NEXTVAL" || word == "PREVVAL";
+    if ((next || word == "PREVIOUS" || word == "PREVVAL") &&
+        (shortForm ? IsKw("FOR") : IsKw("VALUE") && IsKw("FOR", 1))) {
+        FPos += shortForm ? 1 : 2;
+        return SequenceReference(next);
+    }
     if (word == "CAST" && IsOp("(")) {
         ++FPos;
         TExpr e;
@@ -310,6 +317,14 @@ TExpr TDb2SqlParser::Primary() {
         return Leaf("db2_register('USER')");
     if (IsOp("(")) {
         TExpr call = FunctionCall(word);
+        if (word == "LISTAGG" && AcceptKw("WITHIN")) {
+            ExpectKw("GROUP");
+            ExpectOp("(");
+            ExpectKw("ORDER");
+            call.WithinGroup = std::make_unique<TWindow>();
+            call.WithinGroup->OrderBy = OrderByList();
+            ExpectOp(")");
+        }
         if (AcceptKw("OVER")) call.Window = WindowSpec();
         return call;
     }

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <optional>
 #include <set>
+#include <utility>
 
 #include "UDb2Error.h"
 
@@ -36,9 +37,13 @@ TTranslation TDb2SqlParser::Statement() {
     } else if (AcceptKw("DROP")) {
         t = Drop();
     } else if (AcceptKw("ALTER")) {
-        ExpectKw("TABLE");
         t.Kind = EStmtKind::Ddl;
-        FDdl.Translate(AlterTable(), t);
+        if (AcceptKw("SEQUENCE")) {
+            FDdl.Translate(AlterSequence(), t);
+        } else {
+            ExpectKw("TABLE");
+            FDdl.Translate(AlterTable(), t);
+        }
     } else if (AcceptKw("TRUNCATE")) {
         t = Truncate();
     } else if (AcceptKw("SET")) {
@@ -131,10 +136,26 @@ std::vector<TCommonTable> TDb2SqlParser::WithClause() {
         }
         ExpectKw("AS");
         ExpectOp("(");
+        std::string outer = std::exchange(FDefiningCte, cte.Name);
+        bool outerRecursive = std::exchange(FCteRecursive, false);
         cte.Query = std::make_unique<TFullSelect>(FullSelect());
+        if (FCteRecursive) CheckRecursion(*cte.Query);
+        FDefiningCte = outer;
+        FCteRecursive = outerRecursive;
         ExpectOp(")");
     } while (AcceptOp(","));
     return with;
+}
+
+void TDb2SqlParser::CheckRecursion(const TFullSelect& query) const {
+    bool distinct = std::any_of(query.Terms.begin(), query.Terms.end(), [](const TSelectTerm& term) {
+        return term.Op == "UNION" || (term.Kind == TSelectTerm::EKind::Select && term.Select.Distinct);
+    });
+    if (distinct)
+        throw TDb2Error(
+            "42925", -342,
+            "The common table expression \"" + FDefiningCte +
+                "\" must not use SELECT DISTINCT and must use UNION ALL because it is recursive.");
 }
 
 TFullSelect TDb2SqlParser::FullSelect() {
@@ -353,10 +374,97 @@ TSubSelect TDb2SqlParser::SubSelect() {
     if (AcceptKw("WHERE")) select.Where = ParseExpr();
     if (AcceptKw("GROUP")) {
         ExpectKw("BY");
-        select.GroupBy = ExprList();
+        GroupByClause(select);
     }
     if (AcceptKw("HAVING")) select.Having = ParseExpr();
     return select;
+}
+
+namespace {
+
+using TGroupingSets = std::vector<std::vector<size_t>>;
+
+// Every set of a with every set of b, joined.
+TGroupingSets CrossProduct(const TGroupingSets& a, const TGroupingSets& b) {
+    TGroupingSets out;
+    for (const auto& x : a)
+        for (const auto& y : b) {
+            std::vector<size_t>& set = out.emplace_back(x);
+            for (size_t i : y)
+                if (std::find(set.begin(), set.end(), i) == set.end()) set.push_back(i);
+        }
+    return out;
+}
+
+}  // namespace
+
+void TDb2SqlParser::GroupByClause(TSubSelect& select) {
+    TGroupingSets sets{{}};
+    bool superGroups = false;
+    do {
+        superGroups = superGroups || ((IsKw("ROLLUP") || IsKw("CUBE")) && IsOp("(", 1)) ||
+                      (IsKw("GROUPING") && IsKw("SETS", 1)) || (IsOp("(") && IsOp(")", 1));
+        sets = CrossProduct(sets, GroupingElement(select.GroupBy));
+    } while (AcceptOp(","));
+    if (superGroups) select.GroupingSets = std::move(sets);
+}
+
+TGroupingSets TDb2SqlParser::GroupingElement(std::vector<TExpr>& exprs) {
+    if (AcceptOp("(")) {
+        if (AcceptOp(")")) return {{}};
+        --FPos;
+    }
+    bool rollup = IsKw("ROLLUP") && IsOp("(", 1), cube = IsKw("CUBE") && IsOp("(", 1);
+    if (rollup || cube) {
+        FPos += 2;
+        std::vector<std::vector<size_t>> items;
+        do items.push_back(GroupingList(exprs));
+        while (AcceptOp(","));
+        ExpectOp(")");
+        if (cube && items.size() > MaxCubeItems) throw StatementTooComplex();
+        TGroupingSets sets;
+        // ROLLUP: all items, then one fewer, down to none; CUBE: every subset, the largest first.
+        size_t count = rollup ? items.size() + 1 : size_t{1} << items.size();
+        for (size_t k = 0; k < count; ++k) {
+            std::vector<size_t>& set = sets.emplace_back();
+            for (size_t i = 0; i < items.size(); ++i) {
+                bool chosen = rollup ? i < items.size() - k : !((k >> (items.size() - 1 - i)) & 1);
+                for (size_t x : chosen ? items[i] : std::vector<size_t>())
+                    if (std::find(set.begin(), set.end(), x) == set.end()) set.push_back(x);
+            }
+        }
+        return sets;
+    }
+    if (IsKw("GROUPING") && IsKw("SETS", 1)) {
+        FPos += 2;
+        ExpectOp("(");
+        TGroupingSets sets;
+        do {
+            bool list = IsOp("(") && !IsOp(")", 1);
+            auto element = list ? TGroupingSets{GroupingList(exprs)} : GroupingElement(exprs);
+            sets.insert(sets.end(), element.begin(), element.end());
+        } while (AcceptOp(","));
+        ExpectOp(")");
+        return sets;
+    }
+    return {{GroupingExpression(exprs, ParseExpr())}};
+}
+
+std::vector<size_t> TDb2SqlParser::GroupingList(std::vector<TExpr>& exprs) {
+    std::vector<size_t> set;
+    if (!AcceptOp("(")) return {GroupingExpression(exprs, ParseExpr())};
+    do set.push_back(GroupingExpression(exprs, ParseExpr()));
+    while (AcceptOp(","));
+    ExpectOp(")");
+    return set;
+}
+
+size_t TDb2SqlParser::GroupingExpression(std::vector<TExpr>& exprs, TExpr e) {
+    std::string text = FTranslator.Sql(e);
+    for (size_t i = 0; i < exprs.size(); ++i)
+        if (FTranslator.Sql(exprs[i]) == text) return i;
+    exprs.push_back(std::move(e));
+    return exprs.size() - 1;
 }
 
 std::vector<TJoinedTable> TDb2SqlParser::FromClause() {
@@ -486,6 +594,7 @@ TTableRef TDb2SqlParser::TablePrimary() {
         return ref;
     }
     bool cte = IsName() && !IsOp(".", 1) && FCteNames.count(Peek().Text);
+    if (cte && Peek().Text == FDefiningCte) FCteRecursive = true;
     TName name = QualifiedName();
     // The catalog views are SQLite views of their own; user tables and views must be in the catalog.
     std::optional<TTableInfo> table;

@@ -22,6 +22,8 @@ namespace db2sql {
 
 // Deeper nesting than SQLite's own parser stack takes would fail there anyway.
 constexpr int MaxNesting = 90;
+// CUBE of more items than this would group the rows more than 4096 times.
+constexpr size_t MaxCubeItems = 12;
 
 class TDb2SqlParser {
   public:
@@ -130,6 +132,11 @@ class TDb2SqlParser {
     bool FTopSelectDone = false;
     std::map<int, TDb2Type> FResultTypes;
     std::set<std::string> FCteNames;  // common table expressions named so far
+    // The common table expression being defined, and whether its fullselect refers to itself.
+    std::string FDefiningCte;
+    bool FCteRecursive = false;
+    // A recursive fullselect must combine its terms with UNION ALL (42925).
+    void CheckRecursion(const TFullSelect& query) const;
 
     // --- token helpers ---
     const TToken& Peek(size_t ahead = 0) const { return FTokens[std::min(FPos + ahead, FTokens.size() - 1)]; }
@@ -220,6 +227,19 @@ class TDb2SqlParser {
                            const std::vector<TKey>& keys);
     TCreateIndex CreateIndex(bool unique);
     TCreateView CreateView(bool replace);
+    // Sequences (UDb2SqlSequences.cpp): the options of CREATE or ALTER SEQUENCE as written.
+    struct TSequenceOptions {
+        std::optional<int64_t> Start, Increment, Min, Max, RestartWith;
+        bool MinGiven = false, MaxGiven = false, Restart = false;  // MINVALUE or NO MINVALUE, ...
+        std::optional<bool> Cycle;
+    };
+    int64_t SignedInteger();
+    TSequenceOptions SequenceOptions(bool alter);
+    static void ApplySequenceOptions(TSequenceInfo& seq, const TSequenceOptions& options, bool alter);
+    TSequenceDef CreateSequence();
+    TSequenceDef AlterSequence();
+    // NEXT VALUE FOR (next) or PREVIOUS VALUE FOR a sequence, after FOR.
+    TExpr SequenceReference(bool next);
     TTranslation Drop();
     TTranslation Truncate();
     TTranslation SetStatement();
@@ -234,6 +254,14 @@ class TDb2SqlParser {
     void OrderFetch(TFullSelect& query);
     std::vector<TOrderKey> OrderByList();
     std::unique_ptr<TWindow> WindowSpec();
+    // GROUP BY: expressions, or grouping sets of them (ROLLUP, CUBE, GROUPING SETS, the grand total "()"),
+    // the elements multiplied out.
+    void GroupByClause(TSubSelect& select);
+    std::vector<std::vector<size_t>> GroupingElement(std::vector<TExpr>& exprs);
+    // An expression, or expressions in parentheses, that a ROLLUP or CUBE item or a grouping set groups by.
+    std::vector<size_t> GroupingList(std::vector<TExpr>& exprs);
+    // The position of e among the grouping expressions, which it joins when new.
+    size_t GroupingExpression(std::vector<TExpr>& exprs, TExpr e);
     std::vector<TJoinedTable> FromClause();
     TJoinedTable TableRef();
     TTableRef TablePrimary();

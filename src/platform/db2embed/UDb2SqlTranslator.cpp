@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <set>
+#include <utility>
 
 #include "UDb2Catalog.h"
+#include "UDb2FunctionSupport.h"
 #include "UDb2SqlTyping.h"
 
 namespace db2sql {
@@ -60,6 +62,15 @@ TDb2Type MakeType(EDb2Kind kind, int64_t length = 0, int scale = 0) {
     type.Scale = scale;
     return type;
 }
+
+bool IsAggregateName(const std::string& name) {
+    static const std::set<std::string> aggregates = {"COUNT", "COUNT_BIG", "SUM",    "AVG",
+                                                     "MIN",   "MAX",       "LISTAGG"};
+    return aggregates.count(name) > 0;
+}
+
+// LISTAGG's result is at least VARCHAR(4000).
+constexpr int64_t ListAggLength = 4000;
 
 // MONTHS_BETWEEN's result, DECIMAL(31,15).
 const TDb2Type MonthsBetweenType = MakeType(EDb2Kind::Decimal, 31, 15);
@@ -193,6 +204,8 @@ int64_t LengthAttribute(const std::optional<TDb2Type>& type) {
 }  // namespace
 
 std::string TDb2SqlTranslator::Sql(const TExpr& e) const {
+    if (FGrouping)
+        if (auto regrouped = Regrouped(e)) return *regrouped;
     switch (e.Kind) {
         case EExpr::Leaf:
             return e.Sql;
@@ -220,7 +233,7 @@ std::string TDb2SqlTranslator::Sql(const TExpr& e) const {
         case EExpr::Function:
             return e.Window ? Function(e) + " " + Window(*e.Window) : Function(e);
         case EExpr::Case:
-            return Case(e);
+            return InResultType(Case(e), e);
         case EExpr::Cast:
             return "db2_convert(" + Sql(e.Args[0]) + "," + KindArgs(e.Type) + ")";
     }
@@ -246,7 +259,7 @@ bool TDb2SqlTranslator::Int32(const TExpr& e) {
     }
 }
 
-bool TDb2SqlTranslator::IsExact(const TExpr& e) {
+bool TDb2SqlTranslator::IsExact(const TExpr& e) const {
     switch (e.Kind) {
         case EExpr::Negate:
             return !IsConstant(e.Args[0]);
@@ -255,7 +268,11 @@ bool TDb2SqlTranslator::IsExact(const TExpr& e) {
         case EExpr::Product:
             return e.Steps.back().Op == "*" || DecimalType(e);
         case EExpr::Function:
-            return e.Name == "SUM" && !e.Window;
+            if (e.Window) return false;
+            return e.Name == "SUM" || ((e.Name == "COALESCE" || e.Name == "VALUE" || e.Name == "NVL") &&
+                                       ResultType(e).value_or(TDb2Type()).Kind == EDb2Kind::Decimal);
+        case EExpr::Case:
+            return ResultType(e).value_or(TDb2Type()).Kind == EDb2Kind::Decimal;
         default:
             return false;
     }
@@ -447,7 +464,7 @@ std::string TDb2SqlTranslator::Predicate(const TExpr& e) const {
     std::string left = Sql(first);
     // What the left side is while it is still the first operand alone.
     auto leftType = StaticType(first);
-    bool leftExact = IsExact(first), leftDecimal = first.Decimal;
+    bool leftExact = IsExact(first);
     for (const auto& step : e.Steps) {
         const std::string& op = step.Op;
         std::string neg = step.Negate ? " NOT" : "";
@@ -494,23 +511,24 @@ std::string TDb2SqlTranslator::Predicate(const TExpr& e) const {
                            : "EXISTS " + with + " WHERE " + test + ")";
             }
         } else {
-            const TExpr& rightExpr = step.Args[0];
-            auto rightType = StaticType(rightExpr);
-            std::string right = Compared(rightExpr, leftType);
-            if (&step == &e.Steps[0] && first.Leaf == TExpr::ELeaf::String) left = Compared(first, rightType);
-            if (leftExact || IsExact(rightExpr)) {
-                left = DecimalComparison(left, op, right);
-            } else if (PaddedComparison(leftType, rightType)) {
-                left = left + " COLLATE RTRIM " + op + " " + right;
-            } else {
-                if (rightExpr.Decimal && !leftDecimal) right += " COLLATE DB2DECIMAL";
-                left = left + " " + op + " " + right;
-            }
+            left = Comparison(left, &step == &e.Steps[0] ? &first : nullptr, op, step.Args[0]);
         }
         leftType.reset();
-        leftExact = leftDecimal = false;
+        leftExact = false;
     }
     return left;
+}
+
+std::string TDb2SqlTranslator::Comparison(std::string left, const TExpr* leftExpr, const std::string& op,
+                                          const TExpr& rightExpr) const {
+    auto leftType = leftExpr ? StaticType(*leftExpr) : std::nullopt;
+    auto rightType = StaticType(rightExpr);
+    std::string right = Compared(rightExpr, leftType);
+    if (leftExpr && leftExpr->Leaf == TExpr::ELeaf::String) left = Compared(*leftExpr, rightType);
+    if ((leftExpr && IsExact(*leftExpr)) || IsExact(rightExpr)) return DecimalComparison(left, op, right);
+    if (PaddedComparison(leftType, rightType)) return left + " COLLATE RTRIM " + op + " " + right;
+    if (rightExpr.Decimal && !(leftExpr && leftExpr->Decimal)) right += " COLLATE DB2DECIMAL";
+    return left + " " + op + " " + right;
 }
 
 std::string TDb2SqlTranslator::Compared(const TExpr& operand, const std::optional<TDb2Type>& other) const {
@@ -537,10 +555,137 @@ std::optional<TDb2Type> TDb2SqlTranslator::StaticType(const TExpr& e) const {
         case EExpr::Cast:
             return e.Type;
         case EExpr::Function:
-            return !e.Window ? Conversion(e) : std::nullopt;
+            return !e.Window ? FunctionType(e) : std::nullopt;
+        case EExpr::Case:
+            return ResultType(e);
         default:
             return ExactType(e);
     }
+}
+
+namespace {
+
+bool IsNullConstant(const TExpr& e) {
+    return e.Kind == EExpr::Leaf && e.Sql == "NULL";
+}
+
+// Whether values of type `from` take another form in type `to`, the result type of operands that include it.
+bool ChangesIn(const TDb2Type& from, const TDb2Type& to) {
+    switch (to.Kind) {
+        case EDb2Kind::Decimal:
+            return from.Kind != EDb2Kind::Decimal || from.Scale != to.Scale;
+        case EDb2Kind::Double:
+            return from.Kind != EDb2Kind::Double && from.Kind != EDb2Kind::Real;
+        case EDb2Kind::Char:
+        case EDb2Kind::Graphic:
+            return from.Length != to.Length;
+        default:
+            return false;
+    }
+}
+
+}  // namespace
+
+std::optional<TDb2Type> TDb2SqlTranslator::ResultType(const TExpr& e, bool* converts) const {
+    std::vector<const TExpr*> operands;
+    if (e.Kind == EExpr::Case) {
+        // After the operand, WHEN and THEN alternate; ELSE is last.
+        for (size_t i = e.HasOperand ? 2 : 1; i < e.Args.size(); i += 2) operands.push_back(&e.Args[i]);
+        if (e.HasElse) operands.push_back(&e.Args.back());
+    } else {
+        for (const auto& arg : e.Args) operands.push_back(&arg);
+    }
+    std::optional<TDb2Type> result;
+    std::vector<TDb2Type> types;
+    for (const TExpr* operand : operands) {
+        if (IsNullConstant(*operand)) continue;
+        auto type = StaticType(*operand);
+        if (!type) return std::nullopt;
+        types.push_back(*type);
+        result = result ? CombinedType(*result, *type) : type;
+        if (!result) return std::nullopt;
+    }
+    if (converts && result)
+        *converts =
+            std::any_of(types.begin(), types.end(), [&](const TDb2Type& t) { return ChangesIn(t, *result); });
+    return result;
+}
+
+std::string TDb2SqlTranslator::InResultType(const std::string& sql, const TExpr& e) const {
+    bool converts = false;
+    auto type = ResultType(e, &converts);
+    if (!converts) return sql;
+    return type->Kind == EDb2Kind::Decimal ? Decimal(sql, *type)
+                                           : "db2_convert(" + sql + "," + KindArgs(*type) + ")";
+}
+
+std::optional<TDb2Type> TDb2SqlTranslator::FunctionType(const TExpr& e) const {
+    const std::string& name = e.Name;
+    if (name == "VALUE" || name == "COALESCE" || name == "NVL") return ResultType(e);
+    if (name == "NULLIF") return e.Args.size() == 2 ? StaticType(e.Args[0]) : std::nullopt;
+    if (name == "SUM" || name == "AVG") return AggregateType(e);
+    if (name == "ADD_MONTHS" || name == "LAST_DAY" || name == "NEXT_DAY") {
+        auto type = e.Args.empty() ? std::nullopt : StaticType(e.Args[0]);
+        bool dated = type && (type->Kind == EDb2Kind::Date || type->Kind == EDb2Kind::Timestamp);
+        return dated ? type : std::nullopt;
+    }
+    if (name == "MONTHS_BETWEEN") return MonthsBetweenType;
+    if (name == "TIMESTAMPDIFF") return MakeType(EDb2Kind::Integer);
+    if (name == "GROUPING") return MakeType(EDb2Kind::SmallInt);
+    if (name == "LISTAGG") {
+        auto value = e.Args.empty() ? std::nullopt : StaticType(e.Args[0]);
+        return MakeType(EDb2Kind::VarChar, std::max<int64_t>(ListAggLength, LengthAttribute(value)));
+    }
+    if (auto rounded = RoundedType(e)) return rounded;
+    return Conversion(e);
+}
+
+std::optional<TDb2Type> TDb2SqlTranslator::AggregateType(const TExpr& e) const {
+    auto arg = e.Args.size() == 1 ? StaticType(e.Args[0]) : std::nullopt;
+    if (!arg) return std::nullopt;
+    switch (arg->Kind) {
+        case EDb2Kind::SmallInt:
+        case EDb2Kind::Integer:
+            return MakeType(EDb2Kind::Integer);
+        case EDb2Kind::BigInt:
+            return MakeType(EDb2Kind::BigInt);
+        case EDb2Kind::Real:
+        case EDb2Kind::Double:
+            return MakeType(EDb2Kind::Double);
+        case EDb2Kind::Decimal:
+            return MakeType(
+                EDb2Kind::Decimal, MaxPrecision,
+                e.Name == "SUM" ? arg->Scale : static_cast<int>(MaxPrecision - arg->Length + arg->Scale));
+        default:
+            return std::nullopt;
+    }
+}
+
+std::string TDb2SqlTranslator::ListAgg(const TExpr& e, const std::vector<std::string>& args) const {
+    std::string out = "db2_listagg(" + args[0] + ", " + (args.size() > 1 ? args[1] : "''") + ", " +
+                      (e.Distinct ? "1" : "0");
+    static const std::vector<TOrderKey> unordered;
+    for (const auto& key : e.WithinGroup ? e.WithinGroup->OrderBy : unordered) {
+        bool decimal = IsExact(key.Key) || StaticType(key.Key).value_or(TDb2Type()).Kind == EDb2Kind::Decimal;
+        int mode = (key.Desc ? ListAggDescending : 0) + (key.NullsFirst ? ListAggNullsFirst : 0) +
+                   (decimal ? ListAggDecimal : 0);
+        out += ", " + Sql(key.Key) + ", " + std::to_string(mode);
+    }
+    return out + ")";
+}
+
+std::string TDb2SqlTranslator::Aggregate(const TExpr& e, const std::string& arg) const {
+    std::string distinct = e.Distinct ? "DISTINCT " : "";
+    std::string call = e.Name + "(" + distinct + arg + ")";
+    auto type = e.Window ? std::nullopt : AggregateType(e);
+    if (!type || type->Kind == EDb2Kind::Double || (e.Name == "SUM" && type->Kind == EDb2Kind::Decimal))
+        return call;
+    if (e.Name == "SUM") return "db2_convert(" + call + "," + KindArgs(*type) + ")";
+    std::string sum = "sum(" + distinct + arg + ")", count = "count(" + distinct + arg + ")";
+    if (type->Kind == EDb2Kind::Decimal)
+        return Decimal("db2_decdiv(" + sum + ", " + count + ", " + std::to_string(type->Scale) + ")", *type);
+    // Integer division cuts toward zero, as DB2 cuts an integer average.
+    return "(" + sum + " / " + count + ")";
 }
 
 std::string TDb2SqlTranslator::Case(const TExpr& e) const {
@@ -568,14 +713,16 @@ std::string TDb2SqlTranslator::Case(const TExpr& e) const {
 
 std::optional<TDb2Type> TDb2SqlTranslator::DescribedType(const TExpr& e) const {
     switch (e.Kind) {
+        // A column describes as its table's, where SQLite knows the table; a sequence reference as the
+        // sequence.
+        case EExpr::Leaf:
+            return e.Typed ? std::optional<TDb2Type>(e.Type) : std::nullopt;
         case EExpr::Cast:
             return e.Type;
         case EExpr::Function:
-            if (e.Window) return std::nullopt;
-            if (auto rounded = RoundedType(e)) return rounded;
-            if (e.Name == "MONTHS_BETWEEN") return MonthsBetweenType;
-            if (e.Name == "TIMESTAMPDIFF") return MakeType(EDb2Kind::Integer);
-            return Conversion(e);
+            return e.Window ? std::nullopt : FunctionType(e);
+        case EExpr::Case:
+            return ResultType(e);
         case EExpr::List:
             return e.Args.size() == 1 && IsTerm(e.Args[0]) ? DescribedType(e.Args[0]) : std::nullopt;
         case EExpr::Sum:
@@ -634,10 +781,9 @@ int TDb2SqlTranslator::Depth(const TExpr& e) {
 bool TDb2SqlTranslator::Pipeable(const TExpr& e) {
     // Aggregates must see their rows, and these functions skip or compare their arguments in ways a statement
     // of its own would not repeat.
-    static const std::set<std::string> kept = {"COUNT", "COUNT_BIG", "SUM", "AVG",      "MIN",  "MAX",
-                                               "VALUE", "COALESCE",  "NVL", "GREATEST", "LEAST"};
-    return e.Kind == EExpr::Function && !e.Window && !e.Args.empty() && !kept.count(e.Name) &&
-           Depth(e) > PipeFrom;
+    static const std::set<std::string> kept = {"VALUE", "COALESCE", "NVL", "GREATEST", "LEAST"};
+    return e.Kind == EExpr::Function && !e.Window && !e.Args.empty() && !IsAggregateName(e.Name) &&
+           !kept.count(e.Name) && Depth(e) > PipeFrom;
 }
 
 // The deepest argument first, then "REGEXP db2_call(...)" applies the function to it in a statement of its
@@ -694,14 +840,25 @@ std::string TDb2SqlTranslator::BuiltinFunction(const TExpr& e, const std::vector
         name == "MAX") {
         if ((name == "MIN" || name == "MAX") && args.size() > 1) return name + "(" + joined() + ")";
         need(1, 1);
+        if (name == "SUM" || name == "AVG") return Aggregate(e, args[0]);
         return name + "(" + (e.Distinct ? "DISTINCT " : "") + args[0] + ")";
     }
     if (name == "ROW_NUMBER" || name == "RANK" || name == "DENSE_RANK") return need(0, 0), name + "()";
-    if (name == "VALUE" || name == "COALESCE" || name == "NVL") return "coalesce(" + joined() + ")";
+    if (name == "LISTAGG") return need(1, 2), ListAgg(e, args);
+    // Outside grouping sets every row is grouped by every grouping expression.
+    if (name == "GROUPING") return need(1, 1), "0";
+    if (name == "VALUE" || name == "COALESCE" || name == "NVL")
+        return InResultType("coalesce(" + joined() + ")", e);
     if (name == "GREATEST" || name == "LEAST") return (name == "GREATEST" ? "max(" : "min(") + joined() + ")";
     if (name == "CONCAT") {
         need(2, 2);
         return "(" + args[0] + " || " + args[1] + ")";
+    }
+    if (name == "NULLIF") {
+        need(2, 2);
+        // The comparison DB2 makes: blank-padded strings, exact decimals.
+        return "CASE WHEN " + Comparison(args[0], &e.Args[0], "=", e.Args[1]) + " THEN NULL ELSE " + args[0] +
+               " END";
     }
     if (name == "MOD") {
         need(2, 2);
@@ -751,9 +908,9 @@ std::string TDb2SqlTranslator::BuiltinFunction(const TExpr& e, const std::vector
         return need(2, 2), Decimal("db2_months_between(" + joined() + ")", MonthsBetweenType);
     if (name == "TIMESTAMPDIFF") return need(2, 2), "db2_timestampdiff(" + joined() + ")";
     // Functions SQLite has under the same meaning.
-    static const std::set<std::string> builtin = {"NULLIF", "ABS",  "ROUND", "FLOOR", "REPLACE", "LTRIM",
-                                                  "RTRIM",  "TRIM", "HEX",   "SQRT",  "POWER",   "SIGN",
-                                                  "EXP",    "LN",   "LOG10", "INSTR", "RANDOM"};
+    static const std::set<std::string> builtin = {"ABS",  "ROUND", "FLOOR", "REPLACE", "LTRIM", "RTRIM",
+                                                  "TRIM", "HEX",   "SQRT",  "POWER",   "SIGN",  "EXP",
+                                                  "LN",   "LOG10", "INSTR", "RANDOM"};
     if (builtin.count(name)) return name + "(" + joined() + ")";
     if (name == "TRUNCATE" || name == "TRUNC") return "db2_truncate(" + joined() + ")";
     if (name == "REPEAT" || name == "SPACE" || name == "LPAD" || name == "RPAD")
@@ -945,10 +1102,9 @@ std::optional<size_t> TDb2SqlTranslator::Width(const TTableRef& table) const {
 namespace {
 
 bool IsAggregate(const TSelectItem& item) {
-    static const std::set<std::string> aggregates = {"COUNT", "COUNT_BIG", "SUM", "AVG", "MIN", "MAX"};
     const TExpr& e = item.Value;
     return item.Kind == TSelectItem::EKind::Value && e.Kind == EExpr::Function && !e.Window &&
-           aggregates.count(e.Name);
+           IsAggregateName(e.Name);
 }
 
 // A query that cannot return a second row: FETCH FIRST 1 ROW, one VALUES row, or aggregates without GROUP BY.
@@ -1017,7 +1173,19 @@ std::string TDb2SqlTranslator::Values(const std::vector<std::vector<TExpr>>& row
 }
 
 std::string TDb2SqlTranslator::SubSelect(const TSubSelect& select) const {
-    std::string out = select.Distinct ? "SELECT DISTINCT " : "SELECT ";
+    // A subquery of a grouping set's select list has groups of its own.
+    const TGroupingSet* outer = std::exchange(FGrouping, nullptr);
+    std::string out = select.GroupingSets.empty()
+                          ? Grouped(select, select.Distinct, List(select.GroupBy), nullptr)
+                          : GroupingSets(select);
+    FGrouping = outer;
+    return out;
+}
+
+std::string TDb2SqlTranslator::Grouped(const TSubSelect& select, bool distinct, const std::string& groupBy,
+                                       const TGroupingSet* grouping) const {
+    std::string out = distinct ? "SELECT DISTINCT " : "SELECT ";
+    FGrouping = grouping;
     for (size_t i = 0; i < select.Items.size(); ++i) {
         const TSelectItem& item = select.Items[i];
         if (i) out += ", ";
@@ -1028,12 +1196,54 @@ std::string TDb2SqlTranslator::SubSelect(const TSubSelect& select) const {
         else
             out += Sql(item.Value) + " AS " + SqlIdent(item.Name);
     }
+    std::string having = select.Having ? " HAVING " + Sql(*select.Having) : "";
+    FGrouping = nullptr;
     for (size_t i = 0; i < select.From.size(); ++i)
         out += (i ? ", " : " FROM ") + JoinedTables(select.From[i]);
     if (select.Where) out += " WHERE " + Sql(*select.Where);
-    if (!select.GroupBy.empty()) out += " GROUP BY " + List(select.GroupBy);
-    if (select.Having) out += " HAVING " + Sql(*select.Having);
-    return out;
+    if (!groupBy.empty()) out += " GROUP BY " + groupBy;
+    return out + having;
+}
+
+std::string TDb2SqlTranslator::GroupingSets(const TSubSelect& select) const {
+    TGroupingSet set;
+    for (const auto& e : select.GroupBy) set.Exprs.push_back(Sql(e));
+    std::string out;
+    for (const auto& positions : select.GroupingSets) {
+        set.Grouped.assign(set.Exprs.size(), false);
+        std::string groupBy;
+        for (size_t i : positions) {
+            set.Grouped[i] = true;
+            groupBy += (groupBy.empty() ? "" : ", ") + set.Exprs[i];
+        }
+        out += (out.empty() ? "" : " UNION ALL ") + Grouped(select, false, groupBy, &set);
+    }
+    return (select.Distinct ? "SELECT DISTINCT * FROM (" : "SELECT * FROM (") + out + ")";
+}
+
+std::string TDb2SqlTranslator::Ungrouped(const TExpr& e) const {
+    const TGroupingSet* grouping = std::exchange(FGrouping, nullptr);
+    std::string text = Sql(e);
+    FGrouping = grouping;
+    return text;
+}
+
+std::optional<std::string> TDb2SqlTranslator::Regrouped(const TExpr& e) const {
+    bool function = e.Kind == EExpr::Function && !e.Window;
+    if (function && IsAggregateName(e.Name)) return Ungrouped(e);
+    if (function && e.Name == "GROUPING") {
+        NeedArgs(e, 1, 1);
+        auto at = std::find(FGrouping->Exprs.begin(), FGrouping->Exprs.end(), Ungrouped(e.Args[0]));
+        if (at == FGrouping->Exprs.end())
+            throw TDb2Error("42803", -119,
+                            "An expression starting with \"GROUPING\" specified in a SELECT clause, HAVING "
+                            "clause, or ORDER BY clause is not specified in the GROUP BY clause.");
+        return FGrouping->Grouped[at - FGrouping->Exprs.begin()] ? "0" : "1";
+    }
+    std::string text = Ungrouped(e);
+    auto at = std::find(FGrouping->Exprs.begin(), FGrouping->Exprs.end(), text);
+    if (at == FGrouping->Exprs.end()) return std::nullopt;
+    return FGrouping->Grouped[at - FGrouping->Exprs.begin()] ? text : "NULL";
 }
 
 std::string TDb2SqlTranslator::JoinedTables(const TJoinedTable& tables) const {

@@ -59,8 +59,9 @@ class TDb2SqlTranslator {
     mutable std::vector<const TCommonTable*> FCtesInWidth;
     mutable int FMultisetSeq = 0;
     static bool Int32(const TExpr& e);
-    // One call of an exact arithmetic function or SUM: a value that may be decimal text.
-    static bool IsExact(const TExpr& e);
+    // One call of an exact arithmetic function or SUM, or a CASE or COALESCE of DECIMAL type: a value that
+    // may be decimal text.
+    bool IsExact(const TExpr& e) const;
     // Text SQLite reads as one operand wherever it stands: a name, constant, call, CASE, ...
     static bool IsTerm(const TExpr& e);
     std::string Joined(const std::vector<TExpr>& list, const char* separator) const;
@@ -83,11 +84,26 @@ class TDb2SqlTranslator {
     std::string Product(const TExpr& e, bool decimal) const;
     std::string Negate(const TExpr& e) const;
     std::string Predicate(const TExpr& e) const;
+    // left op right, left given as SQLite text, and as its tree while it is a single operand (else nullptr).
+    std::string Comparison(std::string left, const TExpr* leftExpr, const std::string& op,
+                           const TExpr& rightExpr) const;
     // An operand of a comparison with a value of type `other`: a string constant compared with a date, time
     // or timestamp becomes that value's stored text.
     std::string Compared(const TExpr& operand, const std::optional<TDb2Type>& other) const;
     std::string InList(const std::vector<TExpr>& list, const std::optional<TDb2Type>& left) const;
     std::string Case(const TExpr& e) const;
+    // The type DB2 derives for the result of CASE or COALESCE (VALUE, NVL) from its result operands; nullopt
+    // where the type of one is not known here. *converts: whether some operand's values change in it.
+    std::optional<TDb2Type> ResultType(const TExpr& e, bool* converts = nullptr) const;
+    // The SQLite text of a CASE or COALESCE with its values in the result type.
+    std::string InResultType(const std::string& sql, const TExpr& e) const;
+    // The type of a function's result where its arguments' types decide it.
+    std::optional<TDb2Type> FunctionType(const TExpr& e) const;
+    // SUM and AVG: integers stay integers and overflow as such, AVG of a DECIMAL keeps its digits.
+    std::optional<TDb2Type> AggregateType(const TExpr& e) const;
+    std::string Aggregate(const TExpr& e, const std::string& arg) const;
+    // LISTAGG as db2_listagg, with its sort keys and how each sorts.
+    std::string ListAgg(const TExpr& e, const std::vector<std::string>& args) const;
     std::string Function(const TExpr& e) const;
     // Nesting depth of an expression's tree.
     static int Depth(const TExpr& e);
@@ -118,6 +134,23 @@ class TDb2SqlTranslator {
     size_t SetOperationWidth(const TFullSelect& query) const;
     std::string Values(const std::vector<std::vector<TExpr>>& rows) const;
     std::string SubSelect(const TSubSelect& select) const;
+    // A subselect grouped by groupBy (SQLite text, may be empty); with a grouping set, its select list and
+    // HAVING see that set's groups.
+    struct TGroupingSet {
+        std::vector<std::string> Exprs;  // the grouping expressions' texts
+        std::vector<bool> Grouped;       // whether this set groups by each
+    };
+    std::string Grouped(const TSubSelect& select, bool distinct, const std::string& groupBy,
+                        const TGroupingSet* grouping) const;
+    // ROLLUP, CUBE and GROUPING SETS: the rows of each grouping set, one after the other.
+    std::string GroupingSets(const TSubSelect& select) const;
+    // The grouping set that the expressions being translated see.
+    mutable const TGroupingSet* FGrouping = nullptr;
+    // The text of e where the grouping set changes it: NULL for a grouping expression the set does not group
+    // by, GROUPING's 0 or 1, an aggregate whose arguments see the rows.
+    std::optional<std::string> Regrouped(const TExpr& e) const;
+    // The text of e as the rows see it, outside any grouping set.
+    std::string Ungrouped(const TExpr& e) const;
     std::string JoinedTables(const TJoinedTable& tables) const;
 };
 

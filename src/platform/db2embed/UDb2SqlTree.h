@@ -61,6 +61,7 @@ struct TExpr {
     // format of CHAR (ISO, USA, EUR, JIS, LOCAL).
     std::string Option;
     std::unique_ptr<TWindow> Window;
+    std::unique_ptr<TWindow> WithinGroup;  // LISTAGG's WITHIN GROUP (ORDER BY ...)
     bool Distinct = false, Star = false;
     bool HasOperand = false, HasElse = false;  // CASE
     TDb2Type Type;                             // CAST, and a column's type
@@ -121,6 +122,9 @@ struct TSubSelect {
     std::vector<TJoinedTable> From;
     std::optional<TExpr> Where, Having;
     std::vector<TExpr> GroupBy;
+    // ROLLUP, CUBE and GROUPING SETS: the sets of GroupBy's positions the rows are grouped by, one after the
+    // other. Empty for a plain GROUP BY.
+    std::vector<std::vector<size_t>> GroupingSets;
 };
 
 // One operand of UNION, EXCEPT or INTERSECT: a subselect, a VALUES clause or a fullselect in parentheses.
@@ -277,9 +281,17 @@ struct TCreateSchema {
     std::string Schema, Owner;
 };
 
-// DROP TABLE, VIEW, INDEX or SCHEMA (its name in Name.Schema).
+// CREATE SEQUENCE, or ALTER SEQUENCE with the definition it leaves. Restart: the next value to give after
+// ALTER ... RESTART.
+struct TSequenceDef {
+    TSequenceInfo Sequence;
+    bool Alter = false;
+    std::optional<int64_t> Restart;
+};
+
+// DROP TABLE, VIEW, INDEX, SEQUENCE or SCHEMA (its name in Name.Schema).
 struct TDrop {
-    enum class EKind { Table, View, Index, Schema } Kind = EKind::Table;
+    enum class EKind { Table, View, Index, Sequence, Schema } Kind = EKind::Table;
     TName Name;
     std::string SqliteIndex;                 // Index: the SQLite index that carries it
     std::vector<TForeignKeyRef> Dependents;  // Table: the foreign keys that it is parent of

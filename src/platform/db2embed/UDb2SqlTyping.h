@@ -37,9 +37,16 @@ class TColumnTypes {
     std::set<std::string> FMixed;
 };
 
+// The type of the result of two operands of CASE, COALESCE or a set operation, as DB2 derives it: strings
+// of the longer length (CHAR only when both are), integers of the wider kind, DECIMAL wide enough for the
+// integer digits and the scale of both, DOUBLE with a floating-point operand. nullopt for pairs left to
+// the values.
+std::optional<TDb2Type> CombinedType(const TDb2Type& a, const TDb2Type& b);
 // A type as the kind, length and scale arguments of the typing functions.
 std::string KindArgs(const TDb2Type& type);
 [[noreturn]] void GeneratedAlways(const std::string& column);
 [[noreturn]] void ValueCountMismatch();
+// 42710: an object of that name and type exists.
+[[noreturn]] void ObjectExists(const std::string& name, const char* type);
 
 }  // namespace db2sql

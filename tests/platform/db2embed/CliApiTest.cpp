@@ -759,14 +759,15 @@ TEST_F(CliApiTest, KeyColumnsOfConstraintsAreListedAlsoInDatabasesOfEarlierVersi
         db.Ok("CREATE UNIQUE INDEX ke ON k (e)");
         EXPECT_EQ(expected, db.Rows(query));
     }
-    // The catalog as earlier versions made it: no mark on constraint indexes, nothing of foreign keys or NULL
-    // keys, and none of the views that show them.
+    // The catalog as earlier versions made it: no mark on constraint indexes, nothing of foreign keys, NULL
+    // keys or sequences, and none of the views that show them.
     sqlite3* raw = nullptr;
     ASSERT_EQ(SQLITE_OK, sqlite3_open(path.c_str(), &raw));
     EXPECT_EQ(SQLITE_OK, sqlite3_exec(raw,
                                       "DROP VIEW \"SYSCAT.KEYCOLUSE\"; DROP VIEW \"SYSCAT.INDEXES\"; "
                                       "DROP VIEW \"SYSCAT.REFERENCES\"; DROP VIEW \"SYSCAT.TABCONST\"; "
                                       "DROP TABLE db2_references; DROP TABLE db2_refcols; "
+                                      "DROP VIEW \"SYSCAT.SEQUENCES\"; DROP TABLE db2_sequences; "
                                       "ALTER TABLE db2_indexes DROP COLUMN nullkeys; "
                                       "ALTER TABLE db2_indexes DROP COLUMN keyconstraint",
                                       nullptr, nullptr, nullptr))
@@ -780,6 +781,8 @@ TEST_F(CliApiTest, KeyColumnsOfConstraintsAreListedAlsoInDatabasesOfEarlierVersi
     db.Ok("ALTER TABLE k ADD CONSTRAINT kf FOREIGN KEY (e) REFERENCES k (d)");
     EXPECT_EQ((std::vector<std::string>{"KF|F"}),
               db.Rows("SELECT constname, type FROM syscat.tabconst WHERE type = 'F'"));
+    db.Ok("CREATE SEQUENCE q");
+    EXPECT_EQ((std::vector<std::string>{"1"}), db.Rows("VALUES NEXT VALUE FOR q"));
 }
 
 // Another connection reads the schema again once a foreign key is added or dropped, and a unit of work that
