@@ -593,6 +593,23 @@ TEST_F(CliApiTest, ManualCommitRollbackAndStatementAtomicity) {
               b.Rows("SELECT k FROM tx ORDER BY k"));
 }
 
+// A sequence gives no value out twice, also after a rollback; PREVIOUS VALUE is each connection's own.
+TEST_F(CliApiTest, SequenceValuesOutliveRollbackAndPreviousValueIsPerConnection) {
+    TDb2Client a, b;
+    Open(a);
+    Open(b);
+    a.Ok("CREATE SEQUENCE q");
+    ASSERT_EQ(SQL_SUCCESS, Api().SQLSetConnectAttr(a.Dbc(), SQL_ATTR_AUTOCOMMIT,
+                                                   reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_OFF), 0));
+    EXPECT_EQ((std::vector<std::string>{"1", "2"}), a.Rows("VALUES NEXT VALUE FOR q, NEXT VALUE FOR q"));
+    a.Ok("ROLLBACK");
+    EXPECT_EQ(std::vector<std::string>{"3"}, a.Rows("VALUES NEXT VALUE FOR q"));
+    a.Ok("COMMIT");
+    EXPECT_EQ(std::vector<std::string>{"4"}, b.Rows("VALUES NEXT VALUE FOR q"));
+    EXPECT_EQ(std::vector<std::string>{"3"}, a.Rows("VALUES PREVIOUS VALUE FOR q"));
+    EXPECT_EQ(std::vector<std::string>{"4"}, b.Rows("VALUES PREVIOUS VALUE FOR q"));
+}
+
 TEST_F(CliApiTest, ReusedStatementsSeeSchemaChangesOfOtherConnections) {
     TDb2Client a, b;
     Open(a);
