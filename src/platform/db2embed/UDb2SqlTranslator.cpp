@@ -63,10 +63,12 @@ TDb2Type MakeType(EDb2Kind kind, int64_t length = 0, int scale = 0) {
     return type;
 }
 
-bool IsAggregateName(const std::string& name) {
+// A call of an aggregate function (MIN and MAX of several arguments are scalar).
+bool IsAggregateCall(const TExpr& e) {
     static const std::set<std::string> aggregates = {"COUNT", "COUNT_BIG", "SUM",    "AVG",
                                                      "MIN",   "MAX",       "LISTAGG"};
-    return aggregates.count(name) > 0;
+    return e.Kind == EExpr::Function && !e.Window && aggregates.count(e.Name) &&
+           !((e.Name == "MIN" || e.Name == "MAX") && e.Args.size() > 1);
 }
 
 // LISTAGG's result is at least VARCHAR(4000).
@@ -781,8 +783,9 @@ int TDb2SqlTranslator::Depth(const TExpr& e) {
 bool TDb2SqlTranslator::Pipeable(const TExpr& e) {
     // Aggregates must see their rows, and these functions skip or compare their arguments in ways a statement
     // of its own would not repeat.
-    static const std::set<std::string> kept = {"VALUE", "COALESCE", "NVL", "GREATEST", "LEAST"};
-    return e.Kind == EExpr::Function && !e.Window && !e.Args.empty() && !IsAggregateName(e.Name) &&
+    static const std::set<std::string> kept = {"VALUE",    "COALESCE", "NVL", "NULLIF",
+                                               "GREATEST", "LEAST",    "MIN", "MAX"};
+    return e.Kind == EExpr::Function && !e.Window && !e.Args.empty() && !IsAggregateCall(e) &&
            !kept.count(e.Name) && Depth(e) > PipeFrom;
 }
 
@@ -1103,8 +1106,7 @@ namespace {
 
 bool IsAggregate(const TSelectItem& item) {
     const TExpr& e = item.Value;
-    return item.Kind == TSelectItem::EKind::Value && e.Kind == EExpr::Function && !e.Window &&
-           IsAggregateName(e.Name);
+    return item.Kind == TSelectItem::EKind::Value && IsAggregateCall(e);
 }
 
 // A query that cannot return a second row: FETCH FIRST 1 ROW, one VALUES row, or aggregates without GROUP BY.
@@ -1230,7 +1232,7 @@ std::string TDb2SqlTranslator::Ungrouped(const TExpr& e) const {
 
 std::optional<std::string> TDb2SqlTranslator::Regrouped(const TExpr& e) const {
     bool function = e.Kind == EExpr::Function && !e.Window;
-    if (function && IsAggregateName(e.Name)) return Ungrouped(e);
+    if (IsAggregateCall(e)) return Ungrouped(e);
     if (function && e.Name == "GROUPING") {
         NeedArgs(e, 1, 1);
         auto at = std::find(FGrouping->Exprs.begin(), FGrouping->Exprs.end(), Ungrouped(e.Args[0]));
