@@ -3,7 +3,7 @@
 // become syntax trees (UDb2SqlTree.h) that TDb2SqlTranslator turns into SQLite text; DDL statements become
 // nodes that TDb2SqlDdlTranslator turns into SQLite text and catalog rows. Names are checked against the
 // catalog here. Statements, queries and data change in UDb2SqlParser.cpp, expressions and data types in
-// UDb2SqlExpressions.cpp, DDL in UDb2SqlDdl.cpp.
+// UDb2SqlExpressions.cpp, DDL in UDb2SqlDdl.cpp, sequences in UDb2SqlSequences.cpp.
 #include <map>
 #include <optional>
 #include <set>

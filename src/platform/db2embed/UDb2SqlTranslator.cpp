@@ -63,6 +63,16 @@ TDb2Type MakeType(EDb2Kind kind, int64_t length = 0, int scale = 0) {
     return type;
 }
 
+// A column reference as emitted, "T"."C" or "C": whether it names the table, and the column's part.
+bool IsQualified(const std::string& column) {
+    return column.find("\".\"") != std::string::npos;
+}
+
+std::string ColumnName(const std::string& column) {
+    size_t dot = column.rfind("\".\"");
+    return dot == std::string::npos ? column : column.substr(dot + 2);
+}
+
 // A call of an aggregate function (MIN and MAX of several arguments are scalar).
 bool IsAggregateCall(const TExpr& e) {
     static const std::set<std::string> aggregates = {"COUNT", "COUNT_BIG", "SUM",    "AVG",
@@ -1209,7 +1219,10 @@ std::string TDb2SqlTranslator::Grouped(const TSubSelect& select, bool distinct, 
 
 std::string TDb2SqlTranslator::GroupingSets(const TSubSelect& select) const {
     TGroupingSet set;
-    for (const auto& e : select.GroupBy) set.Exprs.push_back(Sql(e));
+    for (const auto& e : select.GroupBy) {
+        set.Exprs.push_back(Sql(e));
+        set.Columns.push_back(e.Leaf == TExpr::ELeaf::Column ? ColumnName(e.Sql) : "");
+    }
     std::string out;
     for (const auto& positions : select.GroupingSets) {
         set.Grouped.assign(set.Exprs.size(), false);
@@ -1221,6 +1234,17 @@ std::string TDb2SqlTranslator::GroupingSets(const TSubSelect& select) const {
         out += (out.empty() ? "" : " UNION ALL ") + Grouped(select, false, groupBy, &set);
     }
     return (select.Distinct ? "SELECT DISTINCT * FROM (" : "SELECT * FROM (") + out + ")";
+}
+
+std::optional<size_t> TDb2SqlTranslator::TGroupingSet::Find(const TExpr& e, const std::string& text) const {
+    for (size_t i = 0; i < Exprs.size(); ++i) {
+        if (Exprs[i] == text) return i;
+        bool oneUnqualified = !IsQualified(text) || !IsQualified(Exprs[i]);
+        if (e.Leaf == TExpr::ELeaf::Column && !Columns[i].empty() && oneUnqualified &&
+            ColumnName(text) == Columns[i])
+            return i;
+    }
+    return std::nullopt;
 }
 
 std::string TDb2SqlTranslator::Ungrouped(const TExpr& e) const {
@@ -1235,17 +1259,17 @@ std::optional<std::string> TDb2SqlTranslator::Regrouped(const TExpr& e) const {
     if (IsAggregateCall(e)) return Ungrouped(e);
     if (function && e.Name == "GROUPING") {
         NeedArgs(e, 1, 1);
-        auto at = std::find(FGrouping->Exprs.begin(), FGrouping->Exprs.end(), Ungrouped(e.Args[0]));
-        if (at == FGrouping->Exprs.end())
+        auto at = FGrouping->Find(e.Args[0], Ungrouped(e.Args[0]));
+        if (!at)
             throw TDb2Error("42803", -119,
                             "An expression starting with \"GROUPING\" specified in a SELECT clause, HAVING "
                             "clause, or ORDER BY clause is not specified in the GROUP BY clause.");
-        return FGrouping->Grouped[at - FGrouping->Exprs.begin()] ? "0" : "1";
+        return FGrouping->Grouped[*at] ? "0" : "1";
     }
     std::string text = Ungrouped(e);
-    auto at = std::find(FGrouping->Exprs.begin(), FGrouping->Exprs.end(), text);
-    if (at == FGrouping->Exprs.end()) return std::nullopt;
-    return FGrouping->Grouped[at - FGrouping->Exprs.begin()] ? text : "NULL";
+    auto at = FGrouping->Find(e, text);
+    if (!at) return std::nullopt;
+    return FGrouping->Grouped[*at] ? text : "NULL";
 }
 
 std::string TDb2SqlTranslator::JoinedTables(const TJoinedTable& tables) const {

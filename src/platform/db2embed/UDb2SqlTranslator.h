@@ -137,8 +137,12 @@ class TDb2SqlTranslator {
     // A subselect grouped by groupBy (SQLite text, may be empty); with a grouping set, its select list and
     // HAVING see that set's groups.
     struct TGroupingSet {
-        std::vector<std::string> Exprs;  // the grouping expressions' texts
-        std::vector<bool> Grouped;       // whether this set groups by each
+        std::vector<std::string> Exprs;    // the grouping expressions' texts
+        std::vector<std::string> Columns;  // of those that are columns, the column's name, else ""
+        std::vector<bool> Grouped;         // whether this set groups by each
+        // The position of the grouping expression that e (of this text) is: the same text, or a column of the
+        // same name where one of the two is not qualified.
+        std::optional<size_t> Find(const TExpr& e, const std::string& text) const;
     };
     std::string Grouped(const TSubSelect& select, bool distinct, const std::string& groupBy,
                         const TGroupingSet* grouping) const;
