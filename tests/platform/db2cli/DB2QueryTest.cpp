@@ -108,19 +108,25 @@ TEST_F(DB2ProviderTest, PreparedInsertOfEveryTypeAndNullsReadsBack) {
     EXPECT_TRUE(select.Eof());
 }
 
-// Exact arithmetic on DECIMAL columns reads as a decimal field with the precision and scale DB2 gives it.
+// Exact arithmetic on DECIMAL columns, and CASE and COALESCE over them, read as decimal fields with the
+// precision and scale DB2 gives them.
 TEST_F(DB2ProviderTest, DecimalExpressionsReadAsDecimalFields) {
     auto connection = Connect();
     Exec(*connection, "create table DX (A decimal(7,2), B decimal(5,3), S smallint)");
     Exec(*connection, "insert into DX values (1.5, 2.25, 3)");
     TUniQuery select(connection.get());
-    select.SetSQL("select A + B, A * S, A / B from DX");
+    // CASE and COALESCE over a SMALLINT and a DECIMAL(p,s) are DECIMAL(s+max(p-s,5),s).
+    select.SetSQL("select A + B, A * S, A / B, coalesce(S, A), case when S > 0 then S else B end from DX");
     select.Open();
     struct TExpect {
         int Precision, Scale;
         const char* Text;
-    } expected[] = {{9, 3, "3.750"}, {12, 2, "4.50"}, {31, 23, "0.66666666666666666666666"}};
-    for (int i = 0; i < 3; ++i) {
+    } expected[] = {{9, 3, "3.750"},
+                    {12, 2, "4.50"},
+                    {31, 23, "0.66666666666666666666666"},
+                    {7, 2, "3.00"},
+                    {8, 3, "3.000"}};
+    for (int i = 0; i < 5; ++i) {
         TUniField& field = select.Fields(i);
         EXPECT_EQ(field.DataType(), F::ftFMTBcd) << i;
         EXPECT_EQ(field.Precision(), expected[i].Precision) << i;
