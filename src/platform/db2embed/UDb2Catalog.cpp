@@ -100,7 +100,7 @@ DROP VIEW IF EXISTS "SYSCAT.SEQUENCES";
 CREATE VIEW "SYSCAT.SEQUENCES" AS SELECT s.seqschema AS SEQSCHEMA, s.seqname AS SEQNAME, s.owner AS DEFINER,
   s.owner AS OWNER, 'U' AS OWNERTYPE, 'S' AS SEQTYPE, s.increment AS INCREMENT, s.start AS START,
   s.maxvalue AS MAXVALUE, s.minvalue AS MINVALUE, i.nextval AS NEXTCACHEFIRSTVALUE, s.cycle AS CYCLE,
-  20 AS CACHE, 'N' AS "ORDER", s.typename AS DATATYPE, s.precision AS PRECISION, s.create_time AS CREATE_TIME,
+  20 AS CACHE, 'N' AS "ORDER", s.precision AS PRECISION, s.create_time AS CREATE_TIME,
   'U' AS ORIGIN, NULL AS REMARKS FROM db2_sequences s
   LEFT JOIN db2_identity i ON i.tabschema = s.seqschema AND i.tabname = '' AND i.colname = s.seqname;
 DROP VIEW IF EXISTS "SYSCAT.TABCONST";

@@ -384,12 +384,11 @@ void TDb2SqlDdlTranslator::Translate(const TSequenceDef& def, TTranslation& t) c
     if (!def.Alter) {
         t.Statements.push_back("INSERT OR IGNORE INTO db2_schemata VALUES (" + SqlQuote(seq.Schema) + ", " +
                                SqlQuote(FOwner) + ", db2_now('TIMESTAMP'))");
-        t.Statements.push_back("INSERT INTO db2_sequences VALUES (" + SqlQuote(seq.Schema) + ", " +
-                               SqlQuote(seq.Name) + ", " + SqlQuote(seq.Type.TypeName()) + ", " +
-                               number(seq.Type.CatalogLength()) + ", " + number(seq.Start) + ", " +
-                               number(seq.Increment) + ", " + number(seq.Min) + ", " + number(seq.Max) +
-                               ", " + (seq.Cycle ? "'Y'" : "'N'") + ", " + SqlQuote(FOwner) +
-                               ", db2_now('TIMESTAMP'))");
+        t.Statements.push_back(
+            "INSERT INTO db2_sequences VALUES (" + SqlQuote(seq.Schema) + ", " + SqlQuote(seq.Name) + ", " +
+            SqlQuote(seq.Type.TypeName()) + ", " + number(seq.Type.ColumnSize()) + ", " + number(seq.Start) +
+            ", " + number(seq.Increment) + ", " + number(seq.Min) + ", " + number(seq.Max) + ", " +
+            (seq.Cycle ? "'Y'" : "'N'") + ", " + SqlQuote(FOwner) + ", db2_now('TIMESTAMP'))");
         t.Statements.push_back("INSERT INTO db2_identity VALUES (" + SqlQuote(seq.Schema) + ", '', " +
                                SqlQuote(seq.Name) + ", " + number(seq.Start) + ", " + number(seq.Increment) +
                                ", " + number(seq.Start) + ")");
