@@ -1,6 +1,6 @@
 #include "app/UConvertApp.h"
 
-#include "app/UAppObjects.h"
+#include "base/UAppObjects.h"
 #include "cmdline/ULogonBatchFileCreator.h"
 #include "platform/os/UErrors.h"
 #include "read/UDataReader.h"

@@ -3,7 +3,7 @@
 // and the logon batch file creator and frees itself at the end of its run.
 #include <memory>
 
-#include "app/UApp.h"
+#include "base/UApp.h"
 
 class TDBLogonOption;
 class TLogonBatchFileCreator;

@@ -1,6 +1,6 @@
 #include "app/UDBConvertApp.h"
 
-#include "app/UAppObjects.h"
+#include "base/UAppObjects.h"
 #include "cmdline/UDBConvertCmdLineProcessor.h"
 #include "db/UDBObjectFactory.h"
 #include "db/UDBType.h"

@@ -8,7 +8,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "app/UApp.h"
+#include "base/UApp.h"
 #include "db/UDBLogonOption.h"
 #include "platform/os/UErrors.h"
 #include "platform/os/UMyIniFile.h"

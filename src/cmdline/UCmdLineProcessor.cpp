@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <iostream>
 
-#include "app/UFileLogAppender.h"
-#include "app/ULogger.h"
+#include "base/UFileLogAppender.h"
+#include "base/ULogger.h"
 #include "platform/os/UErrors.h"
 #include "platform/os/UTextUtil.h"
 

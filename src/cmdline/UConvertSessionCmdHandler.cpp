@@ -1,18 +1,17 @@
 #include "cmdline/UConvertSessionCmdHandler.h"
 
 #include "engine/UConvertOutputer.h"
-#include "engine/UConvertSession.h"
 #include "engine/UConvertSessionExecutor.h"
 #include "engine/UTerminalProgressOutputer.h"
+#include "session/UConvertSession.h"
 #include "session/UConvertSessionObjectFactory.h"
 
 bool TConvertSessionCmdHandler::IsSessionFile(const std::string& fileName) const {
     return FFactory->IsSessionFile(fileName);
 }
 
-std::unique_ptr<TOutputer> TConvertSessionCmdHandler::NewOutputer(const std::string& sessionFileName,
-                                                                  const std::string& logFileName) {
-    if (!FProgressOut) return FFactory->NewOutputer(sessionFileName, logFileName);
+std::unique_ptr<TOutputer> TConvertSessionCmdHandler::NewOutputer(const std::string& logFileName) {
+    if (!FProgressOut) return NewLogOutputer(logFileName);
     auto outputer = std::make_unique<TTerminalProgressOutputer>(*FProgressOut, FProgressWidth);
     outputer->SetLogFile(logFileName);
     return outputer;
@@ -21,8 +20,8 @@ std::unique_ptr<TOutputer> TConvertSessionCmdHandler::NewOutputer(const std::str
 TRunOutcome TConvertSessionCmdHandler::Run(const std::string& sessionFileName,
                                            const std::string& logFileName) {
     std::unique_ptr<TConvertSession> session = FFactory->LoadSession(sessionFileName);
-    std::unique_ptr<TOutputer> outputer = NewOutputer(sessionFileName, logFileName);
-    std::unique_ptr<TSessionExecutor> executor = FFactory->NewSessionExecutor();
+    std::unique_ptr<TOutputer> outputer = NewOutputer(logFileName);
+    std::unique_ptr<TSessionExecutor> executor = NewSessionExecutor();
     executor->SetSession(session.get());
     executor->SetOutputer(outputer.get());
     bool ran = executor->Execute();

@@ -24,8 +24,7 @@ class TConvertSessionCmdHandler {
     TRunOutcome Run(const std::string& sessionFileName, const std::string& logFileName);
 
   private:
-    std::unique_ptr<TOutputer> NewOutputer(const std::string& sessionFileName,
-                                           const std::string& logFileName);
+    std::unique_ptr<TOutputer> NewOutputer(const std::string& logFileName);
 
     TSessionObjectFactory* FFactory;  // not owned
     std::ostream* FProgressOut = nullptr;

@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <iostream>
 
-#include "app/ULogger.h"
+#include "base/ULogger.h"
 #include "cmdline/UBatchOptions.h"
 #include "cmdline/UConvertSessionCmdHandler.h"
 #include "cmdline/UCronExpression.h"

@@ -1,6 +1,6 @@
 #include "db/UDBDictionary.h"
 
-#include "app/ULogger.h"
+#include "base/ULogger.h"
 #include "db/UDBLogonOption.h"
 #include "db/UDBObjectFactory.h"
 #include "platform/dal/UUniMetaData.h"

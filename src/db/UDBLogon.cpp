@@ -1,6 +1,6 @@
 #include "db/UDBLogon.h"
 
-#include "app/ULogger.h"
+#include "base/ULogger.h"
 #include "db/UDBObjectFactory.h"
 #include "db/URttiUtil.h"
 #include "platform/dal/UUniProvider.h"

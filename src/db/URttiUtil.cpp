@@ -2,7 +2,7 @@
 
 #include <map>
 
-#include "app/ULogger.h"
+#include "base/ULogger.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #include "db/USqlExecutor.h"
 
-#include "app/ULogger.h"
+#include "base/ULogger.h"
 #include "platform/dal/UUniScript.h"
 
 TUniSqlExecutor::TUniSqlExecutor() : FScript(std::make_unique<TUniScript>()) {}

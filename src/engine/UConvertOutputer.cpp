@@ -1,6 +1,7 @@
 #include "engine/UConvertOutputer.h"
 
-#include "app/ULogger.h"
+#include "base/ULogger.h"
+#include "db/URttiUtil.h"
 #include "engine/UIterativeConverter.h"
 #include "parse/UDateFormatParser.h"
 #include "platform/os/UErrors.h"
@@ -35,4 +36,11 @@ void TLogConvertOutputer::DoEnd(TConvertStatus& status) {
         WriteLine(status.DestDesc);
     }
     WriteLine(line);
+}
+
+std::unique_ptr<TOutputer> NewLogOutputer(const std::string& logFileName) {
+    auto outputer =
+        TRttiUtil::CreateInstanceAs<TOutputer>("UConvertOutputer.TLogConvertOutputer", "TOutputer");
+    outputer->SetLogFile(logFileName);
+    return outputer;
 }

@@ -2,6 +2,7 @@
 // Where a run's report goes. TOutputer appends lines to a log file; TConvertOutputer also listens
 // to the row loop's status; TLogConvertOutputer is the command-line form (report lines only).
 // TBatchOutputer is the per-item output of batch sessions (the window mode implements it).
+#include <memory>
 #include <string>
 
 #include "platform/os/UObject.h"
@@ -61,3 +62,6 @@ class TBatchOutputer : public TObject {
     virtual void SetTotalRecords(int count) = 0;
     virtual void ShowMessage(const std::string&) {}
 };
+
+// The outputer registered as "UConvertOutputer.TLogConvertOutputer", writing to the log file.
+std::unique_ptr<TOutputer> NewLogOutputer(const std::string& logFileName);

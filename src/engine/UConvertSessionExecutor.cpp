@@ -2,16 +2,16 @@
 
 #include <cstdio>
 
-#include "app/UAppObjects.h"
-#include "app/ULogger.h"
+#include "base/UAppObjects.h"
+#include "base/ULogger.h"
 #include "db/URttiUtil.h"
 #include "engine/UConvertOutputer.h"
-#include "engine/UConvertSession.h"
 #include "engine/UGridDataConverter.h"
 #include "platform/os/UErrors.h"
 #include "platform/os/UFolders.h"
 #include "platform/os/UTextUtil.h"
 #include "platform/os/UWindowsTextFile.h"
+#include "session/UConvertSession.h"
 #include "session/UItemMapOptions.h"
 #include "write/UBadFileCreator.h"
 #include "write/UDataWriter.h"
@@ -243,4 +243,9 @@ void TConvertSessionExecutor::ReportTotals(int attempted, const std::vector<std:
 void RegisterEngineClasses() {
     TRttiUtil::RegisterClass<TConvertSessionExecutor>("UConvertSessionExecutor.TConvertSessionExecutor");
     TRttiUtil::RegisterClass<TLogConvertOutputer>("UConvertOutputer.TLogConvertOutputer");
+}
+
+std::unique_ptr<TSessionExecutor> NewSessionExecutor() {
+    return TRttiUtil::CreateInstanceAs<TSessionExecutor>("UConvertSessionExecutor.TConvertSessionExecutor",
+                                                         "TSessionExecutor");
 }

@@ -90,3 +90,5 @@ class TConvertSessionExecutor : public TSessionExecutor {
 
 // Registers the executor and the log outputer under their unit-qualified names.
 void RegisterEngineClasses();
+// The executor registered as "UConvertSessionExecutor.TConvertSessionExecutor".
+std::unique_ptr<TSessionExecutor> NewSessionExecutor();

@@ -2,13 +2,13 @@
 
 #include <algorithm>
 
-#include "app/ULogger.h"
-#include "engine/UConvertItem.h"
+#include "base/ULogger.h"
 #include "engine/UReadAheadRowSource.h"
 #include "platform/dal/UUniConnection.h"
 #include "platform/os/UErrors.h"
 #include "platform/os/UTextUtil.h"
 #include "read/UDataReader.h"
+#include "session/UConvertItem.h"
 #include "write/UBadFileCreator.h"
 #include "write/UDataWriter.h"
 #include "write/UUniDBWriter.h"

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <chrono>
 
-#include "app/ULogger.h"
+#include "base/ULogger.h"
 
 int64_t TickCount() {
     using namespace std::chrono;

@@ -2,24 +2,19 @@
 
 #include <sqlite3.h>
 
-#include "app/ULogger.h"
-#include "app/USettings.h"
+#include "base/UApp.h"
 #include "engine/UConvertSessionExecutor.h"
 #include "main/UAccessConvertClassInit.h"
 #include "main/UAccessDBClassInit.h"
 #include "main/UDB2ConvertClassInit.h"
 #include "main/UDB2DBClassInit.h"
-#include "platform/os/URegistry.h"
 #include "session/UConvertSessionObjectFactory.h"
 
 void RunStartupModules() {
     // SQLite's memory statistics take one process-wide lock on every allocation, shared by the
     // reading and the writing thread of a conversion; nothing reads them. Set before any use.
     sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0);
-    StartDiagnosticLog();
-    SetRegistryWriteFailureHandler([](const std::string& message) { TLog::GetLogger().Error(message); });
-    LoadConfigValues();
-    LoadLaunchSetting();
+    StartLogAndSettings();
     RegisterAccessDBClasses();
     RegisterAccessConvertClasses();
     RegisterDB2DBClasses();

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <functional>
 
-#include "app/ULogger.h"
+#include "base/ULogger.h"
 #include "db/UDBObjectFactory.h"
 #include "platform/dal/UUniQuery.h"
 #include "platform/os/ULocaleSettings.h"

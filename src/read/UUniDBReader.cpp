@@ -4,8 +4,8 @@
 #include <cstdio>
 #include <fstream>
 
-#include "app/ULogger.h"
-#include "app/USettings.h"
+#include "base/ULogger.h"
+#include "base/USettings.h"
 #include "db/UDBObjectFactory.h"
 #include "db/URttiUtil.h"
 #include "platform/dal/UUniQuery.h"

@@ -2,7 +2,7 @@
 
 #include <charconv>
 
-#include "app/ULogger.h"
+#include "base/ULogger.h"
 #include "db/UDBType.h"
 #include "platform/os/UErrors.h"
 #include "platform/os/UTextUtil.h"

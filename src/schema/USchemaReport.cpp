@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "app/ULogger.h"
+#include "base/ULogger.h"
 
 void TSchemaReport::Note(const std::string& line) {
     TLog::GetLogger().Log(TLogLevel::Warn, line);

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <cstdio>
 
-#include "app/USettings.h"
+#include "base/USettings.h"
 #include "db/URttiUtil.h"
 #include "platform/os/UTextUtil.h"
 

@@ -1,6 +1,6 @@
 #include "schema/UTableInfoMapper.h"
 
-#include "app/ULogger.h"
+#include "base/ULogger.h"
 #include "platform/os/UErrors.h"
 #include "platform/os/UTextUtil.h"
 #include "schema/UDB2DefaultValue.h"

@@ -3,12 +3,10 @@
 #include <filesystem>
 
 #include "db/URttiUtil.h"
-#include "engine/UConvertOutputer.h"
-#include "engine/UConvertSession.h"
-#include "engine/UConvertSessionExecutor.h"
 #include "platform/os/UErrors.h"
 #include "platform/os/UMyIniFile.h"
 #include "platform/os/UTextUtil.h"
+#include "session/UConvertSession.h"
 #include "session/UDestOptions.h"
 #include "session/UItemMapOptions.h"
 #include "session/USourceOptions.h"
@@ -89,19 +87,6 @@ std::unique_ptr<TConvertSession> TConvertSessionObjectFactory::LoadSession(const
     std::unique_ptr<TConvertSession> session = NewSession(std::move(typeOptions));
     session->LoadFromFile(fileName);
     return session;
-}
-
-std::unique_ptr<TSessionExecutor> TConvertSessionObjectFactory::NewSessionExecutor() {
-    return TRttiUtil::CreateInstanceAs<TSessionExecutor>("UConvertSessionExecutor.TConvertSessionExecutor",
-                                                         "TSessionExecutor");
-}
-
-std::unique_ptr<TOutputer> TConvertSessionObjectFactory::NewOutputer(const std::string& /*sessionFileName*/,
-                                                                     const std::string& logFileName) {
-    auto outputer =
-        TRttiUtil::CreateInstanceAs<TOutputer>("UConvertOutputer.TLogConvertOutputer", "TOutputer");
-    outputer->SetLogFile(logFileName);
-    return outputer;
 }
 
 void TConvertSessionObjectFactory::RegisterSourceClass(const std::string& type, const std::string& role,

@@ -11,8 +11,6 @@
 
 class TConvertSession;
 class TIniFileScope;
-class TSessionExecutor;
-class TOutputer;
 class TSourceOptions;
 class TSourceSetOptions;
 class TSourceSetChoiceOptions;
@@ -33,9 +31,6 @@ class TSessionObjectFactory {
     virtual ~TSessionObjectFactory() = default;
     virtual bool IsSessionFile(const std::string& fileName) = 0;
     virtual std::unique_ptr<TConvertSession> LoadSession(const std::string& fileName) = 0;
-    virtual std::unique_ptr<TSessionExecutor> NewSessionExecutor() = 0;
-    virtual std::unique_ptr<TOutputer> NewOutputer(const std::string& sessionFileName,
-                                                   const std::string& logFileName) = 0;
 };
 
 class TConvertSessionObjectFactory : public TSessionObjectFactory {
@@ -46,11 +41,6 @@ class TConvertSessionObjectFactory : public TSessionObjectFactory {
     bool IsSessionFile(const std::string& fileName) override;
     // Recognises the kind from the file's type keys or its extension, builds and loads the session.
     std::unique_ptr<TConvertSession> LoadSession(const std::string& fileName) override;
-    // "UConvertSessionExecutor.TConvertSessionExecutor" by name.
-    std::unique_ptr<TSessionExecutor> NewSessionExecutor() override;
-    // "UConvertOutputer.TLogConvertOutputer" by name, writing to the log file.
-    std::unique_ptr<TOutputer> NewOutputer(const std::string& sessionFileName,
-                                           const std::string& logFileName) override;
 
     void RegisterSourceClass(const std::string& type, const std::string& role, const std::string& className);
     void RegisterDestClass(const std::string& type, const std::string& role, const std::string& className);

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "app/USettings.h"
+#include "base/USettings.h"
 #include "db/UNameValueList.h"
 #include "session/UDataConvertModel.h"
 

@@ -1,6 +1,6 @@
 #include "session/UItemMapOptions.h"
 
-#include "app/ULogger.h"
+#include "base/ULogger.h"
 #include "db/UDBObjectFactory.h"
 #include "platform/os/UErrors.h"
 #include "platform/os/UMyIniFile.h"

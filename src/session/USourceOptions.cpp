@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "app/ULogger.h"
+#include "base/ULogger.h"
 #include "db/UDBDictionary.h"
 #include "db/UDBObjectFactory.h"
 #include "platform/dal/UUniConnection.h"

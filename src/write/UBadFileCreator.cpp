@@ -5,8 +5,8 @@
 #include <cstring>
 #include <filesystem>
 
-#include "app/ULogger.h"
-#include "app/USettings.h"
+#include "base/ULogger.h"
+#include "base/USettings.h"
 #include "platform/os/UErrors.h"
 #include "platform/os/UFolders.h"
 #include "read/UDataReader.h"

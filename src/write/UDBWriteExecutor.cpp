@@ -1,6 +1,6 @@
 #include "write/UDBWriteExecutor.h"
 
-#include "app/ULogger.h"
+#include "base/ULogger.h"
 #include "db/UDBObjectFactory.h"
 #include "platform/dal/UDalTypes.h"
 #include "platform/dal/UUniQuery.h"

@@ -2,7 +2,7 @@
 
 #include <charconv>
 
-#include "app/ULogger.h"
+#include "base/ULogger.h"
 #include "platform/dal/UUniQuery.h"
 #include "platform/os/UTextUtil.h"
 #include "read/UTableStruct.h"

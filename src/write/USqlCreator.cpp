@@ -4,7 +4,7 @@
 #include <cctype>
 #include <string_view>
 
-#include "app/ULogger.h"
+#include "base/ULogger.h"
 #include "db/UDBObjectFactory.h"
 #include "platform/os/UTextUtil.h"
 

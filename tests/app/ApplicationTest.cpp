@@ -1,9 +1,9 @@
 #include "TestSupport.h"
-#include "app/UAppObjects.h"
 #include "app/UMarrowgate.h"
+#include "base/UAppObjects.h"
 #include "cmdline/ULogonBatchFileCreator.h"
 #include "db/UDBObjectFactory.h"
-#include "main/UStartup.h"
+#include "engine/EngineTestStart.h"
 #include "platform/dal/UUniConnection.h"
 #include "platform/os/UErrors.h"
 #include "platform/os/UTextUtil.h"
@@ -15,7 +15,7 @@ class ApplicationTest : public TTempHomeTest {
   protected:
     void SetUp() override {
         TTempHomeTest::SetUp();
-        RunStartupModules();
+        StartEngineTests();
     }
     void TearDown() override {
         if (TApp::Exists()) delete &TApp::Instance();

@@ -6,8 +6,8 @@
 
 #include "AccessReaders.h"
 #include "TestSupport.h"
+#include "db/DBTestClasses.h"
 #include "db/UDBObjectFactory.h"
-#include "main/UAccessDBClassInit.h"
 #include "platform/access/UAccessUniProvider.h"
 #include "platform/access/jet/UJetDatabase.h"
 #include "platform/dal/UUniConnection.h"
@@ -164,7 +164,7 @@ class AccessDictionaryTest : public TTempHomeTest {
     void SetUp() override {
         TTempHomeTest::SetUp();
         RegisterAccessProvider();  // the files the tests build, before any logon
-        RegisterAccessDBClasses();
+        RegisterDBTestClasses();
     }
 
     std::unique_ptr<TDBObjectFactory> Logon(const std::string& file) {

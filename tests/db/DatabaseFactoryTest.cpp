@@ -2,12 +2,9 @@
 #include "EmbeddedDatabase.h"
 #include "TestSshd.h"
 #include "TestSupport.h"
+#include "db/DBTestClasses.h"
 #include "db/UDBObjectFactory.h"
 #include "db/db2/UDB2RecordCounter.h"
-#include "main/UAccessConvertClassInit.h"
-#include "main/UAccessDBClassInit.h"
-#include "main/UDB2ConvertClassInit.h"
-#include "main/UDB2DBClassInit.h"
 #include "parse/UAccessDateFormatParser.h"
 #include "parse/UDB2DateFormatParser.h"
 #include "platform/dal/UUniConnection.h"
@@ -18,8 +15,7 @@ class DatabaseFactoryTest : public TTempHomeTest {
   protected:
     void SetUp() override {
         TTempHomeTest::SetUp();
-        RegisterAccessDBClasses();
-        RegisterDB2DBClasses();
+        RegisterDBTestClasses();
         CreateEmbeddedDatabase("TESTDB", "admin", "pw");
     }
 
@@ -232,8 +228,6 @@ TEST_F(DatabaseFactoryTest, DB2ScriptsConnectionChecksAndCounts) {
 }
 
 TEST_F(DatabaseFactoryTest, ConvertFactoryFollowsItsConnection) {
-    RegisterAccessConvertClasses();
-    RegisterDB2ConvertClasses();
     TDBObjectFactory source("Access"), destination("DB2");
     TDBConvertObjectFactory sourceConvert, destinationConvert;
     sourceConvert.SetConnection(&source.GetConnection());

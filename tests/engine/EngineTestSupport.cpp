@@ -7,19 +7,19 @@
 #include <cstdlib>
 
 #include "EmbeddedDatabase.h"
+#include "EngineTestStart.h"
 
-#include "app/UAppObjects.h"
+#include "base/UAppObjects.h"
 #include "db/UDBLogon.h"
 #include "db/UDBObjectFactory.h"
 #include "db/UNameValueList.h"
 #include "engine/UConvertOutputer.h"
-#include "engine/UConvertSession.h"
-#include "main/UStartup.h"
 #include "platform/access/UAccessUniProvider.h"
 #include "platform/dal/UUniConnection.h"
 #include "platform/dal/UUniQuery.h"
 #include "platform/db2cli/UDB2UniProvider.h"
 #include "platform/os/UTextUtil.h"
+#include "session/UConvertSession.h"
 #include "session/UConvertSessionObjectFactory.h"
 
 const char* const DB2Password = "engine-pw";
@@ -90,7 +90,7 @@ void EngineTest::SetUp() {
     ::setenv("MARROWGATE_DB2_CLI", MG_BIN_DIR "/libmg_failing_commit_cli.so", 1);
     RegisterAccessProvider();
     RegisterDB2DalProvider();
-    RunStartupModules();
+    StartEngineTests();
     CreateEmbeddedDatabase("TESTDB", "alice", DB2Password);
 }
 
@@ -211,7 +211,7 @@ TEngineRun EngineTest::Run(const std::string& sessionFile,
     LogOn();
     std::string logFile = Home.File("run" + std::to_string(++FRuns) + ".log");
     std::unique_ptr<TConvertSession> session = FSessions->LoadSession(sessionFile);
-    FExecutor = FSessions->NewSessionExecutor();
+    FExecutor = NewSessionExecutor();
     std::unique_ptr<TOutputer> outputer;
     if (onProgress) {
         auto hooked = std::make_unique<THookOutputer>();
@@ -219,7 +219,7 @@ TEngineRun EngineTest::Run(const std::string& sessionFile,
         hooked->SetLogFile(logFile);
         outputer = std::move(hooked);
     } else {
-        outputer = FSessions->NewOutputer(sessionFile, logFile);
+        outputer = NewLogOutputer(logFile);
     }
     FExecutor->SetSession(session.get());
     FExecutor->SetOutputer(outputer.get());

@@ -2,7 +2,7 @@
 
 #include "LogCapture.h"
 #include "TestSupport.h"
-#include "app/ULogger.h"
+#include "base/ULogger.h"
 #include "engine/UIterativeConverter.h"
 #include "platform/os/UErrors.h"
 #include "platform/os/UTextUtil.h"

@@ -3,7 +3,7 @@
 
 #include "EmbeddedDatabase.h"
 #include "ReadTestSupport.h"
-#include "app/USettings.h"
+#include "base/USettings.h"
 #include "db/UDBObjectFactory.h"
 #include "platform/dal/UUniQuery.h"
 #include "platform/os/UFolders.h"

@@ -3,13 +3,10 @@
 #include "db/UDBHelper.h"
 #include "db/UDBObjectFactory.h"
 #include "db/URttiUtil.h"
-#include "main/UAccessConvertClassInit.h"
-#include "main/UAccessDBClassInit.h"
-#include "main/UDB2ConvertClassInit.h"
-#include "main/UDB2DBClassInit.h"
 #include "platform/access/UAccessUniProvider.h"
 #include "platform/dal/UUniQuery.h"
 #include "platform/db2cli/UDB2UniProvider.h"
+#include "read/ReadTestClasses.h"
 
 namespace {
 
@@ -89,10 +86,7 @@ void ReadTest::SetUp() {
     RegisterAccessProvider();
     RegisterDB2DalProvider();
     RegisterFakeProvider();
-    RegisterAccessDBClasses();
-    RegisterAccessConvertClasses();
-    RegisterDB2DBClasses();
-    RegisterDB2ConvertClasses();
+    RegisterReadTestClasses();
 }
 
 void ReadTest::OpenNewAccessFile(TUniConnection& connection, const std::string& name) {

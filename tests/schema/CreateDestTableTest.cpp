@@ -5,16 +5,15 @@
 
 #include "EmbeddedDatabase.h"
 #include "TestSupport.h"
-#include "app/ULogger.h"
-#include "app/UMemoryLogAppender.h"
+#include "base/ULogger.h"
+#include "base/UMemoryLogAppender.h"
 #include "db/UDBObjectFactory.h"
-#include "main/UAccessDBClassInit.h"
-#include "main/UDB2DBClassInit.h"
 #include "platform/access/UAccessUniProvider.h"
 #include "platform/dal/UUniConnection.h"
 #include "platform/dal/UUniQuery.h"
 #include "platform/db2cli/UDB2UniProvider.h"
 #include "platform/os/UTextUtil.h"
+#include "schema/SchemaTestClasses.h"
 #include "schema/UCreateDestTableCommand.h"
 #include "schema/UDB2TableCreator.h"
 #include "schema/UForeignKeyStep.h"
@@ -84,8 +83,7 @@ class CreateDestTableTest : public TTempHomeTest {
         TTempHomeTest::SetUp();
         RegisterAccessProvider();
         RegisterDB2DalProvider();
-        RegisterAccessDBClasses();
-        RegisterDB2DBClasses();
+        RegisterSchemaTestClasses();
         FDB2.ProviderName = "DB2";
         FDB2.Database = "MGTEST";
         FDB2.Username = "tester";

@@ -1,6 +1,6 @@
 #include "TestSupport.h"
-#include "app/ULogger.h"
-#include "app/UMemoryLogAppender.h"
+#include "base/ULogger.h"
+#include "base/UMemoryLogAppender.h"
 #include "platform/os/UErrors.h"
 #include "schema/UDBFieldTypeMap.h"
 

@@ -1,10 +1,9 @@
 #include <regex>
 
 #include "TestSupport.h"
-#include "app/USettings.h"
+#include "base/USettings.h"
 #include "db/URttiUtil.h"
-#include "main/UAccessDBClassInit.h"
-#include "main/UDB2DBClassInit.h"
+#include "schema/SchemaTestClasses.h"
 #include "schema/UAccessTableCreator.h"
 #include "schema/UDB2TableCreator.h"
 
@@ -322,8 +321,7 @@ class ConfiguredTableCreatorTest : public TTempHomeTest {
 TEST_F(ConfiguredTableCreatorTest, ConfiguredDefaultFieldTypeAndCreationByName) {
     WriteFileText(ConfigIniFileName(), "[DBImport]\nDefaultFieldType=varchar(100)\n");
     LoadConfigValues();
-    RegisterAccessDBClasses();
-    RegisterDB2DBClasses();
+    RegisterSchemaTestClasses();
     for (const char* dbType : {"Access", "DB2"}) {
         std::unique_ptr<TTableCreator> creator = CreateTableCreator(dbType);
         EXPECT_EQ(creator->GetDefaultFieldType(), "varchar(100)") << dbType;

@@ -1,8 +1,8 @@
 #include <tuple>
 
 #include "TestSupport.h"
-#include "app/ULogger.h"
-#include "app/UMemoryLogAppender.h"
+#include "base/ULogger.h"
+#include "base/UMemoryLogAppender.h"
 #include "platform/os/UErrors.h"
 #include "schema/UTableInfoMapper.h"
 

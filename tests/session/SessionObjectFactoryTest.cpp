@@ -2,7 +2,7 @@
 
 #include "TestSupport.h"
 #include "db/URttiUtil.h"
-#include "engine/UConvertSession.h"
+#include "session/UConvertSession.h"
 #include "session/UConvertSessionObjectFactory.h"
 #include "session/UDestOptions.h"
 #include "session/UItemMapOptions.h"

@@ -7,16 +7,15 @@
 #include <string>
 
 #include "EmbeddedDatabase.h"
+#include "SessionTestStart.h"
 #include "TestSupport.h"
-#include "app/UAppObjects.h"
+#include "base/UAppObjects.h"
 #include "db/UDBObjectFactory.h"
-#include "engine/UConvertSession.h"
-#include "engine/UConvertSessionExecutor.h"
-#include "main/UStartup.h"
 #include "platform/access/UAccessUniProvider.h"
 #include "platform/dal/UUniConnection.h"
 #include "platform/dal/UUniQuery.h"
 #include "platform/db2cli/UDB2UniProvider.h"
+#include "session/UConvertSession.h"
 #include "session/UConvertSessionObjectFactory.h"
 
 class SessionDBTest : public TTempHomeTest {
@@ -27,8 +26,7 @@ class SessionDBTest : public TTempHomeTest {
         ::unsetenv("MARROWGATE_DB2_CLI");
         RegisterAccessProvider();
         RegisterDB2DalProvider();
-        RunStartupModules();
-        RegisterEngineClasses();
+        StartSessionTests();
 
         AccessFile = Home.File("test.mdb");
         std::filesystem::copy_file(FixturePath("access/V2000/test.mdb"), AccessFile);

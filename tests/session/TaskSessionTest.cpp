@@ -5,9 +5,9 @@
 
 #include "FolderWatch.h"
 #include "TestSupport.h"
-#include "engine/UConvertSession.h"
 #include "platform/os/UErrors.h"
 #include "platform/os/UMyIniFile.h"
+#include "session/UConvertSession.h"
 
 namespace {
 

@@ -2,8 +2,8 @@
 // Keeps what one logger logs, at or above a level, for the life of a test.
 #include <string>
 
-#include "app/ULogger.h"
-#include "app/UMemoryLogAppender.h"
+#include "base/ULogger.h"
+#include "base/UMemoryLogAppender.h"
 
 class TLogCapture {
   public:

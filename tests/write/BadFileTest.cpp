@@ -1,7 +1,7 @@
 #include <filesystem>
 
 #include "DB2WriteTest.h"
-#include "app/USettings.h"
+#include "base/USettings.h"
 #include "read/UUniDBReader.h"
 #include "write/UBadFileCreator.h"
 

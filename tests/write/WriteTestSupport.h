@@ -4,19 +4,9 @@
 #include <vector>
 
 #include "LogCapture.h"
-#include "main/UAccessConvertClassInit.h"
-#include "main/UAccessDBClassInit.h"
-#include "main/UDB2ConvertClassInit.h"
-#include "main/UDB2DBClassInit.h"
 #include "read/UTableStruct.h"
 #include "write/UDataWriter.h"
-
-inline void RegisterWriteTestClasses() {
-    RegisterAccessDBClasses();
-    RegisterAccessConvertClasses();
-    RegisterDB2DBClasses();
-    RegisterDB2ConvertClasses();
-}
+#include "write/WriteTestClasses.h"
 
 // One destination column: name, field type and database type text.
 struct TTestColumn {

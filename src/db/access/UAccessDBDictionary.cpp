@@ -2,7 +2,7 @@
 
 #include <map>
 
-#include "app/ULogger.h"
+#include "base/ULogger.h"
 #include "platform/dal/UUniMetaData.h"
 #include "platform/os/UTextUtil.h"
 

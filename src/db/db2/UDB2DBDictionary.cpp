@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <map>
 
-#include "app/ULogger.h"
+#include "base/ULogger.h"
 #include "platform/dal/UUniQuery.h"
 #include "platform/os/UTextUtil.h"
 

@@ -8,7 +8,7 @@
 #include <QLineEdit>
 #include <QSpinBox>
 
-#include "app/ULogger.h"
+#include "base/ULogger.h"
 #include "platform/os/UFolders.h"
 #include "session/UConvertRowsOptions.h"
 #include "ui/common/UMessageBox.h"

@@ -2,11 +2,11 @@
 
 #include <QTableWidget>
 
-#include "app/UAppObjects.h"
+#include "base/UAppObjects.h"
 #include "db/UDBObjectFactory.h"
-#include "engine/UConvertSession.h"
 #include "engine/UConvertSessionExecutor.h"
 #include "session/UConvertRowsOptions.h"
+#include "session/UConvertSession.h"
 #include "ui/common/UMessageBox.h"
 #include "ui/wizard/UGridBatchOutputer.h"
 #include "ui/wizard/UMapUIPackages.h"

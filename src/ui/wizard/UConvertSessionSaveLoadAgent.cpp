@@ -1,6 +1,6 @@
 #include "ui/wizard/UConvertSessionSaveLoadAgent.h"
 
-#include "engine/UConvertSession.h"
+#include "session/UConvertSession.h"
 #include "ui/common/UMessageBox.h"
 #include "ui/wizard/UConvertSessionViewConfiguration.h"
 #include "ui/wizard/USessionManager.h"

@@ -1,7 +1,7 @@
 #include "ui/wizard/UConvertSessionViewConfiguration.h"
 
-#include "engine/UConvertSession.h"
 #include "session/UConvertRowsOptions.h"
+#include "session/UConvertSession.h"
 #include "session/UDestOptions.h"
 #include "session/UItemMapOptions.h"
 #include "session/USourceOptions.h"

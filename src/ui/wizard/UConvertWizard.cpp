@@ -4,13 +4,13 @@
 #include <QPushButton>
 #include <filesystem>
 
-#include "app/UApp.h"
-#include "app/ULogger.h"
+#include "base/UApp.h"
+#include "base/ULogger.h"
 #include "db/UDBDictionary.h"
 #include "db/UDBObjectFactory.h"
-#include "engine/UConvertSession.h"
 #include "platform/os/UErrors.h"
 #include "session/UConvertFactories.h"
+#include "session/UConvertSession.h"
 #include "session/UConvertSessionObjectFactory.h"
 #include "session/UDestOptions.h"
 #include "session/USourceOptions.h"

@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <typeinfo>
 
-#include "app/ULogger.h"
+#include "base/ULogger.h"
 #include "platform/os/UErrors.h"
 #include "session/UDataConvertModel.h"
 #include "ui/common/UMessageBox.h"

@@ -10,7 +10,7 @@
 #include <QTableWidget>
 #include <algorithm>
 
-#include "app/UAppObjects.h"
+#include "base/UAppObjects.h"
 #include "db/UDBDictionary.h"
 #include "db/UDBObjectFactory.h"
 #include "session/UConvertFactories.h"

@@ -3,9 +3,9 @@
 #include <QApplication>
 #include <filesystem>
 
-#include "engine/UConvertSession.h"
 #include "platform/os/UFolders.h"
 #include "platform/os/UTextUtil.h"
+#include "session/UConvertSession.h"
 #include "ui/common/UMessageBox.h"
 #include "ui/wizard/USessionSaveDlg.h"
 

@@ -14,7 +14,7 @@
 
 #include "ui/wizard/UWizardControls.h"
 
-#include "engine/UConvertSession.h"
+#include "session/UConvertSession.h"
 
 namespace {
 

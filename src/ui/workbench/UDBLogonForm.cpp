@@ -10,7 +10,7 @@
 #include <QPushButton>
 #include <QUrl>
 
-#include "app/UAppObjects.h"
+#include "base/UAppObjects.h"
 #include "db/UDBLogon.h"
 #include "db/UDBObjectFactory.h"
 #include "db/UDBType.h"

@@ -1,6 +1,6 @@
 #include "ui/workbench/UDialogFactory.h"
 
-#include "app/USettings.h"
+#include "base/USettings.h"
 
 TStartTask TDialogFactory::ShowStartDialog(QWidget* parent) {
     FShown = true;

@@ -7,8 +7,8 @@
 #include <QTextCursor>
 #include <QVBoxLayout>
 
-#include "app/ULogger.h"
-#include "app/UMemoryLogAppender.h"
+#include "base/ULogger.h"
+#include "base/UMemoryLogAppender.h"
 
 TLogForm::TLogForm(QWidget* parent) : QDialog(parent), FLog(new QPlainTextEdit(this)) {
     setObjectName("LogForm");

@@ -19,9 +19,9 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
-#include "app/UApp.h"
-#include "app/UAppObjects.h"
 #include "app/UConvertApp.h"
+#include "base/UApp.h"
+#include "base/UAppObjects.h"
 #include "cmdline/ULogonBatchFileCreator.h"
 #include "db/UDBObjectFactory.h"
 #include "platform/os/UFolders.h"

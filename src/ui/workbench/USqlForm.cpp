@@ -19,14 +19,14 @@
 #include <QVBoxLayout>
 #include <fstream>
 
-#include "app/ULogger.h"
+#include "base/ULogger.h"
 #include "db/UDBObjectFactory.h"
 #include "db/UDefinedValuesParser.h"
 #include "db/USqlRunner.h"
-#include "engine/UConvertSession.h"
 #include "platform/os/UErrors.h"
 #include "platform/os/ULocaleSettings.h"
 #include "platform/os/UWindowsTextFile.h"
+#include "session/UConvertSession.h"
 #include "ui/common/UMessageBox.h"
 #include "ui/workbench/UDbWorker.h"
 #include "ui/workbench/UDlgPrompts.h"

@@ -11,8 +11,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include "app/USettings.h"
-#include "engine/UConvertSession.h"
+#include "base/USettings.h"
+#include "session/UConvertSession.h"
 
 const TSessionKind SessionKinds[4] = {
     {"TableToTable", "Table To Table", "Import From Table", "TableSessions"},

@@ -6,9 +6,9 @@
 #include <iostream>
 #include <memory>
 
-#include "app/UApp.h"
 #include "app/UDBToDB.h"
-#include "app/ULogger.h"
+#include "base/UApp.h"
+#include "base/ULogger.h"
 #include "ui/common/UMessageBox.h"
 #include "ui/wizard/UConvertWizard.h"
 #include "ui/wizard/UDestControllers.h"

@@ -4,9 +4,9 @@
 
 #include <filesystem>
 
+#include "DalTestSupport.h"
 #include "platform/access/UAccessFile.h"
 #include "platform/access/UAccessValue.h"
-#include "platform/dal/DalTestSupport.h"
 #include "support/TestSupport.h"
 
 namespace {

@@ -2,8 +2,8 @@
 // a missing, wrong or cut file fails saying which, and writing into them stays refused.
 #include <gtest/gtest.h>
 
+#include "DalTestSupport.h"
 #include "platform/access/jet/UJetDatabase.h"
-#include "platform/dal/DalTestSupport.h"
 
 namespace {
 

@@ -8,10 +8,10 @@
 #include <functional>
 
 #include "AccessReaders.h"
+#include "DalTestSupport.h"
 #include "platform/access/jet/UJetBytes.h"
 #include "platform/access/jet/UJetDatabase.h"
 #include "platform/access/jet/UJetRc4.h"
-#include "platform/dal/DalTestSupport.h"
 #include "platform/dal/UUniMetaData.h"
 #include "platform/os/UTextUtil.h"
 

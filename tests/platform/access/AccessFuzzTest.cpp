@@ -6,7 +6,7 @@
 #include <map>
 #include <random>
 
-#include "platform/dal/DalTestSupport.h"
+#include "DalTestSupport.h"
 #include "platform/dal/UUniMetaData.h"
 
 namespace {

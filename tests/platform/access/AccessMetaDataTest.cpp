@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "platform/dal/DalTestSupport.h"
+#include "DalTestSupport.h"
 #include "platform/dal/UUniMetaData.h"
 
 using Rows = std::vector<std::string>;

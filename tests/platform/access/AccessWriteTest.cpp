@@ -9,7 +9,7 @@
 #include <thread>
 
 #include "AccessReaders.h"
-#include "platform/dal/DalTestSupport.h"
+#include "DalTestSupport.h"
 #include "platform/dal/UUniMetaData.h"
 #include "platform/dal/UUniScript.h"
 

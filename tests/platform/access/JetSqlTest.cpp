@@ -4,12 +4,12 @@
 
 #include <filesystem>
 
-#include "parse/LocaleGuard.h"
+#include "DalTestSupport.h"
+#include "LocaleGuard.h"
 #include "platform/access/UJetSql.h"
 #include "platform/access/UJetSqlCollation.h"
 #include "platform/access/UJetSqlLexer.h"
 #include "platform/access/UJetSqlOperators.h"
-#include "platform/dal/DalTestSupport.h"
 #include "platform/dal/UUniMetaData.h"
 
 using Rows = std::vector<std::string>;

@@ -17,7 +17,7 @@
 #include "EngineTestSupport.h"
 #include "MessageBoxRecorder.h"
 #include "QtTestSupport.h"
-#include "app/UAppObjects.h"
+#include "base/UAppObjects.h"
 #include "db/UDBObjectFactory.h"
 #include "schema/UTableCreator.h"
 #include "session/USourceOptions.h"

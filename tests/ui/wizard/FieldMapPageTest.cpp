@@ -12,7 +12,7 @@
 #include "EngineTestSupport.h"
 #include "MessageBoxRecorder.h"
 #include "QtTestSupport.h"
-#include "engine/UConvertSession.h"
+#include "session/UConvertSession.h"
 #include "session/UDestOptions.h"
 #include "ui/wizard/UConvertWizard.h"
 #include "ui/wizard/UCreateTableDlg.h"

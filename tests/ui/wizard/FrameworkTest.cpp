@@ -5,8 +5,8 @@
 
 #include "QtTestSupport.h"
 #include "TestSupport.h"
-#include "app/ULogger.h"
-#include "app/UMemoryLogAppender.h"
+#include "base/ULogger.h"
+#include "base/UMemoryLogAppender.h"
 #include "platform/os/UErrors.h"
 #include "ui/wizard/UConvertDlg.h"
 #include "ui/wizard/UConvertSessionSaveLoadAgent.h"

@@ -19,7 +19,7 @@
 #include "EngineTestSupport.h"
 #include "MessageBoxRecorder.h"
 #include "QtTestSupport.h"
-#include "engine/UConvertSession.h"
+#include "session/UConvertSession.h"
 #include "session/UConvertSessionObjectFactory.h"
 #include "session/UDestOptions.h"
 #include "ui/wizard/UConvertDlg.h"

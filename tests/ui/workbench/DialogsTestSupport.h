@@ -12,12 +12,9 @@
 #include "MessageBoxRecorder.h"
 #include "QtTestSupport.h"
 #include "TestSupport.h"
-#include "app/UAppObjects.h"
+#include "base/UAppObjects.h"
 #include "db/UDBObjectFactory.h"
-#include "main/UAccessConvertClassInit.h"
-#include "main/UAccessDBClassInit.h"
-#include "main/UDB2ConvertClassInit.h"
-#include "main/UDB2DBClassInit.h"
+#include "schema/SchemaTestClasses.h"
 #include "ui/workbench/UDlgPrompts.h"
 
 class DialogsTest : public TTempHomeTest {
@@ -27,8 +24,7 @@ class DialogsTest : public TTempHomeTest {
         TestApplication();
         ::setenv("DB2EMBED_HOME", Home.File("db2").c_str(), 1);
         CreateEmbeddedDatabase("TESTDB", "admin", "pw");
-        RegisterAccessDBClasses();
-        RegisterDB2DBClasses();
+        RegisterSchemaTestClasses();
         Source = std::make_unique<TDBObjectFactory>("Access");
         Target = std::make_unique<TDBObjectFactory>("DB2");
         AppObjects().SourceFactory = Source.get();

@@ -9,7 +9,7 @@
 
 #include "WorkbenchTestSupport.h"
 #include "app/UDBToDB.h"
-#include "app/ULogger.h"
+#include "base/ULogger.h"
 #include "platform/os/UErrors.h"
 #include "platform/os/UFolders.h"
 #include "ui/wizard/UConvertWizard.h"

@@ -18,8 +18,8 @@
 #include <QTest>
 #include "WorkbenchTestSupport.h"
 #include "app/UDBConvertApp.h"
-#include "app/ULogger.h"
-#include "app/USettings.h"
+#include "base/ULogger.h"
+#include "base/USettings.h"
 #include "db/UDBObjectFactory.h"
 #include "platform/dal/UUniQuery.h"
 #include "platform/os/URegistry.h"

@@ -9,9 +9,9 @@
 #include "EmbeddedDatabase.h"
 #include "QtTestSupport.h"
 #include "app/UMarrowgate.h"
-#include "app/USettings.h"
+#include "base/USettings.h"
 #include "db/UDBObjectFactory.h"
-#include "main/UStartup.h"
+#include "engine/EngineTestStart.h"
 #include "platform/dal/UUniQuery.h"
 #include "ui/workbench/UDBToDBLogonForm.h"
 #include "ui/workbench/UMainForm.h"
@@ -45,7 +45,7 @@ void WorkbenchTest::SetUp() {
     ::setenv("DB2EMBED_HOME", Home.File("db2").c_str(), 1);
     ::unsetenv("MARROWGATE_DB2_CLI");
     CreateEmbeddedDatabase("TESTDB", "alice", WorkbenchDB2Password);
-    RunStartupModules();
+    StartEngineTests();
     SetLaunchDialogEnabled(false);  // the start dialog is tested on its own
     App = &dynamic_cast<TDBConvertApp&>(TMarrowgate::Instance());
     AccessFile = Home.File("source.mdb");

@@ -1,5 +1,5 @@
 #include "TestSupport.h"
-#include "app/USettings.h"
+#include "base/USettings.h"
 #include "platform/os/UFolders.h"
 #include "platform/os/URegistry.h"
 

@@ -1,5 +1,6 @@
-#include "SessionTestSupport.h"
 #include "engine/UConvertOutputer.h"
+#include "engine/UConvertSessionExecutor.h"
+#include "session/SessionTestSupport.h"
 
 namespace {
 
@@ -9,8 +10,8 @@ class SessionRunTest : public SessionDBTest {
     std::string Run(const std::string& name, const std::string& text, TSessionOutcome& outcome) {
         auto session = LoadText(name, text);
         std::string log = Home.File(name + ".log");
-        auto outputer = Factory.NewOutputer(Home.File(name), log);
-        auto executor = Factory.NewSessionExecutor();
+        auto outputer = NewLogOutputer(log);
+        auto executor = NewSessionExecutor();
         executor->SetSession(session.get());
         executor->SetOutputer(outputer.get());
         executor->Execute();

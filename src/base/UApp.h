@@ -8,6 +8,9 @@
 class TFileLogAppender;
 class TMemoryLogAppender;
 
+// What every run starts with, before the class registrations: the diagnostic log, registry write
+// failures logged, config.ini and the launch setting read.
+void StartLogAndSettings();
 // The process arguments without the program name, as main received them. Copies them, then
 // overwrites the values of password arguments in argv itself with "*", so ps no longer shows them,
 // and warns on stderr for each password given there.

@@ -1,6 +1,6 @@
-#include "engine/UConvertItem.h"
+#include "session/UConvertItem.h"
 
-#include "app/ULogger.h"
+#include "base/ULogger.h"
 #include "platform/os/UErrors.h"
 #include "read/UPartRowDataReader.h"
 #include "session/UConvertRowsOptions.h"

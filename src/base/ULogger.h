@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "app/ULogAppender.h"
+#include "base/ULogAppender.h"
 
 class TMemoryLogAppender;
 

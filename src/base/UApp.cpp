@@ -1,4 +1,4 @@
-#include "app/UApp.h"
+#include "base/UApp.h"
 
 #include <langinfo.h>
 #include <locale.h>
@@ -9,13 +9,15 @@
 #include <cstring>
 #include <iostream>
 
-#include "app/UAppObjects.h"
-#include "app/UFileLogAppender.h"
-#include "app/ULogger.h"
-#include "app/UMemoryLogAppender.h"
+#include "base/UAppObjects.h"
+#include "base/UFileLogAppender.h"
+#include "base/ULogger.h"
+#include "base/UMemoryLogAppender.h"
+#include "base/USettings.h"
 #include "platform/os/UErrors.h"
 #include "platform/os/UFolders.h"
 #include "platform/os/ULocaleSettings.h"
+#include "platform/os/URegistry.h"
 #include "platform/os/UTextUtil.h"
 
 namespace {
@@ -57,6 +59,13 @@ bool IsPasswordArgument(const std::string& argument) {
 }
 
 }  // namespace
+
+void StartLogAndSettings() {
+    StartDiagnosticLog();
+    SetRegistryWriteFailureHandler([](const std::string& message) { TLog::GetLogger().Error(message); });
+    LoadConfigValues();
+    LoadLaunchSetting();
+}
 
 void SetProcessArguments(int argc, char** argv) {
     ProgramArgument() = argc > 0 ? argv[0] : "";

@@ -1,6 +1,6 @@
-#include "app/UMemoryLogAppender.h"
+#include "base/UMemoryLogAppender.h"
 
-#include "app/ULogger.h"
+#include "base/ULogger.h"
 #include "platform/os/UTextUtil.h"
 
 void TMemoryLogAppender::Append(const std::string& text) {

@@ -1,10 +1,10 @@
 #include <regex>
 
 #include "TestSupport.h"
-#include "app/UFileLogAppender.h"
-#include "app/ULogger.h"
-#include "app/UMemoryLogAppender.h"
-#include "app/USettings.h"
+#include "base/UFileLogAppender.h"
+#include "base/ULogger.h"
+#include "base/UMemoryLogAppender.h"
+#include "base/USettings.h"
 #include "platform/os/UTextUtil.h"
 
 namespace {

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/UConvertItem.h"
 #include "schema/USchemaReport.h"
+#include "session/UConvertItem.h"
 #include "session/UDataConvertModel.h"
 
 class TConvertSessionObjectFactory;

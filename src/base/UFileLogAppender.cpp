@@ -1,6 +1,6 @@
-#include "app/UFileLogAppender.h"
+#include "base/UFileLogAppender.h"
 
-#include "app/ULogger.h"
+#include "base/ULogger.h"
 
 void TFileLogAppender::Append(const std::string& text) {
     AppendLogLine(FileName, text);

@@ -1,4 +1,4 @@
-#include "app/UAppObjects.h"
+#include "base/UAppObjects.h"
 
 TAppObjects& AppObjects() {
     static TAppObjects objects;

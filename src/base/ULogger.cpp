@@ -1,4 +1,4 @@
-#include "app/ULogger.h"
+#include "base/ULogger.h"
 
 #include <sys/time.h>
 
@@ -10,8 +10,8 @@
 #include <map>
 #include <mutex>
 
-#include "app/UMemoryLogAppender.h"
-#include "app/USettings.h"
+#include "base/UMemoryLogAppender.h"
+#include "base/USettings.h"
 #include "platform/os/UErrors.h"
 #include "platform/os/ULocaleSettings.h"
 #include "platform/os/UTextUtil.h"

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "DalTestSupport.h"
 #include "TestSupport.h"
-#include "platform/dal/DalTestSupport.h"
 #include "platform/dal/UUniMetaData.h"
 #include "platform/dal/UUniScript.h"
 #include "platform/os/UTextUtil.h"

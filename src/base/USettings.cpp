@@ -1,4 +1,4 @@
-#include "app/USettings.h"
+#include "base/USettings.h"
 
 #include <sys/stat.h>
 

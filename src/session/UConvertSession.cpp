@@ -1,9 +1,9 @@
-#include "engine/UConvertSession.h"
+#include "session/UConvertSession.h"
 
 #include <filesystem>
 
-#include "app/ULogger.h"
-#include "app/USettings.h"
+#include "base/ULogger.h"
+#include "base/USettings.h"
 #include "platform/os/UMyIniFile.h"
 #include "platform/os/URegistry.h"
 #include "session/UConvertRowsOptions.h"

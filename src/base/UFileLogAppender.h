@@ -1,6 +1,6 @@
 #pragma once
 // TFileLogAppender: appends each line to a file, one open per line, so lines survive a crash.
-#include "app/ULogAppender.h"
+#include "base/ULogAppender.h"
 
 class TFileLogAppender : public TLogAppender {
   public:

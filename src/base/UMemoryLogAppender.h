@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "app/ULogAppender.h"
+#include "base/ULogAppender.h"
 
 class TMemoryLogAppender : public TLogAppender {
   public:
