@@ -1,3 +1,4 @@
+#include "engine/EngineTestStart.h"
 #include "engine/UConvertOutputer.h"
 #include "engine/UConvertSessionExecutor.h"
 #include "session/SessionTestSupport.h"
@@ -6,6 +7,11 @@ namespace {
 
 class SessionRunTest : public SessionDBTest {
   protected:
+    void SetUp() override {
+        SessionDBTest::SetUp();
+        StartEngineTests();
+    }
+
     // Runs the session file through the executor; gives the run log.
     std::string Run(const std::string& name, const std::string& text, TSessionOutcome& outcome) {
         auto session = LoadText(name, text);
