@@ -44,6 +44,9 @@ EXPORT SQLRETURN SQL_API SQLGetDiagField(SQLSMALLINT type, SQLHANDLE handle, SQL
         case SQL_DIAG_NATIVE:
             if (info) *static_cast<SQLINTEGER*>(info) = d.Native;
             return SQL_SUCCESS;
+        case SQL_DIAG_ROW_NUMBER:
+            if (info) *static_cast<SQLLEN*>(info) = d.Row;
+            return SQL_SUCCESS;
         default:
             return SQL_ERROR;
     }

@@ -25,13 +25,16 @@ struct TDiag {
     std::string State;
     int Native;
     std::string Message;
+    SQLLEN Row = SQL_NO_ROW_NUMBER;  // the parameter set or fetched row (from 1) the record is about
 };
 
 struct THandle {
     int Magic;
     std::vector<TDiag> Diags;
     explicit THandle(int magic) : Magic(magic) {}
-    void Error(const TDb2Error& e) { Diags.push_back({e.SqlState(), e.SqlCode(), e.what()}); }
+    void Error(const TDb2Error& e, SQLLEN row = SQL_NO_ROW_NUMBER) {
+        Diags.push_back({e.SqlState(), e.SqlCode(), e.what(), row});
+    }
     void CliError(const std::string& state, const std::string& text) {
         Diags.push_back({state, CliNative, "CLI0000E  " + text + "  SQLSTATE=" + state});
     }
@@ -128,8 +131,19 @@ struct TStmt : THandle {
     bool ColsTyped = false;
     std::vector<TBoundCol> Bound;
     bool CursorOpen = false, RowPending = false, HasRow = false;
+    bool PastEnd = false;  // the cursor gave its last row: SQLite would start the query again
     int64_t RowCount = -1;
     SQLULEN MaxRows = 0, RowsFetched = 0;  // SQL_ATTR_MAX_ROWS: 0 is no limit
+    // Array input: ParamsetSize sets of values, column-wise or in rows of ParamBindType bytes; ParamRow
+    // is the set being bound.
+    SQLULEN ParamsetSize = 1, ParamBindType = SQL_PARAM_BIND_BY_COLUMN, ParamRow = 0;
+    SQLUSMALLINT* ParamStatus = nullptr;
+    SQLULEN* ParamsProcessed = nullptr;
+    // Block fetch: RowArraySize rows per SQLFetch into bound columns, column-wise or in rows of
+    // RowBindType bytes.
+    SQLULEN RowArraySize = 1, RowBindType = SQL_BIND_BY_COLUMN;
+    SQLUSMALLINT* RowStatus = nullptr;
+    SQLULEN* RowsFetchedPtr = nullptr;
     int GetDataCol = 0;
     size_t GetDataOffset = 0;
     bool GetDataDone = false;
@@ -177,6 +191,22 @@ SQLRETURN Run(THandle* h, F body) {
         h->CliError("HY000", std::string("General error: ") + e.what());
     }
     return SQL_ERROR;
+}
+
+// The bytes one value of C type ctype takes in a column-wise array; character and binary values
+// take bufferLength.
+SQLLEN ElementSize(SQLSMALLINT ctype, SQLLEN bufferLength);
+
+// Where value `row` of a bound array lies: column-wise arrays step by the element's size, arrays of
+// rows by bindType bytes.
+inline SQLPOINTER ElementAt(SQLPOINTER base, SQLULEN row, SQLULEN bindType, SQLLEN elementSize) {
+    if (!base) return nullptr;
+    return static_cast<char*>(base) + row * (bindType ? bindType : static_cast<SQLULEN>(elementSize));
+}
+
+inline SQLLEN* IndicatorAt(SQLLEN* base, SQLULEN row, SQLULEN bindType) {
+    if (!base) return nullptr;
+    return bindType ? reinterpret_cast<SQLLEN*>(reinterpret_cast<char*>(base) + row * bindType) : base + row;
 }
 
 THandle* AnyHandle(SQLSMALLINT type, SQLHANDLE h);

@@ -1,5 +1,6 @@
 // The exported CLI functions of result sets: description of columns, bound columns, fetch and
 // SQLGetData.
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -9,7 +10,7 @@ using namespace cli;
 
 void cli::CloseCursor(TStmt* s) {
     if (s->Query) sqlite3_reset(s->Query);
-    s->CursorOpen = s->RowPending = s->HasRow = false;
+    s->CursorOpen = s->RowPending = s->HasRow = s->PastEnd = false;
     s->RowsFetched = 0;
     s->GetDataCol = 0;
 }
@@ -291,41 +292,63 @@ SQLRETURN GetData(TStmt* s, SQLUSMALLINT col, SQLSMALLINT ctype, SQLPOINTER buf,
     return SQL_SUCCESS;
 }
 
-SQLRETURN Fetch(TStmt* s) {
-    if (!s->CursorOpen) throw TDb2Error("24000", CliNative, "Invalid cursor state.");
+// Moves the cursor to its next row; false past the last one (or SQL_ATTR_MAX_ROWS).
+bool NextRow(TStmt* s) {
     s->GetDataCol = 0;
-    if (s->MaxRows > 0 && s->RowsFetched >= s->MaxRows) {
-        s->HasRow = false;
-        return SQL_NO_DATA;
-    }
-    ++s->RowsFetched;
+    s->HasRow = false;
+    if (s->PastEnd || (s->MaxRows > 0 && s->RowsFetched >= s->MaxRows)) return false;
     if (s->RowPending) {
         s->RowPending = false;
-        s->HasRow = true;
     } else {
         int rc = sqlite3_step(s->Query);
-        if (rc == SQLITE_DONE) {
-            s->HasRow = false;
-            return SQL_NO_DATA;
-        }
-        if (rc != SQLITE_ROW) {
-            s->HasRow = false;
-            ThrowSqlite(s->Conn->Db, rc);
-        }
-        s->HasRow = true;
+        s->PastEnd = rc == SQLITE_DONE;
+        if (s->PastEnd) return false;
+        if (rc != SQLITE_ROW) ThrowSqlite(s->Conn->Db, rc);
         TypeFromRow(s);
     }
+    ++s->RowsFetched;
+    s->HasRow = true;
+    return true;
+}
+
+// Copies the current row into the bound columns, as row `row` of their arrays.
+SQLRETURN FillBound(TStmt* s, SQLULEN row) {
     SQLRETURN result = SQL_SUCCESS;
     for (size_t i = 0; i < s->Bound.size() && i < s->Cols.size(); ++i) {
         const TBoundCol& b = s->Bound[i];
         if (!b.Value && !b.Ind) continue;
         s->GetDataCol = 0;
-        if (GetData(s, static_cast<SQLUSMALLINT>(i + 1), b.CType, b.Value, b.BufferLength, b.Ind) ==
-            SQL_SUCCESS_WITH_INFO)
+        SQLPOINTER value = ElementAt(b.Value, row, s->RowBindType, ElementSize(b.CType, b.BufferLength));
+        if (GetData(s, static_cast<SQLUSMALLINT>(i + 1), b.CType, value, b.BufferLength,
+                    IndicatorAt(b.Ind, row, s->RowBindType)) == SQL_SUCCESS_WITH_INFO)
             result = SQL_SUCCESS_WITH_INFO;
     }
     s->GetDataCol = 0;
     return result;
+}
+
+// Fetches up to SQL_ATTR_ROW_ARRAY_SIZE rows into the bound columns.
+SQLRETURN Fetch(TStmt* s) {
+    if (!s->CursorOpen) throw TDb2Error("24000", CliNative, "Invalid cursor state.");
+    SQLULEN fetched = 0;
+    SQLRETURN result = SQL_SUCCESS;
+    struct TReport {
+        TStmt* S;
+        SQLULEN& Fetched;
+        ~TReport() {
+            if (S->RowsFetchedPtr) *S->RowsFetchedPtr = Fetched;
+            if (S->RowStatus)
+                std::fill(S->RowStatus + Fetched, S->RowStatus + S->RowArraySize, SQL_ROW_NOROW);
+        }
+    } report{s, fetched};
+    while (fetched < s->RowArraySize && NextRow(s)) {
+        SQLRETURN rc = FillBound(s, fetched);
+        if (rc == SQL_SUCCESS_WITH_INFO) result = rc;
+        if (s->RowStatus)
+            s->RowStatus[fetched] = rc == SQL_SUCCESS ? SQL_ROW_SUCCESS : SQL_ROW_SUCCESS_WITH_INFO;
+        ++fetched;
+    }
+    return fetched == 0 ? SQL_NO_DATA : result;
 }
 
 }  // namespace
@@ -442,7 +465,11 @@ EXPORT SQLRETURN SQL_API SQLFetch(SQLHSTMT hstmt) {
 EXPORT SQLRETURN SQL_API SQLGetData(SQLHSTMT hstmt, SQLUSMALLINT col, SQLSMALLINT cType, SQLPOINTER value,
                                     SQLLEN bufLen, SQLLEN* ind) {
     TStmt* s = Cast<TStmt>(hstmt, StmtMagic);
-    return Run(s, [&] { return GetData(s, col, cType, value, bufLen, ind); });
+    return Run(s, [&] {
+        // Which row of a block the call would mean is not settled without SQLSetPos.
+        if (s->RowArraySize > 1) throw TDb2Error("HYC00", CliNative, "Driver not capable.");
+        return GetData(s, col, cType, value, bufLen, ind);
+    });
 }
 
 EXPORT SQLRETURN SQL_API SQLMoreResults(SQLHSTMT hstmt) {

@@ -1,4 +1,5 @@
 // The exported CLI functions of statements: prepare, parameters, execute and statement attributes.
+#include <algorithm>
 #include <cstring>
 #include <memory>
 
@@ -9,6 +10,42 @@ using namespace cli;
 void cli::ThrowSqlite(sqlite3* db, int rc) {
     throw Db2ErrorFromSqlite(sqlite3_extended_errcode(db) ? sqlite3_extended_errcode(db) : rc,
                              sqlite3_errmsg(db));
+}
+
+SQLLEN cli::ElementSize(SQLSMALLINT ctype, SQLLEN bufferLength) {
+    switch (ctype) {
+        case SQL_C_SLONG:
+        case SQL_C_LONG:
+        case SQL_C_ULONG:
+            return sizeof(SQLINTEGER);
+        case SQL_C_SSHORT:
+        case SQL_C_SHORT:
+        case SQL_C_USHORT:
+            return sizeof(SQLSMALLINT);
+        case SQL_C_STINYINT:
+        case SQL_C_TINYINT:
+        case SQL_C_UTINYINT:
+        case SQL_C_BIT:
+            return 1;
+        case SQL_C_SBIGINT:
+        case SQL_C_UBIGINT:
+            return sizeof(SQLBIGINT);
+        case SQL_C_DOUBLE:
+            return sizeof(double);
+        case SQL_C_FLOAT:
+            return sizeof(float);
+        case SQL_C_TYPE_DATE:
+        case SQL_C_DATE:
+            return sizeof(SQL_DATE_STRUCT);
+        case SQL_C_TYPE_TIME:
+        case SQL_C_TIME:
+            return sizeof(SQL_TIME_STRUCT);
+        case SQL_C_TYPE_TIMESTAMP:
+        case SQL_C_TIMESTAMP:
+            return sizeof(SQL_TIMESTAMP_STRUCT);
+        default:
+            return bufferLength;
+    }
 }
 
 namespace {
@@ -118,11 +155,20 @@ void BindOne(sqlite3_stmt* q, int index, const TParam& p, sqlite3_destructor_typ
     }
 }
 
+// The values of the parameter set being run.
+TParam InSet(const TStmt* s, const TParam& p) {
+    if (s->ParamRow == 0) return p;
+    TParam at = p;
+    at.Value = ElementAt(p.Value, s->ParamRow, s->ParamBindType, ElementSize(p.CType, p.BufferLength));
+    at.Ind = IndicatorAt(p.Ind, s->ParamRow, s->ParamBindType);
+    return at;
+}
+
 void BindAll(TStmt* s, sqlite3_stmt* q, sqlite3_destructor_type keep = SQLITE_TRANSIENT) {
     int count = sqlite3_bind_parameter_count(q);
     // Markers are numbered ?1..?n in every statement; binding a number a statement does not use is harmless.
     for (int i = 1; i <= count && i <= static_cast<int>(s->Params.size()); ++i)
-        BindOne(q, i, s->Params[i - 1], keep);
+        BindOne(q, i, InSet(s, s->Params[i - 1]), keep);
 }
 
 double RealOf(TConn* c, const std::string& text) {
@@ -424,6 +470,49 @@ SQLRETURN ExecuteTranslated(TStmt* s) {
     return SQL_SUCCESS;
 }
 
+// A lost unit of work or connection ends an array: the sets after it would run in another one.
+bool EndsArray(const TDb2Error& e) {
+    return e.SqlState().compare(0, 2, "40") == 0 || e.SqlState().compare(0, 2, "08") == 0;
+}
+
+// Runs every parameter set as DB2 runs array input without atomicity: a set that fails leaves the
+// others, has the status SQL_PARAM_ERROR and diagnostics with its number; SQL_SUCCESS_WITH_INFO when
+// some sets failed, SQL_ERROR when all did.
+SQLRETURN ExecuteSets(TStmt* s) {
+    if (s->ParamsetSize <= 1) return Execute(s);
+    if (s->Tr.Kind == EStmtKind::Query) throw TDb2Error("HYC00", CliNative, "Driver not capable.");
+    struct TReset {
+        TStmt* S;
+        ~TReset() { S->ParamRow = 0; }
+    } reset{s};
+    if (s->ParamStatus) std::fill(s->ParamStatus, s->ParamStatus + s->ParamsetSize, SQL_PARAM_UNUSED);
+    int64_t changed = 0;
+    SQLULEN failed = 0, done = 0;
+    bool noData = true;
+    for (; done < s->ParamsetSize; ++done) {
+        s->ParamRow = done;
+        SQLUSMALLINT status = SQL_PARAM_SUCCESS;
+        try {
+            if (Execute(s) != SQL_NO_DATA) noData = false;
+            changed += std::max<int64_t>(0, s->RowCount);
+        } catch (const TDb2Error& e) {
+            s->Error(e, static_cast<SQLLEN>(done + 1));
+            status = SQL_PARAM_ERROR;
+            ++failed;
+            if (EndsArray(e)) {
+                if (s->ParamStatus) s->ParamStatus[done++] = status;
+                break;
+            }
+        }
+        if (s->ParamStatus) s->ParamStatus[done] = status;
+    }
+    if (s->ParamsProcessed) *s->ParamsProcessed = done;
+    s->RowCount = changed;
+    if (failed == done) return SQL_ERROR;
+    if (failed > 0) return SQL_SUCCESS_WITH_INFO;
+    return noData ? SQL_NO_DATA : SQL_SUCCESS;
+}
+
 }  // namespace
 
 #define EXPORT extern "C" __attribute__((visibility("default")))
@@ -438,14 +527,14 @@ EXPORT SQLRETURN SQL_API SQLPrepare(SQLHSTMT hstmt, SQLCHAR* text, SQLINTEGER le
 
 EXPORT SQLRETURN SQL_API SQLExecute(SQLHSTMT hstmt) {
     TStmt* s = Cast<TStmt>(hstmt, StmtMagic);
-    return Run(s, [&] { return Execute(s); });
+    return Run(s, [&] { return ExecuteSets(s); });
 }
 
 EXPORT SQLRETURN SQL_API SQLExecDirect(SQLHSTMT hstmt, SQLCHAR* text, SQLINTEGER len) {
     TStmt* s = Cast<TStmt>(hstmt, StmtMagic);
     return Run(s, [&] {
         Prepare(s, Str(text, len));
-        return Execute(s);
+        return ExecuteSets(s);
     });
 }
 
@@ -534,10 +623,39 @@ EXPORT SQLRETURN SQL_API SQLCancel(SQLHSTMT hstmt) {
 EXPORT SQLRETURN SQL_API SQLSetStmtAttr(SQLHSTMT hstmt, SQLINTEGER attr, SQLPOINTER value, SQLINTEGER) {
     TStmt* s = Cast<TStmt>(hstmt, StmtMagic);
     return Run(s, [&] {
-        if ((attr == SQL_ATTR_PARAMSET_SIZE || attr == SQL_ATTR_ROW_ARRAY_SIZE) &&
-            reinterpret_cast<SQLULEN>(value) != 1)
-            throw TDb2Error("HYC00", CliNative, "Driver not capable.");
-        if (attr == SQL_ATTR_MAX_ROWS) s->MaxRows = reinterpret_cast<SQLULEN>(value);
+        const auto number = reinterpret_cast<SQLULEN>(value);
+        switch (attr) {
+            case SQL_ATTR_MAX_ROWS:
+                s->MaxRows = number;
+                break;
+            case SQL_ATTR_PARAMSET_SIZE:
+            case SQL_ATTR_ROW_ARRAY_SIZE:
+                // DB2's limit of an array.
+                if (number < 1 || number > 32767)
+                    throw TDb2Error("HY024", CliNative, "Invalid attribute value.");
+                (attr == SQL_ATTR_PARAMSET_SIZE ? s->ParamsetSize : s->RowArraySize) = number;
+                break;
+            case SQL_ATTR_PARAM_BIND_TYPE:
+                s->ParamBindType = number;
+                break;
+            case SQL_ATTR_ROW_BIND_TYPE:
+                s->RowBindType = number;
+                break;
+            case SQL_ATTR_PARAM_STATUS_PTR:
+                s->ParamStatus = static_cast<SQLUSMALLINT*>(value);
+                break;
+            case SQL_ATTR_PARAMS_PROCESSED_PTR:
+                s->ParamsProcessed = static_cast<SQLULEN*>(value);
+                break;
+            case SQL_ATTR_ROW_STATUS_PTR:
+                s->RowStatus = static_cast<SQLUSMALLINT*>(value);
+                break;
+            case SQL_ATTR_ROWS_FETCHED_PTR:
+                s->RowsFetchedPtr = static_cast<SQLULEN*>(value);
+                break;
+            default:
+                break;
+        }
         return SQL_SUCCESS;
     });
 }
@@ -546,12 +664,41 @@ EXPORT SQLRETURN SQL_API SQLGetStmtAttr(SQLHSTMT hstmt, SQLINTEGER attr, SQLPOIN
                                         SQLINTEGER*) {
     TStmt* s = Cast<TStmt>(hstmt, StmtMagic);
     return Run(s, [&] {
-        SQLULEN v = 0;
-        if (attr == SQL_ATTR_MAX_ROWS)
-            v = s->MaxRows;
-        else if (attr == SQL_ATTR_PARAMSET_SIZE || attr == SQL_ATTR_ROW_ARRAY_SIZE)
-            v = 1;
-        if (value) *static_cast<SQLULEN*>(value) = v;
+        if (!value) return SQL_SUCCESS;
+        auto pointer = [&](void* p) { *static_cast<SQLPOINTER*>(value) = p; };
+        auto number = [&](SQLULEN v) { *static_cast<SQLULEN*>(value) = v; };
+        switch (attr) {
+            case SQL_ATTR_MAX_ROWS:
+                number(s->MaxRows);
+                break;
+            case SQL_ATTR_PARAMSET_SIZE:
+                number(s->ParamsetSize);
+                break;
+            case SQL_ATTR_ROW_ARRAY_SIZE:
+                number(s->RowArraySize);
+                break;
+            case SQL_ATTR_PARAM_BIND_TYPE:
+                number(s->ParamBindType);
+                break;
+            case SQL_ATTR_ROW_BIND_TYPE:
+                number(s->RowBindType);
+                break;
+            case SQL_ATTR_PARAM_STATUS_PTR:
+                pointer(s->ParamStatus);
+                break;
+            case SQL_ATTR_PARAMS_PROCESSED_PTR:
+                pointer(s->ParamsProcessed);
+                break;
+            case SQL_ATTR_ROW_STATUS_PTR:
+                pointer(s->RowStatus);
+                break;
+            case SQL_ATTR_ROWS_FETCHED_PTR:
+                pointer(s->RowsFetchedPtr);
+                break;
+            default:
+                number(0);
+                break;
+        }
         return SQL_SUCCESS;
     });
 }
