@@ -5,6 +5,7 @@
 //   engine_bench [rows...]   (default 100000 1000000)
 // ENGINE_BENCH_OTHER=<path of another marrowgate> times that build too, for before/after figures.
 // ENGINE_BENCH_KEEP=1 keeps the bench's folder.
+// ENGINE_BENCH_ARRAY_SIZE=<n> sets the session's ArraySize (1: row by row; default: the session's).
 #include <dlfcn.h>
 #include <sql.h>
 #include <sqlext.h>
@@ -248,7 +249,10 @@ bool BenchRows(const fs::path& dir, const std::string& marrowgate, long rows) {
     WriteText(
         session,
         "[Load]\r\nConvertType=TableToTable\r\nSourceType=Table\r\nDestType=Table\r\nSourceTable=Bench\r\n"
-        "DestTable=BENCH\r\nLoadType=0\r\nErrorsToAllow=0\r\n");
+        "DestTable=BENCH\r\nLoadType=0\r\nErrorsToAllow=0\r\n" +
+            (std::getenv("ENGINE_BENCH_ARRAY_SIZE")
+                 ? "ArraySize=" + std::string(std::getenv("ENGINE_BENCH_ARRAY_SIZE")) + "\r\n"
+                 : std::string()));
     std::string log = (dir / "bench.log").string();
     const auto runMarrowgate = [&](const std::string& program, long& loaded) {
         fs::remove(log);

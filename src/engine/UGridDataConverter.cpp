@@ -61,6 +61,7 @@ void TGridDataConverter::Init() {
     FBadFileCreator = nullptr;
     FRows.reset();
     FFieldNames.clear();
+    FHeld.clear();
     FKeptRows = 0;
     FLoopBegan = false;
     Status().Converted = 0;
@@ -119,6 +120,8 @@ void TGridDataConverter::StartConvert() {
         if (FItem->ShareWriter() && FSharedWorkLost)
             throw EError("The load into the shared destination was lost with an earlier item: " +
                          Status().DestDesc);
+        FDataWriter->SetRefusalHandler(
+            [this](int heldIndex, const std::string& message) { return OnRefused(heldIndex, message); });
         if (StartsWork()) {
             Debug("TGridDataConverter.StartConvert DataWriter.BeforeWork");
             FWorkOpen = true;  // a half-begun work is ended by AbortWork too
@@ -159,7 +162,7 @@ void TGridDataConverter::Next() {
 }
 
 int TGridDataConverter::RecordIndex() {
-    if (FRows) return FRows->RowIndex();
+    if (FRows) return FRows->RowIndex() - TakenBackRows();
     return FDataReader ? FDataReader->RowIndex() : 0;
 }
 
@@ -169,7 +172,7 @@ void TGridDataConverter::ConvertOneRecord() {
     for (int i = 0; i < FFieldCount; ++i) {
         if (const std::string* failure = row.Failure(i)) {
             Debug("TGridDataConverter.ConvertOneRecord DataReader.FilteredValue(" + std::to_string(i) + ")");
-            HandleReadFailure(row, *failure);
+            if (SendHeldRows()) HandleReadFailure(row, *failure);
             return;
         }
         try {
@@ -178,29 +181,55 @@ void TGridDataConverter::ConvertOneRecord() {
             throw;
         } catch (const std::exception& e) {
             Debug("TGridDataConverter.ConvertOneRecord DataWriter.SetValue(" + std::to_string(i) + ")");
-            HandleSetValueFailure(row, i, e.what());
+            if (SendHeldRows()) HandleSetValueFailure(row, i, e.what());
             return;
         }
     }
+    Write(row);
+}
+
+void TGridDataConverter::Write(const TSourceRow& row) {
+    // A writer that holds rows reports their refusals later: their source rows are kept until then.
+    const bool holds = FDataWriter->HoldsRows();
+    if (holds) FHeld.push_back(KeepRow(row));
     try {
         FDataWriter->Write();
     } catch (const EWriteAborted&) {
         throw;  // not one bad row: the item's work is gone
     } catch (const std::exception& e) {
-        // Detail for the first 20 failed rows only, so millions of bad rows do not flood the log.
-        int errors = Status().Errors;
-        if (errors < 20)
-            Debug("TGridDataConverter.ConvertOneRecord DataWriter.Write " + row.Position + ": " + e.what());
-        else if (errors == 20)
-            Debug("TGridDataConverter.ConvertOneRecord DataWriter.Write Error Count>20");
-        HandleWriteFailure(row, e.what());
+        HandleWriteFailure(KeepRow(row), e.what());
     }
+    if (holds && FDataWriter->HeldRows() == 0) FHeld.clear();
 }
 
-void TGridDataConverter::WriteBadRow() {
-    FBadFileCreator->WriteRow([this](int i) -> std::optional<std::string> {
-        if (FRows->IsNull(i)) return std::nullopt;
-        return FRows->Value(i);
+bool TGridDataConverter::SendHeldRows() {
+    if (FDataWriter->HeldRows() > 0) FDataWriter->SendHeldRows();
+    FHeld.clear();
+    if (!OverAllowance()) return true;
+    StopBefore(1);  // the current row: the loop would have stopped before it
+    return false;
+}
+
+bool TGridDataConverter::OnRefused(int heldIndex, const std::string& message) {
+    HandleWriteFailure(FHeld.at(static_cast<size_t>(heldIndex)), message);
+    if (!OverAllowance()) return true;
+    StopBefore(static_cast<int>(FHeld.size()) - heldIndex - 1);
+    return false;
+}
+
+TGridDataConverter::TKeptRow TGridDataConverter::KeepRow(const TSourceRow& row) {
+    TKeptRow kept{row.Position, {}, {}};
+    for (int i = 0; i < FFieldCount; ++i) {
+        kept.Values.push_back(FRows->Value(i));
+        kept.Nulls.push_back(FRows->IsNull(i));
+    }
+    return kept;
+}
+
+void TGridDataConverter::WriteBadRow(const TKeptRow& row) {
+    FBadFileCreator->WriteRow([&row](int i) -> std::optional<std::string> {
+        if (row.Nulls.at(static_cast<size_t>(i))) return std::nullopt;
+        return row.Values.at(static_cast<size_t>(i));
     });
 }
 
@@ -210,18 +239,24 @@ void TGridDataConverter::HandleReadFailure(const TSourceRow& row, const std::str
 
 void TGridDataConverter::HandleSetValueFailure(const TSourceRow& row, int column,
                                                const std::string& message) {
-    WriteBadRow();
+    WriteBadRow(KeepRow(row));
     ReportRowFailure("Set Value Error, at " + row.Position + ", Col: " + std::to_string(column) + " [" +
                          FFieldNames[static_cast<size_t>(column)] + "]" +
                          ", Value: " + row.Values[static_cast<size_t>(column)],
                      message);
 }
 
-void TGridDataConverter::HandleWriteFailure(const TSourceRow& row, const std::string& message) {
-    WriteBadRow();
+void TGridDataConverter::HandleWriteFailure(const TKeptRow& row, const std::string& message) {
+    // Detail for the first 20 failed rows only, so millions of bad rows do not flood the log.
+    int errors = Status().Errors;
+    if (errors < 20)
+        Debug("TGridDataConverter.ConvertOneRecord DataWriter.Write " + row.Position + ": " + message);
+    else if (errors == 20)
+        Debug("TGridDataConverter.ConvertOneRecord DataWriter.Write Error Count>20");
+    WriteBadRow(row);
     std::string text = "Write Data Error, at: " + row.Position + "\r\n";
     for (int i = 0; i < FFieldCount; ++i) {
-        std::string value = Trim(FRows->Value(i));
+        std::string value = Trim(row.Values[static_cast<size_t>(i)]);
         text += "Col: " + std::to_string(i) + "  Value: " + value +
                 "  Length: " + std::to_string(CharacterCount(value)) + "\r\n";
     }
@@ -241,6 +276,11 @@ void TGridDataConverter::ReportSkippedSource() {
 
 void TGridDataConverter::EndConvert() {
     FinishReading();
+    if (FDataWriter->HeldRows() > 0) {
+        FDataWriter->SendHeldRows();
+        RecountRows();
+    }
+    FHeld.clear();
     ReportSkippedSource();
     // The rejected rows are named whether or not the load then stands.
     if (FBadFileCreator->HasRows())
@@ -273,6 +313,12 @@ void TGridDataConverter::AbortConvert() {
     if (!FWorkOpen || !FDataWriter) return;
     if (FItem->ShareWriter() && !lost && !LoadsAllOrNothing()) {
         // Earlier items' rows are in this load too: keep it, with this item's rows written so far.
+        try {
+            if (FDataWriter->HeldRows() > 0) FDataWriter->SendHeldRows();
+        } catch (const std::exception& e) {
+            TLog::GetLogger().Error(std::string("TGridDataConverter.AbortConvert DataWriter.SendHeldRows: ") +
+                                    e.what());
+        }
         FKeptRows = Status().Converted;
         if (!EndsWork()) {
             FLoadWritten += Status().Converted;

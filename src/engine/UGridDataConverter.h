@@ -54,10 +54,23 @@ class TGridDataConverter : public TIterativeConverter {
     // the reader's values differ from what the bad file shows.
     std::unique_ptr<TRowSource> MakeRowSource() const;
     void FinishReading();
-    void WriteBadRow();
+    // What the bad file and the failure report need of a row: its position and unfiltered values.
+    struct TKeptRow {
+        std::string Position;
+        std::vector<std::string> Values;
+        std::vector<char> Nulls;
+    };
+    TKeptRow KeepRow(const TSourceRow& row);
+    void WriteBadRow(const TKeptRow& row);
     void HandleReadFailure(const TSourceRow& row, const std::string& message);
     void HandleSetValueFailure(const TSourceRow& row, int column, const std::string& message);
-    void HandleWriteFailure(const TSourceRow& row, const std::string& message);
+    void HandleWriteFailure(const TKeptRow& row, const std::string& message);
+    void Write(const TSourceRow& row);
+    // A row the writer refused when it sent its block; false when the load stops at it.
+    bool OnRefused(int heldIndex, const std::string& message);
+    // Sends the rows the writer holds, so that their refusals come before anything said of later
+    // rows; false when the load stopped at one of them.
+    bool SendHeldRows();
 
     TConvertItem* FItem = nullptr;
     int FFieldCount = 0;
@@ -75,4 +88,5 @@ class TGridDataConverter : public TIterativeConverter {
     std::optional<int> FKeptRows;
     int FSourceRows = -1;  // counted when the loop began; -1: unknown
     bool FLoopBegan = false;
+    std::vector<TKeptRow> FHeld;  // the rows the writer holds, in order
 };

@@ -78,6 +78,8 @@ bool TIterativeConverter::Execute() {
 void TIterativeConverter::StartConvert() {
     FStopped = false;
     FLoggedErrors = 0;
+    FOverAllowanceReported = false;
+    FTakenBack = 0;
     CalcTotalRows();
     FStatus.Start();
 }
@@ -107,12 +109,18 @@ void TIterativeConverter::RunLoop() {
 bool TIterativeConverter::StopTest() {
     if (FStopped) return true;
     if (OverAllowance()) {
-        std::string message = "Maxinum error count (" + std::to_string(FErrorsToAllow) + ") exceeded. ";
-        TLog::GetLogger().Info(message);
-        FStatus.SetMessage(message);
+        ReportOverAllowance();
         return true;
     }
     return false;
+}
+
+void TIterativeConverter::ReportOverAllowance() {
+    if (FOverAllowanceReported) return;
+    FOverAllowanceReported = true;
+    std::string message = "Maxinum error count (" + std::to_string(FErrorsToAllow) + ") exceeded. ";
+    TLog::GetLogger().Info(message);
+    FStatus.SetMessage(message);
 }
 
 void TIterativeConverter::AfterRow() {
@@ -133,4 +141,16 @@ void TIterativeConverter::ReportRowFailure(const std::string& text, const std::s
         TLog::GetLogger().Error(message);
         ++FLoggedErrors;
     }
+}
+
+void TIterativeConverter::StopBefore(int count) {
+    if (count <= 0) return;
+    FLoopCount -= count;
+    FTakenBack += count;
+    RecountRows();
+    ReportOverAllowance();
+}
+
+void TIterativeConverter::RecountRows() {
+    FStatus.Converted = std::max(0, FLoopCount - FStatus.Errors);
 }

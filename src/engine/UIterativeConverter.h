@@ -79,16 +79,27 @@ class TIterativeConverter {
     void ReportLoopFailure(const std::string& message);
     // A failed row: counted, reported; at most 5 of them per item reach the error log.
     void ReportRowFailure(const std::string& text, const std::string& message);
+    // Over the allowance at a row that `count` more rows followed through the loop (the current one
+    // included): they are taken back and the stop is reported, as if the loop had stopped before them.
+    void StopBefore(int count);
+    // Rows StopBefore took back: the loop's position is that much ahead of where it stopped.
+    int TakenBackRows() const { return FTakenBack; }
+    // Counts the converted rows again after rows failed outside the loop's steps (rows a writer
+    // held and sent later).
+    void RecountRows();
 
   private:
     void RunLoop();
     bool StopTest();
     void AfterRow();
+    void ReportOverAllowance();
 
     bool FStopped = false;
     int FErrorsToAllow = 0;  // 0 or negative: unlimited
     TConvertStatus FStatus;
     int FLoggedErrors = 0;
+    bool FOverAllowanceReported = false;
+    int FTakenBack = 0;
     int FLoopCount = 0;
     std::string FStep;
 };

@@ -42,6 +42,7 @@ void TConvertItem::Prepare() {
         FDestOptions->PrepareConvert();
         Step("DestOptions.DataWriter");
         FDataWriter = FDestOptions->DataWriter();
+        FDataWriter->SetArraySize(FMiscOptions->ArraySize);
     }
     Step("ConfigDataReaderWithConvertRowsSelectOptions");
     ConfigDataReaderWithConvertRowsSelectOptions();

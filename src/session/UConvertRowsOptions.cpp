@@ -36,16 +36,21 @@ void TConvertRowsSelectOptions::CheckPart() const {
 void TConvertMiscOptions::SaveToFile(const std::string& fileName, const std::string& section) {
     TMyIniFile ini(fileName);
     ini.WriteInteger(section, "ErrorsToAllow", ErrorsToAllow);
+    if (ArraySize != DefaultArraySize) ini.WriteInteger(section, "ArraySize", ArraySize);
     ini.WriteString(section, "LogFile", LogFile);
 }
 
 void TConvertMiscOptions::LoadFromFile(const std::string& fileName, const std::string& section) {
     TMyIniFile ini(fileName);
     ErrorsToAllow = ini.ReadInteger(section, "ErrorsToAllow", 50);
+    ArraySize = ini.ReadInteger(section, "ArraySize", DefaultArraySize);
+    // DB2's limit of an array.
+    if (ArraySize < 1 || ArraySize > 32767)
+        throw EError("ArraySize " + std::to_string(ArraySize) + " is not a number of rows from 1 to 32767");
     LogFile = ini.ReadString(section, "LogFile", "");
 }
 
 bool TConvertMiscOptions::Equals(TDataConvertModel& other) {
     auto& o = dynamic_cast<TConvertMiscOptions&>(other);
-    return ErrorsToAllow == o.ErrorsToAllow && LogFile == o.LogFile;
+    return ErrorsToAllow == o.ErrorsToAllow && ArraySize == o.ArraySize && LogFile == o.LogFile;
 }

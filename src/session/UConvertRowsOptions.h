@@ -1,6 +1,6 @@
 #pragma once
 // The row selection options (all rows, or a part after some skipped rows) and the run options
-// (errors allowed per item, the run's log file) of a session.
+// (errors allowed per item, rows per array execution, the run's log file) of a session.
 #include <string>
 
 #include "session/UDataConvertModel.h"
@@ -24,6 +24,8 @@ class TConvertRowsSelectOptions : public TDataConvertModel {
 class TConvertMiscOptions : public TDataConvertModel {
   public:
     int ErrorsToAllow = 50;  // 0: no limit
+    static constexpr int DefaultArraySize = 1000;
+    int ArraySize = DefaultArraySize;  // rows a DB2 destination takes in one execution (1: row by row)
     std::string LogFile;
 
     void SaveToFile(const std::string& fileName, const std::string& section) override;

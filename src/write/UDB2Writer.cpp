@@ -2,9 +2,24 @@
 
 #include <algorithm>
 
+#include "platform/dal/UFieldType.h"
 #include "platform/dal/UUniQuery.h"
+#include "platform/os/UTextUtil.h"
 #include "read/UTableStruct.h"
 #include "write/USqlCreator.h"
+
+void TDB2Writer::ChooseStrategy() {
+    if (ArraySize() > 1 && !HasLobColumns() && !SameText(LoadType(), "update"))
+        SetStrategy("batch_operate");
+    else
+        TUniDBWriter::ChooseStrategy();
+}
+
+bool TDB2Writer::HasLobColumns() const {
+    const TDBTableStruct& table = *TableStruct();
+    return std::any_of(table.FieldNames.begin(), table.FieldNames.end(),
+                       [&](const std::string& name) { return IsLobType(table.FieldType(name)); });
+}
 
 // Explicit values do not move an identity's next value: without the restart, a later insert that
 // leaves the column to the database would collide with a copied row.

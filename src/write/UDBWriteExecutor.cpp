@@ -5,14 +5,16 @@
 #include "platform/dal/UDalTypes.h"
 #include "platform/dal/UUniQuery.h"
 #include "platform/os/UTextUtil.h"
+#include "write/UBatchOperateExecutor.h"
 #include "write/UOneByOneExecutor.h"
 #include "write/USimpleUpsertExecutor.h"
 
 TDBWriteExecutor::TDBWriteExecutor() = default;
 TDBWriteExecutor::~TDBWriteExecutor() = default;
 
-std::unique_ptr<TDBWriteExecutor> TDBWriteExecutor::Create(const std::string& strategy) {
+std::unique_ptr<TDBWriteExecutor> TDBWriteExecutor::Create(const std::string& strategy, int arraySize) {
     if (strategy == "simple_upsert") return std::make_unique<TSimpleUpsertExecutor>();
+    if (strategy == "batch_operate") return std::make_unique<TBatchOperateExecutor>(arraySize);
     return std::make_unique<TOneByOneExecutor>();
 }
 
@@ -55,6 +57,14 @@ void TDBWriteExecutor::Commit() {
     FUncommitted = 0;
 }
 
+void TDBWriteExecutor::StartTransaction() {
+    try {
+        FQuery->Connection()->StartTransaction();
+    } catch (const std::exception& e) {
+        Aborted(e.what());
+    }
+}
+
 void TDBWriteExecutor::RowDone(int row) {
     if (!FUseTransaction) {
         ++FCommitted;  // the statement committed itself
@@ -63,11 +73,30 @@ void TDBWriteExecutor::RowDone(int row) {
     ++FUncommitted;
     if (FOneUnitOfWork || (row + 1) % FBatchSize != 0) return;
     Commit();
+    StartTransaction();
+}
+
+void TDBWriteExecutor::BlockStored(int rows) {
+    if (FUseTransaction)
+        FUncommitted += rows;
+    else
+        FCommitted += rows;  // the statement committed itself
+}
+
+void TDBWriteExecutor::CommitBlocks() {
+    if (!FUseTransaction || FOneUnitOfWork || FUncommitted == 0) return;
+    Commit();
+    StartTransaction();
+}
+
+void TDBWriteExecutor::UndoBlock() {
+    FUncommitted = 0;
     try {
-        FQuery->Connection()->StartTransaction();
+        FQuery->Connection()->Rollback();
     } catch (const std::exception& e) {
-        Aborted(e.what());
+        Aborted("Rollback failed: " + std::string(e.what()));
     }
+    StartTransaction();
 }
 
 void TDBWriteExecutor::FinishWork() {
@@ -97,14 +126,18 @@ void TDBWriteExecutor::CheckNotAborted() const {
         throw EWriteAborted("The load stopped after an earlier failure: " + FAbortMessage);
 }
 
-void TDBWriteExecutor::Fail(const std::string& statement, const std::exception& error) {
+std::string TDBWriteExecutor::RowFailure(const std::string& statement, const std::exception& error) {
     const std::string message = statement + "\r\n" + error.what();
     const auto* dbError = dynamic_cast<const EUniError*>(&error);
     const bool lost =
         (dbError && (StartsWith(dbError->SqlState, "40") || StartsWith(dbError->SqlState, "08"))) ||
         !FQuery->Connection()->Connected();
     if (lost) Aborted(message);
-    throw EError(message);
+    return message;
+}
+
+void TDBWriteExecutor::Fail(const std::string& statement, const std::exception& error) {
+    throw EError(RowFailure(statement, error));
 }
 
 int TDBWriteExecutor::TakeUnmatchedRows() {

@@ -18,8 +18,9 @@ class TDBWriteExecutor {
     TDBWriteExecutor();
     virtual ~TDBWriteExecutor();
 
-    // "simple_upsert" gives the update-then-insert strategy; every other name the row-by-row one.
-    static std::unique_ptr<TDBWriteExecutor> Create(const std::string& strategy);
+    // "simple_upsert" gives the update-then-insert strategy, "batch_operate" the array strategy with
+    // arraySize rows a block; every other name the row-by-row one.
+    static std::unique_ptr<TDBWriteExecutor> Create(const std::string& strategy, int arraySize);
 
     void SetCreator(TSqlCreator* creator) { FCreator = creator; }
     // The whole load is one unit of work, committed by End alone (set before Begin).
@@ -41,6 +42,12 @@ class TDBWriteExecutor {
     virtual void PrepareValue(int column, const std::string& text, TPreparedValue& value);
     virtual void PrepareNull(int column, TPreparedValue& value);
     virtual void SetPrepared(int row, int column, const std::string& text, const TPreparedValue& value);
+    // Strategies that send rows in blocks: the rows ExecuteRow took that are not sent yet, and the
+    // sending of them; refused rows go to the handler (see TDataWriter::SetRefusalHandler).
+    virtual bool HoldsRows() const { return false; }
+    virtual int HeldRows() const { return 0; }
+    virtual void SendHeldRows() {}
+    void SetRefusalHandler(TRefusalHandler handler) { FOnRefused = std::move(handler); }
     // Rolls back what is not committed (the load did not reach its end).
     void Abort();
     // EWriteAborted when an earlier failure lost the unit of work.
@@ -54,21 +61,34 @@ class TDBWriteExecutor {
     void StartWork();
     // Counts a row done and commits after every BatchSize rows.
     void RowDone(int row);
+    // Counts the stored rows of a block, not yet committed.
+    void BlockStored(int rows);
+    // Commits the rows since the last commit and begins again, unless the load is one unit of work.
+    void CommitBlocks();
+    // Rolls back the rows since the last commit and begins again; only where blocks are committed
+    // one by one (not one unit of work).
+    void UndoBlock();
+    bool OneUnitOfWork() const { return FOneUnitOfWork; }
     void FinishWork();
     // Raises the failure of a statement: EWriteAborted when it lost the unit of work (SQLSTATE
     // class 40 or 08, or the connection is gone), a row failure otherwise.
     [[noreturn]] void Fail(const std::string& statement, const std::exception& error);
+    // The text of a row's failure (statement, CR LF, error); EWriteAborted as Fail.
+    std::string RowFailure(const std::string& statement, const std::exception& error);
+    // Raises EWriteAborted with the message.
+    [[noreturn]] void Aborted(const std::string& message);
     void NoteUnmatched() { ++FUnmatched; }
     TDBHelper& Helper() const { return *FHelper; }
 
     TUniQuery* FQuery = nullptr;
     TSqlCreator* FCreator = nullptr;
     int FBatchSize = 1000;
+    TRefusalHandler FOnRefused;
     int FRowIndex = 0;
 
   private:
     void Commit();
-    [[noreturn]] void Aborted(const std::string& message);
+    void StartTransaction();
 
     std::unique_ptr<TDBHelper> FHelper;  // of the connection's provider
     bool FUseTransaction = false;

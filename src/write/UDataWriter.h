@@ -1,6 +1,7 @@
 #pragma once
 // TDataWriter: the row sink of a conversion. The row loop hands it each row as texts, column by
 // column (BeginRecord, SetValue for every column, Write), between one BeforeWork and one AfterWork.
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -10,6 +11,11 @@
 class TTableStruct;
 class TUniConnection;
 struct TPreparedValue;
+
+// Hears of a row the destination refused after Write had taken it: the row's place among the rows
+// the writer held (from 0) and the failure's text. Answers false when the load stops at that row:
+// the writer then takes back the rows it held after it, as if they had never been written.
+using TRefusalHandler = std::function<bool(int heldIndex, const std::string& message)>;
 
 // Sample rows of a source: up to ten rows, each the value texts of the source's columns.
 using TSampleRows = std::vector<std::vector<std::string>>;  // same alias as the date parser's
@@ -43,6 +49,14 @@ class TDataWriter : public TObject {
     virtual void SetPrepared(int index, const std::string& text, const TPreparedValue& value);
     // The row is complete. EWriteAborted when the unit of work is lost.
     virtual void Write() = 0;
+    // Writers that send rows in blocks: rows a block (1: row by row), set before BeforeWork; whether
+    // Write may hold rows; the rows held, not yet sent; and their sending. A row refused when its
+    // block is sent goes to the handler, not to the caller of Write.
+    virtual void SetArraySize(int /*rows*/) {}
+    virtual bool HoldsRows() const { return false; }
+    virtual int HeldRows() const { return 0; }
+    virtual void SendHeldRows() {}
+    virtual void SetRefusalHandler(TRefusalHandler /*handler*/) {}
     virtual std::string Desc() const { return ""; }
     // The database connection the rows go to; none for a file.
     virtual TUniConnection* Connection() const { return nullptr; }

@@ -186,13 +186,22 @@ void TOneByOneExecutor::PrepareValue(int column, const std::string& text, TPrepa
     }
 }
 
-void TOneByOneExecutor::SetPrepared(int row, int column, const std::string& text,
-                                    const TPreparedValue& value) {
+void TOneByOneExecutor::NoteValue(int row, int column, const std::string& text, const TPreparedValue& value) {
     const TColumn& c = FColumns.at(column);
     if (column == 0) FDateTrace.clear();  // a row whose values failed left its dates behind
     if (c.Class == TValueClass::Date && row <= 20 && !value.Param.IsNull())
         FDateTrace += *c.Name + "=>\"" + text + "\"    ";  // logged for the first rows only
+}
+
+void TOneByOneExecutor::LogDates(int row, const std::string& dates) {
+    if (row <= 20 && !dates.empty()) TLog::GetLogger().Error("In TUniDBWriter.Write, All Date: " + dates);
+}
+
+void TOneByOneExecutor::SetPrepared(int row, int column, const std::string& text,
+                                    const TPreparedValue& value) {
+    NoteValue(row, column, text, value);
     if (value.NullLikeDate) FCreator->NoteNullLikeDate();
+    const TColumn& c = FColumns.at(column);
     c.Param->DataType = value.Param.DataType;
     c.Param->Value = value.Param.Value;
 }
@@ -203,8 +212,7 @@ void TOneByOneExecutor::ExecuteRow(int row) {
     try {
         FQuery->Execute();
     } catch (const std::exception& e) {
-        if (FRowIndex <= 20 && !FDateTrace.empty())
-            TLog::GetLogger().Error("In TUniDBWriter.Write, All Date: " + FDateTrace);
+        LogDates(FRowIndex, FDateTrace);
         FDateTrace.clear();
         Fail(FQuery->SQL(), e);
     }

@@ -25,7 +25,7 @@ class TOneByOneExecutor : public TDBWriteExecutor {
     void PrepareNull(int column, TPreparedValue& value) override;
     void SetPrepared(int row, int column, const std::string& text, const TPreparedValue& value) override;
 
-  private:
+  protected:
     // What SetValue does with a column's text, decided once per load.
     enum class TValueClass { Lob, Number, Boolean, Date, Text };
     struct TColumn {
@@ -37,6 +37,15 @@ class TOneByOneExecutor : public TDBWriteExecutor {
     };
 
     void PrepareStatement();
+    // Notes the dates of the first rows, logged when one of them fails.
+    void NoteValue(int row, int column, const std::string& text, const TPreparedValue& value);
+    // Logs the dates of one of the first rows when it failed.
+    static void LogDates(int row, const std::string& dates);
+
+    std::string FDateTrace;  // the dates of the row, logged when one of the first rows fails
+    std::vector<TColumn> FColumns;
+
+  private:
     TColumn DescribeColumn(int i);
     // The texts that stand for NULL in the column: its NULLIF text, and the null words where the
     // column takes no text.
@@ -44,9 +53,7 @@ class TOneByOneExecutor : public TDBWriteExecutor {
     void SetNumber(TUniParam& param, TFieldType type, int column, const std::string& text);
     void SetLob(TUniParam& param, TFieldType type, const std::string& text);
 
-    std::string FDateTrace;  // the dates of the row, logged when one of the first rows fails
     bool FUseUnicode = false;
     bool FCountUnmatched = false;  // Update: rows that change nothing are counted
-    std::vector<TColumn> FColumns;
-    TPreparedValue FValue;  // SetValue's
+    TPreparedValue FValue;         // SetValue's
 };

@@ -64,7 +64,7 @@ class TSqlCreator {
     // TakeReportLines reports.
     bool TakesDateAsNull(const std::string& text);
     // Counts one null-like date that TakesDateAsNull did not see.
-    void NoteNullLikeDate() { ++FNullLikeDates; }
+    void NoteNullLikeDate(int count = 1) { FNullLikeDates += count; }
     std::vector<std::string> TakeReportLines();
     // A null-like text that is a date (1899-12-31, 1900-01-01, zero dates), not an empty value.
     static bool IsNullLikeDate(std::string_view text);

@@ -106,7 +106,9 @@ void TUniDBWriter::BeforeWork() {
 
 void TUniDBWriter::StartExecutor() {
     ChooseStrategy();
-    FExecutor = TDBWriteExecutor::Create(FStrategy);
+    FExecutor = TDBWriteExecutor::Create(FStrategy, FArraySize);
+    FExecutor->SetRefusalHandler(
+        [this](int heldIndex, const std::string& message) { return OnRefused(heldIndex, message); });
     FExecutor->SetCreator(FCreator.get());
     FExecutor->SetQuery(FQuery.get());
     FExecutor->SetOneUnitOfWork(AllOrNothing());
@@ -240,6 +242,26 @@ void TUniDBWriter::Write() {
     const int row = FRowCount++;
     FExecutor->ExecuteRow(row);
     ++FWritten;
+}
+
+bool TUniDBWriter::OnRefused(int heldIndex, const std::string& message) {
+    --FWritten;
+    if (!FOnRefused) throw EError(message);
+    if (FOnRefused(heldIndex, message)) return true;
+    FWritten -= FExecutor->HeldRows() - heldIndex - 1;
+    return false;
+}
+
+bool TUniDBWriter::HoldsRows() const {
+    return FExecutor && FExecutor->HoldsRows();
+}
+
+int TUniDBWriter::HeldRows() const {
+    return FExecutor ? FExecutor->HeldRows() : 0;
+}
+
+void TUniDBWriter::SendHeldRows() {
+    if (FExecutor) FExecutor->SendHeldRows();
 }
 
 int TUniDBWriter::CommittedRows() const {

@@ -69,6 +69,11 @@ class TUniDBWriter : public TDBWriter {
     void PrepareNull(int index, TPreparedValue& value) override;
     void SetPrepared(int index, const std::string& text, const TPreparedValue& value) override;
     void Write() override;
+    void SetArraySize(int rows) override { FArraySize = rows; }
+    bool HoldsRows() const override;
+    int HeldRows() const override;
+    void SendHeldRows() override;
+    void SetRefusalHandler(TRefusalHandler handler) override { FOnRefused = std::move(handler); }
     // "To Table: " + the qualified table name.
     std::string Desc() const override;
     TUniConnection* Connection() const override;
@@ -97,10 +102,14 @@ class TUniDBWriter : public TDBWriter {
     void AddReportLine(const std::string& line) { FReportLines.push_back(line); }
     // Rows passed to Write that the destination took.
     int WrittenRows() const { return FWritten; }
+    int ArraySize() const { return FArraySize; }
     bool FSkipWork = false;
 
   private:
     void StartExecutor();
+    // A refused row held by the executor: no longer written; the rows after it go when the load stops.
+    // Without a handler of the caller's, the refusal raises.
+    bool OnRefused(int heldIndex, const std::string& message);
     void ClearForReplace();
     // The rows in the destination table, as the load's connection sees them.
     int64_t CountTableRows() const;
@@ -116,6 +125,8 @@ class TUniDBWriter : public TDBWriter {
     int FCommittedRows = 0;  // of the last executor
     int FUnmatchedRows = 0;
     int FWritten = 0;
+    int FArraySize = 1;  // the session sets its own
+    TRefusalHandler FOnRefused;
     int64_t FRowsBefore = 0;  // in the table when the work began, before Replace cleared it
     std::vector<std::string> FReportLines;
 };

@@ -1,5 +1,7 @@
 // The row loop and the executor over real readers and writers: an Access file written with the
 // project's Access writer into the embedded DB2 engine.
+#include <algorithm>
+
 #include "EngineTestSupport.h"
 #include "engine/UIterativeConverter.h"
 #include "platform/os/UTextUtil.h"
@@ -257,4 +259,80 @@ TEST_F(RowLoopTest, StopMidBlockEndsTheItemAfterThatRow) {
     EXPECT_EQ(run.Outcome.Partly, 1) << run.LogText();
     EXPECT_TRUE(run.Logged("Stopped"));
     EXPECT_EQ(DB2Rows("select count(*), min(ID), max(ID) from ITEMS"), std::vector<std::string>{"700|1|700"});
+}
+
+namespace {
+
+// A log with its times and its bad file's path taken out: what two runs of one load must share.
+std::vector<std::string> Comparable(const std::vector<std::string>& log) {
+    std::vector<std::string> out;
+    for (std::string line : log) {
+        size_t at = line.find("Elapsed: ");
+        if (at != std::string::npos) line.replace(at + 9, 8, "<time>");
+        at = line.find("Please see the Bad File: ");
+        if (at != std::string::npos) line.erase(at + 25);
+        out.push_back(line);
+    }
+    return out;
+}
+
+}  // namespace
+
+// Rows sent in arrays of four (rows 1-4, 5-8, 9-12, 13) end as rows sent one by one: rows the database
+// refuses at the first, a middle and the last place of an array, a value that cannot be set between
+// held rows, and an allowance that runs out inside an array give the same log, bad file and rows.
+TEST_F(RowLoopTest, ArraysOfRowsEndAsRowsOneByOne) {
+    struct TCase {
+        const char* Name;
+        std::vector<int> Refused;  // names too long for the column
+        int Unset;                 // a quantity that is no number; 0 for none
+        const char* Allowance;
+        std::vector<int> BadIds;
+    };
+    const TCase cases[] = {
+        {"refused first, middle and last in an array", {1, 6, 12}, 0, "0", {1, 6, 12}},
+        {"a value not set after a refused held row", {6}, 7, "0", {6, 7}},
+        {"allowance out in the middle of an array", {1, 6, 10}, 0, "1", {1, 6}},
+        {"allowance out at the last row of an array", {1, 12}, 0, "1", {1, 12}},
+        {"allowance out at a value not set", {6}, 7, "1", {6, 7}},
+        {"allowance out in the held rows before a value not set", {5, 6}, 7, "1", {5, 6}},
+    };
+    Access({"create table [Mixed] ([ID] long, [Name] text(20), [Qty] text(10))"});
+    for (const TCase& c : cases) {
+        Access({"delete from [Mixed]"});
+        for (int i = 1; i <= 13; ++i) {
+            const bool refused = std::find(c.Refused.begin(), c.Refused.end(), i) != c.Refused.end();
+            Access({"insert into [Mixed] values (" + std::to_string(i) + ", '" +
+                    (refused ? "too long" : "n") + std::to_string(i) + "', '" +
+                    (i == c.Unset ? "x" : std::to_string(i * 10)) + "')"});
+        }
+        for (const std::string loadType : {"0", "3"}) {
+            SCOPED_TRACE(std::string(c.Name) + ", load type " + loadType);
+            std::vector<std::vector<std::string>> logs, rows;
+            std::vector<std::string> badFiles;
+            for (const std::string arraySize : {"1", "4"}) {
+                DB2({"create table MIXED (ID integer not null primary key, NAME varchar(5), QTY integer)"});
+                if (loadType == "3") DB2({"insert into MIXED values (2, 'old', 0), (6, 'old', 0)"});
+                TEngineRun run =
+                    Run(Session("mixed.uld", TableToTable("Mixed", "MIXED",
+                                                          {"LoadType=" + loadType, "UpdateKey=ID",
+                                                           "ArraySize=" + arraySize,
+                                                           std::string("ErrorsToAllow=") + c.Allowance})));
+                EXPECT_EQ(run.Outcome.Partly, 1) << run.LogText();
+                logs.push_back(Comparable(run.Log));
+                rows.push_back(DB2Rows("select ID, NAME, QTY from MIXED order by ID"));
+                badFiles.push_back(ReadFileText(BadFileOf(run)));
+                DB2({"drop table MIXED"});
+            }
+            EXPECT_EQ(logs[0], logs[1]);
+            EXPECT_EQ(rows[0], rows[1]);
+            EXPECT_EQ(badFiles[0], badFiles[1]);
+            std::string expectedBad;
+            for (int id : c.BadIds) expectedBad += "\"" + std::to_string(id) + "\"";
+            std::string badIds;
+            for (const std::string& line : SplitString(badFiles[1], '\n'))
+                if (!line.empty()) badIds += line.substr(0, line.find(','));
+            EXPECT_EQ(badIds, expectedBad);
+        }
+    }
 }

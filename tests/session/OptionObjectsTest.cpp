@@ -1,5 +1,7 @@
 #include "TestSupport.h"
+#include "platform/os/UErrors.h"
 #include "platform/os/UMyIniFile.h"
+#include "platform/os/UTextUtil.h"
 #include "session/UConvertRowsOptions.h"
 #include "session/USessionValues.h"
 #include "session/USourceOptions.h"
@@ -48,6 +50,38 @@ TEST(OptionObjectsTest, RowAndRunOptionsDefaultsAndRoundTrip) {
     EXPECT_EQ(ReadFileText(file),
               "[Load]\r\nLoadRows=100\r\nLoadRowsType=Part\r\nSkipRows=10\r\nErrorsToAllow=0\r\nLogFile=run."
               "log\r\n");
+}
+
+// ArraySize: 1,000 rows unless the session says otherwise, written only when it does, and refused
+// outside DB2's limit of an array.
+TEST(OptionObjectsTest, ArraySizeIsReadWrittenWhenSetAndRefusedOutsideItsRange) {
+    TTempDir dir;
+    std::string file = dir.File("s.uld");
+    struct TCase {
+        const char* Line;
+        int Size;  // 0: refused
+    } cases[] = {{"", 1000},
+                 {"ArraySize=1\r\n", 1},
+                 {"arraysize=32767\r\n", 32767},
+                 {"ArraySize=0\r\n", 0},
+                 {"ArraySize=32768\r\n", 0},
+                 {"ArraySize=-5\r\n", 0}};
+    for (const TCase& c : cases) {
+        WriteFileText(file, std::string("[Load]\r\n") + c.Line);
+        TConvertMiscOptions misc;
+        if (c.Size == 0) {
+            EXPECT_THROW(misc.LoadFromFile(file, "Load"), EError) << c.Line;
+            continue;
+        }
+        misc.LoadFromFile(file, "Load");
+        EXPECT_EQ(misc.ArraySize, c.Size) << c.Line;
+        misc.SaveToFile(file, "Load");
+        EXPECT_EQ(LowerCase(ReadFileText(file)).find("arraysize=") != std::string::npos, c.Size != 1000)
+            << c.Line;
+        TConvertMiscOptions again;
+        again.LoadFromFile(file, "Load");
+        EXPECT_TRUE(again.Equals(misc)) << c.Line;
+    }
 }
 
 TEST(OptionObjectsTest, APartThatCannotBeMeantIsRefused) {

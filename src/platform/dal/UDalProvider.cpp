@@ -28,3 +28,16 @@ const TDalSessionFactory& FindDalProvider(const std::string& providerName) {
     if (it == Providers().end()) throw EUniError("Provider is not registered: " + providerName);
     return it->second;
 }
+
+std::vector<std::optional<EUniError>> TDalStatement::ExecuteSets(
+    const std::vector<std::vector<const TDalParam*>>& sets) {
+    std::vector<std::optional<EUniError>> results(sets.size());
+    for (size_t r = 0; r < sets.size(); ++r) {
+        try {
+            Execute(sets[r]);
+        } catch (const EUniError& e) {
+            results[r] = e;
+        }
+    }
+    return results;
+}

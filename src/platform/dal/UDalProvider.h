@@ -14,6 +14,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -51,6 +52,12 @@ class TDalStatement {
     virtual std::unique_ptr<TDalCursor> Execute(const std::vector<const TDalParam*>& params) = 0;
     // Rows changed by the last Execute; -1 when unknown or for a row-returning statement.
     virtual int64_t RowsAffected() const = 0;
+    // Runs a statement that returns no rows once per set of values (sets[r][i] is marker i's value in
+    // set r), in as few round trips as the provider can. A set the database refuses leaves the others
+    // alone; its error stands at its index of the result (none for a stored set). Fails as a whole
+    // when the sets could not all be tried. This base runs them one by one.
+    virtual std::vector<std::optional<EUniError>> ExecuteSets(
+        const std::vector<std::vector<const TDalParam*>>& sets);
     // Parameters the prepared statement takes by name besides its markers (Access's [Enter city]);
     // Execute finds their values by name after the markers' values.
     virtual std::vector<std::string> ParameterNames() const { return {}; }

@@ -207,6 +207,19 @@ void TUniQuery::Execute() {
     if (!FPrepared && !Active()) FStatement.reset();
 }
 
+std::vector<std::optional<EUniError>> TUniQuery::ExecuteRows(
+    const std::vector<std::vector<TUniParam>>& rows) {
+    TUniDataSet::Close();
+    FRowsAffected = -1;
+    Prepare();
+    std::vector<std::vector<const TDalParam*>> sets(rows.size());
+    for (size_t r = 0; r < rows.size(); ++r)
+        for (size_t at : FMarkerParam) sets[r].push_back(&rows[r].at(at));
+    auto results = FStatement->ExecuteSets(sets);
+    FRowsAffected = FStatement->RowsAffected();
+    return results;
+}
+
 void TUniQuery::Open() {
     Execute();
     if (!Active()) throw EUniError("Query does not return rows");

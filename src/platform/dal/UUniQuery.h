@@ -2,6 +2,7 @@
 // TUniQuery: a statement of the data access layer with named ":param" markers; runs forward-only
 // and gives its result rows through the data set it derives from.
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -62,6 +63,9 @@ class TUniQuery : public TUniDataSet {
     void Open();
     void Close() override;
 
+    // Runs the statement, which returns no rows, once per row of values (rows[r][p] is the value of
+    // Params()[p] in row r) in as few round trips as the provider can: TDalStatement::ExecuteSets.
+    std::vector<std::optional<EUniError>> ExecuteRows(const std::vector<std::vector<TUniParam>>& rows);
     // Rows changed by the last Execute of a statement that returns no rows; -1 if unknown.
     int64_t RowsAffected() const { return FRowsAffected; }
     // With QueryRecCount: the count of the open statement's rows, asked from the database once per

@@ -19,14 +19,17 @@
     X(SQLDisconnect)           \
     X(SQLGetInfo)              \
     X(SQLGetDiagRec)           \
+    X(SQLGetDiagField)         \
     X(SQLEndTran)              \
     X(SQLExecDirect)           \
     X(SQLPrepare)              \
     X(SQLExecute)              \
+    X(SQLSetStmtAttr)          \
     X(SQLBindParameter)        \
     X(SQLNumResultCols)        \
     X(SQLDescribeCol)          \
     X(SQLColAttribute)         \
+    X(SQLBindCol)              \
     X(SQLFetch)                \
     X(SQLGetData)              \
     X(SQLRowCount)             \

@@ -9,10 +9,8 @@ std::string MessageWithSqlState(const std::string& message, const std::string& s
     return message + DB2CliDriver::SqlStateSuffix + sqlState;
 }
 
-EUniError DiagError(const TDB2CliApi& api, SQLSMALLINT handleType, SQLHANDLE handle, SQLRETURN rc,
-                    const char* call) {
-    std::string text, firstState;
-    long firstNative = 0;
+std::vector<TDB2CliDiagRecord> DiagRecords(const TDB2CliApi& api, SQLSMALLINT handleType, SQLHANDLE handle) {
+    std::vector<TDB2CliDiagRecord> records;
     for (SQLSMALLINT record = 1;; ++record) {
         SQLCHAR state[SQL_SQLSTATE_SIZE + 1] = {};
         SQLINTEGER native = 0;
@@ -26,18 +24,29 @@ EUniError DiagError(const TDB2CliApi& api, SQLSMALLINT handleType, SQLHANDLE han
                                     static_cast<SQLSMALLINT>(message.size()), &length);
         }
         if (!CliSucceeded(got)) break;
-        std::string sqlState(reinterpret_cast<char*>(state));
-        std::string line = MessageWithSqlState(reinterpret_cast<char*>(message.data()), sqlState);
-        if (record == 1) {
-            firstState = sqlState;
-            firstNative = native;
-        } else {
-            text += "\n";
-        }
-        text += line;
+        TDB2CliDiagRecord r;
+        r.State = reinterpret_cast<char*>(state);
+        r.Native = native;
+        r.Message = MessageWithSqlState(reinterpret_cast<char*>(message.data()), r.State);
+        if (handleType == SQL_HANDLE_STMT)
+            api.SQLGetDiagField(handleType, handle, record, SQL_DIAG_ROW_NUMBER, &r.Row, 0, nullptr);
+        records.push_back(std::move(r));
     }
-    if (text.empty())
-        text = std::string(call) + " failed with return code " + std::to_string(rc) +
-               " and no diagnostic record.";
-    return EUniError(text, static_cast<int>(firstNative), firstState);
+    return records;
+}
+
+EUniError RecordsError(const std::vector<TDB2CliDiagRecord>& records) {
+    std::string text;
+    for (const TDB2CliDiagRecord& r : records) text += (text.empty() ? "" : "\n") + r.Message;
+    return EUniError(text, records.empty() ? 0 : static_cast<int>(records[0].Native),
+                     records.empty() ? "" : records[0].State);
+}
+
+EUniError DiagError(const TDB2CliApi& api, SQLSMALLINT handleType, SQLHANDLE handle, SQLRETURN rc,
+                    const char* call) {
+    std::vector<TDB2CliDiagRecord> records = DiagRecords(api, handleType, handle);
+    if (records.empty())
+        return EUniError(std::string(call) + " failed with return code " + std::to_string(rc) +
+                         " and no diagnostic record.");
+    return RecordsError(records);
 }

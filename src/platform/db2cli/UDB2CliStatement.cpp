@@ -1,7 +1,12 @@
 #include "platform/db2cli/UDB2CliStatement.h"
 
+#include <algorithm>
+#include <memory>
+
+#include "platform/db2cli/UDB2CliColumnArrays.h"
 #include "platform/db2cli/UDB2CliDiag.h"
 #include "platform/db2cli/UDB2CliDriver.h"
+#include "platform/db2cli/UDB2CliParamArray.h"
 #include "platform/os/UUtf16.h"
 
 namespace {
@@ -85,6 +90,7 @@ TDB2CliColumn DescribeCliColumn(SQLSMALLINT sqlType, bool unicode) {
 TDB2CliCursor::TDB2CliCursor(std::shared_ptr<TDB2CliLink> link, SQLHANDLE stmt, SQLSMALLINT columnCount)
     : FLink(std::move(link)), FApi(*FLink->Api), FStmt(stmt), FChunk(ChunkSize) {
     const TDB2CliApi& api = FApi;
+    std::vector<SQLULEN> sizes;
     for (SQLUSMALLINT i = 1; i <= columnCount; ++i) {
         std::vector<SQLCHAR> name(256);
         SQLSMALLINT nameLength = 0, sqlType = 0, digits = 0, nullable = 0;
@@ -113,15 +119,28 @@ TDB2CliCursor::TDB2CliCursor(std::shared_ptr<TDB2CliLink> link, SQLHANDLE stmt, 
         column.Desc.TypeName = TypeNameOf(api, stmt, i);
         FFields.push_back(std::move(column.Desc));
         FReads.push_back(column.Read);
+        sizes.push_back(size);
     }
+    FArrays = std::make_unique<TDB2CliColumnArrays>(FReads, sizes);
 }
 
 TDB2CliCursor::~TDB2CliCursor() {
-    if (FLink->Alive) FApi.SQLFreeStmt(FStmt, SQL_CLOSE);
+    if (!FLink->Alive) return;
+    FApi.SQLFreeStmt(FStmt, SQL_CLOSE);
+    if (FBlocks) TDB2CliColumnArrays::Release(FApi, FStmt);
 }
 
 size_t TDB2CliCursor::FetchBlock(std::vector<TDalRow>& rows, size_t maxRows) {
     const TDB2CliApi& api = FApi;
+    if (!FBlocks && !FDone && FArrays->Usable() && maxRows > 1) FBlocks = true;
+    if (FBlocks) {
+        // DB2's limit of an array.
+        const size_t count = FDone ? 0 : FArrays->Fetch(api, FStmt, std::min<size_t>(maxRows, 32767));
+        FDone = count == 0;
+        for (size_t r = 0; r < count; ++r)
+            for (size_t c = 0; c < FReads.size(); ++c) FArrays->Read(r, c, rows[r][c]);
+        return count;
+    }
     size_t count = 0;
     while (count < maxRows && !FDone) {
         SQLRETURN rc = api.SQLFetch(FStmt);
@@ -276,4 +295,70 @@ int64_t TDB2CliStatement::RowsAffected() const {
     SQLLEN rows = -1;
     if (!CliSucceeded(FApi.SQLRowCount(FStmt.Get(), &rows))) return -1;
     return rows;
+}
+
+std::vector<std::optional<EUniError>> TDB2CliStatement::ExecuteSets(
+    const std::vector<std::vector<const TDalParam*>>& sets) {
+    CheckAlive();
+    if (!FPrepared) throw EUniError("Statement is not prepared");
+    if (sets.size() < 2 || FColumnCount > 0) return TDalStatement::ExecuteSets(sets);
+    std::vector<TDB2CliParamArray> arrays(sets.front().size());
+    for (size_t m = 0; m < arrays.size(); ++m)
+        if (!arrays[m].Load(sets, m)) return TDalStatement::ExecuteSets(sets);
+    const TDB2CliApi& api = FApi;
+    SQLHANDLE stmt = FStmt.Get();
+    // The single-row buffers are bound no more; after the array the statement takes one set again.
+    api.SQLFreeStmt(stmt, SQL_RESET_PARAMS);
+    FParams.clear();
+    struct TOneSetAgain {
+        const TDB2CliApi& Api;
+        SQLHANDLE Stmt;
+        const TDB2CliLink& Link;
+        ~TOneSetAgain() {
+            if (!Link.Alive) return;
+            Api.SQLSetStmtAttr(Stmt, SQL_ATTR_PARAMSET_SIZE, reinterpret_cast<SQLPOINTER>(1), 0);
+            Api.SQLSetStmtAttr(Stmt, SQL_ATTR_PARAM_STATUS_PTR, nullptr, 0);
+            Api.SQLFreeStmt(Stmt, SQL_RESET_PARAMS);
+        }
+    } oneSetAgain{api, stmt, *FLink};
+    for (size_t m = 0; m < arrays.size(); ++m) {
+        const TDB2CliBindShape& shape = arrays[m].Shape();
+        CheckCli(api,
+                 api.SQLBindParameter(stmt, static_cast<SQLUSMALLINT>(m + 1), SQL_PARAM_INPUT, shape.CType,
+                                      shape.SqlType, shape.ColumnSize, shape.Digits, shape.Data,
+                                      shape.BufferLength, arrays[m].Indicators()),
+                 SQL_HANDLE_STMT, stmt, "SQLBindParameter");
+    }
+    std::vector<SQLUSMALLINT> status(sets.size(), SQL_PARAM_UNUSED);
+    CheckCli(api,
+             api.SQLSetStmtAttr(stmt, SQL_ATTR_PARAMSET_SIZE, reinterpret_cast<SQLPOINTER>(sets.size()), 0),
+             SQL_HANDLE_STMT, stmt, "SQLSetStmtAttr");
+    CheckCli(api, api.SQLSetStmtAttr(stmt, SQL_ATTR_PARAM_STATUS_PTR, status.data(), 0), SQL_HANDLE_STMT,
+             stmt, "SQLSetStmtAttr");
+    SQLRETURN rc = api.SQLExecute(stmt);
+    FNoData = rc == SQL_NO_DATA;
+    return SetErrors(rc, status);
+}
+
+std::vector<std::optional<EUniError>> TDB2CliStatement::SetErrors(SQLRETURN rc,
+                                                                  const std::vector<SQLUSMALLINT>& status) {
+    std::vector<std::optional<EUniError>> errors(status.size());
+    if (rc == SQL_SUCCESS || rc == SQL_NO_DATA) return errors;
+    if (rc != SQL_SUCCESS_WITH_INFO && rc != SQL_ERROR)
+        throw DiagError(FApi, SQL_HANDLE_STMT, FStmt.Get(), rc, "SQLExecute");
+    const std::vector<TDB2CliDiagRecord> records = DiagRecords(FApi, SQL_HANDLE_STMT, FStmt.Get());
+    // A set left untried, or a failure of no set, is the failure of the whole array.
+    const bool untried = std::find(status.begin(), status.end(), SQL_PARAM_UNUSED) != status.end();
+    const bool setFailed = std::find(status.begin(), status.end(), SQL_PARAM_ERROR) != status.end();
+    if (untried || (rc == SQL_ERROR && !setFailed)) throw RecordsError(records);
+    std::vector<std::vector<TDB2CliDiagRecord>> bySet(status.size());
+    for (const TDB2CliDiagRecord& r : records)
+        if (r.Row >= 1 && static_cast<size_t>(r.Row) <= status.size()) bySet[r.Row - 1].push_back(r);
+    for (size_t i = 0; i < status.size(); ++i) {
+        if (status[i] != SQL_PARAM_ERROR) continue;
+        errors[i] = bySet[i].empty() ? EUniError("SQLExecute refused parameter set " + std::to_string(i + 1) +
+                                                 " without a diagnostic record.")
+                                     : RecordsError(bySet[i]);
+    }
+    return errors;
 }

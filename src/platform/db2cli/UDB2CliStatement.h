@@ -2,6 +2,7 @@
 // A prepared statement of the DB2 provider with typed parameter binds, and the forward-only cursor
 // over its result (also used to read catalog results).
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,8 @@ struct TDB2CliColumn {
 
 // The field type and reading of a column of SQL type `sqlType`; `unicode` reads all text as UTF-16.
 TDB2CliColumn DescribeCliColumn(SQLSMALLINT sqlType, bool unicode);
+
+class TDB2CliColumnArrays;
 
 class TDB2CliCursor : public TDalCursor {
   public:
@@ -44,6 +47,9 @@ class TDB2CliCursor : public TDalCursor {
     std::vector<char> FChunk;
     std::string FScratch;
     bool FDone = false;
+    // Blocks of rows per fetch where every column has a bounded width (decided at the first fetch).
+    std::unique_ptr<TDB2CliColumnArrays> FArrays;
+    bool FBlocks = false;
 };
 
 class TDB2CliStatement : public TDalStatement {
@@ -54,9 +60,14 @@ class TDB2CliStatement : public TDalStatement {
     void Prepare(const std::string& sql) override;
     std::unique_ptr<TDalCursor> Execute(const std::vector<const TDalParam*>& params) override;
     int64_t RowsAffected() const override;
+    // Array input: every marker bound as one array, one SQLExecute for all sets.
+    std::vector<std::optional<EUniError>> ExecuteSets(
+        const std::vector<std::vector<const TDalParam*>>& sets) override;
 
   private:
     void Bind(SQLUSMALLINT marker, const TDalParam& param, TDB2CliParamBuffer& buffer);
+    // The errors of the sets whose status is SQL_PARAM_ERROR, from their diagnostic records.
+    std::vector<std::optional<EUniError>> SetErrors(SQLRETURN rc, const std::vector<SQLUSMALLINT>& status);
     void CheckAlive() const;
 
     std::shared_ptr<TDB2CliLink> FLink;

@@ -25,8 +25,13 @@
 //    FETCH FIRST n ROWS ONLY, ROW_NUMBER/RANK ... OVER), VALUES, COMMIT, ROLLBACK, special registers,
 //    labeled durations and common scalar functions including TIMESTAMP_FORMAT and VARCHAR_FORMAT;
 //    catalog views SYSCAT.TABLES/COLUMNS/INDEXES/INDEXCOLUSE/SCHEMATA, SYSIBM.SYSSCHEMATA,
-//    SYSIBM.SYSDUMMY1, SYSIBM.SYSVERSIONS. Statement attribute SQL_ATTR_MAX_ROWS; one row per fetch
-//    and one parameter set per execute.
+//    SYSIBM.SYSDUMMY1, SYSIBM.SYSVERSIONS. Statement attribute SQL_ATTR_MAX_ROWS.
+//  - Array input (SQL_ATTR_PARAMSET_SIZE up to 32767, bound by column or by row, SQL_ATTR_PARAM_STATUS_PTR,
+//    SQL_ATTR_PARAMS_PROCESSED_PTR) as DB2 runs it without atomicity: each set on its own, a failed set
+//    reported by its status and diagnostics whose SQL_DIAG_ROW_NUMBER is its number; SQL_SUCCESS_WITH_INFO
+//    when some sets failed, SQL_ERROR when all did; a lost unit of work (SQLSTATE class 40) ends the array.
+//    Block fetch (SQL_ATTR_ROW_ARRAY_SIZE into bound columns, SQL_ATTR_ROWS_FETCHED_PTR,
+//    SQL_ATTR_ROW_STATUS_PTR); SQLGetData only with one row per fetch.
 //  - DECIMAL values are stored as their exact text at the column's scale in columns collated DB2DECIMAL
 //    (numeric order: '1.50' equals '1.5'), so keys, ordering, grouping and joins are numeric; + - * with a
 //    decimal operand and SUM are exact (their results travel as integers or doubles while at most 15

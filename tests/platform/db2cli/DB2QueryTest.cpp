@@ -1,5 +1,7 @@
 #include "DB2ProviderTestSupport.h"
 
+#include "platform/db2cli/UDB2CliColumnArrays.h"
+#include "platform/db2cli/UDB2CliStatement.h"
 #include "platform/os/UTextUtil.h"
 
 namespace {
@@ -106,6 +108,113 @@ TEST_F(DB2ProviderTest, PreparedInsertOfEveryTypeAndNullsReadsBack) {
         select.Next();
     }
     EXPECT_TRUE(select.Eof());
+}
+
+// The same values sent as arrays, one execution for four rows: the third repeats the first's key and
+// is refused alone, with DB2's message; the others read back as the rows sent one by one.
+TEST_F(DB2ProviderTest, RowsSentAsArraysOfEveryTypeReadBackAndARefusedRowStandsAlone) {
+    auto connection = Connect();
+    Exec(*connection, CreateAllTypes);
+    TUniQuery insert(connection.get());
+    insert.SetSQL(InsertAllTypes);
+    insert.Prepare();
+    auto cases = TypeCases();
+    const int ids[] = {1, 2, 1, 3};
+    std::vector<std::vector<TUniParam>> rows;
+    for (int id : ids) {
+        insert.ParamByName("id").SetAsInteger(id);
+        for (const auto& c : cases) {
+            TUniParam& p = insert.ParamByName(c.Param);
+            p.DataType = c.BindType;
+            if (id == 2)
+                p.Clear();
+            else
+                c.Set(p);
+        }
+        rows.push_back(insert.Params());
+    }
+    const auto results = insert.ExecuteRows(rows);
+    ASSERT_EQ(results.size(), 4u);
+    EXPECT_FALSE(results[0] || results[1] || results[3]);
+    ASSERT_TRUE(results[2]);
+    EXPECT_EQ(results[2]->SqlState, "23505");
+    EXPECT_EQ(std::string(results[2]->what()).find("SQL0803N"), 0u) << results[2]->what();
+    EXPECT_EQ(insert.RowsAffected(), 3);
+
+    TUniQuery select(connection.get());
+    select.SetSQL("select * from ALLTYPES order by ID");
+    select.Open();
+    for (int id = 1; id <= 3; ++id) {
+        ASSERT_FALSE(select.Eof());
+        EXPECT_EQ(select.FieldByName("ID").AsInteger(), id);
+        for (const auto& c : cases) {
+            TUniField& field = select.FieldByName(c.Column);
+            if (id == 2)
+                EXPECT_TRUE(field.IsNull()) << c.Column;
+            else
+                EXPECT_EQ(field.AsString(), c.Text) << c.Column << " row " << id;
+        }
+        select.Next();
+    }
+    EXPECT_TRUE(select.Eof());
+}
+
+// Columns of bounded width come a block of rows per fetch into bound arrays: every type and NULL
+// read so are as read one row per fetch.
+TEST_F(DB2ProviderTest, BlockFetchReadsEveryBoundedTypeAsRowByRow) {
+    auto connection = Connect();
+    Exec(*connection, CreateAllTypes);
+    TUniQuery insert(connection.get());
+    insert.SetSQL(InsertAllTypes);
+    for (int id = 1; id <= 5; ++id) {
+        insert.ParamByName("id").SetAsInteger(id);
+        for (const auto& c : TypeCases()) {
+            TUniParam& p = insert.ParamByName(c.Param);
+            p.DataType = c.BindType;
+            if (id % 2 == 0)
+                p.Clear();
+            else
+                c.Set(p);
+        }
+        insert.Execute();
+    }
+    const auto read = [&](int fetchRows) {
+        TUniQuery select(connection.get());
+        select.FetchRows = fetchRows;
+        select.SetSQL("select ID, SI, BI, DBL, DEC, VC, VG, CH, D, TM, TS, VB, DT from ALLTYPES order by ID");
+        std::vector<std::string> rows;
+        for (select.Open(); !select.Eof(); select.Next()) {
+            std::string row;
+            for (int i = 0; i < select.FieldCount(); ++i)
+                row += (select.Fields(i).IsNull() ? "<NULL>" : select.Fields(i).AsString()) + "|";
+            rows.push_back(row + std::to_string(select.FieldByName("TS").AsDateTime().Fraction));
+        }
+        return rows;
+    };
+    const std::vector<std::string> oneByOne = read(1);
+    ASSERT_EQ(oneByOne.size(), 5u);
+    EXPECT_NE(oneByOne[0].find("|O'Brien; \"q\" :x|Grüße 東京 😀|ab   |2024-02-29|"), std::string::npos)
+        << oneByOne[0];
+    for (int fetchRows : {2, 50}) EXPECT_EQ(read(fetchRows), oneByOne) << fetchRows;
+}
+
+// Arrays take columns of bounded width only; large objects and very wide text go row by row.
+TEST_F(DB2ProviderTest, ColumnArraysTakeBoundedColumnsOnly) {
+    using R = TDB2CliRead;
+    struct TCase {
+        std::vector<R> Reads;
+        std::vector<SQLULEN> Sizes;
+        bool Usable;
+    } cases[] = {
+        {{R::Integer, R::Double, R::Timestamp, R::Decimal, R::Text, R::WideText, R::Bytes},
+         {0, 0, 26, 31, 40, 40, 16},
+         true},
+        {{R::Integer, R::Text}, {0, 32672}, false},
+        {{R::Bytes}, {1048576}, false},
+        {{R::Text}, {0}, false},
+    };
+    for (const TCase& c : cases)
+        EXPECT_EQ(TDB2CliColumnArrays(c.Reads, c.Sizes).Usable(), c.Usable) << c.Reads.size();
 }
 
 // Exact arithmetic on DECIMAL columns, and CASE and COALESCE over them, read as decimal fields with the
