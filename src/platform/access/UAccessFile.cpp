@@ -10,6 +10,7 @@
 #include <unordered_map>
 
 #include "platform/access/UAccessValue.h"
+#include "platform/access/jet/UJetDatabase.h"
 #include "platform/access/jet/UJetHeader.h"
 #include "platform/access/jet/UJetPageFile.h"
 #include "platform/access/jet/UJetReader.h"
@@ -153,11 +154,11 @@ auto Jet(F&& read) {
 // ---- TAccessFile ----
 
 TAccessFile::TAccessFile(const std::string& path, bool useUnicode, const std::string& password,
-                         bool followLinks, bool readDamaged)
+                         bool followLinks, bool readDamaged, const TJetDatabase* writer)
     : FPath(path), FUseUnicode(useUnicode), FReadDamaged(readDamaged) {
-    RollBackUnfinishedWrite();
+    if (!writer) RollBackUnfinishedWrite();
     CheckHeader(password);
-    FJet = Jet([&] { return TJetReader::Open(path, password); });
+    FJet = Jet([&] { return writer ? writer->OpenReader(password) : TJetReader::Open(path, password); });
     FTableNames = FJet->TableNames();
     if (followLinks) ReadLinks();
 }

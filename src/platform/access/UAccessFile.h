@@ -73,6 +73,7 @@ struct TAccessLink {
 };
 
 class TAccessTableReader;
+class TJetDatabase;
 class TJetReader;
 
 class TAccessFile {
@@ -82,8 +83,10 @@ class TAccessFile {
     // password and password is not it. Text columns come out as wide types with useUnicode.
     // followLinks: linked tables whose target exists are tables of this file (a target's own links are not).
     // readDamaged: tables are read past damaged data pages, which TakeSkipped names.
+    // writer: the file's writer in a transaction; the file reads as the transaction has changed it
+    // (see TJetDatabase::OpenReader).
     TAccessFile(const std::string& path, bool useUnicode, const std::string& password = "",
-                bool followLinks = true, bool readDamaged = false);
+                bool followLinks = true, bool readDamaged = false, const TJetDatabase* writer = nullptr);
     ~TAccessFile();
     TAccessFile(const TAccessFile&) = delete;
     TAccessFile& operator=(const TAccessFile&) = delete;

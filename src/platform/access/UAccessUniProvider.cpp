@@ -400,10 +400,12 @@ std::string CountedTableOf(const TJetQuery& query, TAccessFile& file) {
     return inner ? inner->Table : "";
 }
 
-// The read side of one file as it was when opened: the file's view and the SQLite engine over it.
+// The read side of one file as it was when opened (with writer: as its transaction has changed it):
+// the file's view and the SQLite engine over it.
 struct TAccessReader {
-    TAccessReader(const std::string& path, bool useUnicode, const std::string& password, bool readDamaged)
-        : File(path, useUnicode, password, true, readDamaged), Engine(File) {}
+    TAccessReader(const std::string& path, bool useUnicode, const std::string& password, bool readDamaged,
+                  const TJetDatabase* writer)
+        : File(path, useUnicode, password, true, readDamaged, writer), Engine(File) {}
 
     TAccessFile File;
     TAccessSqlEngine Engine;
@@ -420,7 +422,7 @@ class TAccessWorkspace {
                      bool createIfMissing, const std::string& newPassword, bool readDamaged)
         : FPath(CheckedPath(path)), FPassword(password), FUseUnicode(useUnicode), FReadDamaged(readDamaged) {
         if (createIfMissing) CreateWhenMissing(newPassword);
-        FReader = std::make_shared<TAccessReader>(FPath, FUseUnicode, FPassword, FReadDamaged);
+        FReader = std::make_shared<TAccessReader>(FPath, FUseUnicode, FPassword, FReadDamaged, nullptr);
         FStamp = FileStamp();
     }
 
@@ -428,17 +430,15 @@ class TAccessWorkspace {
     bool UseUnicode() const { return FUseUnicode; }
     const TOpenCursors& OpenCursors() const { return FOpenCursors; }
 
-    // The read side of the file as it is now.
+    // The read side of the file as it is now, with the changes of this connection's open transaction.
     const std::shared_ptr<TAccessReader>& Reader() {
-        // The reader reads the file, which does not hold a transaction's changes before its commit.
-        if (FChangedInTransaction)
-            throw EUniError("Cannot read Access database " + FPath +
-                            " before the transaction that changed it is committed or rolled back");
         // The change time may not move between two writes close together: own writes also count.
         std::string stamp = FileStamp();
         if (FWritten || stamp != FStamp) {
             FWritten = false;
-            FReader = std::make_shared<TAccessReader>(FPath, FUseUnicode, FPassword, FReadDamaged);
+            // Until the commit, the writer's memory holds changes the file does not.
+            const TJetDatabase* writer = FChangedInTransaction ? FWriter.get() : nullptr;
+            FReader = std::make_shared<TAccessReader>(FPath, FUseUnicode, FPassword, FReadDamaged, writer);
             FStamp = stamp;
         }
         return FReader;
@@ -451,12 +451,12 @@ class TAccessWorkspace {
         try {
             std::shared_ptr<TAccessReader> reader = statement.ReadsFile() ? Reader() : nullptr;
             TJetDatabase& db = Writer();
+            // Even a statement that fails may leave pages in the file that only the writer's memory
+            // takes back: the next read goes through the writer while its transaction lasts.
+            FChangedInTransaction = db.InTransaction();
+            FWritten = true;
             int64_t rows = statement.Execute(db, reader ? &reader->Engine : nullptr, params, FSchemaVersion);
             if (statement.IsDdl()) ++FSchemaVersion;
-            if (db.InTransaction())
-                FChangedInTransaction = true;
-            else
-                FWritten = true;
             return rows;
         } catch (const EUniError&) {
             throw;

@@ -106,7 +106,8 @@ void DateAdd(sqlite3_context* ctx, int, sqlite3_value** argv) {
     if (JetNullArgs(ctx, 3, argv) || !Date(ctx, argv[2], dt)) return;
     if (!JetArgNumber(argv[1], n) || std::fabs(n) > 1e7)
         return sqlite3_result_error(ctx, "Invalid procedure call or argument", -1);
-    auto k = static_cast<int64_t>(std::trunc(n));
+    // A number that is no whole number is rounded as CLng rounds it: halves to the even neighbour.
+    auto k = static_cast<int64_t>(std::nearbyint(n));
     std::string i = Interval(argv[0]);
     double seconds = 0;
     if (i == "yyyy")

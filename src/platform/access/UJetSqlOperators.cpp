@@ -442,11 +442,12 @@ void SpreadStep(sqlite3_context* ctx, int, sqlite3_value** argv) {
     s->M2 += delta * (v - s->Mean);
 }
 
+// Null below two values, but StDevP of one value is 0.
 template <bool Sample, bool Root>
 void SpreadFinal(sqlite3_context* ctx) {
     auto* s = static_cast<TSpread*>(sqlite3_aggregate_context(ctx, 0));
     long long n = s ? s->N : 0;
-    if (n < (Sample ? 2 : 1)) return sqlite3_result_null(ctx);
+    if (n < (Sample || !Root ? 2 : 1)) return sqlite3_result_null(ctx);
     double var = s->M2 / static_cast<double>(Sample ? n - 1 : n);
     sqlite3_result_double(ctx, Root ? std::sqrt(var) : var);
 }

@@ -616,13 +616,15 @@ TEST_F(AccessWrite, TransactionsCommitRollBackAndKeepEarlierStatements) {
     Exec("insert into [T] values (1)");
     ExpectFailure("insert into [T] values (1)", "duplicate values");
     Exec("insert into [T] values (2)");
-    // The read side shows the file, which holds no uncommitted change.
-    ExpectFailure("select * from [T]", "transaction");
+    // Reads inside the transaction see its changes.
+    EXPECT_EQ(QueryRows(Conn, "select [K] from [T] order by [K]"), (Rows{"1", "2"}));
     Conn.Commit();
     EXPECT_EQ(QueryRows(Conn, "select [K] from [T] order by [K]"), (Rows{"1", "2"}));
     Conn.StartTransaction();
     Exec("insert into [T] values (3)");
     Exec("delete from [T] where [K] = 1");
+    Exec("insert into [T] select [K] + 10 from [T]");  // a write that reads them too
+    EXPECT_EQ(QueryRows(Conn, "select [K] from [T] order by [K]"), (Rows{"2", "3", "12", "13"}));
     Conn.Rollback();
     EXPECT_EQ(QueryRows(Conn, "select [K] from [T] order by [K]"), (Rows{"1", "2"}));
     // A transaction that only reads.

@@ -227,6 +227,12 @@ TEST_F(JetQuery, FunctionsGiveAccessResults) {
         {"Weekday(#8/4/1994#)", "5"},
         {"DateAdd('m', 1, #1/31/2001#)", "2001-02-28 00:00:00"},
         {"DateAdd('h', -1, #1/1/2001#)", "2000-12-31 23:00:00"},
+        // A number that is no Long is rounded first (DateAdd page), halves to even as CLng rounds (CLng page)
+        {"DateAdd('m', 1.6, #1/31/2001#)", "2001-03-31 00:00:00"},
+        {"DateAdd('d', 2.5, #1/1/2001#)", "2001-01-03 00:00:00"},
+        {"DateAdd('d', 3.5, #1/1/2001#)", "2001-01-05 00:00:00"},
+        {"DateAdd('d', -1.5, #1/1/2001#)", "2000-12-30 00:00:00"},
+        {"DateAdd('h', 0.6, #1/1/2001#)", "2001-01-01 01:00:00"},
         {"DateDiff('d', #1/1/2001#, #3/1/2001#)", "59"},
         {"DateDiff('yyyy', #12/31/2000#, #1/1/2001#)", "1"},
         {"DateDiff('m', #1/31/2001#, #2/1/2001#)", "1"},
@@ -699,10 +705,23 @@ TEST_F(JetRules, SumsOfCurrencyAreExact) {
                         "select first([Name]) & last([Name]), stdev([Id]) > 2.44 and stdev([Id]) < 2.45, "
                         "varp([Id]) from [P]"),
               Rows{"applecherry|-1|5.25"});
-    // Of one row the sample spreads are Null, the population ones 0 (StDev and Var pages).
-    EXPECT_EQ(
-        QueryRows(Conn, "select stdev([Id]), var([Id]), stdevp([Id]), varp([Id]) from [P] where [Id] = 1"),
-        Rows{"||0|0"});
+    // Spreads of few rows: Null below two rows, but StDevP of one row is 0 (StDev, StDevP page: "fewer
+    // than two records (or no records, for the StDevP function)"; Var, VarP page: "fewer than two records").
+    const struct {
+        const char* Where;
+        const char* Expected;  // StDev|StDevP|Var|VarP
+    } spreads[] = {
+        {"[Id] < 0", "|||"},
+        {"[Id] = 1", "|0||"},
+        {"[Id] in (3, 5)", "1.4142135623730951|1|2|1"},
+    };
+    for (const auto& c : spreads)
+        EXPECT_EQ(
+            QueryRows(Conn, std::string("select stdev([Id]), stdevp([Id]), var([Id]), varp([Id]) from [P] "
+                                        "where ") +
+                                c.Where),
+            Rows{c.Expected})
+            << c.Where;
 }
 
 // Rows: the GROUP BY in the order of its headings; columns: the pivot values in ascending order (Null

@@ -3,6 +3,7 @@
 #include <sys/wait.h>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 
 #include "TestSupport.h"
 
@@ -75,6 +76,54 @@ TEST(SqlTool, ScriptWritesTheRowsOfEachSelect) {
               "ID,NAME\ninteger,varchar\n1,a\n2,b\n"
               "n\ninteger\n2\n"
               "Statements run: 3\n");
+}
+
+// A script's SELECT sees the changes made before it in the same transaction; a script that fails
+// leaves the file as it was, byte for byte. On copies of files Access made, of both formats.
+TEST(SqlTool, ScriptReadsItsOwnChangesAndFailingScriptLeavesTheFile) {
+    struct Case {
+        const char* Fixture;
+        std::string Changes;  // an UPDATE, an INSERT, a DELETE, then a SELECT: four statements
+        std::string Rows;     // what the SELECT gives
+    };
+    const Case cases[] = {
+        {"access-made/V2000/testV2000.mdb",
+         "update [Table1] set [B] = 'changed', [D] = [D] + 1 where [A] = 'a';\n"
+         "insert into [Table1] ([A], [B], [C], [D], [E], [F], [G], [H], [I]) "
+         "values ('new', 'row', 1, 7, 3, 4.5, #2001-02-03#, 6.25, true);\n"
+         "delete from [Table1] where [A] = 'abcdefg';\n"
+         "select [A], [B], [D], [G] from [Table1] order by [A];\n",
+         "A,B,D,G\na,changed,1,1981-12-12 00:00:00\nnew,row,7,2001-02-03 00:00:00\n"},
+        {"access-made/V2007/oldDatesV2007.accdb",
+         "update [Table1] set [DateField] = #2001-02-03# where [ID] = 2;\n"
+         "insert into [Table1] ([DateField]) values (#1999-12-31 10:00#);\n"
+         "delete from [Table1] where [ID] = 1;\n"
+         "select * from [Table1] order by [ID];\n",
+         "ID,DateField\n2,2001-02-03 00:00:00\n3,1492-01-10 00:00:00\n4,1392-01-10 00:00:00\n"
+         "5,1999-12-31 10:00:00\n"},
+    };
+    for (const Case& c : cases) {
+        TTempDir dir;
+        const std::string file = dir.File(std::filesystem::path(c.Fixture).filename().string());
+        std::filesystem::copy_file(Fixture(c.Fixture), file);
+        const std::string original = ReadFileText(file);
+        auto run = [&](const std::string& script) {
+            WriteFileText(dir.File("s.sql"), script);
+            return Tool({"--provider", "Access", "--database", file, "--file", dir.File("s.sql")});
+        };
+
+        TRun failed = run(c.Changes + "insert into [Nowhere] values (1);\n");
+        EXPECT_EQ(failed.Status, 1) << c.Fixture;
+        EXPECT_EQ(failed.Out, c.Rows) << c.Fixture;  // the SELECT before the failure saw the changes
+        EXPECT_NE(failed.Err.find("Statement 5"), std::string::npos) << failed.Err;
+        EXPECT_TRUE(ReadFileText(file) == original) << c.Fixture << ": the failed script changed the file";
+
+        TRun done = run(c.Changes);
+        EXPECT_EQ(done.Status, 0) << c.Fixture << ": " << done.Err;
+        EXPECT_EQ(done.Out, c.Rows + "Statements run: 4\n") << c.Fixture;
+        const std::string select = c.Changes.substr(c.Changes.rfind("select"));
+        EXPECT_EQ(run(select).Out, c.Rows + "Statements run: 1\n") << c.Fixture;
+    }
 }
 
 TEST(SqlTool, BytesAsUpperCaseHexAndMetadataRows) {

@@ -12,6 +12,7 @@
 #include "platform/access/jet/UJetLongValue.h"
 #include "platform/access/jet/UJetPageFile.h"
 #include "platform/access/jet/UJetProperties.h"
+#include "platform/access/jet/UJetReader.h"
 #include "platform/access/jet/UJetRowCodec.h"
 #include "platform/access/jet/UJetSystemTables.h"
 #include "platform/access/jet/UJetTableDef.h"
@@ -300,6 +301,10 @@ void TJetDatabase::Rollback() {
     FFile->Rollback();
     ForgetTables();
     FPendingIndex.clear();
+}
+
+std::unique_ptr<TJetReader> TJetDatabase::OpenReader(const std::string& password) const {
+    return TJetReader::Open(*FFile, password);
 }
 
 // Index pages change once per commit, by the entries the transaction added and removed.

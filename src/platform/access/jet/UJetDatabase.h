@@ -14,6 +14,7 @@
 #include "platform/access/jet/UJetTypes.h"
 
 class TJetPageFile;
+class TJetReader;
 struct TJetTable;
 
 class TJetDatabase {
@@ -50,6 +51,10 @@ class TJetDatabase {
     void Commit();
     void Rollback();
     bool InTransaction() const { return FInTransaction; }
+    // A reader of the file as this writer has changed it so far, the transaction's uncommitted
+    // changes included (a rollback takes them back). It reads from this writer's memory: use it
+    // while this writer is open and makes no change, and open a new one after each change.
+    std::unique_ptr<TJetReader> OpenReader(const std::string& password) const;
 
     // Pages kept in memory (JetDefaultCachePages unless set); past them, changed pages go to the file early,
     // their originals to the journal first, so a statement of any size runs in bounded memory.

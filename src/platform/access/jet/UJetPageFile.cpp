@@ -61,14 +61,20 @@ TJetPageFile::TJetPageFile(const std::string& fileName, bool create)
 }
 
 TJetPageFile::TJetPageFile(const std::string& fileName, std::uint32_t pageSize,
-                           std::shared_ptr<const TJetPageCipher> cipher)
+                           std::shared_ptr<const TJetPageCipher> cipher, const TJetPageFile* writer)
     : FFileName(fileName),
       FPageSize(pageSize),
       FReadOnly(true),
       FCipher(std::move(cipher)),
+      FWriter(writer),
       FCacheLimit(JetReaderCachePages) {
     FFile = std::fopen(fileName.c_str(), "rb");
     Check(FFile != nullptr, "Cannot open", fileName);
+    // A writer's transaction may end the file before its new pages or after pages it took back.
+    if (writer) {
+        FPageCount = FCommittedCount = writer->FPageCount;
+        return;
+    }
     std::fseek(FFile, 0, SEEK_END);
     long size = std::ftell(FFile);
     if (size <= 0 || size % pageSize != 0 || size / pageSize > JetMaxPages) {
@@ -111,21 +117,37 @@ TJetPageFile::TCached& TJetPageFile::Load(std::uint32_t page) {
 }
 
 // A reader mostly walks a table's pages in file order: the pages after this one come with it, in
-// one read, up to the first one already held.
+// one read, up to the first one already held here or in the writer's memory.
 TJetPageFile::TCached& TJetPageFile::LoadAhead(std::uint32_t page) {
+    if (const TJetPage* changed = Unsaved(page)) return Keep(page, changed->data());
     std::uint32_t count = 1;
-    while (count < ReadAheadPages && page + count < FPageCount && !FCache.count(page + count)) ++count;
+    while (count < ReadAheadPages && page + count < FPageCount && !FCache.count(page + count) &&
+           !Unsaved(page + count))
+        ++count;
     TJetPage block(static_cast<std::size_t>(count) * FPageSize);
     const ssize_t got =
         ::pread(fileno(FFile), block.data(), block.size(), static_cast<off_t>(page) * FPageSize);
     Check(got >= static_cast<ssize_t>(FPageSize), "Cannot read", FFileName);
     count = static_cast<std::uint32_t>(static_cast<std::size_t>(got) / FPageSize);
-    for (std::uint32_t k = 0; k < count; ++k) {
-        std::uint8_t* data = block.data() + static_cast<std::size_t>(k) * FPageSize;
-        if (FCipher && page + k > 0) FCipher->Decode(page + k, data, FPageSize);
-        FCache[page + k].Data.assign(data, data + FPageSize);
-    }
+    for (std::uint32_t k = 0; k < count; ++k)
+        Keep(page + k, block.data() + static_cast<std::size_t>(k) * FPageSize);
     return FCache[page];
+}
+
+// A page as read from the file, decoded into the cache.
+TJetPageFile::TCached& TJetPageFile::Keep(std::uint32_t page, const std::uint8_t* data) {
+    TCached& c = FCache[page];
+    c.Data.assign(data, data + FPageSize);
+    if (FCipher && page > 0) FCipher->Decode(page, c.Data.data(), FPageSize);
+    return c;
+}
+
+// The writer's changed page that the file does not hold yet; null for a page the file holds as
+// the transaction left it (unchanged, or written early).
+const TJetPage* TJetPageFile::Unsaved(std::uint32_t page) const {
+    if (!FWriter) return nullptr;
+    auto it = FWriter->FCache.find(page);
+    return it != FWriter->FCache.end() && it->second.Dirty ? &it->second.Data : nullptr;
 }
 
 const TJetPage& TJetPageFile::Read(std::uint32_t page) {

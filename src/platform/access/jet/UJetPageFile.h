@@ -3,7 +3,8 @@
 // of every page a transaction changes, so a failed statement or a crash leaves the file as it
 // was at the last commit (once the journal is played back by the next open). Changed pages go
 // to the file early when more than the cache limit are in memory. Opened for reading, it serves
-// pages of any size, decoding those of an encoded or encrypted file. Internal to the Jet layer.
+// pages of any size, decoding those of an encoded or encrypted file, and can read through a
+// writer's transaction. Internal to the Jet layer.
 #include <cstdint>
 #include <cstdio>
 #include <memory>
@@ -40,8 +41,10 @@ class TJetPageFile {
     TJetPageFile(const std::string& fileName, bool create);
     // Opens a file for reading only: pages of pageSize bytes, those after the first decoded by
     // cipher unless it is null. Fails when the file is not a whole number of pages.
+    // With writer (open on the same file), the file reads as the writer's transaction has changed
+    // it so far: the pages only its memory holds come from there. Read nothing while it changes pages.
     TJetPageFile(const std::string& fileName, std::uint32_t pageSize,
-                 std::shared_ptr<const TJetPageCipher> cipher);
+                 std::shared_ptr<const TJetPageCipher> cipher, const TJetPageFile* writer = nullptr);
     ~TJetPageFile();
     TJetPageFile(const TJetPageFile&) = delete;
     TJetPageFile& operator=(const TJetPageFile&) = delete;
@@ -75,6 +78,8 @@ class TJetPageFile {
     };
     TCached& Load(std::uint32_t page);
     TCached& LoadAhead(std::uint32_t page);
+    TCached& Keep(std::uint32_t page, const std::uint8_t* data);
+    const TJetPage* Unsaved(std::uint32_t page) const;
     void WritePageAt(std::uint32_t page, const TJetPage& data);
     void FlushNewPages();
     void JournalChangedPages();
@@ -89,8 +94,9 @@ class TJetPageFile {
     std::uint32_t FPageSize = JetPageSize;
     bool FReadOnly = false;
     std::shared_ptr<const TJetPageCipher> FCipher;
-    std::uint32_t FPageCount = 0;       // pages including the transaction's new ones
-    std::uint32_t FCommittedCount = 0;  // pages at the last commit
+    const TJetPageFile* FWriter = nullptr;  // whose changed pages a reader reads
+    std::uint32_t FPageCount = 0;           // pages including the transaction's new ones
+    std::uint32_t FCommittedCount = 0;      // pages at the last commit
     std::unordered_map<std::uint32_t, TCached> FCache;
     bool FInStatement = false;
     std::uint32_t FStatementCount = 0;  // pages when the statement began

@@ -57,16 +57,27 @@ std::shared_ptr<const TJetPageCipher> PageCipher(const TJetHeaderInfo& info, con
 }  // namespace
 
 std::unique_ptr<TJetReader> TJetReader::Open(const std::string& fileName, const std::string& password) {
+    return Open(fileName, password, nullptr);
+}
+
+std::unique_ptr<TJetReader> TJetReader::Open(const TJetPageFile& writer, const std::string& password) {
+    return Open(writer.FileName(), password, &writer);
+}
+
+std::unique_ptr<TJetReader> TJetReader::Open(const std::string& fileName, const std::string& password,
+                                             const TJetPageFile* writer) {
     try {
-        return std::unique_ptr<TJetReader>(new TJetReader(fileName, password));
+        return std::unique_ptr<TJetReader>(new TJetReader(fileName, password, writer));
     } catch (const EError& e) {
         throw EError("Cannot open Access database " + fileName + ": " + e.what());
     }
 }
 
-TJetReader::TJetReader(const std::string& fileName, const std::string& password) {
-    // Changes of an unfinished write are in the file; only a writer's next open undoes them.
-    if (std::filesystem::exists(TJetPageFile::JournalName(fileName)))
+TJetReader::TJetReader(const std::string& fileName, const std::string& password, const TJetPageFile* writer)
+    : FWriter(writer) {
+    // Changes of an unfinished write are in the file; only a writer's next open undoes them. The
+    // journal of the writer read through is its own transaction's.
+    if (!writer && std::filesystem::exists(TJetPageFile::JournalName(fileName)))
         throw EError("a write to the file is unfinished");
     // A whole 4 KB page 0: an encrypted file describes its encryption beyond the first 2 KB (of a
     // Jet3 file these are its first two pages).
@@ -82,7 +93,7 @@ TJetReader::TJetReader(const std::string& fileName, const std::string& password)
     FVersion = info.Version;
     if (FFormat == TJetFormat::Jet3) FCodePage = std::make_unique<TJetCodePage>(info.CodePage);
     FCipher = PageCipher(info, head, password);
-    FFile = std::make_unique<TJetPageFile>(fileName, info.PageSize, FCipher);
+    FFile = std::make_unique<TJetPageFile>(fileName, info.PageSize, FCipher, FWriter);
     if (FFile->PageCount() <= CatalogPage || FFile->Read(CatalogPage)[0] != 0x02)
         throw EError("page 2 does not hold the catalogue; the file is damaged");
     ReadCatalog();
@@ -102,8 +113,7 @@ std::string TJetReader::VersionText() const {
 // The catalogue is a table too, read like any other.
 void TJetReader::ReadCatalog() {
     TEntry catalog{"MSysObjects", CatalogPage, 0, {}};
-    TJetTableReader rows(std::make_unique<TJetPageFile>(FFile->FileName(), FFile->PageSize(), FCipher),
-                         LoadTable(catalog), FCodePage.get());
+    TJetTableReader rows(OpenPages(), LoadTable(catalog), FCodePage.get());
     const TJetTableDef& def = rows.Def();
     auto column = [&](const char* name) {
         for (std::size_t i = 0; i < def.Columns.size(); ++i)
@@ -181,9 +191,11 @@ TJetTableDef TJetReader::Describe(const std::string& table) {
 // separate threads.
 std::unique_ptr<TJetTableReader> TJetReader::OpenTable(const std::string& table) {
     TJetTable t = LoadTable(Entry(table));
-    auto pages = std::make_unique<TJetPageFile>(FFile->FileName(), FFile->PageSize(), FCipher);
-    return std::unique_ptr<TJetTableReader>(
-        new TJetTableReader(std::move(pages), std::move(t), FCodePage.get()));
+    return std::unique_ptr<TJetTableReader>(new TJetTableReader(OpenPages(), std::move(t), FCodePage.get()));
+}
+
+std::unique_ptr<TJetPageFile> TJetReader::OpenPages() const {
+    return std::make_unique<TJetPageFile>(FFile->FileName(), FFile->PageSize(), FCipher, FWriter);
 }
 
 std::string TJetReader::TableAtPage(std::uint32_t page) const {

@@ -22,6 +22,8 @@ class TJetReader {
     // `password`. An encrypted file (Access 2007 and later) opens with its password and fails
     // saying the password is missing or wrong.
     static std::unique_ptr<TJetReader> Open(const std::string& fileName, const std::string& password = "");
+    // The file as the writer's transaction has changed it so far (TJetDatabase::OpenReader).
+    static std::unique_ptr<TJetReader> Open(const TJetPageFile& writer, const std::string& password);
     ~TJetReader();
 
     TJetFormat Format() const;
@@ -44,7 +46,10 @@ class TJetReader {
         TJetBytes Properties;
         std::string PropertiesError;  // why they could not be read
     };
-    TJetReader(const std::string& fileName, const std::string& password);
+    static std::unique_ptr<TJetReader> Open(const std::string& fileName, const std::string& password,
+                                            const TJetPageFile* writer);
+    TJetReader(const std::string& fileName, const std::string& password, const TJetPageFile* writer);
+    std::unique_ptr<TJetPageFile> OpenPages() const;
     void ReadCatalog();
     const TEntry& Entry(const std::string& name) const;
     TJetTable LoadTable(const TEntry& entry);
@@ -52,6 +57,7 @@ class TJetReader {
 
     std::unique_ptr<TJetPageFile> FFile;
     std::shared_ptr<const TJetPageCipher> FCipher;  // null for a plain file
+    const TJetPageFile* FWriter = nullptr;          // whose transaction the reads see
     std::unique_ptr<TJetCodePage> FCodePage;        // Jet3 only
     TJetFormat FFormat = TJetFormat::Jet4;
     int FVersion = 1;

@@ -11,6 +11,7 @@
 #include "AccessReaders.h"
 #include "JetTestTables.h"
 #include "platform/access/jet/UJetDatabase.h"
+#include "platform/access/jet/UJetReader.h"
 #include "platform/os/UErrors.h"
 #include "support/TestSupport.h"
 
@@ -29,6 +30,17 @@ TJetTableDef KeyedTable() {
 
 std::string FileBytes(const std::string& file) {
     return ReadFileText(file);
+}
+
+// Each row of the table as "Id:Name:length of Note".
+std::vector<std::string> RowsOf(TJetReader& reader, const std::string& table) {
+    std::vector<std::string> rows;
+    auto t = reader.OpenTable(table);
+    std::vector<TJetField> row;
+    while (t->Next(row))
+        rows.push_back(std::to_string(row[0].Int) + ":" + row[1].Data + ":" +
+                       std::to_string(row[3].Data.size()));
+    return rows;
 }
 
 class JetTransaction : public ::testing::Test {
@@ -139,6 +151,41 @@ TEST_F(JetTransaction, RollbackPutsTheFileBack) {
     EXPECT_EQ(MdbExport(File, "T").size(), 3u);
     db->Insert("T", {"Id", "Name"}, {std::int64_t{7}, std::string("after")});
     EXPECT_EQ(MdbExport(File, "T").size(), 4u);
+}
+
+// The inserts go to the file early (four cached pages), the later changes stay in the writer's memory.
+TEST_F(JetTransaction, ReaderOfTheWriterSeesItsUncommittedChanges) {
+    const std::string before = FileBytes(File);
+    auto db = TJetDatabase::Open(File);
+    db->SetCachePages(4);
+    db->BeginTransaction();
+    std::vector<std::string> expected = {"2:two:9000", "3:n3:9000"};
+    for (std::int64_t id = 10; id < 300; ++id) {
+        db->Insert("T", {"Id", "Name", "Note"}, {id, std::string("r"), std::string(3000, 'r')});
+        expected.push_back(std::to_string(id) + ":r:3000");
+    }
+    EXPECT_TRUE(std::filesystem::exists(File + "-journal"));  // changed pages did reach the file early
+    db->SetCachePages(1000);
+    db->Delete("T", [](const TJetRow& row) { return IdOf(row) == 1; });
+    db->Update("T", [](TJetRow& row) {
+        if (IdOf(row) != 2) return false;
+        row[1] = std::string("two");
+        return true;
+    });
+    TJetTableDef made = KeyedTable();
+    made.Name = "Made";
+    db->CreateTable(made);
+    db->Insert("Made", {"Id", "Name"}, {std::int64_t{1}, std::string("m")});
+
+    auto reader = db->OpenReader("");
+    EXPECT_EQ(RowsOf(*reader, "T"), expected);
+    EXPECT_EQ(RowsOf(*reader, "Made"), std::vector<std::string>{"1:m:0"});
+    reader.reset();
+
+    db->Rollback();
+    EXPECT_TRUE(FileBytes(File) == before);
+    EXPECT_EQ(RowsOf(*db->OpenReader(""), "T"),
+              (std::vector<std::string>{"1:n1:9000", "2:n2:9000", "3:n3:9000"}));
 }
 
 // A child process writes rows one commit at a time until it is killed.
