@@ -42,12 +42,6 @@ std::optional<TDb2Type> TColumnTypes::Find(const std::string& ref) const {
     return it->second;
 }
 
-std::optional<EDb2Kind> TColumnTypes::FindInteger(const std::string& ref) const {
-    auto type = Find(ref);
-    bool integer = type && (IsInt32Kind(type->Kind) || type->Kind == EDb2Kind::BigInt);
-    return integer ? std::optional<EDb2Kind>(type->Kind) : std::nullopt;
-}
-
 std::string KindArgs(const TDb2Type& type) {
     return std::to_string(static_cast<int>(type.Kind)) + "," + std::to_string(type.Length) + "," +
            std::to_string(type.Scale);
