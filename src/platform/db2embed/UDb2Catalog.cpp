@@ -144,16 +144,6 @@ struct TStmt {
     }
 };
 
-// The text between two `quote` marks, each one inside doubled.
-std::string Enclosed(const std::string& text, char quote) {
-    std::string out(1, quote);
-    for (char c : text) {
-        if (c == quote) out += quote;
-        out += c;
-    }
-    return out + quote;
-}
-
 }  // namespace
 
 const TColumnInfo* TTableInfo::Find(const std::string& column) const {
@@ -163,7 +153,12 @@ const TColumnInfo* TTableInfo::Find(const std::string& column) const {
 }
 
 std::string SqlQuote(const std::string& text) {
-    return Enclosed(text, '\'');
+    std::string out = "'";
+    for (char c : text) {
+        if (c == '\'') out += '\'';
+        out += c;
+    }
+    return out + "'";
 }
 
 std::string SqliteIndexName(const std::string& schema, const std::string& name) {
@@ -181,7 +176,12 @@ std::string ForeignKeyIndexName(const std::string& schema, const std::string& ta
 }
 
 std::string SqlIdent(const std::string& name) {
-    return Enclosed(name, '"');
+    std::string out = "\"";
+    for (char c : name) {
+        if (c == '"') out += '"';
+        out += c;
+    }
+    return out + "\"";
 }
 
 void ExecSql(sqlite3* db, const std::string& sql) {
