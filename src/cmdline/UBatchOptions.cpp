@@ -31,10 +31,6 @@ void SetMode(const std::string& fileName, mode_t mode) {
 
 }  // namespace
 
-std::string ShellQuote(const std::string& text) {
-    return "'" + ReplaceAll(text, "'", "'\\''") + "'";
-}
-
 std::string EngineHomePrefix() {
     const char* home = std::getenv("DB2EMBED_HOME");
     return home && *home ? std::string("DB2EMBED_HOME=") + ShellQuote(home) + " " : "";

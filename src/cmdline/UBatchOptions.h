@@ -42,8 +42,6 @@ class TLogonBatchOptions : public TBatchOptions {
     void WriteLogonSections() const;
 };
 
-// The text as one word for a POSIX shell: in single quotes, each ' written '\''.
-std::string ShellQuote(const std::string& text);
 // "DB2EMBED_HOME='<folder>' " while DB2EMBED_HOME is set, else empty: put before a command written
 // now for an unattended run later, it makes that run find the same embedded databases.
 std::string EngineHomePrefix();

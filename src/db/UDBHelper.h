@@ -24,14 +24,12 @@ class TDBHelper : public TObject {
                                      const std::string& keyColumn) const;
     virtual std::string GetInsertParam(const std::string& name, const std::string& format) const;
     virtual std::string GetUpdateParam(const std::string& name, const std::string& format) const;
-    virtual std::string GetDateKeyword() const { return ""; }
     virtual bool NeedStringToDateFunction() const = 0;
     virtual std::string GetStringToDateFunction(TFieldType fieldType) const;
     // The statement that tests a connection; empty when the connected state is taken instead.
     virtual std::string GetTestSql() const { return ""; }
     virtual std::string GetFirstRowsSql(const std::string& query, int /*rowCount*/) const { return query; }
     virtual std::string QuoteTableName(const std::string& name) const { return QuoteName(name); }
-    virtual std::string QuoteFieldName(const std::string& name) const { return QuoteName(name); }
     virtual std::string GetBlobTypeName() const { return "BLOB"; }
     virtual std::string GetClobTypeName() const { return "CLOB"; }
     // Whether a reader may ask an open result of this query for its record count.

@@ -32,10 +32,6 @@ void TRttiUtil::RegisterClass(const std::string& qualifiedName, bool isComponent
     Registry().emplace(qualifiedName, TRegistration{isComponent, std::move(factory)});
 }
 
-bool TRttiUtil::IsRegistered(const std::string& qualifiedName) {
-    return Registry().count(qualifiedName) > 0;
-}
-
 std::unique_ptr<TObject> TRttiUtil::CreateInstance(const std::string& qualifiedName) {
     return Find(qualifiedName).factory(nullptr);
 }

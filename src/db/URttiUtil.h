@@ -23,7 +23,6 @@ class TRttiUtil {
         else
             RegisterClass(qualifiedName, false, [](TComponent*) { return std::make_unique<T>(); });
     }
-    static bool IsRegistered(const std::string& qualifiedName);
 
     // Fail with "Can not find class type: " + name (logged at error level) for an unknown name.
     static std::unique_ptr<TObject> CreateInstance(const std::string& qualifiedName);

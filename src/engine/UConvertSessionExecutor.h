@@ -60,8 +60,6 @@ class TConvertSessionExecutor : public TSessionExecutor {
     // Optional per-item output of batch sessions; not owned.
     void SetBatchOutputer(TBatchOutputer* outputer) { FBatchOutputer = outputer; }
 
-    TGridDataConverter& Converter() { return *FConverter; }
-
   protected:
     virtual void Convert();
 

@@ -103,8 +103,6 @@ class TConvertSession : public TTaskSession {
     TItemMapOptions& ItemMapOptions() { return *FItemMap; }
     TConvertRowsSelectOptions& RowsSelectOptions() { return *FRowsSelect; }
     TConvertMiscOptions& MiscOptions() { return *FMisc; }
-    // The six option objects in save, load and compare order.
-    const std::vector<TDataConvertModel*>& Models() const { return FModels; }
 
   protected:
     void LoadOptions(const std::string& fileName) override;
@@ -118,6 +116,6 @@ class TConvertSession : public TTaskSession {
     std::unique_ptr<TItemMapOptions> FItemMap;
     std::unique_ptr<TConvertRowsSelectOptions> FRowsSelect;
     std::unique_ptr<TConvertMiscOptions> FMisc;
-    std::vector<TDataConvertModel*> FModels;
+    std::vector<TDataConvertModel*> FModels;  // the six option objects in save, load and compare order
     TConvertItem FItem;
 };

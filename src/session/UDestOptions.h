@@ -117,7 +117,6 @@ class TTableDestOptions : public TDestOptions {
     std::string GetUpdateKey() const { return FTableOptions.UpdateKey; }
     void SetUpdateKey(const std::string& key) { FTableOptions.UpdateKey = key; }
     std::string GetSqlFile() const { return FTableOptions.SaveToSqlFile; }
-    void SetSqlFile(const std::string& path) { FTableOptions.SaveToSqlFile = path; }
     std::string GetSqlEncoding() const { return FTableOptions.SqlToSqlEncoding; }
     TNameValueList FieldDBTypes() const;
     std::vector<std::string> AllFieldNames() const;

@@ -202,7 +202,6 @@ class TSourceItemsOptions : public TDataConvertModel {
 
 class TSourceSetChoiceOptions : public TDataConvertModel {
   public:
-    virtual std::string ItemToText(const std::string& text) { return text; }
     virtual std::string TextToItem(const std::string& text) { return text; }
     virtual int ItemCount() = 0;
     virtual void PrepareItem(TSourceOptions& options, int index) = 0;

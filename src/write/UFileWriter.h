@@ -18,7 +18,6 @@ class TFileWriter : public TDataWriter {
 
     // "ANSI", "UTF-8", "UTF-8 + BOM", "Unicode", "Unicode Big Endian"; anything else is UTF-16 LE.
     void SetEncoding(const std::string& encoding) { FEncoding = encoding; }
-    const std::string& Encoding() const { return FEncoding; }
     // The name as given and with its date placeholders expanded.
     void SetFileName(const std::string& path);
     const std::string& FileName() const { return FFileName; }
@@ -39,7 +38,6 @@ class TFlatFileWriter : public TFileWriter {
     // Opens the file from its start, after moving an existing one to ".bak".
     void OpenFile();
     void CloseFile();
-    bool IsOpen() const { return FStream.is_open(); }
     // Writes the text in the file's encoding.
     void WriteText(const std::string& text);
     void WriteLine(const std::string& text) { WriteText(text + "\r\n"); }

@@ -107,7 +107,6 @@ void TSqlCreator::BuildParamNames() {
 }
 
 void TSqlCreator::ClassifyColumns() {
-    FHasBinaryLob = false;
     FDateColumns.clear();
     FNumericColumns.clear();
     FLobColumns.clear();
@@ -125,7 +124,6 @@ void TSqlCreator::ClassifyColumns() {
             FNumericColumns.push_back(column);
         else if (IsLobType(type))
             FLobColumns.push_back(column);
-        FHasBinaryLob = FHasBinaryLob || IsBinaryLobType(type);
     }
 }
 
@@ -290,11 +288,6 @@ std::string TSqlCreator::InsertParamSql() {
 std::string TSqlCreator::UpdateSql() const {
     CheckKey(true);
     return UpdateText(FValueExprs);
-}
-
-std::string TSqlCreator::UpsertSql() const {
-    CheckKey(false);
-    return UpsertText(FValueExprs);
 }
 
 TFieldType TSqlCreator::FieldType(int i) const {

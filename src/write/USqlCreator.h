@@ -36,7 +36,6 @@ class TSqlCreator {
     // Prepare, then INSERT with plain ":param" markers.
     std::string InsertParamSql();
     std::string UpdateSql() const;
-    std::string UpsertSql() const;
     std::string TruncateSql() const { return "truncate table " + QualifiedTable(); }
     std::string DeleteSql() const { return "delete from " + QualifiedTable(); }
     std::string QualifiedTable() const;
@@ -76,7 +75,6 @@ class TSqlCreator {
     const std::string& ParamName(int i) const { return FParamNames.at(i); }
     const std::vector<std::string>& ParamNames() const { return FParamNames; }
     TFieldType FieldType(int i) const;
-    bool HasBinaryLob() const { return FHasBinaryLob; }
     bool HasLobColumns() const { return !FLobColumns.empty(); }
     bool IsDateColumn(const std::string& name) const;
     bool IsNumericColumn(const std::string& name) const;
@@ -106,7 +104,6 @@ class TSqlCreator {
     TTableStruct* FTableStruct = nullptr;
     std::unique_ptr<TDBHelper> FHelper;
     TNumberFormatParser FNumberParser;
-    bool FHasBinaryLob = false;
     std::vector<std::string> FParamNames;
     std::vector<std::string> FDateColumns, FNumericColumns, FLobColumns;
     std::vector<std::string> FValueExprs;

@@ -8,7 +8,7 @@ void TTxtWriter::BeforeWork() {
     std::string header;
     for (size_t i = 0; i < FFieldNames.size(); ++i) {
         header += FQuote + FFieldNames[i] + FQuote;
-        if (FTrailingDelimiter || i + 1 < FFieldNames.size()) header += FDelimiter;
+        if (i + 1 < FFieldNames.size()) header += FDelimiter;
     }
     WriteLine(header);
 }
@@ -18,18 +18,12 @@ void TTxtWriter::AfterWork() {
 }
 
 std::string TTxtWriter::Escape(const std::string& text) const {
-    std::string escaped = FQuote == "\"" ? ReplaceAll(text, "\"", "\"\"") : text;
-    if (FReplaceLineBreaks) escaped = ReplaceAll(ReplaceAll(escaped, "\r", " "), "\n", "");
-    return escaped;
+    const std::string escaped = FQuote == "\"" ? ReplaceAll(text, "\"", "\"\"") : text;
+    return ReplaceAll(ReplaceAll(escaped, "\r", " "), "\n", "");
 }
 
 void TTxtWriter::SetValue(int index, const std::string& text) {
-    const auto type = index < static_cast<int>(FFieldNames.size()) ? FFieldTypes.find(FFieldNames[index])
-                                                                   : FFieldTypes.end();
-    if (!FQuoteAll && type != FFieldTypes.end() && IsNumericType(type->second))
-        FLine += text;
-    else
-        FLine += FQuote + Escape(text) + FQuote;
+    FLine += FQuote + Escape(text) + FQuote;
     AppendDelimiter(index);
 }
 
@@ -38,7 +32,7 @@ void TTxtWriter::SetNull(int index) {
 }
 
 void TTxtWriter::AppendDelimiter(int index) {
-    if (FTrailingDelimiter || index + 1 < static_cast<int>(FFieldNames.size())) FLine += FDelimiter;
+    if (index + 1 < static_cast<int>(FFieldNames.size())) FLine += FDelimiter;
 }
 
 void TTxtWriter::Write() {

@@ -19,8 +19,6 @@ class TTxtWriter : public TFlatFileWriter {
     void SetDelimiter(const std::string& delimiter) { FDelimiter = delimiter; }
     void SetQuote(char quote) { FQuote = std::string(1, quote); }
     void SetWithHeader(bool withHeader) { FWithHeader = withHeader; }
-    void SetTrailingDelimiter(bool trailing) { FTrailingDelimiter = trailing; }
-    void SetQuoteAll(bool quoteAll) { FQuoteAll = quoteAll; }
 
   private:
     std::string Escape(const std::string& text) const;
@@ -30,7 +28,4 @@ class TTxtWriter : public TFlatFileWriter {
     std::string FDelimiter = ",";
     std::string FQuote = "\"";
     bool FWithHeader = false;
-    bool FTrailingDelimiter = false;
-    bool FQuoteAll = true;
-    bool FReplaceLineBreaks = true;
 };

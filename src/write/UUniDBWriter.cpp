@@ -88,11 +88,8 @@ void TUniDBWriter::CheckSetup() const {
 void TUniDBWriter::BeforeWork() {
     FRowCount = 0;
     FWritten = 0;
-    FSkipWork = false;
     CheckSetup();
     AbortWork();
-    BeforeClear();
-    if (FSkipWork) return;
     StartExecutor();
     try {
         FRowsBefore = CountTableRows();
@@ -101,7 +98,6 @@ void TUniDBWriter::BeforeWork() {
         throw;
     }
     if (AllOrNothing()) ClearForReplace();
-    AfterClear();
 }
 
 void TUniDBWriter::StartExecutor() {
@@ -198,7 +194,6 @@ void TUniDBWriter::AfterWork() {
     FUnmatchedRows += FExecutor->TakeUnmatchedRows();
     FExecutor.reset();
     if (!CountsBeforeCommit()) CheckRowCount();
-    AfterWorkDone();
 }
 
 void TUniDBWriter::SetValue(int index, const std::string& text) {

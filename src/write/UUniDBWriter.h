@@ -88,12 +88,8 @@ class TUniDBWriter : public TDBWriter {
     const std::string& Strategy() const { return FStrategy; }
 
   protected:
-    // Hooks around clearing for Replace, before the load's last commit (its rows are in, inside
-    // its unit of work) and after the work; none does anything here.
-    virtual void BeforeClear() {}
-    virtual void AfterClear() {}
+    // Before the load's last commit: its rows are in, inside its unit of work.
     virtual void BeforeCommit() {}
-    virtual void AfterWorkDone() {}
     void SetStrategy(const std::string& strategy) { FStrategy = strategy; }
     // Whether the load's connection sees its own uncommitted rows, so that the row count is checked
     // before the last commit; otherwise it is checked after it.
@@ -103,7 +99,6 @@ class TUniDBWriter : public TDBWriter {
     // Rows passed to Write that the destination took.
     int WrittenRows() const { return FWritten; }
     int ArraySize() const { return FArraySize; }
-    bool FSkipWork = false;
 
   private:
     void StartExecutor();

@@ -20,16 +20,6 @@ unsigned ModeOf(const std::string& fileName) {
     return st.st_mode & 0777;
 }
 
-std::string RunShell(const std::string& command) {
-    std::string output;
-    if (FILE* pipe = ::popen(command.c_str(), "r")) {
-        char buffer[4096];
-        while (size_t n = std::fread(buffer, 1, sizeof buffer, pipe)) output.append(buffer, n);
-        ::pclose(pipe);
-    }
-    return output;
-}
-
 }  // namespace
 
 TEST(BatchOptionsTest, PrefillReplacesTheExtension) {
@@ -133,7 +123,7 @@ TEST(BatchOptionsTest, ScriptQuotesEveryValueForTheShell) {
     EXPECT_EQ(script.find('\r'), std::string::npos);
     EXPECT_EQ(ModeOf(options->BatchFile), 0755u);
     EXPECT_EQ(ModeOf(options->SessionFile), 0600u);  // it now holds a scrambled password
-    EXPECT_EQ(RunShell("cd '" + dir.Path() + "' && sh " + ShellQuote(options->BatchFile)),
+    EXPECT_EQ(RunCommand("cd '" + dir.Path() + "' && sh " + ShellQuote(options->BatchFile)).Output,
               "session=" + weird + ".uld\nlogfile=" + weird + ".log\n");
     EXPECT_FALSE(std::filesystem::exists(dir.File("PWNED")));
     EXPECT_FALSE(std::filesystem::exists(dir.File("PWNED2")));
@@ -160,7 +150,7 @@ TEST(BatchOptionsTest, ScriptCarriesTheEngineFolderSetWhenWritten) {
         WriteFileText(options.SessionFile, "[Load]\r\n");
         options.ProgramFile = printHome;
         options.WriteBatchFile();
-        EXPECT_EQ(RunShell("env -u DB2EMBED_HOME sh " + ShellQuote(options.BatchFile)),
+        EXPECT_EQ(RunCommand("env -u DB2EMBED_HOME sh " + ShellQuote(options.BatchFile)).Output,
                   home.empty() ? "unset" : home);
     }
 }

@@ -23,12 +23,6 @@
 
 namespace {
 
-struct TRun {
-    int Status = -1;
-    std::string Output;  // stdout
-    std::string Errors;  // stderr
-};
-
 const char* const DB2Password = "Pw;x$1";
 
 class CmdLineRunTest : public TTempHomeTest {
@@ -58,26 +52,14 @@ class CmdLineRunTest : public TTempHomeTest {
                nameType + ";;\r\nLoadType=0\r\n";
     }
 
-    static TRun Shell(const std::string& command) {
-        TTempDir dir;
-        TRun run;
-        if (FILE* pipe = ::popen((command + " 2>" + ShellQuote(dir.File("err"))).c_str(), "r")) {
-            char buffer[4096];
-            while (size_t n = std::fread(buffer, 1, sizeof buffer, pipe)) run.Output.append(buffer, n);
-            int status = ::pclose(pipe);
-            run.Status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-        }
-        run.Errors = ReadFileText(dir.File("err"));
-        return run;
-    }
-
     // marrowgate-sql with a script on standard input.
-    TRun Sql(const std::string& provider, const std::string& database, const std::string& script) {
+    TCommandResult Sql(const std::string& provider, const std::string& database, const std::string& script) {
         std::string user = provider == "DB2" ? " --user alice" : " --option CreateIfMissing=True";
         WriteFileText(Home.File("setup.sql"), script);
         if (provider == "DB2") ::setenv("MARROWGATE_PASSWORD", DB2Password, 1);
-        TRun run = Shell(std::string(MG_BIN_DIR) + "/marrowgate-sql --provider " + provider + " --database " +
-                         ShellQuote(database) + user + " --file - < " + ShellQuote(Home.File("setup.sql")));
+        TCommandResult run =
+            RunCommand(std::string(MG_BIN_DIR) + "/marrowgate-sql --provider " + provider + " --database " +
+                       ShellQuote(database) + user + " --file - < " + ShellQuote(Home.File("setup.sql")));
         ::unsetenv("MARROWGATE_PASSWORD");
         EXPECT_EQ(run.Status, 0) << run.Errors;
         return run;
@@ -85,7 +67,7 @@ class CmdLineRunTest : public TTempHomeTest {
 
     std::string DB2Rows() {
         ::setenv("MARROWGATE_PASSWORD", DB2Password, 1);
-        TRun run = Shell(
+        TCommandResult run = RunCommand(
             std::string(MG_BIN_DIR) +
             "/marrowgate-sql --provider DB2 --database TESTDB --user alice 'select ID, NAME from PEOPLE "
             "order by ID, NAME'");
@@ -117,10 +99,10 @@ class CmdLineRunTest : public TTempHomeTest {
     static std::string MarrowgateCommand() {
         return "MARROWGATE_PASSWORD=" + ShellQuote(DB2Password) + " " + MG_BIN_DIR + "/marrowgate ";
     }
-    TRun Marrowgate(const std::string& args) { return Shell(MarrowgateCommand() + args); }
+    TCommandResult Marrowgate(const std::string& args) { return RunCommand(MarrowgateCommand() + args); }
     // The program started in the test's home folder, for relative file names.
-    TRun MarrowgateAtHome(const std::string& args) {
-        return Shell("cd " + ShellQuote(Home.File("")) + " && " + MarrowgateCommand() + args);
+    TCommandResult MarrowgateAtHome(const std::string& args) {
+        return RunCommand("cd " + ShellQuote(Home.File("")) + " && " + MarrowgateCommand() + args);
     }
 
     std::string Log() const { return ReadFileText(Home.File("run.log")); }
@@ -132,26 +114,27 @@ class CmdLineRunTest : public TTempHomeTest {
 
 TEST_F(CmdLineRunTest, UsageErrors) {
     // No argument is the window mode, which fails plainly without a display.
-    TRun none = Shell("env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM " + std::string(MG_BIN_DIR) +
-                      "/marrowgate");
+    TCommandResult none = RunCommand("env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM " +
+                                     std::string(MG_BIN_DIR) + "/marrowgate");
     EXPECT_EQ(none.Status, 1);
     EXPECT_NE(none.Errors.find("the window mode needs a display"), std::string::npos) << none.Errors;
 
     // Any argument selects the command line; with nothing to run the databases are not even touched.
-    TRun nothing = Marrowgate("/some/bare/path.uld" + LogArg());
+    TCommandResult nothing = Marrowgate("/some/bare/path.uld" + LogArg());
     EXPECT_EQ(nothing.Status, 2);
     EXPECT_NE(nothing.Errors.find("nothing to run"), std::string::npos) << nothing.Errors;
     EXPECT_NE(Log().find("[error]\tnothing to run"), std::string::npos);
 
     // A mistyped name runs nothing: "logfle" would have written no log.
-    TRun typo = Marrowgate("session=" + ShellQuote(Session) + " logfle=" + ShellQuote(Home.File("typo.log")));
+    TCommandResult typo =
+        Marrowgate("session=" + ShellQuote(Session) + " logfle=" + ShellQuote(Home.File("typo.log")));
     EXPECT_EQ(typo.Status, 2);
     EXPECT_NE(typo.Errors.find("unknown parameter logfle"), std::string::npos) << typo.Errors;
 }
 
 TEST_F(CmdLineRunTest, SessionFromParametersInAnyLetterCase) {
-    TRun run = Marrowgate("SESSION=" + ShellQuote(Session) +
-                          " LogFile=" + ShellQuote(Home.File("run.log") + "\r") + LogonArgs());
+    TCommandResult run = Marrowgate("SESSION=" + ShellQuote(Session) +
+                                    " LogFile=" + ShellQuote(Home.File("run.log") + "\r") + LogonArgs());
     EXPECT_EQ(run.Status, 0) << run.Errors;
     EXPECT_EQ(run.Errors, "");
     EXPECT_EQ(DB2Rows(), "ID,NAME\n1,Ann\n2,Bobby\n");
@@ -165,7 +148,7 @@ TEST_F(CmdLineRunTest, SessionFromParametersInAnyLetterCase) {
 
 // A local database needs no port.
 TEST_F(CmdLineRunTest, LocalDatabaseWithoutPort) {
-    TRun run =
+    TCommandResult run =
         Marrowgate("session=" + ShellQuote(Session) + LogArg() + " access_database=" + ShellQuote(Source) +
                    " db2_server=TESTDB db2_username=alice db2_port= db2_password=" + ShellQuote(DB2Password));
     EXPECT_EQ(run.Status, 0) << run.Errors;
@@ -176,12 +159,12 @@ TEST_F(CmdLineRunTest, ProgressIsDrawnOnATerminalOnly) {
     std::string command = MarrowgateCommand() + "session=" + ShellQuote(Session) + LogArg() + LogonArgs();
     // script gives the program a pseudo-terminal and copies what it draws to our pipe.
     auto onTerminal = [&](const std::string& extra) {
-        return Shell("script -qec " + ShellQuote(command + extra) + " /dev/null");
+        return RunCommand("script -qec " + ShellQuote(command + extra) + " /dev/null");
     };
     const std::string summary =
         "From Table: PEOPLE -> To Table: \"ALICE\".\"PEOPLE\": 2 rows in 00:00:00 (2 rows/s), 0 rejected";
 
-    TRun drawn = onTerminal("");
+    TCommandResult drawn = onTerminal("");
     EXPECT_EQ(drawn.Status, 0) << drawn.Errors;
     EXPECT_NE(drawn.Output.find("\r0%  0 / 2 rows  0 rows/s"), std::string::npos) << drawn.Output;
     EXPECT_NE(drawn.Output.find("\r" + summary + "\x1b[K"), std::string::npos) << drawn.Output;
@@ -190,11 +173,11 @@ TEST_F(CmdLineRunTest, ProgressIsDrawnOnATerminalOnly) {
     EXPECT_EQ(log.find('\x1b'), std::string::npos) << log;
     EXPECT_NE(log.find("2 records    Elapsed: 00:00:00"), std::string::npos) << log;
 
-    TRun quiet = onTerminal(" quiet=1");
+    TCommandResult quiet = onTerminal(" quiet=1");
     EXPECT_EQ(quiet.Status, 0) << quiet.Errors;
     EXPECT_EQ(quiet.Output.find("rows/s"), std::string::npos) << quiet.Output;
 
-    TRun piped = Marrowgate("session=" + ShellQuote(Session) + LogArg() + LogonArgs());
+    TCommandResult piped = Marrowgate("session=" + ShellQuote(Session) + LogArg() + LogonArgs());
     EXPECT_EQ(piped.Status, 0) << piped.Errors;
     EXPECT_EQ(piped.Errors, "");
 }
@@ -202,7 +185,7 @@ TEST_F(CmdLineRunTest, ProgressIsDrawnOnATerminalOnly) {
 TEST_F(CmdLineRunTest, RejectedRowsEndPartly) {
     WriteFileText(Session, SessionText("varchar(3)"));
     Sql("DB2", "TESTDB", "drop table PEOPLE; create table PEOPLE (ID integer, NAME varchar(3))");
-    TRun run = Marrowgate("session=" + ShellQuote(Session) + LogArg() + LogonArgs());
+    TCommandResult run = Marrowgate("session=" + ShellQuote(Session) + LogArg() + LogonArgs());
     EXPECT_EQ(run.Status, 3) << run.Errors << Log();
     EXPECT_NE(run.Errors.find("some rows were not converted"), std::string::npos) << run.Errors;
     EXPECT_EQ(DB2Rows(), "ID,NAME\n1,Ann\n");
@@ -237,7 +220,7 @@ TEST_F(CmdLineRunTest, FailuresGiveTheirLogLineAStdErrLineAndStatusOne) {
     };
     for (const Case& c : cases) {
         std::remove(Home.File("run.log").c_str());
-        TRun run = Marrowgate(c.args + LogArg());
+        TCommandResult run = Marrowgate(c.args + LogArg());
         EXPECT_EQ(run.Status, 1) << c.args;
         EXPECT_NE(Log().find("[error]\t" + c.logLine), std::string::npos) << c.args << Log();
         EXPECT_NE(run.Errors.find("marrowgate: " + c.logLine), std::string::npos) << run.Errors;
@@ -249,14 +232,14 @@ TEST_F(CmdLineRunTest, ASessionFileSavedAsUtf16Runs) {
     std::string wide = "\xFF\xFE";
     for (char c : SessionText("varchar(20)")) wide += std::string{c, '\0'};
     WriteFileText(Session, wide);
-    TRun run = Marrowgate("session=" + ShellQuote(Session) + LogArg() + LogonArgs());
+    TCommandResult run = Marrowgate("session=" + ShellQuote(Session) + LogArg() + LogonArgs());
     EXPECT_EQ(run.Status, 0) << run.Errors << Log();
     EXPECT_EQ(DB2Rows(), "ID,NAME\n1,Ann\n2,Bobby\n");
 }
 
 TEST_F(CmdLineRunTest, WrongDB2PasswordIsNeverShown) {
-    TRun run = Marrowgate("session=" + ShellQuote(Session) + LogArg() + LogonArgs() +
-                          " db2_password=Wrong-Secret-7");
+    TCommandResult run = Marrowgate("session=" + ShellQuote(Session) + LogArg() + LogonArgs() +
+                                    " db2_password=Wrong-Secret-7");
     EXPECT_EQ(run.Status, 1);
     EXPECT_NE(Log().find("[error]\tCan not via cmd login database "), std::string::npos) << Log();
     EXPECT_NE(run.Errors.find("Can not via cmd login database "), std::string::npos) << run.Errors;
@@ -317,7 +300,8 @@ TEST_F(CmdLineRunTest, PasswordFromTheEnvironment) {
     const std::string noPassword =
         " access_database=" + ShellQuote(Source) + " db2_server=TESTDB db2_username=alice db2_port=50000";
     const std::string run = "session=" + ShellQuote(Session) + LogArg() + noPassword;
-    TRun detached = Shell("setsid -w " + std::string(MG_BIN_DIR) + "/marrowgate " + run + " < /dev/null");
+    TCommandResult detached =
+        RunCommand("setsid -w " + std::string(MG_BIN_DIR) + "/marrowgate " + run + " < /dev/null");
     EXPECT_EQ(detached.Status, 1) << detached.Errors;
     EXPECT_NE(detached.Errors.find("Can not via cmd login database TESTDB"), std::string::npos)
         << detached.Errors;
@@ -326,14 +310,14 @@ TEST_F(CmdLineRunTest, PasswordFromTheEnvironment) {
     for (const std::string& environment :
          {"MARROWGATE_PASSWORD=" + ShellQuote(DB2Password), "DB2EMBED_PASSWORD=" + ShellQuote(DB2Password),
           "MARROWGATE_PASSWORD=" + ShellQuote(DB2Password) + " DB2EMBED_PASSWORD=x"}) {
-        TRun fromEnvironment = Shell(environment + " " + MG_BIN_DIR + "/marrowgate " + run);
+        TCommandResult fromEnvironment = RunCommand(environment + " " + MG_BIN_DIR + "/marrowgate " + run);
         EXPECT_EQ(fromEnvironment.Status, 0) << environment << "\n" << fromEnvironment.Errors;
         EXPECT_EQ(fromEnvironment.Errors, "");
     }
     EXPECT_EQ(DB2Rows(), "ID,NAME\n1,Ann\n1,Ann\n1,Ann\n2,Bobby\n2,Bobby\n2,Bobby\n");
 
     // A password given on the command line still works, with a warning.
-    TRun onCommandLine = Marrowgate(run + " db2_password=" + ShellQuote(DB2Password));
+    TCommandResult onCommandLine = Marrowgate(run + " db2_password=" + ShellQuote(DB2Password));
     EXPECT_EQ(onCommandLine.Status, 0) << onCommandLine.Errors;
     EXPECT_EQ(onCommandLine.Errors,
               "warning: a password on the command line can be seen by other users; set "
@@ -355,7 +339,7 @@ TEST_F(CmdLineRunTest, MissingDatabasesFailAndAreNotCreated) {
          Home.File("db2/TESTBD.db2e")},
     };
     for (const Case& c : cases) {
-        TRun run = Marrowgate("session=" + ShellQuote(Session) + LogArg() + c.Logon);
+        TCommandResult run = Marrowgate("session=" + ShellQuote(Session) + LogArg() + c.Logon);
         EXPECT_EQ(run.Status, 1) << c.Logon;
         EXPECT_NE(run.Errors.find(c.Error), std::string::npos) << run.Errors;
         EXPECT_FALSE(std::filesystem::exists(c.NotCreated)) << c.NotCreated;
@@ -400,7 +384,7 @@ TEST_F(CmdLineRunTest, SSHTunnelByKeyKeepsItsSecretsOutOfTheLog) {
         std::filesystem::remove(Home.File("run.log"));
         TEnvironmentOverride environment;
         environment.Set("MARROWGATE_SSH_PASSPHRASE", r.passphrase);
-        TRun run = Shell("setsid -w " + program + " < /dev/null");
+        TCommandResult run = RunCommand("setsid -w " + program + " < /dev/null");
         EXPECT_EQ(run.Status, r.status) << r.name << ": " << run.Errors;
         if (r.message != nullptr) {
             EXPECT_NE(Log().find("Can not via ini login database TESTDB. At SSH connect: "),
@@ -417,7 +401,8 @@ TEST_F(CmdLineRunTest, SSHTunnelByKeyKeepsItsSecretsOutOfTheLog) {
 
 TEST_F(CmdLineRunTest, UnwritableLogFileIsOneStdErrLine) {
     std::string log = Home.File("no such folder/run.log");
-    TRun run = Marrowgate("session=" + ShellQuote(Session) + " logfile=" + ShellQuote(log) + LogonArgs());
+    TCommandResult run =
+        Marrowgate("session=" + ShellQuote(Session) + " logfile=" + ShellQuote(log) + LogonArgs());
     EXPECT_EQ(run.Status, 1);
     EXPECT_EQ(run.Errors.find("marrowgate: cannot write log file \"" + log + "\""), 0u) << run.Errors;
     EXPECT_EQ(std::count(run.Errors.begin(), run.Errors.end(), '\n'), 1);
@@ -426,9 +411,9 @@ TEST_F(CmdLineRunTest, UnwritableLogFileIsOneStdErrLine) {
 
 TEST_F(CmdLineRunTest, UncreatableApplicationDataFolderIsOneStdErrLine) {
     WriteFileText(Home.File("blocker"), "");
-    TRun run =
-        Shell("XDG_DATA_HOME=" + ShellQuote(Home.File("blocker/data")) + " " + std::string(MG_BIN_DIR) +
-              "/marrowgate session=" + ShellQuote(Session) + LogArg() + LogonArgs());
+    TCommandResult run =
+        RunCommand("XDG_DATA_HOME=" + ShellQuote(Home.File("blocker/data")) + " " + std::string(MG_BIN_DIR) +
+                   "/marrowgate session=" + ShellQuote(Session) + LogArg() + LogonArgs());
     EXPECT_EQ(run.Status, 1);
     EXPECT_EQ(run.Errors, "marrowgate: Cannot create \"" + Home.File("blocker/data") + "/Marrowgate\"\n");
 }
@@ -438,7 +423,7 @@ TEST_F(CmdLineRunTest, WorkspaceRunsTheGoodSessionsAroundAMissingOne) {
     // Written on Windows: BOM and CR LF.
     WriteFileText(workspace,
                   "\xEF\xBB\xBF" + Session + "\r\n" + Home.File("gone.uld") + "\r\n" + Session + "\r\n");
-    TRun run = Marrowgate("workspace=" + ShellQuote(workspace) + LogArg() + LogonArgs());
+    TCommandResult run = Marrowgate("workspace=" + ShellQuote(workspace) + LogArg() + LogonArgs());
     EXPECT_EQ(run.Status, 1);
     EXPECT_NE(run.Errors.find("session file: " + Home.File("gone.uld") + " not exists."), std::string::npos);
     EXPECT_EQ(DB2Rows(), "ID,NAME\n1,Ann\n1,Ann\n2,Bobby\n2,Bobby\n");
@@ -457,7 +442,7 @@ TEST_F(CmdLineRunTest, WorkspaceSessionsLogOnFromTheirOwnSections) {
     }
     std::string workspace = Home.File("nightly.txt");
     WriteFileText(workspace, "# nightly load\n" + Session + "\n\n   \n" + Home.File("again.uld") + "\n");
-    TRun run = Marrowgate("workspace=" + ShellQuote(workspace) + LogArg());
+    TCommandResult run = Marrowgate("workspace=" + ShellQuote(workspace) + LogArg());
     EXPECT_EQ(run.Status, 0) << run.Errors;
     EXPECT_EQ(DB2Rows(), "ID,NAME\n1,Ann\n1,Ann\n2,Bobby\n2,Bobby\n");
 }
@@ -468,7 +453,7 @@ TEST_F(CmdLineRunTest, SqlScriptsRunAgainstTheirDatabase) {
                   "-- CONNECT TO TESTDB USER alice USING hunter2\r\ninsert into PEOPLE values (3, 'Cy');\r\n"
                   "insert into NOPE values (1);\r\n");
     // The destination's script needs no Access logon.
-    TRun failing =
+    TCommandResult failing =
         Marrowgate("dest_sql=" + ShellQuote(script) + LogArg() +
                    " db2_server=TESTDB db2_username=alice db2_password=" + ShellQuote(DB2Password));
     EXPECT_EQ(failing.Status, 1);
@@ -482,8 +467,8 @@ TEST_F(CmdLineRunTest, SqlScriptsRunAgainstTheirDatabase) {
     // "sql" runs against the source database.
     WriteFileText(script, "insert into PEOPLE values (4, 'Dee')");
     EXPECT_EQ(Marrowgate("sql=" + ShellQuote(script) + LogArg() + LogonArgs()).Status, 0);
-    EXPECT_EQ(Shell(std::string(MG_BIN_DIR) + "/marrowgate-sql --provider Access --database " +
-                    ShellQuote(Source) + " 'select count(*) from PEOPLE'")
+    EXPECT_EQ(RunCommand(std::string(MG_BIN_DIR) + "/marrowgate-sql --provider Access --database " +
+                         ShellQuote(Source) + " 'select count(*) from PEOPLE'")
                   .Output.substr(0, 12),
               "Expr1000\n3\n");
 }
@@ -494,13 +479,13 @@ TEST_F(CmdLineRunTest, SqlToolScriptStopsAtTheFirstFailingStatementAndRollsBack)
     WriteFileText(Home.File("bad.sql"),
                   "insert into PEOPLE values (5, 'E;e');\r\ninsert into NOPE\r\nvalues (1);\r\n"
                   "insert into PEOPLE values (6, 'F');");
-    TRun run = Shell(tool + " --file " + ShellQuote(Home.File("bad.sql")));
+    TCommandResult run = RunCommand(tool + " --file " + ShellQuote(Home.File("bad.sql")));
     EXPECT_EQ(run.Status, 1);
     EXPECT_EQ(run.Errors.find("marrowgate-sql: Statement 2 failed (insert into NOPE  values (1)): "), 0u)
         << run.Errors;
-    EXPECT_EQ(Shell(tool + " 'select count(*) from PEOPLE'").Output, "Expr1000\n2\n");
+    EXPECT_EQ(RunCommand(tool + " 'select count(*) from PEOPLE'").Output, "Expr1000\n2\n");
 
-    TRun help = Shell(std::string(MG_BIN_DIR) + "/marrowgate-sql --help");
+    TCommandResult help = RunCommand(std::string(MG_BIN_DIR) + "/marrowgate-sql --help");
     EXPECT_EQ(help.Status, 0);
     EXPECT_NE(help.Output.find("--file PATH|-"), std::string::npos);
 }
@@ -511,24 +496,24 @@ TEST_F(CmdLineRunTest, NewAccessFileGetsAPasswordOnlyWhenAskedFor) {
     const std::string tool = std::string(MG_BIN_DIR) + "/marrowgate-sql --provider Access --database ";
     const std::string plain = ShellQuote(Home.File("plain.mdb")),
                       secret = ShellQuote(Home.File("secret.mdb"));
-    TRun created = Shell("MARROWGATE_PASSWORD=Logon-1 " + tool + plain +
-                         " --option CreateIfMissing=True 'create table T (A integer)'");
+    TCommandResult created = RunCommand("MARROWGATE_PASSWORD=Logon-1 " + tool + plain +
+                                        " --option CreateIfMissing=True 'create table T (A integer)'");
     EXPECT_EQ(created.Status, 0) << created.Errors;
-    EXPECT_EQ(Shell(tool + plain + " 'select count(*) from T'").Output, "Expr1000\n0\n");
+    EXPECT_EQ(RunCommand(tool + plain + " 'select count(*) from T'").Output, "Expr1000\n0\n");
 
-    TRun refused =
-        Shell(tool + secret + " --option CreateIfMissing=True --option NewPassword=New-2 'select 1'");
+    TCommandResult refused =
+        RunCommand(tool + secret + " --option CreateIfMissing=True --option NewPassword=New-2 'select 1'");
     EXPECT_EQ(refused.Status, 2);  // a usage error
     EXPECT_NE(refused.Errors.find("set MARROWGATE_NEW_PASSWORD"), std::string::npos) << refused.Errors;
 
-    created = Shell("MARROWGATE_NEW_PASSWORD=New-2 " + tool + secret +
-                    " --option CreateIfMissing=True 'create table T (A integer)'");
+    created = RunCommand("MARROWGATE_NEW_PASSWORD=New-2 " + tool + secret +
+                         " --option CreateIfMissing=True 'create table T (A integer)'");
     EXPECT_EQ(created.Status, 0) << created.Errors;
-    TRun without = Shell(tool + secret + " 'select count(*) from T'");
+    TCommandResult without = RunCommand(tool + secret + " 'select count(*) from T'");
     EXPECT_EQ(without.Status, 1);
     EXPECT_NE(without.Errors.find("the file has a database password and none was given"), std::string::npos)
         << without.Errors;
-    EXPECT_EQ(Shell("MARROWGATE_PASSWORD=New-2 " + tool + secret + " 'select count(*) from T'").Output,
+    EXPECT_EQ(RunCommand("MARROWGATE_PASSWORD=New-2 " + tool + secret + " 'select count(*) from T'").Output,
               "Expr1000\n0\n");
 }
 
@@ -536,7 +521,7 @@ TEST_F(CmdLineRunTest, NewAccessFileGetsAPasswordOnlyWhenAskedFor) {
 // whatever characters its folder name holds.
 TEST_F(CmdLineRunTest, BatchScriptRunsTheSession) {
     std::string folder = Home.File("job's $HOME \"q\" `x` caf\xC3\xA9");
-    ASSERT_EQ(Shell("mkdir " + ShellQuote(folder)).Status, 0);
+    ASSERT_EQ(RunCommand("mkdir " + ShellQuote(folder)).Status, 0);
     TAccessDBLogonOption access = AccessLogon();
     TDB2DBLogonOption db2 = Db2Logon();
     db2.Port = "50000";
@@ -550,7 +535,7 @@ TEST_F(CmdLineRunTest, BatchScriptRunsTheSession) {
     ASSERT_TRUE(options.Validate()) << options.LastError;
     options.WriteBatchFile();
 
-    TRun run = Shell("sh " + ShellQuote(options.BatchFile));
+    TCommandResult run = RunCommand("sh " + ShellQuote(options.BatchFile));
     EXPECT_EQ(run.Status, 0) << run.Errors;
     EXPECT_EQ(DB2Rows(), "ID,NAME\n1,Ann\n2,Bobby\n");
     EXPECT_NE(ReadFileText(options.LogFile).find("] Total Convert Records: 2"), std::string::npos);
@@ -561,7 +546,7 @@ TEST_F(CmdLineRunTest, BatchScriptRunsTheSession) {
     options.WriteBatchFile();
     EXPECT_EQ(TMyIniFile(options.SessionFile).ReadString("TargetDB", "Password", "(none)"), "");
     ::setenv("MARROWGATE_PASSWORD", DB2Password, 1);
-    run = Shell("sh " + ShellQuote(options.BatchFile));
+    run = RunCommand("sh " + ShellQuote(options.BatchFile));
     ::unsetenv("MARROWGATE_PASSWORD");
     EXPECT_EQ(run.Status, 0) << run.Errors;
     EXPECT_EQ(DB2Rows(), "ID,NAME\n1,Ann\n1,Ann\n2,Bobby\n2,Bobby\n");
@@ -570,7 +555,7 @@ TEST_F(CmdLineRunTest, BatchScriptRunsTheSession) {
 // The command line writes the batch dialog's script: it logs on first, stores the logons in the
 // session file and names every file by its full path, so the script runs from anywhere.
 TEST_F(CmdLineRunTest, MakeScriptWritesARunnableScriptInsteadOfRunning) {
-    TRun made =
+    TCommandResult made =
         MarrowgateAtHome("session=people.uld make_script=nightly.sh logfile=nightly.log" + LogonArgs());
     EXPECT_EQ(made.Status, 0) << made.Errors;
     EXPECT_EQ(made.Output, "File nightly.sh Created.\n");
@@ -587,14 +572,14 @@ TEST_F(CmdLineRunTest, MakeScriptWritesARunnableScriptInsteadOfRunning) {
     EXPECT_EQ(TMyIniFile(Session).ReadString("TargetDB", "Database", ""), "TESTDB");
     EXPECT_EQ(ReadFileText(Session).find(DB2Password), std::string::npos);
 
-    TRun run =
-        Shell("cd / && MARROWGATE_PASSWORD=" + ShellQuote(DB2Password) + " " + Home.File("nightly.sh"));
+    TCommandResult run =
+        RunCommand("cd / && MARROWGATE_PASSWORD=" + ShellQuote(DB2Password) + " " + Home.File("nightly.sh"));
     EXPECT_EQ(run.Status, 0) << run.Errors;
     EXPECT_EQ(DB2Rows(), "ID,NAME\n1,Ann\n2,Bobby\n");
     EXPECT_NE(ReadFileText(Home.File("nightly.log")).find("Total Convert Records: 2"), std::string::npos);
 
     // A logon that fails writes no script.
-    TRun refused =
+    TCommandResult refused =
         MarrowgateAtHome("session=people.uld make_script=bad.sh" + LogonArgs() + " db2_password=Wrong-1");
     EXPECT_EQ(refused.Status, 1);
     EXPECT_NE(refused.Errors.find("Can not via cmd login database TESTDB"), std::string::npos)
@@ -610,10 +595,10 @@ TEST_F(CmdLineRunTest, ScheduleAddsTheTasksWindowsCrontabEntry) {
     ASSERT_EQ(::chmod(script.c_str(), 0755), 0);
     const std::string engineHome = "DB2EMBED_HOME=" + ShellQuote(Home.File("db2")) + " ";
 
-    TRun daily = MarrowgateAtHome("schedule=nightly.sh at=02:30");
+    TCommandResult daily = MarrowgateAtHome("schedule=nightly.sh at=02:30");
     EXPECT_EQ(daily.Status, 0) << daily.Errors;
     EXPECT_EQ(daily.Output, "Task nightly scheduled: 30 2 * * * " + script + "\n");
-    TRun weekly = MarrowgateAtHome("schedule=nightly.sh cron='0 6 * * 1' task='Monday load'");
+    TCommandResult weekly = MarrowgateAtHome("schedule=nightly.sh cron='0 6 * * 1' task='Monday load'");
     EXPECT_EQ(weekly.Status, 0) << weekly.Errors;
     EXPECT_EQ(crontab.Text(),
               "MAILTO=admin\n"
@@ -638,7 +623,7 @@ TEST_F(CmdLineRunTest, ScheduleAddsTheTasksWindowsCrontabEntry) {
     };
     const std::string before = crontab.Text();
     for (const Case& c : cases) {
-        TRun run = MarrowgateAtHome(c.args);
+        TCommandResult run = MarrowgateAtHome(c.args);
         EXPECT_EQ(run.Status, c.status) << c.args;
         EXPECT_NE(run.Errors.find(c.error), std::string::npos) << c.args << ": " << run.Errors;
     }

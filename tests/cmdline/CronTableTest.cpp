@@ -6,6 +6,7 @@
 #include "TestSupport.h"
 #include "cmdline/UBatchOptions.h"
 #include "cmdline/UCronTable.h"
+#include "platform/os/UTextUtil.h"
 
 namespace {
 
@@ -136,16 +137,6 @@ std::string AsCronRunsIt(const std::string& command) {
     return out;
 }
 
-std::string Output(const std::string& command) {
-    std::string output;
-    if (FILE* pipe = ::popen(command.c_str(), "r")) {
-        char buffer[256];
-        while (size_t n = std::fread(buffer, 1, sizeof buffer, pipe)) output.append(buffer, n);
-        ::pclose(pipe);
-    }
-    return output;
-}
-
 }  // namespace
 
 // The task runs with the engine folder set when it was added: cron's environment has none.
@@ -158,7 +149,7 @@ TEST(CronTableTest, CommandsCarryTheEngineFolderSetWhenWritten) {
         TEnvironmentOverride environment;
         environment.Set("DB2EMBED_HOME", home.empty() ? nullptr : home.c_str());
         const std::string command = TCronTable::CommandFor(script);
-        EXPECT_EQ(Output("env -u DB2EMBED_HOME sh -c " + ShellQuote(AsCronRunsIt(command))),
+        EXPECT_EQ(RunCommand("env -u DB2EMBED_HOME sh -c " + ShellQuote(AsCronRunsIt(command))).Output,
                   home.empty() ? "unset" : home)
             << command;
         EXPECT_EQ((TCronTask{"t", "@daily", command, true}.ScriptFile()), script) << command;
@@ -173,7 +164,8 @@ TEST(CronTableTest, CommandsRunTheirScriptUnderCron) {
         WriteFileText(script, "#!/bin/sh\necho ran\n");
         ::chmod(script.c_str(), 0755);
         const std::string command = TCronTable::CommandFor(script);
-        EXPECT_EQ(Output("sh -c " + ShellQuote(AsCronRunsIt(command)) + " 2>&1"), "ran\n") << command;
+        EXPECT_EQ(RunCommand("sh -c " + ShellQuote(AsCronRunsIt(command)) + " 2>&1").Output, "ran\n")
+            << command;
         EXPECT_EQ((TCronTask{"t", "@daily", command, true}.ScriptFile()), script) << command;
     }
 }

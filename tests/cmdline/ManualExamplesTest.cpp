@@ -100,33 +100,22 @@ class ManualExamplesTest : public TTempHomeTest {
         TTempHomeTest::TearDown();
     }
 
-    // The commands run by sh in the test's home folder, finding the built programs first.
-    int Run(const std::string& commands, std::string* output = nullptr) {
+    // The commands run by sh in the test's home folder, finding the built programs first; stderr
+    // joins stdout.
+    TCommandResult Run(const std::string& commands) {
         WriteFileText(Home.File("commands.sh"), commands);
-        std::string line = "cd " + ShellQuote(Home.File("")) + " && PATH=" + ShellQuote(MG_BIN_DIR) +
-                           ":\"$PATH\" sh -e commands.sh 2>&1";
-        std::string text;
-        int status = -1;
-        if (FILE* pipe = ::popen(line.c_str(), "r")) {
-            char buffer[4096];
-            while (size_t n = std::fread(buffer, 1, sizeof buffer, pipe)) text.append(buffer, n);
-            int ended = ::pclose(pipe);
-            status = WIFEXITED(ended) ? WEXITSTATUS(ended) : -1;
-        }
-        if (output) *output = text;
-        return status;
+        return RunCommand("cd " + ShellQuote(Home.File("")) + " && PATH=" + ShellQuote(MG_BIN_DIR) +
+                          ":\"$PATH\" sh -e commands.sh 2>&1");
     }
 
     void Sql(const std::string& database, const std::string& script) {
-        std::string output;
-        EXPECT_EQ(Run("marrowgate-sql " + database + " --file - <<'SQL'\n" + script + "\nSQL\n", &output), 0)
-            << output;
+        TCommandResult run = Run("marrowgate-sql " + database + " --file - <<'SQL'\n" + script + "\nSQL\n");
+        EXPECT_EQ(run.Status, 0) << run.Output;
     }
 
     std::string DB2(const std::string& select) {
-        std::string output;
-        Run("marrowgate-sql --provider DB2 --database SAMPLE --user admin " + ShellQuote(select), &output);
-        return output;
+        return Run("marrowgate-sql --provider DB2 --database SAMPLE --user admin " + ShellQuote(select))
+            .Output;
     }
 
     std::map<std::string, std::string> Sessions;  // file name = text
@@ -139,12 +128,10 @@ TEST_F(ManualExamplesTest, SessionFilesRun) {
     ASSERT_EQ(kinds, (std::set<std::string>{".ula", ".uld", ".ulq", ".uls"}));
     for (const auto& [name, text] : Sessions) {
         WriteFileText(Home.File(name), text);
-        std::string output;
-        EXPECT_EQ(Run("marrowgate session=" + name +
-                          " logfile=run.log access_database=shop.mdb db2_server=SAMPLE db2_username=admin",
-                      &output),
-                  0)
-            << name << ": " << output << ReadFileText(Home.File("run.log"));
+        TCommandResult run =
+            Run("marrowgate session=" + name +
+                " logfile=run.log access_database=shop.mdb db2_server=SAMPLE db2_username=admin");
+        EXPECT_EQ(run.Status, 0) << name << ": " << run.Output << ReadFileText(Home.File("run.log"));
     }
     EXPECT_EQ(DB2("select count(*) from CUSTOMERS"), "1\n2\n");
     EXPECT_EQ(DB2("select CUSTOMER, ORDERS from SPENDING order by 1"),
@@ -161,8 +148,8 @@ TEST_F(ManualExamplesTest, CommandsRun) {
         const std::vector<TExample> blocks = Examples(ManPage(page), "example-commands", ManualMarkup);
         ASSERT_FALSE(blocks.empty()) << page;
         for (const TExample& block : blocks) {
-            std::string output;
-            EXPECT_EQ(Run(block.Text, &output), 0) << page << ":\n" << block.Text << output;
+            TCommandResult run = Run(block.Text);
+            EXPECT_EQ(run.Status, 0) << page << ":\n" << block.Text << run.Output;
         }
     }
     EXPECT_NE(crontab.Text().find("# Marrowgate task: nightly\n30 2 * * * "), std::string::npos)
@@ -188,19 +175,17 @@ TEST_F(ManualExamplesTest, ReadmeCommandsRun) {
     const std::vector<TExample> blocks = Examples(Document("README.md"), "example-commands", ReadmeMarkup);
     ASSERT_FALSE(blocks.empty());
     for (const TExample& block : blocks) {
-        std::string output;
-        EXPECT_EQ(Run(block.Text, &output), 0) << block.Text << output;
+        TCommandResult run = Run(block.Text);
+        EXPECT_EQ(run.Status, 0) << block.Text << run.Output;
     }
     EXPECT_NE(crontab.Text().find("# Marrowgate task: nightly\n30 2 * * * "), std::string::npos)
         << crontab.Text();
     EXPECT_EQ(DB2("select NAME from CUSTOMERS order by ID"), "NAME\nAnn Lee\nBo Wang\n");
     EXPECT_EQ(DB2("select A from T"), "A\n1\n");
-    std::string rows;
-    Run("marrowgate-sql --provider Access --database new.mdb 'select A from T'", &rows);
-    EXPECT_EQ(rows, "A\n1\n");
+    EXPECT_EQ(Run("marrowgate-sql --provider Access --database new.mdb 'select A from T'").Output, "A\n1\n");
     // load.sql's row in STAGING, and its copy through EXPORT and IMPORT.
-    Run("MARROWGATE_PASSWORD=pw db2embed -u admin -c STAGING 'select A from T'", &rows);
-    EXPECT_EQ(rows, "A\n1\n1\n");
+    EXPECT_EQ(Run("MARROWGATE_PASSWORD=pw db2embed -u admin -c STAGING 'select A from T'").Output,
+              "A\n1\n1\n");
 }
 
 }  // namespace

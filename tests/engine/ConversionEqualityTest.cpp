@@ -345,6 +345,7 @@ class ConversionEqualityTest : public ConversionEquality,
                                public ::testing::WithParamInterface<std::string> {};
 
 TEST_P(ConversionEqualityTest, EveryTableArrivesAsTheFileHoldsIt) {
+    SKIP_WITHOUT_MDB_READER();
     std::filesystem::copy_file(FixturePath("access/" + GetParam()), AccessFile());
     ConvertAndCompare();
 }
@@ -362,6 +363,7 @@ INSTANTIATE_TEST_SUITE_P(AccessMade, ConversionEqualityTest, ::testing::ValuesIn
 // names with "/", "'" and blanks, a unique index that ignores NULLs; and links, one to a table of
 // another file, one to a file that is gone.
 TEST_F(ConversionEquality, ABuiltDatabaseWithEveryShapeArrivesWhole) {
+    SKIP_WITHOUT_MDB_READER();
     Access(
         {"create table [Orders] ([Order ID] counter primary key, [Customer] text(40) not null, [Note] memo, "
          "[Shipped] yesno default No, [Region] text(20) default \"North\", [Stamp] datetime default Now(), "

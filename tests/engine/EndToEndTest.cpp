@@ -186,12 +186,7 @@ TEST_F(EndToEndTest, ValuesArriveAsTheAccessFileHoldsThem) {
               std::vector<std::string>{"1"});
     // libmdb, read independently, agrees where it can (it misreads dates before 1900, text
     // outside the Basic Multilingual Plane and binary values past a zero byte).
-    std::string exported;
-    if (FILE* pipe = ::popen(("mdb-export -b hex '" + AccessFile() + "' Vals").c_str(), "r")) {
-        char buffer[4096];
-        while (size_t n = std::fread(buffer, 1, sizeof buffer, pipe)) exported.append(buffer, n);
-        ::pclose(pipe);
-    }
+    const std::string exported = RunCommand("mdb-export -b hex '" + AccessFile() + "' Vals").Output;
     for (const char* part : {",922337203685477.5807,-12345678901234.5678,\"Zoë ✓ 日本 ",
                              "end\",1,\"0AFF0010\",0.1,", ",-0.0001,0.5000,,,0,,1e-300,\n"})
         EXPECT_NE(exported.find(part), std::string::npos) << part << "\n" << exported;

@@ -1,9 +1,5 @@
 #include "EngineTestSupport.h"
 
-#include <fcntl.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <cstdlib>
 
 #include "EmbeddedDatabase.h"
@@ -233,32 +229,21 @@ TEngineRun EngineTest::Run(const std::string& sessionFile,
 TProgramRun EngineTest::Marrowgate(const std::vector<std::string>& args, bool logon) {
     FAccess.reset();
     std::string logFile = Home.File("run" + std::to_string(++FRuns) + ".log");
-    std::string errFile = logFile + ".err";
     std::vector<std::string> argv = {MG_BIN_DIR "/marrowgate"};
     argv.insert(argv.end(), args.begin(), args.end());
     argv.push_back("logfile=" + logFile);
+    TEnvironmentOverride environment;
     if (logon) {
         for (const char* arg : {"db2_server=TESTDB", "db2_username=alice", "db2_port=50000"})
             argv.push_back(arg);
         argv.push_back("access_database=" + AccessFile());
-    }
-    std::vector<char*> pointers;
-    for (std::string& arg : argv) pointers.push_back(arg.data());
-    pointers.push_back(nullptr);
-    pid_t pid = ::fork();
-    if (pid == 0) {
-        int err = ::open(errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        ::dup2(err, 2);
         // The password as a user gives it, out of the argument list.
-        if (logon) ::setenv("MARROWGATE_PASSWORD", DB2Password, 1);
-        ::execv(pointers[0], pointers.data());
-        ::_exit(127);
+        environment.Set("MARROWGATE_PASSWORD", DB2Password);
     }
-    int status = 0;
-    ::waitpid(pid, &status, 0);
+    const TCommandResult command = RunCommand(ShellWords(argv));
     TProgramRun result;
-    result.Status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    result.Errors = ReadFileText(errFile);
+    result.Status = command.Status;
+    result.Errors = command.Errors;
     result.Run.Log = LogTexts(logFile);
     return result;
 }

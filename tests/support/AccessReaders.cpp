@@ -1,8 +1,6 @@
 #include "AccessReaders.h"
 
 #include <mdbtools.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -10,7 +8,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <stdexcept>
 
 #include "TestSupport.h"
@@ -18,54 +15,8 @@
 
 namespace {
 
-// Values are printed like mdb-export prints them, so both readers compare with one expectation.
-const char* DumpScript = R"(import MDBReader from "mdb-reader";
-import { readFileSync } from "fs";
-const [file, password] = process.argv.slice(2);
-const reader = new MDBReader(readFileSync(file), { password });
-const pad = (n, w = 2) => String(n).padStart(w, "0");
-const show = v => {
-  if (v === null || v === undefined) return "NULL";
-  if (v instanceof Date)
-    return `${pad(v.getUTCFullYear(), 4)}-${pad(v.getUTCMonth() + 1)}-${pad(v.getUTCDate())} ` +
-           `${pad(v.getUTCHours())}:${pad(v.getUTCMinutes())}:${pad(v.getUTCSeconds())}`;
-  if (Buffer.isBuffer(v)) return v.toString("hex").toUpperCase();
-  if (typeof v === "boolean") return v ? "1" : "0";
-  // One value per field of a line: the line's own characters are escaped, and a text NULL is not
-  // the NULL mark.
-  if (v === "NULL") return "\\NULL";
-  return String(v).replace(/\\/g, "\\\\").replace(/\t/g, "\\t").replace(/\n/g, "\\n").replace(/\r/g, "\\r");
-};
-console.log("PASSWORD\t" + (reader.getPassword() ?? ""));
-for (const name of reader.getTableNames()) {
-  const table = reader.getTable(name);
-  console.log("TABLE\t" + name);
-  // It cannot read every kind of complex column (attachments, multiple values): left out.
-  const columns = table.getColumns().filter(c => c.type !== "complex");
-  console.log("COLUMNS\t" + columns.map(c => c.name + ":" + c.type).join("\t"));
-  for (const row of table.getData({ columns: columns.map(c => c.name) }))
-    console.log("ROW\t" + Object.values(row).map(show).join("\t"));
-}
-)";
-
-std::string NpmFolder() {
-    return MG_NPM_CACHE;
-}
-
-// Test processes run in parallel: one installs while the others wait on the lock.
-void EnsureMdbReader() {
-    std::string folder = NpmFolder();
-    std::filesystem::create_directories(folder);
-    std::string temporary = folder + "/dump.mjs." + std::to_string(getpid());
-    std::ofstream(temporary) << DumpScript;
-    std::filesystem::rename(temporary, folder + "/dump.mjs");
-    std::string install =
-        "test -f node_modules/mdb-reader/package.json || "
-        "npm install --no-audit --no-fund --silent mdb-reader@3 >/dev/null 2>&1";
-    TCommandResult r =
-        RunCommand("cd " + ShellQuote(folder) + " && flock install.lock sh -c " + ShellQuote(install));
-    if (r.ExitCode != 0) throw std::runtime_error("npm could not install mdb-reader into " + folder);
-}
+// The dump script, and the pinned mdb-reader that scripts/install-deps installs beside it.
+const std::string MdbReaderFolder = MG_MDB_READER;
 
 std::vector<std::string> SplitLine(const std::string& line) {
     return SplitString(line, '\t');
@@ -87,27 +38,11 @@ std::string Unescaped(const std::string& text) {
 
 }  // namespace
 
-std::string ShellQuote(const std::string& s) {
-    return "'" + ReplaceAll(s, "'", "'\\''") + "'";
-}
-
-TCommandResult RunCommand(const std::string& command) {
-    TCommandResult r;
-    std::FILE* p = popen(command.c_str(), "r");
-    if (!p) return r;
-    char buf[65536];
-    std::size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) r.Output.append(buf, n);
-    int status = pclose(p);
-    r.ExitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return r;
-}
-
 std::vector<std::vector<std::string>> MdbExport(const std::string& file, const std::string& table) {
     TCommandResult r =
         RunCommand("mdb-export -H -Q -d '\t' -R '\x1e' -0 NULL -b hex -T '%Y-%m-%d %H:%M:%S' " +
                    ShellQuote(file) + " " + ShellQuote(table));
-    if (r.ExitCode != 0) throw std::runtime_error("mdb-export failed on " + file);
+    if (r.Status != 0) throw std::runtime_error("mdb-export failed on " + file);
     std::vector<std::vector<std::string>> rows;
     for (const std::string& line : SplitString(r.Output, '\x1e'))
         if (!line.empty()) rows.push_back(SplitLine(line));
@@ -117,7 +52,7 @@ std::vector<std::vector<std::string>> MdbExport(const std::string& file, const s
 std::vector<std::string> MdbTables(const std::string& file, bool withSystem) {
     TCommandResult r =
         RunCommand(std::string("mdb-tables -1 ") + (withSystem ? "-S " : "") + ShellQuote(file));
-    if (r.ExitCode != 0) throw std::runtime_error("mdb-tables failed on " + file);
+    if (r.Status != 0) throw std::runtime_error("mdb-tables failed on " + file);
     std::vector<std::string> names;
     for (const std::string& n : SplitString(r.Output, '\n'))
         if (!Trim(n).empty()) names.push_back(Trim(n));
@@ -229,15 +164,18 @@ std::vector<std::string> IndexOrder(const std::string& file, const std::string& 
     return values;
 }
 
-bool NodeAvailable() {
-    return RunCommand("command -v node >/dev/null 2>&1 && command -v npm >/dev/null 2>&1").ExitCode == 0;
+std::string MdbReaderMissing() {
+    if (RunCommand("command -v node").Status != 0) return "node is not installed: mdb-reader cannot run";
+    if (!std::filesystem::exists(MdbReaderFolder + "/node_modules/mdb-reader/package.json"))
+        return "mdb-reader is not installed in " + MdbReaderFolder + " (scripts/install-deps installs it)";
+    return "";
 }
 
 TMdbReaderDump MdbReaderDump(const std::string& file, const std::string& password) {
-    EnsureMdbReader();
-    TCommandResult r = RunCommand("node " + ShellQuote(NpmFolder() + "/dump.mjs") + " " + ShellQuote(file) +
-                                  " " + ShellQuote(password) + " 2>&1");
-    if (r.ExitCode != 0) throw std::runtime_error("mdb-reader failed on " + file + ": " + r.Output);
+    if (const std::string missing = MdbReaderMissing(); !missing.empty()) throw std::runtime_error(missing);
+    TCommandResult r = RunCommand("node " + ShellQuote(MdbReaderFolder + "/dump.mjs") + " " +
+                                  ShellQuote(file) + " " + ShellQuote(password) + " 2>&1");
+    if (r.Status != 0) throw std::runtime_error("mdb-reader failed on " + file + ": " + r.Output);
     TMdbReaderDump dump;
     TMdbReaderTable* current = nullptr;
     for (const std::string& line : SplitString(r.Output, '\n')) {

@@ -5,12 +5,7 @@
 #include <string>
 #include <vector>
 
-struct TCommandResult {
-    int ExitCode = -1;
-    std::string Output;  // stdout
-};
-TCommandResult RunCommand(const std::string& command);
-std::string ShellQuote(const std::string& s);
+#include <gtest/gtest.h>
 
 // Rows of mdb-export: NULL as "NULL", dates as "yyyy-mm-dd hh:nn:ss", binary as hex.
 std::vector<std::vector<std::string>> MdbExport(const std::string& file, const std::string& table);
@@ -37,7 +32,13 @@ struct TMdbReaderDump {
     std::string Password;
     std::map<std::string, TMdbReaderTable> Tables;
 };
-bool NodeAvailable();
+// Why mdb-reader cannot run here (node or the pinned package missing); empty when it can.
+std::string MdbReaderMissing();
+// Ends the calling test as skipped, saying why, when mdb-reader cannot run here.
+#define SKIP_WITHOUT_MDB_READER()                                                           \
+    if (const std::string mdbReaderMissing = MdbReaderMissing(); !mdbReaderMissing.empty()) \
+    GTEST_SKIP() << mdbReaderMissing
+// Fails when mdb-reader cannot run or cannot read the file.
 TMdbReaderDump MdbReaderDump(const std::string& file, const std::string& password = "");
 
 // One text form for a value of a column of mdb-reader's type, whichever reader gave it: floats and

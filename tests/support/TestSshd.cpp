@@ -14,6 +14,8 @@
 #include <filesystem>
 #include <stdexcept>
 
+#include "platform/os/UTextUtil.h"
+
 namespace {
 
 const char* const Sshd = "/usr/sbin/sshd";
@@ -22,13 +24,8 @@ const char* const ThrowAwayPassword = "tunnel-Pw1";
 
 // The command's standard output; empty when it fails.
 std::string Run(const std::string& command) {
-    std::string out;
-    FILE* pipe = ::popen((command + " 2>/dev/null").c_str(), "r");
-    if (pipe == nullptr) return out;
-    char buffer[4096];
-    size_t n;
-    while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) out.append(buffer, n);
-    return ::pclose(pipe) == 0 ? out : std::string();
+    const TCommandResult run = RunCommand(command);
+    return run.Status == 0 ? run.Output : std::string();
 }
 
 sockaddr_in LoopbackAddress(int port, const char* host = "127.0.0.1") {
@@ -37,13 +34,6 @@ sockaddr_in LoopbackAddress(int port, const char* host = "127.0.0.1") {
     address.sin_port = htons(static_cast<uint16_t>(port));
     ::inet_pton(AF_INET, host, &address.sin_addr);
     return address;
-}
-
-// A single-quoted shell word.
-std::string Quoted(const std::string& text) {
-    std::string out = "'";
-    for (char c : text) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return out + "'";
 }
 
 int ConnectTo(int port) {
@@ -156,8 +146,8 @@ void TTestSshd::PrepareUser() {
 std::string TTestSshd::NewClientKey(const std::string& passphrase, const std::string& type,
                                     const std::string& format) {
     std::string key = FDir.File("client_key" + std::to_string(++FKeys));
-    Run("ssh-keygen -q -t " + type + (format.empty() ? "" : " -m " + format) + " -N " + Quoted(passphrase) +
-        " -f " + key);
+    Run("ssh-keygen -q -t " + type + (format.empty() ? "" : " -m " + format) + " -N " +
+        ShellQuote(passphrase) + " -f " + key);
     if (!std::filesystem::exists(key + ".pub")) throw std::runtime_error("ssh-keygen made no key " + key);
     WriteFileText(FDir.File("authorized_keys"),
                   ReadFileText(FDir.File("authorized_keys")) + ReadFileText(key + ".pub"));
@@ -167,10 +157,11 @@ std::string TTestSshd::NewClientKey(const std::string& passphrase, const std::st
 void TTestSshd::Start() {
     std::string command = std::string("exec ") + Sshd + " -D -e -f " + FDir.File("sshd_config");
     if (!FPassword.empty())  // the throw-away user exists only in sshd's own mount namespace
-        command = "exec unshare -m --propagation private /bin/sh -c " +
-                  Quoted("mount --bind " + FDir.File("passwd") + " /etc/passwd && mount --bind " +
-                         FDir.File("shadow") + " /etc/shadow && mount -t tmpfs -o mode=755 tmpfs /run && " +
-                         "mkdir -m 755 /run/sshd && " + command);
+        command =
+            "exec unshare -m --propagation private /bin/sh -c " +
+            ShellQuote("mount --bind " + FDir.File("passwd") + " /etc/passwd && mount --bind " +
+                       FDir.File("shadow") + " /etc/shadow && mount -t tmpfs -o mode=755 tmpfs /run && " +
+                       "mkdir -m 755 /run/sshd && " + command);
     std::string log = FDir.File("sshd.log");
     FPid = ::fork();
     if (FPid == 0) {

@@ -1,9 +1,18 @@
 #include "TestSupport.h"
 
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+
+#include "platform/os/UTextUtil.h"
 
 namespace {
 // Set outside, these would send a test's files, databases, passwords or crontab elsewhere.
@@ -83,4 +92,38 @@ std::string ErrorOf(const std::function<void()>& action) {
         return e.what();
     }
     return "(no error)";
+}
+
+TCommandResult RunCommand(const std::string& command) {
+    // Into files rather than pipes: a command that fills one stream while nobody reads the other
+    // cannot block.
+    TTempDir dir;
+    const std::string output = dir.File("output"), errors = dir.File("errors");
+    posix_spawn_file_actions_t files;
+    posix_spawn_file_actions_init(&files);
+    posix_spawn_file_actions_addopen(&files, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&files, 1, output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    posix_spawn_file_actions_addopen(&files, 2, errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    const char* argv[] = {"sh", "-c", command.c_str(), nullptr};
+    pid_t pid = 0;
+    const int started = ::posix_spawn(&pid, "/bin/sh", &files, nullptr, const_cast<char**>(argv), environ);
+    posix_spawn_file_actions_destroy(&files);
+    TCommandResult result;
+    if (started != 0) {
+        result.Errors = std::string("/bin/sh did not start: ") + std::strerror(started);
+        return result;
+    }
+    int status = 0;
+    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    result.Status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    result.Output = ReadFileText(output);
+    result.Errors = ReadFileText(errors);
+    return result;
+}
+
+std::string ShellWords(const std::vector<std::string>& words) {
+    std::string line;
+    for (const std::string& word : words) line += (line.empty() ? "" : " ") + ShellQuote(word);
+    return line;
 }

@@ -60,3 +60,16 @@ void WriteFileText(const std::string& fileName, const std::string& text);
 std::string FixturePath(const std::string& relative);
 // The message of the error `action` raises, or "(no error)".
 std::string ErrorOf(const std::function<void()>& action);
+
+// What a command left when it ended: its exit status (-1 when a signal ended it or it did not
+// start), its standard output and its standard error.
+struct TCommandResult {
+    int Status = -1;
+    std::string Output;
+    std::string Errors;
+};
+// Runs `command` with /bin/sh -c and waits for it. Its standard input is empty unless the command
+// redirects it, so that no prompt waits; "2>&1" in the command joins the errors to the output.
+TCommandResult RunCommand(const std::string& command);
+// The words as one shell command line, each single-quoted: a program and its arguments as they are.
+std::string ShellWords(const std::vector<std::string>& words);

@@ -1,5 +1,3 @@
-#include <cstdlib>
-
 #include "DB2WriteTest.h"
 #include "write/USqlWriter.h"
 
@@ -43,11 +41,11 @@ TEST_F(DB2WriterTest, SqlFileOfAReplaceLoadRunsBackToTheSameTable) {
 
     Exec(Destination(), "delete from S.T");
     Exec(Destination(), "insert into S.T (ID, NAME) values (8, 'other')");
-    ::setenv("MARROWGATE_PASSWORD", TestPassword, 1);
-    const std::string command = std::string(MG_BIN_DIR) +
-                                "/marrowgate-sql --provider DB2 --database TESTDB --user alice --file '" +
-                                sql.FileName() + "' > '" + Home.File("run.txt") + "' 2>&1";
-    EXPECT_EQ(std::system(command.c_str()), 0) << ReadFileText(Home.File("run.txt"));
-    ::unsetenv("MARROWGATE_PASSWORD");
+    TEnvironmentOverride environment;
+    environment.Set("MARROWGATE_PASSWORD", TestPassword);
+    const TCommandResult run = RunCommand(
+        std::string(MG_BIN_DIR) + "/marrowgate-sql --provider DB2 --database TESTDB --user alice --file '" +
+        sql.FileName() + "'");
+    EXPECT_EQ(run.Status, 0) << run.Output << run.Errors;
     EXPECT_EQ(Rows(all), loaded);
 }

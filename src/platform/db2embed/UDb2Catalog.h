@@ -39,7 +39,6 @@ struct TTableInfo {
     char Type = 'T';  // 'T' table, 'V' view
     std::vector<TColumnInfo> Columns;
     const TColumnInfo* Find(const std::string& column) const;
-    std::string SqliteName() const { return Schema + "." + Name; }
 };
 
 // A sequence as CREATE SEQUENCE defines it. Its counter is a row of the identity counters (under an empty

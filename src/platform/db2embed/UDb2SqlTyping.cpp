@@ -44,12 +44,6 @@ std::optional<TDb2Type> TColumnTypes::Find(const std::string& ref) const {
     return it->second;
 }
 
-std::optional<EDb2Kind> TColumnTypes::FindInteger(const std::string& ref) const {
-    auto type = Find(ref);
-    bool integer = type && (IsInt32Kind(type->Kind) || type->Kind == EDb2Kind::BigInt);
-    return integer ? std::optional<EDb2Kind>(type->Kind) : std::nullopt;
-}
-
 namespace {
 
 // The precision an integer kind has in decimal arithmetic; 0 for other kinds.

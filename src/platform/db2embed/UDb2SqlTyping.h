@@ -27,9 +27,6 @@ class TColumnTypes {
   public:
     void Note(const TTableInfo& table, const std::string& alias);
     std::optional<TDb2Type> Find(const std::string& ref) const;
-    // SMALLINT, INTEGER and BIGINT columns: each kind takes part in decimal arithmetic with a precision of
-    // its own.
-    std::optional<EDb2Kind> FindInteger(const std::string& ref) const;
 
   private:
     void Add(const std::string& ref, const TDb2Type& type);

@@ -222,10 +222,6 @@ bool TDb2Type::IsDateTime() const {
     return Kind == EDb2Kind::Date || Kind == EDb2Kind::Time || Kind == EDb2Kind::Timestamp;
 }
 
-bool TDb2Type::IsLob() const {
-    return Kind == EDb2Kind::Clob || Kind == EDb2Kind::DbClob || Kind == EDb2Kind::Blob;
-}
-
 TDb2Type TypeFromCatalog(const std::string& typeName, int64_t length, int scale, bool forBitData) {
     static const struct {
         const char* Name;

@@ -51,7 +51,6 @@ struct TDb2Type {
         const;  // CHAR or VARCHAR FOR BIT DATA: binary, but padded with blanks and named as strings
     bool IsNumeric() const;
     bool IsDateTime() const;
-    bool IsLob() const;
 };
 
 // Type from a SYSCAT.COLUMNS-like triple (TYPENAME, LENGTH, SCALE) plus the FOR BIT DATA flag.

@@ -104,6 +104,10 @@ std::string ReplaceAll(std::string s, std::string_view from, std::string_view to
     return s;
 }
 
+std::string ShellQuote(const std::string& text) {
+    return "'" + ReplaceAll(text, "'", "'\\''") + "'";
+}
+
 int StrToIntDef(std::string_view s, int fallback) {
     std::string t = Trim(s);
     if (!t.empty() && t[0] == '+') t.erase(0, 1);

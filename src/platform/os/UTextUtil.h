@@ -15,6 +15,8 @@ bool StartsWith(std::string_view s, std::string_view prefix);
 bool EndsWith(std::string_view s, std::string_view suffix);
 std::vector<std::string> SplitString(std::string_view s, char separator);
 std::string ReplaceAll(std::string s, std::string_view from, std::string_view to);
+// The text as one word for a POSIX shell: in single quotes, each ' written '\''.
+std::string ShellQuote(const std::string& text);
 // The whole trimmed text as a decimal integer in range, else the fallback.
 int StrToIntDef(std::string_view s, int fallback);
 // "A number other than 0 or the word True in any case is true, 0 or False is false."

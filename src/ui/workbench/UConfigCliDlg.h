@@ -13,7 +13,6 @@ class TConfigCliDlg : public QDialog {
     bool Execute();
     // "OK": an empty folder is refused with its message; otherwise stores it and closes.
     void OkClicked();
-    bool OkUsed() const { return FOkUsed; }
 
   private:
     QLineEdit* FFolder = nullptr;

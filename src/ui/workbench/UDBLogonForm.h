@@ -33,7 +33,6 @@ class TDBLogonForm : public QDialog {
     // Binds the named controls (fails with "Can not find '<name>' in '<dialog>'"), then applies
     // the mode to the caption, the connect button and the status line.
     void SetFormUseMode(TFormUseMode mode);
-    TFormUseMode FormUseMode() const { return FUseMode; }
     // "Source" or "Dest" when the program has two different databases and this dialog serves one.
     std::string Side() const;
 

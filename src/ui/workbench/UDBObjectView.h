@@ -40,7 +40,6 @@ class TDBObjectView : public QObject {
     std::string GetSchema() const;
     TDBObjectFactory* Factory() const { return FFactory; }
 
-    QAction& RefreshAction() const { return *FRefresh; }
     QAction& CreateTableAction() const { return *FCreateTable; }
     QAction& DropTableAction() const { return *FDropTable; }
     QAction& ViewTableStructAction() const { return *FViewStruct; }

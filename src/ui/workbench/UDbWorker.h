@@ -27,8 +27,6 @@ class TDbWorker : public QObject {
     void Post(TJob job, TDone done, QObject* context);
     // From inside a job: runs `call` on this worker's thread, unless `context` is gone by then.
     void Report(std::function<void()> call, QObject* context);
-    // Jobs posted whose `done` has not run yet.
-    int Pending() const { return FPending; }
 
   signals:
     // Sent when the last pending job's `done` has run.
@@ -39,5 +37,5 @@ class TDbWorker : public QObject {
     std::shared_ptr<TState> FState;  // shared with the jobs queued on the thread
     QThread FThread;
     QObject* FThreadContext;  // lives on FThread; jobs are queued to it
-    int FPending = 0;
+    int FPending = 0;         // jobs posted whose `done` has not run yet
 };

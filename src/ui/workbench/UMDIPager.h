@@ -30,8 +30,6 @@ class TMDIPager : public QObject {
     void RenameForm(int index);
     QMdiSubWindow* FormAt(int index) const;
 
-    QMenu& PopupMenu() const { return *FPopup; }
-
   private:
     void FormDestroyed(QObject* form);
     void ShowPopup(const QPoint& at);

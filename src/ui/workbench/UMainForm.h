@@ -55,7 +55,6 @@ class TMainForm : public QMainWindow {
     TDBConvertFormManager& FormManager() const { return *FFormManager; }
     QTabBar& ChildTabs() const { return *FChildTabs; }
     QMdiArea& MdiArea() const { return *FMdiArea; }
-    TDialogFactory& DialogFactory() const { return *FDialogFactory; }
 
   protected:
     void showEvent(QShowEvent* event) override;

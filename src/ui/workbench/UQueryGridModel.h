@@ -30,7 +30,6 @@ class TQueryGridModel : public QAbstractTableModel {
     void SetResult(TDbWorker& worker, TUniQuery& query, TFirstBlock first);
     // Empties the grid; a block still being read is dropped when it arrives.
     void Clear();
-    bool HasResult() const { return FQuery != nullptr; }
     bool IsLongText(int column) const;
     bool Fetching() const { return FFetching; }
     // Reads every remaining row, then calls `done` (at once when all are in). Clear and

@@ -80,7 +80,6 @@ class TSqlForm : public QWidget {
     bool TextEdited() const;
 
     int64_t AffectedRows() const { return FAffectedRows; }
-    double ElapsedSeconds() const { return FElapsedSeconds; }
     TPanDBGrid& Grid() const { return *FGrid; }
     QPlainTextEdit& Editor() const { return *FEditor; }
     // The information memo (messages, affected rows) and whether it is the panel shown.

@@ -71,7 +71,7 @@ size_t MdbExportRowCount(const std::string& file, const std::string& table) {
     const std::string rowEnd = "<row end 5f1c>";
     TCommandResult r = RunCommand("mdb-export -H -R " + ShellQuote(rowEnd) + " " + ShellQuote(file) + " " +
                                   ShellQuote(table) + " 2>/dev/null");
-    EXPECT_EQ(r.ExitCode, 0) << table;
+    EXPECT_EQ(r.Status, 0) << table;
     size_t rows = 0;
     for (size_t at = r.Output.find(rowEnd); at != std::string::npos; at = r.Output.find(rowEnd, at + 1))
         ++rows;

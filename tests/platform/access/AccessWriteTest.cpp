@@ -553,6 +553,7 @@ TEST_F(AccessWrite, UpdateAndDeleteOverJoinsAndSubqueries) {
 // type of their values (the Access SQL reference's SELECT...INTO page); mdb-reader reads it back.
 // A statement that fails leaves the file as it was, byte for byte.
 TEST_F(AccessWrite, MakeTableQueriesAndFailuresThatChangeNothing) {
+    SKIP_WITHOUT_MDB_READER();
     Connect(Conn, "make.mdb");
     Exec("create table [Customers] ([Id] counter primary key, [Name] text(20), [Joined] datetime)");
     Exec("create table [Orders] ([No] long primary key, [Customer] long, [Amount] currency)");

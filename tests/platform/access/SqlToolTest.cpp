@@ -1,38 +1,15 @@
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
-#include <cstdio>
-#include <cstdlib>
-#include <filesystem>
-
 #include "TestSupport.h"
+#include "platform/os/UTextUtil.h"
 
 namespace {
 
-struct TRun {
-    int Status;
-    std::string Out;
-    std::string Err;
-};
-
-std::string Quote(const std::string& s) {
-    std::string q = "'";
-    for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return q + "'";
-}
-
-// Runs marrowgate-sql with the arguments; stdin is empty so that no prompt can wait.
-TRun Tool(const std::vector<std::string>& args, const std::string& env = "") {
-    TTempDir dir;
-    std::string cmd = env + " " + std::string(MG_BIN_DIR) + "/marrowgate-sql";
-    for (const auto& a : args) cmd += " " + Quote(a);
-    cmd += " </dev/null 2>" + dir.File("err");
-    FILE* p = popen(cmd.c_str(), "r");
-    std::string out;
-    char buf[4096];
-    for (size_t n; (n = fread(buf, 1, sizeof buf, p)) > 0;) out.append(buf, n);
-    int status = pclose(p);
-    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, out, ReadFileText(dir.File("err"))};
+// Runs marrowgate-sql with the arguments, after the environment settings `env` (shell words).
+TCommandResult Tool(const std::vector<std::string>& args, const std::string& env = "") {
+    std::vector<std::string> words = {std::string(MG_BIN_DIR) + "/marrowgate-sql"};
+    words.insert(words.end(), args.begin(), args.end());
+    return RunCommand(env + " " + ShellWords(words));
 }
 
 std::string Fixture(const char* relative) {
@@ -42,10 +19,11 @@ std::string Fixture(const char* relative) {
 }  // namespace
 
 TEST(SqlTool, PrintsCsvWithTypesInReaderTextForms) {
-    TRun r = Tool({"--provider=Access", "--database=" + Fixture("V2000/test.mdb"), "--types",
-                   "select [A] & ',\"x' as q, [F], [G], [H], [I], Null as n from [Table1] order by [A]"});
-    EXPECT_EQ(r.Status, 0) << r.Err;
-    EXPECT_EQ(r.Out,
+    TCommandResult r =
+        Tool({"--provider=Access", "--database=" + Fixture("V2000/test.mdb"), "--types",
+              "select [A] & ',\"x' as q, [F], [G], [H], [I], Null as n from [Table1] order by [A]"});
+    EXPECT_EQ(r.Status, 0) << r.Errors;
+    EXPECT_EQ(r.Output,
               "q,F,G,H,I,n\n"
               "varchar,double,datetime,currency,bit,varchar\n"
               "\"a,\"\"x\",0,1981-12-12 00:00:00,0.0000,False,\n"
@@ -66,12 +44,12 @@ TEST(SqlTool, ScriptWritesTheRowsOfEachSelect) {
         args.insert(args.begin(), database.begin(), database.end());
         return args;
     };
-    TRun load = Tool(with({"--option", "CreateIfMissing=True", "--file", dir.File("load.sql")}));
-    EXPECT_EQ(load.Status, 0) << load.Err;
-    EXPECT_EQ(load.Out, "Statements run: 3\n");
-    TRun report = Tool(with({"--types", "--file", dir.File("report.sql")}));
-    EXPECT_EQ(report.Status, 0) << report.Err;
-    EXPECT_EQ(report.Out,
+    TCommandResult load = Tool(with({"--option", "CreateIfMissing=True", "--file", dir.File("load.sql")}));
+    EXPECT_EQ(load.Status, 0) << load.Errors;
+    EXPECT_EQ(load.Output, "Statements run: 3\n");
+    TCommandResult report = Tool(with({"--types", "--file", dir.File("report.sql")}));
+    EXPECT_EQ(report.Status, 0) << report.Errors;
+    EXPECT_EQ(report.Output,
               "NAME\nvarchar\na\n"
               "ID,NAME\ninteger,varchar\n1,a\n2,b\n"
               "n\ninteger\n2\n"
@@ -112,34 +90,34 @@ TEST(SqlTool, ScriptReadsItsOwnChangesAndFailingScriptLeavesTheFile) {
             return Tool({"--provider", "Access", "--database", file, "--file", dir.File("s.sql")});
         };
 
-        TRun failed = run(c.Changes + "insert into [Nowhere] values (1);\n");
+        TCommandResult failed = run(c.Changes + "insert into [Nowhere] values (1);\n");
         EXPECT_EQ(failed.Status, 1) << c.Fixture;
-        EXPECT_EQ(failed.Out, c.Rows) << c.Fixture;  // the SELECT before the failure saw the changes
-        EXPECT_NE(failed.Err.find("Statement 5"), std::string::npos) << failed.Err;
+        EXPECT_EQ(failed.Output, c.Rows) << c.Fixture;  // the SELECT before the failure saw the changes
+        EXPECT_NE(failed.Errors.find("Statement 5"), std::string::npos) << failed.Errors;
         EXPECT_TRUE(ReadFileText(file) == original) << c.Fixture << ": the failed script changed the file";
 
-        TRun done = run(c.Changes);
-        EXPECT_EQ(done.Status, 0) << c.Fixture << ": " << done.Err;
-        EXPECT_EQ(done.Out, c.Rows + "Statements run: 4\n") << c.Fixture;
+        TCommandResult done = run(c.Changes);
+        EXPECT_EQ(done.Status, 0) << c.Fixture << ": " << done.Errors;
+        EXPECT_EQ(done.Output, c.Rows + "Statements run: 4\n") << c.Fixture;
         const std::string select = c.Changes.substr(c.Changes.rfind("select"));
-        EXPECT_EQ(run(select).Out, c.Rows + "Statements run: 1\n") << c.Fixture;
+        EXPECT_EQ(run(select).Output, c.Rows + "Statements run: 1\n") << c.Fixture;
     }
 }
 
 TEST(SqlTool, BytesAsUpperCaseHexAndMetadataRows) {
-    TRun r = Tool({"--provider", "Access", "--database", Fixture("V2007/numeric.accdb"),
-                   "select ErrorRecid from MSysCompactError"});
-    EXPECT_EQ(r.Status, 0) << r.Err;
-    EXPECT_EQ(r.Out.substr(0, 10), "ErrorRecid");
-    EXPECT_EQ(r.Out.find_first_not_of("0123456789ABCDEF\n", 11), std::string::npos) << r.Out;
+    TCommandResult r = Tool({"--provider", "Access", "--database", Fixture("V2007/numeric.accdb"),
+                             "select ErrorRecid from MSysCompactError"});
+    EXPECT_EQ(r.Status, 0) << r.Errors;
+    EXPECT_EQ(r.Output.substr(0, 10), "ErrorRecid");
+    EXPECT_EQ(r.Output.find_first_not_of("0123456789ABCDEF\n", 11), std::string::npos) << r.Output;
     r = Tool({"--provider", "Access", "--database", Fixture("V2000/test.mdb"), "--metadata", "SpecialColumns",
               "--table", "Table1"});
-    EXPECT_EQ(r.Status, 0) << r.Err;
-    EXPECT_EQ(r.Out, "TABLE_SCHEMA,TABLE_NAME,COLUMN_NAME,COLUMN_POSITION\n,Table1,A,1\n");
+    EXPECT_EQ(r.Status, 0) << r.Errors;
+    EXPECT_EQ(r.Output, "TABLE_SCHEMA,TABLE_NAME,COLUMN_NAME,COLUMN_POSITION\n,Table1,A,1\n");
     // System tables stay out of the list even where libmdb takes them for user tables.
     r = Tool({"--provider", "Access", "--database", Fixture("V2007/numeric.accdb"), "--metadata", "Tables"});
-    EXPECT_EQ(r.Out, "TABLE_CATALOG,TABLE_SCHEMA,TABLE_NAME,TABLE_TYPE\n" + Fixture("V2007/numeric.accdb") +
-                         ",,test,TABLE\n");
+    EXPECT_EQ(r.Output, "TABLE_CATALOG,TABLE_SCHEMA,TABLE_NAME,TABLE_TYPE\n" +
+                            Fixture("V2007/numeric.accdb") + ",,test,TABLE\n");
 }
 
 // Failures of the database exit 1, usage errors 2.
@@ -165,30 +143,30 @@ TEST(SqlTool, ErrorsGoToStderrWithNonZeroStatus) {
         {{"--provider=Access", "--database", "x", "--colour", "select 1"}, "Unknown option --colour", 2},
     };
     for (const auto& c : cases) {
-        TRun r = Tool(c.Args);
+        TCommandResult r = Tool(c.Args);
         EXPECT_EQ(r.Status, c.Status) << c.Message;
-        EXPECT_TRUE(r.Out.empty()) << r.Out;
-        EXPECT_NE(r.Err.find(c.Message), std::string::npos) << r.Err;
+        EXPECT_TRUE(r.Output.empty()) << r.Output;
+        EXPECT_NE(r.Errors.find(c.Message), std::string::npos) << r.Errors;
     }
 }
 
 TEST(SqlTool, PasswordComesFromTheEnvironmentWithoutAPrompt) {
-    TRun r = Tool({"--provider", "Access", "--database", Fixture("V2000/test.mdb"), "--user", "admin",
-                   "select count(*) as n from [Table1]"},
-                  "MARROWGATE_PASSWORD=secret");
-    EXPECT_EQ(r.Status, 0) << r.Err;
-    EXPECT_EQ(r.Out, "n\n2\n");
-    EXPECT_EQ(r.Err.find("Password"), std::string::npos);
+    TCommandResult r = Tool({"--provider", "Access", "--database", Fixture("V2000/test.mdb"), "--user",
+                             "admin", "select count(*) as n from [Table1]"},
+                            "MARROWGATE_PASSWORD=secret");
+    EXPECT_EQ(r.Status, 0) << r.Errors;
+    EXPECT_EQ(r.Output, "n\n2\n");
+    EXPECT_EQ(r.Errors.find("Password"), std::string::npos);
 }
 
 // An encrypted file opens with the password from the environment; without it, or with another,
 // the tool exits 1 saying why, and never repeats the password given.
 TEST(SqlTool, EncryptedFileTakesThePasswordFromTheEnvironment) {
     const std::string file = Fixture("encryption/agile.accdb");
-    TRun r = Tool({"--provider", "Access", "--database", file, "select count(*) as n from [data]"},
-                  "MARROWGATE_PASSWORD=" + Quote("Pässwörd-€"));
-    EXPECT_EQ(r.Status, 0) << r.Err;
-    EXPECT_EQ(r.Out, "n\n80\n");
+    TCommandResult r = Tool({"--provider", "Access", "--database", file, "select count(*) as n from [data]"},
+                            "MARROWGATE_PASSWORD=" + ShellQuote("Pässwörd-€"));
+    EXPECT_EQ(r.Status, 0) << r.Errors;
+    EXPECT_EQ(r.Output, "n\n80\n");
     const struct {
         std::string Env, Message;
     } failures[] = {
@@ -199,9 +177,9 @@ TEST(SqlTool, EncryptedFileTakesThePasswordFromTheEnvironment) {
     for (const auto& f : failures) {
         r = Tool({"--provider", "Access", "--database", file, "select count(*) as n from [data]"}, f.Env);
         EXPECT_EQ(r.Status, 1);
-        EXPECT_TRUE(r.Out.empty()) << r.Out;
-        EXPECT_NE(r.Err.find("Cannot open Access database " + file + ": " + f.Message), std::string::npos)
-            << r.Err;
-        EXPECT_EQ(r.Err.find("Secret-Guess"), std::string::npos) << r.Err;
+        EXPECT_TRUE(r.Output.empty()) << r.Output;
+        EXPECT_NE(r.Errors.find("Cannot open Access database " + file + ": " + f.Message), std::string::npos)
+            << r.Errors;
+        EXPECT_EQ(r.Errors.find("Secret-Guess"), std::string::npos) << r.Errors;
     }
 }

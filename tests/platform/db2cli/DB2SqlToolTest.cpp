@@ -1,26 +1,13 @@
-#include <cstdio>
-
 #include "DB2ProviderTestSupport.h"
 
 namespace {
 
-struct TToolRun {
-    int Status;
-    std::string Output;
-};
-
-// Runs marrowgate-sql with the password in the environment, never on the command line.
-TToolRun RunTool(const std::string& args, const std::string& password) {
-    ::setenv("MARROWGATE_PASSWORD", password.c_str(), 1);
-    std::string command = std::string(MG_BIN_DIR) + "/marrowgate-sql " + args + " 2>&1";
-    TToolRun run{-1, ""};
-    if (FILE* pipe = ::popen(command.c_str(), "r")) {
-        char buffer[4096];
-        while (size_t n = std::fread(buffer, 1, sizeof buffer, pipe)) run.Output.append(buffer, n);
-        run.Status = ::pclose(pipe);
-    }
-    ::unsetenv("MARROWGATE_PASSWORD");
-    return run;
+// Runs marrowgate-sql with the password in the environment, never on the command line; stderr joins
+// stdout.
+TCommandResult RunTool(const std::string& args, const std::string& password) {
+    TEnvironmentOverride environment;
+    environment.Set("MARROWGATE_PASSWORD", password.c_str());
+    return RunCommand(std::string(MG_BIN_DIR) + "/marrowgate-sql " + args + " 2>&1");
 }
 
 TEST_F(DB2ProviderTest, SqlToolRunsStatementsByAliasAndByHostName) {
@@ -34,7 +21,7 @@ TEST_F(DB2ProviderTest, SqlToolRunsStatementsByAliasAndByHostName) {
     EXPECT_EQ(RunTool(db + "--metadata Columns --table T", TestPassword).Output.substr(0, 12),
               "TABLE_SCHEMA");
 
-    TToolRun wrong = RunTool(db + "'select * from T'", "wrong-secret");
+    TCommandResult wrong = RunTool(db + "'select * from T'", "wrong-secret");
     EXPECT_NE(wrong.Status, 0);
     EXPECT_NE(wrong.Output.find("SQL30082N"), std::string::npos) << wrong.Output;
     EXPECT_EQ(wrong.Output.find("wrong-secret"), std::string::npos) << wrong.Output;
@@ -50,7 +37,7 @@ TEST_F(DB2ProviderTest, SqlToolScriptWritesEachSelectWithDB2TypeNames) {
         "select * from T;\n"
         "update T set NAME = 'b';\n"
         "select NAME, count(*) as N from T group by NAME;\n");
-    TToolRun run = RunTool(
+    TCommandResult run = RunTool(
         "--provider DB2 --database TESTDB --user alice --types --file " + dir.File("load.sql"), TestPassword);
     EXPECT_EQ(run.Status, 0) << run.Output;
     EXPECT_EQ(run.Output,
@@ -61,7 +48,7 @@ TEST_F(DB2ProviderTest, SqlToolScriptWritesEachSelectWithDB2TypeNames) {
 
 TEST_F(DB2ProviderTest, SqlToolCreatesADatabaseOnlyWhenAsked) {
     const std::string db = "--provider DB2 --database NEWDB --user alice ";
-    TToolRun typo = RunTool(db + "'create table T (ID integer)'", TestPassword);
+    TCommandResult typo = RunTool(db + "'create table T (ID integer)'", TestPassword);
     EXPECT_NE(typo.Status, 0);
     EXPECT_NE(typo.Output.find("SQL1013N"), std::string::npos) << typo.Output;
     EXPECT_EQ(RunTool(db + "--option CreateDatabase=True 'create table T (ID integer)'", TestPassword).Status,

@@ -73,22 +73,22 @@ TEST_F(ClpTest, OptionFlagsCombineAsDb2sProcessorTakesThem) {
     ASSERT_EQ(0, Run("-u dev SHELLDB 'CREATE TABLE t (s VARCHAR(10))'").Status);
     // With -td@ a ";" is only text; -v echoes each statement before its output.
     WriteFileText(Home.File("at.sql"), "INSERT INTO t VALUES ('a;b')@\n\nSELECT s\n  FROM t@\n");
-    TResult at = Run("-u dev -td@ -vf '" + Home.File("at.sql") + "' SHELLDB");
-    EXPECT_EQ(0, at.Status) << at.Out;
-    EXPECT_TRUE(Contains(at.Out,
+    TCommandResult at = Run("-u dev -td@ -vf '" + Home.File("at.sql") + "' SHELLDB");
+    EXPECT_EQ(0, at.Status) << at.Output;
+    EXPECT_TRUE(Contains(at.Output,
                          "INSERT INTO t VALUES ('a;b')\nDB20000I  The SQL command completed successfully.\n\n"
                          "SELECT s\n  FROM t\nS"))
-        << at.Out;
+        << at.Output;
 
     WriteFileText(Home.File("semi.sql"), "SELECT s FROM t;\n");
-    TResult tvf = Run("-u dev -tvf '" + Home.File("semi.sql") + "' SHELLDB");
-    EXPECT_EQ(0, tvf.Status) << tvf.Out;
-    EXPECT_TRUE(Contains(tvf.Out, "SELECT s FROM t\nS")) << tvf.Out;
+    TCommandResult tvf = Run("-u dev -tvf '" + Home.File("semi.sql") + "' SHELLDB");
+    EXPECT_EQ(0, tvf.Status) << tvf.Output;
+    EXPECT_TRUE(Contains(tvf.Output, "SELECT s FROM t\nS")) << tvf.Output;
 
     // -x: the rows alone, aligned or as CSV.
-    EXPECT_EQ("a;b\n", Run("-u dev -x SHELLDB 'SELECT s FROM t'").Out);
-    EXPECT_EQ("a;b\n", Run("-u dev -cx SHELLDB 'SELECT s FROM t'").Out);
-    EXPECT_EQ("S\na;b\n", Run("-u dev -c -x- SHELLDB 'SELECT s FROM t'").Out);
+    EXPECT_EQ("a;b\n", Run("-u dev -x SHELLDB 'SELECT s FROM t'").Output);
+    EXPECT_EQ("a;b\n", Run("-u dev -cx SHELLDB 'SELECT s FROM t'").Output);
+    EXPECT_EQ("S\na;b\n", Run("-u dev -c -x- SHELLDB 'SELECT s FROM t'").Output);
 
     struct TCase {
         const char* Args;
@@ -100,9 +100,9 @@ TEST_F(ClpTest, OptionFlagsCombineAsDb2sProcessorTakesThem) {
                  {"-tf", "DB21002E  The parameter for option \"-f\""},
                  {"-td", "DB21002E  The parameter for option \"-t\""}};
     for (const TCase& c : usage) {
-        TResult r = Run(c.Args);
+        TCommandResult r = Run(c.Args);
         EXPECT_EQ(2, r.Status) << c.Args;
-        EXPECT_TRUE(Contains(r.Out, c.Message)) << c.Args << "\n" << r.Out;
+        EXPECT_TRUE(Contains(r.Output, c.Message)) << c.Args << "\n" << r.Output;
     }
 }
 
@@ -110,28 +110,29 @@ TEST_F(ClpTest, StopOnErrorEndsTheRunAndItsUnitOfWork) {
     ASSERT_EQ(0, Run("-u dev SHELLDB 'CREATE TABLE t (n INT)'").Status);
     WriteFileText(Home.File("s.sql"),
                   "INSERT INTO t VALUES (1);\nINSERT INTO nowhere VALUES (2);\nINSERT INTO t VALUES (3);\n");
-    TResult stopped = Run("-u dev +c -s -f '" + Home.File("s.sql") + "' SHELLDB");
+    TCommandResult stopped = Run("-u dev +c -s -f '" + Home.File("s.sql") + "' SHELLDB");
     EXPECT_EQ(4, stopped.Status);
-    EXPECT_TRUE(Contains(stopped.Out, "Line 2: SQL0204N")) << stopped.Out;
-    EXPECT_EQ("N\n", Run("-u dev -c SHELLDB 'SELECT n FROM t ORDER BY n'").Out);
+    EXPECT_TRUE(Contains(stopped.Output, "Line 2: SQL0204N")) << stopped.Output;
+    EXPECT_EQ("N\n", Run("-u dev -c SHELLDB 'SELECT n FROM t ORDER BY n'").Output);
 
-    TResult onward = Run("-u dev +c -f '" + Home.File("s.sql") + "' SHELLDB");
+    TCommandResult onward = Run("-u dev +c -f '" + Home.File("s.sql") + "' SHELLDB");
     EXPECT_EQ(4, onward.Status);
-    EXPECT_EQ("N\n1\n3\n", Run("-u dev -c SHELLDB 'SELECT n FROM t ORDER BY n'").Out);
+    EXPECT_EQ("N\n1\n3\n", Run("-u dev -c SHELLDB 'SELECT n FROM t ORDER BY n'").Output);
 }
 
 TEST_F(ClpTest, CopyFileGetsAllOutputAppended) {
     std::string copy = Home.File("out.txt");
     std::string args = "-u dev -z '" + copy + "' SHELLDB 'VALUES 1' 'SELECT x FROM nowhere' 'VALUES 2'";
-    TResult first = Run(args);
-    TResult second = Run(args);
+    TCommandResult first = Run(args);
+    TCommandResult second = Run(args);
     EXPECT_EQ(4, first.Status);
-    EXPECT_TRUE(Contains(first.Out, "SQL0204N")) << first.Out;
-    EXPECT_EQ(first.Out + second.Out, ReadFileText(copy));
+    EXPECT_TRUE(Contains(first.Output, "SQL0204N")) << first.Output;
+    EXPECT_EQ(first.Output + second.Output, ReadFileText(copy));
 
-    TResult unusable = Run("-u dev -z '" + Home.File("no/such/folder/out.txt") + "' SHELLDB 'VALUES 1'");
+    TCommandResult unusable =
+        Run("-u dev -z '" + Home.File("no/such/folder/out.txt") + "' SHELLDB 'VALUES 1'");
     EXPECT_EQ(8, unusable.Status);
-    EXPECT_TRUE(Contains(unusable.Out, "DB21005E")) << unusable.Out;
+    EXPECT_TRUE(Contains(unusable.Output, "DB21005E")) << unusable.Output;
 }
 
 TEST_F(ClpTest, ConnectResetTerminateAndQuitWorkInScriptsAndArguments) {
@@ -140,43 +141,45 @@ TEST_F(ClpTest, ConnectResetTerminateAndQuitWorkInScriptsAndArguments) {
                   "CREATE TABLE t (n INT);\nCONNECT RESET;\nINSERT INTO t VALUES (1);\n"
                   "CONNECT TO shelldb;\nINSERT INTO t VALUES (2);\nQUIT;\n"
                   "INSERT INTO t VALUES (3);\n");
-    TResult script = Run("-u dev -f '" + Home.File("s.sql") + "'");
+    TCommandResult script = Run("-u dev -f '" + Home.File("s.sql") + "'");
     EXPECT_EQ(4, script.Status);
     EXPECT_TRUE(
-        Contains(script.Out, "Line 1: SQL1024N  A database connection does not exist.  SQLSTATE=08003"))
-        << script.Out;
-    EXPECT_TRUE(Contains(script.Out, "Line 5: SQL1024N")) << script.Out;
-    EXPECT_TRUE(Contains(script.Out,
+        Contains(script.Output, "Line 1: SQL1024N  A database connection does not exist.  SQLSTATE=08003"))
+        << script.Output;
+    EXPECT_TRUE(Contains(script.Output, "Line 5: SQL1024N")) << script.Output;
+    EXPECT_TRUE(Contains(script.Output,
                          "\n   Database Connection Information\n\n Database server        = DB2/LINUXX8664"))
-        << script.Out;
-    EXPECT_TRUE(Contains(script.Out, " SQL authorization ID   = DEV\n Local database alias   = SHELLDB\n"))
-        << script.Out;
+        << script.Output;
+    EXPECT_TRUE(Contains(script.Output, " SQL authorization ID   = DEV\n Local database alias   = SHELLDB\n"))
+        << script.Output;
 
-    TResult terminate = Run("-u dev SHELLDB 'INSERT INTO t VALUES (4)' TERMINATE 'INSERT INTO t VALUES (5)'");
-    EXPECT_EQ(0, terminate.Status) << terminate.Out;
-    EXPECT_TRUE(Contains(terminate.Out, "DB20000I  The TERMINATE command completed successfully."))
-        << terminate.Out;
-    EXPECT_EQ("N\n2\n4\n", Run("-u dev -c SHELLDB 'SELECT n FROM t ORDER BY n'").Out);
+    TCommandResult terminate =
+        Run("-u dev SHELLDB 'INSERT INTO t VALUES (4)' TERMINATE 'INSERT INTO t VALUES (5)'");
+    EXPECT_EQ(0, terminate.Status) << terminate.Output;
+    EXPECT_TRUE(Contains(terminate.Output, "DB20000I  The TERMINATE command completed successfully."))
+        << terminate.Output;
+    EXPECT_EQ("N\n2\n4\n", Run("-u dev -c SHELLDB 'SELECT n FROM t ORDER BY n'").Output);
 
-    TResult wrong = Run("'CONNECT TO shelldb USER dev USING nope' 'VALUES 1'", "");
+    TCommandResult wrong = Run("'CONNECT TO shelldb USER dev USING nope' 'VALUES 1'", "");
     EXPECT_EQ(4, wrong.Status);
-    EXPECT_TRUE(Contains(wrong.Out, "SQL30082N")) << wrong.Out;
-    EXPECT_TRUE(Contains(wrong.Out, "SQL1024N")) << wrong.Out;
+    EXPECT_TRUE(Contains(wrong.Output, "SQL30082N")) << wrong.Output;
+    EXPECT_TRUE(Contains(wrong.Output, "SQL1024N")) << wrong.Output;
 }
 
 TEST_F(ClpTest, PasswordsGivenWithUsingNeverEcho) {
-    TResult argument = Run("-v 'CONNECT TO shelldb USER dev USING pw' 'VALUES 1'", "");
-    EXPECT_EQ(0, argument.Status) << argument.Out;
-    EXPECT_TRUE(Contains(argument.Out, "warning: a password on the command line can be seen by other users"))
-        << argument.Out;
-    EXPECT_TRUE(Contains(argument.Out, "CONNECT TO shelldb USER dev USING\n")) << argument.Out;
-    EXPECT_FALSE(Contains(argument.Out, "USING pw")) << argument.Out;
+    TCommandResult argument = Run("-v 'CONNECT TO shelldb USER dev USING pw' 'VALUES 1'", "");
+    EXPECT_EQ(0, argument.Status) << argument.Output;
+    EXPECT_TRUE(
+        Contains(argument.Output, "warning: a password on the command line can be seen by other users"))
+        << argument.Output;
+    EXPECT_TRUE(Contains(argument.Output, "CONNECT TO shelldb USER dev USING\n")) << argument.Output;
+    EXPECT_FALSE(Contains(argument.Output, "USING pw")) << argument.Output;
 
     WriteFileText(Home.File("s.sql"), "CONNECT TO shelldb USER dev USING pw;\nVALUES 1;\n");
-    TResult script = Run("-tvf '" + Home.File("s.sql") + "'", "");
-    EXPECT_EQ(0, script.Status) << script.Out;
-    EXPECT_FALSE(Contains(script.Out, "warning")) << script.Out;
-    EXPECT_FALSE(Contains(script.Out, "USING pw")) << script.Out;
+    TCommandResult script = Run("-tvf '" + Home.File("s.sql") + "'", "");
+    EXPECT_EQ(0, script.Status) << script.Output;
+    EXPECT_FALSE(Contains(script.Output, "warning")) << script.Output;
+    EXPECT_FALSE(Contains(script.Output, "USING pw")) << script.Output;
 }
 
 TEST_F(ClpTest, DescribeTableAndListTablesShowTheCatalog) {
@@ -190,12 +193,12 @@ TEST_F(ClpTest, DescribeTableAndListTablesShowTheCatalog) {
         "ID                             SYSIBM           INTEGER            4             0          No\n"
         "NAME                           SYSIBM           VARCHAR            20            0          Yes\n"
         "\n  2 record(s) selected.\n\n",
-        Run("-u dev SHELLDB 'DESCRIBE TABLE t'").Out);
+        Run("-u dev SHELLDB 'DESCRIBE TABLE t'").Output);
     EXPECT_EQ("D,SYSIBM,DECIMAL,7,2,Yes\nX,SYSIBM,DATE,4,0,Yes\n",
-              Run("-u dev -cx SHELLDB 'DESCRIBE TABLE other.u' 'describe table \"Mixed\"'").Out);
-    TResult missing = Run("-u dev SHELLDB 'DESCRIBE TABLE nowhere'");
+              Run("-u dev -cx SHELLDB 'DESCRIBE TABLE other.u' 'describe table \"Mixed\"'").Output);
+    TCommandResult missing = Run("-u dev SHELLDB 'DESCRIBE TABLE nowhere'");
     EXPECT_EQ(0, missing.Status);
-    EXPECT_TRUE(Contains(missing.Out, "SQL0100W")) << missing.Out;
+    EXPECT_TRUE(Contains(missing.Output, "SQL0100W")) << missing.Output;
 
     struct TCase {
         const char* Command;
@@ -205,16 +208,16 @@ TEST_F(ClpTest, DescribeTableAndListTablesShowTheCatalog) {
                  {"list tables for schema other", {"\nU,OTHER,T,"}, {"\nT,DEV,"}},
                  {"LIST TABLES FOR ALL", {"\nMixed,DEV,", "\nT,DEV,", "\nU,OTHER,"}, {}}};
     for (const TCase& c : cases) {
-        TResult r = Run("-u dev -cx SHELLDB '" + std::string(c.Command) + "'");
-        EXPECT_EQ(0, r.Status) << c.Command << "\n" << r.Out;
+        TCommandResult r = Run("-u dev -cx SHELLDB '" + std::string(c.Command) + "'");
+        EXPECT_EQ(0, r.Status) << c.Command << "\n" << r.Output;
         for (const std::string& name : c.Listed)
-            EXPECT_TRUE(Contains("\n" + r.Out, name)) << c.Command << r.Out;
+            EXPECT_TRUE(Contains("\n" + r.Output, name)) << c.Command << r.Output;
         for (const std::string& name : c.Left)
-            EXPECT_FALSE(Contains("\n" + r.Out, name)) << c.Command << r.Out;
+            EXPECT_FALSE(Contains("\n" + r.Output, name)) << c.Command << r.Output;
     }
-    TResult wrong = Run("-u dev SHELLDB 'LIST TABLES FOR nothing'");
+    TCommandResult wrong = Run("-u dev SHELLDB 'LIST TABLES FOR nothing'");
     EXPECT_EQ(4, wrong.Status);
-    EXPECT_TRUE(Contains(wrong.Out, "SQL0104N  An unexpected token \"nothing\"")) << wrong.Out;
+    EXPECT_TRUE(Contains(wrong.Output, "SQL0104N  An unexpected token \"nothing\"")) << wrong.Output;
 }
 
 TEST_F(ClpTest, ExportWritesDelimitedAsciiThatImportReadsBack) {
@@ -228,22 +231,23 @@ TEST_F(ClpTest, ExportWritesDelimitedAsciiThatImportReadsBack) {
                      "(NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, '')\"")
                      .Status);
     std::string file = Home.File("e.del");
-    TResult exported = Run("-u dev SHELLDB 'EXPORT TO " + file + " OF DEL SELECT * FROM e ORDER BY v DESC'");
-    EXPECT_EQ(0, exported.Status) << exported.Out;
+    TCommandResult exported =
+        Run("-u dev SHELLDB 'EXPORT TO " + file + " OF DEL SELECT * FROM e ORDER BY v DESC'");
+    EXPECT_EQ(0, exported.Status) << exported.Output;
     EXPECT_EQ("SQL3104N  The Export utility is beginning to export data to file \"" + file +
                   "\".\n\nSQL3105N  The Export utility has finished exporting \"2\" rows.\n\n\n"
                   "Number of rows exported: 2\n\n",
-              exported.Out);
+              exported.Output);
     EXPECT_EQ(
         "1,-00012.50,+00042.,+1.23450000000000E+001,20240131,\"09.39.43\",\"2024-01-31-12.00.00.123456\","
         "\"ab  \",\"say \"\"hi\"\", ok\"\n,,,,,,,,\"\"\n",
         ReadFileText(file));
 
-    TResult imported = Run("-u dev SHELLDB 'IMPORT FROM " + file + " OF DEL INSERT INTO back'");
-    EXPECT_EQ(0, imported.Status) << imported.Out;
-    EXPECT_TRUE(Contains(imported.Out, "Number of rows inserted     = 2\n")) << imported.Out;
-    EXPECT_EQ(Run("-u dev -c SHELLDB 'SELECT * FROM e ORDER BY v DESC'").Out,
-              Run("-u dev -c SHELLDB 'SELECT * FROM back ORDER BY v DESC'").Out);
+    TCommandResult imported = Run("-u dev SHELLDB 'IMPORT FROM " + file + " OF DEL INSERT INTO back'");
+    EXPECT_EQ(0, imported.Status) << imported.Output;
+    EXPECT_TRUE(Contains(imported.Output, "Number of rows inserted     = 2\n")) << imported.Output;
+    EXPECT_EQ(Run("-u dev -c SHELLDB 'SELECT * FROM e ORDER BY v DESC'").Output,
+              Run("-u dev -c SHELLDB 'SELECT * FROM back ORDER BY v DESC'").Output);
 
     // Modifiers choose the delimiters and ISO dates; a quote character may be written doubled. A script
     // with "coldel;" needs another terminator, as with DB2.
@@ -254,17 +258,18 @@ TEST_F(ClpTest, ExportWritesDelimitedAsciiThatImportReadsBack) {
     EXPECT_EQ(0, Run("-u dev -td@ -f '" + Home.File("mod.sql") + "' SHELLDB").Status);
     EXPECT_EQ("'say \"hi\", ok';'2024-01-31'\n", ReadFileText(Home.File("mod.del")));
 
-    TResult badModifier = Run("-u dev SHELLDB 'EXPORT TO " + Home.File("x.del") +
-                              " OF DEL MODIFIED BY colde; "
-                              "SELECT * FROM e'");
+    TCommandResult badModifier = Run("-u dev SHELLDB 'EXPORT TO " + Home.File("x.del") +
+                                     " OF DEL MODIFIED BY colde; "
+                                     "SELECT * FROM e'");
     EXPECT_EQ(4, badModifier.Status);
-    EXPECT_TRUE(Contains(badModifier.Out, "SQL3192N")) << badModifier.Out;
-    EXPECT_TRUE(Contains(badModifier.Out, "colde;")) << badModifier.Out;
+    EXPECT_TRUE(Contains(badModifier.Output, "SQL3192N")) << badModifier.Output;
+    EXPECT_TRUE(Contains(badModifier.Output, "colde;")) << badModifier.Output;
     // Only a query is exported: anything else is refused before it runs.
-    TResult notQuery = Run("-u dev SHELLDB 'EXPORT TO " + Home.File("x.del") + " OF DEL DELETE FROM e'");
+    TCommandResult notQuery =
+        Run("-u dev SHELLDB 'EXPORT TO " + Home.File("x.del") + " OF DEL DELETE FROM e'");
     EXPECT_EQ(4, notQuery.Status);
-    EXPECT_TRUE(Contains(notQuery.Out, "SQL0104N  An unexpected token \"DELETE\"")) << notQuery.Out;
-    EXPECT_EQ("2\n", Run("-u dev -cx SHELLDB 'SELECT COUNT(*) FROM e'").Out);
+    EXPECT_TRUE(Contains(notQuery.Output, "SQL0104N  An unexpected token \"DELETE\"")) << notQuery.Output;
+    EXPECT_EQ("2\n", Run("-u dev -cx SHELLDB 'SELECT COUNT(*) FROM e'").Output);
 }
 
 TEST_F(ClpTest, ImportAndLoadReadDb2sFormsAndRejectRowsByNumber) {
@@ -281,41 +286,45 @@ TEST_F(ClpTest, ImportAndLoadReadDb2sFormsAndRejectRowsByNumber) {
                   "x,1,20240101,\"not a number\"\n"
                   "5,1,20240101,\"two\nlines\"\n"
                   "6,0,20240101,\"'); DELETE FROM p; --\"\n");
-    TResult imported = Run("-u dev SHELLDB 'IMPORT FROM " + file + " OF DEL INSERT INTO p'");
+    TCommandResult imported = Run("-u dev SHELLDB 'IMPORT FROM " + file + " OF DEL INSERT INTO p'");
     EXPECT_EQ(4, imported.Status);
-    EXPECT_TRUE(Contains(imported.Out,
+    EXPECT_TRUE(Contains(imported.Output,
                          "SQL3148W  A row from the input file was not inserted into the table.  "
                          "SQLCODE \"-803\" was returned.\nSQL0803N"))
-        << imported.Out;
-    EXPECT_TRUE(Contains(imported.Out, "processing data from row \"5\" of the input file.")) << imported.Out;
-    EXPECT_TRUE(Contains(imported.Out, "processing data from row \"6\" of the input file.")) << imported.Out;
-    EXPECT_TRUE(Contains(imported.Out,
+        << imported.Output;
+    EXPECT_TRUE(Contains(imported.Output, "processing data from row \"5\" of the input file."))
+        << imported.Output;
+    EXPECT_TRUE(Contains(imported.Output, "processing data from row \"6\" of the input file."))
+        << imported.Output;
+    EXPECT_TRUE(Contains(imported.Output,
                          "\"8\" rows were processed from the input file.  \"6\" rows were successfully "
                          "inserted into the table.  \"2\" rows were rejected."))
-        << imported.Out;
-    EXPECT_TRUE(Contains(imported.Out,
+        << imported.Output;
+    EXPECT_TRUE(Contains(imported.Output,
                          "Number of rows read         = 8\nNumber of rows skipped      = 0\n"
                          "Number of rows inserted     = 6\nNumber of rows updated      = 0\n"
                          "Number of rows rejected     = 2\nNumber of rows committed    = 8\n"))
-        << imported.Out;
+        << imported.Output;
     EXPECT_EQ(
         "1,12.50,2024-01-31,plain\n2,7.50,2024-02-29,\"a \"\"quoted\"\", text\"\n3,,,(null)\n"
         "4,1.25,2024-01-01,\n5,1.00,2024-01-01,\"two\nlines\"\n6,0.00,2024-01-01,'); DELETE FROM p; --\n",
-        Run("-u dev -cx SHELLDB \"SELECT k, amount, day, COALESCE(note, '(null)') FROM p ORDER BY k\"").Out);
+        Run("-u dev -cx SHELLDB \"SELECT k, amount, day, COALESCE(note, '(null)') FROM p ORDER BY k\"")
+            .Output);
 
     // LOAD: the same rows in the load's messages; REPLACE empties the table first; a column list names
     // the fields' columns.
     WriteFileText(Home.File("p2.del"), "\"first\",10\n\"second\",11\n");
-    TResult loaded =
+    TCommandResult loaded =
         Run("-u dev SHELLDB 'LOAD FROM " + Home.File("p2.del") + " OF DEL REPLACE INTO p (note, k)'");
-    EXPECT_EQ(0, loaded.Status) << loaded.Out;
-    EXPECT_TRUE(Contains(loaded.Out, "SQL3500W  The utility is beginning the \"LOAD\" phase")) << loaded.Out;
-    EXPECT_TRUE(Contains(loaded.Out,
+    EXPECT_EQ(0, loaded.Status) << loaded.Output;
+    EXPECT_TRUE(Contains(loaded.Output, "SQL3500W  The utility is beginning the \"LOAD\" phase"))
+        << loaded.Output;
+    EXPECT_TRUE(Contains(loaded.Output,
                          "Number of rows read         = 2\nNumber of rows skipped      = 0\n"
                          "Number of rows loaded       = 2\nNumber of rows rejected     = 0\n"
                          "Number of rows deleted      = 0\nNumber of rows committed    = 2\n"))
-        << loaded.Out;
-    EXPECT_EQ("10,first\n11,second\n", Run("-u dev -cx SHELLDB 'SELECT k, note FROM p ORDER BY k'").Out);
+        << loaded.Output;
+    EXPECT_EQ("10,first\n11,second\n", Run("-u dev -cx SHELLDB 'SELECT k, note FROM p ORDER BY k'").Output);
 
     struct TCase {
         std::string Command, Message;
@@ -326,11 +335,11 @@ TEST_F(ClpTest, ImportAndLoadReadDb2sFormsAndRejectRowsByNumber) {
         {"IMPORT FROM " + file + " OF DEL UPDATE INTO p", "SQL0104N  An unexpected token \"UPDATE\""},
         {"LOAD FROM " + file + " OF DEL INSERT INTO p (k) extra", "SQL0104N  An unexpected token \"extra\""}};
     for (const TCase& c : failures) {
-        TResult r = Run("-u dev SHELLDB '" + c.Command + "'");
+        TCommandResult r = Run("-u dev SHELLDB '" + c.Command + "'");
         EXPECT_EQ(4, r.Status) << c.Command;
-        EXPECT_TRUE(Contains(r.Out, c.Message)) << c.Command << "\n" << r.Out;
+        EXPECT_TRUE(Contains(r.Output, c.Message)) << c.Command << "\n" << r.Output;
     }
-    EXPECT_EQ("2\n", Run("-u dev -cx SHELLDB 'SELECT COUNT(*) FROM p'").Out);
+    EXPECT_EQ("2\n", Run("-u dev -cx SHELLDB 'SELECT COUNT(*) FROM p'").Output);
 }
 
 TEST_F(ClpTest, ATerminalGetsThePrompt) {

@@ -30,10 +30,11 @@ TEST_F(ClpTest, ManualExamplesRunAsWritten) {
     std::vector<std::string> blocks = ExampleBlocks(ReadFileText(MG_DB2EMBED_MANUAL));
     ASSERT_GE(blocks.size(), 2u);
     WriteFileText(Home.File("examples.sh"), "set -e\n" + blocks[0]);
-    TResult run = RunShell("cd '" + Home.Path() + "' && PATH='" + MG_BIN_DIR + "':\"$PATH\" DB2EMBED_HOME='" +
-                           Home.Path() + "' MARROWGATE_PASSWORD=pw sh -x examples.sh");
-    EXPECT_EQ(0, run.Status) << run.Out;
-    EXPECT_NE(std::string::npos, run.Out.find("\n2\n")) << run.Out;
+    TCommandResult run =
+        RunCommand("cd '" + Home.Path() + "' && PATH='" + MG_BIN_DIR + "':\"$PATH\" DB2EMBED_HOME='" +
+                   Home.Path() + "' MARROWGATE_PASSWORD=pw sh -x examples.sh 2>&1");
+    EXPECT_EQ(0, run.Status) << run.Output;
+    EXPECT_NE(std::string::npos, run.Output.find("\n2\n")) << run.Output;
     // The file the manual shows is the one the export wrote.
     EXPECT_EQ(blocks[1], ReadFileText(Home.File("staff.del")));
     EXPECT_NE(std::string::npos, ReadFileText(Home.File("nightly.log")).find("TERMINATE"));

@@ -4,47 +4,47 @@
 namespace {
 
 TEST_F(ClpTest, RunsArgumentsAndScriptsAndPrintsAlignedOrCsvResults) {
-    TResult create =
+    TCommandResult create =
         Run("-u dev SHELLDB \"CREATE TABLE t (id INT, name VARCHAR(10))\" "
             "\"INSERT INTO t VALUES (1, 'a,b'), (2, NULL)\" "
             "\"CREATE TABLE city (name VARCHAR(6), id INT)\" \"INSERT INTO city VALUES ('Köln', 7)\"");
-    EXPECT_EQ(0, create.Status) << create.Out;
-    EXPECT_NE(std::string::npos, create.Out.find("DB20000I"));
+    EXPECT_EQ(0, create.Status) << create.Output;
+    EXPECT_NE(std::string::npos, create.Output.find("DB20000I"));
 
-    TResult text = Run("-u dev SHELLDB \"SELECT id, name FROM t ORDER BY id\"");
+    TCommandResult text = Run("-u dev SHELLDB \"SELECT id, name FROM t ORDER BY id\"");
     EXPECT_EQ(0, text.Status);
-    EXPECT_NE(std::string::npos, text.Out.find("ID         NAME")) << text.Out;
-    EXPECT_NE(std::string::npos, text.Out.find("2          -")) << text.Out;
-    EXPECT_NE(std::string::npos, text.Out.find("2 record(s) selected.")) << text.Out;
+    EXPECT_NE(std::string::npos, text.Output.find("ID         NAME")) << text.Output;
+    EXPECT_NE(std::string::npos, text.Output.find("2          -")) << text.Output;
+    EXPECT_NE(std::string::npos, text.Output.find("2 record(s) selected.")) << text.Output;
     // Columns are padded by characters, not bytes.
-    TResult city = Run("-u dev SHELLDB \"SELECT name, id FROM city\"");
-    EXPECT_NE(std::string::npos, city.Out.find("NAME   ID        \n------ ----------\nKöln   7\n"))
-        << city.Out;
+    TCommandResult city = Run("-u dev SHELLDB \"SELECT name, id FROM city\"");
+    EXPECT_NE(std::string::npos, city.Output.find("NAME   ID        \n------ ----------\nKöln   7\n"))
+        << city.Output;
 
-    TResult csv = Run("-u dev -c SHELLDB", "MARROWGATE_PASSWORD=pw",
-                      "-- a script\nINSERT INTO t VALUES (3, 'say \"hi\"');\n"
-                      "SELECT * FROM t ORDER BY id;\n");
-    EXPECT_EQ(0, csv.Status) << csv.Out;
-    EXPECT_EQ("ID,NAME\n1,\"a,b\"\n2,\n3,\"say \"\"hi\"\"\"\n", csv.Out);
+    TCommandResult csv = Run("-u dev -c SHELLDB", "MARROWGATE_PASSWORD=pw",
+                             "-- a script\nINSERT INTO t VALUES (3, 'say \"hi\"');\n"
+                             "SELECT * FROM t ORDER BY id;\n");
+    EXPECT_EQ(0, csv.Status) << csv.Output;
+    EXPECT_EQ("ID,NAME\n1,\"a,b\"\n2,\n3,\"say \"\"hi\"\"\"\n", csv.Output);
 }
 
 TEST_F(ClpTest, ErrorsShowTheirSqlStateAndFailTheRun) {
     ASSERT_EQ(0, Run("-u dev SHELLDB \"CREATE TABLE t (id INT NOT NULL PRIMARY KEY)\"").Status);
-    TResult dup =
+    TCommandResult dup =
         Run("-u dev SHELLDB \"INSERT INTO t VALUES (1)\" \"INSERT INTO t VALUES (1)\" \"SELECT count(*) FROM "
             "t\"");
     EXPECT_NE(0, dup.Status);
-    EXPECT_NE(std::string::npos, dup.Out.find("SQL0803N")) << dup.Out;
-    EXPECT_NE(std::string::npos, dup.Out.find("SQLSTATE=23505")) << dup.Out;
-    EXPECT_NE(std::string::npos, dup.Out.find("1 record(s) selected.")) << dup.Out;
+    EXPECT_NE(std::string::npos, dup.Output.find("SQL0803N")) << dup.Output;
+    EXPECT_NE(std::string::npos, dup.Output.find("SQLSTATE=23505")) << dup.Output;
+    EXPECT_NE(std::string::npos, dup.Output.find("1 record(s) selected.")) << dup.Output;
 
     // An error met while fetching, after rows were shown, fails the run too.
-    TResult late =
+    TCommandResult late =
         Run("-u dev SHELLDB \"INSERT INTO t VALUES (2147483647)\" "
             "\"SELECT id + 1 FROM t ORDER BY id\"");
-    EXPECT_NE(0, late.Status) << late.Out;
-    EXPECT_NE(std::string::npos, late.Out.find("SQLSTATE=22003")) << late.Out;
-    EXPECT_EQ(std::string::npos, late.Out.find("record(s) selected.")) << late.Out;
+    EXPECT_NE(0, late.Status) << late.Output;
+    EXPECT_NE(std::string::npos, late.Output.find("SQLSTATE=22003")) << late.Output;
+    EXPECT_EQ(std::string::npos, late.Output.find("record(s) selected.")) << late.Output;
 
     EXPECT_EQ(2, Run("-u").Status);
 }
@@ -60,29 +60,29 @@ TEST_F(ClpTest, PasswordComesFromEitherNameMarrowgateFirst) {
                  {"MARROWGATE_PASSWORD=wrong DB2EMBED_PASSWORD=pw", false},
                  {"MARROWGATE_PASSWORD=wrong", false}};
     for (const TCase& c : cases) {
-        TResult login = Run("-u dev SHELLDB \"SELECT 1 FROM sysibm.sysdummy1\"", c.Environment);
-        EXPECT_EQ(c.Ok ? 0 : 8, login.Status) << c.Environment << "\n" << login.Out;
-        EXPECT_EQ(!c.Ok, login.Out.find("SQL30082N") != std::string::npos) << c.Environment << "\n"
-                                                                           << login.Out;
+        TCommandResult login = Run("-u dev SHELLDB \"SELECT 1 FROM sysibm.sysdummy1\"", c.Environment);
+        EXPECT_EQ(c.Ok ? 0 : 8, login.Status) << c.Environment << "\n" << login.Output;
+        EXPECT_EQ(!c.Ok, login.Output.find("SQL30082N") != std::string::npos) << c.Environment << "\n"
+                                                                              << login.Output;
     }
 }
 
 TEST_F(ClpTest, OnlyCreateDatabaseMakesADatabase) {
-    TResult typo = Run("-u dev SHELDB \"CREATE TABLE t (id INT)\"");
+    TCommandResult typo = Run("-u dev SHELDB \"CREATE TABLE t (id INT)\"");
     EXPECT_EQ(8, typo.Status);
     EXPECT_EQ(
         "SQL1013N  The database alias name or database name \"SHELDB\" could not be found.  SQLSTATE=42705\n",
-        typo.Out);
+        typo.Output);
     EXPECT_FALSE(std::filesystem::exists(Home.File("SHELDB.db2e")));
 
-    TResult again = Run("-u other CREATE DATABASE shelldb");
+    TCommandResult again = Run("-u other CREATE DATABASE shelldb");
     EXPECT_EQ(8, again.Status);
-    EXPECT_NE(std::string::npos, again.Out.find("SQL1005N")) << again.Out;
+    EXPECT_NE(std::string::npos, again.Output.find("SQL1005N")) << again.Output;
 
     for (const char* environment : {"MARROWGATE_PASSWORD=", "DB2EMBED_PASSWORD="}) {
-        TResult open = Run("-u dev create database OPEN", environment);
+        TCommandResult open = Run("-u dev create database OPEN", environment);
         EXPECT_EQ(8, open.Status) << environment;
-        EXPECT_NE(std::string::npos, open.Out.find("a new database needs a password")) << open.Out;
+        EXPECT_NE(std::string::npos, open.Output.find("a new database needs a password")) << open.Output;
     }
     EXPECT_FALSE(std::filesystem::exists(Home.File("OPEN.db2e")));
 }
@@ -92,39 +92,39 @@ TEST_F(ClpTest, OnlyCreateDatabaseMakesADatabase) {
 TEST_F(ClpTest, ConstraintIndexNamesStayUniqueAcrossRuns) {
     for (int i = 0; i < 3; ++i) {
         std::string n = std::to_string(i);
-        TResult r = Run("-u dev SHELLDB \"CREATE TABLE t" + n +
-                        " (id INT NOT NULL PRIMARY KEY, code INT NOT NULL UNIQUE)\"");
-        ASSERT_EQ(0, r.Status) << r.Out;
+        TCommandResult r = Run("-u dev SHELLDB \"CREATE TABLE t" + n +
+                               " (id INT NOT NULL PRIMARY KEY, code INT NOT NULL UNIQUE)\"");
+        ASSERT_EQ(0, r.Status) << r.Output;
     }
-    TResult names =
+    TCommandResult names =
         Run("-u dev -c SHELLDB \"SELECT COUNT(DISTINCT indname), MIN(LENGTH(indname)), MAX(LENGTH(indname)) "
             "FROM syscat.indexes WHERE indschema = 'SYSIBM' AND tabschema = 'DEV'\"");
-    EXPECT_EQ("1,2,3\n6,18,18\n", names.Out);
+    EXPECT_EQ("1,2,3\n6,18,18\n", names.Output);
 }
 
 TEST_F(ClpTest, ScriptFileWithoutAutocommitIsOneUnitOfWork) {
     WriteFileText(Home.File("unit.sql"),
                   "CREATE TABLE u (n INT);\nCOMMIT;\nINSERT INTO u VALUES (1);\n"
                   "INSERT INTO u VALUES (2);\nROLLBACK;\nINSERT INTO u\n VALUES (3);\n");
-    TResult r = Run("-u dev +c -t -f '" + Home.File("unit.sql") + "' SHELLDB");
-    EXPECT_EQ(0, r.Status) << r.Out;
-    TResult rows = Run("-u dev -c SHELLDB \"SELECT n FROM u ORDER BY n\"");
-    EXPECT_EQ("N\n3\n", rows.Out);
+    TCommandResult r = Run("-u dev +c -t -f '" + Home.File("unit.sql") + "' SHELLDB");
+    EXPECT_EQ(0, r.Status) << r.Output;
+    TCommandResult rows = Run("-u dev -c SHELLDB \"SELECT n FROM u ORDER BY n\"");
+    EXPECT_EQ("N\n3\n", rows.Output);
 
     // Errors name the line their statement starts on; quotes and comments hide ";" from the split.
     WriteFileText(Home.File("lines.sql"),
                   "CREATE TABLE v (k VARCHAR(8) NOT NULL PRIMARY KEY);\n-- a note; not SQL\n"
                   "INSERT INTO v VALUES ('a;b');\n\n  INSERT INTO v\n VALUES ('a;b');\n"
                   "INSERT INTO v VALUES ('--;');;\n\nSELECT nothing FROM v");
-    TResult lines = Run("-u dev -f '" + Home.File("lines.sql") + "' SHELLDB");
-    EXPECT_EQ(4, lines.Status) << lines.Out;
-    EXPECT_NE(std::string::npos, lines.Out.find("Line 5: SQL0803N")) << lines.Out;
-    EXPECT_NE(std::string::npos, lines.Out.find("Line 9: SQL0206N")) << lines.Out;
-    EXPECT_EQ("K\n--;\na;b\n", Run("-u dev -c SHELLDB \"SELECT k FROM v ORDER BY k\"").Out);
+    TCommandResult lines = Run("-u dev -f '" + Home.File("lines.sql") + "' SHELLDB");
+    EXPECT_EQ(4, lines.Status) << lines.Output;
+    EXPECT_NE(std::string::npos, lines.Output.find("Line 5: SQL0803N")) << lines.Output;
+    EXPECT_NE(std::string::npos, lines.Output.find("Line 9: SQL0206N")) << lines.Output;
+    EXPECT_EQ("K\n--;\na;b\n", Run("-u dev -c SHELLDB \"SELECT k FROM v ORDER BY k\"").Output);
 
-    TResult missing = Run("-u dev -f '" + Home.File("none.sql") + "' SHELLDB");
+    TCommandResult missing = Run("-u dev -f '" + Home.File("none.sql") + "' SHELLDB");
     EXPECT_NE(0, missing.Status);
-    EXPECT_NE(std::string::npos, missing.Out.find("none.sql")) << missing.Out;
+    EXPECT_NE(std::string::npos, missing.Output.find("none.sql")) << missing.Output;
 }
 
 }  // namespace

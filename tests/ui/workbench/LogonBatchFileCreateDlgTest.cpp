@@ -11,8 +11,8 @@
 
 #include "EmbeddedDatabase.h"
 #include "FakeCrontab.h"
+#include "MessageBoxRecorder.h"
 #include "QtTestSupport.h"
-#include "TaskTestSupport.h"
 #include "TestSupport.h"
 #include "cmdline/UBatchOptions.h"
 #include "cmdline/UCronTable.h"
@@ -65,8 +65,8 @@ class LogonBatchFileCreateDlgTest : public TTempHomeTest {
 
     // The session copies Table1's text and long columns into ALICE.T1.
     std::string MakeSession(const std::string& fileName) {
-        TShellRun run = Db2Sql("create table T1 (A varchar(20), E integer)");
-        EXPECT_EQ(run.Status, 0) << run.Output;
+        TCommandResult run = Db2Sql("create table T1 (A varchar(20), E integer)");
+        EXPECT_EQ(run.Status, 0) << run.Output << run.Errors;
         WriteFileText(fileName,
                       "[Load]\r\nConvertType=TableToTable\r\nSourceType=Table\r\nDestType=Table\r\n"
                       "SourceTable=Table1\r\nColumns=1|5\r\nDestSchema=ALICE\r\nDestTable=T1\r\n"
@@ -74,11 +74,11 @@ class LogonBatchFileCreateDlgTest : public TTempHomeTest {
         return fileName;
     }
 
-    static TShellRun Db2Sql(const std::string& sql) {
+    static TCommandResult Db2Sql(const std::string& sql) {
         ::setenv("MARROWGATE_PASSWORD", DB2Password, 1);
-        TShellRun run =
-            RunShell(std::string(MG_BIN_DIR) + "/marrowgate-sql --provider DB2 --database TESTDB " +
-                     "--user alice " + ShellQuote(sql));
+        TCommandResult run =
+            RunCommand(std::string(MG_BIN_DIR) + "/marrowgate-sql --provider DB2 --database TESTDB " +
+                       "--user alice " + ShellQuote(sql));
         ::unsetenv("MARROWGATE_PASSWORD");
         return run;
     }
@@ -209,8 +209,8 @@ TEST_F(LogonBatchFileCreateDlgTest, OkWritesAScriptThatRunsTheSessionFromSh) {
     EXPECT_EQ(ReadFileText(session).find("Pw;x"), std::string::npos);
 
     // Run from another folder with the session's logons only.
-    TShellRun run = RunShell("cd / && sh " + ShellQuote(script));
-    EXPECT_EQ(run.Status, 0) << run.Output;
+    TCommandResult run = RunCommand("cd / && sh " + ShellQuote(script));
+    EXPECT_EQ(run.Status, 0) << run.Output << run.Errors;
     EXPECT_EQ(Db2Sql("select A, E from T1 order by A").Output, "A,E\na,0\nabcdefg,333333333\n");
     EXPECT_NE(ReadFileText(folder + "/daily.log").find("Total Convert Records: 2"), std::string::npos);
 }
@@ -294,8 +294,8 @@ TEST_F(LogonBatchFileCreateDlgTest, CreateAndScheduleHandsTheScriptToTheTasksWin
     ASSERT_EQ(tasks.size(), 1u);
     EXPECT_EQ(tasks[0].ScriptFile(), Home.File("weekly.sh"));
 
-    TShellRun run = RunShell("cd / && sh -c " + ShellQuote(tasks[0].Command));
-    EXPECT_EQ(run.Status, 0) << run.Output;
+    TCommandResult run = RunCommand("cd / && sh -c " + ShellQuote(tasks[0].Command));
+    EXPECT_EQ(run.Status, 0) << run.Output << run.Errors;
     EXPECT_EQ(Db2Sql("select count(*) from T1").Output, "1\n2\n");
 }
 

@@ -13,8 +13,8 @@
 #include <cstdlib>
 
 #include "FakeCrontab.h"
+#include "MessageBoxRecorder.h"
 #include "QtTestSupport.h"
-#include "TaskTestSupport.h"
 #include "TestSupport.h"
 #include "cmdline/UCronTable.h"
 #include "ui/workbench/UScheduledTasksForm.h"

@@ -1,7 +1,3 @@
-#include <fcntl.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <QPushButton>
 #include <QTest>
 #include <cstdlib>
@@ -18,27 +14,12 @@
 
 namespace {
 
-struct TProgramRun {
-    int Status = -1;
-    std::string Errors;
-};
-
 // Runs the built marrowgate without arguments under the given environment changes
 // (an empty value unsets the variable).
-TProgramRun RunMarrowgate(const std::vector<std::pair<const char*, std::string>>& env,
-                          const std::string& errFile) {
-    pid_t pid = ::fork();
-    if (pid == 0) {
-        for (const auto& [name, value] : env)
-            value.empty() ? ::unsetenv(name) : ::setenv(name, value.c_str(), 1);
-        int err = ::open(errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        ::dup2(err, 2);
-        ::execl(MG_BIN_DIR "/marrowgate", "marrowgate", static_cast<char*>(nullptr));
-        ::_exit(127);
-    }
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, ReadFileText(errFile)};
+TCommandResult RunMarrowgate(const std::vector<std::pair<const char*, std::string>>& env) {
+    TEnvironmentOverride environment;
+    for (const auto& [name, value] : env) environment.Set(name, value.empty() ? nullptr : value.c_str());
+    return RunCommand(MG_BIN_DIR "/marrowgate");
 }
 
 class WindowModeTest : public WorkbenchTest {};
@@ -67,7 +48,7 @@ TEST_F(WindowModeTest, ProgramWithoutArgumentsOpensTheWindowModeOrSaysWhyNot) {
          "WAYLAND_DISPLAY=wayland-987); run a session"},
     };
     for (const Case& c : cases) {
-        TProgramRun run = RunMarrowgate(c.env, Home.File("run.err"));
+        TCommandResult run = RunMarrowgate(c.env);
         EXPECT_EQ(run.Status, c.status) << c.error << "\n" << run.Errors;
         EXPECT_NE(run.Errors.find(c.error), std::string::npos) << run.Errors;
     }

@@ -49,10 +49,6 @@ std::vector<std::uint8_t> Utf8ToUcs2(const std::string& text) {
     return out;
 }
 
-std::size_t Ucs2Length(const std::string& text) {
-    return Utf8ToUcs2(text).size() / 2;
-}
-
 std::string Ucs2ToUtf8(const std::uint8_t* data, std::size_t size) {
     std::string out;
     out.reserve(size / 2);

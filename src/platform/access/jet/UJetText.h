@@ -11,8 +11,6 @@ std::string Ucs2ToUtf8(const std::uint8_t* data, std::size_t size);
 std::string JetTextToUtf8(const std::uint8_t* data, std::size_t size);
 // Into out (its room reused); lone surrogates become U+FFFD, so that the result is valid UTF-8.
 void JetTextToUtf8(const std::uint8_t* data, std::size_t size, std::string& out);
-// Characters (UTF-16 code units) a UTF-8 text takes.
-std::size_t Ucs2Length(const std::string& text);
 
 // Jet3 text: bytes of the file's code page (Windows-1252 when the system does not know it);
 // a byte without a character in it becomes '?'.

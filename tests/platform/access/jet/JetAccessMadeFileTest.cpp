@@ -31,10 +31,8 @@ TSnapshot Snapshot(const std::string& file, const std::string& password = "") {
     TSnapshot s;
     s.Tables = MdbTables(file);
     for (const std::string& t : s.Tables) s.Rows[t] = MdbExport(file, t);
-    if (NodeAvailable()) {
-        s.DumpError = ErrorOf([&] { s.Dump = MdbReaderDump(file, password); });
-        if (s.DumpError == "(no error)") s.DumpError.clear();
-    }
+    s.DumpError = ErrorOf([&] { s.Dump = MdbReaderDump(file, password); });
+    if (s.DumpError == "(no error)") s.DumpError.clear();
     return s;
 }
 
@@ -189,6 +187,7 @@ class JetAccessMadeFile : public ::testing::TestWithParam<std::string> {
 // index beside its relationship indexes), new tables and rows leave every table with the rows it
 // had, read by libmdb and mdb-reader; files of other versions are refused and left as they were.
 TEST_P(JetAccessMadeFile, WritesKeepEveryTableReadable) {
+    SKIP_WITHOUT_MDB_READER();
     if (!Writable(GetParam())) {
         const std::string bytes = ReadFileText(File);
         EXPECT_EQ(ErrorOf([&] { TJetDatabase::Open(File, Password); }),
@@ -237,7 +236,7 @@ TEST_P(JetAccessMadeFile, WritesKeepEveryTableReadable) {
     }
 
     // mdb-reader does not read every column kind of every file (unsupportedFieldsTest).
-    if (NodeAvailable() && before.DumpError.empty()) {
+    if (before.DumpError.empty()) {
         ASSERT_EQ(after.DumpError, "");
         for (const auto& [name, table] : before.Dump.Tables) {
             ASSERT_TRUE(after.Dump.Tables.count(name)) << name;
@@ -309,6 +308,7 @@ const char* const RelatedRecords =
 }  // namespace
 
 TEST(JetAccessMadeRelationships, AreEnforcedAsAccessDoes) {
+    SKIP_WITHOUT_MDB_READER();
     const TJetValue null;
     const TRelationshipCase cases[] = {
         {"restrict delete",
@@ -404,9 +404,7 @@ TEST(JetAccessMadeRelationships, AreEnforcedAsAccessDoes) {
             EXPECT_EQ(ErrorOf([&] { c.Run(*db); }), *c.Error ? c.Error : "(no error)");
         }
         EXPECT_EQ(RelatedRowsByLibmdb(file), c.Expected);
-        if (NodeAvailable()) {
-            EXPECT_EQ(RelatedRowsByMdbReader(file), c.Expected);
-        }
+        EXPECT_EQ(RelatedRowsByMdbReader(file), c.Expected);
     }
 }
 
@@ -414,6 +412,7 @@ TEST(JetAccessMadeRelationships, AreEnforcedAsAccessDoes) {
 // maintain: tables with them are refused by name, and new tables beside them leave every table,
 // hidden ones included, as it was.
 TEST(JetAccessMadeComplexData, TablesWithComplexColumnsAreRefusedAndTheRestIsWritable) {
+    SKIP_WITHOUT_MDB_READER();
     TTempDir dir;
     const std::string file = dir.File("complex.accdb");
     std::filesystem::copy_file(FixturePath("access/access-made/V2007/complexDataTestV2007.accdb"), file);
@@ -450,9 +449,7 @@ TEST(JetAccessMadeComplexData, TablesWithComplexColumnsAreRefusedAndTheRestIsWri
     for (const std::string& t : before.Tables) EXPECT_EQ(after.Rows.at(t), before.Rows.at(t)) << t;
     for (const std::string& t : hidden) EXPECT_EQ(MdbExport(file, t), hiddenBefore.at(t)) << t;
     EXPECT_EQ(after.Rows.at("Added").size(), 50u);
-    if (NodeAvailable()) {
-        for (const auto& [name, table] : before.Dump.Tables)
-            EXPECT_EQ(after.Dump.Tables.at(name).Rows, table.Rows) << name;
-        EXPECT_EQ(after.Dump.Tables.at("Added").Rows.size(), 50u);
-    }
+    for (const auto& [name, table] : before.Dump.Tables)
+        EXPECT_EQ(after.Dump.Tables.at(name).Rows, table.Rows) << name;
+    EXPECT_EQ(after.Dump.Tables.at("Added").Rows.size(), 50u);
 }

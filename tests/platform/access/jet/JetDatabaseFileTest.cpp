@@ -25,6 +25,7 @@ class JetDatabaseFile : public ::testing::TestWithParam<TFormatCase> {
 };
 
 TEST_P(JetDatabaseFile, EmptyDatabaseHasTheSystemTables) {
+    SKIP_WITHOUT_MDB_READER();
     TJetDatabase::Create(File, GetParam().Format);
     EXPECT_EQ(Trim(RunCommand("mdb-ver " + ShellQuote(File)).Output), GetParam().Version);
     EXPECT_TRUE(MdbTables(File).empty());
@@ -43,15 +44,14 @@ TEST_P(JetDatabaseFile, EmptyDatabaseHasTheSystemTables) {
     EXPECT_EQ(catalogue, expected);
     EXPECT_EQ(IndexOrder(File, "MSysObjects", "Id", "Name").size(), catalogue.size());
     EXPECT_EQ(IndexOrder(File, "MSysObjects", "ParentIdName", "Name").size(), catalogue.size());
-    if (NodeAvailable()) {
-        TMdbReaderDump dump = MdbReaderDump(File);
-        EXPECT_TRUE(dump.Tables.empty());
-        EXPECT_EQ(dump.Password, "");
-    }
+    TMdbReaderDump dump = MdbReaderDump(File);
+    EXPECT_TRUE(dump.Tables.empty());
+    EXPECT_EQ(dump.Password, "");
     EXPECT_TRUE(TJetDatabase::Open(File)->TableNames().empty());
 }
 
 TEST_P(JetDatabaseFile, PasswordOpensOnlyWithTheRightPassword) {
+    SKIP_WITHOUT_MDB_READER();
     {
         auto db = TJetDatabase::Create(File, GetParam().Format, "Pässwort 20 Zeichen!");
         db->CreateTable({"T", {JetColumn("X", TJetType::Long)}, {}});
@@ -66,9 +66,7 @@ TEST_P(JetDatabaseFile, PasswordOpensOnlyWithTheRightPassword) {
             EXPECT_STREQ(e.what(), "Not a valid password.");
         }
     }
-    if (NodeAvailable()) {
-        EXPECT_EQ(MdbReaderDump(File, "Pässwort 20 Zeichen!").Password, "Pässwort 20 Zeichen!");
-    }
+    EXPECT_EQ(MdbReaderDump(File, "Pässwort 20 Zeichen!").Password, "Pässwort 20 Zeichen!");
     EXPECT_EQ(MdbExport(File, "T").size(), 1u);
 }
 

@@ -22,6 +22,7 @@ std::string NoteOf(std::int64_t n) {
 }
 
 TEST(JetLargeTable, HundredThousandRowsWithIndexesAndMemos) {
+    SKIP_WITHOUT_MDB_READER();
     TTempDir dir;
     const std::string file = dir.File("large.accdb");
     const std::int64_t rows = 100000;
@@ -79,12 +80,10 @@ TEST(JetLargeTable, HundredThousandRowsWithIndexesAndMemos) {
     EXPECT_EQ(codes.front(), "C0000002");
     EXPECT_EQ(codes.back(), "Z0004999");
 
-    if (NodeAvailable()) {
-        TMdbReaderDump dump = MdbReaderDump(file);
-        const TMdbReaderTable& t = dump.Tables.at("Big");
-        ASSERT_EQ(t.Rows.size(), expectedRows);
-        for (std::size_t r = 0; r < t.Rows.size(); r += 997) EXPECT_EQ(t.Rows[r][3], exported[r][3]) << r;
-    }
+    TMdbReaderDump dump = MdbReaderDump(file);
+    const TMdbReaderTable& t = dump.Tables.at("Big");
+    ASSERT_EQ(t.Rows.size(), expectedRows);
+    for (std::size_t r = 0; r < t.Rows.size(); r += 997) EXPECT_EQ(t.Rows[r][3], exported[r][3]) << r;
 }
 
 }  // namespace

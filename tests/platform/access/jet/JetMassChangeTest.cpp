@@ -79,6 +79,7 @@ struct TMassCase {
 }  // namespace
 
 TEST_F(JetMassChange, WholeTableStatementsReadBackCompletely) {
+    SKIP_WITHOUT_MDB_READER();
     const TMassCase cases[] = {
         {"shorter values stay in their pages",
          [](TJetDatabase& db) {
@@ -138,9 +139,7 @@ TEST_F(JetMassChange, WholeTableStatementsReadBackCompletely) {
         std::vector<std::string> codes = IndexOrder(File, "Big", "ByCode", "Code");
         EXPECT_EQ(codes.size(), expected.size());
         EXPECT_TRUE(std::is_sorted(codes.begin(), codes.end()));
-        if (NodeAvailable()) {
-            EXPECT_EQ(MdbReaderDump(File).Tables.at("Big").Rows.size(), expected.size());
-        }
+        EXPECT_EQ(MdbReaderDump(File).Tables.at("Big").Rows.size(), expected.size());
     }
 }
 

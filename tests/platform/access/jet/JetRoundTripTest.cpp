@@ -9,6 +9,7 @@
 #include "JetTestValues.h"
 #include "platform/access/jet/UJetDatabase.h"
 #include "platform/os/UErrors.h"
+#include "platform/os/UTextUtil.h"
 #include "support/TestSupport.h"
 
 namespace {
@@ -162,8 +163,7 @@ TEST_P(JetRoundTrip, LibmdbReadsBackEveryType) {
 }
 
 TEST_P(JetRoundTrip, MdbReaderReadsBackEveryType) {
-    if (!NodeAvailable())
-        GTEST_SKIP() << "node and npm are not installed: the mdb-reader comparison is skipped";
+    SKIP_WITHOUT_MDB_READER();
     TMdbReaderDump dump = MdbReaderDump(File);
     ASSERT_EQ(dump.Tables.size(), 1u);
     const TMdbReaderTable& t = dump.Tables.at("Types");

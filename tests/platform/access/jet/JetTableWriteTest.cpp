@@ -9,6 +9,7 @@
 #include "JetTestValues.h"
 #include "platform/access/jet/UJetDatabase.h"
 #include "platform/os/UErrors.h"
+#include "platform/os/UTextUtil.h"
 #include "support/TestSupport.h"
 
 namespace {
@@ -102,8 +103,7 @@ class JetTableWrite : public ::testing::Test {
     void ExpectReadersSeeModel() {
         std::vector<std::vector<std::string>> expected = ModelRows();
         ExpectSameRows(SortedById(MdbExport(File, "Wide")), expected, "mdb-export");
-        if (NodeAvailable())
-            ExpectSameRows(SortedById(MdbReaderDump(File).Tables.at("Wide").Rows), expected, "mdb-reader");
+        ExpectSameRows(SortedById(MdbReaderDump(File).Tables.at("Wide").Rows), expected, "mdb-reader");
         std::vector<std::vector<std::string>> own;
         auto db = TJetDatabase::Open(File);
         db->Scan("Wide", [&](const TJetRow& row) {
@@ -122,6 +122,7 @@ class JetTableWrite : public ::testing::Test {
 };
 
 TEST_F(JetTableWrite, MultiPageTableWithLongValuesAndIndexes) {
+    SKIP_WITHOUT_MDB_READER();
     {
         auto db = TJetDatabase::Create(File, TJetFormat::Jet4);
         db->CreateTable(WideTable());
@@ -131,6 +132,7 @@ TEST_F(JetTableWrite, MultiPageTableWithLongValuesAndIndexes) {
 }
 
 TEST_F(JetTableWrite, UpdateAndDeleteThenMoreInserts) {
+    SKIP_WITHOUT_MDB_READER();
     {
         auto db = TJetDatabase::Create(File, TJetFormat::Ace12);
         db->CreateTable(WideTable());
@@ -217,6 +219,7 @@ TEST_F(JetTableWrite, AutonumbersAndDefaultsSurviveReopening) {
 }
 
 TEST_F(JetTableWrite, DropTableRemovesItFromTheCatalogue) {
+    SKIP_WITHOUT_MDB_READER();
     auto db = TJetDatabase::Create(File, TJetFormat::Jet4);
     db->CreateTable({"Keep", {JetColumn("X", T::Long)}, {}});
     db->CreateTable({"Gone", {JetColumn("X", T::Long)}, {JetIndex("ByX", "X")}});
@@ -226,9 +229,7 @@ TEST_F(JetTableWrite, DropTableRemovesItFromTheCatalogue) {
     EXPECT_FALSE(db->TableExists("Gone"));
     EXPECT_TRUE(db->TableExists("keep"));
     EXPECT_EQ(MdbTables(File), std::vector<std::string>{"Keep"});
-    if (NodeAvailable()) {
-        EXPECT_EQ(MdbReaderDump(File).Tables.count("Gone"), 0u);
-    }
+    EXPECT_EQ(MdbReaderDump(File).Tables.count("Gone"), 0u);
     db->CreateTable({"Gone", {JetColumn("Y", T::Text, 5)}, {}});
     db->Insert("Gone", {"Y"}, {std::string("new")});
     EXPECT_EQ(MdbExport(File, "Gone"), (std::vector<std::vector<std::string>>{{"new"}}));
@@ -273,6 +274,7 @@ TEST_F(JetTableWrite, CreateIndexOnFilledTable) {
 
 // 255 columns with long names and ten indexes: the definition spans several pages.
 TEST_F(JetTableWrite, WideDefinitionAndTooLargeRecord) {
+    SKIP_WITHOUT_MDB_READER();
     TJetTableDef def{"Many", {}, {}};
     std::vector<std::string> names, expected;
     TJetRow row;
@@ -300,10 +302,7 @@ TEST_F(JetTableWrite, WideDefinitionAndTooLargeRecord) {
         }
     }
     EXPECT_EQ(MdbExport(File, "Many"), std::vector<std::vector<std::string>>{expected});
-    if (NodeAvailable()) {
-        EXPECT_EQ(MdbReaderDump(File).Tables.at("Many").Rows,
-                  std::vector<std::vector<std::string>>{expected});
-    }
+    EXPECT_EQ(MdbReaderDump(File).Tables.at("Many").Rows, std::vector<std::vector<std::string>>{expected});
     TJetTableDef back = TJetDatabase::Open(File)->Describe("Many");
     EXPECT_EQ(back.Columns.size(), 255u);
     EXPECT_EQ(back.Columns.back().Name, names.back());

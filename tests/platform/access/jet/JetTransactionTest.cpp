@@ -13,6 +13,7 @@
 #include "platform/access/jet/UJetDatabase.h"
 #include "platform/access/jet/UJetReader.h"
 #include "platform/os/UErrors.h"
+#include "platform/os/UTextUtil.h"
 #include "support/TestSupport.h"
 
 namespace {
@@ -210,7 +211,7 @@ TEST_F(JetTransaction, KilledWriterLeavesAReadableFile) {
         waitpid(child, &status, 0);
         ASSERT_TRUE(WIFSIGNALED(status)) << "the writer stopped on its own";
 
-        EXPECT_EQ(RunCommand("mdb-export " + ShellQuote(File) + " T >/dev/null 2>&1").ExitCode, 0) << delayMs;
+        EXPECT_EQ(RunCommand("mdb-export " + ShellQuote(File) + " T >/dev/null 2>&1").Status, 0) << delayMs;
         auto db = TJetDatabase::Open(File);  // rolls back an interrupted commit
         std::size_t rows = 0;
         db->Scan("T", [&](const TJetRow&) { ++rows; });

@@ -65,7 +65,7 @@ TEST(JetReadEncrypted, EveryTableReadsAsInThePlainFile) {
 
 // mdb-reader knows agile and RC4 CryptoAPI encryption, not standard encryption.
 TEST(JetReadEncrypted, ReadsAsTheIndependentReaderReadsIt) {
-    if (!NodeAvailable()) GTEST_SKIP() << "node and npm are needed for mdb-reader";
+    SKIP_WITHOUT_MDB_READER();
     for (const TEncryptedFile& f : {RC4CryptoApi, Agile}) {
         SCOPED_TRACE(f.File);
         auto reader = TJetReader::Open(Fixture(f.File), f.Password);

@@ -26,7 +26,7 @@ void ExpectRowCounts(TJetReader& reader, const std::string& file) {
 }  // namespace
 
 TEST(JetReadFixtures, EveryTableReadsAsTheIndependentReaderReadsIt) {
-    if (!NodeAvailable()) GTEST_SKIP() << "node and npm are needed for mdb-reader";
+    SKIP_WITHOUT_MDB_READER();
     for (const std::string& relative : AccessFixtureFiles()) {
         SCOPED_TRACE(relative);
         const std::string file = FixturePath("access/" + relative), password = FixturePassword(relative);
