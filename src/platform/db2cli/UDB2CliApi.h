@@ -23,6 +23,7 @@
     X(SQLExecDirect)           \
     X(SQLPrepare)              \
     X(SQLExecute)              \
+    X(SQLCancel)               \
     X(SQLBindParameter)        \
     X(SQLNumResultCols)        \
     X(SQLDescribeCol)          \

@@ -4,10 +4,12 @@
 #include <QComboBox>
 #include <QGroupBox>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTabWidget>
+#include <QTest>
 #include <QTimer>
 
 #include "DialogsTestSupport.h"
@@ -85,6 +87,28 @@ TEST_F(LogonFormTest, EachValidationMessageFocusesItsControl) {
     }
     EXPECT_FALSE(Source->GetLogon().IsConnected());
     EXPECT_FALSE(Target->GetLogon().IsConnected());
+}
+
+// Standard takes the host and port rows out whole: the database row moves up into the host's place
+// and no blank stays where they were.
+TEST_F(LogonFormTest, StandardLeavesNoGapWhereHostAndPortWere) {
+    TDBToDBLogonForm window(*Source, *Target);
+    QWidget& db2 = window.TargetLogonForm();
+    window.findChild<QTabWidget*>()->setCurrentWidget(&db2);  // a hidden page is not laid out
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    auto top = [&](const char* name) {
+        db2.layout()->activate();
+        return Control<QWidget>(db2, name).geometry().top();
+    };
+    Control<QRadioButton>(db2, "rbTCPIP").setChecked(true);
+    int hostTop = top("edtHostname");
+    int databaseTop = top("cbbDatabase");
+    ASSERT_GT(databaseTop, hostTop);
+    Control<QRadioButton>(db2, "rbStandard").setChecked(true);
+    EXPECT_EQ(top("cbbDatabase"), hostTop);
+    Control<QRadioButton>(db2, "rbTCPIP").setChecked(true);
+    EXPECT_EQ(top("cbbDatabase"), databaseTop);
 }
 
 TEST_F(LogonFormTest, StandardProtocolNeedsNoHostAndKeepsItsValues) {
