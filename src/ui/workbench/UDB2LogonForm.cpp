@@ -185,9 +185,11 @@ bool TDB2LogonForm::IsTcp() const {
 
 void TDB2LogonForm::ProtocolChanged() {
     bool tcp = IsTcp();
-    // Whole rows, so that their spacing goes too and the rows below move up.
+    // Whole rows, so that their spacing goes too; the page keeps its size, so the rows below move
+    // up only when the layout is redone now.
     FForm->setRowVisible(FHostname, tcp);
     FForm->setRowVisible(FPort, tcp);
+    layout()->activate();
 }
 
 bool TDB2LogonForm::ValidateInput() {

@@ -1,5 +1,6 @@
 // The logon dialogs driven offscreen: validation, connecting both databases through the combined
 // window, new Access files and DB2 databases, recent databases and the use modes.
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
@@ -98,7 +99,7 @@ TEST_F(LogonFormTest, StandardLeavesNoGapWhereHostAndPortWere) {
     window.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
     auto top = [&](const char* name) {
-        db2.layout()->activate();
+        QApplication::processEvents();  // the layout follows when the window handles its events
         return Control<QWidget>(db2, name).geometry().top();
     };
     Control<QRadioButton>(db2, "rbTCPIP").setChecked(true);
