@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <mutex>
 #include <optional>
 #include <string_view>
 #include <utility>
@@ -438,16 +439,27 @@ class TAccessWorkspace {
             FWritten = false;
             // Until the commit, the writer's memory holds changes the file does not.
             const TJetDatabase* writer = FChangedInTransaction ? FWriter.get() : nullptr;
-            FReader = std::make_shared<TAccessReader>(FPath, FUseUnicode, FPassword, FReadDamaged, writer);
+            auto reader =
+                std::make_shared<TAccessReader>(FPath, FUseUnicode, FPassword, FReadDamaged, writer);
+            std::lock_guard lock(FRunLock);
+            FReader = std::move(reader);
             FStamp = stamp;
         }
         return FReader;
+    }
+
+    // From another thread: stops the query that runs on the read side now. A write is never broken
+    // off, since the rows it wrote so far would stay in the file.
+    void Interrupt() {
+        std::lock_guard lock(FRunLock);
+        if (!FWriting) sqlite3_interrupt(FReader->Engine.Db());
     }
 
     int64_t Write(TJetWriteStatement& statement, const std::vector<const TDalParam*>& params) {
         if (*FOpenCursors > 0)
             throw EUniError("Cannot change Access database " + FPath +
                             " while a query on it is open; close the query first");
+        TWriting writing(*this);
         try {
             std::shared_ptr<TAccessReader> reader = statement.ReadsFile() ? Reader() : nullptr;
             TJetDatabase& db = Writer();
@@ -470,6 +482,20 @@ class TAccessWorkspace {
     void Rollback() { EndTransaction(false); }
 
   private:
+    // Marks a write for Interrupt while it runs.
+    class TWriting {
+      public:
+        explicit TWriting(TAccessWorkspace& workspace) : FWorkspace(workspace) { Set(true); }
+        ~TWriting() { Set(false); }
+
+      private:
+        void Set(bool on) {
+            std::lock_guard lock(FWorkspace.FRunLock);
+            FWorkspace.FWriting = on;
+        }
+        TAccessWorkspace& FWorkspace;
+    };
+
     static std::string CheckedPath(const std::string& path) {
         if (Trim(path).empty()) throw EUniError("Cannot open Access database: no file name given");
         return path;
@@ -539,6 +565,8 @@ class TAccessWorkspace {
     bool FInTransaction = false;
     bool FChangedInTransaction = false;
     bool FWritten = false;  // by this connection since the read side was opened
+    std::mutex FRunLock;    // FReader's changes and FWriting, against Interrupt from another thread
+    bool FWriting = false;
 };
 
 class TAccessStatement : public TDalStatement {
@@ -665,6 +693,10 @@ class TAccessSession : public TDalSession {
     void StartTransaction() override { FWorkspace.StartTransaction(); }
     void Commit() override { FWorkspace.Commit(); }
     void Rollback() override { FWorkspace.Rollback(); }
+    bool Cancel() override {
+        FWorkspace.Interrupt();
+        return true;
+    }
 
   private:
     static std::string TextOption(const TUniConnection& c, const char* name) {

@@ -80,6 +80,10 @@ class TDalSession {
     // What reads left out since the last call (damaged parts of the source a user asked to read
     // past), one line each.
     virtual std::vector<std::string> TakeSkipped() { return {}; }
+    // Called from another thread while a statement of this session runs: that statement fails with
+    // the database's "cancelled" error. Nothing when none runs. False when the provider cannot
+    // stop a running statement.
+    virtual bool Cancel() { return false; }
 };
 
 // Opens a session for the connection's settings (server, port, database, user name, password,

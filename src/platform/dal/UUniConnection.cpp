@@ -13,7 +13,9 @@ TUniConnection::~TUniConnection() {
 
 void TUniConnection::Connect() {
     if (FSession) return;
-    FSession = FindDalProvider(ProviderName)(*this);
+    std::unique_ptr<TDalSession> session = FindDalProvider(ProviderName)(*this);
+    std::lock_guard lock(FSessionLock);
+    FSession = std::move(session);
     FInTransaction = false;
 }
 
@@ -21,7 +23,11 @@ void TUniConnection::Disconnect() {
     if (!FSession) return;
     // Statements and results must not outlive the session they belong to.
     for (TUniDataSet* data : FDataSets) data->ReleaseSession();
-    auto session = std::move(FSession);
+    std::unique_ptr<TDalSession> session;
+    {
+        std::lock_guard lock(FSessionLock);
+        session = std::move(FSession);
+    }
     if (FInTransaction) {
         FInTransaction = false;
         session->Rollback();
@@ -34,6 +40,11 @@ std::string TUniConnection::ServerVersion() {
 
 std::vector<std::string> TUniConnection::TakeSkipped() {
     return FSession ? FSession->TakeSkipped() : std::vector<std::string>();
+}
+
+bool TUniConnection::Cancel() {
+    std::lock_guard lock(FSessionLock);
+    return FSession && FSession->Cancel();
 }
 
 TDalSession& TUniConnection::Session() {

@@ -1,6 +1,7 @@
 #pragma once
 // TUniConnection: one connection of the data access layer, to the database of its provider.
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -41,12 +42,17 @@ class TUniConnection {
     void Rollback();
     bool InTransaction() const { return FInTransaction; }
 
+    // Safe from any thread: stops the statement running on this connection now (see
+    // TDalSession::Cancel). False when not connected or the provider cannot.
+    bool Cancel();
+
     // The open session; fails with "Connection is not opened" when not connected.
     TDalSession& Session();
 
   private:
     friend class TUniDataSet;
     std::unique_ptr<TDalSession> FSession;
+    std::mutex FSessionLock;              // FSession's changes against Cancel from another thread
     std::vector<TUniDataSet*> FDataSets;  // attached, not owned
     bool FInTransaction = false;
 };

@@ -25,6 +25,7 @@
     X(SQLPrepare)              \
     X(SQLExecute)              \
     X(SQLSetStmtAttr)          \
+    X(SQLCancel)               \
     X(SQLBindParameter)        \
     X(SQLNumResultCols)        \
     X(SQLDescribeCol)          \

@@ -1,5 +1,7 @@
 #pragma once
 // An owned CLI handle, freed with the function table of the library that made it.
+#include <mutex>
+
 #include "platform/db2cli/UDB2CliApi.h"
 
 // What a session shares with its statements and cursors. Alive turns false when the session
@@ -8,6 +10,25 @@ struct TDB2CliLink {
     const TDB2CliApi* Api = nullptr;
     bool UseUnicode = false;
     bool Alive = true;
+    // The statement inside SQLExecute or SQLFetch now, for a cancel from another thread.
+    std::mutex RunningLock;
+    SQLHANDLE Running = SQL_NULL_HANDLE;
+};
+
+// Marks a statement as running for the life of one execute or fetch call.
+class TDB2CliRunning {
+  public:
+    TDB2CliRunning(TDB2CliLink& link, SQLHANDLE stmt) : FLink(link) { Set(stmt); }
+    ~TDB2CliRunning() { Set(SQL_NULL_HANDLE); }
+    TDB2CliRunning(const TDB2CliRunning&) = delete;
+    TDB2CliRunning& operator=(const TDB2CliRunning&) = delete;
+
+  private:
+    void Set(SQLHANDLE stmt) {
+        std::lock_guard lock(FLink.RunningLock);
+        FLink.Running = stmt;
+    }
+    TDB2CliLink& FLink;
 };
 
 class TDB2CliHandle {

@@ -145,3 +145,9 @@ void TDB2CliSession::Commit() {
 void TDB2CliSession::Rollback() {
     EndTransaction(SQL_ROLLBACK, "SQLEndTran");
 }
+
+bool TDB2CliSession::Cancel() {
+    std::lock_guard lock(FLink->RunningLock);
+    if (FLink->Running != SQL_NULL_HANDLE) Api().SQLCancel(FLink->Running);
+    return true;
+}

@@ -30,6 +30,8 @@ class TDB2CliSession : public TDalSession {
     void StartTransaction() override;
     void Commit() override;
     void Rollback() override;
+    // SQLCancel on the statement inside an execute or fetch now.
+    bool Cancel() override;
 
     const TDB2CliApi& Api() const { return FLibrary->Api(); }
 

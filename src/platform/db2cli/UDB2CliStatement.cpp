@@ -142,6 +142,7 @@ size_t TDB2CliCursor::FetchBlock(std::vector<TDalRow>& rows, size_t maxRows) {
         return count;
     }
     size_t count = 0;
+    TDB2CliRunning running(*FLink, FStmt);
     while (count < maxRows && !FDone) {
         SQLRETURN rc = api.SQLFetch(FStmt);
         if (rc == SQL_NO_DATA) {
@@ -281,7 +282,11 @@ std::unique_ptr<TDalCursor> TDB2CliStatement::Execute(const std::vector<const TD
         FParams = std::vector<TDB2CliParamBuffer>(params.size());
     }
     for (size_t i = 0; i < params.size(); ++i) Bind(static_cast<SQLUSMALLINT>(i + 1), *params[i], FParams[i]);
-    SQLRETURN rc = api.SQLExecute(FStmt.Get());
+    SQLRETURN rc = SQL_SUCCESS;
+    {
+        TDB2CliRunning running(*FLink, FStmt.Get());
+        rc = api.SQLExecute(FStmt.Get());
+    }
     // A searched UPDATE or DELETE that matched no row answers SQL_NO_DATA: 0 rows, not an error.
     FNoData = rc == SQL_NO_DATA;
     if (!FNoData) CheckCli(api, rc, SQL_HANDLE_STMT, FStmt.Get(), "SQLExecute");

@@ -612,12 +612,13 @@ EXPORT SQLRETURN SQL_API SQLFreeStmt(SQLHSTMT hstmt, SQLUSMALLINT option) {
     });
 }
 
+// Called from another thread while the statement runs, so it touches nothing that thread uses:
+// no diagnostics are cleared, and sqlite3_interrupt is safe from any thread.
 EXPORT SQLRETURN SQL_API SQLCancel(SQLHSTMT hstmt) {
     TStmt* s = Cast<TStmt>(hstmt, StmtMagic);
-    return Run(s, [&] {
-        sqlite3_interrupt(s->Conn->Db);
-        return SQL_SUCCESS;
-    });
+    if (!s) return SQL_INVALID_HANDLE;
+    sqlite3_interrupt(s->Conn->Db);
+    return SQL_SUCCESS;
 }
 
 EXPORT SQLRETURN SQL_API SQLSetStmtAttr(SQLHSTMT hstmt, SQLINTEGER attr, SQLPOINTER value, SQLINTEGER) {

@@ -98,6 +98,8 @@ TDb2Error Db2ErrorFromSqlite(int rc, const std::string& message) {
         return TDb2Error("23503", -530,
                          "The INSERT or UPDATE value of the FOREIGN KEY is not equal to any value of "
                          "the parent key of the parent table.");
+    if (primary == SQLITE_INTERRUPT)
+        return TDb2Error("57014", -952, "Processing was cancelled due to an interrupt.");
     if (primary == SQLITE_BUSY || primary == SQLITE_LOCKED)
         return TDb2Error("57033", -913,
                          "Unsuccessful execution caused by deadlock or timeout.  Reason code \"68\".");

@@ -40,43 +40,40 @@ class TRowsSelectView : public TDataConvertView {
 }  // namespace
 
 void TConvertRowsSelectController::CreateView() {
-    if (auto* package = dynamic_cast<TConvertRowsSelectUIPackage*>(UIPackage()))
-        SetView(std::make_unique<TRowsSelectView>(*package));
+    SetView(std::make_unique<TRowsSelectView>(PackageAs<TConvertRowsSelectUIPackage>()));
 }
 
 void TConvertRowsSelectController::LoadOptions() {
-    auto* options = dynamic_cast<TConvertRowsSelectOptions*>(Model());
-    auto* package = dynamic_cast<TConvertRowsSelectUIPackage*>(UIPackage());
-    if (!options || !package) return;
+    auto& options = ModelAs<TConvertRowsSelectOptions>();
+    auto& package = PackageAs<TConvertRowsSelectUIPackage>();
     View()->SuspendEvents();
-    package->cbbConvertRows->setCurrentIndex(options->IsPart() ? 1 : 0);
-    package->edtConvertRows->setValue(options->LoadRows);
-    package->edtSkipRows->setValue(options->SkipRows);
+    package.cbbConvertRows->setCurrentIndex(options.IsPart() ? 1 : 0);
+    package.edtConvertRows->setValue(options.LoadRows);
+    package.edtSkipRows->setValue(options.SkipRows);
     static_cast<TRowsSelectView*>(View())->ShowPart();
     View()->ResumeEvents();
 }
 
 void TConvertRowsSelectController::SaveOptions() {
-    auto* options = dynamic_cast<TConvertRowsSelectOptions*>(Model());
-    auto* package = dynamic_cast<TConvertRowsSelectUIPackage*>(UIPackage());
-    if (!options || !package) return;
-    options->LoadRowsType = package->cbbConvertRows->currentText().toStdString();
-    options->LoadRows = options->LoadRowsType == "All" ? 0 : package->edtConvertRows->value();
-    options->SkipRows = package->edtSkipRows->value();
+    auto& options = ModelAs<TConvertRowsSelectOptions>();
+    auto& package = PackageAs<TConvertRowsSelectUIPackage>();
+    options.LoadRowsType = package.cbbConvertRows->currentText().toStdString();
+    options.LoadRows = options.LoadRowsType == "All" ? 0 : package.edtConvertRows->value();
+    options.SkipRows = package.edtSkipRows->value();
 }
 
 bool TConvertRowsSelectController::Validate() {
-    auto* package = dynamic_cast<TConvertRowsSelectUIPackage*>(UIPackage());
-    if (!package || package->cbbConvertRows->currentText() != "Part") return true;
+    auto& package = PackageAs<TConvertRowsSelectUIPackage>();
+    if (package.cbbConvertRows->currentText() != "Part") return true;
     TConvertRowsSelectOptions part;
     part.LoadRowsType = "Part";
-    part.LoadRows = package->edtConvertRows->value();
-    part.SkipRows = package->edtSkipRows->value();
+    part.LoadRows = package.edtConvertRows->value();
+    part.SkipRows = package.edtSkipRows->value();
     try {
         part.CheckPart();
     } catch (const std::exception& e) {
         ShowInformation(QString::fromStdString(e.what()));
-        package->edtConvertRows->setFocus();
+        package.edtConvertRows->setFocus();
         return false;
     }
     return true;
@@ -87,48 +84,44 @@ std::string DefaultRunLogFile() {
 }
 
 void TConvertMiscController::CreateView() {
-    auto* package = dynamic_cast<TConvertMiscUIPackage*>(UIPackage());
-    if (!package) return;
+    auto& package = PackageAs<TConvertMiscUIPackage>();
     SetView(std::make_unique<TDataConvertView>());
-    package->edtLogFile->setReadOnly(true);
+    package.edtLogFile->setReadOnly(true);
     // The proposal is the new session's log file until a loaded session says otherwise.
-    auto* options = dynamic_cast<TConvertMiscOptions*>(Model());
-    if (options && options->LogFile.empty()) options->LogFile = DefaultRunLogFile();
-    package->edtLogFile->setText(QString::fromStdString(options ? options->LogFile : DefaultRunLogFile()));
-    if (auto* browse = package->edtLogFile->findChild<QAction*>("actBrowseLogFile"))
-        QObject::connect(browse, &QAction::triggered, package->edtLogFile, [this, package] {
-            QString name = QFileDialog::getSaveFileName(package->edtLogFile, "Log File",
-                                                        package->edtLogFile->text(), "Log File (*.log)");
+    auto& options = ModelAs<TConvertMiscOptions>();
+    if (options.LogFile.empty()) options.LogFile = DefaultRunLogFile();
+    package.edtLogFile->setText(QString::fromStdString(options.LogFile));
+    if (auto* browse = package.edtLogFile->findChild<QAction*>("actBrowseLogFile"))
+        QObject::connect(browse, &QAction::triggered, package.edtLogFile, [this, &package] {
+            QString name = QFileDialog::getSaveFileName(package.edtLogFile, "Log File",
+                                                        package.edtLogFile->text(), "Log File (*.log)");
             if (name.isEmpty()) return;
-            package->edtLogFile->setText(name);
+            package.edtLogFile->setText(name);
             LogFileChanged();
         });
 }
 
 void TConvertMiscController::LogFileChanged() {
-    auto* package = dynamic_cast<TConvertMiscUIPackage*>(UIPackage());
-    if (!package) return;
-    std::string name = package->edtLogFile->text().toStdString();
+    auto& package = PackageAs<TConvertMiscUIPackage>();
+    std::string name = package.edtLogFile->text().toStdString();
     if (name.empty()) return;
     std::string error = CheckFileWritable(name);
     if (error.empty()) return;
     ShowInformation(QString::fromStdString("Can not create log file \"" + name + "\": " + error +
                                            ", please select another file."));
-    package->edtLogFile->clear();
+    package.edtLogFile->clear();
 }
 
 void TConvertMiscController::LoadOptions() {
-    auto* options = dynamic_cast<TConvertMiscOptions*>(Model());
-    auto* package = dynamic_cast<TConvertMiscUIPackage*>(UIPackage());
-    if (!options || !package) return;
-    package->edtErrorsToAllow->setValue(options->ErrorsToAllow);
-    package->edtLogFile->setText(QString::fromStdString(options->LogFile));
+    auto& options = ModelAs<TConvertMiscOptions>();
+    auto& package = PackageAs<TConvertMiscUIPackage>();
+    package.edtErrorsToAllow->setValue(options.ErrorsToAllow);
+    package.edtLogFile->setText(QString::fromStdString(options.LogFile));
 }
 
 void TConvertMiscController::SaveOptions() {
-    auto* options = dynamic_cast<TConvertMiscOptions*>(Model());
-    auto* package = dynamic_cast<TConvertMiscUIPackage*>(UIPackage());
-    if (!options || !package) return;
-    options->ErrorsToAllow = package->edtErrorsToAllow->value();
-    options->LogFile = package->edtLogFile->text().toStdString();
+    auto& options = ModelAs<TConvertMiscOptions>();
+    auto& package = PackageAs<TConvertMiscUIPackage>();
+    options.ErrorsToAllow = package.edtErrorsToAllow->value();
+    options.LogFile = package.edtLogFile->text().toStdString();
 }

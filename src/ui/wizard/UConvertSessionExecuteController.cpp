@@ -35,9 +35,7 @@ TConvertSessionExecuteController::TConvertSessionExecuteController()
 TConvertSessionExecuteController::~TConvertSessionExecuteController() = default;
 
 void TConvertSessionExecuteController::CreateView() {
-    auto* package = dynamic_cast<TConvertExecuteUIPackage*>(UIPackage());
-    if (!package) return;
-    TOutputUIPackage& output = package->Output;
+    TOutputUIPackage& output = PackageAs<TConvertExecuteUIPackage>().Output;
     FOutputer->SetControls(output.pbConvert, output.lblMessage, output.memOutput, output.lblPercent,
                            output.lblNotify);
 }
@@ -79,17 +77,17 @@ void TNItemConvertSessionExecuteController::Stop() {
 }
 
 void TNItemConvertSessionExecuteController::CreateView() {
-    auto* package = dynamic_cast<TNItemConvertExecuteUIPackage*>(UIPackage());
-    if (package && package->GridBatch) {
+    auto& package = PackageAs<TNItemConvertExecuteUIPackage>();
+    if (package.GridBatch) {
         TItemMapColumnConfig columns =
-            package->GridBatch->Columns ? *package->GridBatch->Columns : TItemMapColumnConfig{};
+            package.GridBatch->Columns ? *package.GridBatch->Columns : TItemMapColumnConfig{};
         auto grid = std::make_unique<TGridBatchOutputer>(columns.SourceColumn, columns.StatusColumn,
                                                          columns.RowsColumn, columns.DestColumn);
-        grid->SetGrid(package->GridBatch->grdTables);
+        grid->SetGrid(package.GridBatch->grdTables);
         FBatchOutputer = std::move(grid);
-    } else if (package && package->ProgressBatch) {
+    } else if (package.ProgressBatch) {
         auto progress = std::make_unique<TProgressBatchOutputer>();
-        TProgressBatchOutputUIPackage& bar = *package->ProgressBatch;
+        TProgressBatchOutputUIPackage& bar = *package.ProgressBatch;
         progress->SetControls(bar.pbBatch, bar.lblBatchMessage, FSession ? FSession->SetItemNoun() : "tables",
                               bar.lblBatchPercent, bar.lblBatchNotify);
         FBatchOutputer = std::move(progress);

@@ -3,6 +3,7 @@
 #include <cxxabi.h>
 
 #include <cstdlib>
+#include <iostream>
 #include <typeinfo>
 
 #include "base/ULogger.h"
@@ -12,12 +13,16 @@
 
 namespace {
 
-std::string PlainClassName(const TDataConvertController& controller) {
+std::string PlainName(const std::type_info& type) {
     int status = 0;
-    char* plain = abi::__cxa_demangle(typeid(controller).name(), nullptr, nullptr, &status);
-    std::string name = status == 0 && plain ? plain : typeid(controller).name();
+    char* plain = abi::__cxa_demangle(type.name(), nullptr, nullptr, &status);
+    std::string name = status == 0 && plain ? plain : type.name();
     std::free(plain);
     return name;
+}
+
+std::string PlainClassName(const TDataConvertController& controller) {
+    return PlainName(typeid(controller));
 }
 
 }  // namespace
@@ -27,6 +32,18 @@ TDataConvertController::~TDataConvertController() = default;
 std::string TDataConvertController::QualifiedClassName() const {
     std::string name = PlainClassName(*this);
     return "U" + name.substr(1) + "." + name;
+}
+
+void TDataConvertController::WiringFailed(const char* what, const std::type_info& wanted,
+                                          const std::type_info* found) const {
+    std::string message = QualifiedClassName() + " needs a " + what + " of class " + PlainName(wanted) +
+                          ", not " + (found ? PlainName(*found) : "none");
+    TLog::GetLogger().Error(message);
+#ifndef NDEBUG
+    std::cerr << message << std::endl;  // debug builds and tests stop at the mistake
+    std::abort();
+#endif
+    throw EError(message);
 }
 
 void TDataConvertController::InitUIForSubControllers() {

@@ -7,13 +7,14 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <typeinfo>
 #include <vector>
 
 #include "platform/os/UObject.h"
+#include "session/UDataConvertModel.h"
 #include "ui/wizard/UDataConvertView.h"
+#include "ui/wizard/UUIPackage.h"
 
-class TDataConvertModel;
-class TUIPackage;
 class TSourceSetOptions;
 class TSourceOptions;
 class TDestOptions;
@@ -61,10 +62,33 @@ class TDataConvertController : public TObject {
     }
 
   protected:
+    // The package and the model as the types this controller works with. Anything else (or none) is
+    // a wiring mistake, which must not leave a control that silently does nothing: debug builds
+    // abort with the message, others throw it.
+    template <class T>
+    T& PackageAs() const {
+        return Wired<T>(FUIPackage, "UI package");
+    }
+    template <class T>
+    T& ModelAs() const {
+        return Wired<T>(FModel, "model");
+    }
+
+    // The same check for another object the controller was given.
+    template <class T, class TWired>
+    T& Wired(TWired* wired, const char* what) const {
+        auto* typed = dynamic_cast<T*>(wired);
+        if (!typed) WiringFailed(what, typeid(T), wired ? &typeid(*wired) : nullptr);
+        return *typed;
+    }
+
     void SetView(std::unique_ptr<TDataConvertView> view) { FView = std::move(view); }
     TDataConvertController& AddSubController(std::unique_ptr<TDataConvertController> controller);
 
   private:
+    [[noreturn]] void WiringFailed(const char* what, const std::type_info& wanted,
+                                   const std::type_info* found) const;
+
     TUIPackage* FUIPackage = nullptr;
     TDataConvertModel* FModel = nullptr;
     std::unique_ptr<TDataConvertView> FView;

@@ -9,10 +9,12 @@
 #include <QRadioButton>
 #include <QTableWidget>
 #include <algorithm>
+#include <cassert>
 
 #include "base/UAppObjects.h"
 #include "db/UDBDictionary.h"
 #include "db/UDBObjectFactory.h"
+#include "platform/os/UErrors.h"
 #include "session/UConvertFactories.h"
 #include "session/UDestOptions.h"
 #include "session/USourceOptions.h"
@@ -41,9 +43,12 @@ std::vector<std::string> DestTables(const std::string& schema) {
     }
 }
 
-// Opens the statement on the destination in a query window, when the main window set one.
+// Opens the statement on the destination in the query window the window mode set; without one
+// the buttons that call this would do nothing, so that is a wiring mistake.
 void ShowInQueryWindow(const std::string& sql) {
-    if (QueryWindow()) QueryWindow()(*ConvertFactories().DestFactory, sql);
+    assert(QueryWindow() && "SetQueryWindowHandler was not called");
+    if (!QueryWindow()) throw EError("No query window to show the statement in");
+    QueryWindow()(*ConvertFactories().DestFactory, sql);
 }
 
 // The rows of the options' destination table.
@@ -71,46 +76,45 @@ TTableDestController::TTableDestController() = default;
 TTableDestController::~TTableDestController() = default;
 
 void TTableDestController::CreateView() {
-    auto* package = dynamic_cast<TTableDestUIPackage*>(UIPackage());
-    if (!package) return;
+    auto& package = PackageAs<TTableDestUIPackage>();
     auto view = std::make_unique<TDataConvertView>();
-    ShowSchemas(DestDictionary(), package->Schema.lblDestSchema, package->Schema.cbbDestSchema);
-    QObject::connect(package->Schema.cbbDestSchema, &QComboBox::currentTextChanged, view->Context(),
+    ShowSchemas(DestDictionary(), package.Schema.lblDestSchema, package.Schema.cbbDestSchema);
+    QObject::connect(package.Schema.cbbDestSchema, &QComboBox::currentTextChanged, view->Context(),
                      [this] { OnSchemaChanged(); });
-    view->RegisterEvent(package->Schema.cbbDestSchema, "OnChange");
+    view->RegisterEvent(package.Schema.cbbDestSchema, "OnChange");
     // A typed name counts once the typing is done (Enter or leaving the box), not per keystroke.
-    QComboBox* table = package->Table.cbbDestTable;
+    QComboBox* table = package.Table.cbbDestTable;
     table->setInsertPolicy(QComboBox::NoInsert);
     QObject::connect(table, &QComboBox::currentIndexChanged, view->Context(), [this] { OnTableEdited(); });
     if (QLineEdit* edit = table->lineEdit())
         QObject::connect(edit, &QLineEdit::editingFinished, view->Context(), [this] { OnTableEdited(); });
     view->RegisterEvent(table, "OnChange");
-    if (package->Table.btnNewTable)
-        QObject::connect(package->Table.btnNewTable, &QAbstractButton::clicked, view->Context(),
+    if (package.Table.btnNewTable)
+        QObject::connect(package.Table.btnNewTable, &QAbstractButton::clicked, view->Context(),
                          [this] { CreateNewTable(); });
-    QObject::connect(package->Table.btnRefreshTables, &QAbstractButton::clicked, view->Context(),
+    QObject::connect(package.Table.btnRefreshTables, &QAbstractButton::clicked, view->Context(),
                      [this] { RefreshTables(); });
-    if (package->Table.btnShowTableData)
-        QObject::connect(package->Table.btnShowTableData, &QAbstractButton::clicked, view->Context(),
+    if (package.Table.btnShowTableData)
+        QObject::connect(package.Table.btnShowTableData, &QAbstractButton::clicked, view->Context(),
                          [this] { ShowTable(&TDBDictionary::GetSelectAllSql); });
-    if (package->Table.btnShowTableCount)
-        QObject::connect(package->Table.btnShowTableCount, &QAbstractButton::clicked, view->Context(),
+    if (package.Table.btnShowTableCount)
+        QObject::connect(package.Table.btnShowTableCount, &QAbstractButton::clicked, view->Context(),
                          [this] { ShowTable(&TDBDictionary::GetCountSql); });
     // The load type and the key are stored at once (the field map checks the key) without
     // rebuilding the field map.
-    QObject::connect(package->Table.cbbLoadType, &QComboBox::currentTextChanged, view->Context(), [this] {
+    QObject::connect(package.Table.cbbLoadType, &QComboBox::currentTextChanged, view->Context(), [this] {
         ShowUpdateKey();
         SaveOptions();
     });
-    view->RegisterEvent(package->Table.cbbLoadType, "OnChange");
-    QObject::connect(package->Table.cbbUpdateKey, &QComboBox::currentTextChanged, view->Context(),
+    view->RegisterEvent(package.Table.cbbLoadType, "OnChange");
+    QObject::connect(package.Table.cbbUpdateKey, &QComboBox::currentTextChanged, view->Context(),
                      [this] { SaveOptions(); });
-    view->RegisterEvent(package->Table.cbbUpdateKey, "OnChange");
+    view->RegisterEvent(package.Table.cbbUpdateKey, "OnChange");
     SetView(std::move(view));
 }
 
 TTableDestUIPackage& TTableDestController::Package() const {
-    return *dynamic_cast<TTableDestUIPackage*>(UIPackage());
+    return PackageAs<TTableDestUIPackage>();
 }
 
 std::string TTableDestController::Schema() const {
@@ -212,34 +216,30 @@ void TTableDestController::ShowUpdateKey() {
 }
 
 void TTableDestController::LoadOptions() {
-    auto* options = dynamic_cast<TTableDestOptions*>(Model());
-    if (!options || !UIPackage()) return;
+    auto& options = ModelAs<TTableDestOptions>();
     TTableDestUIPackage& package = Package();
     View()->SuspendEvents();
-    SelectDestSchema(package.Schema.cbbDestSchema, options->GetSchema());
-    SetComboText(package.Table.cbbDestTable, options->GetTable());
+    SelectDestSchema(package.Schema.cbbDestSchema, options.GetSchema());
+    SetComboText(package.Table.cbbDestTable, options.GetTable());
     FillTables();
     FShownTable = package.Table.cbbDestTable->currentText().toStdString();
-    SetComboText(package.Table.cbbLoadType,
-                 options->GetLoadType().empty() ? "Append" : options->GetLoadType());
+    SetComboText(package.Table.cbbLoadType, options.GetLoadType().empty() ? "Append" : options.GetLoadType());
     FillUpdateKeys();
-    SetComboText(package.Table.cbbUpdateKey, options->GetUpdateKey());
+    SetComboText(package.Table.cbbUpdateKey, options.GetUpdateKey());
     ShowUpdateKey();
     View()->ResumeEvents();
 }
 
 void TTableDestController::SaveOptions() {
-    auto* options = dynamic_cast<TTableDestOptions*>(Model());
-    if (!options || !UIPackage()) return;
+    auto& options = ModelAs<TTableDestOptions>();
     TTableDestUIPackage& package = Package();
-    options->SetSchema(Schema());
-    options->SetTable(package.Table.cbbDestTable->currentText().trimmed().toStdString());
-    options->SetLoadType(package.Table.cbbLoadType->currentText().toStdString());
-    options->SetUpdateKey(package.Table.cbbUpdateKey->currentText().trimmed().toStdString());
+    options.SetSchema(Schema());
+    options.SetTable(package.Table.cbbDestTable->currentText().trimmed().toStdString());
+    options.SetLoadType(package.Table.cbbLoadType->currentText().toStdString());
+    options.SetUpdateKey(package.Table.cbbUpdateKey->currentText().trimmed().toStdString());
 }
 
 bool TTableDestController::Validate() {
-    if (!UIPackage()) return true;
     TDestTableUIPackage& table = Package().Table;
     QString loadType = table.cbbLoadType->currentText().trimmed();
     return RequireText(table.cbbDestTable, "select table name") &&
@@ -251,7 +251,7 @@ bool TTableDestController::Validate() {
 // The destination table named like the source is chosen, and the field map follows it; without
 // such a table nothing is chosen.
 void TTableDestController::OnSourceChanged() {
-    if (!UIPackage() || !FSourceOptions) return;
+    if (!FSourceOptions) return;
     QComboBox* table = Package().Table.cbbDestTable;
     View()->SuspendEvents();
     int index = table->findText(Q(FSourceOptions->SuggestedSharedDestName), Qt::MatchFixedString);
@@ -262,7 +262,7 @@ void TTableDestController::OnSourceChanged() {
 }
 
 void TTableDestController::ViewResult() {
-    if (auto* options = dynamic_cast<TDestOptions*>(Model())) ViewDestTable(*options);
+    ViewDestTable(ModelAs<TDestOptions>());
 }
 
 void TTableDestController::ShowTable(TTableStatement statement) {
@@ -274,11 +274,10 @@ void TTableDestController::ShowTable(TTableStatement statement) {
 // Schema container -------------------------------------------------------------------------------
 
 void TSchemaContainController::CreateView() {
-    auto* package = dynamic_cast<TSchemaContainUIPackage*>(UIPackage());
-    if (!package) return;
+    auto& package = PackageAs<TSchemaContainUIPackage>();
     auto view = std::make_unique<TDataConvertView>();
-    ShowSchemas(DestDictionary(), package->Schema.lblDestSchema, package->Schema.cbbDestSchema);
-    QComboBox* schema = package->Schema.cbbDestSchema;
+    ShowSchemas(DestDictionary(), package.Schema.lblDestSchema, package.Schema.cbbDestSchema);
+    QComboBox* schema = package.Schema.cbbDestSchema;
     QObject::connect(schema, &QComboBox::currentTextChanged, view->Context(), [this, schema] {
         QApplication::setOverrideCursor(Qt::WaitCursor);
         FillTableGrid();
@@ -291,10 +290,10 @@ void TSchemaContainController::CreateView() {
 
 // The tables of the chosen schema, for a look.
 void TSchemaContainController::FillTableGrid() {
-    auto* package = dynamic_cast<TSchemaContainUIPackage*>(UIPackage());
-    QTableWidget* grid = package->Schema.grdTableList;
+    auto& package = PackageAs<TSchemaContainUIPackage>();
+    QTableWidget* grid = package.Schema.grdTableList;
     if (!grid) return;
-    std::vector<std::string> tables = DestTables(package->Schema.cbbDestSchema->currentText().toStdString());
+    std::vector<std::string> tables = DestTables(package.Schema.cbbDestSchema->currentText().toStdString());
     grid->setColumnCount(1);
     grid->setHorizontalHeaderLabels({"Table"});
     grid->setRowCount(static_cast<int>(tables.size()));
@@ -303,26 +302,24 @@ void TSchemaContainController::FillTableGrid() {
 }
 
 void TSchemaContainController::LoadOptions() {
-    auto* options = dynamic_cast<TSchemaContainOptions*>(Model());
-    auto* package = dynamic_cast<TSchemaContainUIPackage*>(UIPackage());
-    if (!options || !package) return;
+    auto& options = ModelAs<TSchemaContainOptions>();
+    auto& package = PackageAs<TSchemaContainUIPackage>();
     View()->SuspendEvents();
-    SelectDestSchema(package->Schema.cbbDestSchema, options->SchemaOptions().Schema);
+    SelectDestSchema(package.Schema.cbbDestSchema, options.SchemaOptions().Schema);
     FillTableGrid();
     QString loadType =
-        Q(options->BatchOptions().LoadType.empty() ? "Replace" : options->BatchOptions().LoadType);
-    for (QRadioButton* button : package->Batch.rgConvertType->findChildren<QRadioButton*>())
+        Q(options.BatchOptions().LoadType.empty() ? "Replace" : options.BatchOptions().LoadType);
+    for (QRadioButton* button : package.Batch.rgConvertType->findChildren<QRadioButton*>())
         button->setChecked(button->text() == loadType);
     View()->ResumeEvents();
 }
 
 void TSchemaContainController::SaveOptions() {
-    auto* options = dynamic_cast<TSchemaContainOptions*>(Model());
-    auto* package = dynamic_cast<TSchemaContainUIPackage*>(UIPackage());
-    if (!options || !package) return;
-    options->SchemaOptions().Schema = package->Schema.cbbDestSchema->currentText().toStdString();
-    for (QRadioButton* button : package->Batch.rgConvertType->findChildren<QRadioButton*>())
-        if (button->isChecked()) options->BatchOptions().LoadType = button->text().toStdString();
+    auto& options = ModelAs<TSchemaContainOptions>();
+    auto& package = PackageAs<TSchemaContainUIPackage>();
+    options.SchemaOptions().Schema = package.Schema.cbbDestSchema->currentText().toStdString();
+    for (QRadioButton* button : package.Batch.rgConvertType->findChildren<QRadioButton*>())
+        if (button->isChecked()) options.BatchOptions().LoadType = button->text().toStdString();
 }
 
 // Destination sets -------------------------------------------------------------------------------
@@ -336,7 +333,7 @@ T1ItemDestSetController::T1ItemDestSetController(const std::string& destType) {
 
 void T1ItemDestSetController::SetModel(TDataConvertModel* model) {
     TDestSetController::SetModel(model);
-    if (auto* set = dynamic_cast<TDestSetOptions*>(model)) FDest->SetModel(&set->DestOptions());
+    FDest->SetModel(&ModelAs<TDestSetOptions>().DestOptions());
 }
 
 void T1ItemDestSetController::SetSourceSet(TSourceSetOptions* sourceSet) {
@@ -357,15 +354,14 @@ TNItemDestSetController::TNItemDestSetController(const std::string& itemType) {
 
 void TNItemDestSetController::SetModel(TDataConvertModel* model) {
     TDestSetController::SetModel(model);
-    if (auto* set = dynamic_cast<TNItemDestSetOptions*>(model)) FContainer->SetModel(&set->Container());
+    FContainer->SetModel(&ModelAs<TNItemDestSetOptions>().Container());
 }
 
 // The destination options hold the item prepared last: the table loaded last.
 void TNItemDestSetController::ViewResult() {
-    if (auto* set = dynamic_cast<TDestSetOptions*>(Model())) ViewDestTable(set->DestOptions());
+    ViewDestTable(ModelAs<TDestSetOptions>().DestOptions());
 }
 
 void TNItemDestSetController::InitUIForSubControllers() {
-    if (auto* package = dynamic_cast<TNItemDestSetUIPackage*>(UIPackage()))
-        FContainer->InitUI(&package->Container());
+    FContainer->InitUI(&PackageAs<TNItemDestSetUIPackage>().Container());
 }

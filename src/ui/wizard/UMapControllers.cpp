@@ -86,10 +86,9 @@ std::vector<TColumnMapping> ColumnMappings(TSourceOptions& source, TDestOptions&
 // Field map --------------------------------------------------------------------------------------
 
 void TTableFieldMapController::CreateView() {
-    auto* package = dynamic_cast<TFieldMapUIPackage*>(UIPackage());
-    if (!package) return;
+    auto& package = PackageAs<TFieldMapUIPackage>();
     auto view = std::make_unique<TDataConvertView>();
-    QTableWidget* grid = package->grdFields;
+    QTableWidget* grid = package.grdFields;
     grid->setColumnCount(5);
     grid->setHorizontalHeaderLabels({"Include", "Source Field", "Dest Field", "Date Format", "NULLIF"});
     grid->horizontalHeader()->setStretchLastSection(true);
@@ -108,14 +107,14 @@ void TTableFieldMapController::CreateView() {
         if (item->column() == colDest) OnDestFieldChosen(item->text().toStdString(), item->row());
     });
     view->RegisterEvent(grid, "OnCellChange");
-    ConnectSelectButtons(view->Context(), package->btnSelectAll, package->btnSelectNone, grid);
+    ConnectSelectButtons(view->Context(), package.btnSelectAll, package.btnSelectNone, grid);
     SetView(std::move(view));
 }
 
 void TTableFieldMapController::ShowMap() {
-    auto* package = dynamic_cast<TFieldMapUIPackage*>(UIPackage());
-    if (!package || !FSourceOptions || !FDestOptions) return;
-    QTableWidget* grid = package->grdFields;
+    auto& package = PackageAs<TFieldMapUIPackage>();
+    if (!FSourceOptions || !FDestOptions) return;
+    QTableWidget* grid = package.grdFields;
     View()->SuspendEvents();
     const std::vector<std::string>& columns = FSourceOptions->ColumnNames;
     std::vector<TColumnMapping> mappings = ColumnMappings(*FSourceOptions, *FDestOptions);
@@ -131,7 +130,7 @@ void TTableFieldMapController::ShowMap() {
         grid->setItem(row, colNullIf, new QTableWidgetItem(Q(mapped ? mapping->NullIf : "NULL")));
     }
     ShowFormatColumn(grid);
-    if (package->cbMapColumns) package->cbMapColumns->setChecked(FSourceOptions->MapColumns);
+    if (package.cbMapColumns) package.cbMapColumns->setChecked(FSourceOptions->MapColumns);
     View()->ResumeEvents();
     FEdited = false;
 }
@@ -141,9 +140,9 @@ void TTableFieldMapController::LoadOptions() {
 }
 
 void TTableFieldMapController::SaveOptions() {
-    auto* package = dynamic_cast<TFieldMapUIPackage*>(UIPackage());
-    if (!package || !FSourceOptions || !FDestOptions || !FEdited) return;
-    QTableWidget* grid = package->grdFields;
+    auto& package = PackageAs<TFieldMapUIPackage>();
+    if (!FSourceOptions || !FDestOptions || !FEdited) return;
+    QTableWidget* grid = package.grdFields;
     FSourceOptions->MapColumns = true;
     FSourceOptions->ClearSelection();
     FDestOptions->ClearFields();
@@ -160,9 +159,8 @@ void TTableFieldMapController::SaveOptions() {
 }
 
 bool TTableFieldMapController::Validate() {
-    auto* package = dynamic_cast<TFieldMapUIPackage*>(UIPackage());
-    if (!package) return true;
-    QTableWidget* grid = package->grdFields;
+    auto& package = PackageAs<TFieldMapUIPackage>();
+    QTableWidget* grid = package.grdFields;
     auto checked = [grid](int row) { return grid->item(row, colInclude)->checkState() == Qt::Checked; };
     auto refuse = [grid](const QString& message, int row) {
         ShowInformation(message);
@@ -189,8 +187,7 @@ bool TTableFieldMapController::Validate() {
 
 // An update key must be the field of a converted column.
 bool TTableFieldMapController::CheckUpdateKey(QTableWidget* grid) const {
-    auto* dest = dynamic_cast<TTableDestOptions*>(FDestOptions);
-    std::string key = dest ? dest->GetUpdateKey() : "";
+    std::string key = FTableDest->GetUpdateKey();
     if (key.empty()) return true;
     for (int row = 0; row < grid->rowCount(); ++row)
         if (grid->item(row, colInclude)->checkState() == Qt::Checked && CellText(grid, row, colDest) == key)
@@ -210,29 +207,25 @@ void TTableFieldMapController::ShowFormatColumn(QTableWidget* grid) const {
 }
 
 QStringList TTableFieldMapController::DestFieldChoices() const {
-    auto* dest = dynamic_cast<TTableDestOptions*>(FDestOptions);
-    return dest ? Texts(dest->AllFieldNames()) : QStringList();
+    return Texts(FTableDest->AllFieldNames());
 }
 
 QStringList TTableFieldMapController::FormatChoices() const {
-    auto* dest = dynamic_cast<TTableDestOptions*>(FDestOptions);
-    if (!dest || !dest->DateFormatMatcher().IsEnabled()) return {};
-    return Texts(dest->DateFormatMatcher().FormatChoices());
+    if (!FTableDest->DateFormatMatcher().IsEnabled()) return {};
+    return Texts(FTableDest->DateFormatMatcher().FormatChoices());
 }
 
 // A date or time field gets the format its sample values show.
 void TTableFieldMapController::OnDestFieldChosen(const std::string& name, int row) {
-    auto* package = dynamic_cast<TFieldMapUIPackage*>(UIPackage());
-    auto* dest = dynamic_cast<TTableDestOptions*>(FDestOptions);
-    if (!package || !dest || !FSourceOptions || !package->grdFields->item(row, colFormat)) return;
-    std::string format = dest->DateFormatMatcher().SuggestFormat(name, row, FSourceOptions->SampleRows);
-    package->grdFields->item(row, colFormat)->setText(Q(format));
+    auto& package = PackageAs<TFieldMapUIPackage>();
+    if (!FSourceOptions || !package.grdFields->item(row, colFormat)) return;
+    std::string format = FTableDest->DateFormatMatcher().SuggestFormat(name, row, FSourceOptions->SampleRows);
+    package.grdFields->item(row, colFormat)->setText(Q(format));
 }
 
 void TTableFieldMapController::DefaultMap() {
-    auto* dest = dynamic_cast<TTableDestOptions*>(FDestOptions);
-    if (!FSourceOptions || !dest || dest->FieldCount() > 0) return;
-    std::vector<std::string> fields = dest->AllFieldNames();
+    if (!FSourceOptions || FTableDest->FieldCount() > 0) return;
+    std::vector<std::string> fields = FTableDest->AllFieldNames();
     FSourceOptions->ClearSelection();
     for (int i = 0; i < static_cast<int>(FSourceOptions->ColumnNames.size()); ++i) {
         std::string name = Trim(FSourceOptions->ColumnNames[i]);
@@ -243,8 +236,13 @@ void TTableFieldMapController::DefaultMap() {
         TDestItemInfo info;
         info.Name = *match;
         info.Format = "auto detect";
-        dest->AddField(info);
+        FTableDest->AddField(info);
     }
+}
+
+void TTableFieldMapController::SetDestOptions(TDestOptions* options) {
+    TFieldMapController::SetDestOptions(options);
+    FTableDest = &Wired<TTableDestOptions>(options, "destination");
 }
 
 void TTableFieldMapController::OnSourceChanged() {
@@ -262,10 +260,9 @@ void TTableFieldMapController::OnDestChanged() {
 // Item map ---------------------------------------------------------------------------------------
 
 void TNToNItemMapController::CreateView() {
-    auto* package = dynamic_cast<TItemMapUIPackage*>(UIPackage());
-    if (!package) return;
+    auto& package = PackageAs<TItemMapUIPackage>();
     auto view = std::make_unique<TDataConvertView>();
-    QTableWidget* grid = package->grdTables;
+    QTableWidget* grid = package.grdTables;
     grid->setColumnCount(5);
     grid->setHorizontalHeaderLabels({"Include", "Source Item", "Destination Item", "Status", "Rows"});
     grid->setColumnWidth(1, 200);
@@ -273,17 +270,16 @@ void TNToNItemMapController::CreateView() {
     grid->setItemDelegateForColumn(2, new TChoiceDelegate(
                                           grid, [this] { return DestItemChoices(); }, true));
     grid->horizontalHeader()->setStretchLastSection(true);
-    ConnectSelectButtons(view->Context(), package->btnSelectAll, package->btnSelectNone, grid);
+    ConnectSelectButtons(view->Context(), package.btnSelectAll, package.btnSelectNone, grid);
     SetView(std::move(view));
 }
 
 void TNToNItemMapController::ShowItems() {
-    auto* options = dynamic_cast<TItemMapOptions*>(Model());
-    auto* package = dynamic_cast<TItemMapUIPackage*>(UIPackage());
-    if (!options || !package) return;
-    const TItemMapColumnConfig& columns = *package->Columns();
-    QTableWidget* grid = package->grdTables;
-    std::vector<TItemMapItem>& items = options->Items();
+    auto& options = ModelAs<TItemMapOptions>();
+    auto& package = PackageAs<TItemMapUIPackage>();
+    const TItemMapColumnConfig& columns = *package.Columns();
+    QTableWidget* grid = package.grdTables;
+    std::vector<TItemMapItem>& items = options.Items();
     grid->setRowCount(static_cast<int>(items.size()));
     for (int row = 0; row < static_cast<int>(items.size()); ++row) {
         grid->setItem(row, 0, CheckItem(items[row].Include));
@@ -297,10 +293,9 @@ void TNToNItemMapController::ShowItems() {
 // "To Be Created" and the tables of the destination schema.
 QStringList TNToNItemMapController::DestItemChoices() const {
     QStringList choices{"To Be Created"};
-    auto* options = dynamic_cast<TItemMapOptions*>(Model());
-    auto* destSet = options ? dynamic_cast<TNItemDestSetOptions*>(options->DestSet()) : nullptr;
-    if (auto* schema = destSet ? dynamic_cast<TSchemaContainOptions*>(&destSet->Container()) : nullptr)
-        choices << Texts(schema->Tables);
+    auto& options = ModelAs<TItemMapOptions>();
+    auto& destSet = Wired<TNItemDestSetOptions>(options.DestSet(), "destination set");
+    choices << Texts(Wired<TSchemaContainOptions>(&destSet.Container(), "destination container").Tables);
     return choices;
 }
 
@@ -309,21 +304,20 @@ void TNToNItemMapController::LoadOptions() {
 }
 
 void TNToNItemMapController::SaveOptions() {
-    auto* options = dynamic_cast<TItemMapOptions*>(Model());
-    auto* package = dynamic_cast<TItemMapUIPackage*>(UIPackage());
-    if (!options || !package) return;
-    QTableWidget* grid = package->grdTables;
-    std::vector<TItemMapItem>& items = options->Items();
+    auto& options = ModelAs<TItemMapOptions>();
+    auto& package = PackageAs<TItemMapUIPackage>();
+    QTableWidget* grid = package.grdTables;
+    std::vector<TItemMapItem>& items = options.Items();
     for (int row = 0; row < grid->rowCount() && row < static_cast<int>(items.size()); ++row) {
         items[row].Include = grid->item(row, 0)->checkState() == Qt::Checked;
-        items[row].Dest = CellText(grid, row, package->Columns()->DestColumn);
+        items[row].Dest = CellText(grid, row, package.Columns()->DestColumn);
     }
 }
 
 bool TNToNItemMapController::Validate() {
-    auto* package = dynamic_cast<TItemMapUIPackage*>(UIPackage());
-    QTableWidget* grid = package ? package->grdTables : nullptr;
-    for (int row = 0; grid && row < grid->rowCount(); ++row)
+    auto& package = PackageAs<TItemMapUIPackage>();
+    QTableWidget* grid = package.grdTables;
+    for (int row = 0; row < grid->rowCount(); ++row)
         if (grid->item(row, 0)->checkState() == Qt::Checked) return true;
     ShowInformation("please select items");
     return false;
@@ -331,14 +325,11 @@ bool TNToNItemMapController::Validate() {
 
 // Chosen source tables that have no row yet get one, to a table to be created.
 void TNToNItemMapController::OnSourceChanged() {
-    auto* options = dynamic_cast<TItemMapOptions*>(Model());
-    auto* package = dynamic_cast<TItemMapUIPackage*>(UIPackage());
-    if (!options || !package) return;
+    auto& options = ModelAs<TItemMapOptions>();
     SaveOptions();
-    auto* sourceSet = dynamic_cast<TNItemSourceSetOptions*>(options->SourceSet());
-    if (!sourceSet) return;
-    std::vector<TItemMapItem>& items = options->Items();
-    for (const std::string& table : sourceSet->Items()) {
+    auto& sourceSet = Wired<TNItemSourceSetOptions>(options.SourceSet(), "source set");
+    std::vector<TItemMapItem>& items = options.Items();
+    for (const std::string& table : sourceSet.Items()) {
         auto known = std::find_if(items.begin(), items.end(),
                                   [&](const TItemMapItem& item) { return item.Source == table; });
         if (known == items.end()) items.push_back({true, table, MatchDest(table)});
@@ -348,10 +339,9 @@ void TNToNItemMapController::OnSourceChanged() {
 
 // Another destination schema: every row goes to its namesake there, or to a table to be created.
 void TNToNItemMapController::OnDestChanged() {
-    auto* options = dynamic_cast<TItemMapOptions*>(Model());
-    if (!options || !UIPackage()) return;
+    auto& options = ModelAs<TItemMapOptions>();
     SaveOptions();
-    for (TItemMapItem& item : options->Items()) item.Dest = MatchDest(item.Source);
+    for (TItemMapItem& item : options.Items()) item.Dest = MatchDest(item.Source);
     ShowItems();
 }
 
@@ -362,15 +352,14 @@ std::string TNToNItemMapController::MatchDest(const std::string& source) const {
 }
 
 void TNToNItemMapController::AfterRun() {
-    auto* options = dynamic_cast<TNToNItemMapOptions*>(Model());
-    auto* package = dynamic_cast<TItemMapUIPackage*>(UIPackage());
-    if (!options || !package) return;
-    QTableWidget* grid = package->grdTables;
-    int destColumn = package->Columns()->DestColumn;
-    for (int row = 0; row < grid->rowCount() && row < static_cast<int>(options->Items().size()); ++row)
+    auto& options = ModelAs<TNToNItemMapOptions>();
+    auto& package = PackageAs<TItemMapUIPackage>();
+    QTableWidget* grid = package.grdTables;
+    int destColumn = package.Columns()->DestColumn;
+    for (int row = 0; row < grid->rowCount() && row < static_cast<int>(options.Items().size()); ++row)
         if (grid->item(row, 0)->checkState() == Qt::Checked &&
             CellText(grid, row, destColumn) == "To Be Created")
-            grid->item(row, destColumn)->setText(Q(options->ItemDest(row)));
+            grid->item(row, destColumn)->setText(Q(options.ItemDest(row)));
 }
 
 // Preview ----------------------------------------------------------------------------------------
@@ -378,9 +367,9 @@ void TNToNItemMapController::AfterRun() {
 // Column 0 numbers the sample rows, column i + 1 shows source column i under the field it goes into;
 // columns that are not converted are hidden.
 void TGridPreviewController::ShowPreview() {
-    auto* package = dynamic_cast<TGridPreviewUIPackage*>(UIPackage());
-    if (!package || !FSourceOptions || !FDestOptions) return;
-    QTableWidget* grid = package->grdPreview;
+    auto& package = PackageAs<TGridPreviewUIPackage>();
+    if (!FSourceOptions || !FDestOptions) return;
+    QTableWidget* grid = package.grdPreview;
     std::vector<TColumnMapping> mappings = ColumnMappings(*FSourceOptions, *FDestOptions);
     int columns = FSourceOptions->OriginColumnCount();
     QStringList headers;

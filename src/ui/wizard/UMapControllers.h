@@ -4,6 +4,7 @@
 #include <QStringList>
 
 class QTableWidget;
+class TTableDestOptions;
 #include <string>
 
 #include "ui/wizard/UDataConvertController.h"
@@ -17,6 +18,7 @@ class TTableFieldMapController : public TFieldMapController {
     bool Validate() override;
     void OnSourceChanged() override;
     void OnDestChanged() override;
+    void SetDestOptions(TDestOptions* options) override;
 
   private:
     void ShowMap();
@@ -29,6 +31,7 @@ class TTableFieldMapController : public TFieldMapController {
     void OnDestFieldChosen(const std::string& name, int row);
     bool CheckUpdateKey(QTableWidget* grid) const;
     bool FEdited = false;
+    TTableDestOptions* FTableDest = nullptr;  // FDestOptions as the table it is
 };
 
 class TNToNItemMapController : public TItemMapController {

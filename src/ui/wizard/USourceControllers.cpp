@@ -44,44 +44,42 @@ bool ValidateSchema(TSourceSchemaUIPackage& schema) {
 // Table source -----------------------------------------------------------------------------------
 
 void TTableSourceController::CreateView() {
-    auto* package = dynamic_cast<TTableSourceUIPackage*>(UIPackage());
-    if (!package) return;
+    auto& package = PackageAs<TTableSourceUIPackage>();
     auto view = std::make_unique<TDataConvertView>();
-    ShowSchemas(SourceDictionary(), package->Schema.lblSourceSchema, package->Schema.cbbSourceSchema);
-    QComboBox* schema = package->Schema.cbbSourceSchema;
+    ShowSchemas(SourceDictionary(), package.Schema.lblSourceSchema, package.Schema.cbbSourceSchema);
+    QComboBox* schema = package.Schema.cbbSourceSchema;
     QObject::connect(schema, &QComboBox::currentTextChanged, view->Context(), [this] { OnSchemaChanged(); });
     view->RegisterEvent(schema, "OnChange");
-    QComboBox* table = package->Table.cbbSourceTable;
+    QComboBox* table = package.Table.cbbSourceTable;
     QObject::connect(table, &QComboBox::currentTextChanged, view->Context(),
                      [this, table] { OnTableChanged(table); });
     view->RegisterEvent(table, "OnChange");
-    QObject::connect(package->Schema.chkShowViews, &QCheckBox::toggled, view->Context(),
+    QObject::connect(package.Schema.chkShowViews, &QCheckBox::toggled, view->Context(),
                      [this] { OnSchemaChanged(); });
-    view->RegisterEvent(package->Schema.chkShowViews, "OnClick");
+    view->RegisterEvent(package.Schema.chkShowViews, "OnClick");
     SetView(std::move(view));
 }
 
 // The tables (and views) of the chosen schema; the chosen table stays when the new list has it.
 void TTableSourceController::FillTables() {
-    auto* options = dynamic_cast<TTableSourceOptions*>(Model());
-    auto* package = dynamic_cast<TTableSourceUIPackage*>(UIPackage());
+    auto& options = ModelAs<TTableSourceOptions>();
+    auto& package = PackageAs<TTableSourceUIPackage>();
     try {
-        options->SchemaOptions().RefreshTables();
+        options.SchemaOptions().RefreshTables();
     } catch (const std::exception&) {
-        options->SchemaOptions().Tables.clear();  // no database: the list stays empty
+        options.SchemaOptions().Tables.clear();  // no database: the list stays empty
     }
-    QComboBox* table = package->Table.cbbSourceTable;
+    QComboBox* table = package.Table.cbbSourceTable;
     std::string current = table->currentText().toStdString();
-    FillCombo(table, options->SchemaOptions().Tables);
+    FillCombo(table, options.SchemaOptions().Tables);
     SetComboText(table, current);
 }
 
 // Another schema or "Show Views": the list is refilled, and a table that left it is a change.
 void TTableSourceController::OnSchemaChanged() {
-    auto* package = dynamic_cast<TTableSourceUIPackage*>(UIPackage());
-    if (!Model() || !package) return;
+    auto& package = PackageAs<TTableSourceUIPackage>();
     SaveOptions();
-    QComboBox* table = package->Table.cbbSourceTable;
+    QComboBox* table = package.Table.cbbSourceTable;
     QString before = table->currentText();
     View()->SuspendEvents();
     FillTables();
@@ -90,37 +88,34 @@ void TTableSourceController::OnSchemaChanged() {
 }
 
 void TTableSourceController::LoadOptions() {
-    auto* options = dynamic_cast<TTableSourceOptions*>(Model());
-    auto* package = dynamic_cast<TTableSourceUIPackage*>(UIPackage());
-    if (!options || !package) return;
+    auto& options = ModelAs<TTableSourceOptions>();
+    auto& package = PackageAs<TTableSourceUIPackage>();
     View()->SuspendEvents();
-    SelectSchema(package->Schema.cbbSourceSchema, options->GetSchema());
-    package->Schema.chkShowViews->setChecked(options->SchemaOptions().ShowViews);
+    SelectSchema(package.Schema.cbbSourceSchema, options.GetSchema());
+    package.Schema.chkShowViews->setChecked(options.SchemaOptions().ShowViews);
     FillTables();
-    SelectSourceName(options->GetTable());
+    SelectSourceName(options.GetTable());
     View()->ResumeEvents();
 }
 
 void TTableSourceController::SaveOptions() {
-    auto* options = dynamic_cast<TTableSourceOptions*>(Model());
-    auto* package = dynamic_cast<TTableSourceUIPackage*>(UIPackage());
-    if (!options || !package) return;
-    options->SetSchema(package->Schema.cbbSourceSchema->currentText().toStdString());
-    options->SchemaOptions().ShowViews = package->Schema.chkShowViews->isChecked();
-    std::string table = package->Table.cbbSourceTable->currentText().toStdString();
-    if (table != options->GetTable()) options->SetTable(table);
+    auto& options = ModelAs<TTableSourceOptions>();
+    auto& package = PackageAs<TTableSourceUIPackage>();
+    options.SetSchema(package.Schema.cbbSourceSchema->currentText().toStdString());
+    options.SchemaOptions().ShowViews = package.Schema.chkShowViews->isChecked();
+    std::string table = package.Table.cbbSourceTable->currentText().toStdString();
+    if (table != options.GetTable()) options.SetTable(table);
 }
 
 bool TTableSourceController::Validate() {
-    auto* package = dynamic_cast<TTableSourceUIPackage*>(UIPackage());
-    return !package || (ValidateSchema(package->Schema) &&
-                        RequireText(package->Table.cbbSourceTable, "choice or input table name"));
+    auto& package = PackageAs<TTableSourceUIPackage>();
+    return ValidateSchema(package.Schema) &&
+           RequireText(package.Table.cbbSourceTable, "choice or input table name");
 }
 
 void TTableSourceController::SelectSourceName(const std::string& name) {
-    auto* package = dynamic_cast<TTableSourceUIPackage*>(UIPackage());
-    if (!package) return;
-    QComboBox* table = package->Table.cbbSourceTable;
+    auto& package = PackageAs<TTableSourceUIPackage>();
+    QComboBox* table = package.Table.cbbSourceTable;
     SetComboText(table, name);
     if (!name.empty() && table->currentIndex() < 0)
         ShowInformation("Source DB Table: \"" + Q(name) + "\" not exists.");
@@ -129,8 +124,8 @@ void TTableSourceController::SelectSourceName(const std::string& name) {
 // Storing the table sets both suggested destination names; with no table chosen there is nothing
 // to read.
 void TTableSourceController::OnTableChanged(QObject* sender) {
-    auto* package = dynamic_cast<TTableSourceUIPackage*>(UIPackage());
-    if (package && package->Table.cbbSourceTable->currentText().isEmpty())
+    auto& package = PackageAs<TTableSourceUIPackage>();
+    if (package.Table.cbbSourceTable->currentText().isEmpty())
         SaveOptions();
     else
         OnViewChanged(sender);
@@ -139,49 +134,45 @@ void TTableSourceController::OnTableChanged(QObject* sender) {
 // Query source -----------------------------------------------------------------------------------
 
 void TQuerySourceController::CreateView() {
-    auto* package = dynamic_cast<TQuerySourceUIPackage*>(UIPackage());
-    if (!package) return;
+    auto& package = PackageAs<TQuerySourceUIPackage>();
     auto view = std::make_unique<TDataConvertView>();
     // "Show Data" and "Run" read the query's columns and first rows; typing reads nothing.
-    for (QAbstractButton* button : {package->Query.btnGetFields, package->Query.btnRun})
+    for (QAbstractButton* button : {package.Query.btnGetFields, package.Query.btnRun})
         if (button) view->Listen(button, &QAbstractButton::clicked, "OnClick");
     SetView(std::move(view));
 }
 
 void TQuerySourceController::LoadOptions() {
-    auto* options = dynamic_cast<TQuerySourceOptions*>(Model());
-    auto* package = dynamic_cast<TQuerySourceUIPackage*>(UIPackage());
-    if (!options || !package) return;
+    auto& options = ModelAs<TQuerySourceOptions>();
+    auto& package = PackageAs<TQuerySourceUIPackage>();
     View()->SuspendEvents();
-    package->Query.edtSql->setPlainText(Q(options->GetSql()));
+    package.Query.edtSql->setPlainText(Q(options.GetSql()));
     View()->ResumeEvents();
 }
 
 void TQuerySourceController::SaveOptions() {
-    auto* options = dynamic_cast<TQuerySourceOptions*>(Model());
-    if (options && SqlEdited())
-        options->SetSql(
-            dynamic_cast<TQuerySourceUIPackage*>(UIPackage())->Query.edtSql->toPlainText().toStdString());
+    if (SqlEdited())
+        ModelAs<TQuerySourceOptions>().SetSql(
+            PackageAs<TQuerySourceUIPackage>().Query.edtSql->toPlainText().toStdString());
 }
 
 // The text differs from the stored query (which may have Windows line ends).
 bool TQuerySourceController::SqlEdited() const {
-    auto* options = dynamic_cast<TQuerySourceOptions*>(Model());
-    auto* package = dynamic_cast<TQuerySourceUIPackage*>(UIPackage());
-    if (!options || !package) return false;
-    std::string sql = package->Query.edtSql->toPlainText().toStdString();
-    return options->GetSql() != ReplaceAll(sql, "\n", "\r\n") && options->GetSql() != sql;
+    auto& options = ModelAs<TQuerySourceOptions>();
+    auto& package = PackageAs<TQuerySourceUIPackage>();
+    std::string sql = package.Query.edtSql->toPlainText().toStdString();
+    return options.GetSql() != ReplaceAll(sql, "\n", "\r\n") && options.GetSql() != sql;
 }
 
 void TQuerySourceController::ApplyTypedInput() {
-    if (SqlEdited()) OnViewChanged(dynamic_cast<TQuerySourceUIPackage*>(UIPackage())->Query.edtSql);
+    if (SqlEdited()) OnViewChanged(PackageAs<TQuerySourceUIPackage>().Query.edtSql);
 }
 
 bool TQuerySourceController::Validate() {
-    auto* package = dynamic_cast<TQuerySourceUIPackage*>(UIPackage());
-    if (!package || !package->Query.edtSql->toPlainText().trimmed().isEmpty()) return true;
+    auto& package = PackageAs<TQuerySourceUIPackage>();
+    if (!package.Query.edtSql->toPlainText().trimmed().isEmpty()) return true;
     ShowInformation("Please input query.");
-    package->Query.edtSql->setFocus();
+    package.Query.edtSql->setFocus();
     return false;
 }
 
@@ -208,8 +199,7 @@ void TShowDataSourceController::SetSetType(const std::string& setType) {
 }
 
 void TShowDataSourceController::InitUIForSubControllers() {
-    if (auto* package = dynamic_cast<TShowDataSourceUIPackage*>(UIPackage()))
-        FOrigin->InitUI(&package->Origin());
+    FOrigin->InitUI(&PackageAs<TShowDataSourceUIPackage>().Origin());
 }
 
 void TShowDataSourceController::LoadOptions() {
@@ -217,10 +207,9 @@ void TShowDataSourceController::LoadOptions() {
 }
 
 void TShowDataSourceController::ShowData() {
-    auto* package = dynamic_cast<TShowDataSourceUIPackage*>(UIPackage());
-    auto* options = dynamic_cast<TSourceOptions*>(Model());
-    if (package && package->grdData && options)
-        ShowNumberedRows(package->grdData, Texts(options->ColumnNames), options->SampleRows);
+    auto& package = PackageAs<TShowDataSourceUIPackage>();
+    auto& options = ModelAs<TSourceOptions>();
+    if (package.grdData) ShowNumberedRows(package.grdData, Texts(options.ColumnNames), options.SampleRows);
 }
 
 // Source sets ------------------------------------------------------------------------------------
@@ -235,7 +224,7 @@ T1ItemSourceSetController::T1ItemSourceSetController(const std::string& sourceTy
 
 void T1ItemSourceSetController::SetModel(TDataConvertModel* model) {
     TSourceSetController::SetModel(model);
-    if (auto* set = dynamic_cast<TSourceSetOptions*>(model)) FSource->SetModel(&set->SourceOptions());
+    FSource->SetModel(&ModelAs<TSourceSetOptions>().SourceOptions());
 }
 
 void T1ItemSourceSetController::InitUIForSubControllers() {
@@ -252,44 +241,42 @@ TNItemSourceSetController::TNItemSourceSetController(const std::string& itemType
 
 void TNItemSourceSetController::SetModel(TDataConvertModel* model) {
     TSourceSetController::SetModel(model);
-    if (auto* set = dynamic_cast<TNItemSourceSetOptions*>(model)) FChoice->SetModel(&set->Choice());
+    FChoice->SetModel(&ModelAs<TNItemSourceSetOptions>().Choice());
 }
 
 void TNItemSourceSetController::InitUIForSubControllers() {
-    if (auto* package = dynamic_cast<TNItemSourceSetUIPackage*>(UIPackage()))
-        FChoice->InitUI(&package->Choice());
+    FChoice->InitUI(&PackageAs<TNItemSourceSetUIPackage>().Choice());
 }
 
 // Schema choice ----------------------------------------------------------------------------------
 
 void TSchemaChoiceController::CreateView() {
-    auto* package = dynamic_cast<TSchemaChoiceUIPackage*>(UIPackage());
-    if (!package) return;
+    auto& package = PackageAs<TSchemaChoiceUIPackage>();
     auto view = std::make_unique<TDataConvertView>();
-    ShowSchemas(SourceDictionary(), package->Schema.lblSourceSchema, package->Schema.cbbSourceSchema);
-    ConnectSelectButtons(view->Context(), package->Items.btnSelectAll, package->Items.btnSelectNone,
-                         package->Items.grdTableList);
-    QObject::connect(package->Schema.cbbSourceSchema, &QComboBox::currentTextChanged, view->Context(),
+    ShowSchemas(SourceDictionary(), package.Schema.lblSourceSchema, package.Schema.cbbSourceSchema);
+    ConnectSelectButtons(view->Context(), package.Items.btnSelectAll, package.Items.btnSelectNone,
+                         package.Items.grdTableList);
+    QObject::connect(package.Schema.cbbSourceSchema, &QComboBox::currentTextChanged, view->Context(),
                      [this] { OnSchemaChanged(); });
-    view->RegisterEvent(package->Schema.cbbSourceSchema, "OnChange");
-    QObject::connect(package->Schema.chkShowViews, &QCheckBox::toggled, view->Context(),
+    view->RegisterEvent(package.Schema.cbbSourceSchema, "OnChange");
+    QObject::connect(package.Schema.chkShowViews, &QCheckBox::toggled, view->Context(),
                      [this] { OnSchemaChanged(); });
-    view->RegisterEvent(package->Schema.chkShowViews, "OnClick");
+    view->RegisterEvent(package.Schema.chkShowViews, "OnClick");
     SetView(std::move(view));
 }
 
 // One row per table (and view) of the schema, checked when chosen.
 void TSchemaChoiceController::FillTables(const std::vector<std::string>& chosen) {
-    auto* options = dynamic_cast<TSchemaChoiceOptions*>(Model());
-    auto* package = dynamic_cast<TSchemaChoiceUIPackage*>(UIPackage());
-    QTableWidget* grid = package->Items.grdTableList;
+    auto& options = ModelAs<TSchemaChoiceOptions>();
+    auto& package = PackageAs<TSchemaChoiceUIPackage>();
+    QTableWidget* grid = package.Items.grdTableList;
     if (!grid) return;
     try {
-        options->SchemaOptions().RefreshTables();
+        options.SchemaOptions().RefreshTables();
     } catch (const std::exception&) {
-        options->SchemaOptions().Tables.clear();
+        options.SchemaOptions().Tables.clear();
     }
-    const std::vector<std::string>& tables = options->SchemaOptions().Tables;
+    const std::vector<std::string>& tables = options.SchemaOptions().Tables;
     grid->setColumnCount(2);
     grid->setHorizontalHeaderLabels({"Include", "Table"});
     grid->setRowCount(static_cast<int>(tables.size()));
@@ -303,52 +290,50 @@ void TSchemaChoiceController::FillTables(const std::vector<std::string>& chosen)
 
 // Another schema or "Show Views": every table of the new list is chosen.
 void TSchemaChoiceController::OnSchemaChanged() {
-    auto* options = dynamic_cast<TSchemaChoiceOptions*>(Model());
-    auto* package = dynamic_cast<TSchemaChoiceUIPackage*>(UIPackage());
-    if (!options || !package) return;
-    options->SchemaOptions().Schema = package->Schema.cbbSourceSchema->currentText().toStdString();
-    options->SchemaOptions().ShowViews = package->Schema.chkShowViews->isChecked();
+    auto& options = ModelAs<TSchemaChoiceOptions>();
+    auto& package = PackageAs<TSchemaChoiceUIPackage>();
+    options.SchemaOptions().Schema = package.Schema.cbbSourceSchema->currentText().toStdString();
+    options.SchemaOptions().ShowViews = package.Schema.chkShowViews->isChecked();
     FillTables({});
-    QTableWidget* grid = package->Items.grdTableList;
+    QTableWidget* grid = package.Items.grdTableList;
     for (int row = 0; grid && row < grid->rowCount(); ++row) grid->item(row, 0)->setCheckState(Qt::Checked);
-    OnViewChanged(package->Schema.cbbSourceSchema);
+    OnViewChanged(package.Schema.cbbSourceSchema);
 }
 
 void TSchemaChoiceController::LoadOptions() {
-    auto* options = dynamic_cast<TSchemaChoiceOptions*>(Model());
-    auto* package = dynamic_cast<TSchemaChoiceUIPackage*>(UIPackage());
-    if (!options || !package) return;
+    auto& options = ModelAs<TSchemaChoiceOptions>();
+    auto& package = PackageAs<TSchemaChoiceUIPackage>();
     View()->SuspendEvents();
-    SelectSchema(package->Schema.cbbSourceSchema, options->SchemaOptions().Schema);
-    package->Schema.chkShowViews->setChecked(options->SchemaOptions().ShowViews);
-    FillTables(options->ItemsOptions().SelectedItems);
+    SelectSchema(package.Schema.cbbSourceSchema, options.SchemaOptions().Schema);
+    package.Schema.chkShowViews->setChecked(options.SchemaOptions().ShowViews);
+    FillTables(options.ItemsOptions().SelectedItems);
     View()->ResumeEvents();
 }
 
 // The chosen tables in the order of the file, then newly checked ones in grid order.
 void TSchemaChoiceController::SaveOptions() {
-    auto* options = dynamic_cast<TSchemaChoiceOptions*>(Model());
-    auto* package = dynamic_cast<TSchemaChoiceUIPackage*>(UIPackage());
-    QTableWidget* grid = package ? package->Items.grdTableList : nullptr;
-    if (!options || !grid) return;
-    options->SchemaOptions().Schema = package->Schema.cbbSourceSchema->currentText().toStdString();
-    options->SchemaOptions().ShowViews = package->Schema.chkShowViews->isChecked();
+    auto& options = ModelAs<TSchemaChoiceOptions>();
+    auto& package = PackageAs<TSchemaChoiceUIPackage>();
+    QTableWidget* grid = package.Items.grdTableList;
+    if (!grid) return;
+    options.SchemaOptions().Schema = package.Schema.cbbSourceSchema->currentText().toStdString();
+    options.SchemaOptions().ShowViews = package.Schema.chkShowViews->isChecked();
     std::vector<std::string> checked;
     for (int row = 0; row < grid->rowCount(); ++row)
         if (grid->item(row, 0)->checkState() == Qt::Checked)
             checked.push_back(grid->item(row, 1)->text().toStdString());
     std::vector<std::string> chosen;
-    for (const std::string& item : options->ItemsOptions().SelectedItems)
+    for (const std::string& item : options.ItemsOptions().SelectedItems)
         if (std::find(checked.begin(), checked.end(), item) != checked.end()) chosen.push_back(item);
     for (const std::string& item : checked)
         if (std::find(chosen.begin(), chosen.end(), item) == chosen.end()) chosen.push_back(item);
-    options->ItemsOptions().SelectedItems = chosen;
+    options.ItemsOptions().SelectedItems = chosen;
 }
 
 bool TSchemaChoiceController::Validate() {
-    auto* package = dynamic_cast<TSchemaChoiceUIPackage*>(UIPackage());
-    QTableWidget* grid = package ? package->Items.grdTableList : nullptr;
-    if (!package || !ValidateSchema(package->Schema)) return false;
+    auto& package = PackageAs<TSchemaChoiceUIPackage>();
+    QTableWidget* grid = package.Items.grdTableList;
+    if (!ValidateSchema(package.Schema)) return false;
     for (int row = 0; grid && row < grid->rowCount(); ++row)
         if (grid->item(row, 0)->checkState() == Qt::Checked) return true;
     ShowInformation("Please select items.");

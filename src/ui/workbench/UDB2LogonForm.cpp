@@ -101,12 +101,11 @@ TDB2LogonForm::TDB2LogonForm(QWidget* parent) : TDBLogonForm(parent) {
     connect(configLink, &QLabel::linkActivated, this, [this] { FConfigCli->Execute(); });
 
     auto* form = new QFormLayout;
+    FForm = form;
     form->addRow(QString("Recent Databases"), RecentDatabasesBox());
     form->addRow(protocolBox);
-    FHostLabel = new QLabel("Hostname", this);
-    form->addRow(FHostLabel, FHostname);
-    FPortLabel = new QLabel("Port", this);
-    form->addRow(FPortLabel, FPort);
+    form->addRow(QString("Hostname"), FHostname);
+    form->addRow(QString("Port"), FPort);
     form->addRow(QString("Database"), FDatabase);
     form->addRow(QString("Username"), FUsername);
     form->addRow(QString("Password"), FPassword);
@@ -186,9 +185,11 @@ bool TDB2LogonForm::IsTcp() const {
 
 void TDB2LogonForm::ProtocolChanged() {
     bool tcp = IsTcp();
-    for (QWidget* w : {static_cast<QWidget*>(FHostLabel), static_cast<QWidget*>(FHostname),
-                       static_cast<QWidget*>(FPortLabel), static_cast<QWidget*>(FPort)})
-        w->setVisible(tcp);
+    // Whole rows, so that their spacing goes too; the page keeps its size, so the rows below move
+    // up only when the layout is redone now.
+    FForm->setRowVisible(FHostname, tcp);
+    FForm->setRowVisible(FPort, tcp);
+    layout()->activate();
 }
 
 bool TDB2LogonForm::ValidateInput() {

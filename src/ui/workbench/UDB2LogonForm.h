@@ -6,6 +6,7 @@
 
 class QCheckBox;
 class QComboBox;
+class QFormLayout;
 class QGroupBox;
 class QLineEdit;
 class QRadioButton;
@@ -36,9 +37,8 @@ class TDB2LogonForm : public TDBLogonForm {
 
     QRadioButton* FTcpip = nullptr;
     QRadioButton* FStandard = nullptr;
-    QLabel* FHostLabel = nullptr;
+    QFormLayout* FForm = nullptr;
     QLineEdit* FHostname = nullptr;
-    QLabel* FPortLabel = nullptr;
     QLineEdit* FPort = nullptr;
     QComboBox* FDatabase = nullptr;
     QLineEdit* FUsername = nullptr;

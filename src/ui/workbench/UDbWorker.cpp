@@ -64,6 +64,10 @@ void TDbWorker::Post(TJob job, TDone done, QObject* context) {
         Qt::QueuedConnection);
 }
 
+void TDbWorker::Cancel() {
+    FState->Connection.Cancel();
+}
+
 void TDbWorker::Report(std::function<void()> call, QObject* context) {
     QPointer<QObject> guard(context);
     QMetaObject::invokeMethod(

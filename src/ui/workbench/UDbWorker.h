@@ -27,6 +27,8 @@ class TDbWorker : public QObject {
     void Post(TJob job, TDone done, QObject* context);
     // From inside a job: runs `call` on this worker's thread, unless `context` is gone by then.
     void Report(std::function<void()> call, QObject* context);
+    // Stops the statement a job runs now, where the provider can (see TUniConnection::Cancel).
+    void Cancel();
 
   signals:
     // Sent when the last pending job's `done` has run.

@@ -84,6 +84,10 @@ TSqlForm::TSqlForm(QWidget* parent) : QWidget(parent), FRunner(std::make_unique<
     setAttribute(Qt::WA_DeleteOnClose);
     BuildControls();
     FRunner->StopRequested = [this] { return FStopRequested.load(); };
+    // A cancel that comes before the window's connection is open, or while the engine is between
+    // two of its own steps, finds nothing to stop: it is repeated until the run ends.
+    FCancelRepeat.setInterval(100);
+    connect(&FCancelRepeat, &QTimer::timeout, this, [this] { FWorker->Cancel(); });
 }
 
 TSqlForm::~TSqlForm() = default;
@@ -314,6 +318,7 @@ void TSqlForm::ShowProgress(int64_t affected) {
 
 void TSqlForm::Finished(TRunResult& result, const QString& error) {
     FRunning = false;
+    FCancelRepeat.stop();
     FAffectedRows = result.Affected;
     FElapsedSeconds = static_cast<double>(FRunTimer.elapsed()) / 1000.0;
     FInfo->clear();
@@ -370,7 +375,11 @@ QString TSqlForm::Substituted(const QString& text) {
 }
 
 void TSqlForm::StopExecute() {
-    if (FRunning) FStopRequested = true;
+    if (FRunning && !FStopRequested) {
+        FStopRequested = true;
+        FWorker->Cancel();
+        FCancelRepeat.start();
+    }
     FGrid->Model().StopFetching();
     UpdateBusy();
 }

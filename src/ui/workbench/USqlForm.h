@@ -5,6 +5,7 @@
 // off the window's thread: the window stays usable while they run. Also TSqlMruList, the recent
 // SQL files.
 #include <QElapsedTimer>
+#include <QTimer>
 #include <QWidget>
 #include <atomic>
 #include <functional>
@@ -73,8 +74,8 @@ class TSqlForm : public QWidget {
     bool Running() const { return FRunning; }
     // Shows the window as a centred modal window after starting it.
     void RunModal();
-    // Stops the running script after its current statement and drops its result, and stops reading
-    // every row for a copy. A single statement cannot be broken off: it ends in the background.
+    // Cancels the running statement where the database can (else the script stops after it), runs
+    // no further statement of the script, drops its result, and stops reading every row for a copy.
     void StopExecute();
     // Whether the text was edited since it was loaded, saved or set.
     bool TextEdited() const;
@@ -125,6 +126,7 @@ class TSqlForm : public QWidget {
     std::unique_ptr<TSqlRunner> FRunner;  // used on the worker thread only
     std::unique_ptr<TDbWorker> FWorker;   // declared after FRunner: ends before it
     std::atomic<bool> FStopRequested = false;
+    QTimer FCancelRepeat;
     bool FRunning = false;
     QElapsedTimer FRunTimer;
     int64_t FAffectedRows = 0;

@@ -1,6 +1,9 @@
 #include "DB2ProviderTestSupport.h"
 
+#include <atomic>
+#include <chrono>
 #include <filesystem>
+#include <thread>
 
 #include "platform/dal/UUniScript.h"
 
@@ -71,6 +74,32 @@ TEST_F(DB2ProviderTest, StatementErrorsCarryTheSqlState) {
     auto connection = Connect();
     std::string message = ErrorOf([&] { Scalar(*connection, "select * from NO_SUCH_TABLE"); });
     EXPECT_NE(message.find("SQLSTATE=42704"), std::string::npos) << message;
+}
+
+// A statement that would run for minutes, cancelled from another thread: it fails with the
+// engine's interrupt message and the connection runs the next statement. A cancel that comes
+// before the statement runs stops nothing, so it is repeated until the statement has ended.
+TEST_F(DB2ProviderTest, CancelFromAnotherThreadStopsTheRunningStatement) {
+    auto connection = Connect();
+    EXPECT_TRUE(connection->Cancel()) << "nothing runs: nothing to stop, but the provider can";
+    std::atomic<bool> ended = false;
+    std::string message;
+    std::thread runner([&] {
+        message = ErrorOf([&] {
+            Scalar(*connection,
+                   "with N (I) as (select 1 from sysibm.sysdummy1 union all select I + 1 from N "
+                   "where I < 2000000000) select count(*) from N");
+        });
+        ended = true;
+    });
+    while (!ended) {
+        connection->Cancel();
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    runner.join();
+    EXPECT_NE(message.find("SQL0952N"), std::string::npos) << message;
+    EXPECT_NE(message.find("SQLSTATE=57014"), std::string::npos) << message;
+    EXPECT_EQ(Scalar(*connection, "select count(*) from sysibm.sysdummy1"), "1");
 }
 
 TEST_F(DB2ProviderTest, TransactionsCommitAndRollBack) {

@@ -16,6 +16,7 @@
 #include "ui/wizard/UConvertWizard.h"
 #include "ui/wizard/UDataConvertController.h"
 #include "ui/wizard/USessionManager.h"
+#include "ui/wizard/USourceControllers.h"
 #include "ui/wizard/USummaryDlg.h"
 #include "ui/wizard/UUIPackage.h"
 
@@ -114,4 +115,20 @@ TEST(ControllerTest, SubControllersWithoutTheirUIAreRefused) {
     root.Add(std::make_unique<TProbeController>(trace, "inner"));
     EXPECT_EQ(ErrorOf([&] { root.InitUI(nullptr); }),
               "Should inherited InitUIForSubControllers for UProbeController.TProbeController");
+}
+
+// A controller given a package of another kind stops at once, naming both classes, instead of
+// leaving controls that do nothing.
+TEST(ControllerTest, APackageOfAnotherKindIsAWiringMistake) {
+    TTableSourceController controller;
+    TPartUIPackage other;
+    const char* message =
+        "UTableSourceController.TTableSourceController needs a UI package of class TTableSourceUIPackage, "
+        "not TPartUIPackage";
+#ifdef NDEBUG
+    EXPECT_EQ(ErrorOf([&] { controller.InitUI(&other); }), message);
+#else
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_DEATH(controller.InitUI(&other), message);
+#endif
 }

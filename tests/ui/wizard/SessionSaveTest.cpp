@@ -7,6 +7,7 @@
 #include "QtTestSupport.h"
 #include "TestSupport.h"
 #include "platform/os/UFolders.h"
+#include "session/UConvertRowsOptions.h"
 #include "ui/wizard/UConvertRunOptionControllers.h"
 #include "ui/wizard/UMapUIPackages.h"
 #include "ui/wizard/USessionManager.h"
@@ -66,9 +67,12 @@ TEST_F(SessionSaveDlgTest, TheRunOptionsProposeADatedLogFileAndRefuseAnUnwritabl
     TSimpleSummaryDlg page;
     TConvertMiscUIPackage package;
     package.BindControls(&page);
+    TConvertMiscOptions options;
     TConvertMiscController controller;
+    controller.SetModel(&options);
     controller.InitUI(&package);
     EXPECT_EQ(package.edtLogFile->text().toStdString(), DefaultRunLogFile());
+    EXPECT_EQ(options.LogFile, DefaultRunLogFile());
     EXPECT_EQ(DefaultRunLogFile().rfind(GetAppDataFolder("Marrowgate"), 0), 0u);
     EXPECT_TRUE(package.edtLogFile->isReadOnly());
 

@@ -1,6 +1,7 @@
 // The window mode driven as a user drives it: logon to an Access-made file and a new embedded
 // database, the whole file through the Tables To Tables wizard into the user's schema, the rows
-// looked at in DB2, and a SQL window that stays out of the way while its statement waits.
+// looked at in DB2 and through the wizard's View, and a SQL window that stays out of the way while
+// its statement waits.
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
@@ -26,6 +27,8 @@
 #include "ui/workbench/UDBLogonForm.h"
 #include "ui/workbench/UDBToDBLogonForm.h"
 #include "ui/workbench/UMDIPager.h"
+#include "ui/workbench/UPanDBGrid.h"
+#include "ui/workbench/UQueryGridModel.h"
 #include "ui/workbench/USqlForm.h"
 #include "ui/workbench/UWorkbenchStart.h"
 
@@ -95,6 +98,7 @@ TEST_F(EndToEndWindowTest, LogonConvertTheWholeFileAndQueryWhileTheWindowStaysUs
     Messages.Answer = false;  // closing the run page: the new session is not saved
     QStringList sourceTables = Tables(Child<QTreeWidget>(*Form, "tvSource"));
     ASSERT_FALSE(sourceTables.isEmpty());
+    std::string lastTable = sourceTables.back().toStdString();
     bool walked = false;
     QTimer::singleShot(0, [&] {
         auto* window = qobject_cast<TWizardWindow*>(QApplication::activeModalWidget());
@@ -113,6 +117,21 @@ TEST_F(EndToEndWindowTest, LogonConvertTheWholeFileAndQueryWhileTheWindowStaysUs
         Click(*page, "btnNext");
         page = window->Page();
         EXPECT_TRUE(page->findChild<QAbstractButton*>("btnClose")->isEnabled()) << "the run has ended";
+        // "View Last" opens the table loaded last in a SQL window on the target, with its rows.
+        bool viewed = false;
+        QTimer::singleShot(0, [&] {
+            auto* view = qobject_cast<TSqlForm*>(QApplication::activeModalWidget());
+            ASSERT_NE(view, nullptr) << "View opened no SQL window";
+            viewed = true;
+            WaitForEnd(*view);
+            EXPECT_EQ(view->SqlText().toStdString(), "select * from \"ALICE\".\"" + lastTable + "\"");
+            EXPECT_EQ(
+                std::to_string(view->Grid().Model().rowCount()),
+                Count(App->SourceFactory()->GetConnection(), "select count(*) from [" + lastTable + "]"));
+            view->close();
+        });
+        Click(*page, "btnView");
+        EXPECT_TRUE(viewed);
         Click(*page, "btnClose");
         walked = true;
     });

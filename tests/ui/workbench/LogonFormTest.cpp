@@ -1,13 +1,16 @@
 // The logon dialogs driven offscreen: validation, connecting both databases through the combined
 // window, new Access files and DB2 databases, recent databases and the use modes.
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTabWidget>
+#include <QTest>
 #include <QTimer>
 
 #include "DialogsTestSupport.h"
@@ -85,6 +88,28 @@ TEST_F(LogonFormTest, EachValidationMessageFocusesItsControl) {
     }
     EXPECT_FALSE(Source->GetLogon().IsConnected());
     EXPECT_FALSE(Target->GetLogon().IsConnected());
+}
+
+// Standard takes the host and port rows out whole: the database row moves up into the host's place
+// and no blank stays where they were.
+TEST_F(LogonFormTest, StandardLeavesNoGapWhereHostAndPortWere) {
+    TDBToDBLogonForm window(*Source, *Target);
+    QWidget& db2 = window.TargetLogonForm();
+    window.findChild<QTabWidget*>()->setCurrentWidget(&db2);  // a hidden page is not laid out
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    auto top = [&](const char* name) {
+        QApplication::processEvents();  // the layout follows when the window handles its events
+        return Control<QWidget>(db2, name).geometry().top();
+    };
+    Control<QRadioButton>(db2, "rbTCPIP").setChecked(true);
+    int hostTop = top("edtHostname");
+    int databaseTop = top("cbbDatabase");
+    ASSERT_GT(databaseTop, hostTop);
+    Control<QRadioButton>(db2, "rbStandard").setChecked(true);
+    EXPECT_EQ(top("cbbDatabase"), hostTop);
+    Control<QRadioButton>(db2, "rbTCPIP").setChecked(true);
+    EXPECT_EQ(top("cbbDatabase"), databaseTop);
 }
 
 TEST_F(LogonFormTest, StandardProtocolNeedsNoHostAndKeepsItsValues) {

@@ -128,6 +128,43 @@ TEST_F(SqlFormTest, StatementsRunOffTheWindowsThreadAndStopEndsTheScript) {
     EXPECT_EQ(count.Fields(0).AsInteger(), 2) << "the statement after the stop never ran";
 }
 
+// Stop breaks off a single statement that would run far longer than any test: the database
+// cancels it, the window says so and is ready for the next statement.
+TEST_F(SqlFormTest, StopCancelsTheRunningStatement) {
+    QString crossJoin = "select count(*) from Table1 t0";  // 2 rows to the power of 40
+    for (int i = 1; i < 40; ++i) crossJoin += ", Table1 t" + QString::number(i);
+    struct Case {
+        const char* side;
+        TDBObjectFactory* factory;
+        QString sql;
+        const char* cancelled;  // what the database says
+        QString next;           // a quick statement afterwards
+    } cases[] = {
+        {"DB2", Target.get(),
+         "with N (I) as (select 1 from sysibm.sysdummy1 union all select I + 1 from N where I < 2000000000) "
+         "select count(*) from N",
+         "SQL0952N", "select count(*) from sysibm.sysdummy1"},
+        {"Access", Source.get(), crossJoin, "interrupted", "select count(*) from Table1"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.side);
+        std::unique_ptr<TSqlForm> form(TSqlForm::CreateForFactory(*c.factory));
+        form->setAttribute(Qt::WA_DeleteOnClose, false);
+        form->SetSqlText(c.sql);
+        form->Run();
+        auto* stop = form->findChild<QAction*>("actStopExecute");
+        ASSERT_TRUE(stop->isEnabled());
+        stop->trigger();
+        WaitForEnd(*form);
+        EXPECT_FALSE(form->ResultShown());
+        EXPECT_TRUE(Info(*form).contains(c.cancelled)) << Info(*form).toStdString();
+        EXPECT_TRUE(Info(*form).contains("\nStopped.\n")) << Info(*form).toStdString();
+        form->SetSqlText(c.next);
+        RunToEnd(*form);
+        ASSERT_TRUE(form->ResultShown()) << Info(*form).toStdString();
+    }
+}
+
 // What the wizards' "View", "Data" and "Count" open: a modal window over the active one that runs
 // the statement.
 TEST_F(SqlFormTest, ShowStatementRunsItInAModalWindow) {
