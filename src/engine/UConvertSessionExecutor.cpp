@@ -148,7 +148,7 @@ int TConvertSessionExecutor::OpenLanes() {
     }
 }
 
-void TConvertSessionExecutor::Record(TItemResult& result) {
+void TConvertSessionExecutor::Record(const TItemResult& result) {
     FTotalConverted += result.Converted;
     (result.End == TItemResult::Succeeded ? FSucceeded : FFailed).push_back(result.Name);
     ++(result.End == TItemResult::Succeeded ? FOutcome.Succeeded

@@ -78,7 +78,7 @@ class TConvertSessionExecutor : public TSessionExecutor {
     int OpenLanes();
     // Counts the item's end, lists it and shows it in the batch output; the first failure of a run
     // goes into FailureReport.
-    void Record(TItemResult& result);
+    void Record(const TItemResult& result);
     void UpdateBatchItem(const TItemResult& result);
     void ReportTotals(int attempted, const std::string& noun);
 
