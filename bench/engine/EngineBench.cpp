@@ -10,7 +10,6 @@
 #include <sql.h>
 #include <sqlext.h>
 #include <sys/resource.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -21,6 +20,8 @@
 #include <string>
 #include <vector>
 
+#include "../BenchChild.h"
+#include "../BenchDB2.h"
 #include "platform/access/UAccessUniProvider.h"
 #include "platform/access/jet/UJetDatabase.h"
 #include "platform/dal/UUniConnection.h"
@@ -31,36 +32,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-
-const char* const Password = "bench-pw";
-
-struct TRun {
-    double Wall = 0, Cpu = 0, RssMB = 0;
-    int Status = -1;
-};
-
-// Runs a program and waits for it; its descendants' CPU and peak RSS count too.
-TRun RunChild(const std::vector<std::string>& argv) {
-    std::vector<char*> args;
-    for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-    args.push_back(nullptr);
-    auto start = std::chrono::steady_clock::now();
-    pid_t pid = fork();
-    if (pid == 0) {
-        execvp(args[0], args.data());
-        _exit(127);
-    }
-    int status = 0;
-    rusage usage{};
-    wait4(pid, &status, 0, &usage);
-    TRun run;
-    run.Wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    run.Cpu = usage.ru_utime.tv_sec + usage.ru_utime.tv_usec / 1e6 + usage.ru_stime.tv_sec +
-              usage.ru_stime.tv_usec / 1e6;
-    run.RssMB = usage.ru_maxrss / 1024.0;
-    run.Status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return run;
-}
 
 void WriteAccessTable(const std::string& file, long rows) {
     TJetTableDef def;
@@ -81,17 +52,6 @@ void WriteAccessTable(const std::string& file, long rows) {
                         k % 2 == 0, std::string("note ") + std::to_string(k)});
         db->Commit();
     }
-}
-
-std::unique_ptr<TUniConnection> ConnectDB2(bool create = false) {
-    auto c = std::make_unique<TUniConnection>();
-    c->ProviderName = "DB2";
-    c->Database = "BENCH";
-    c->Username = "bench";
-    c->Password = Password;
-    if (create) c->SpecificOptions["CreateDatabase"] = "True";
-    c->Connect();
-    return c;
 }
 
 std::string Scalar(TUniConnection& c, const std::string& sql) {
@@ -235,7 +195,7 @@ bool BenchRows(const fs::path& dir, const std::string& marrowgate, long rows) {
     fs::remove(mdb);
     WriteAccessTable(mdb, rows);
     {
-        auto c = ConnectDB2();
+        auto c = ConnectBenchDB2();
         try {
             Exec(*c, "drop table BENCH");
         } catch (const std::exception&) {
@@ -256,10 +216,10 @@ bool BenchRows(const fs::path& dir, const std::string& marrowgate, long rows) {
     std::string log = (dir / "bench.log").string();
     const auto runMarrowgate = [&](const std::string& program, long& loaded) {
         fs::remove(log);
-        Exec(*ConnectDB2(), "delete from BENCH");
+        Exec(*ConnectBenchDB2(), "delete from BENCH");
         TRun run = RunChild({program, "session=" + session, "logfile=" + log, "access_database=" + mdb,
                              "db2_server=BENCH", "db2_username=bench", "db2_port=50000"});
-        loaded = std::atol(Scalar(*ConnectDB2(), "select count(*) from BENCH").c_str());
+        loaded = std::atol(Scalar(*ConnectBenchDB2(), "select count(*) from BENCH").c_str());
         return run;
     };
     long loaded = 0, otherLoaded = 0, read = 0;
@@ -321,13 +281,14 @@ int main(int argc, char** argv) {
     fs::create_directories(dir);
     // A private engine home, documents and settings folders for the run.
     setenv("DB2EMBED_HOME", (dir / "db2").c_str(), 1);
-    setenv("MARROWGATE_PASSWORD", Password, 1);  // the runs take it from there, never from their arguments
+    setenv("MARROWGATE_PASSWORD", BenchPassword,
+           1);  // the runs take it from there, never from their arguments
     setenv("HOME", dir.c_str(), 1);
     setenv("XDG_CONFIG_HOME", (dir / "config").c_str(), 1);
     setenv("XDG_DATA_HOME", (dir / "data").c_str(), 1);
     RegisterDB2DalProvider();
     RegisterAccessProvider();
-    ConnectDB2(true);  // the database, owned by the bench user
+    ConnectBenchDB2(true);  // the database, owned by the bench user
 
     std::string marrowgate = (fs::canonical("/proc/self/exe").parent_path() / "marrowgate").string();
     bool ok = true;

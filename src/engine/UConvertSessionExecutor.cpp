@@ -1,28 +1,21 @@
 #include "engine/UConvertSessionExecutor.h"
 
-#include <cstdio>
+#include <algorithm>
 
 #include "base/UAppObjects.h"
 #include "base/ULogger.h"
 #include "db/URttiUtil.h"
 #include "engine/UConvertOutputer.h"
 #include "engine/UGridDataConverter.h"
+#include "engine/UItemRunner.h"
+#include "engine/UParallelItems.h"
 #include "platform/os/UErrors.h"
 #include "platform/os/UFolders.h"
-#include "platform/os/UTextUtil.h"
 #include "platform/os/UWindowsTextFile.h"
 #include "session/UConvertSession.h"
 #include "session/UItemMapOptions.h"
-#include "write/UBadFileCreator.h"
-#include "write/UDataWriter.h"
 
 namespace {
-
-std::string MaybeExceptReason(const std::string& reason, int dataIndex) {
-    char text[64];
-    std::snprintf(text, sizeof text, " , DataIndex: %d. ", dataIndex);
-    return "MaybeExceptReason: " + reason + text;
-}
 
 // Window mode keeps a copy of the session it runs, so the log shows what ran; never stops the run.
 void DumpSession(TConvertSession& session) {
@@ -43,7 +36,9 @@ void DumpSession(TConvertSession& session) {
 
 }  // namespace
 
-TConvertSessionExecutor::TConvertSessionExecutor() : FConverter(std::make_unique<TGridDataConverter>()) {}
+TConvertSessionExecutor::TConvertSessionExecutor()
+    : FConverter(std::make_unique<TGridDataConverter>()),
+      FParallel(std::make_unique<TParallelItems>(FStopFlag)) {}
 
 TConvertSessionExecutor::~TConvertSessionExecutor() = default;
 
@@ -91,122 +86,76 @@ void TConvertSessionExecutor::Stop() {
 }
 
 void TConvertSessionExecutor::Report(const std::string& line) {
-    Outputer()->WriteLine(line);
-    TLog::GetLogger().Debug(line);
+    ReportLine(*Outputer(), line);
 }
 
 void TConvertSessionExecutor::Convert() {
     std::string noun = FConvertSession->SetItemNoun();
     FTotalConverted = 0;
-    std::vector<std::string> failed, succeeded;
+    FFailed.clear();
+    FSucceeded.clear();
     int attempted = 0;
     Report("Start Convert");
     for (const std::string& note : FConvertSession->RunNotes()) Report(note);
-    if (ReportSchema(FConvertSession->ItemMapOptions().BeforeConvertAll())) ++FOutcome.FailedSteps;
+    if (ReportSchema(*Outputer(), FConvertSession->ItemMapOptions().BeforeConvertAll()))
+        ++FOutcome.FailedSteps;
     try {
-        for (int i = 0; i < FItemCount && !FStopFlag; ++i) {
-            ++attempted;
-            ConvertItem(i, failed, succeeded);
-        }
+        attempted = ConvertItems();
     } catch (const std::exception&) {
         // The keys set aside before the first item come back even when the run breaks off.
         FConvertSession->AfterConvertAll();
         throw;
     }
     FOutcome.NotRun = FItemCount - attempted;
-    if (ReportSchema(FConvertSession->AfterConvertAll())) ++FOutcome.FailedSteps;
+    if (ReportSchema(*Outputer(), FConvertSession->AfterConvertAll())) ++FOutcome.FailedSteps;
     FStopFlag = false;
     Report("Total Convert Records: " + std::to_string(FTotalConverted));
     Report("End Convert");
-    if (FItemCount > 1) ReportTotals(attempted, failed, noun);
+    if (FItemCount > 1) ReportTotals(attempted, noun);
     if (FBatchOutputer) FBatchOutputer->SetTotalRecords(FTotalConverted);
-    FConvertSession->SetSucceededItems(succeeded);
+    FConvertSession->SetSucceededItems(FSucceeded);
 }
 
-// One item: configure, run the row loop, sort it into succeeded or failed.
-void TConvertSessionExecutor::ConvertItem(int index, std::vector<std::string>& failed,
-                                          std::vector<std::string>& succeeded) {
-    std::string number = std::to_string(index);
+int TConvertSessionExecutor::ConvertItems() {
+    if (OpenLanes() > 1) {
+        return FParallel->Run(*Outputer(), FConverter->Status().OnProgress, [this](TItemResult& result) {
+            FConvertSession->AddLoadedTables(std::move(result.Tables));
+            Record(result);
+        });
+    }
+    TItemRunner runner(*FConvertSession, *FConverter, *Outputer());
+    int attempted = 0;
+    for (int i = 0; i < FItemCount && !FStopFlag; ++i) {
+        ++attempted;
+        TItemResult result = runner.Run(i);
+        Record(result);
+    }
+    return attempted;
+}
+
+// A lane that cannot be opened (a connection refused, a session that cannot be copied) leaves the
+// items to run one after another, as they would without "Parallel".
+int TConvertSessionExecutor::OpenLanes() {
+    const int lanes = std::min(FConvertSession->ParallelItems(), FItemCount);
+    if (lanes < 2 || FStopFlag) return 1;
     try {
-        FConvertSession->ConfigOne(index);
+        FParallel->Open(*FConvertSession, FItemCount, lanes);
+        return lanes;
     } catch (const std::exception& e) {
-        ReportItemFailure("ConvertSession.ConfigOne(" + number + ")", e.what());
-        ReportSchema(FConvertSession->TakeSchemaReport());
-        failed.push_back("Item on index: " + number);
-        ++FOutcome.Failed;
-        return;
+        Report("Parallel " + std::to_string(lanes) + ": " + e.what() + "; the " +
+               FConvertSession->SetItemNoun() + " run one after another");
+        return 1;
     }
-    std::string name = FConvertSession->CurrentSourceDescription();
-    bool converts = FConvertSession->NeedConvert();
-    if (converts) {
-        try {
-            FConverter->Execute();
-        } catch (const std::exception& e) {
-            const std::string& step = FConverter->Step();
-            TLog::GetLogger().Debug(
-                MaybeExceptReason(step.empty() ? e.what() : step, FConverter->LoopCount()));
-            ReportItemFailure("GridDataConverter.Execute", e.what());
-            ReportKeptRows();
-            ReportItemLines();
-            ReportSchema(FConvertSession->TakeSchemaReport());
-            failed.push_back(name);
-            ++FOutcome.Failed;
-            return;
-        }
-        ReportItemLines();
-    }
-    try {
-        FConvertSession->AfterConvertOne(index);
-    } catch (const std::exception& e) {
-        TLog::GetLogger().Debug("ConvertSession.AfterConvertOne(" + number + "): " + e.what());
-    }
-    bool incomplete = ReportSchema(FConvertSession->TakeSchemaReport());
-    const TConvertStatus& status = FConverter->Status();
-    if (converts) FTotalConverted += status.Converted;
-    bool partly =
-        incomplete || (converts && (FConverter->IsStopped() || status.Errors > 0 || !status.Skipped.empty()));
-    (partly ? failed : succeeded).push_back(name);
-    ++(partly ? FOutcome.Partly : FOutcome.Succeeded);
-    UpdateBatchItem(partly ? "Partly" : "Success", converts ? status.Converted : 0);
 }
 
-// A failed item's rows that reached the destination before the failure still count; a rollback
-// of a shared load may also take rows the earlier items had counted.
-void TConvertSessionExecutor::ReportKeptRows() {
-    std::optional<int> kept = FConverter->KeptRows();
-    if (!kept) {
-        Report("Records kept in the destination: unknown");
-        return;
-    }
-    FTotalConverted += *kept;
-    if (*kept >= 0)
-        Report("Records kept in the destination: " + std::to_string(*kept));
-    else
-        Report("Records kept in the destination: 0; " + std::to_string(-*kept) +
-               " records of the earlier items of this load were rolled back with it");
-}
-
-// What the writer and the bad file have to say about the item.
-void TConvertSessionExecutor::ReportItemLines() {
-    const std::string rows = FConverter->SourceRowsLine();
-    if (!rows.empty()) Report(rows);
-    TConvertItem& item = FConvertSession->Item();
-    if (TDataWriter* writer = item.DataWriter())
-        for (const std::string& line : writer->TakeReportLines()) Report(line);
-    if (!item.BadFileCreator().Error().empty()) Report(item.BadFileCreator().Error());
-}
-
-void TConvertSessionExecutor::ReportItemFailure(const std::string& place, const std::string& message) {
-    Outputer()->WriteLine("Convert Failed");
-    Outputer()->WriteLine("ConvertSessionExecutor.Convert " + place + " Exception");
-    Outputer()->WriteLine(message);
-    if (Trim(message) == "I/O error 32")
-        Outputer()->WriteLine("Please close data file if it is opened in other application.");
-    UpdateBatchItem("Failed", 0);
-    std::string item = FConvertSession->SourceItemName();
-    if (item.empty()) item = FConvertSession->CurrentSourceDescription();
-    TLog::GetLogger().Error("In " + place + ", " + item + ": " + message);
-    if (FFirstFailure.empty()) FFirstFailure = item + " failed: " + message;
+void TConvertSessionExecutor::Record(const TItemResult& result) {
+    FTotalConverted += result.Converted;
+    (result.End == TItemResult::Succeeded ? FSucceeded : FFailed).push_back(result.Name);
+    ++(result.End == TItemResult::Succeeded ? FOutcome.Succeeded
+       : result.End == TItemResult::Partly  ? FOutcome.Partly
+                                            : FOutcome.Failed);
+    if (FFirstFailure.empty()) FFirstFailure = result.Failure;
+    UpdateBatchItem(result);
 }
 
 // The window mode's error report: which item failed first and why; the log has the rest.
@@ -215,29 +164,24 @@ std::string TConvertSessionExecutor::FailureReport() const {
     return FFirstFailure.empty() ? headline : headline + "\n\n" + FFirstFailure;
 }
 
-bool TConvertSessionExecutor::ReportSchema(const TSchemaReport& report) {
-    for (const std::string& line : report.Lines) Report(line);
-    return report.Incomplete;
-}
-
-void TConvertSessionExecutor::UpdateBatchItem(const std::string& status, int rows) {
+void TConvertSessionExecutor::UpdateBatchItem(const TItemResult& result) {
     if (!FBatchOutputer) return;
-    FBatchOutputer->BeginItem(FConvertSession->SourceItemName());
-    FBatchOutputer->SetItemStatus(status);
-    if (status != "Failed") FBatchOutputer->SetItemRows(rows);
-    FBatchOutputer->SetItemDest(FConvertSession->DestItemName());
+    static const char* const statuses[] = {"Success", "Partly", "Failed"};
+    FBatchOutputer->BeginItem(result.SourceItem);
+    FBatchOutputer->SetItemStatus(statuses[result.End]);
+    if (result.End != TItemResult::Failed) FBatchOutputer->SetItemRows(result.Converted);
+    FBatchOutputer->SetItemDest(result.DestItem);
 }
 
-void TConvertSessionExecutor::ReportTotals(int attempted, const std::vector<std::string>& failed,
-                                           const std::string& noun) {
-    int failedCount = static_cast<int>(failed.size());
+void TConvertSessionExecutor::ReportTotals(int attempted, const std::string& noun) {
+    int failedCount = static_cast<int>(FFailed.size());
     Report("Total " + std::to_string(FItemCount) + " " + noun);
     Report("Converted " + std::to_string(attempted) + " " + noun);
     Report("Succeeded " + std::to_string(attempted - failedCount) + " " + noun);
     Report("Failed (partly) " + std::to_string(failedCount) + " " + noun);
     if (failedCount == 0) return;
     Report("Failed (partly) " + noun + ":");
-    for (const std::string& name : failed) Report(name);
+    for (const std::string& name : FFailed) Report(name);
 }
 
 void RegisterEngineClasses() {

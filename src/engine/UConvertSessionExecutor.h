@@ -1,12 +1,13 @@
 #pragma once
-// TSessionExecutor runs a whole session; TConvertSessionExecutor configures each item, runs the row
-// loop for it, sorts the items into succeeded and failed ones and writes the run's report lines.
+// TSessionExecutor runs a whole session; TConvertSessionExecutor runs its items (one after another,
+// or several at once when the session allows), sorts them into succeeded and failed ones and writes
+// the run's report lines.
+#include <atomic>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "platform/os/UObject.h"
-#include "schema/USchemaReport.h"
 
 class TTaskSession;
 class TConvertSession;
@@ -14,6 +15,8 @@ class TOutputer;
 class TConvertOutputer;
 class TBatchOutputer;
 class TGridDataConverter;
+class TParallelItems;
+struct TItemResult;
 
 // How the items of the last run ended; the command line turns it into its exit status
 // (any Failed or FailedSteps: 1, else any Partly: 3, else 0).
@@ -33,7 +36,8 @@ class TSessionExecutor : public TObject {
     void SetOutputer(TOutputer* outputer) { FOutputer = outputer; }
     // True unless a failure escaped the item loop.
     virtual bool Execute() = 0;
-    // May be called while Execute runs: the current row is finished, no further item starts.
+    // May be called while Execute runs (from any thread): the current rows are finished, no further
+    // item starts.
     virtual void Stop() = 0;
     // How the items of the last Execute ended.
     const TSessionOutcome& Outcome() const { return FOutcome; }
@@ -65,23 +69,25 @@ class TConvertSessionExecutor : public TSessionExecutor {
 
   private:
     void Report(const std::string& line);
-    // Logs the failure with the item's name; the first one of a run goes into FailureReport.
-    void ReportItemFailure(const std::string& place, const std::string& message);
     std::string FailureReport() const;
-    // Writes the lines; true when the destination lacks something of the source.
-    bool ReportSchema(const TSchemaReport& report);
-    void UpdateBatchItem(const std::string& status, int rows);
-    void ConvertItem(int index, std::vector<std::string>& failed, std::vector<std::string>& succeeded);
-    void ReportKeptRows();
-    void ReportItemLines();
-    void ReportTotals(int attempted, const std::vector<std::string>& failed, const std::string& noun);
+    // Runs the items; returns how many were attempted.
+    int ConvertItems();
+    // The lanes for a session that lets items run at once; 1 when they run one after another.
+    int OpenLanes();
+    // Counts the item's end, lists it and shows it in the batch output; the first failure of a run
+    // goes into FailureReport.
+    void Record(const TItemResult& result);
+    void UpdateBatchItem(const TItemResult& result);
+    void ReportTotals(int attempted, const std::string& noun);
 
     std::string FFirstFailure;  // "<item> failed: <error>" of the run's first failed item
-    bool FStopFlag = false;
+    std::atomic<bool> FStopFlag = false;
     int FItemCount = 0;
     int FTotalConverted = 0;
+    std::vector<std::string> FFailed, FSucceeded;
     TConvertSession* FConvertSession = nullptr;
     std::unique_ptr<TGridDataConverter> FConverter;
+    std::unique_ptr<TParallelItems> FParallel;
     TConvertOutputer* FConvertOutputer = nullptr;
     TBatchOutputer* FBatchOutputer = nullptr;
 };

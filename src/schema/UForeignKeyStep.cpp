@@ -48,6 +48,18 @@ void TForeignKeyStep::AddCreated(const std::string& destSchema, const std::strin
     if (!keys.empty()) FCreated.push_back({destSchema, destTable, keys});
 }
 
+TForeignKeyStep::TTables TForeignKeyStep::TakeTables() {
+    TTables tables{std::move(FLoaded), std::move(FCreated)};
+    FLoaded.clear();
+    FCreated.clear();
+    return tables;
+}
+
+void TForeignKeyStep::AddTables(TTables tables) {
+    FLoaded.insert(FLoaded.end(), tables.Loaded.begin(), tables.Loaded.end());
+    FCreated.insert(FCreated.end(), tables.Created.begin(), tables.Created.end());
+}
+
 const TForeignKeyStep::TLoadedTable* TForeignKeyStep::FindLoaded(const std::string& sourceTable) const {
     for (const TLoadedTable& table : FLoaded)
         if (SameText(table.Source, sourceTable)) return &table;

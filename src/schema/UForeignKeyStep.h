@@ -31,6 +31,20 @@ class TForeignKeyStep {
     // connection counts the rows that violate a key. None is owned.
     TForeignKeyStep(const TTableCreator& creator, TSqlExecutor& executor, TUniConnection& connection);
 
+    struct TLoadedTable {
+        std::string Source, Schema, Table;
+    };
+    struct TCreatedTable {
+        std::string Schema, Table;
+        std::vector<TForeignKeyInfo> Keys;
+    };
+    // What the loads noted so far, handed from a lane of a parallel run to the run's own step.
+    struct TTables {
+        std::vector<TLoadedTable> Loaded;
+        std::vector<TCreatedTable> Created;
+        bool Empty() const { return Loaded.empty() && Created.empty(); }
+    };
+
     // A table the run loaded, by the source table's name.
     void AddLoaded(const std::string& sourceTable, const std::string& destSchema,
                    const std::string& destTable);
@@ -45,6 +59,10 @@ class TForeignKeyStep {
     std::vector<TForeignKeyPlan> Plans(TSchemaReport& report) const;
     // Adds the planned keys; then forgets every table and key for the next run.
     TSchemaReport Run();
+    // The loaded and created tables noted since the last call, forgotten here.
+    TTables TakeTables();
+    // Notes them as if the loads had run here, after those noted before.
+    void AddTables(TTables tables);
 
     std::string AddSql(const TForeignKeyPlan& plan) const;
     std::string DropSql(const TForeignKeyPlan& plan) const;
@@ -52,14 +70,6 @@ class TForeignKeyStep {
     std::string ViolationsSql(const TForeignKeyPlan& plan) const;
 
   private:
-    struct TLoadedTable {
-        std::string Source, Schema, Table;
-    };
-    struct TCreatedTable {
-        std::string Schema, Table;
-        std::vector<TForeignKeyInfo> Keys;
-    };
-
     const TLoadedTable* FindLoaded(const std::string& sourceTable) const;
     void Add(const TForeignKeyPlan& plan, TSchemaReport& report);
     int64_t CountViolations(const TForeignKeyPlan& plan) const;

@@ -182,6 +182,27 @@ TSchemaReport TConvertSession::TakeSchemaReport() {
 TSchemaReport TConvertSession::AfterConvertAll() {
     return FItemMap->AfterConvertAll();
 }
+TForeignKeyStep::TTables TConvertSession::TakeLoadedTables() {
+    return FItemMap->TakeLoadedTables();
+}
+void TConvertSession::AddLoadedTables(TForeignKeyStep::TTables tables) {
+    FItemMap->AddLoadedTables(std::move(tables));
+}
+
+int TConvertSession::ParallelItems() {
+    auto* destSet = dynamic_cast<TNItemDestSetOptions*>(FDestSet.get());
+    auto* schema = destSet ? dynamic_cast<TSchemaContainOptions*>(&destSet->Container()) : nullptr;
+    return schema ? schema->BatchOptions().Parallel : 1;
+}
+
+std::unique_ptr<TConvertSession> TConvertSession::LoadCopy(const std::string& fileName) {
+    std::unique_ptr<TConvertSession> copy = FFactory.NewSession(FTypeOptions->Clone());
+    TIniFileScope file(fileName, TIniFileScope::Read);
+    copy->LoadOptions(fileName);
+    copy->AfterLoad(fileName);
+    return copy;
+}
+
 std::string TConvertSession::SourceItemName() {
     return FSourceSet->SourceOptions().SourceName();
 }

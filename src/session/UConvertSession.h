@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "schema/UForeignKeyStep.h"
 #include "schema/USchemaReport.h"
 #include "session/UConvertItem.h"
 #include "session/UDataConvertModel.h"
@@ -87,6 +88,16 @@ class TConvertSession : public TTaskSession {
     TSchemaReport TakeSchemaReport();
     // The steps after the run's items (foreign keys between its tables).
     TSchemaReport AfterConvertAll();
+    // What those steps need to know of the items a lane's copy of the session ran, handed over
+    // item by item in the items' order.
+    TForeignKeyStep::TTables TakeLoadedTables();
+    void AddLoadedTables(TForeignKeyStep::TTables tables);
+    // How many items may run at once ("Parallel" of a Tables To Tables session); 1 for other kinds.
+    int ParallelItems();
+    // A session of the same kind with the options saved in `fileName` (not added to the recent
+    // list), for a lane of a parallel run: its option objects use the databases that
+    // ConvertFactories() gives the calling thread.
+    std::unique_ptr<TConvertSession> LoadCopy(const std::string& fileName);
     std::string SourceItemName();
     std::string DestItemName();
     // SourceDescription of the configured item's source options.

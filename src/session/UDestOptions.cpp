@@ -44,6 +44,16 @@ std::string ReadLoadType(const std::string& text, const std::vector<std::string>
     throw EError(where + ", Unknown LoadType: " + text + " (valid: " + valid + ")");
 }
 
+// How many tables a Tables To Tables session loads at once: a whole number from 1.
+int ReadParallel(const std::string& text) {
+    const bool digits =
+        !text.empty() && text.size() < 6 && text.find_first_not_of("0123456789") == std::string::npos;
+    if (!digits || std::stoi(text) < 1)
+        throw EError("TDestBatchDBOptions.LoadFromFile, Parallel: " + text +
+                     " is not a count of tables to load at once (1 or more)");
+    return std::stoi(text);
+}
+
 bool FindsRowsByKey(const std::string& loadType) {
     return SameText(loadType, "Update") || SameText(loadType, "Upsert");
 }
@@ -295,12 +305,15 @@ void TDestBatchDBOptions::SaveToFile(const std::string& fileName, const std::str
     ini.WriteString(section, "LoadType", LoadType);
     if (NameStyleOf(NameStyle) != NameStyleOf(DefaultNameStyle()))
         ini.WriteString(section, "NameStyle", NameStyleText(NameStyleOf(NameStyle)));
+    if (Parallel != 1 || ini.ValueExists(section, "Parallel"))
+        ini.WriteInteger(section, "Parallel", Parallel);
 }
 
 void TDestBatchDBOptions::LoadFromFile(const std::string& fileName, const std::string& section) {
     TMyIniFile ini(fileName);
     const std::string text = Trim(ini.ReadString(section, "LoadType", ""));
     NameStyle = ini.ReadString(section, "NameStyle", DefaultNameStyle());
+    Parallel = ReadParallel(Trim(ini.ReadString(section, "Parallel", "1")));
     LoadType = text.empty() ? ""
                             : ReadLoadType(text, BatchLoadTypeNumbers, BatchLoadTypeWords,
                                            "TDestBatchDBOptions.LoadFromFile");
@@ -308,7 +321,8 @@ void TDestBatchDBOptions::LoadFromFile(const std::string& fileName, const std::s
 
 bool TDestBatchDBOptions::Equals(TDataConvertModel& other) {
     auto& o = dynamic_cast<TDestBatchDBOptions&>(other);
-    return LoadType == o.LoadType && NameStyleOf(NameStyle) == NameStyleOf(o.NameStyle);
+    return LoadType == o.LoadType && NameStyleOf(NameStyle) == NameStyleOf(o.NameStyle) &&
+           Parallel == o.Parallel;
 }
 
 TSchemaContainOptions::TSchemaContainOptions() {

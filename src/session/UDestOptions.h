@@ -139,15 +139,18 @@ class TTableDestOptions : public TDestOptions {
 };
 
 // The load type of a "Tables To Tables" session: "Replace", "Append" or "Struct Only", or "Update" or
-// "Upsert" by each table's primary key; and how the tables it creates are named ("NameStyle":
-// "Source" or "DB2", kept only when not the configured one).
+// "Upsert" by each table's primary key; how the tables it creates are named ("NameStyle":
+// "Source" or "DB2", kept only when not the configured one); and how many tables load at once
+// ("Parallel", kept once set).
 class TDestBatchDBOptions : public TDataConvertModel {
   public:
     std::string LoadType;
     std::string NameStyle = DefaultNameStyle();
+    int Parallel = 1;
 
     void SaveToFile(const std::string& fileName, const std::string& section) override;
-    // "0" reads as "Replace", "1" as "Append"; another number fails, naming it.
+    // "0" reads as "Replace", "1" as "Append"; another number fails, naming it, and so does a
+    // "Parallel" that is no whole number from 1.
     void LoadFromFile(const std::string& fileName, const std::string& section) override;
     bool Equals(TDataConvertModel& other) override;
 };

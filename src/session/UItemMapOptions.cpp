@@ -262,6 +262,14 @@ TSchemaReport TTableItemMapDestColumnOptions::AfterConvertAll() {
     return FForeignKeys ? FForeignKeys->Run() : TSchemaReport();
 }
 
+TForeignKeyStep::TTables TTableItemMapDestColumnOptions::TakeLoadedTables() {
+    return FForeignKeys ? FForeignKeys->TakeTables() : TForeignKeyStep::TTables();
+}
+
+void TTableItemMapDestColumnOptions::AddLoadedTables(TForeignKeyStep::TTables tables) {
+    if (!tables.Empty()) ForeignKeys().AddTables(std::move(tables));
+}
+
 // ---- "Tables To Tables"
 
 TNToNItemMapOptions::TNToNItemMapOptions(const TConvertTypeOptions& typeOptions,
@@ -355,4 +363,12 @@ TSchemaReport TNToNItemMapOptions::BeforeConvertAll() {
 
 TSchemaReport TNToNItemMapOptions::AfterConvertAll() {
     return FDestColumns->AfterConvertAll();
+}
+
+TForeignKeyStep::TTables TNToNItemMapOptions::TakeLoadedTables() {
+    return FDestColumns->TakeLoadedTables();
+}
+
+void TNToNItemMapOptions::AddLoadedTables(TForeignKeyStep::TTables tables) {
+    FDestColumns->AddLoadedTables(std::move(tables));
 }

@@ -9,6 +9,7 @@
 
 #include "db/UNameValueList.h"
 #include "schema/UDestNameMapper.h"
+#include "schema/UForeignKeyStep.h"
 #include "schema/USchemaReport.h"
 #include "session/UDataConvertModel.h"
 #include "session/USessionValues.h"
@@ -18,7 +19,6 @@ class TDestSetOptions;
 class TSourceOptions;
 class TDestOptions;
 class TCreateDestTableCommand;
-class TForeignKeyStep;
 class TSchemaContainOptions;
 class TConvertSessionObjectFactory;
 
@@ -35,6 +35,10 @@ class TItemMapOptions : public TDataConvertModel {
     // keys between them are set aside for the loads, then added).
     virtual TSchemaReport BeforeConvertAll() { return {}; }
     virtual TSchemaReport AfterConvertAll() { return {}; }
+    // The tables the items loaded so far, for the steps after the run: taken from a lane's copy of
+    // the session, added to the session that runs those steps.
+    virtual TForeignKeyStep::TTables TakeLoadedTables() { return {}; }
+    virtual void AddLoadedTables(TForeignKeyStep::TTables) {}
     std::vector<TItemMapItem>& Items() { return FItems; }
     TSourceSetOptions* SourceSet() const { return FSourceSet; }
     TDestSetOptions* DestSet() const { return FDestSet; }
@@ -100,6 +104,8 @@ class TItemMapDestColumnOptions : public TDataConvertModel {
     // The destination tables of the run's items, before the first.
     virtual TSchemaReport BeforeConvertAll(const std::vector<std::string>&) { return {}; }
     virtual TSchemaReport AfterConvertAll() { return {}; }
+    virtual TForeignKeyStep::TTables TakeLoadedTables() { return {}; }
+    virtual void AddLoadedTables(TForeignKeyStep::TTables) {}
 
   protected:
     std::vector<TItemMapItem>* FItems = nullptr;
@@ -149,6 +155,8 @@ class TTableItemMapDestColumnOptions : public TItemMapDestColumnOptions {
     TSchemaReport BeforeConvertAll(const std::vector<std::string>& destTables) override;
     // Those keys again, and the foreign keys between the tables the run created and loaded.
     TSchemaReport AfterConvertAll() override;
+    TForeignKeyStep::TTables TakeLoadedTables() override;
+    void AddLoadedTables(TForeignKeyStep::TTables tables) override;
 
   private:
     TCreateDestTableCommand& Command();
@@ -183,6 +191,8 @@ class TNToNItemMapOptions : public TItemMapOptions {
     TSchemaReport TakeSchemaReport() override;
     TSchemaReport BeforeConvertAll() override;
     TSchemaReport AfterConvertAll() override;
+    TForeignKeyStep::TTables TakeLoadedTables() override;
+    void AddLoadedTables(TForeignKeyStep::TTables tables) override;
 
     // The position in Items of the n-th included item.
     int GetOriginIndex(int n) const;

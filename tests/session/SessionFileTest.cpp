@@ -187,6 +187,12 @@ TEST_F(SessionFileTest, LoadErrors) {
         {"d2.ula", batchHead + "LoadType=Apend\r\nTableMaps=-1;Table1;X\r\n",
          "TDestBatchDBOptions.LoadFromFile, Unknown LoadType: Apend (valid: 0 Replace, 1 Append, Append, "
          "Replace, Update, Upsert, Struct Only)"},
+        {"d3.ula", batchHead + "Parallel=0\r\nTableMaps=-1;Table1;X\r\n",
+         "TDestBatchDBOptions.LoadFromFile, Parallel: 0 is not a count of tables to load at once (1 or "
+         "more)"},
+        {"d4.ula", batchHead + "Parallel=four\r\nTableMaps=-1;Table1;X\r\n",
+         "TDestBatchDBOptions.LoadFromFile, Parallel: four is not a count of tables to load at once (1 or "
+         "more)"},
         {"e.ula", batchHead + "TableMaps=yes;Table1;X\r\n", "TableMaps: 'yes' is not a valid boolean value"},
         {"f.ula", batchHead,  // a batch session needs "TableMaps"
          "TableMaps: missing; it lists the chosen tables as \"-1;SOURCE;DEST|...\" (DEST \"To Be Created\" "

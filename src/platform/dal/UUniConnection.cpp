@@ -11,6 +11,17 @@ TUniConnection::~TUniConnection() {
     for (TUniDataSet* data : FDataSets) data->FConnection = nullptr;
 }
 
+void TUniConnection::AssignSettings(const TUniConnection& other) {
+    ProviderName = other.ProviderName;
+    Server = other.Server;
+    Port = other.Port;
+    Database = other.Database;
+    Username = other.Username;
+    Password = other.Password;
+    LoginPrompt = other.LoginPrompt;
+    SpecificOptions = other.SpecificOptions;
+}
+
 void TUniConnection::Connect() {
     if (FSession) return;
     std::unique_ptr<TDalSession> session = FindDalProvider(ProviderName)(*this);

@@ -26,6 +26,8 @@ class TUniConnection {
     bool LoginPrompt = false;     // kept for callers; this layer never prompts
     TDalOptions SpecificOptions;  // "UseUnicode", "DriverVersion", ...
 
+    // The settings above taken from another connection, to open a second one to its database.
+    void AssignSettings(const TUniConnection& other);
     // Opens the provider's session; does nothing when already connected.
     void Connect();
     // Closes and unprepares the queries and metadata readers of this connection, rolls back an

@@ -12,14 +12,7 @@ struct TDbWorker::TState {
 
 TDbWorker::TDbWorker(const TUniConnection& settings, QObject* parent)
     : QObject(parent), FState(std::make_shared<TState>()), FThreadContext(new QObject) {
-    TUniConnection& connection = FState->Connection;
-    connection.ProviderName = settings.ProviderName;
-    connection.Server = settings.Server;
-    connection.Port = settings.Port;
-    connection.Database = settings.Database;
-    connection.Username = settings.Username;
-    connection.Password = settings.Password;
-    connection.SpecificOptions = settings.SpecificOptions;
+    FState->Connection.AssignSettings(settings);
     FThread.setObjectName("DbWorker");
     FThreadContext->moveToThread(&FThread);
     FThread.start();
