@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "app/ULogger.h"
+#include "base/ULogger.h"
 #include "engine/UConvertOutputer.h"
 #include "engine/UGridDataConverter.h"
 #include "platform/os/UTextUtil.h"
