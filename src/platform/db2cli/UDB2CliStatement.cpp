@@ -11,6 +11,10 @@
 
 namespace {
 
+// DB2 CLI's statement attribute for array input (sqlcli1.h), not in the ODBC headers.
+constexpr SQLINTEGER SqlAttrParamoptAtomic = 1260;
+constexpr SQLULEN SqlAtomicNo = 0;
+
 constexpr size_t ChunkSize = 32 * 1024;
 
 // The database's name of a result column's type; empty when the driver gives none.
@@ -335,6 +339,11 @@ std::vector<std::optional<EUniError>> TDB2CliStatement::ExecuteSets(
                  SQL_HANDLE_STMT, stmt, "SQLBindParameter");
     }
     std::vector<SQLUSMALLINT> status(sets.size(), SQL_PARAM_UNUSED);
+    // DB2 runs an array as one atomic unit unless told otherwise; one refused row must not take the
+    // others with it.
+    CheckCli(api,
+             api.SQLSetStmtAttr(stmt, SqlAttrParamoptAtomic, reinterpret_cast<SQLPOINTER>(SqlAtomicNo), 0),
+             SQL_HANDLE_STMT, stmt, "SQLSetStmtAttr");
     CheckCli(api,
              api.SQLSetStmtAttr(stmt, SQL_ATTR_PARAMSET_SIZE, reinterpret_cast<SQLPOINTER>(sets.size()), 0),
              SQL_HANDLE_STMT, stmt, "SQLSetStmtAttr");
