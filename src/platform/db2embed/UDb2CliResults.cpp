@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "UDb2CliHandles.h"
+#include "platform/os/UUtf16.h"
 
 using namespace cli;
 

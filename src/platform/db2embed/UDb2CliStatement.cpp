@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "UDb2CliHandles.h"
+#include "platform/os/UUtf16.h"
 
 using namespace cli;
 
@@ -72,7 +73,7 @@ void BindOne(sqlite3_stmt* q, int index, const TParam& p, sqlite3_destructor_typ
                 while (w[units]) ++units;
             else
                 units = ind / 2;
-            std::string u = Utf16ToUtf8(w, units);
+            std::string u = Utf16ToUtf8(std::u16string(w, units));
             sqlite3_bind_text64(q, index, u.data(), u.size(), SQLITE_TRANSIENT, SQLITE_UTF8);
             return;
         }

@@ -8,6 +8,7 @@
 
 #include "UDb2FunctionSupport.h"
 #include "UDb2Values.h"
+#include "platform/os/UUtf16.h"
 
 namespace {
 
@@ -162,7 +163,7 @@ std::u32string Decode(const std::string& s) {
 
 std::string Encode(const std::u32string& text) {
     std::string out;
-    for (char32_t c : text) AppendCodePoint(out, c);
+    for (char32_t c : text) AppendUtf8(out, c);
     return out;
 }
 

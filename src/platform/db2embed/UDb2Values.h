@@ -98,8 +98,4 @@ std::string Db2TimestampText(const std::string& canonical);
 
 // Bytes in UTF-8 counted as UTF-16 code units (the length unit of graphic strings).
 int64_t Utf16Length(const std::string& utf8);
-// One code point appended as UTF-8.
-void AppendCodePoint(std::string& out, char32_t c);
-std::string Utf16ToUtf8(const char16_t* text, int64_t units);
-std::u16string Utf8ToUtf16(const std::string& utf8);
 std::string Upper(std::string text);
