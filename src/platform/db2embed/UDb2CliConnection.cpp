@@ -209,6 +209,15 @@ std::map<std::string, std::string> ParseConnectionString(const std::string& text
     return out;
 }
 
+// An isolation level of SQL_ATTR_TXN_ISOLATION: uncommitted read, cursor stability, read stability or
+// repeatable read.
+SQLUINTEGER Isolation(SQLULEN level) {
+    if (level != SQL_TXN_READ_UNCOMMITTED && level != SQL_TXN_READ_COMMITTED &&
+        level != SQL_TXN_REPEATABLE_READ && level != SQL_TXN_SERIALIZABLE)
+        throw TDb2Error("HY024", CliNative, "Invalid attribute value.");
+    return static_cast<SQLUINTEGER>(level);
+}
+
 }  // namespace
 
 // After a rollback: identity counters go back to where this connection had taken them, as DB2 never
@@ -226,6 +235,7 @@ void cli::KeepIdentitiesReached(TConn* c) {
 
 void cli::EndTransaction(TConn* c, bool commit) {
     if (!sqlite3_get_autocommit(c->Db)) ExecSql(c->Db, commit ? "COMMIT" : "ROLLBACK");
+    c->Savepoints.clear();
     if (commit)
         c->Session.IdentitiesReached.clear();
     else
@@ -254,6 +264,7 @@ void cli::FreeStmt(TStmt* s) {
 void Disconnect(TConn* c) {
     while (!c->Stmts.empty()) FreeStmt(*c->Stmts.begin());
     c->Cache.Clear();
+    c->Savepoints.clear();
     c->Catalog.reset();
     sqlite3_close_v2(c->Db);
     c->Db = nullptr;
@@ -378,6 +389,8 @@ EXPORT SQLRETURN SQL_API SQLSetConnectAttr(SQLHDBC hdbc, SQLINTEGER attr, SQLPOI
             // Switching autocommit on commits the open unit of work.
             if (on && !c->AutoCommit && c->Db) EndTransaction(c, true);
             c->AutoCommit = on;
+        } else if (attr == SQL_ATTR_TXN_ISOLATION) {
+            c->TxnIsolation = Isolation(reinterpret_cast<SQLULEN>(value));
         } else if (attr == SQL_ATTR_CURRENT_SCHEMA) {
             c->Session.Schema = Str(static_cast<SQLCHAR*>(value), len);
         } else if (attr == SQL_ATTR_CREATE_DATABASE) {
@@ -399,7 +412,7 @@ EXPORT SQLRETURN SQL_API SQLGetConnectAttr(SQLHDBC hdbc, SQLINTEGER attr, SQLPOI
         } else if (attr == SQL_ATTR_CONNECTION_DEAD) {
             if (value) *static_cast<SQLUINTEGER*>(value) = c->Db ? SQL_CD_FALSE : SQL_CD_TRUE;
         } else if (attr == SQL_ATTR_TXN_ISOLATION) {
-            if (value) *static_cast<SQLUINTEGER*>(value) = SQL_TXN_READ_COMMITTED;
+            if (value) *static_cast<SQLUINTEGER*>(value) = c->TxnIsolation;
         } else {
             if (value) *static_cast<SQLUINTEGER*>(value) = 0;
         }
@@ -522,7 +535,8 @@ EXPORT SQLRETURN SQL_API SQLGetInfo(SQLHDBC hdbc, SQLUSMALLINT type, SQLPOINTER 
             case SQL_DEFAULT_TXN_ISOLATION:
                 return word(SQL_TXN_READ_COMMITTED);
             case SQL_TXN_ISOLATION_OPTION:
-                return word(SQL_TXN_READ_COMMITTED | SQL_TXN_SERIALIZABLE);
+                return word(SQL_TXN_READ_UNCOMMITTED | SQL_TXN_READ_COMMITTED | SQL_TXN_REPEATABLE_READ |
+                            SQL_TXN_SERIALIZABLE);
             case SQL_GETDATA_EXTENSIONS:
                 return word(SQL_GD_ANY_COLUMN | SQL_GD_ANY_ORDER | SQL_GD_BOUND);
             case SQL_MAX_STATEMENT_LEN:

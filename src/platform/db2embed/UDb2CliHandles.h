@@ -57,6 +57,14 @@ struct TFixedStmt {
     sqlite3_stmt* S = nullptr;
 };
 
+// A savepoint of the application's: its name, whether the name may not be reused, and the SQLite
+// savepoint that carries it.
+struct TUserSavepoint {
+    std::string Name;
+    bool Unique = false;
+    std::string SqliteName;
+};
+
 struct TConn : THandle {
     explicit TConn(TEnv* env) : THandle(ConnMagic), Env(env) {}
     TFixedStmt Savepoint{"SAVEPOINT db2stmt"}, Release{"RELEASE db2stmt"};
@@ -68,6 +76,10 @@ struct TConn : THandle {
     std::unique_ptr<TDb2Catalog> Catalog;
     TDb2Session Session;
     bool AutoCommit = true;
+    SQLUINTEGER TxnIsolation = SQL_TXN_READ_COMMITTED;
+    // The active savepoints of the unit of work, oldest first, and how many this connection has set.
+    std::vector<TUserSavepoint> Savepoints;
+    int64_t SavepointsSet = 0;
     bool CreateDatabase = false;  // SQL_ATTR_CREATE_DATABASE: the next connect makes a new database
     std::string Alias;
     std::set<TStmt*> Stmts;
@@ -213,6 +225,11 @@ THandle* AnyHandle(SQLSMALLINT type, SQLHANDLE h);
 void FreeStmt(TStmt* s);
 void EndTransaction(TConn* c, bool commit);
 void KeepIdentitiesReached(TConn* c);
+// SAVEPOINT, RELEASE SAVEPOINT and ROLLBACK TO SAVEPOINT (UDb2CliSavepoints.cpp).
+bool IsSavepointStatement(EStmtKind kind);
+void RunSavepointStatement(TConn* c, const TTranslation& t);
+// Sets the active savepoints again in a new transaction (when they hold no changes).
+void SetSavepointsAgain(TConn* c);
 
 void ThrowSqlite(sqlite3* db, int rc);
 void CloseCursor(TStmt* s);

@@ -251,7 +251,10 @@ void Prepare(TStmt* s, const std::string& sql) {
 }
 
 void BeginIfManual(TConn* c) {
-    if (!c->AutoCommit && sqlite3_get_autocommit(c->Db)) ExecSql(c->Db, "BEGIN");
+    if (c->AutoCommit || !sqlite3_get_autocommit(c->Db)) return;
+    // Savepoints of a unit of work that SQLite ended on its own (a full disk, say) ended with it.
+    c->Savepoints.clear();
+    ExecSql(c->Db, "BEGIN");
 }
 
 bool CursorOpen(sqlite3* db) {
@@ -263,12 +266,14 @@ bool CursorOpen(sqlite3* db) {
 // A unit of work that has only read sees the database as it was at its first read; a write on that view
 // fails once another connection has committed. Reads keep no locks under cursor stability, so the first
 // write starts from the latest committed state instead (unless a cursor still reads the old view).
+// Savepoints hold no changes yet then, and are set again.
 void RefreshBeforeFirstWrite(TConn* c, EStmtKind kind) {
     if (kind == EStmtKind::Query || c->AutoCommit || sqlite3_txn_state(c->Db, nullptr) != SQLITE_TXN_READ ||
         CursorOpen(c->Db))
         return;
     ExecSql(c->Db, "COMMIT");
     ExecSql(c->Db, "BEGIN");
+    SetSavepointsAgain(c);
 }
 
 int64_t RunToEnd(sqlite3* db, sqlite3_stmt* q) {
@@ -435,10 +440,17 @@ SQLRETURN ExecuteTranslated(TStmt* s) {
         case EStmtKind::SetSchema:
             c->Session.Schema = s->Tr.NewSchema;
             return SQL_SUCCESS;
+        case EStmtKind::SetIsolation:
+            c->Session.Isolation = s->Tr.NewIsolation;
+            return SQL_SUCCESS;
         default:
             break;
     }
     BeginIfManual(c);
+    if (IsSavepointStatement(s->Tr.Kind)) {
+        RunSavepointStatement(c, s->Tr);
+        return SQL_SUCCESS;
+    }
     RefreshBeforeFirstWrite(c, s->Tr.Kind);
     c->Session.StatementTime = std::chrono::system_clock::now();
     if (!s->Query) {

@@ -398,9 +398,10 @@ void FnIdentityValLocal(sqlite3_context* ctx, int, sqlite3_value**) {
 void FnRegister(sqlite3_context* ctx, int, sqlite3_value** argv) {
     std::string name = ValueText(argv[0]);
     TDb2Session* s = Session(ctx);
-    std::string value = name == "SCHEMA"   ? s->Schema
-                        : name == "USER"   ? s->User
-                        : name == "SERVER" ? s->Server
+    std::string value = name == "SCHEMA"      ? s->Schema
+                        : name == "USER"      ? s->User
+                        : name == "SERVER"    ? s->Server
+                        : name == "ISOLATION" ? s->Isolation
                         : name == "PATH"
                             ? "\"SYSIBM\",\"SYSFUN\",\"SYSPROC\",\"SYSIBMADM\",\"" + s->User + "\""
                             : "";

@@ -26,6 +26,7 @@ class TCallStatements {
 // Per-connection values the functions read: special registers and the last identity value.
 struct TDb2Session {
     std::string User, Schema, Server;
+    std::string Isolation = "  ";  // CURRENT ISOLATION: blanks until set
     int64_t LastIdentity = 0;
     bool HasIdentity = false;
     // Identity counters this connection advanced since its last commit: (schema, table, column) to the

@@ -10,7 +10,21 @@
 #include "UDb2Catalog.h"
 #include "UDb2SqlLexer.h"
 
-enum class EStmtKind { Query, Insert, Update, Delete, Merge, Ddl, Commit, Rollback, SetSchema };
+enum class EStmtKind {
+    Query,
+    Insert,
+    Update,
+    Delete,
+    Merge,
+    Ddl,
+    Commit,
+    Rollback,
+    SetSchema,
+    Savepoint,
+    ReleaseSavepoint,
+    RollbackToSavepoint,
+    SetIsolation
+};
 
 struct TTranslation {
     EStmtKind Kind = EStmtKind::Query;
@@ -21,8 +35,12 @@ struct TTranslation {
     std::set<size_t> SkipWhenChanged;
     // Statements of a unit whose changed rows are the engine's notes, not the statement's row count.
     std::set<size_t> Notes;
-    int ParamCount = 0;                       // '?' markers, bound as ?1..?n in every statement
-    std::string NewSchema;                    // SET SCHEMA
+    int ParamCount = 0;     // '?' markers, bound as ?1..?n in every statement
+    std::string NewSchema;  // SET SCHEMA
+    // SAVEPOINT, RELEASE SAVEPOINT and ROLLBACK TO SAVEPOINT: the name (empty: the latest savepoint).
+    std::string Savepoint;
+    bool UniqueSavepoint = false;
+    std::string NewIsolation;                 // SET CURRENT ISOLATION: UR, CS, RS, RR, or blanks for RESET
     bool NoDataWhenNoRows = false;            // searched UPDATE/DELETE, MERGE, INSERT from a fullselect
     std::map<int, TColumnInfo> ParamTargets;  // markers assigned to a column or cast to a type, by number
     std::map<int, TDb2Type> ResultTypes;  // result columns (from 0) that are a CAST or a conversion function

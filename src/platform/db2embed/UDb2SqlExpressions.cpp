@@ -364,6 +364,7 @@ std::string TDb2SqlParser::SpecialRegister(const std::string& reg) {
     if (reg == "SCHEMA" || reg == "SQLID") return "db2_register('SCHEMA')";
     if (reg == "USER") return "db2_register('USER')";
     if (reg == "SERVER") return "db2_register('SERVER')";
+    if (reg == "ISOLATION") return "db2_register('ISOLATION')";
     if (reg == "TIMEZONE") return "db2_register('TIMEZONE')";
     if (reg == "PATH") return "db2_register('PATH')";
     FPos -= 1;

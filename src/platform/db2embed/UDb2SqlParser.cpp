@@ -47,13 +47,20 @@ TTranslation TDb2SqlParser::Statement() {
     } else if (AcceptKw("TRUNCATE")) {
         t = Truncate();
     } else if (AcceptKw("SET")) {
-        t = SetStatement();
+        t = AtIsolation() ? SetIsolation() : SetStatement();
     } else if (AcceptKw("COMMIT")) {
         AcceptKw("WORK");
         t.Kind = EStmtKind::Commit;
     } else if (AcceptKw("ROLLBACK")) {
         AcceptKw("WORK");
-        t.Kind = EStmtKind::Rollback;
+        if (AcceptKw("TO"))
+            t = RollbackToSavepoint();
+        else
+            t.Kind = EStmtKind::Rollback;
+    } else if (AcceptKw("SAVEPOINT")) {
+        t = Savepoint();
+    } else if (AcceptKw("RELEASE")) {
+        t = ReleaseSavepoint();
     } else {
         Fail("SELECT");
     }
@@ -110,7 +117,7 @@ TTranslation TDb2SqlParser::Query() {
                     while (AcceptOp(","));
             }
         } else if (IsKw("WITH") && (IsKw("UR", 1) || IsKw("CS", 1) || IsKw("RS", 1) || IsKw("RR", 1))) {
-            FPos += 2;
+            IsolationClause();
         } else if (AcceptKw("OPTIMIZE")) {
             ExpectKw("FOR");
             Integer();

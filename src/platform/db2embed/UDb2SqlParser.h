@@ -3,7 +3,8 @@
 // become syntax trees (UDb2SqlTree.h) that TDb2SqlTranslator turns into SQLite text; DDL statements become
 // nodes that TDb2SqlDdlTranslator turns into SQLite text and catalog rows. Names are checked against the
 // catalog here. Statements, queries and data change in UDb2SqlParser.cpp, expressions and data types in
-// UDb2SqlExpressions.cpp, DDL in UDb2SqlDdl.cpp, sequences in UDb2SqlSequences.cpp.
+// UDb2SqlExpressions.cpp, DDL in UDb2SqlDdl.cpp, sequences in UDb2SqlSequences.cpp, savepoints
+// and isolation in UDb2SqlTransactions.cpp.
 #include <map>
 #include <optional>
 #include <set>
@@ -243,6 +244,14 @@ class TDb2SqlParser {
     TTranslation Drop();
     TTranslation Truncate();
     TTranslation SetStatement();
+    // Savepoints and isolation (UDb2SqlTransactions.cpp).
+    TTranslation Savepoint();
+    TTranslation ReleaseSavepoint();
+    TTranslation RollbackToSavepoint();  // after ROLLBACK [WORK] TO
+    std::string SavepointName();
+    bool AtIsolation() const;  // after SET
+    void IsolationClause();    // of a query
+    TTranslation SetIsolation();
 
     // --- queries ---
     TFullSelect FullSelect();

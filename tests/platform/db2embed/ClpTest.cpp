@@ -127,4 +127,18 @@ TEST_F(ClpTest, ScriptFileWithoutAutocommitIsOneUnitOfWork) {
     EXPECT_NE(std::string::npos, missing.Output.find("none.sql")) << missing.Output;
 }
 
+// A script's savepoints live in its unit of work; one that does not exist fails with SQL0880N and the
+// script goes on.
+TEST_F(ClpTest, ScriptRollsBackToItsSavepoints) {
+    WriteFileText(Home.File("marks.sql"),
+                  "CREATE TABLE m (n INT);\nINSERT INTO m VALUES (1);\n"
+                  "SAVEPOINT s ON ROLLBACK RETAIN CURSORS;\nINSERT INTO m VALUES (2);\n"
+                  "ROLLBACK TO SAVEPOINT s;\nRELEASE SAVEPOINT s;\nROLLBACK TO SAVEPOINT s;\n"
+                  "INSERT INTO m VALUES (3);\n");
+    TCommandResult r = Run("-u dev +c -t -f '" + Home.File("marks.sql") + "' SHELLDB");
+    EXPECT_EQ(4, r.Status) << r.Output;
+    EXPECT_NE(std::string::npos, r.Output.find("Line 7: SQL0880N")) << r.Output;
+    EXPECT_EQ("N\n1\n3\n", Run("-u dev -c SHELLDB \"SELECT n FROM m ORDER BY n\"").Output);
+}
+
 }  // namespace

@@ -4,6 +4,7 @@
 //   query                                                        then the SQL, "----", expected rows
 //   describe                                                     then the SQL, "----", the result columns'
 //                                                                types as SQLDescribeCol gives them
+//   autocommit on | autocommit off                               the connection's SQL_ATTR_AUTOCOMMIT
 // Expected rows render columns joined by '|' and NULL as "NULL". Lines starting with '#' are comments.
 #include <cstdlib>
 #include <filesystem>
@@ -129,6 +130,10 @@ TEST_P(SqlLogicTest, Script) {
             EXPECT_EQ(b.Expected, db.Rows(b.Sql));
         } else if (b.Directive == "describe") {
             EXPECT_EQ(b.Expected, std::vector<std::string>{DescribedColumns(db, b.Sql)});
+        } else if (b.Directive == "autocommit on" || b.Directive == "autocommit off") {
+            SQLULEN on = b.Directive == "autocommit on" ? SQL_AUTOCOMMIT_ON : SQL_AUTOCOMMIT_OFF;
+            EXPECT_EQ(SQL_SUCCESS, db.Api().SQLSetConnectAttr(db.Dbc(), SQL_ATTR_AUTOCOMMIT,
+                                                              reinterpret_cast<SQLPOINTER>(on), 0));
         } else {
             ADD_FAILURE() << "unknown directive " << b.Directive;
         }
