@@ -83,6 +83,12 @@ std::string TypeInfo(const char* what) {
     return buf;
 }
 
+// What COMMENT ON wrote for the table of `alias` (column '') or for one of its columns.
+std::string Remarks(const std::string& alias, const std::string& column) {
+    return "(SELECT remarks FROM db2_remarks m WHERE m.tabschema = " + alias +
+           ".tabschema AND m.tabname = " + alias + ".tabname AND m.colname = " + column + ")";
+}
+
 }  // namespace
 
 void cli::FnTypeInfo(sqlite3_context* ctx, int, sqlite3_value** argv) {
@@ -165,9 +171,8 @@ EXPORT SQLRETURN SQL_API SQLTables(SQLHSTMT hstmt, SQLCHAR*, SQLSMALLINT, SQLCHA
         RunCatalogQuery(
             s,
             "SELECT CAST(NULL AS TEXT) AS TABLE_CAT, tabschema AS TABLE_SCHEM, tabname AS TABLE_NAME, "
-            "CASE type WHEN 'V' THEN 'VIEW' ELSE 'TABLE' END AS TABLE_TYPE, CAST(NULL AS TEXT) AS "
-            "REMARKS FROM db2_tables " +
-                where + " ORDER BY 4, 2, 3",
+            "CASE type WHEN 'V' THEN 'VIEW' ELSE 'TABLE' END AS TABLE_TYPE, " +
+                Remarks("db2_tables", "''") + " AS REMARKS FROM db2_tables " + where + " ORDER BY 4, 2, 3",
             args);
         return SQL_SUCCESS;
     });
@@ -189,10 +194,9 @@ EXPORT SQLRETURN SQL_API SQLColumns(SQLHSTMT hstmt, SQLCHAR*, SQLSMALLINT, SQLCH
                 TypeInfo("TYPE") + " AS DATA_TYPE, c.typename AS TYPE_NAME, " + TypeInfo("SIZE") +
                 " AS COLUMN_SIZE, " + TypeInfo("BUFFER") + " AS BUFFER_LENGTH, " + TypeInfo("DIGITS") +
                 " AS DECIMAL_DIGITS, " + TypeInfo("RADIX") +
-                " AS NUM_PREC_RADIX, CASE c.nulls WHEN 'N' THEN 0 ELSE 1 END AS NULLABLE, "
-                "CAST(NULL AS TEXT) AS REMARKS, c.dflt AS COLUMN_DEF, " +
-                TypeInfo("SQLTYPE") + " AS SQL_DATA_TYPE, " + TypeInfo("SUB") + " AS SQL_DATETIME_SUB, " +
-                TypeInfo("OCTETS") +
+                " AS NUM_PREC_RADIX, CASE c.nulls WHEN 'N' THEN 0 ELSE 1 END AS NULLABLE, " +
+                Remarks("c", "c.colname") + " AS REMARKS, c.dflt AS COLUMN_DEF, " + TypeInfo("SQLTYPE") +
+                " AS SQL_DATA_TYPE, " + TypeInfo("SUB") + " AS SQL_DATETIME_SUB, " + TypeInfo("OCTETS") +
                 " AS CHAR_OCTET_LENGTH, c.colno + 1 AS ORDINAL_POSITION, CASE c.nulls WHEN 'N' THEN 'NO' "
                 "ELSE 'YES' END AS IS_NULLABLE FROM db2_columns c " +
                 where + " ORDER BY 2, 3, 17",

@@ -675,7 +675,10 @@ TTranslation TDb2SqlParser::Drop() {
         auto table = FCatalog.FindTable(drop.Name.Schema, drop.Name.Name);
         if (!table || (table->Type == 'V') != view)
             throw TDb2Error("42704", -204, "\"" + drop.Name.Text() + "\" is an undefined name.");
-        if (!view) drop.Dependents = FCatalog.Dependents(drop.Name.Schema, drop.Name.Name);
+        if (!view) {
+            drop.Dependents = FCatalog.Dependents(drop.Name.Schema, drop.Name.Name);
+            drop.ForeignKeys = FCatalog.OwnForeignKeys(drop.Name.Schema, drop.Name.Name);
+        }
     } else if (AcceptKw("INDEX")) {
         drop.Kind = TDrop::EKind::Index;
         const TName& name = drop.Name = QualifiedName();

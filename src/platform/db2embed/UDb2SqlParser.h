@@ -3,7 +3,8 @@
 // become syntax trees (UDb2SqlTree.h) that TDb2SqlTranslator turns into SQLite text; DDL statements become
 // nodes that TDb2SqlDdlTranslator turns into SQLite text and catalog rows. Names are checked against the
 // catalog here. Statements, queries and data change in UDb2SqlParser.cpp, expressions and data types in
-// UDb2SqlExpressions.cpp, DDL in UDb2SqlDdl.cpp, sequences in UDb2SqlSequences.cpp.
+// UDb2SqlExpressions.cpp, DDL in UDb2SqlDdl.cpp, sequences in UDb2SqlSequences.cpp,
+// COMMENT ON in UDb2SqlComment.cpp.
 #include <map>
 #include <optional>
 #include <set>
@@ -242,6 +243,9 @@ class TDb2SqlParser {
     TExpr SequenceReference(bool next);
     TTranslation Drop();
     TTranslation Truncate();
+    // COMMENT ON (UDb2SqlComment.cpp), ON read; Remarks reads "IS 'text'".
+    TTranslation Comment();
+    std::string Remarks();
     TTranslation SetStatement();
 
     // --- queries ---
