@@ -62,12 +62,12 @@ class TTriggerWriter {
                                 "A parent row cannot be deleted because the relationship " + FQualified +
                                     " restricts the deletion."));
         if (Restricts(FKey.UpdateRule, self))
-            out.push_back(Head(ETrigger::ParentUpdate, "UPDATE OF " + JoinedColumns(FKey.ParentColumns),
-                               FParent) +
-                          " WHEN (" + KeyChanged() + ") AND " + HasDependents() +
-                          Raise(RuleState(FKey.UpdateRule), -531,
-                                "The parent key in a parent row of relationship " + FQualified +
-                                    " cannot be updated."));
+            out.push_back(
+                Head(ETrigger::ParentUpdate, "UPDATE OF " + JoinedColumns(FKey.ParentColumns), FParent) +
+                " WHEN (" + KeyChanged() + ") AND " + HasDependents() +
+                Raise(
+                    RuleState(FKey.UpdateRule), -531,
+                    "The parent key in a parent row of relationship " + FQualified + " cannot be updated."));
         return out;
     }
 
@@ -81,8 +81,8 @@ class TTriggerWriter {
     static std::string RuleState(char rule) { return rule == 'R' ? "23001" : "23504"; }
 
     std::string Head(ETrigger kind, const std::string& event, const std::string& table) const {
-        return "CREATE TRIGGER " + TriggerName(FKey.Schema, FKey.Table, FKey.Name, kind) + " BEFORE " + event +
-               " ON " + table + " FOR EACH ROW";
+        return "CREATE TRIGGER " + TriggerName(FKey.Schema, FKey.Table, FKey.Name, kind) + " BEFORE " +
+               event + " ON " + table + " FOR EACH ROW";
     }
 
     std::string ChildWithoutParent() const {

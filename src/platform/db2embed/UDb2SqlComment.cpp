@@ -10,8 +10,8 @@ namespace {
 const size_t MaxRemarksBytes = 254;
 
 std::string RemarksRow(const TTableInfo& table, const std::string& column, const std::string& remarks) {
-    return "INSERT OR REPLACE INTO db2_remarks VALUES (" + SqlQuote(table.Schema) + ", " + SqlQuote(table.Name) +
-           ", " + SqlQuote(column) + ", " + SqlQuote(remarks) + ")";
+    return "INSERT OR REPLACE INTO db2_remarks VALUES (" + SqlQuote(table.Schema) + ", " +
+           SqlQuote(table.Name) + ", " + SqlQuote(column) + ", " + SqlQuote(remarks) + ")";
 }
 
 }  // namespace
@@ -21,8 +21,9 @@ std::string TDb2SqlParser::Remarks() {
     if (Peek().Type != ETok::String) Fail("<string-constant>");
     const TToken& text = FTokens[FPos++];
     if (text.Text.size() > MaxRemarksBytes)
-        throw TDb2Error("54002", -102,
-                        "The string constant beginning with \"" + text.Text.substr(0, 70) + "\" is too long.");
+        throw TDb2Error(
+            "54002", -102,
+            "The string constant beginning with \"" + text.Text.substr(0, 70) + "\" is too long.");
     return text.Text;
 }
 
