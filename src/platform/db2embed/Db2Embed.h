@@ -16,7 +16,8 @@
 //    SQLDescribeParam (the column a marker is assigned to or the type it is cast to), SQLNumResultCols,
 //    SQLDescribeCol, SQLColAttribute, SQLBindCol, SQLFetch, SQLGetData (chunked long
 //    values with 01004), SQLRowCount, SQLFreeStmt, SQLCloseCursor, SQLGetDiagRec/SQLGetDiagField,
-//    SQLGetInfo, SQLTables, SQLColumns, SQLStatistics, SQLSpecialColumns, SQLPrimaryKeys.
+//    SQLGetInfo, SQLTables, SQLColumns, SQLStatistics, SQLSpecialColumns, SQLPrimaryKeys,
+//    SQLForeignKeys.
 //    A searched UPDATE/DELETE/MERGE that changes no row returns SQL_NO_DATA.
 //  - DB2 SQL: CREATE/DROP TABLE, ALTER TABLE ADD COLUMN / PRIMARY KEY / UNIQUE, CREATE [UNIQUE] INDEX,
 //    DROP INDEX, CREATE/DROP SCHEMA, CREATE/DROP VIEW,

@@ -1,5 +1,5 @@
-// The exported CLI catalog functions: SQLTables, SQLColumns, SQLStatistics, SQLPrimaryKeys and
-// SQLSpecialColumns, as queries over the engine's catalog tables.
+// The exported CLI catalog functions: SQLTables, SQLColumns, SQLStatistics, SQLPrimaryKeys,
+// SQLForeignKeys and SQLSpecialColumns, as queries over the engine's catalog tables.
 #include <set>
 
 #include "UDb2CliHandles.h"
@@ -257,6 +257,41 @@ EXPORT SQLRETURN SQL_API SQLPrimaryKeys(SQLHSTMT hstmt, SQLCHAR*, SQLSMALLINT, S
             "i.indname " +
                 where + " ORDER BY 2, 3, 5",
             args, {{"KEY_SEQ"}, {}});
+        return SQL_SUCCESS;
+    });
+}
+
+// The foreign keys that refer to the primary key table, or those of the foreign key table, or the one
+// between the two; the rules as ODBC numbers them.
+EXPORT SQLRETURN SQL_API SQLForeignKeys(SQLHSTMT hstmt, SQLCHAR*, SQLSMALLINT, SQLCHAR* pkSchema,
+                                        SQLSMALLINT pkSchemaLen, SQLCHAR* pkTable, SQLSMALLINT pkTableLen,
+                                        SQLCHAR*, SQLSMALLINT, SQLCHAR* fkSchema, SQLSMALLINT fkSchemaLen,
+                                        SQLCHAR* fkTable, SQLSMALLINT fkTableLen) {
+    TStmt* s = Cast<TStmt>(hstmt, StmtMagic);
+    return Run(s, [&] {
+        if (!pkTable && !fkTable) throw TDb2Error("HY009", CliNative, "Invalid argument value.");
+        std::vector<std::string> args;
+        std::string where = "WHERE 1";
+        if (pkTable)
+            where += NameFilter("r.reftabschema", pkSchema, pkSchemaLen, false, args) +
+                     NameFilter("r.reftabname", pkTable, pkTableLen, false, args);
+        if (fkTable)
+            where += NameFilter("r.tabschema", fkSchema, fkSchemaLen, false, args) +
+                     NameFilter("r.tabname", fkTable, fkTableLen, false, args);
+        const char* rule =
+            " WHEN 'C' THEN 0 WHEN 'R' THEN 1 WHEN 'N' THEN 2 ELSE 3 END";  // SQL_CASCADE ... SQL_NO_ACTION
+        RunCatalogQuery(
+            s,
+            "SELECT CAST(NULL AS TEXT) AS PKTABLE_CAT, r.reftabschema AS PKTABLE_SCHEM, r.reftabname AS "
+            "PKTABLE_NAME, k.refcolname AS PKCOLUMN_NAME, CAST(NULL AS TEXT) AS FKTABLE_CAT, r.tabschema AS "
+            "FKTABLE_SCHEM, r.tabname AS FKTABLE_NAME, k.colname AS FKCOLUMN_NAME, k.colseq AS KEY_SEQ, "
+            "CASE r.updaterule" +
+                std::string(rule) + " AS UPDATE_RULE, CASE r.deleterule" + rule +
+                " AS DELETE_RULE, r.constname AS FK_NAME, r.refkeyname AS PK_NAME, 7 AS DEFERRABILITY "
+                "FROM db2_references r JOIN db2_refcols k ON k.tabschema = r.tabschema AND k.tabname = "
+                "r.tabname AND k.constname = r.constname " +
+                where + (pkTable ? " ORDER BY 6, 7, 9" : " ORDER BY 2, 3, 9"),
+            args, {{"KEY_SEQ", "UPDATE_RULE", "DELETE_RULE", "DEFERRABILITY"}, {}});
         return SQL_SUCCESS;
     });
 }

@@ -715,6 +715,9 @@ TEST_F(CliApiTest, CatalogFunctionsDescribeTablesColumnsAndKeys) {
     db.Ok("CREATE VIEW app.v_orders AS SELECT id FROM app.orders");
     db.Ok("COMMENT ON TABLE app.orders IS 'Order lines'");
     db.Ok("COMMENT ON COLUMN app.orders.note IS 'Free text'");
+    db.Ok(
+        "CREATE TABLE app.ship (n SMALLINT NOT NULL, o INT NOT NULL, CONSTRAINT fk_ship FOREIGN KEY (o, n) "
+        "REFERENCES app.orders ON DELETE CASCADE)");
 
     auto run = [&](auto call) {
         SQLHSTMT st = db.NewStmt();
@@ -723,7 +726,8 @@ TEST_F(CliApiTest, CatalogFunctionsDescribeTablesColumnsAndKeys) {
         Api().SQLFreeHandle(SQL_HANDLE_STMT, st);
         return rows;
     };
-    EXPECT_EQ((std::vector<std::string>{"NULL|APP|ORDERS|TABLE|Order lines", "NULL|APP|OTHER|TABLE|NULL"}),
+    EXPECT_EQ((std::vector<std::string>{"NULL|APP|ORDERS|TABLE|Order lines", "NULL|APP|OTHER|TABLE|NULL",
+                                        "NULL|APP|SHIP|TABLE|NULL"}),
               run([&](SQLHSTMT st) {
                   return Api().SQLTables(st, nullptr, 0, Text("APP"), SQL_NTS, Text("%"), SQL_NTS,
                                          Text("'TABLE'"), SQL_NTS);
@@ -754,6 +758,19 @@ TEST_F(CliApiTest, CatalogFunctionsDescribeTablesColumnsAndKeys) {
                   return Api().SQLStatistics(st, nullptr, 0, Text("APP"), SQL_NTS, Text("ORDERS"), SQL_NTS,
                                              SQL_INDEX_ALL, SQL_QUICK);
               }));
+    // From the parent's side, from the child's and between the two alike.
+    const std::vector<std::string> shipKey = {
+        "NULL|APP|ORDERS|ID|NULL|APP|SHIP|O|1|3|0|FK_SHIP|PK_ORDERS|7",
+        "NULL|APP|ORDERS|LINE|NULL|APP|SHIP|N|2|3|0|FK_SHIP|PK_ORDERS|7"};
+    for (auto [pk, fk] : {std::pair{"ORDERS", (const char*)nullptr}, {nullptr, "SHIP"}, {"ORDERS", "SHIP"}})
+        EXPECT_EQ(shipKey, run([&](SQLHSTMT st) {
+                      return Api().SQLForeignKeys(st, nullptr, 0, Text("APP"), SQL_NTS, Text(pk), SQL_NTS,
+                                                  nullptr, 0, Text("APP"), SQL_NTS, Text(fk), SQL_NTS);
+                  }));
+    EXPECT_TRUE(run([&](SQLHSTMT st) {
+                    return Api().SQLForeignKeys(st, nullptr, 0, nullptr, 0, Text("SHIP"), SQL_NTS, nullptr, 0,
+                                                nullptr, 0, nullptr, 0);
+                }).empty());
     EXPECT_EQ((std::vector<std::string>{"2|ID|4|INTEGER|10|4|0|1", "2|LINE|5|SMALLINT|5|2|0|1"}),
               run([&](SQLHSTMT st) {
                   return Api().SQLSpecialColumns(st, SQL_BEST_ROWID, nullptr, 0, Text("APP"), SQL_NTS,
