@@ -25,8 +25,9 @@
 //    MERGE ... USING (VALUES ...) AS x (cols), SELECT (joins, subqueries, GROUP BY, HAVING, ORDER BY,
 //    FETCH FIRST n ROWS ONLY, ROW_NUMBER/RANK ... OVER), VALUES, COMMIT, ROLLBACK, special registers,
 //    labeled durations and common scalar functions including TIMESTAMP_FORMAT and VARCHAR_FORMAT;
-//    catalog views SYSCAT.TABLES/COLUMNS/INDEXES/INDEXCOLUSE/SCHEMATA, SYSIBM.SYSSCHEMATA,
-//    SYSIBM.SYSDUMMY1, SYSIBM.SYSVERSIONS. Statement attribute SQL_ATTR_MAX_ROWS.
+//    foreign keys (SQL0530N-SQL0532N naming the key), COMMENT ON TABLE/COLUMN;
+//    catalog views SYSCAT.TABLES/COLUMNS/INDEXES/INDEXCOLUSE/SCHEMATA/REFERENCES/KEYCOLUSE/TABCONST,
+//    SYSIBM.SYSSCHEMATA, SYSIBM.SYSDUMMY1, SYSIBM.SYSVERSIONS. Statement attribute SQL_ATTR_MAX_ROWS.
 //  - Array input (SQL_ATTR_PARAMSET_SIZE up to 32767, bound by column or by row, SQL_ATTR_PARAM_STATUS_PTR,
 //    SQL_ATTR_PARAMS_PROCESSED_PTR) as DB2 runs it without atomicity: each set on its own, a failed set
 //    reported by its status and diagnostics whose SQL_DIAG_ROW_NUMBER is its number; SQL_SUCCESS_WITH_INFO

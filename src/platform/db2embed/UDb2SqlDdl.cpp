@@ -718,6 +718,12 @@ TTranslation TDb2SqlParser::Truncate() {
         throw TDb2Error("42809", -159,
                         "The statement references \"" + truncate.Table.Text() +
                             "\" which identifies a \"VIEW\" rather than a \"TABLE\".");
+    // Truncation would neither cascade nor check the rows of dependents.
+    if (!FCatalog.Dependents(truncate.Table.Schema, truncate.Table.Name).empty())
+        throw TDb2Error("428GJ", -20356,
+                        "The table \"" + truncate.Table.Text() +
+                            "\" cannot be truncated because DELETE triggers exist for the table, or the "
+                            "table is the parent in a referential constraint.");
     if (AcceptKw("DROP") || AcceptKw("REUSE")) ExpectKw("STORAGE");
     if (AcceptKw("IGNORE")) {
         ExpectKw("DELETE");
