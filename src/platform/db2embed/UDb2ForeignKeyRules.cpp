@@ -1,6 +1,7 @@
 #include "UDb2ForeignKeyRules.h"
 
 #include "UDb2Catalog.h"
+#include "UDb2SqlTranslator.h"
 
 namespace {
 
@@ -28,12 +29,6 @@ std::string Matches(const std::vector<std::string>& left, const std::string& lef
     return out;
 }
 
-std::string JoinedColumns(const std::vector<std::string>& columns) {
-    std::string out;
-    for (const auto& c : columns) out += (out.empty() ? "" : ", ") + SqlIdent(c);
-    return out;
-}
-
 std::string Raise(const std::string& sqlState, int sqlCode, const std::string& text) {
     return " BEGIN SELECT db2_raise('" + sqlState + "', " + std::to_string(sqlCode) + ", " + SqlQuote(text) +
            "); END";
@@ -53,8 +48,9 @@ class TTriggerWriter {
         bool self = FKey.Schema == FKey.ParentSchema && FKey.Table == FKey.ParentTable;
         if (!self) {
             out.push_back(Head(ETrigger::ChildInsert, "INSERT", FChild) + ChildWithoutParent());
-            out.push_back(Head(ETrigger::ChildUpdate, "UPDATE OF " + JoinedColumns(FKey.Columns), FChild) +
-                          ChildWithoutParent());
+            out.push_back(
+                Head(ETrigger::ChildUpdate, "UPDATE OF " + db2sql::JoinedNames(FKey.Columns), FChild) +
+                ChildWithoutParent());
         }
         if (Restricts(FKey.DeleteRule, self))
             out.push_back(Head(ETrigger::ParentDelete, "DELETE", FParent) + " WHEN " + HasDependents() +
@@ -62,12 +58,12 @@ class TTriggerWriter {
                                 "A parent row cannot be deleted because the relationship " + FQualified +
                                     " restricts the deletion."));
         if (Restricts(FKey.UpdateRule, self))
-            out.push_back(
-                Head(ETrigger::ParentUpdate, "UPDATE OF " + JoinedColumns(FKey.ParentColumns), FParent) +
-                " WHEN (" + KeyChanged() + ") AND " + HasDependents() +
-                Raise(
-                    RuleState(FKey.UpdateRule), -531,
-                    "The parent key in a parent row of relationship " + FQualified + " cannot be updated."));
+            out.push_back(Head(ETrigger::ParentUpdate, "UPDATE OF " + db2sql::JoinedNames(FKey.ParentColumns),
+                               FParent) +
+                          " WHEN (" + KeyChanged() + ") AND " + HasDependents() +
+                          Raise(RuleState(FKey.UpdateRule), -531,
+                                "The parent key in a parent row of relationship " + FQualified +
+                                    " cannot be updated."));
         return out;
     }
 
