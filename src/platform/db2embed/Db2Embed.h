@@ -16,7 +16,8 @@
 //    SQLDescribeParam (the column a marker is assigned to or the type it is cast to), SQLNumResultCols,
 //    SQLDescribeCol, SQLColAttribute, SQLBindCol, SQLFetch, SQLGetData (chunked long
 //    values with 01004), SQLRowCount, SQLFreeStmt, SQLCloseCursor, SQLGetDiagRec/SQLGetDiagField,
-//    SQLGetInfo, SQLTables, SQLColumns, SQLStatistics, SQLSpecialColumns, SQLPrimaryKeys.
+//    SQLGetInfo, SQLTables, SQLColumns, SQLStatistics, SQLSpecialColumns, SQLPrimaryKeys,
+//    SQLForeignKeys.
 //    A searched UPDATE/DELETE/MERGE that changes no row returns SQL_NO_DATA.
 //  - DB2 SQL: CREATE/DROP TABLE, ALTER TABLE ADD COLUMN / PRIMARY KEY / UNIQUE, CREATE [UNIQUE] INDEX,
 //    DROP INDEX, CREATE/DROP SCHEMA, CREATE/DROP VIEW,
@@ -24,8 +25,9 @@
 //    MERGE ... USING (VALUES ...) AS x (cols), SELECT (joins, subqueries, GROUP BY, HAVING, ORDER BY,
 //    FETCH FIRST n ROWS ONLY, ROW_NUMBER/RANK ... OVER), VALUES, COMMIT, ROLLBACK, special registers,
 //    labeled durations and common scalar functions including TIMESTAMP_FORMAT and VARCHAR_FORMAT;
-//    catalog views SYSCAT.TABLES/COLUMNS/INDEXES/INDEXCOLUSE/SCHEMATA, SYSIBM.SYSSCHEMATA,
-//    SYSIBM.SYSDUMMY1, SYSIBM.SYSVERSIONS. Statement attribute SQL_ATTR_MAX_ROWS.
+//    foreign keys (SQL0530N-SQL0532N naming the key), COMMENT ON TABLE/COLUMN;
+//    catalog views SYSCAT.TABLES/COLUMNS/INDEXES/INDEXCOLUSE/SCHEMATA/REFERENCES/KEYCOLUSE/TABCONST,
+//    SYSIBM.SYSSCHEMATA, SYSIBM.SYSDUMMY1, SYSIBM.SYSVERSIONS. Statement attribute SQL_ATTR_MAX_ROWS.
 //  - Array input (SQL_ATTR_PARAMSET_SIZE up to 32767, bound by column or by row, SQL_ATTR_PARAM_STATUS_PTR,
 //    SQL_ATTR_PARAMS_PROCESSED_PTR) as DB2 runs it without atomicity: each set on its own, a failed set
 //    reported by its status and diagnostics whose SQL_DIAG_ROW_NUMBER is its number; SQL_SUCCESS_WITH_INFO

@@ -9,7 +9,9 @@
 
 #include <nettle/pbkdf2.h>
 
+#include "UDb2CatalogViews.h"
 #include "UDb2Error.h"
+#include "UDb2ForeignKeyRules.h"
 
 namespace {
 
@@ -35,17 +37,6 @@ INSERT OR IGNORE INTO db2_schemata VALUES ('SYSIBM','SYSIBM','2000-01-01 00:00:0
   ('SYSCAT','SYSIBM','2000-01-01 00:00:00'), ('SYSFUN','SYSIBM','2000-01-01 00:00:00'),
   ('SYSPROC','SYSIBM','2000-01-01 00:00:00'), ('SYSSTAT','SYSIBM','2000-01-01 00:00:00'),
   ('NULLID','SYSIBM','2000-01-01 00:00:00');
-CREATE VIEW IF NOT EXISTS "SYSCAT.TABLES" AS SELECT t.tabschema AS TABSCHEMA, t.tabname AS TABNAME,
-  t.owner AS OWNER, 'U' AS OWNERTYPE, t.type AS TYPE, 'N' AS STATUS, t.create_time AS CREATE_TIME,
-  (SELECT count(*) FROM db2_columns c WHERE c.tabschema = t.tabschema AND c.tabname = t.tabname) AS COLCOUNT,
-  -1 AS CARD, 'USERSPACE1' AS TBSPACE, NULL AS REMARKS FROM db2_tables t;
-CREATE VIEW IF NOT EXISTS "SYSCAT.COLUMNS" AS SELECT tabschema AS TABSCHEMA, tabname AS TABNAME,
-  colname AS COLNAME, colno AS COLNO, 'SYSIBM' AS TYPESCHEMA, typename AS TYPENAME, length AS LENGTH,
-  scale AS SCALE, dflt AS "DEFAULT", nulls AS NULLS,
-  CASE WHEN forbit = 1 THEN 0 WHEN typename IN ('GRAPHIC','VARGRAPHIC','LONG VARGRAPHIC','DBCLOB') THEN 1200
-       WHEN typename IN ('CHARACTER','VARCHAR','LONG VARCHAR','CLOB') THEN 1208 ELSE 0 END AS CODEPAGE,
-  NULLIF(keyseq, 0) AS KEYSEQ, CASE WHEN identity <> ' ' THEN 'Y' ELSE 'N' END AS IDENTITY,
-  identity AS GENERATED, ' ' AS HIDDEN, NULL AS REMARKS FROM db2_columns;
 CREATE VIEW IF NOT EXISTS "SYSCAT.INDEXCOLUSE" AS SELECT indschema AS INDSCHEMA, indname AS INDNAME,
   colname AS COLNAME, colseq AS COLSEQ, colorder AS COLORDER FROM db2_indexcols;
 CREATE VIEW IF NOT EXISTS "SYSCAT.SCHEMATA" AS SELECT schemaname AS SCHEMANAME, owner AS OWNER,
@@ -66,15 +57,6 @@ CREATE TABLE IF NOT EXISTS db2_references(tabschema TEXT, tabname TEXT, constnam
   clause TEXT, PRIMARY KEY(tabschema, tabname, constname));
 CREATE TABLE IF NOT EXISTS db2_refcols(tabschema TEXT, tabname TEXT, constname TEXT, colseq INTEGER,
   colname TEXT, refcolname TEXT, PRIMARY KEY(tabschema, tabname, constname, colseq));
-DROP VIEW IF EXISTS "SYSCAT.INDEXES";
-CREATE VIEW "SYSCAT.INDEXES" AS SELECT i.indschema AS INDSCHEMA, i.indname AS INDNAME,
-  i.owner AS OWNER, i.tabschema AS TABSCHEMA, i.tabname AS TABNAME,
-  (SELECT group_concat(CASE WHEN colorder = 'D' THEN '-' ELSE '+' END || colname, '') FROM
-     (SELECT colorder, colname FROM db2_indexcols c WHERE c.indschema = i.indschema AND c.indname = i.indname
-      ORDER BY colseq)) AS COLNAMES,
-  i.uniquerule AS UNIQUERULE,
-  (SELECT count(*) FROM db2_indexcols c WHERE c.indschema = i.indschema AND c.indname = i.indname) AS COLCOUNT,
-  'REG' AS INDEXTYPE, i.create_time AS CREATE_TIME, i.nullkeys AS NULLKEYS FROM db2_indexes i;
 DROP VIEW IF EXISTS "SYSCAT.KEYCOLUSE";
 CREATE VIEW "SYSCAT.KEYCOLUSE" AS SELECT i.indname AS CONSTNAME, i.tabschema AS TABSCHEMA,
   i.tabname AS TABNAME, c.colname AS COLNAME, c.colseq AS COLSEQ FROM db2_indexes i
@@ -206,6 +188,7 @@ void ExecSql(sqlite3* db, const std::string& sql) {
 void TDb2Catalog::Bootstrap() {
     ExecSql(FDb, BootstrapSql);
     ExecSql(FDb, ConstraintSql);
+    CreateCatalogViews(FDb);
 }
 
 bool TDb2Catalog::HasIndexColumn(const char* column) {
@@ -220,9 +203,10 @@ bool TDb2Catalog::HasTable(const char* table) {
     return sqlite3_step(s.S) == SQLITE_ROW;
 }
 
-// The last upgrades added a column of indexes and the sequences' table.
+// The last upgrades added a column of indexes, the sequences' table and the remarks' table (with the
+// foreign keys' triggers).
 bool TDb2Catalog::IsCurrent() {
-    return HasIndexColumn("nullkeys") && HasTable("db2_sequences");
+    return HasIndexColumn("nullkeys") && HasTable("db2_sequences") && HasTable("db2_remarks");
 }
 
 void TDb2Catalog::Upgrade() {
@@ -230,7 +214,29 @@ void TDb2Catalog::Upgrade() {
     if (!HasIndexColumn("keyconstraint")) MarkKeyConstraints();
     if (!HasIndexColumn("nullkeys"))
         ExecSql(FDb, "ALTER TABLE db2_indexes ADD COLUMN nullkeys TEXT NOT NULL DEFAULT 'Y'");
+    const bool triggers = !HasTable("db2_remarks");
     ExecSql(FDb, ConstraintSql);
+    CreateCatalogViews(FDb);
+    if (triggers) AddForeignKeyTriggers();
+}
+
+void TDb2Catalog::AddForeignKeyTriggers() {
+    std::vector<TForeignKeyDef> keys;
+    TStmt s(FDb,
+            "SELECT r.tabschema, r.tabname, r.constname, r.reftabschema, r.reftabname, r.deleterule, "
+            "r.updaterule, c.colname, c.refcolname FROM db2_references r JOIN db2_refcols c ON "
+            "c.tabschema = r.tabschema AND c.tabname = r.tabname AND c.constname = r.constname "
+            "ORDER BY 1, 2, 3, c.colseq");
+    while (sqlite3_step(s.S) == SQLITE_ROW) {
+        if (keys.empty() || keys.back().Schema != s.Text(0) || keys.back().Table != s.Text(1) ||
+            keys.back().Name != s.Text(2))
+            keys.push_back(
+                {s.Text(0), s.Text(1), s.Text(2), s.Text(3), s.Text(4), {}, {}, s.Text(5)[0], s.Text(6)[0]});
+        keys.back().Columns.push_back(s.Text(7));
+        keys.back().ParentColumns.push_back(s.Text(8));
+    }
+    for (const auto& key : keys)
+        for (const auto& trigger : ForeignKeyTriggers(key)) ExecSql(FDb, trigger);
 }
 
 void TDb2Catalog::MarkKeyConstraints() {
@@ -426,6 +432,10 @@ std::optional<TForeignKeyRef> TDb2Catalog::ForeignKey(const std::string& schema,
 
 std::vector<TForeignKeyRef> TDb2Catalog::Dependents(const std::string& schema, const std::string& table) {
     return ForeignKeys("reftabschema = ?1 AND reftabname = ?2", {schema, table});
+}
+
+std::vector<TForeignKeyRef> TDb2Catalog::OwnForeignKeys(const std::string& schema, const std::string& table) {
+    return ForeignKeys("tabschema = ?1 AND tabname = ?2", {schema, table});
 }
 
 bool TDb2Catalog::RecordOwner(const std::string& user, const std::string& password) {

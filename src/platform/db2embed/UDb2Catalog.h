@@ -81,6 +81,8 @@ class TDb2Catalog {
                                              const std::string& name);
     // The foreign keys whose parent is this table, its own included.
     std::vector<TForeignKeyRef> Dependents(const std::string& schema, const std::string& table);
+    // The foreign keys of this table.
+    std::vector<TForeignKeyRef> OwnForeignKeys(const std::string& schema, const std::string& table);
     // The number of columns of a table or view by its SQLite name; nullopt when there is no such one.
     std::optional<size_t> ColumnCount(const std::string& sqliteName);
 
@@ -94,6 +96,8 @@ class TDb2Catalog {
     bool HasTable(const char* table);
     // Databases made before constraint indexes were marked get their marks.
     void MarkKeyConstraints();
+    // Databases made before foreign keys had triggers get them.
+    void AddForeignKeyTriggers();
     std::vector<TForeignKeyRef> ForeignKeys(const std::string& where, const std::vector<std::string>& values);
     sqlite3* FDb;
     int64_t FSchemaVersion = -1;

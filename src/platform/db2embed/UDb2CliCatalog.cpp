@@ -1,5 +1,5 @@
-// The exported CLI catalog functions: SQLTables, SQLColumns, SQLStatistics, SQLPrimaryKeys and
-// SQLSpecialColumns, as queries over the engine's catalog tables.
+// The exported CLI catalog functions: SQLTables, SQLColumns, SQLStatistics, SQLPrimaryKeys,
+// SQLForeignKeys and SQLSpecialColumns, as queries over the engine's catalog tables.
 #include <set>
 
 #include "UDb2CliHandles.h"
@@ -81,6 +81,12 @@ std::string TypeInfo(const char* what) {
     char buf[128];
     std::snprintf(buf, sizeof buf, ColumnTypeSql, what);
     return buf;
+}
+
+// What COMMENT ON wrote for the table of `alias` (column '') or for one of its columns.
+std::string Remarks(const std::string& alias, const std::string& column) {
+    return "(SELECT remarks FROM db2_remarks m WHERE m.tabschema = " + alias +
+           ".tabschema AND m.tabname = " + alias + ".tabname AND m.colname = " + column + ")";
 }
 
 }  // namespace
@@ -165,9 +171,8 @@ EXPORT SQLRETURN SQL_API SQLTables(SQLHSTMT hstmt, SQLCHAR*, SQLSMALLINT, SQLCHA
         RunCatalogQuery(
             s,
             "SELECT CAST(NULL AS TEXT) AS TABLE_CAT, tabschema AS TABLE_SCHEM, tabname AS TABLE_NAME, "
-            "CASE type WHEN 'V' THEN 'VIEW' ELSE 'TABLE' END AS TABLE_TYPE, CAST(NULL AS TEXT) AS "
-            "REMARKS FROM db2_tables " +
-                where + " ORDER BY 4, 2, 3",
+            "CASE type WHEN 'V' THEN 'VIEW' ELSE 'TABLE' END AS TABLE_TYPE, " +
+                Remarks("db2_tables", "''") + " AS REMARKS FROM db2_tables " + where + " ORDER BY 4, 2, 3",
             args);
         return SQL_SUCCESS;
     });
@@ -189,10 +194,9 @@ EXPORT SQLRETURN SQL_API SQLColumns(SQLHSTMT hstmt, SQLCHAR*, SQLSMALLINT, SQLCH
                 TypeInfo("TYPE") + " AS DATA_TYPE, c.typename AS TYPE_NAME, " + TypeInfo("SIZE") +
                 " AS COLUMN_SIZE, " + TypeInfo("BUFFER") + " AS BUFFER_LENGTH, " + TypeInfo("DIGITS") +
                 " AS DECIMAL_DIGITS, " + TypeInfo("RADIX") +
-                " AS NUM_PREC_RADIX, CASE c.nulls WHEN 'N' THEN 0 ELSE 1 END AS NULLABLE, "
-                "CAST(NULL AS TEXT) AS REMARKS, c.dflt AS COLUMN_DEF, " +
-                TypeInfo("SQLTYPE") + " AS SQL_DATA_TYPE, " + TypeInfo("SUB") + " AS SQL_DATETIME_SUB, " +
-                TypeInfo("OCTETS") +
+                " AS NUM_PREC_RADIX, CASE c.nulls WHEN 'N' THEN 0 ELSE 1 END AS NULLABLE, " +
+                Remarks("c", "c.colname") + " AS REMARKS, c.dflt AS COLUMN_DEF, " + TypeInfo("SQLTYPE") +
+                " AS SQL_DATA_TYPE, " + TypeInfo("SUB") + " AS SQL_DATETIME_SUB, " + TypeInfo("OCTETS") +
                 " AS CHAR_OCTET_LENGTH, c.colno + 1 AS ORDINAL_POSITION, CASE c.nulls WHEN 'N' THEN 'NO' "
                 "ELSE 'YES' END AS IS_NULLABLE FROM db2_columns c " +
                 where + " ORDER BY 2, 3, 17",
@@ -253,6 +257,41 @@ EXPORT SQLRETURN SQL_API SQLPrimaryKeys(SQLHSTMT hstmt, SQLCHAR*, SQLSMALLINT, S
             "i.indname " +
                 where + " ORDER BY 2, 3, 5",
             args, {{"KEY_SEQ"}, {}});
+        return SQL_SUCCESS;
+    });
+}
+
+// The foreign keys that refer to the primary key table, or those of the foreign key table, or the one
+// between the two; the rules as ODBC numbers them.
+EXPORT SQLRETURN SQL_API SQLForeignKeys(SQLHSTMT hstmt, SQLCHAR*, SQLSMALLINT, SQLCHAR* pkSchema,
+                                        SQLSMALLINT pkSchemaLen, SQLCHAR* pkTable, SQLSMALLINT pkTableLen,
+                                        SQLCHAR*, SQLSMALLINT, SQLCHAR* fkSchema, SQLSMALLINT fkSchemaLen,
+                                        SQLCHAR* fkTable, SQLSMALLINT fkTableLen) {
+    TStmt* s = Cast<TStmt>(hstmt, StmtMagic);
+    return Run(s, [&] {
+        if (!pkTable && !fkTable) throw TDb2Error("HY009", CliNative, "Invalid argument value.");
+        std::vector<std::string> args;
+        std::string where = "WHERE 1";
+        if (pkTable)
+            where += NameFilter("r.reftabschema", pkSchema, pkSchemaLen, false, args) +
+                     NameFilter("r.reftabname", pkTable, pkTableLen, false, args);
+        if (fkTable)
+            where += NameFilter("r.tabschema", fkSchema, fkSchemaLen, false, args) +
+                     NameFilter("r.tabname", fkTable, fkTableLen, false, args);
+        const char* rule =
+            " WHEN 'C' THEN 0 WHEN 'R' THEN 1 WHEN 'N' THEN 2 ELSE 3 END";  // SQL_CASCADE ... SQL_NO_ACTION
+        RunCatalogQuery(
+            s,
+            "SELECT CAST(NULL AS TEXT) AS PKTABLE_CAT, r.reftabschema AS PKTABLE_SCHEM, r.reftabname AS "
+            "PKTABLE_NAME, k.refcolname AS PKCOLUMN_NAME, CAST(NULL AS TEXT) AS FKTABLE_CAT, r.tabschema AS "
+            "FKTABLE_SCHEM, r.tabname AS FKTABLE_NAME, k.colname AS FKCOLUMN_NAME, k.colseq AS KEY_SEQ, "
+            "CASE r.updaterule" +
+                std::string(rule) + " AS UPDATE_RULE, CASE r.deleterule" + rule +
+                " AS DELETE_RULE, r.constname AS FK_NAME, r.refkeyname AS PK_NAME, 7 AS DEFERRABILITY "
+                "FROM db2_references r JOIN db2_refcols k ON k.tabschema = r.tabschema AND k.tabname = "
+                "r.tabname AND k.constname = r.constname " +
+                where + (pkTable ? " ORDER BY 6, 7, 9" : " ORDER BY 2, 3, 9"),
+            args, {{"KEY_SEQ", "UPDATE_RULE", "DELETE_RULE", "DEFERRABILITY"}, {}});
         return SQL_SUCCESS;
     });
 }

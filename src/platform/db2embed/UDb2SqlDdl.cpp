@@ -675,7 +675,10 @@ TTranslation TDb2SqlParser::Drop() {
         auto table = FCatalog.FindTable(drop.Name.Schema, drop.Name.Name);
         if (!table || (table->Type == 'V') != view)
             throw TDb2Error("42704", -204, "\"" + drop.Name.Text() + "\" is an undefined name.");
-        if (!view) drop.Dependents = FCatalog.Dependents(drop.Name.Schema, drop.Name.Name);
+        if (!view) {
+            drop.Dependents = FCatalog.Dependents(drop.Name.Schema, drop.Name.Name);
+            drop.ForeignKeys = FCatalog.OwnForeignKeys(drop.Name.Schema, drop.Name.Name);
+        }
     } else if (AcceptKw("INDEX")) {
         drop.Kind = TDrop::EKind::Index;
         const TName& name = drop.Name = QualifiedName();
@@ -715,6 +718,12 @@ TTranslation TDb2SqlParser::Truncate() {
         throw TDb2Error("42809", -159,
                         "The statement references \"" + truncate.Table.Text() +
                             "\" which identifies a \"VIEW\" rather than a \"TABLE\".");
+    // Truncation would neither cascade nor check the rows of dependents.
+    if (!FCatalog.Dependents(truncate.Table.Schema, truncate.Table.Name).empty())
+        throw TDb2Error("428GJ", -20356,
+                        "The table \"" + truncate.Table.Text() +
+                            "\" cannot be truncated because DELETE triggers exist for the table, or the "
+                            "table is the parent in a referential constraint.");
     if (AcceptKw("DROP") || AcceptKw("REUSE")) ExpectKw("STORAGE");
     if (AcceptKw("IGNORE")) {
         ExpectKw("DELETE");

@@ -3,6 +3,7 @@
 #include <functional>
 
 #include "UDb2Catalog.h"
+#include "UDb2ForeignKeyRules.h"
 #include "UDb2SqlTyping.h"
 
 namespace db2sql {
@@ -45,6 +46,14 @@ class TUnitStatement {
         if (name.Generated < 0) return *this << quote(name.Text);
         std::string text = quote(GeneratedNamePlaceholder);
         FNames.push_back({FSql.size() + text.rfind(GeneratedNamePlaceholder), name.Generated});
+        return *this << text;
+    }
+    // Text in which a generated name stands as its placeholder, as often as it occurs.
+    TUnitStatement& Named(const std::string& text, const TUnitName& name) {
+        if (name.Generated >= 0)
+            for (auto at = text.find(GeneratedNamePlaceholder); at != std::string::npos;
+                 at = text.find(GeneratedNamePlaceholder, at + 1))
+                FNames.push_back({FSql.size() + at, name.Generated});
         return *this << text;
     }
     TUnitStatement& operator<<(const TUnitStatement& part) {
@@ -200,6 +209,11 @@ void TDb2SqlDdlTranslator::RecordForeignKey(TTranslation& t, const TName& table,
                                            SqlQuote(fk.ParentColumns[i]) + ")";
         column.AddTo(t);
     }
+    TForeignKeyDef rules{
+        table.Schema,     table.Name,     name.Generated < 0 ? name.Text : GeneratedNamePlaceholder,
+        fk.Parent.Schema, fk.Parent.Name, fk.Columns,
+        fk.ParentColumns, fk.DeleteRule,  fk.UpdateRule};
+    for (const auto& trigger : ForeignKeyTriggers(rules)) TUnitStatement().Named(trigger, name).AddTo(t);
 }
 
 void TDb2SqlDdlTranslator::Translate(const TCreateTable& create, TTranslation& t) const {
@@ -281,6 +295,8 @@ void TDb2SqlDdlTranslator::DropForeignKey(TTranslation& t, const TForeignKeyRef&
         t, table,
         TUnitStatement() << "replace(sql, " + SqlQuote(ConstraintHead(fk.Name) + fk.Clause) + ", '')");
     t.Statements.push_back("DROP INDEX " + SqlIdent(ForeignKeyIndexName(fk.Schema, fk.Table, fk.Name)));
+    for (auto& trigger : DropForeignKeyTriggers(fk.Schema, fk.Table, fk.Name))
+        t.Statements.push_back(trigger);
     std::string where = TableWhere(table) + " AND constname = " + SqlQuote(fk.Name);
     t.Statements.push_back("DELETE FROM db2_refcols" + where);
     t.Statements.push_back("DELETE FROM db2_references" + where);
@@ -414,6 +430,10 @@ void TDb2SqlDdlTranslator::Translate(const TDrop& drop, TTranslation& t) const {
             // The foreign keys of which the table is parent go first: they would act on the rows the drop
             // deletes.
             for (const auto& fk : drop.Dependents) DropForeignKey(t, fk);
+            // Its own keys' triggers on their parents would refer to a table no longer there.
+            for (const auto& fk : drop.ForeignKeys)
+                for (auto& trigger : DropForeignKeyTriggers(fk.Schema, fk.Table, fk.Name))
+                    t.Statements.push_back(trigger);
             t.Statements.push_back(
                 std::string(drop.Kind == TDrop::EKind::View ? "DROP VIEW " : "DROP TABLE ") + name.Sqlite());
             std::string where = TableWhere(name);
@@ -422,7 +442,7 @@ void TDb2SqlDdlTranslator::Translate(const TDrop& drop, TTranslation& t) const {
                 "FROM db2_indexes" +
                 where + ")");
             for (const char* table : {"db2_indexes", "db2_columns", "db2_identity", "db2_refcols",
-                                      "db2_references", "db2_tables"})
+                                      "db2_references", "db2_remarks", "db2_tables"})
                 t.Statements.push_back(std::string("DELETE FROM ") + table + where);
             return;
         }

@@ -46,6 +46,8 @@ TTranslation TDb2SqlParser::Statement() {
         }
     } else if (AcceptKw("TRUNCATE")) {
         t = Truncate();
+    } else if (AcceptKw("COMMENT")) {
+        t = Comment();
     } else if (AcceptKw("SET")) {
         t = AtIsolation() ? SetIsolation() : SetStatement();
     } else if (AcceptKw("COMMIT")) {

@@ -4,7 +4,7 @@
 // nodes that TDb2SqlDdlTranslator turns into SQLite text and catalog rows. Names are checked against the
 // catalog here. Statements, queries and data change in UDb2SqlParser.cpp, expressions and data types in
 // UDb2SqlExpressions.cpp, DDL in UDb2SqlDdl.cpp, sequences in UDb2SqlSequences.cpp, savepoints
-// and isolation in UDb2SqlTransactions.cpp.
+// and isolation in UDb2SqlTransactions.cpp, COMMENT ON in UDb2SqlComment.cpp.
 #include <map>
 #include <optional>
 #include <set>
@@ -243,6 +243,9 @@ class TDb2SqlParser {
     TExpr SequenceReference(bool next);
     TTranslation Drop();
     TTranslation Truncate();
+    // COMMENT ON (UDb2SqlComment.cpp), ON read; Remarks reads "IS 'text'".
+    TTranslation Comment();
+    std::string Remarks();
     TTranslation SetStatement();
     // Savepoints and isolation (UDb2SqlTransactions.cpp).
     TTranslation Savepoint();

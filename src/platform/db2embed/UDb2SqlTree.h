@@ -293,8 +293,9 @@ struct TSequenceDef {
 struct TDrop {
     enum class EKind { Table, View, Index, Sequence, Schema } Kind = EKind::Table;
     TName Name;
-    std::string SqliteIndex;                 // Index: the SQLite index that carries it
-    std::vector<TForeignKeyRef> Dependents;  // Table: the foreign keys that it is parent of
+    std::string SqliteIndex;                  // Index: the SQLite index that carries it
+    std::vector<TForeignKeyRef> Dependents;   // Table: the foreign keys that it is parent of
+    std::vector<TForeignKeyRef> ForeignKeys;  // Table: its own foreign keys
 };
 
 struct TTruncate {

@@ -713,6 +713,11 @@ TEST_F(CliApiTest, CatalogFunctionsDescribeTablesColumnsAndKeys) {
     db.Ok("CREATE UNIQUE INDEX app.ux_note ON app.orders (note)");
     db.Ok("CREATE TABLE app.other (x INT)");
     db.Ok("CREATE VIEW app.v_orders AS SELECT id FROM app.orders");
+    db.Ok("COMMENT ON TABLE app.orders IS 'Order lines'");
+    db.Ok("COMMENT ON COLUMN app.orders.note IS 'Free text'");
+    db.Ok(
+        "CREATE TABLE app.ship (n SMALLINT NOT NULL, o INT NOT NULL, CONSTRAINT fk_ship FOREIGN KEY (o, n) "
+        "REFERENCES app.orders ON DELETE CASCADE)");
 
     auto run = [&](auto call) {
         SQLHSTMT st = db.NewStmt();
@@ -721,7 +726,8 @@ TEST_F(CliApiTest, CatalogFunctionsDescribeTablesColumnsAndKeys) {
         Api().SQLFreeHandle(SQL_HANDLE_STMT, st);
         return rows;
     };
-    EXPECT_EQ((std::vector<std::string>{"NULL|APP|ORDERS|TABLE|NULL", "NULL|APP|OTHER|TABLE|NULL"}),
+    EXPECT_EQ((std::vector<std::string>{"NULL|APP|ORDERS|TABLE|Order lines", "NULL|APP|OTHER|TABLE|NULL",
+                                        "NULL|APP|SHIP|TABLE|NULL"}),
               run([&](SQLHSTMT st) {
                   return Api().SQLTables(st, nullptr, 0, Text("APP"), SQL_NTS, Text("%"), SQL_NTS,
                                          Text("'TABLE'"), SQL_NTS);
@@ -733,7 +739,7 @@ TEST_F(CliApiTest, CatalogFunctionsDescribeTablesColumnsAndKeys) {
     EXPECT_EQ((std::vector<std::string>{
                   "NULL|APP|ORDERS|ID|4|INTEGER|10|4|0|10|0|NULL|NULL|4|NULL|NULL|1|NO",
                   "NULL|APP|ORDERS|LINE|5|SMALLINT|5|2|0|10|0|NULL|NULL|5|NULL|NULL|2|NO",
-                  "NULL|APP|ORDERS|NOTE|12|VARCHAR|40|40|NULL|NULL|1|NULL|NULL|12|NULL|40|3|YES",
+                  "NULL|APP|ORDERS|NOTE|12|VARCHAR|40|40|NULL|NULL|1|Free text|NULL|12|NULL|40|3|YES",
                   "NULL|APP|ORDERS|AMT|3|DECIMAL|9|11|2|10|1|NULL|NULL|3|NULL|NULL|4|YES"}),
               run([&](SQLHSTMT st) {
                   return Api().SQLColumns(st, nullptr, 0, Text("APP"), SQL_NTS, Text("ORDERS"), SQL_NTS,
@@ -752,6 +758,19 @@ TEST_F(CliApiTest, CatalogFunctionsDescribeTablesColumnsAndKeys) {
                   return Api().SQLStatistics(st, nullptr, 0, Text("APP"), SQL_NTS, Text("ORDERS"), SQL_NTS,
                                              SQL_INDEX_ALL, SQL_QUICK);
               }));
+    // From the parent's side, from the child's and between the two alike.
+    const std::vector<std::string> shipKey = {
+        "NULL|APP|ORDERS|ID|NULL|APP|SHIP|O|1|3|0|FK_SHIP|PK_ORDERS|7",
+        "NULL|APP|ORDERS|LINE|NULL|APP|SHIP|N|2|3|0|FK_SHIP|PK_ORDERS|7"};
+    for (auto [pk, fk] : {std::pair{"ORDERS", (const char*)nullptr}, {nullptr, "SHIP"}, {"ORDERS", "SHIP"}})
+        EXPECT_EQ(shipKey, run([&](SQLHSTMT st) {
+                      return Api().SQLForeignKeys(st, nullptr, 0, Text("APP"), SQL_NTS, Text(pk), SQL_NTS,
+                                                  nullptr, 0, Text("APP"), SQL_NTS, Text(fk), SQL_NTS);
+                  }));
+    EXPECT_TRUE(run([&](SQLHSTMT st) {
+                    return Api().SQLForeignKeys(st, nullptr, 0, nullptr, 0, Text("SHIP"), SQL_NTS, nullptr, 0,
+                                                nullptr, 0, nullptr, 0);
+                }).empty());
     EXPECT_EQ((std::vector<std::string>{"2|ID|4|INTEGER|10|4|0|1", "2|LINE|5|SMALLINT|5|2|0|1"}),
               run([&](SQLHSTMT st) {
                   return Api().SQLSpecialColumns(st, SQL_BEST_ROWID, nullptr, 0, Text("APP"), SQL_NTS,
@@ -781,7 +800,8 @@ TEST_F(CliApiTest, KeyColumnsOfConstraintsAreListedAlsoInDatabasesOfEarlierVersi
     sqlite3* raw = nullptr;
     ASSERT_EQ(SQLITE_OK, sqlite3_open(path.c_str(), &raw));
     EXPECT_EQ(SQLITE_OK, sqlite3_exec(raw,
-                                      "DROP VIEW \"SYSCAT.KEYCOLUSE\"; DROP VIEW \"SYSCAT.INDEXES\"; "
+                                      "DROP VIEW \"SYSCAT.TABLES\"; DROP VIEW \"SYSCAT.KEYCOLUSE\"; "
+                                      "DROP VIEW \"SYSCAT.INDEXES\"; "
                                       "DROP VIEW \"SYSCAT.REFERENCES\"; DROP VIEW \"SYSCAT.TABCONST\"; "
                                       "DROP TABLE db2_references; DROP TABLE db2_refcols; "
                                       "DROP VIEW \"SYSCAT.SEQUENCES\"; DROP TABLE db2_sequences; "
@@ -800,6 +820,48 @@ TEST_F(CliApiTest, KeyColumnsOfConstraintsAreListedAlsoInDatabasesOfEarlierVersi
               db.Rows("SELECT constname, type FROM syscat.tabconst WHERE type = 'F'"));
     db.Ok("CREATE SEQUENCE q");
     EXPECT_EQ((std::vector<std::string>{"1"}), db.Rows("VALUES NEXT VALUE FOR q"));
+}
+
+// Foreign keys made before they had triggers get them when the database is opened: their errors name them.
+TEST_F(CliApiTest, ForeignKeysOfEarlierVersionsNameThemselvesOnceOpened) {
+    std::string path = Home.File("fk.db");
+    {
+        TDb2Client db;
+        db.CreateOnConnect();
+        ASSERT_EQ(SQL_SUCCESS, db.DriverConnect("DATABASE=" + path + ";UID=carl;PWD=x"))
+            << db.LastDiag().Message;
+        db.Ok("CREATE TABLE par (k INT NOT NULL PRIMARY KEY)");
+        db.Ok(
+            "CREATE TABLE dep (k INT, CONSTRAINT fk_dep FOREIGN KEY (k) REFERENCES par ON DELETE RESTRICT)");
+        db.Ok("INSERT INTO par VALUES (1)");
+        db.Ok("INSERT INTO dep VALUES (1)");
+    }
+    sqlite3* raw = nullptr;
+    ASSERT_EQ(SQLITE_OK, sqlite3_open(path.c_str(), &raw));
+    std::vector<std::string> triggers;
+    sqlite3_exec(
+        raw, "SELECT name FROM sqlite_master WHERE type = 'trigger'",
+        [](void* out, int, char** values, char**) {
+            static_cast<std::vector<std::string>*>(out)->push_back(values[0]);
+            return 0;
+        },
+        &triggers, nullptr);
+    EXPECT_EQ(4u, triggers.size());
+    std::string drop = "DROP TABLE db2_remarks;";
+    for (const auto& name : triggers) drop += " DROP TRIGGER \"" + name + "\";";
+    EXPECT_EQ(SQLITE_OK, sqlite3_exec(raw, drop.c_str(), nullptr, nullptr, nullptr)) << sqlite3_errmsg(raw);
+    sqlite3_close(raw);
+
+    TDb2Client db;
+    ASSERT_EQ(SQL_SUCCESS, db.DriverConnect("DATABASE=" + path + ";UID=carl;PWD=x")) << db.LastDiag().Message;
+    EXPECT_EQ(SQL_ERROR, db.Exec("DELETE FROM par"));
+    EXPECT_EQ("23001", db.LastDiag().State);
+    EXPECT_NE(std::string::npos, db.LastDiag().Message.find("\"CARL.DEP.FK_DEP\"")) << db.LastDiag().Message;
+    EXPECT_EQ(SQL_ERROR, db.Exec("INSERT INTO dep VALUES (2)"));
+    EXPECT_NE(std::string::npos, db.LastDiag().Message.find("\"CARL.DEP.FK_DEP\"")) << db.LastDiag().Message;
+    db.Ok("COMMENT ON TABLE par IS 'Parents'");
+    EXPECT_EQ(std::vector<std::string>{"Parents"},
+              db.Rows("SELECT remarks FROM syscat.tables WHERE tabname = 'PAR'"));
 }
 
 // Another connection reads the schema again once a foreign key is added or dropped, and a unit of work that

@@ -18,6 +18,7 @@ struct TDb2Api {
     DB2_FN(SQLGetData) DB2_FN(SQLRowCount) DB2_FN(SQLFreeStmt) DB2_FN(SQLCloseCursor) DB2_FN(SQLGetDiagRec)
     DB2_FN(SQLGetInfo) DB2_FN(SQLTables) DB2_FN(SQLColumns) DB2_FN(SQLStatistics) DB2_FN(SQLSpecialColumns)
     DB2_FN(SQLPrimaryKeys) DB2_FN(SQLDescribeParam) DB2_FN(SQLSetStmtAttr) DB2_FN(SQLGetDiagField)
+    DB2_FN(SQLForeignKeys)
 #undef DB2_FN
         // clang-format on
         static const TDb2Api& Get();

@@ -1,6 +1,7 @@
 // SQL logic tests: each file in sql/ is a script of blocks separated by blank lines, run in order on a
 // fresh database. A block starts with a directive line:
-//   statement ok | statement error SQLSTATE | statement nodata   then the SQL
+//   statement ok | statement error SQLSTATE [text] | statement nodata   then the SQL; the text, when
+//                                                        given, is part of the error's message
 //   query                                                        then the SQL, "----", expected rows
 //   describe                                                     then the SQL, "----", the result columns'
 //                                                                types as SQLDescribeCol gives them
@@ -125,7 +126,13 @@ TEST_P(SqlLogicTest, Script) {
             EXPECT_EQ(SQL_NO_DATA, db.Exec(b.Sql)) << db.LastDiag().Message;
         } else if (b.Directive.rfind("statement error ", 0) == 0) {
             EXPECT_EQ(SQL_ERROR, db.Exec(b.Sql));
-            EXPECT_EQ(b.Directive.substr(16), db.LastDiag().State) << db.LastDiag().Message;
+            std::string expected = b.Directive.substr(16), text;
+            if (auto blank = expected.find(' '); blank != std::string::npos) {
+                text = expected.substr(blank + 1);
+                expected.erase(blank);
+            }
+            EXPECT_EQ(expected, db.LastDiag().State) << db.LastDiag().Message;
+            EXPECT_NE(std::string::npos, db.LastDiag().Message.find(text)) << db.LastDiag().Message;
         } else if (b.Directive == "query") {
             EXPECT_EQ(b.Expected, db.Rows(b.Sql));
         } else if (b.Directive == "describe") {
