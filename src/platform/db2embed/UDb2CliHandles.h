@@ -212,6 +212,8 @@ inline SQLLEN* IndicatorAt(SQLLEN* base, SQLULEN row, SQLULEN bindType) {
 THandle* AnyHandle(SQLSMALLINT type, SQLHANDLE h);
 void FreeStmt(TStmt* s);
 void EndTransaction(TConn* c, bool commit);
+// CURRENT LOCK TIMEOUT: how long the connection's statements wait for another connection's write lock.
+void SetLockTimeout(TConn* c, int seconds);
 void KeepIdentitiesReached(TConn* c);
 
 void ThrowSqlite(sqlite3* db, int rc);

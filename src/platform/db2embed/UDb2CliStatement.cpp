@@ -435,6 +435,9 @@ SQLRETURN ExecuteTranslated(TStmt* s) {
         case EStmtKind::SetSchema:
             c->Session.Schema = s->Tr.NewSchema;
             return SQL_SUCCESS;
+        case EStmtKind::SetLockTimeout:
+            SetLockTimeout(c, s->Tr.NewLockTimeout.value_or(DatabaseLockTimeout));
+            return SQL_SUCCESS;
         default:
             break;
     }

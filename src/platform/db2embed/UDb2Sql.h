@@ -3,6 +3,7 @@
 // qualified, every assignment is wrapped in the DB2 typing function, and DDL also writes the engine's
 // catalog. Tokens come from UDb2SqlLexer, the parsing and typing from UDb2SqlParser.
 #include <map>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -10,7 +11,18 @@
 #include "UDb2Catalog.h"
 #include "UDb2SqlLexer.h"
 
-enum class EStmtKind { Query, Insert, Update, Delete, Merge, Ddl, Commit, Rollback, SetSchema };
+enum class EStmtKind {
+    Query,
+    Insert,
+    Update,
+    Delete,
+    Merge,
+    Ddl,
+    Commit,
+    Rollback,
+    SetSchema,
+    SetLockTimeout
+};
 
 struct TTranslation {
     EStmtKind Kind = EStmtKind::Query;
@@ -21,9 +33,10 @@ struct TTranslation {
     std::set<size_t> SkipWhenChanged;
     // Statements of a unit whose changed rows are the engine's notes, not the statement's row count.
     std::set<size_t> Notes;
-    int ParamCount = 0;                       // '?' markers, bound as ?1..?n in every statement
-    std::string NewSchema;                    // SET SCHEMA
-    bool NoDataWhenNoRows = false;            // searched UPDATE/DELETE, MERGE, INSERT from a fullselect
+    int ParamCount = 0;                 // '?' markers, bound as ?1..?n in every statement
+    std::string NewSchema;              // SET SCHEMA
+    std::optional<int> NewLockTimeout;  // SET CURRENT LOCK TIMEOUT: seconds, -1 to wait; none: the database's
+    bool NoDataWhenNoRows = false;      // searched UPDATE/DELETE, MERGE, INSERT from a fullselect
     std::map<int, TColumnInfo> ParamTargets;  // markers assigned to a column or cast to a type, by number
     std::map<int, TDb2Type> ResultTypes;  // result columns (from 0) that are a CAST or a conversion function
     // Where the system-generated names of indexes and constraints go (statement, offset of the placeholder of

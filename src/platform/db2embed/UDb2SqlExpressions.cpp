@@ -366,6 +366,7 @@ std::string TDb2SqlParser::SpecialRegister(const std::string& reg) {
     if (reg == "SERVER") return "db2_register('SERVER')";
     if (reg == "TIMEZONE") return "db2_register('TIMEZONE')";
     if (reg == "PATH") return "db2_register('PATH')";
+    if (reg == "LOCK" && AcceptKw("TIMEOUT")) return "db2_register('LOCK TIMEOUT')";
     FPos -= 1;
     Fail("DATE");
 }

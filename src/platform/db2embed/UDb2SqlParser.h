@@ -243,6 +243,7 @@ class TDb2SqlParser {
     TTranslation Drop();
     TTranslation Truncate();
     TTranslation SetStatement();
+    TTranslation SetLockTimeout();
 
     // --- queries ---
     TFullSelect FullSelect();
