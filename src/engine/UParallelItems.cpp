@@ -148,13 +148,16 @@ class TParallelItems::TLane {
         try {
             configured = runner.Configure(index, result);
         } catch (...) {
-            FRun.Configured();
+            FRun.Configured(index, {});
             throw;
         }
-        FRun.Configured();
-        if (configured) runner.Load(index, result);
-        result.Tables = FSession->TakeLoadedTables();
         result.ConfiguredDest = FSession->ConfiguredDest(index);
+        FRun.Configured(index, result.ConfiguredDest);
+        if (configured) {
+            FRun.WaitForDest(index);
+            runner.Load(index, result);
+        }
+        result.Tables = FSession->TakeLoadedTables();
         return result;
     }
     std::thread Thread;
@@ -222,7 +225,7 @@ void TParallelItems::ShowInOrder(TOutputer& outputer, TConvertStatus& status,
 
 bool TParallelItems::ShowItem(int index, TOutputer& outputer, TConvertStatus& status) {
     TItemShow& item = FShows[index];
-    bool started = false;
+    bool looping = false;  // between the start and the end of its row loop
     for (;;) {
         std::vector<TShown> shown;
         std::optional<TConvertState> latest;
@@ -241,12 +244,13 @@ bool TParallelItems::ShowItem(int index, TOutputer& outputer, TConvertStatus& st
                 outputer.WriteLine(one.Line);
                 continue;
             }
-            started = started || one.Event == &TConvertStatus::OnStart;
+            if (one.Event == &TConvertStatus::OnStart) looping = true;
+            if (one.Event == &TConvertStatus::OnEnd) looping = false;
             status.TakeState(one.State);
             if (status.*one.Event) (status.*one.Event)(status);
         }
         if (finished) return true;
-        if (!started) continue;
+        if (!looping) continue;
         // Also when nothing changed: the window mode handles its events as progress is shown.
         if (latest) status.TakeState(*latest);
         if (status.OnProgress) status.OnProgress(status);
@@ -287,10 +291,22 @@ void TParallelItems::WaitToConfigure(int index) {
     FChanged.wait(lock, [&] { return FConfigured == index; });
 }
 
-void TParallelItems::Configured() {
+void TParallelItems::Configured(int index, const std::string& dest) {
     std::lock_guard lock(FMutex);
+    FShows[index].Dest = dest;
     ++FConfigured;
     FChanged.notify_all();
+}
+
+void TParallelItems::WaitForDest(int index) {
+    const std::string& dest = FShows[index].Dest;
+    if (dest.empty()) return;
+    std::unique_lock lock(FMutex);
+    FChanged.wait(lock, [&] {
+        for (int before = 0; before < index; ++before)
+            if (FShows[before].Dest == dest && !FShows[before].Finished) return false;
+        return true;
+    });
 }
 
 void TParallelItems::Work(TLane& lane) {

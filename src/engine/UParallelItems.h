@@ -2,7 +2,8 @@
 // TParallelItems runs the items of a session several at a time, on lanes: each lane has its own
 // connections to both databases, its own copy of the session (so its own units of work) and its
 // own row loop, and takes the next item not yet taken. Items are configured one at a time in the
-// listed order, so tables "To Be Created" get the names one lane would give them. What an item shows
+// listed order, so tables "To Be Created" get the names one lane would give them, and items into the
+// same table load one after another, in that order. What an item shows
 // (report lines, the start, errors and end of its row loop) is kept and passed on by the calling
 // thread in the items' order, so the log and the display read as if the items had run one after
 // another; the item passed on at the moment also shows its progress.
@@ -54,6 +55,7 @@ class TParallelItems {
     struct TItemShow {
         std::vector<TShown> Shown;
         std::optional<TConvertState> Latest;  // its state at a recent row
+        std::string Dest;                     // the table it loads, once configured
         bool Finished = false;
         TItemResult Result;
         std::exception_ptr Escaped;
@@ -69,7 +71,9 @@ class TParallelItems {
     void Finish(int index, TItemResult result, std::exception_ptr escaped);
     // Item `index` waits until the items before it are configured.
     void WaitToConfigure(int index);
-    void Configured();
+    void Configured(int index, const std::string& dest);
+    // Item `index` waits until the items before it that load the same table have finished.
+    void WaitForDest(int index);
     // On the calling thread: each item's showing and result, in order, until the last item or the
     // first one not started; raises what escaped an item.
     void ShowInOrder(TOutputer& outputer, TConvertStatus& status,
