@@ -20,7 +20,7 @@ struct TItemResult {
     std::string Failure;  // "<item> failed: <error>" when it failed
     std::string SourceItem, DestItem;
     TForeignKeyStep::TTables Tables;  // what a lane hands to the run's steps after the items
-    std::string ConfiguredDest;       // a lane's: the item map's destination, a created table's name
+    std::string ConfiguredDest;       // a lane's: the item map's destination once configured
 };
 
 // The line to the outputer and the debug log.
