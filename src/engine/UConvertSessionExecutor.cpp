@@ -118,8 +118,9 @@ void TConvertSessionExecutor::Convert() {
 
 int TConvertSessionExecutor::ConvertItems() {
     if (OpenLanes() > 1) {
-        return FParallel->Run(*Outputer(), FConverter->Status().OnProgress, [this](TItemResult& result) {
+        return FParallel->Run(*Outputer(), FConverter->Status(), [this](int index, TItemResult& result) {
             FConvertSession->AddLoadedTables(std::move(result.Tables));
+            FConvertSession->SetConfiguredDest(index, result.ConfiguredDest);
             Record(result);
         });
     }

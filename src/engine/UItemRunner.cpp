@@ -31,19 +31,26 @@ bool ReportSchema(TOutputer& outputer, const TSchemaReport& report) {
     return report.Incomplete;
 }
 
-// Configure, run the row loop, sort the item into succeeded, partly or failed.
 TItemResult TItemRunner::Run(int index) {
     TItemResult result;
-    std::string number = std::to_string(index);
+    if (Configure(index, result)) Load(index, result);
+    return result;
+}
+
+bool TItemRunner::Configure(int index, TItemResult& result) {
     try {
         FSession.ConfigOne(index);
     } catch (const std::exception& e) {
-        ReportFailure("ConvertSession.ConfigOne(" + number + ")", e.what(), result);
+        ReportFailure("ConvertSession.ConfigOne(" + std::to_string(index) + ")", e.what(), result);
         ReportSchema(FOutputer, FSession.TakeSchemaReport());
-        result.Name = "Item on index: " + number;
-        return result;
+        result.Name = "Item on index: " + std::to_string(index);
+        return false;
     }
     result.Name = FSession.CurrentSourceDescription();
+    return true;
+}
+
+void TItemRunner::Load(int index, TItemResult& result) {
     bool converts = FSession.NeedConvert();
     if (converts) {
         try {
@@ -56,14 +63,14 @@ TItemResult TItemRunner::Run(int index) {
             ReportKeptRows(result);
             ReportItemLines();
             ReportSchema(FOutputer, FSession.TakeSchemaReport());
-            return result;
+            return;
         }
         ReportItemLines();
     }
     try {
         FSession.AfterConvertOne(index);
     } catch (const std::exception& e) {
-        TLog::GetLogger().Debug("ConvertSession.AfterConvertOne(" + number + "): " + e.what());
+        TLog::GetLogger().Debug("ConvertSession.AfterConvertOne(" + std::to_string(index) + "): " + e.what());
     }
     bool incomplete = ReportSchema(FOutputer, FSession.TakeSchemaReport());
     const TConvertStatus& status = FConverter.Status();
@@ -73,7 +80,6 @@ TItemResult TItemRunner::Run(int index) {
     result.End = partly ? TItemResult::Partly : TItemResult::Succeeded;
     result.SourceItem = FSession.SourceItemName();
     result.DestItem = FSession.DestItemName();
-    return result;
 }
 
 // A failed item's rows that reached the destination before the failure still count; a rollback

@@ -20,6 +20,7 @@ struct TItemResult {
     std::string Failure;  // "<item> failed: <error>" when it failed
     std::string SourceItem, DestItem;
     TForeignKeyStep::TTables Tables;  // what a lane hands to the run's steps after the items
+    std::string ConfiguredDest;       // a lane's: the item map's destination once configured
 };
 
 // The line to the outputer and the debug log.
@@ -33,7 +34,13 @@ class TItemRunner {
     TItemRunner(TConvertSession& session, TGridDataConverter& converter, TOutputer& outputer)
         : FSession(session), FConverter(converter), FOutputer(outputer) {}
 
+    // Configure, then Load when that succeeded.
     TItemResult Run(int index);
+    // Makes the item the session's configured one (choosing and creating its destination table);
+    // false when that failed, the failure reported into the result.
+    bool Configure(int index, TItemResult& result);
+    // Runs the configured item's row loop and sorts it into succeeded, partly or failed.
+    void Load(int index, TItemResult& result);
 
   private:
     void Report(const std::string& line) { ReportLine(FOutputer, line); }

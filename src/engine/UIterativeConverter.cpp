@@ -25,6 +25,7 @@ void TConvertStatus::Start() {
     ErrorText.clear();
     Skipped.clear();
     StartTime = TickCount();
+    EndTime = 0;
     Fire(OnStart, *this);
 }
 
@@ -34,7 +35,7 @@ void TConvertStatus::Finish() {
 }
 
 int64_t TConvertStatus::Elapsed() const {
-    return TickCount() - StartTime;
+    return (EndTime > 0 ? EndTime : TickCount()) - StartTime;
 }
 
 void TConvertStatus::FixTotal() {

@@ -1,34 +1,40 @@
 #pragma once
-// TConvertStatus: the counters, texts and events of one item run, to which the outputers bind.
+// TConvertStatus: the counters, texts and events of one item run, to which the outputers bind;
+// TConvertState is what it says without the events.
 // TIterativeConverter: the generic row loop (init, start, rows until the source ends, end).
 #include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
 
-class TConvertStatus {
-  public:
-    using TEvent = std::function<void(TConvertStatus&)>;
-
-    TEvent OnStart, OnEnd, OnError, OnMessage, OnProgress;  // an empty event is skipped
-
+struct TConvertState {
     int Total = 0;  // rows the item is expected to deliver; -1 when unknown
     int Converted = 0;
     int Errors = 0;
     int64_t StartTime = 0;  // monotonic milliseconds
-    int64_t EndTime = 0;
+    int64_t EndTime = 0;    // 0 while the item runs
     std::string Message;    // why the loop stopped early
     std::string ErrorText;  // the latest failure
     std::string SourceDesc;
     std::string DestDesc;
     // Damaged parts of the source the reader passed over, as the user asked; the item is then partly done.
     std::vector<std::string> Skipped;
+};
+
+class TConvertStatus : public TConvertState {
+  public:
+    using TEvent = std::function<void(TConvertStatus&)>;
+
+    TEvent OnStart, OnEnd, OnError, OnMessage, OnProgress;  // an empty event is skipped
 
     // Counters and texts reset, start time taken, OnStart fired (Total is set before).
     void Start();
     // End time taken, OnEnd fired.
     void Finish();
+    // Until the end time, or until now while the item runs.
     int64_t Elapsed() const;
+    // Another item's counts, times and texts; the events stay this status's own.
+    void TakeState(const TConvertState& state) { TConvertState::operator=(state); }
     // A count that turned out wrong is corrected when every row went through.
     void FixTotal();
     void SetErrorText(const std::string& text);  // fires OnError

@@ -2,8 +2,10 @@
 
 #include <stdlib.h>
 
+#include <chrono>
 #include <filesystem>
 #include <thread>
+#include <utility>
 
 #include "db/UDBObjectFactory.h"
 #include "engine/UConvertOutputer.h"
@@ -18,12 +20,17 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// How long the calling thread waits for news of the item it shows before it shows its progress again.
+constexpr std::chrono::milliseconds ShowInterval(100);
+
 // A second connection to the database of `published`, with the same settings (so through the
-// same SSH tunnel).
+// same SSH tunnel). It waits for the other lanes' locks as long as they hold them: a lane's unit of
+// work may hold one for a whole large table. Providers without such locks ignore the option.
 std::unique_ptr<TDBObjectFactory> Reconnect(TDBObjectFactory& published) {
     auto factory = std::make_unique<TDBObjectFactory>(published.GetDBType());
     TUniConnection& connection = factory->GetConnection();
     connection.AssignSettings(published.GetConnection());
+    connection.SpecificOptions["LockTimeout"] = "-1";
     connection.Connect();
     return factory;
 }
@@ -52,21 +59,6 @@ class TLaneDatabases {
     TAppObjects FObjects;
 };
 
-// Keeps the report lines of a lane's current item; hands each row's progress on.
-class TLaneOutputer : public TLogConvertOutputer {
-  public:
-    explicit TLaneOutputer(TConvertStatus::TEvent progress) : FProgress(std::move(progress)) {}
-    void WriteLine(const std::string& text) override { FLines.push_back(text); }
-    std::vector<std::string> TakeLines() { return std::exchange(FLines, {}); }
-
-  protected:
-    void DoProgress(TConvertStatus& status) override { FProgress(status); }
-
-  private:
-    TConvertStatus::TEvent FProgress;
-    std::vector<std::string> FLines;
-};
-
 // A private folder for the copy of the session the lanes load, removed with it.
 class TSessionCopy {
   public:
@@ -92,11 +84,48 @@ class TSessionCopy {
 
 }  // namespace
 
+// Keeps what a lane's current item shows for the calling thread; stops the item's row loop when
+// the run stops.
+class TParallelItems::TLaneOutputer : public TConvertOutputer {
+  public:
+    TLaneOutputer(TParallelItems& run, TGridDataConverter& converter) : FRun(run), FConverter(converter) {}
+    void SetItem(int index) { FIndex = index; }
+    void WriteLine(const std::string& text) override { FRun.Show(FIndex, {text}); }
+
+  protected:
+    void DoError(TConvertStatus& status) override { Show(&TConvertStatus::OnError, status); }
+    void DoMessage(TConvertStatus& status) override { Show(&TConvertStatus::OnMessage, status); }
+    void DoStart(TConvertStatus& status) override {
+        FNextProgress = 0;
+        Show(&TConvertStatus::OnStart, status);
+    }
+    void DoEnd(TConvertStatus& status) override { Show(&TConvertStatus::OnEnd, status); }
+    // A Stop that came as the item started stops it now; the counts go on a few times a second.
+    void DoProgress(TConvertStatus& status) override {
+        if (FRun.Stopping()) FConverter.Stop();
+        const int64_t now = TickCount();
+        if (now < FNextProgress) return;
+        FNextProgress = now + ProgressInterval;
+        FRun.Progress(FIndex, status);
+    }
+
+  private:
+    static constexpr int64_t ProgressInterval = 50;  // milliseconds
+
+    void Show(TConvertStatus::TEvent TConvertStatus::*event, const TConvertState& state) {
+        FRun.Show(FIndex, {{}, event, state});
+    }
+
+    TParallelItems& FRun;
+    TGridDataConverter& FConverter;
+    int FIndex = 0;
+    int64_t FNextProgress = 0;
+};
+
 class TParallelItems::TLane {
   public:
     TLane(TParallelItems& run, TConvertSession& session, const std::string& copyFile)
-        : FDatabases(ConvertFactories()),
-          FOutputer([this, &run](TConvertStatus& status) { run.Progress(FConverter, status); }) {
+        : FRun(run), FDatabases(ConvertFactories()), FOutputer(run, FConverter) {
         TThreadConvertFactories own(FDatabases.Objects());
         FSession = session.LoadCopy(copyFile);
         FConverter.SetConvertItem(&FSession->Item());
@@ -109,16 +138,32 @@ class TParallelItems::TLane {
     }
 
     const TAppObjects& Databases() const { return FDatabases.Objects(); }
-    // The item's result, with the tables it loaded for the steps after the run.
+    // The item's result, with what the session itself needs to know after the run.
     TItemResult RunItem(int index) {
-        TItemResult result = TItemRunner(*FSession, FConverter, FOutputer).Run(index);
+        FOutputer.SetItem(index);
+        TItemRunner runner(*FSession, FConverter, FOutputer);
+        TItemResult result;
+        FRun.WaitToConfigure(index);
+        bool configured = false;
+        try {
+            configured = runner.Configure(index, result);
+        } catch (...) {
+            FRun.Configured(index, {});
+            throw;
+        }
+        result.ConfiguredDest = FSession->ConfiguredDest(index);
+        FRun.Configured(index, result.ConfiguredDest);
+        if (configured) {
+            FRun.WaitForDest(index);
+            runner.Load(index, result);
+        }
         result.Tables = FSession->TakeLoadedTables();
         return result;
     }
-    std::vector<std::string> TakeLines() { return FOutputer.TakeLines(); }
     std::thread Thread;
 
   private:
+    TParallelItems& FRun;
     TLaneDatabases FDatabases;  // outlives the session's objects
     std::unique_ptr<TConvertSession> FSession;
     TGridDataConverter FConverter;
@@ -148,16 +193,17 @@ void TParallelItems::Close() {
     FLanes.clear();
 }
 
-int TParallelItems::Run(TOutputer& outputer, const TConvertStatus::TEvent& progress,
-                        const std::function<void(TItemResult&)>& done) {
+int TParallelItems::Run(TOutputer& outputer, TConvertStatus& status,
+                        const std::function<void(int, TItemResult&)>& done) {
     FNext = 0;
+    FConfigured = 0;
     FAbandoned = false;
-    FFinished.assign(FItems, std::nullopt);
-    FProgress = progress;
+    FShows.clear();
+    FShows.resize(FItems);
     FLanesRunning = static_cast<int>(FLanes.size());
     for (auto& lane : FLanes) lane->Thread = std::thread([this, &lane] { Work(*lane); });
     try {
-        WriteInOrder(outputer, done);
+        ShowInOrder(outputer, status, done);
     } catch (...) {
         FAbandoned = true;
         JoinAndClose();
@@ -167,14 +213,47 @@ int TParallelItems::Run(TOutputer& outputer, const TConvertStatus::TEvent& progr
     return FNext;
 }
 
-void TParallelItems::WriteInOrder(TOutputer& outputer, const std::function<void(TItemResult&)>& done) {
+void TParallelItems::ShowInOrder(TOutputer& outputer, TConvertStatus& status,
+                                 const std::function<void(int, TItemResult&)>& done) {
     for (int index = 0; index < FItems; ++index) {
-        std::optional<TFinished> finished = WaitFor(index);
-        if (!finished) return;
-        if (finished->Escaped) std::rethrow_exception(finished->Escaped);
-        std::lock_guard lock(FOutputMutex);
-        for (const std::string& line : finished->Lines) outputer.WriteLine(line);
-        done(finished->Result);
+        if (!ShowItem(index, outputer, status)) return;
+        TItemShow& item = FShows[index];
+        if (item.Escaped) std::rethrow_exception(item.Escaped);
+        done(index, item.Result);
+    }
+}
+
+bool TParallelItems::ShowItem(int index, TOutputer& outputer, TConvertStatus& status) {
+    TItemShow& item = FShows[index];
+    bool looping = false;  // between the start and the end of its row loop
+    for (;;) {
+        std::vector<TShown> shown;
+        std::optional<TConvertState> latest;
+        bool finished;
+        {
+            std::unique_lock lock(FMutex);
+            FChanged.wait_for(lock, ShowInterval,
+                              [&] { return !item.Shown.empty() || item.Finished || FLanesRunning == 0; });
+            shown = std::exchange(item.Shown, {});
+            latest = std::exchange(item.Latest, std::nullopt);
+            finished = item.Finished;
+            if (!finished && shown.empty() && FLanesRunning == 0) return false;
+        }
+        for (TShown& one : shown) {
+            if (!one.Event) {
+                outputer.WriteLine(one.Line);
+                continue;
+            }
+            if (one.Event == &TConvertStatus::OnStart) looping = true;
+            if (one.Event == &TConvertStatus::OnEnd) looping = false;
+            status.TakeState(one.State);
+            if (status.*one.Event) (status.*one.Event)(status);
+        }
+        if (finished) return true;
+        if (!looping) continue;
+        // Also when nothing changed: the window mode handles its events as progress is shown.
+        if (latest) status.TakeState(*latest);
+        if (status.OnProgress) status.OnProgress(status);
     }
 }
 
@@ -187,10 +266,47 @@ bool TParallelItems::Stopping() const {
     return FStopRequested || FAbandoned;
 }
 
-void TParallelItems::Progress(TGridDataConverter& converter, TConvertStatus& status) {
-    if (Stopping()) converter.Stop();
-    std::lock_guard lock(FOutputMutex);
-    if (FProgress) FProgress(status);
+void TParallelItems::Show(int index, TShown shown) {
+    std::lock_guard lock(FMutex);
+    FShows[index].Shown.push_back(std::move(shown));
+    FChanged.notify_all();
+}
+
+void TParallelItems::Progress(int index, const TConvertState& state) {
+    std::lock_guard lock(FMutex);
+    FShows[index].Latest = state;
+}
+
+void TParallelItems::Finish(int index, TItemResult result, std::exception_ptr escaped) {
+    std::lock_guard lock(FMutex);
+    TItemShow& item = FShows[index];
+    item.Result = std::move(result);
+    item.Escaped = escaped;
+    item.Finished = true;
+    FChanged.notify_all();
+}
+
+void TParallelItems::WaitToConfigure(int index) {
+    std::unique_lock lock(FMutex);
+    FChanged.wait(lock, [&] { return FConfigured == index; });
+}
+
+void TParallelItems::Configured(int index, const std::string& dest) {
+    std::lock_guard lock(FMutex);
+    FShows[index].Dest = dest;
+    ++FConfigured;
+    FChanged.notify_all();
+}
+
+void TParallelItems::WaitForDest(int index) {
+    const std::string& dest = FShows[index].Dest;
+    if (dest.empty()) return;
+    std::unique_lock lock(FMutex);
+    FChanged.wait(lock, [&] {
+        for (int before = 0; before < index; ++before)
+            if (FShows[before].Dest == dest && !FShows[before].Finished) return false;
+        return true;
+    });
 }
 
 void TParallelItems::Work(TLane& lane) {
@@ -202,25 +318,17 @@ void TParallelItems::Work(TLane& lane) {
             if (Stopping() || FNext == FItems) break;
             index = FNext++;
         }
-        TFinished finished;
+        TItemResult result;
+        std::exception_ptr escaped;
         try {
-            finished.Result = lane.RunItem(index);
+            result = lane.RunItem(index);
         } catch (...) {
-            finished.Escaped = std::current_exception();
+            escaped = std::current_exception();
             FAbandoned = true;
         }
-        finished.Lines = lane.TakeLines();
-        std::lock_guard lock(FMutex);
-        FFinished[index] = std::move(finished);
-        FChanged.notify_all();
+        Finish(index, std::move(result), escaped);
     }
     std::lock_guard lock(FMutex);
     --FLanesRunning;
     FChanged.notify_all();
-}
-
-std::optional<TParallelItems::TFinished> TParallelItems::WaitFor(int index) {
-    std::unique_lock lock(FMutex);
-    FChanged.wait(lock, [&] { return FFinished[index].has_value() || FLanesRunning == 0; });
-    return std::exchange(FFinished[index], std::nullopt);
 }

@@ -44,9 +44,9 @@ void TConvertMiscOptions::LoadFromFile(const std::string& fileName, const std::s
     TMyIniFile ini(fileName);
     ErrorsToAllow = ini.ReadInteger(section, "ErrorsToAllow", 50);
     ArraySize = ini.ReadInteger(section, "ArraySize", DefaultArraySize);
-    // DB2's limit of an array.
-    if (ArraySize < 1 || ArraySize > 32767)
-        throw EError("ArraySize " + std::to_string(ArraySize) + " is not a number of rows from 1 to 32767");
+    if (ArraySize < 1 || ArraySize > MaxArraySize)
+        throw EError("ArraySize " + std::to_string(ArraySize) + " is not a number of rows from 1 to " +
+                     std::to_string(MaxArraySize));
     LogFile = ini.ReadString(section, "LogFile", "");
 }
 

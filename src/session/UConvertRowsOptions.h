@@ -25,6 +25,7 @@ class TConvertMiscOptions : public TDataConvertModel {
   public:
     int ErrorsToAllow = 50;  // 0: no limit
     static constexpr int DefaultArraySize = 1000;
+    static constexpr int MaxArraySize = 32767;  // DB2's limit of an array
     int ArraySize = DefaultArraySize;  // rows a DB2 destination takes in one execution (1: row by row)
     std::string LogFile;
 

@@ -188,6 +188,12 @@ TForeignKeyStep::TTables TConvertSession::TakeLoadedTables() {
 void TConvertSession::AddLoadedTables(TForeignKeyStep::TTables tables) {
     FItemMap->AddLoadedTables(std::move(tables));
 }
+std::string TConvertSession::ConfiguredDest(int index) {
+    return FItemMap->ConfiguredDest(index);
+}
+void TConvertSession::SetConfiguredDest(int index, const std::string& dest) {
+    FItemMap->SetConfiguredDest(index, dest);
+}
 
 int TConvertSession::ParallelItems() {
     auto* destSet = dynamic_cast<TNItemDestSetOptions*>(FDestSet.get());

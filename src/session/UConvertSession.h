@@ -92,6 +92,10 @@ class TConvertSession : public TTaskSession {
     // item by item in the items' order.
     TForeignKeyStep::TTables TakeLoadedTables();
     void AddLoadedTables(TForeignKeyStep::TTables tables);
+    // The destination item `index` names once configured (the table created for "To Be Created"),
+    // handed the same way; the window mode shows it after the run.
+    std::string ConfiguredDest(int index);
+    void SetConfiguredDest(int index, const std::string& dest);
     // How many items may run at once ("Parallel" of a Tables To Tables session); 1 for other kinds.
     int ParallelItems();
     // A session of the same kind with the options saved in `fileName` (not added to the recent

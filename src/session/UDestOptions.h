@@ -146,6 +146,7 @@ class TDestBatchDBOptions : public TDataConvertModel {
   public:
     std::string LoadType;
     std::string NameStyle = DefaultNameStyle();
+    static constexpr int MaxParallel = 99999;  // five digits, as a session file may give
     int Parallel = 1;
 
     void SaveToFile(const std::string& fileName, const std::string& section) override;

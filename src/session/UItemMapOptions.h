@@ -39,6 +39,10 @@ class TItemMapOptions : public TDataConvertModel {
     // the session, added to the session that runs those steps.
     virtual TForeignKeyStep::TTables TakeLoadedTables() { return {}; }
     virtual void AddLoadedTables(TForeignKeyStep::TTables) {}
+    // The destination the n-th item names after it was configured (a created table's name), handed
+    // from a lane's copy of the session to the session itself; empty for kinds without one per item.
+    virtual std::string ConfiguredDest(int) { return {}; }
+    virtual void SetConfiguredDest(int, const std::string&) {}
     std::vector<TItemMapItem>& Items() { return FItems; }
     TSourceSetOptions* SourceSet() const { return FSourceSet; }
     TDestSetOptions* DestSet() const { return FDestSet; }
@@ -193,6 +197,8 @@ class TNToNItemMapOptions : public TItemMapOptions {
     TSchemaReport AfterConvertAll() override;
     TForeignKeyStep::TTables TakeLoadedTables() override;
     void AddLoadedTables(TForeignKeyStep::TTables tables) override;
+    std::string ConfiguredDest(int n) override { return ItemDest(GetOriginIndex(n)); }
+    void SetConfiguredDest(int n, const std::string& dest) override { SetItemDest(GetOriginIndex(n), dest); }
 
     // The position in Items of the n-th included item.
     int GetOriginIndex(int n) const;

@@ -206,7 +206,7 @@ TEngineRun EngineTest::Run(const std::string& sessionFile,
                            const std::function<void(TConvertStatus&, TSessionExecutor&)>& onProgress) {
     LogOn();
     std::string logFile = Home.File("run" + std::to_string(++FRuns) + ".log");
-    std::unique_ptr<TConvertSession> session = FSessions->LoadSession(sessionFile);
+    std::shared_ptr<TConvertSession> session = FSessions->LoadSession(sessionFile);
     FExecutor = NewSessionExecutor();
     std::unique_ptr<TOutputer> outputer;
     if (onProgress) {
@@ -223,6 +223,7 @@ TEngineRun EngineTest::Run(const std::string& sessionFile,
     run.Executed = FExecutor->Execute();
     run.Outcome = FExecutor->Outcome();
     run.Log = LogTexts(logFile);
+    run.Session = session;
     return run;
 }
 

@@ -15,6 +15,7 @@ class TDBConvertObjectFactory;
 class TUniConnection;
 class TDBToDBSessionObjectFactory;
 class TConvertStatus;
+class TConvertSession;
 
 // The texts of a log file's lines without their "[time stamp] " prefix; continuation lines as they are.
 std::vector<std::string> LogTexts(const std::string& fileName);
@@ -23,7 +24,8 @@ std::vector<std::string> LogTexts(const std::string& fileName);
 struct TEngineRun {
     bool Executed = false;  // Execute's result
     TSessionOutcome Outcome;
-    std::vector<std::string> Log;  // the run log's texts, without time stamps
+    std::vector<std::string> Log;              // the run log's texts, without time stamps
+    std::shared_ptr<TConvertSession> Session;  // as the run left it
     bool Logged(const std::string& text) const;
     std::string LogText() const;
 };

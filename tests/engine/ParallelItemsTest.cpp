@@ -1,13 +1,18 @@
-// Tables To Tables sessions that load several tables at once ("Parallel"): the same tables, rows,
-// foreign keys and log as the tables loaded one after another, and Stop ends every lane.
+// Tables To Tables sessions that load several tables at once ("Parallel"): the same tables, names,
+// rows, foreign keys and log as the tables loaded one after another, lanes that wait for each
+// other's locks, progress shown one table at a time, and Stop ends every lane.
 #include <algorithm>
 #include <filesystem>
 #include <regex>
-#include <set>
+#include <utility>
 
 #include "EngineTestSupport.h"
+#include "db/UDBObjectFactory.h"
 #include "engine/UIterativeConverter.h"
+#include "platform/dal/UUniConnection.h"
 #include "platform/os/UTextUtil.h"
+#include "session/UConvertSession.h"
+#include "session/UItemMapOptions.h"
 #include "session/USessionValues.h"
 
 namespace {
@@ -93,16 +98,76 @@ TEST_F(ParallelItemsTest, FourLanesGiveTheTablesKeysAndLogOfOneLane) {
     EXPECT_EQ(Comparable(parallel.Log), Comparable(single.Log));
 }
 
-// Stopped as the second table's first row is written: that table and every other one started ends
-// early, and no table starts afterwards.
+// The logon's settings say not to wait for locks at all; the lanes wait for each other all the same,
+// since each lane holds the embedded engine's write lock for its whole table.
+TEST_F(ParallelItemsTest, LanesWaitForTheLocksOfTheOtherLanes) {
+    LogOn();
+    DestFactory().GetConnection().SpecificOptions["LockTimeout"] = "0";
+    TEngineRun run = Run(Session("wait.ula", TablesToTables(Tables, "Replace", 3)));
+    EXPECT_EQ(run.Outcome.Succeeded, 6) << run.LogText();
+}
+
+// Two source tables whose DB2-style names are the same, in different lanes: the first creates the
+// table, the second loads into it, as with one lane, and the session learns the names.
+TEST_F(ParallelItemsTest, NewTablesGetTheNamesOfOneLane) {
+    const std::vector<std::string> tables = {"Many", "Order Items", "Order-Items", "Few"};
+    FillTable("Order Items", 3);
+    FillTable("Order-Items", 2);
+    std::vector<std::string> lines = TablesToTables(tables, "Append", 3);
+    lines.push_back("NameStyle=DB2");
+    const auto dests = [](TEngineRun& run) {
+        std::vector<std::string> names;
+        for (const TItemMapItem& item : run.Session->ItemMapOptions().Items()) names.push_back(item.Dest);
+        return names;
+    };
+    TEngineRun parallel = Run(Session("names.ula", lines));
+    EXPECT_EQ(parallel.Outcome.Succeeded, 4) << parallel.LogText();
+    const std::vector<std::string> named = {"MANY", "ORDER_ITEMS", "ORDER_ITEMS", "FEW"};
+    EXPECT_EQ(dests(parallel), named);
+    EXPECT_EQ(DB2Rows("select count(*) from ORDER_ITEMS"), std::vector<std::string>{"5"});
+    for (const std::string table : {"MANY", "ORDER_ITEMS", "FEW"}) DB2({"drop table " + table});
+
+    lines[lines.size() - 2] = "Parallel=1";
+    TEngineRun single = Run(Session("names1.ula", lines));
+    EXPECT_EQ(dests(single), named);
+    EXPECT_EQ(Comparable(parallel.Log), Comparable(single.Log));
+}
+
+// Progress is shown one item at a time, in the listed order, each with its own counts.
+TEST_F(ParallelItemsTest, ProgressShowsOneItemAtATimeInOrder) {
+    const std::vector<std::string> tables = {"A", "B", "C", "D"};
+    for (const std::string& table : tables) FillTable(table, 3000);
+    std::vector<std::string> shown;
+    std::string badCount;
+    int last = 0;
+    TEngineRun run =
+        Run(Session("progress.ula", TablesToTables(tables, "Append", 4)),
+            [&](TConvertStatus& status, TSessionExecutor&) {
+                const bool next = shown.empty() || shown.back() != status.SourceDesc;
+                if (next) shown.push_back(status.SourceDesc), last = 0;
+                if (status.Converted < last || (status.Total >= 0 && status.Converted > status.Total))
+                    badCount = status.SourceDesc + ": " + std::to_string(status.Converted);
+                last = status.Converted;
+            });
+    EXPECT_EQ(run.Outcome.Succeeded, 4) << run.LogText();
+    EXPECT_EQ(badCount, "");
+    ASSERT_FALSE(shown.empty());
+    std::vector<std::string> order;
+    for (const std::string& table : tables)
+        for (const std::string& desc : shown)
+            if (desc.find(": " + table) != std::string::npos) order.push_back(desc);
+    EXPECT_EQ(order, shown) << "shown: " << JoinText(shown, ", ");
+}
+
+// Stopped as the first table's progress is shown: every table started ends early, and no table
+// starts afterwards.
 TEST_F(ParallelItemsTest, StopEndsEveryLane) {
     const std::vector<std::string> tables = {"A", "B", "C", "D", "E", "F"};
     for (const std::string& table : tables) FillTable(table, 1500);
-    std::set<std::string> started;
+    bool stopped = false;
     TEngineRun run = Run(Session("stop.ula", TablesToTables(tables, "Append", 3)),
-                         [&](TConvertStatus& status, TSessionExecutor& executor) {
-                             if (started.insert(status.SourceDesc).second && started.size() == 2)
-                                 executor.Stop();
+                         [&](TConvertStatus&, TSessionExecutor& executor) {
+                             if (!std::exchange(stopped, true)) executor.Stop();
                          });
     EXPECT_TRUE(run.Executed) << run.LogText();
     EXPECT_TRUE(run.Logged("Stopped")) << run.LogText();

@@ -1,5 +1,6 @@
 #include "platform/db2cli/UDB2CliSession.h"
 
+#include <optional>
 #include <vector>
 
 #include "platform/dal/UUniConnection.h"
@@ -25,6 +26,16 @@ std::string WithoutPassword(std::string message, const std::string& password) {
 
 SQLCHAR* Chars(const std::string& s) {
     return reinterpret_cast<SQLCHAR*>(const_cast<char*>(s.c_str()));
+}
+
+// "LockTimeout": seconds from 0 to 32767, or -1 to wait as long as a lock is held.
+std::optional<int> LockTimeoutOption(const TUniConnection& connection) {
+    auto option = connection.SpecificOptions.find("LockTimeout");
+    if (option == connection.SpecificOptions.end()) return std::nullopt;
+    const int seconds = StrToIntDef(option->second, -2);
+    if (seconds < -1 || seconds > 32767)
+        throw EUniError("LockTimeout " + option->second + " is not a number of seconds from -1 to 32767.");
+    return seconds;
 }
 
 }  // namespace
@@ -65,6 +76,7 @@ TDB2CliSession::TDB2CliSession(std::shared_ptr<const TDB2CliLibrary> library,
 
 void TDB2CliSession::Connect(const TUniConnection& connection) {
     const TDB2CliApi& api = Api();
+    const std::optional<int> lockTimeout = LockTimeoutOption(connection);
     auto create = connection.SpecificOptions.find("CreateDatabase");
     if (create != connection.SpecificOptions.end() && StrToBoolDef(create->second, false))
         CheckCli(api,
@@ -89,6 +101,21 @@ void TDB2CliSession::Connect(const TUniConnection& connection) {
         throw EUniError(WithoutPassword(error.what(), connection.Password), error.ErrorCode, error.SqlState);
     }
     FConnected = true;
+    if (!lockTimeout) return;
+    try {
+        SetLockTimeout(*lockTimeout);
+    } catch (...) {
+        api.SQLDisconnect(FDbc.Get());
+        FConnected = false;
+        throw;
+    }
+}
+
+void TDB2CliSession::SetLockTimeout(int seconds) {
+    const std::string sql = "SET CURRENT LOCK TIMEOUT " + std::to_string(seconds);
+    TDB2CliHandle statement = AllocStatement();
+    CheckCli(Api(), Api().SQLExecDirect(statement.Get(), Chars(sql), SQL_NTS), SQL_HANDLE_STMT,
+             statement.Get(), "SQLExecDirect");
 }
 
 TDB2CliSession::~TDB2CliSession() {

@@ -19,7 +19,8 @@ class TDB2CliSession : public TDalSession {
   public:
     // Loads the library and connects: with SQLDriverConnect when the connection names a server,
     // else with SQLConnect to the database alias; the option "CreateDatabase=True" makes the embedded
-    // engine create the database instead. Failures never show the password.
+    // engine create the database instead; "LockTimeout" (seconds, -1 without limit, as DB2's CLI keyword)
+    // sets how long statements wait for other connections' locks. Failures never show the password.
     TDB2CliSession(std::shared_ptr<const TDB2CliLibrary> library, const TUniConnection& connection);
     ~TDB2CliSession() override;
 
@@ -37,6 +38,7 @@ class TDB2CliSession : public TDalSession {
 
   private:
     void Connect(const TUniConnection& connection);
+    void SetLockTimeout(int seconds);
     TDB2CliHandle AllocStatement();
     void EndTransaction(SQLSMALLINT completion, const char* call);
     void SetAutoCommit(bool on);

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 #include <cerrno>
+#include <climits>
 #include <cstring>
 #include <map>
 #include <memory>
@@ -136,7 +137,7 @@ void Connect(TConn* c, const std::string& database, std::string user, const std:
         throw TDb2Error("58031", -1031, "The database cannot be opened: " + msg + ".");
     }
     auto closeOnError = std::unique_ptr<sqlite3, int (*)(sqlite3*)>(db, sqlite3_close);
-    sqlite3_busy_timeout(db, 30000);
+    sqlite3_busy_timeout(db, DatabaseLockTimeout * 1000);
     // A double-quoted name is always an identifier, never a string.
     sqlite3_db_config(db, SQLITE_DBCONFIG_DQS_DML, 0, nullptr);
     sqlite3_db_config(db, SQLITE_DBCONFIG_DQS_DDL, 0, nullptr);
@@ -240,6 +241,12 @@ void cli::EndTransaction(TConn* c, bool commit) {
         c->Session.IdentitiesReached.clear();
     else
         KeepIdentitiesReached(c);
+}
+
+void cli::SetLockTimeout(TConn* c, int seconds) {
+    c->Session.LockTimeout = seconds;
+    // Waiting without limit: INT_MAX milliseconds are more than three weeks.
+    sqlite3_busy_timeout(c->Db, seconds < 0 ? INT_MAX : seconds * 1000);
 }
 
 THandle* cli::AnyHandle(SQLSMALLINT type, SQLHANDLE h) {

@@ -224,6 +224,8 @@ inline SQLLEN* IndicatorAt(SQLLEN* base, SQLULEN row, SQLULEN bindType) {
 THandle* AnyHandle(SQLSMALLINT type, SQLHANDLE h);
 void FreeStmt(TStmt* s);
 void EndTransaction(TConn* c, bool commit);
+// CURRENT LOCK TIMEOUT: how long the connection's statements wait for another connection's write lock.
+void SetLockTimeout(TConn* c, int seconds);
 void KeepIdentitiesReached(TConn* c);
 // SAVEPOINT, RELEASE SAVEPOINT and ROLLBACK TO SAVEPOINT (UDb2CliSavepoints.cpp).
 bool IsSavepointStatement(EStmtKind kind);

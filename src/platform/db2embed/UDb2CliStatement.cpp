@@ -443,6 +443,9 @@ SQLRETURN ExecuteTranslated(TStmt* s) {
         case EStmtKind::SetIsolation:
             c->Session.Isolation = s->Tr.NewIsolation;
             return SQL_SUCCESS;
+        case EStmtKind::SetLockTimeout:
+            SetLockTimeout(c, s->Tr.NewLockTimeout.value_or(DatabaseLockTimeout));
+            return SQL_SUCCESS;
         default:
             break;
     }

@@ -405,6 +405,10 @@ void FnRegister(sqlite3_context* ctx, int, sqlite3_value** argv) {
                         : name == "PATH"
                             ? "\"SYSIBM\",\"SYSFUN\",\"SYSPROC\",\"SYSIBMADM\",\"" + s->User + "\""
                             : "";
+    if (name == "LOCK TIMEOUT") {
+        sqlite3_result_int64(ctx, s->LockTimeout);
+        return;
+    }
     if (name == "TIMEZONE") {
         std::time_t now = std::time(nullptr);
         std::tm local{};

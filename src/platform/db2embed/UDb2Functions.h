@@ -24,9 +24,13 @@ class TCallStatements {
 };
 
 // Per-connection values the functions read: special registers and the last identity value.
+// Seconds a connection waits for another one's write lock unless it sets its own lock timeout.
+constexpr int DatabaseLockTimeout = 30;
+
 struct TDb2Session {
     std::string User, Schema, Server;
-    std::string Isolation = "  ";  // CURRENT ISOLATION: blanks until set
+    std::string Isolation = "  ";           // CURRENT ISOLATION: blanks until set
+    int LockTimeout = DatabaseLockTimeout;  // CURRENT LOCK TIMEOUT: seconds; -1 waits until the lock is free
     int64_t LastIdentity = 0;
     bool HasIdentity = false;
     // Identity counters this connection advanced since its last commit: (schema, table, column) to the

@@ -3,6 +3,7 @@
 // qualified, every assignment is wrapped in the DB2 typing function, and DDL also writes the engine's
 // catalog. Tokens come from UDb2SqlLexer, the parsing and typing from UDb2SqlParser.
 #include <map>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -23,7 +24,8 @@ enum class EStmtKind {
     Savepoint,
     ReleaseSavepoint,
     RollbackToSavepoint,
-    SetIsolation
+    SetIsolation,
+    SetLockTimeout
 };
 
 struct TTranslation {
@@ -40,8 +42,9 @@ struct TTranslation {
     // SAVEPOINT, RELEASE SAVEPOINT and ROLLBACK TO SAVEPOINT: the name (empty: the latest savepoint).
     std::string Savepoint;
     bool UniqueSavepoint = false;
-    std::string NewIsolation;                 // SET CURRENT ISOLATION: UR, CS, RS, RR, or blanks for RESET
-    bool NoDataWhenNoRows = false;            // searched UPDATE/DELETE, MERGE, INSERT from a fullselect
+    std::string NewIsolation;           // SET CURRENT ISOLATION: UR, CS, RS, RR, or blanks for RESET
+    std::optional<int> NewLockTimeout;  // SET CURRENT LOCK TIMEOUT: seconds, -1 to wait; none: the database's
+    bool NoDataWhenNoRows = false;      // searched UPDATE/DELETE, MERGE, INSERT from a fullselect
     std::map<int, TColumnInfo> ParamTargets;  // markers assigned to a column or cast to a type, by number
     std::map<int, TDb2Type> ResultTypes;  // result columns (from 0) that are a CAST or a conversion function
     // Where the system-generated names of indexes and constraints go (statement, offset of the placeholder of

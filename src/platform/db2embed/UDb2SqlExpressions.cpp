@@ -367,6 +367,7 @@ std::string TDb2SqlParser::SpecialRegister(const std::string& reg) {
     if (reg == "ISOLATION") return "db2_register('ISOLATION')";
     if (reg == "TIMEZONE") return "db2_register('TIMEZONE')";
     if (reg == "PATH") return "db2_register('PATH')";
+    if (reg == "LOCK" && AcceptKw("TIMEOUT")) return "db2_register('LOCK TIMEOUT')";
     FPos -= 1;
     Fail("DATE");
 }

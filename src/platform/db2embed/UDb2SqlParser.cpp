@@ -88,6 +88,7 @@ TTranslation TDb2SqlParser::SetStatement() {
     TTranslation t;
     t.Kind = EStmtKind::SetSchema;
     AcceptKw("CURRENT");
+    if (AcceptKw("LOCK")) return SetLockTimeout();
     if (!AcceptKw("SCHEMA") && !AcceptKw("SQLID")) Fail("SCHEMA");
     AcceptOp("=");
     if (Peek().Type == ETok::String) {
@@ -98,6 +99,33 @@ TTranslation TDb2SqlParser::SetStatement() {
     } else {
         t.NewSchema = Identifier();
     }
+    return t;
+}
+
+// SET CURRENT LOCK TIMEOUT: WAIT (-1), NOT WAIT (0), [WAIT] seconds, or NULL for the database's.
+TTranslation TDb2SqlParser::SetLockTimeout() {
+    TTranslation t;
+    t.Kind = EStmtKind::SetLockTimeout;
+    ExpectKw("TIMEOUT");
+    AcceptOp("=");
+    if (AcceptKw("NULL")) return t;
+    if (AcceptKw("NOT")) {
+        ExpectKw("WAIT");
+        t.NewLockTimeout = 0;
+        return t;
+    }
+    bool wait = AcceptKw("WAIT");
+    if (wait && Peek().Type == ETok::End) {
+        t.NewLockTimeout = -1;
+        return t;
+    }
+    int64_t seconds = SignedInteger();
+    if (seconds < -1 || seconds > 32767)
+        throw TDb2Error("428B7", -490,
+                        "Number \"" + std::to_string(seconds) +
+                            "\" directly specified in an SQL statement or command is outside the range of "
+                            "allowable values in this context (\"-1\",\"32767\").");
+    t.NewLockTimeout = static_cast<int>(seconds);
     return t;
 }
 

@@ -255,6 +255,7 @@ class TDb2SqlParser {
     bool AtIsolation() const;  // after SET
     void IsolationClause();    // of a query
     TTranslation SetIsolation();
+    TTranslation SetLockTimeout();
 
     // --- queries ---
     TFullSelect FullSelect();

@@ -10,10 +10,12 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSpinBox>
 #include <QTableWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "session/UDestOptions.h"
 #include "ui/wizard/UWizardControls.h"
 
 namespace {
@@ -155,6 +157,14 @@ TSelectDestDBSchemaDlg::TSelectDestDBSchemaDlg(QWidget* parent) : TWizardDlg(par
         choices->addWidget(new QRadioButton(type, importType));
     choices->addStretch(1);
     WorkLayout()->addWidget(importType);
+    auto* parallel = new QHBoxLayout;
+    parallel->addWidget(Caption(work, "Parallel tables", "lblParallel"));
+    auto* lanes = Named(new QSpinBox(work), "edtParallel");
+    lanes->setRange(1, TDestBatchDBOptions::MaxParallel);
+    lanes->setToolTip("Tables loaded at once, each over connections of its own");
+    parallel->addWidget(lanes);
+    parallel->addStretch(1);
+    WorkLayout()->addLayout(parallel);
 }
 
 TItemMapDlg::TItemMapDlg(QWidget* parent) : TWizardDlg(parent) {

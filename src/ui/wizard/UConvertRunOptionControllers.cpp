@@ -116,6 +116,7 @@ void TConvertMiscController::LoadOptions() {
     auto& options = ModelAs<TConvertMiscOptions>();
     auto& package = PackageAs<TConvertMiscUIPackage>();
     package.edtErrorsToAllow->setValue(options.ErrorsToAllow);
+    package.edtArraySize->setValue(options.ArraySize);
     package.edtLogFile->setText(QString::fromStdString(options.LogFile));
 }
 
@@ -123,5 +124,6 @@ void TConvertMiscController::SaveOptions() {
     auto& options = ModelAs<TConvertMiscOptions>();
     auto& package = PackageAs<TConvertMiscUIPackage>();
     options.ErrorsToAllow = package.edtErrorsToAllow->value();
+    options.ArraySize = package.edtArraySize->value();
     options.LogFile = package.edtLogFile->text().toStdString();
 }

@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QRadioButton>
+#include <QSpinBox>
 #include <QTableWidget>
 #include <algorithm>
 #include <cassert>
@@ -311,6 +312,7 @@ void TSchemaContainController::LoadOptions() {
         Q(options.BatchOptions().LoadType.empty() ? "Replace" : options.BatchOptions().LoadType);
     for (QRadioButton* button : package.Batch.rgConvertType->findChildren<QRadioButton*>())
         button->setChecked(button->text() == loadType);
+    package.Batch.edtParallel->setValue(options.BatchOptions().Parallel);
     View()->ResumeEvents();
 }
 
@@ -320,6 +322,7 @@ void TSchemaContainController::SaveOptions() {
     options.SchemaOptions().Schema = package.Schema.cbbDestSchema->currentText().toStdString();
     for (QRadioButton* button : package.Batch.rgConvertType->findChildren<QRadioButton*>())
         if (button->isChecked()) options.BatchOptions().LoadType = button->text().toStdString();
+    options.BatchOptions().Parallel = package.Batch.edtParallel->value();
 }
 
 // Destination sets -------------------------------------------------------------------------------

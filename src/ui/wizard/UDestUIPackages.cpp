@@ -4,6 +4,7 @@
 #include <QComboBox>
 #include <QGroupBox>
 #include <QLabel>
+#include <QSpinBox>
 #include <QTableWidget>
 
 #include "ui/wizard/UConvertUIObjectFactory.h"
@@ -32,6 +33,7 @@ void TTableDestUIPackage::BindControls(QWidget* form) {
 
 void TDestBatchDBUIPackage::BindControls(QWidget* form) {
     rgConvertType = FindControlAs<QGroupBox>(form, "rgConvertType");
+    edtParallel = FindControlAs<QSpinBox>(form, "edtParallel");
 }
 
 void TSchemaContainUIPackage::BindControls(QWidget* form) {

@@ -10,6 +10,7 @@ class QAbstractButton;
 class QComboBox;
 class QGroupBox;
 class QLabel;
+class QSpinBox;
 class QTableWidget;
 
 class TDestSchemaUIPackage : public TPartUIPackage {
@@ -44,6 +45,7 @@ class TDestBatchDBUIPackage : public TPartUIPackage {
   public:
     void BindControls(QWidget* form) override;
     QGroupBox* rgConvertType = nullptr;  // radio buttons, one per load type
+    QSpinBox* edtParallel = nullptr;
 };
 
 class TSchemaContainUIPackage : public TPartUIPackage {

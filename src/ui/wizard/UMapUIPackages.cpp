@@ -34,5 +34,6 @@ void TConvertRowsSelectUIPackage::BindControls(QWidget* form) {
 
 void TConvertMiscUIPackage::BindControls(QWidget* form) {
     edtErrorsToAllow = FindControlAs<QSpinBox>(form, "edtErrorsToAllow");
+    edtArraySize = FindControlAs<QSpinBox>(form, "edtArraySize");
     edtLogFile = FindControlAs<QLineEdit>(form, "edtLogFile");
 }

@@ -63,5 +63,6 @@ class TConvertMiscUIPackage : public TPartUIPackage {
   public:
     void BindControls(QWidget* form) override;
     QSpinBox* edtErrorsToAllow = nullptr;
+    QSpinBox* edtArraySize = nullptr;
     QLineEdit* edtLogFile = nullptr;  // read-only; its browse action chooses the file
 };

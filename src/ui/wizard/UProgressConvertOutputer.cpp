@@ -36,8 +36,9 @@ void TProgressConvertOutputer::DoError(TConvertStatus& status) {
     TProgressConvertOutputer::WriteLine(status.ErrorText);
 }
 
+// From the item's own start: a parallel run shows an item that may have started a while ago.
 void TProgressConvertOutputer::DoStart(TConvertStatus& status) {
-    FMonitor.SetStartTime(TickCount());
+    FMonitor.SetStartTime(status.StartTime);
     FMonitor.SetTotal(status.Total);
     FMonitor.SetStep(ProgressStepFor(status.Total));
     FMonitor.Progress(0);

@@ -14,6 +14,7 @@
 
 #include "ui/wizard/UWizardControls.h"
 
+#include "session/UConvertRowsOptions.h"
 #include "session/UConvertSession.h"
 
 namespace {
@@ -24,7 +25,7 @@ QSpinBox* NumberBox(QWidget* parent, const char* name) {
     return box;
 }
 
-// "Convert Rows " All/Part with its numbers, "Errors to allow" and "Log File".
+// "Convert Rows " All/Part with its numbers, "Errors to allow", "Array size" and "Log File".
 void AddRunOptions(QVBoxLayout* layout, QWidget* parent) {
     auto* rows = new QHBoxLayout;
     rows->addWidget(new QLabel("Convert Rows ", parent));
@@ -39,6 +40,10 @@ void AddRunOptions(QVBoxLayout* layout, QWidget* parent) {
 
     auto* form = new QFormLayout;
     form->addRow("Errors to allow", NumberBox(parent, "edtErrorsToAllow"));
+    auto* arraySize = Named(new QSpinBox(parent), "edtArraySize");
+    arraySize->setRange(1, TConvertMiscOptions::MaxArraySize);
+    arraySize->setToolTip("Rows a DB2 database takes in one execution (1: row by row)");
+    form->addRow("Array size", arraySize);
     auto* logFile = Named(new QLineEdit(parent), "edtLogFile");
     logFile->setReadOnly(true);
     auto* browse = logFile->addAction(QIcon::fromTheme("document-open"), QLineEdit::TrailingPosition);

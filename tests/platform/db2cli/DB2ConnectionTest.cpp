@@ -63,6 +63,28 @@ TEST_F(DB2ProviderTest, MissingDatabaseFailsUnlessTheConnectionCreatesIt) {
     }
 }
 
+// The "LockTimeout" option sets the connection's lock timeout as it connects; anything but a number of
+// seconds from -1 to 32767 fails the connect.
+TEST_F(DB2ProviderTest, LockTimeoutOptionSetsTheConnectionsLockTimeout) {
+    TUniConnection connection;
+    connection.AssignSettings(*Connect());
+    connection.Connect();
+    EXPECT_EQ(Scalar(connection, "values current lock timeout"), "30");
+    connection.Disconnect();
+    for (const std::string value : {"-1", "0", "600"}) {
+        connection.SpecificOptions["LockTimeout"] = value;
+        connection.Connect();
+        EXPECT_EQ(Scalar(connection, "values current lock timeout"), value);
+        connection.Disconnect();
+    }
+    for (const std::string value : {"-2", "32768", "forever"}) {
+        connection.SpecificOptions["LockTimeout"] = value;
+        EXPECT_NE(ErrorOf([&] { connection.Connect(); }).find("LockTimeout " + value + " is not a number"),
+                  std::string::npos);
+        EXPECT_FALSE(connection.Connected());
+    }
+}
+
 TEST_F(DB2ProviderTest, MissingLibraryFailsNamingThePathTried) {
     ::setenv("MARROWGATE_DB2_CLI", "/nonexistent/clidriver/lib/libdb2.so", 1);
     std::string message = ErrorOf([&] { Connect(); });

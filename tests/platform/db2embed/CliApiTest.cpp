@@ -6,6 +6,7 @@
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <thread>
 
 #include <sqlite3.h>
 
@@ -591,6 +592,44 @@ TEST_F(CliApiTest, ManualCommitRollbackAndStatementAtomicity) {
     a.Ok("COMMIT");
     EXPECT_EQ((std::vector<std::string>{"1", "2", "4", "6", "7", "8"}),
               b.Rows("SELECT k FROM tx ORDER BY k"));
+}
+
+// CURRENT LOCK TIMEOUT says how long a write waits for another connection's unit of work: NOT WAIT
+// fails at once, WAIT waits until the other one commits.
+TEST_F(CliApiTest, LockTimeoutSaysHowLongAWriteWaitsForAnotherConnection) {
+    TDb2Client holder, waiter;
+    Open(holder);
+    Open(waiter);
+    holder.Ok("CREATE TABLE lk (k INT)");
+    EXPECT_EQ(std::vector<std::string>{"30"}, waiter.Rows("VALUES CURRENT LOCK TIMEOUT"));
+    const struct {
+        const char* Sql;
+        const char* Register;
+    } settings[] = {{"SET CURRENT LOCK TIMEOUT NOT WAIT", "0"}, {"SET LOCK TIMEOUT = WAIT 5", "5"},
+                    {"SET CURRENT LOCK TIMEOUT WAIT", "-1"},    {"SET CURRENT LOCK TIMEOUT NULL", "30"},
+                    {"SET CURRENT LOCK TIMEOUT = -1", "-1"},    {"SET CURRENT LOCK TIMEOUT 32767", "32767"}};
+    for (const auto& setting : settings) {
+        waiter.Ok(setting.Sql);
+        EXPECT_EQ(std::vector<std::string>{setting.Register}, waiter.Rows("VALUES CURRENT LOCK TIMEOUT"))
+            << setting.Sql;
+    }
+    EXPECT_EQ("428B7", waiter.ErrorState("SET CURRENT LOCK TIMEOUT 32768"));
+    EXPECT_EQ("428B7", waiter.ErrorState("SET CURRENT LOCK TIMEOUT WAIT -2"));
+
+    ASSERT_EQ(SQL_SUCCESS, Api().SQLSetConnectAttr(holder.Dbc(), SQL_ATTR_AUTOCOMMIT,
+                                                   reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_OFF), 0));
+    holder.Ok("INSERT INTO lk VALUES (1)");
+    waiter.Ok("SET CURRENT LOCK TIMEOUT NOT WAIT");
+    EXPECT_EQ("57033", waiter.ErrorState("INSERT INTO lk VALUES (2)"));
+
+    waiter.Ok("SET CURRENT LOCK TIMEOUT WAIT");
+    std::thread commitSoon([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        Api().SQLEndTran(SQL_HANDLE_DBC, holder.Dbc(), SQL_COMMIT);
+    });
+    waiter.Ok("INSERT INTO lk VALUES (2)");
+    commitSoon.join();
+    EXPECT_EQ((std::vector<std::string>{"1", "2"}), waiter.Rows("SELECT k FROM lk ORDER BY k"));
 }
 
 // A sequence gives no value out twice, also after a rollback; PREVIOUS VALUE is each connection's own.

@@ -16,6 +16,7 @@
 #include <QTimer>
 #include <filesystem>
 #include <functional>
+#include <regex>
 #include <tuple>
 
 #include <QAbstractItemView>
@@ -439,6 +440,38 @@ TEST_F(PageWalkTest, RowSelectionStoresPartAndAll) {
     EXPECT_FALSE(Control<QLabel>(&summary, "lblSkipRows")->isVisibleTo(&summary));
     wizard->ViewConfiguration().SaveAll();
     EXPECT_EQ((std::tuple{rows.LoadRowsType, rows.LoadRows, rows.SkipRows}), (std::tuple{"All", 0, 20}));
+}
+
+// "Array size" on the summary page of every kind and "Parallel tables" on the schema page of Tables To
+// Tables show the session's values and store the ones chosen, which the saved file keeps.
+TEST_F(PageWalkTest, LoadOptionsShowAndStoreArraySizeAndParallelTables) {
+    std::string file =
+        Session("n.ula", {"ConvertType=TableSetToTableSet", "SourceType=TableSet", "DestType=TableSet",
+                          "SelectedItems=Orders", "TableMaps=-1;Orders;ORDERS", "LoadType=Append",
+                          "ArraySize=250", "Parallel=3"});
+    std::unique_ptr<TConvertWizard> wizard = NewConvertWizardForFile(file);
+    wizard->OpenFile(file);
+    auto* arraySize = Control<QSpinBox>(&wizard->SummaryPage(), "edtArraySize");
+    auto* parallel = Control<QSpinBox>(&wizard->DestPage(), "edtParallel");
+    ASSERT_TRUE(arraySize && parallel);
+    EXPECT_EQ(arraySize->value(), 250);
+    EXPECT_EQ(parallel->value(), 3);
+    arraySize->setValue(1);
+    parallel->setValue(4);
+    wizard->ViewConfiguration().SaveAll();
+    const std::string saved = Home.File("saved.ula");
+    wizard->Session().SaveToFile(saved);
+    const std::string text = ReadFileText(saved);
+    EXPECT_TRUE(std::regex_search(text, std::regex("\\nArraySize=1\\s"))) << text;
+    EXPECT_TRUE(std::regex_search(text, std::regex("\\nParallel=4\\s"))) << text;
+
+    std::string single = Session("t.uld", {"ConvertType=TableToTable", "SourceType=Table", "DestType=Table",
+                                           "SourceTable=Orders", "DestTable=ORDERS", "LoadType=1"});
+    std::unique_ptr<TConvertWizard> table = NewConvertWizardForFile(single);
+    table->OpenFile(single);
+    EXPECT_EQ(Control<QSpinBox>(&table->SummaryPage(), "edtArraySize")->value(),
+              TConvertMiscOptions::DefaultArraySize);
+    for (const auto& page : table->Pages()) EXPECT_EQ(page->findChild<QSpinBox*>("edtParallel"), nullptr);
 }
 
 // A first table into a database without tables of the user: the page starts in the user's schema,
