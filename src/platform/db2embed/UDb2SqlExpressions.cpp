@@ -190,7 +190,8 @@ TExpr TDb2SqlParser::Unary() {
         return e;
     }
     TExpr e = Primary();
-    // Labeled durations: 3 DAYS, 1 MONTH, ...
+    // Labeled durations: 3 DAYS, 1 MONTH, ... Most operands are followed by an operator: no word to look up.
+    if (Peek().Type != ETok::Ident) return e;
     static const char* const units[] = {"YEAR",   "YEARS",   "MONTH",       "MONTHS",      "DAY",
                                         "DAYS",   "HOUR",    "HOURS",       "MINUTE",      "MINUTES",
                                         "SECOND", "SECONDS", "MICROSECOND", "MICROSECONDS"};

@@ -188,6 +188,8 @@ struct TInsert {
     std::vector<std::string> SourceColumns;
 };
 
+// The correlation name of UPDATE, DELETE and MERGE's target is empty when not written; bound, the table's
+// name stands in for it.
 struct TUpdate {
     TName Table;
     std::string Alias;
