@@ -387,11 +387,11 @@ TExpr TDb2SqlParser::FunctionCall(const std::string& name) {
     e.Kind = EExpr::Function;
     e.Name = name;
     if (name == "TRIM" && (IsKw("BOTH") || IsKw("LEADING") || IsKw("TRAILING") || !IsOp(")"))) {
-        e.Trim = "trim";
+        e.Option = "trim";
         if (AcceptKw("LEADING"))
-            e.Trim = "ltrim";
+            e.Option = "ltrim";
         else if (AcceptKw("TRAILING"))
-            e.Trim = "rtrim";
+            e.Option = "rtrim";
         else
             AcceptKw("BOTH");
         if (!AcceptKw("FROM")) {

@@ -56,24 +56,25 @@ struct TStep {
 
 struct TExpr {
     EExpr Kind = EExpr::Leaf;
-    std::string Sql;  // a leaf's SQLite text (bound for a column or sequence)
     enum class ELeaf { Other, Number, LongNumber, String, Column, Sequence } Leaf = ELeaf::Other;
+    std::string Sql;  // a leaf's SQLite text (bound for a column or sequence)
     // Column: its name as written, qualifiers first; Sequence: the sequence's schema and name.
     std::vector<std::string> Names;
-    bool Int32 = false;    // a leaf known to be SMALLINT or INTEGER (bound for a column or sequence)
-    bool Decimal = false;  // a column of a DECIMAL type (bound)
-    bool Typed = false;    // a column or sequence whose Type is known (bound)
     std::string Duration;  // a labeled duration's unit (DAYS, ...) after an operand
     std::vector<TExpr> Args;
     std::vector<TStep> Steps;
-    // Functions: the name as written (folded), DISTINCT, COUNT(*), the SQLite function of TRIM's
-    // LEADING/TRAILING/BOTH form, the window after OVER. Sequence: NEXT or PREVIOUS.
-    std::string Name, Trim;
+    // Functions: the name as written (folded), DISTINCT, COUNT(*), the window after OVER. Sequence: NEXT or
+    // PREVIOUS.
+    std::string Name;
     // A keyword after a function's arguments: string units (OCTETS, CODEUNITS16, CODEUNITS32) or the datetime
-    // format of CHAR (ISO, USA, EUR, JIS, LOCAL).
+    // format of CHAR (ISO, USA, EUR, JIS, LOCAL); TRIM: the SQLite function of its LEADING/TRAILING/BOTH
+    // form.
     std::string Option;
     std::unique_ptr<TWindow> Window;
     std::unique_ptr<TWindow> WithinGroup;  // LISTAGG's WITHIN GROUP (ORDER BY ...)
+    bool Int32 = false;    // a leaf known to be SMALLINT or INTEGER (bound for a column or sequence)
+    bool Decimal = false;  // a column of a DECIMAL type (bound)
+    bool Typed = false;    // a column or sequence whose Type is known (bound)
     bool Distinct = false, Star = false;
     bool HasOperand = false, HasElse = false;  // CASE
     TDb2Type Type;                             // CAST, and a column's type
