@@ -1,7 +1,8 @@
 #pragma once
 // Translates one DB2 SQL statement into the SQLite statements that carry it out. Names are folded and
 // qualified, every assignment is wrapped in the DB2 typing function, and DDL also writes the engine's
-// catalog. Tokens come from UDb2SqlLexer, the parsing and typing from UDb2SqlParser.
+// catalog. In steps: UDb2SqlLexer makes the tokens, UDb2SqlParser the syntax tree, UDb2SqlBinder binds its
+// names to the catalog, UDb2SqlTranslator (DDL: UDb2SqlDdlTranslator) writes the SQLite text.
 #include <map>
 #include <optional>
 #include <set>

@@ -44,6 +44,12 @@ std::vector<std::string> ResultNames(const TFullSelect& query) {
     return names;
 }
 
+// Whether a column takes a value other than NULL where none is given.
+bool GivesDefault(const TColumnDef& def) {
+    if (!def.Default) return def.TypeDefault;
+    return def.Default->Kind != EExpr::Leaf || def.Default->Sql != "NULL";
+}
+
 // A constant default must be assignable to its column, which DB2 checks when the table is defined (here the
 // assignment would fail only when a row takes the default).
 void CheckConstantDefault(const TColumnInfo& c, const std::vector<TToken>& tokens) {
@@ -139,26 +145,26 @@ bool SameDescription(const TDb2Type& a, const TDb2Type& b) {
 
 }  // namespace
 
-TTranslation TDb2SqlParser::Create() {
-    TTranslation t;
+TStatement TDb2SqlParser::Create() {
+    TStatement t;
     t.Kind = EStmtKind::Ddl;
     if (AcceptKw("TABLE")) {
-        FDdl.Translate(CreateTable(), t);
+        t.Node = CreateTable();
     } else if (AcceptKw("UNIQUE")) {
         ExpectKw("INDEX");
-        FDdl.Translate(CreateIndex(true), t);
+        t.Node = CreateIndex(true);
     } else if (AcceptKw("INDEX")) {
-        FDdl.Translate(CreateIndex(false), t);
+        t.Node = CreateIndex(false);
     } else if (AcceptKw("OR")) {
         ExpectKw("REPLACE");
         ExpectKw("VIEW");
-        FDdl.Translate(CreateView(true), t);
+        t.Node = CreateView(true);
     } else if (AcceptKw("VIEW")) {
-        FDdl.Translate(CreateView(false), t);
+        t.Node = CreateView(false);
     } else if (AcceptKw("SCHEMA")) {
-        FDdl.Translate(CreateSchema(), t);
+        t.Node = CreateSchema();
     } else if (AcceptKw("SEQUENCE")) {
-        FDdl.Translate(CreateSequence(), t);
+        t.Node = CreateSequence();
     } else {
         Fail("TABLE");
     }
@@ -559,7 +565,7 @@ TAlterTable TDb2SqlParser::AlterTable() {
             throw TDb2Error("42997", -270,
                             "Function not supported (Reason code = \"constraint or identity on an "
                             "added column\").");
-        if (!c.Nullable && FDdl.CatalogColumn(column).DefaultSql.empty())
+        if (!c.Nullable && !GivesDefault(column))
             throw TDb2Error("42601", -193,
                             "In an ALTER TABLE statement, the column \"" + c.Name +
                                 "\" has been "
@@ -664,8 +670,8 @@ TCreateView TDb2SqlParser::CreateView(bool replace) {
     return create;
 }
 
-TTranslation TDb2SqlParser::Drop() {
-    TTranslation t;
+TStatement TDb2SqlParser::Drop() {
+    TStatement t;
     t.Kind = EStmtKind::Ddl;
     TDrop drop;
     if (AcceptKw("TABLE") || AcceptKw("VIEW")) {
@@ -703,12 +709,12 @@ TTranslation TDb2SqlParser::Drop() {
     } else {
         Fail("TABLE");
     }
-    FDdl.Translate(drop, t);
+    t.Node = std::move(drop);
     return t;
 }
 
-TTranslation TDb2SqlParser::Truncate() {
-    TTranslation t;
+TStatement TDb2SqlParser::Truncate() {
+    TStatement t;
     t.Kind = EStmtKind::Ddl;
     AcceptKw("TABLE");
     TTruncate truncate;
@@ -740,7 +746,7 @@ TTranslation TDb2SqlParser::Truncate() {
         truncate.RestartIdentity = true;
     }
     ExpectKw("IMMEDIATE");
-    FDdl.Translate(truncate, t);
+    t.Node = truncate;
     return t;
 }
 

@@ -190,7 +190,8 @@ TExpr TDb2SqlParser::Unary() {
         return e;
     }
     TExpr e = Primary();
-    // Labeled durations: 3 DAYS, 1 MONTH, ...
+    // Labeled durations: 3 DAYS, 1 MONTH, ... Most operands are followed by an operator: no word to look up.
+    if (Peek().Type != ETok::Ident) return e;
     static const char* const units[] = {"YEAR",   "YEARS",   "MONTH",       "MONTHS",      "DAY",
                                         "DAYS",   "HOUR",    "HOURS",       "MINUTE",      "MINUTES",
                                         "SECOND", "SECONDS", "MICROSECOND", "MICROSECONDS"};
@@ -295,10 +296,8 @@ TExpr TDb2SqlParser::Primary() {
         e.Kind = EExpr::Cast;
         e.Args.push_back(ParseExpr());
         ExpectKw("AS");
-        TColumnInfo target;
-        target.Type = e.Type = DataType();
+        e.Type = DataType();
         ExpectOp(")");
-        NoteParamTarget(e.Args[0].Sql, target);
         return e;
     }
     if ((word == "DATE" || word == "TIME" || word == "TIMESTAMP") && Peek().Type == ETok::String) {
@@ -373,46 +372,14 @@ std::string TDb2SqlParser::SpecialRegister(const std::string& reg) {
 }
 
 TExpr TDb2SqlParser::ColumnRef(const std::string& first) {
-    std::vector<std::string> parts{first};
+    TExpr e;
+    e.Leaf = TExpr::ELeaf::Column;
+    e.Names.push_back(first);
     while (IsOp(".") && IsName(1)) {
         ++FPos;
-        parts.push_back(Identifier());
-    }
-    FColumnRefs.push_back(parts.back());
-    std::string ref;
-    if (auto value = InlinedSourceColumn(parts))
-        ref = *value;
-    else if (parts.size() == 1)
-        ref = SqlIdent(parts[0]);
-    else
-        ref = SqlIdent(parts[parts.size() - 2]) + "." + SqlIdent(parts.back());
-    TExpr e = Leaf(ref, TExpr::ELeaf::Column, IsInt32Ref(ref));
-    e.Decimal = IsDecimalRef(ref);
-    if (auto type = FColumnTypes.Find(ref)) {
-        e.Type = *type;
-        e.Typed = true;
-    } else if (e.Decimal) {
-        e.Type = FDecimalRefs.at(ref);
+        e.Names.push_back(Identifier());
     }
     return e;
-}
-
-void TDb2SqlParser::CheckNotInlinedName(const std::string& correlation) const {
-    // A table of a subquery under the source's name would hide the source there.
-    if (!FInlineSource.empty() && Upper(correlation) == Upper(FInlineAlias)) throw TNotInlinable();
-}
-
-std::optional<std::string> TDb2SqlParser::InlinedSourceColumn(const std::vector<std::string>& parts) const {
-    if (FInlineSource.empty()) return std::nullopt;
-    if (parts.size() == 2 && parts[0] == FInlineAlias) {
-        auto value = FInlineSource.find(parts[1]);
-        if (value != FInlineSource.end()) return "(" + value->second + ")";
-    }
-    // Anything else that may name the source (unqualified, or in another case) needs the joined form.
-    bool mayBeSource = parts.size() == 1 ? FInlineSource.count(parts[0]) > 0
-                                         : Upper(parts[parts.size() - 2]) == Upper(FInlineAlias);
-    if (mayBeSource) throw TNotInlinable();
-    return std::nullopt;
 }
 
 TExpr TDb2SqlParser::FunctionCall(const std::string& name) {
@@ -422,11 +389,11 @@ TExpr TDb2SqlParser::FunctionCall(const std::string& name) {
     e.Kind = EExpr::Function;
     e.Name = name;
     if (name == "TRIM" && (IsKw("BOTH") || IsKw("LEADING") || IsKw("TRAILING") || !IsOp(")"))) {
-        e.Trim = "trim";
+        e.Option = "trim";
         if (AcceptKw("LEADING"))
-            e.Trim = "ltrim";
+            e.Option = "ltrim";
         else if (AcceptKw("TRAILING"))
-            e.Trim = "rtrim";
+            e.Option = "rtrim";
         else
             AcceptKw("BOTH");
         if (!AcceptKw("FROM")) {
@@ -619,20 +586,6 @@ TDb2Type TDb2SqlParser::DataType() {
     else
         throw TDb2Error("42704", -204, "\"" + word + "\" is an undefined name.");
     return type;
-}
-
-TTableInfo TDb2SqlParser::RequireTable(const TName& name) {
-    auto table = FCatalog.FindTable(name.Schema, name.Name);
-    if (!table) throw TDb2Error("42704", -204, "\"" + name.Text() + "\" is an undefined name.");
-    NoteTable(*table);
-    return *table;
-}
-
-const TColumnInfo& TDb2SqlParser::RequireColumn(const TTableInfo& table, const std::string& column) {
-    const TColumnInfo* c = table.Find(column);
-    if (!c)
-        throw TDb2Error("42703", -206, "\"" + column + "\" is not valid in the context where it is used.");
-    return *c;
 }
 
 }  // namespace db2sql

@@ -15,23 +15,40 @@
 
 namespace db2sql {
 
+namespace {
+
+// A statement that needs no binding: it is its translation already.
+TStatement Direct(TTranslation translation) {
+    TStatement statement;
+    statement.Kind = translation.Kind;
+    statement.Direct = std::move(translation);
+    return statement;
+}
+
+}  // namespace
+
 // ---------------------------------------------------------------------------------------------
-TTranslation TDb2SqlParser::Statement() {
-    TTranslation t;
+TStatement TDb2SqlParser::Statement() {
+    TStatement t;
     if (Peek().Type == ETok::End)
         throw TDb2Error("42617", -198,
                         "The statement string of the PREPARE or EXECUTE "
                         "IMMEDIATE statement is blank or empty.");
     if (IsKw("SELECT") || IsKw("WITH") || IsKw("VALUES") || IsOp("(")) {
-        t = Query();
+        t.Kind = EStmtKind::Query;
+        t.Node = Query();
     } else if (AcceptKw("INSERT")) {
-        t = Insert();
+        t.Kind = EStmtKind::Insert;
+        t.Node = Insert();
     } else if (AcceptKw("UPDATE")) {
-        t = Update();
+        t.Kind = EStmtKind::Update;
+        t.Node = Update();
     } else if (AcceptKw("DELETE")) {
-        t = Delete();
+        t.Kind = EStmtKind::Delete;
+        t.Node = Delete();
     } else if (AcceptKw("MERGE")) {
-        t = Merge();
+        t.Kind = EStmtKind::Merge;
+        t.Node = Merge();
     } else if (AcceptKw("CREATE")) {
         t = Create();
     } else if (AcceptKw("DROP")) {
@@ -39,51 +56,40 @@ TTranslation TDb2SqlParser::Statement() {
     } else if (AcceptKw("ALTER")) {
         t.Kind = EStmtKind::Ddl;
         if (AcceptKw("SEQUENCE")) {
-            FDdl.Translate(AlterSequence(), t);
+            t.Node = AlterSequence();
         } else {
             ExpectKw("TABLE");
-            FDdl.Translate(AlterTable(), t);
+            t.Node = AlterTable();
         }
     } else if (AcceptKw("TRUNCATE")) {
         t = Truncate();
     } else if (AcceptKw("COMMENT")) {
-        t = Comment();
+        t = Direct(Comment());
     } else if (AcceptKw("SET")) {
-        t = AtIsolation() ? SetIsolation() : SetStatement();
+        t = Direct(AtIsolation() ? SetIsolation() : SetStatement());
     } else if (AcceptKw("COMMIT")) {
         AcceptKw("WORK");
         t.Kind = EStmtKind::Commit;
     } else if (AcceptKw("ROLLBACK")) {
         AcceptKw("WORK");
         if (AcceptKw("TO"))
-            t = RollbackToSavepoint();
+            t = Direct(RollbackToSavepoint());
         else
             t.Kind = EStmtKind::Rollback;
     } else if (AcceptKw("SAVEPOINT")) {
-        t = Savepoint();
+        t = Direct(Savepoint());
     } else if (AcceptKw("RELEASE")) {
-        t = ReleaseSavepoint();
+        t = Direct(ReleaseSavepoint());
     } else {
         Fail("SELECT");
     }
     ExpectEnd();
-    CheckColumnCase();
     t.ParamCount = FParams;
-    t.ParamTargets = FParamTargets;
-    t.ResultTypes = FResultTypes;
+    t.DeclaredNames = std::move(FDeclaredNames);
     return t;
 }
 
-void TDb2SqlParser::CheckColumnCase() const {
-    for (const auto& ref : FColumnRefs) {
-        if (FVisibleNames.count(ref)) continue;
-        for (const auto& name : FVisibleNames)
-            if (Upper(name) == Upper(ref))
-                throw TDb2Error("42703", -206,
-                                "\"" + ref + "\" is not valid in the context where it is used.");
-    }
-}
-
+// SET SCHEMA or SET CURRENT LOCK TIMEOUT.
 TTranslation TDb2SqlParser::SetStatement() {
     TTranslation t;
     t.Kind = EStmtKind::SetSchema;
@@ -131,9 +137,7 @@ TTranslation TDb2SqlParser::SetLockTimeout() {
 
 // --- queries -----------------------------------------------------------------------------------
 
-TTranslation TDb2SqlParser::Query() {
-    TTranslation t;
-    t.Kind = EStmtKind::Query;
+TFullSelect TDb2SqlParser::Query() {
     TFullSelect query = FullSelect();
     // Clauses that only steer locking or optimisation.
     while (true) {
@@ -156,8 +160,7 @@ TTranslation TDb2SqlParser::Query() {
             break;
         }
     }
-    t.Statements.push_back(FTranslator.Sql(query));
-    return t;
+    return query;
 }
 
 std::vector<TCommonTable> TDb2SqlParser::WithClause() {
@@ -165,7 +168,6 @@ std::vector<TCommonTable> TDb2SqlParser::WithClause() {
     do {
         TCommonTable& cte = with.emplace_back();
         cte.Name = DeclaredName();
-        FCteNames.insert(cte.Name);
         if (AcceptOp("(")) {
             do cte.Columns.push_back(DeclaredName());
             while (AcceptOp(","));
@@ -173,26 +175,10 @@ std::vector<TCommonTable> TDb2SqlParser::WithClause() {
         }
         ExpectKw("AS");
         ExpectOp("(");
-        std::string outer = std::exchange(FDefiningCte, cte.Name);
-        bool outerRecursive = std::exchange(FCteRecursive, false);
         cte.Query = std::make_unique<TFullSelect>(FullSelect());
-        if (FCteRecursive) CheckRecursion(*cte.Query);
-        FDefiningCte = outer;
-        FCteRecursive = outerRecursive;
         ExpectOp(")");
     } while (AcceptOp(","));
     return with;
-}
-
-void TDb2SqlParser::CheckRecursion(const TFullSelect& query) const {
-    bool distinct = std::any_of(query.Terms.begin(), query.Terms.end(), [](const TSelectTerm& term) {
-        return term.Op == "UNION" || (term.Kind == TSelectTerm::EKind::Select && term.Select.Distinct);
-    });
-    if (distinct)
-        throw TDb2Error(
-            "42925", -342,
-            "The common table expression \"" + FDefiningCte +
-                "\" must not use SELECT DISTINCT and must use UNION ALL because it is recursive.");
 }
 
 TFullSelect TDb2SqlParser::FullSelect() {
@@ -253,11 +239,6 @@ std::vector<std::vector<TExpr>> TDb2SqlParser::ValuesClause() {
             throw TDb2Error("42826", -340,
                             "The rows of a VALUES clause must have the same number of columns.");
     } while (AcceptOp(","));
-    // A VALUES statement describes its columns as the first row's values.
-    if (FSelectDepth == 0 && !FTopSelectDone) {
-        for (size_t i = 0; i < rows[0].size(); ++i) NoteResultType(static_cast<int>(i), rows[0][i]);
-        FTopSelectDone = true;
-    }
     return rows;
 }
 
@@ -312,43 +293,7 @@ void TDb2SqlParser::OrderFetch(TFullSelect& query) {
     }
 }
 
-void TDb2SqlParser::NoteColumnsAhead() {
-    static const std::set<std::string> ends = {"WHERE", "GROUP",  "HAVING",    "ORDER",  "FETCH",
-                                               "UNION", "EXCEPT", "INTERSECT", "OFFSET", "LIMIT",
-                                               "FOR",   "WITH",   "OPTIMIZE"};
-    bool inFrom = false;
-    int depth = 0;
-    for (size_t i = FPos; FTokens[i].Type != ETok::End; ++i) {
-        const TToken& t = FTokens[i];
-        if (t.Type == ETok::Op && t.Text == "(")
-            ++depth;
-        else if (t.Type == ETok::Op && t.Text == ")" && --depth < 0)
-            return;
-        if (depth > 0) continue;
-        if (!inFrom) {
-            inFrom = t.Type == ETok::Ident && t.Text == "FROM";
-            continue;
-        }
-        if (t.Type == ETok::Ident && ends.count(t.Text)) return;
-        const TToken& before = FTokens[i - 1];
-        bool tablePlace = (before.Type == ETok::Ident && (before.Text == "FROM" || before.Text == "JOIN")) ||
-                          (before.Type == ETok::Op && before.Text == ",");
-        if (!tablePlace || !IsNameTok(t)) continue;
-        TName name{FSchema, t.Text};
-        size_t next = i + 1;
-        if (FTokens[next].Type == ETok::Op && FTokens[next].Text == "." && IsNameTok(FTokens[next + 1])) {
-            name = {t.Text, FTokens[next + 1].Text};
-            next += 2;
-        }
-        if (FTokens[next].Type == ETok::Ident && FTokens[next].Text == "AS") ++next;
-        bool aliased = FTokens[next].Type == ETok::QIdent ||
-                       (FTokens[next].Type == ETok::Ident && !Reserved().count(FTokens[next].Text));
-        if (auto table = FCatalog.FindTable(name.Schema, name.Name))
-            NoteDecimalColumns(*table, aliased ? FTokens[next].Text : name.Name);
-    }
-}
-
-TSelectItem TDb2SqlParser::SelectItem(int position, bool describes) {
+TSelectItem TDb2SqlParser::SelectItem(int position) {
     TSelectItem item;
     if (AcceptOp("*")) {
         item.Kind = TSelectItem::EKind::All;
@@ -375,7 +320,6 @@ TSelectItem TDb2SqlParser::SelectItem(int position, bool describes) {
                  (used == 3 && IsNameTok(FTokens[start + 2]) && FTokens[start + 1].Text == ".") ||
                  (used == 5 && IsNameTok(FTokens[start + 4]) && FTokens[start + 3].Text == ".");
     if (item.Named) item.Name = FTokens[FPos - 1].Text;
-    if (describes) NoteResultType(position - 1, item.Value);
     if (AcceptKw("AS") || AtAlias()) {
         item.Name = DeclaredName();
         item.Named = true;
@@ -383,31 +327,14 @@ TSelectItem TDb2SqlParser::SelectItem(int position, bool describes) {
     return item;
 }
 
-// A result column that is a conversion has that conversion's type; an aggregate's is known after FROM.
-void TDb2SqlParser::NoteResultType(int column, const TExpr& value) {
-    if (auto type = FTranslator.DescribedType(value)) FResultTypes[column] = *type;
-    bool aggregate = value.Kind == EExpr::Function && !value.Window &&
-                     (value.Name == "SUM" || value.Name == "MIN" || value.Name == "MAX");
-    if (!aggregate) return;
-    std::string expr = FTranslator.Sql(value);
-    if (expr.rfind(value.Name + "(", 0) == 0 && expr.back() == ')')
-        FAggregateColumns.emplace_back(column, expr);
-}
-
 TSubSelect TDb2SqlParser::SubSelect() {
     ExpectKw("SELECT");
-    NoteColumnsAhead();
     TSubSelect select;
     select.Distinct = AcceptKw("DISTINCT");
     if (!select.Distinct) AcceptKw("ALL");
-    ++FSelectDepth;
-    bool describes = FSelectDepth == 1 && !FTopSelectDone;
-    do select.Items.push_back(SelectItem(int(select.Items.size()) + 1, describes));
+    do select.Items.push_back(SelectItem(int(select.Items.size()) + 1));
     while (AcceptOp(","));
-    --FSelectDepth;
-    if (describes) FTopSelectDone = true;
     if (AcceptKw("FROM")) select.From = FromClause();
-    if (describes) TypeAggregateColumns();
     if (AcceptKw("WHERE")) select.Where = ParseExpr();
     if (AcceptKw("GROUP")) {
         ExpectKw("BY");
@@ -497,9 +424,6 @@ std::vector<size_t> TDb2SqlParser::GroupingList(std::vector<TExpr>& exprs) {
 }
 
 size_t TDb2SqlParser::GroupingExpression(std::vector<TExpr>& exprs, TExpr e) {
-    std::string text = FTranslator.Sql(e);
-    for (size_t i = 0; i < exprs.size(); ++i)
-        if (FTranslator.Sql(exprs[i]) == text) return i;
     exprs.push_back(std::move(e));
     return exprs.size() - 1;
 }
@@ -551,8 +475,7 @@ std::string TDb2SqlParser::OptionalAlias(bool allowColumns, std::vector<std::str
         alias = Identifier();
     else if (AtAlias())
         alias = Identifier();
-    if (!alias.empty()) CheckNotInlinedName(alias);
-    FVisibleNames.insert(alias);
+    FDeclaredNames.insert(alias);
     if (!alias.empty() && allowColumns && IsOp("(")) {
         ++FPos;
         std::vector<std::string> cols;
@@ -594,13 +517,10 @@ TTableRef TDb2SqlParser::SingleValuesRow() {
     } while (AcceptOp(","));
     ExpectOp(")");
     ExpectOp(")");
+    row.Constants = constants;
     row.Alias = OptionalAlias(true, &row.Columns);
+    row.Aliased = !row.Alias.empty();
     bool named = row.Columns.size() == row.Values.size();
-    if (FInlineMergeRow && FParsingMergeSource && constants && !row.Alias.empty() && named) {
-        FInlineAlias = row.Alias;
-        for (size_t i = 0; i < row.Values.size(); ++i)
-            FInlineSource[row.Columns[i]] = FTranslator.Sql(row.Values[i]);
-    }
     if (row.Alias.empty()) row.Alias = "SQL_T" + std::to_string(++FAliasSeq);
     for (size_t i = 0; i < row.Values.size(); ++i)
         row.Names.push_back(named ? row.Columns[i] : std::to_string(i + 1));
@@ -621,6 +541,7 @@ TTableRef TDb2SqlParser::TablePrimary() {
             ref.Query = std::make_unique<TFullSelect>(FullSelect());
             ExpectOp(")");
             ref.Alias = OptionalAlias(true, &ref.Columns);
+            ref.Aliased = !ref.Alias.empty();
             if (ref.Alias.empty()) ref.Alias = "SQL_T" + std::to_string(++FAliasSeq);
             if (!ref.Columns.empty()) ref.Cte = ref.Alias + "$" + std::to_string(++FAliasSeq);
             return ref;
@@ -630,17 +551,10 @@ TTableRef TDb2SqlParser::TablePrimary() {
         ExpectOp(")");
         return ref;
     }
-    bool cte = IsName() && !IsOp(".", 1) && FCteNames.count(Peek().Text);
-    if (cte && Peek().Text == FDefiningCte) FCteRecursive = true;
-    TName name = QualifiedName();
-    // The catalog views are SQLite views of their own; user tables and views must be in the catalog.
-    std::optional<TTableInfo> table;
-    if (!cte && name.Schema != "SYSCAT" && name.Schema != "SYSIBM") table = RequireTable(name);
+    ref.Table = WrittenName();
     ref.Alias = OptionalAlias(false);
-    if (ref.Alias.empty()) CheckNotInlinedName(name.Name);
-    if (ref.Alias.empty()) ref.Alias = name.Name;
-    if (table) NoteDecimalColumns(*table, ref.Alias);
-    ref.Name = cte ? SqlIdent(name.Name) : name.Sqlite();
+    ref.Aliased = !ref.Alias.empty();
+    if (!ref.Aliased) ref.Alias = ref.Table.Name;
     return ref;
 }
 
@@ -651,143 +565,56 @@ std::optional<TExpr> TDb2SqlParser::ValueOrDefault() {
     return ParseExpr();
 }
 
-namespace {
-
-// The text of a value that is one parameter marker, with any parentheses around it dropped.
-const std::string& MarkerText(const TExpr& value) {
-    static const std::string none;
-    const TExpr* e = &value;
-    while (e->Kind == EExpr::List && e->Args.size() == 1) e = &e->Args[0];
-    return e->Kind == EExpr::Leaf ? e->Sql : none;
-}
-
-[[noreturn]] void TargetNamedTwice(const std::string& column) {
-    throw TDb2Error("42701", -121, "The target column name \"" + column + "\" is specified more than once.");
-}
-
-}  // namespace
-
-// One assignment of SET, to a column not assigned before.
-void TDb2SqlParser::SetValue(std::vector<TAssignment>& set, const TColumnInfo& column,
-                             std::optional<TExpr> value) {
-    for (const auto& a : set)
-        if (a.Column.Name == column.Name) TargetNamedTwice(column.Name);
-    set.push_back(TargetValue(column, std::move(value)));
-}
-
-TAssignment TDb2SqlParser::TargetValue(const TColumnInfo& column, std::optional<TExpr> value) {
-    if (value) {
-        if (column.Identity == 'A') GeneratedAlways(column.Name);
-        NoteParamTarget(MarkerText(*value), column);
-    }
-    return {column, std::move(value)};
-}
-
-// "(a, b, ...)": named target columns, each once.
-std::vector<const TColumnInfo*> TDb2SqlParser::InsertTargets(const TTableInfo& table) {
-    std::vector<const TColumnInfo*> targets;
+std::vector<std::string> TDb2SqlParser::TargetList() {
+    std::vector<std::string> targets;
     ExpectOp("(");
-    do {
-        const TColumnInfo& c = RequireColumn(table, Identifier());
-        if (std::find(targets.begin(), targets.end(), &c) != targets.end()) TargetNamedTwice(c.Name);
-        targets.push_back(&c);
-    } while (AcceptOp(","));
+    do targets.push_back(Identifier());
+    while (AcceptOp(","));
     ExpectOp(")");
     return targets;
 }
 
-std::vector<const TColumnInfo*> TDb2SqlParser::AllColumns(const TTableInfo& table) {
-    std::vector<const TColumnInfo*> all;
-    for (const auto& c : table.Columns) all.push_back(&c);
-    return all;
+std::vector<TAssignment> TDb2SqlParser::InsertValues() {
+    std::vector<TAssignment> values;
+    bool parens = AcceptOp("(");
+    do values.push_back({{}, ValueOrDefault()});
+    while (parens && AcceptOp(","));
+    if (parens) ExpectOp(")");
+    return values;
 }
 
-std::vector<std::string> TDb2SqlParser::ColumnNames(const TTableInfo& table) {
-    std::vector<std::string> names;
-    for (const auto& c : table.Columns) names.push_back(c.Name);
-    return names;
-}
-
-// Values for every column of the table, in table order: the given ones assigned, the others defaulted.
-std::vector<TAssignment> TDb2SqlParser::InsertRow(const TTableInfo& table,
-                                                  const std::vector<const TColumnInfo*>& targets,
-                                                  std::vector<std::optional<TExpr>> values) {
-    std::vector<TAssignment> row;
-    for (const auto& c : table.Columns) {
-        auto it = std::find(targets.begin(), targets.end(), &c);
-        row.push_back(it == targets.end() ? TAssignment{c, std::nullopt}
-                                          : TargetValue(c, std::move(values[it - targets.begin()])));
-    }
-    return row;
-}
-
-TTranslation TDb2SqlParser::Insert() {
-    TTranslation t;
-    t.Kind = EStmtKind::Insert;
+TInsert TDb2SqlParser::Insert() {
     ExpectKw("INTO");
     TInsert insert;
     insert.Table = QualifiedName();
-    TTableInfo table = RequireTable(insert.Table);
-    std::vector<const TColumnInfo*> targets =
-        IsOp("(") && !IsKw("SELECT", 1) && !IsKw("VALUES", 1) && !IsKw("WITH", 1) ? InsertTargets(table)
-                                                                                  : AllColumns(table);
-    insert.Columns = ColumnNames(table);
+    if (IsOp("(") && !IsKw("SELECT", 1) && !IsKw("VALUES", 1) && !IsKw("WITH", 1))
+        insert.Targets = TargetList();
     if (AcceptKw("VALUES")) {
-        do {
-            std::vector<std::optional<TExpr>> values;
-            bool parens = AcceptOp("(");
-            do values.push_back(ValueOrDefault());
-            while (parens && AcceptOp(","));
-            if (parens) ExpectOp(")");
-            if (values.size() != targets.size()) ValueCountMismatch();
-            insert.Rows.push_back(InsertRow(table, targets, std::move(values)));
-        } while (AcceptOp(","));
-        t.Statements.push_back(FTranslator.Sql(insert));
-        return t;
+        do insert.Rows.push_back(InsertValues());
+        while (AcceptOp(","));
+        return insert;
     }
-    // INSERT ... fullselect: name the source's columns by position, then assign each.
     bool parens = AcceptOp("(");
     insert.Source = std::make_unique<TFullSelect>(FullSelect());
     if (parens) ExpectOp(")");
-    insert.SourceCte = SqlIdent("SRC$");
-    std::vector<std::optional<TExpr>> values;
-    for (size_t i = 0; i < targets.size(); ++i) {
-        insert.SourceColumns.push_back("c" + std::to_string(i + 1));
-        TExpr column;
-        column.Sql = insert.SourceCte + "." + SqlIdent(insert.SourceColumns.back());
-        values.push_back(std::move(column));
-    }
-    insert.Rows.push_back(InsertRow(table, targets, std::move(values)));
-    t.Statements.push_back(FTranslator.Sql(insert));
-    t.NoDataWhenNoRows = true;
-    return t;
+    return insert;
 }
 
-// The table an UPDATE or DELETE changes, and its correlation name.
-TTableInfo TDb2SqlParser::ChangedTable(TName& name, std::string& alias) {
+void TDb2SqlParser::ChangedTable(TName& name, std::string& alias) {
     name = QualifiedName();
-    TTableInfo table = RequireTable(name);
     alias = OptionalAlias(false);
-    if (alias.empty()) alias = name.Name;
-    NoteDecimalColumns(table, alias);
-    return table;
 }
 
-TTranslation TDb2SqlParser::Update() {
-    TTranslation t;
-    t.Kind = EStmtKind::Update;
-    t.NoDataWhenNoRows = true;
+TUpdate TDb2SqlParser::Update() {
     TUpdate update;
-    TTableInfo table = ChangedTable(update.Table, update.Alias);
+    ChangedTable(update.Table, update.Alias);
     ExpectKw("SET");
-    update.Set = SetList(table);
+    update.Set = SetList();
     if (AcceptKw("WHERE")) update.Where = ParseExpr();
-    t.Statements.push_back(FTranslator.Sql(update));
-    return t;
+    return update;
 }
 
-// The assignments after SET, "c = x" or "(c, d) = (x, y)", each column once.
-std::vector<TAssignment> TDb2SqlParser::SetList(const TTableInfo& table) {
+std::vector<TAssignment> TDb2SqlParser::SetList() {
     std::vector<TAssignment> set;
     do {
         std::vector<std::string> columns;
@@ -805,42 +632,31 @@ std::vector<TAssignment> TDb2SqlParser::SetList(const TTableInfo& table) {
         while (parens && AcceptOp(","));
         if (parens) ExpectOp(")");
         if (values.size() != columns.size()) ValueCountMismatch();
-        for (size_t i = 0; i < columns.size(); ++i)
-            SetValue(set, RequireColumn(table, columns[i]), std::move(values[i]));
+        for (size_t i = 0; i < columns.size(); ++i) {
+            TAssignment& a = set.emplace_back();
+            a.Column.Name = columns[i];
+            a.Value = std::move(values[i]);
+        }
     } while (AcceptOp(","));
     return set;
 }
 
-TTranslation TDb2SqlParser::Delete() {
-    TTranslation t;
-    t.Kind = EStmtKind::Delete;
-    t.NoDataWhenNoRows = true;
+TDelete TDb2SqlParser::Delete() {
     ExpectKw("FROM");
     TDelete del;
     ChangedTable(del.Table, del.Alias);
     if (AcceptKw("WHERE")) del.Where = ParseExpr();
-    t.Statements.push_back(FTranslator.Sql(del));
-    return t;
+    return del;
 }
 
-TTranslation TDb2SqlParser::Merge() {
-    TTranslation t;
-    t.Kind = EStmtKind::Merge;
-    t.NoDataWhenNoRows = true;
+TMerge TDb2SqlParser::Merge() {
     ExpectKw("INTO");
     TMerge merge;
-    merge.Table = QualifiedName();
-    TTableInfo table = RequireTable(merge.Table);
-    merge.Alias = OptionalAlias(false);
-    if (merge.Alias.empty()) merge.Alias = merge.Table.Name;
-    NoteDecimalColumns(table, merge.Alias);
+    ChangedTable(merge.Table, merge.Alias);
     ExpectKw("USING");
     FSingleRowSource = false;
-    FParsingMergeSource = true;
     merge.Source = TablePrimary();
-    FParsingMergeSource = false;
     merge.SingleRowSource = FSingleRowSource;
-    merge.Inlined = !FInlineSource.empty();
     ExpectKw("ON");
     merge.On = ParseExpr();
     while (AcceptKw("WHEN")) {
@@ -849,22 +665,16 @@ TTranslation TDb2SqlParser::Merge() {
         ExpectKw("MATCHED");
         if (AcceptKw("AND")) clause.Condition = ParseExpr();
         ExpectKw("THEN");
-        if (merge.Inlined && !DecidedBeforeChanges(merge.Clauses)) throw TNotInlinable();
         if (!clause.Matched) {
             ExpectKw("INSERT");
             clause.Action = TMergeClause::EAction::Insert;
-            std::vector<const TColumnInfo*> targets = IsOp("(") ? InsertTargets(table) : AllColumns(table);
+            if (IsOp("(")) clause.Targets = TargetList();
             ExpectKw("VALUES");
-            ExpectOp("(");
-            std::vector<std::optional<TExpr>> values;
-            do values.push_back(ValueOrDefault());
-            while (AcceptOp(","));
-            ExpectOp(")");
-            if (values.size() != targets.size()) ValueCountMismatch();
-            clause.Values = InsertRow(table, targets, std::move(values));
+            if (!IsOp("(")) Fail("(");
+            clause.Values = InsertValues();
         } else if (AcceptKw("UPDATE")) {
             ExpectKw("SET");
-            clause.Values = SetList(table);
+            clause.Values = SetList();
         } else {
             ExpectKw("DELETE");
             clause.Action = TMergeClause::EAction::Delete;
@@ -872,19 +682,7 @@ TTranslation TDb2SqlParser::Merge() {
     }
     if (AcceptKw("ELSE")) ExpectKw("IGNORE");
     if (merge.Clauses.empty()) Fail("WHEN");
-    FTranslator.Merge(merge, t);
-    return t;
-}
-
-// The inlined row runs its clauses one after another, each seeing what the one before changed: only shapes
-// where that cannot change the last clause's decision stay inlined.
-bool TDb2SqlParser::DecidedBeforeChanges(const std::vector<TMergeClause>& clauses) {
-    size_t last = clauses.size() - 1;
-    bool earlierMatched =
-        std::any_of(clauses.begin(), clauses.begin() + last, [](const TMergeClause& c) { return c.Matched; });
-    if (clauses[last].Matched) return last == 0;
-    return !earlierMatched ||
-           (!clauses[last].Condition && TDb2SqlTranslator::OneMatchedClauseBefore(clauses, last));
+    return merge;
 }
 
 }  // namespace db2sql

@@ -1,8 +1,8 @@
 #pragma once
-// The recursive-descent parser of the DB2 subset the engine speaks. Expressions, queries and data changes
-// become syntax trees (UDb2SqlTree.h) that TDb2SqlTranslator turns into SQLite text; DDL statements become
-// nodes that TDb2SqlDdlTranslator turns into SQLite text and catalog rows. Names are checked against the
-// catalog here. Statements, queries and data change in UDb2SqlParser.cpp, expressions and data types in
+// The recursive-descent parser of the DB2 subset the engine speaks. It builds the syntax tree (UDb2SqlTree.h)
+// from the tokens alone, with names as written: TDb2SqlBinder resolves them and TDb2SqlTranslator turns the
+// bound tree into SQLite text. DDL statements are checked against the catalog as they are parsed.
+// Statements, queries and data change in UDb2SqlParser.cpp, expressions and data types in
 // UDb2SqlExpressions.cpp, DDL in UDb2SqlDdl.cpp, sequences in UDb2SqlSequences.cpp, savepoints
 // and isolation in UDb2SqlTransactions.cpp, COMMENT ON in UDb2SqlComment.cpp.
 #include <map>
@@ -13,9 +13,7 @@
 
 #include "UDb2Catalog.h"
 #include "UDb2Sql.h"
-#include "UDb2SqlDdlTranslator.h"
 #include "UDb2SqlLexer.h"
-#include "UDb2SqlTranslator.h"
 #include "UDb2SqlTree.h"
 #include "UDb2SqlTyping.h"
 
@@ -28,19 +26,12 @@ constexpr size_t MaxCubeItems = 12;
 
 class TDb2SqlParser {
   public:
-    // With inlineMergeRow, a MERGE whose source is one row of parameters or constants refers to them
-    // directly instead of joining a derived table; where that cannot be done the parser throws
-    // TNotInlinable and the statement is parsed again without it.
+    // The catalog serves DDL only; the schema qualifies names written without one.
     TDb2SqlParser(TDb2Catalog& catalog, const std::string& schema, const std::string& user,
-                  std::vector<TToken> tokens, bool inlineMergeRow = false)
-        : FCatalog(catalog),
-          FSchema(schema),
-          FUser(user),
-          FTokens(std::move(tokens)),
-          FInlineMergeRow(inlineMergeRow) {}
-    struct TNotInlinable {};
+                  std::vector<TToken> tokens)
+        : FCatalog(catalog), FSchema(schema), FUser(user), FTokens(std::move(tokens)) {}
 
-    TTranslation Statement();
+    TStatement Statement();
 
   private:
     TDb2Catalog& FCatalog;
@@ -64,80 +55,9 @@ class TDb2SqlParser {
         TDb2SqlParser& Parser;
     };
     int FAliasSeq = 0;
-    std::map<int, TColumnInfo> FParamTargets;
     // References to special registers and functions whose value is not given by their arguments alone.
     int FVolatileRefs = 0;
-    // Names this statement can see (columns of its tables, aliases) and the column names it refers to:
-    // SQLite matches names without regard to case, DB2 does not, so a reference that matches only in
-    // another case is refused here.
-    std::set<std::string> FVisibleNames;
-    std::vector<std::string> FColumnRefs;
-    void NoteTable(const TTableInfo& table) {
-        for (const auto& c : table.Columns) FVisibleNames.insert(c.Name);
-    }
-    void CheckColumnCase() const;
-    // Column references (as emitted) that name DECIMAL columns, and names of other columns: a comparison
-    // whose left side lacks the decimal collation takes it from a decimal column on its right.
-    std::map<std::string, TDb2Type> FDecimalRefs;
-    std::set<std::string> FOtherColumns;
-    // Column references (as emitted) of SMALLINT and INTEGER columns, and names of other columns.
-    std::set<std::string> FInt32Refs, FOtherThanInt32;
-    bool IsInt32Ref(const std::string& sql) const {
-        return FInt32Refs.count(sql) && !FOtherThanInt32.count(sql);
-    }
-    void NoteInt32Columns(const TTableInfo& table, const std::string& alias) {
-        for (const auto& c : table.Columns) {
-            if (IsInt32Kind(c.Type.Kind)) {
-                FInt32Refs.insert(SqlIdent(alias) + "." + SqlIdent(c.Name));
-                FInt32Refs.insert(SqlIdent(c.Name));
-            } else {
-                FOtherThanInt32.insert(SqlIdent(c.Name));
-            }
-        }
-    }
-    // The select list comes before FROM: its INTEGER and DECIMAL columns are known from a look at the tables
-    // ahead.
-    void NoteColumnsAhead();
-    TColumnTypes FColumnTypes;
-    void NoteDecimalColumns(const TTableInfo& table, const std::string& alias) {
-        NoteInt32Columns(table, alias);
-        FColumnTypes.Note(table, alias);
-        for (const auto& c : table.Columns) {
-            if (c.Type.Kind != EDb2Kind::Decimal) {
-                FOtherColumns.insert(SqlIdent(c.Name));
-                continue;
-            }
-            FDecimalRefs[SqlIdent(alias) + "." + SqlIdent(c.Name)] = c.Type;
-            FDecimalRefs[SqlIdent(c.Name)] = c.Type;
-        }
-    }
-    bool IsDecimalRef(const std::string& sql) const {
-        return FDecimalRefs.count(sql) && !FOtherColumns.count(sql);
-    }
-    // SUM, MIN and MAX of a decimal column describe as decimals; their tables are known only after FROM.
-    std::vector<std::pair<int, std::string>> FAggregateColumns;
-    void TypeAggregateColumns() {
-        for (const auto& [position, expr] : FAggregateColumns) {
-            std::string fn = expr.substr(0, 4), arg = expr.substr(4, expr.size() - 5);
-            if (arg.rfind("DISTINCT ", 0) == 0) arg.erase(0, 9);
-            if (!IsDecimalRef(arg) || FResultTypes.count(position)) continue;
-            TDb2Type type = FDecimalRefs.at(arg);
-            if (fn == "SUM(") type.Length = 31;
-            FResultTypes[position] = type;
-        }
-        FAggregateColumns.clear();
-    }
-    TDb2SqlTranslator FTranslator{FCatalog};
-    TDb2SqlDdlTranslator FDdl{FTranslator, Upper(FUser)};
-    int FSelectDepth = 0;
-    bool FTopSelectDone = false;
-    std::map<int, TDb2Type> FResultTypes;
-    std::set<std::string> FCteNames;  // common table expressions named so far
-    // The common table expression being defined, and whether its fullselect refers to itself.
-    std::string FDefiningCte;
-    bool FCteRecursive = false;
-    // A recursive fullselect must combine its terms with UNION ALL (42925).
-    void CheckRecursion(const TFullSelect& query) const;
+    std::set<std::string> FDeclaredNames;
 
     // --- token helpers ---
     const TToken& Peek(size_t ahead = 0) const { return FTokens[std::min(FPos + ahead, FTokens.size() - 1)]; }
@@ -177,7 +97,7 @@ class TDb2SqlParser {
     // A name this statement introduces (an alias or a column of a derived table).
     std::string DeclaredName() {
         std::string name = Identifier();
-        FVisibleNames.insert(name);
+        FDeclaredNames.insert(name);
         return name;
     }
     // A column of SET, optionally qualified by the target's correlation name.
@@ -192,24 +112,30 @@ class TDb2SqlParser {
         ++FPos;
         return *v;
     }
-    TName QualifiedName() {
+    // A name as written: Schema empty when not qualified.
+    TName WrittenName() {
         std::string first = Identifier();
         if (AcceptOp(".")) return {first, Identifier()};
-        return {FSchema, first};
+        return {"", first};
+    }
+    TName QualifiedName() {
+        TName name = WrittenName();
+        if (name.Schema.empty()) name.Schema = FSchema;
+        return name;
     }
     void ExpectEnd() {
         if (Peek().Type != ETok::End) Fail("END-OF-STATEMENT");
     }
 
     // --- statements ---
-    TTranslation Query();
-    TTranslation Insert();
-    TTranslation Update();
-    TTableInfo ChangedTable(TName& name, std::string& alias);
-    TTranslation Delete();
-    TTranslation Merge();
-    static bool DecidedBeforeChanges(const std::vector<TMergeClause>& clauses);
-    TTranslation Create();
+    TFullSelect Query();
+    TInsert Insert();
+    TUpdate Update();
+    // The table an UPDATE or DELETE changes, and its correlation name if written.
+    void ChangedTable(TName& name, std::string& alias);
+    TDelete Delete();
+    TMerge Merge();
+    TStatement Create();
     TCreateSchema CreateSchema();
     TCreateTable CreateTable();
     TAlterTable AlterTable();
@@ -241,8 +167,8 @@ class TDb2SqlParser {
     TSequenceDef AlterSequence();
     // NEXT VALUE FOR (next) or PREVIOUS VALUE FOR a sequence, after FOR.
     TExpr SequenceReference(bool next);
-    TTranslation Drop();
-    TTranslation Truncate();
+    TStatement Drop();
+    TStatement Truncate();
     // COMMENT ON (UDb2SqlComment.cpp), ON read; Remarks reads "IS 'text'".
     TTranslation Comment();
     std::string Remarks();
@@ -261,8 +187,7 @@ class TDb2SqlParser {
     TFullSelect FullSelect();
     TSelectTerm SelectTerm();
     TSubSelect SubSelect();
-    TSelectItem SelectItem(int position, bool describes);
-    void NoteResultType(int column, const TExpr& value);
+    TSelectItem SelectItem(int position);
     std::vector<std::vector<TExpr>> ValuesClause();
     void OrderFetch(TFullSelect& query);
     std::vector<TOrderKey> OrderByList();
@@ -273,8 +198,8 @@ class TDb2SqlParser {
     std::vector<std::vector<size_t>> GroupingElement(std::vector<TExpr>& exprs);
     // An expression, or expressions in parentheses, that a ROLLUP or CUBE item or a grouping set groups by.
     std::vector<size_t> GroupingList(std::vector<TExpr>& exprs);
-    // The position of e among the grouping expressions, which it joins when new.
-    size_t GroupingExpression(std::vector<TExpr>& exprs, TExpr e);
+    // The position of e among the grouping expressions, which it joins.
+    static size_t GroupingExpression(std::vector<TExpr>& exprs, TExpr e);
     std::vector<TJoinedTable> FromClause();
     TJoinedTable TableRef();
     TTableRef TablePrimary();
@@ -284,12 +209,6 @@ class TDb2SqlParser {
     bool AtSingleValuesRow() const;
     TTableRef SingleValuesRow();
     bool FSingleRowSource = false;  // the last derived table was one VALUES row
-    // The MERGE source row referred to directly: its correlation name and its values by column.
-    bool FInlineMergeRow, FParsingMergeSource = false;
-    std::string FInlineAlias;
-    std::map<std::string, std::string> FInlineSource;
-    std::optional<std::string> InlinedSourceColumn(const std::vector<std::string>& parts) const;
-    void CheckNotInlinedName(const std::string& correlation) const;
     std::vector<TCommonTable> WithClause();
 
     // --- expressions ---
@@ -312,25 +231,18 @@ class TDb2SqlParser {
 
     // --- types and assignment ---
     TDb2Type DataType();
-    // Remembers what a bare parameter marker is assigned to, for SQLDescribeParam.
-    void NoteParamTarget(const std::string& value, const TColumnInfo& target) {
-        if (value.size() > 1 && value[0] == '?' &&
-            value.find_first_not_of("0123456789", 1) == std::string::npos)
-            FParamTargets[std::stoi(value.substr(1))] = target;
-    }
     // DEFAULT, or the value's expression.
     std::optional<TExpr> ValueOrDefault();
-    TAssignment TargetValue(const TColumnInfo& column, std::optional<TExpr> value);
-    void SetValue(std::vector<TAssignment>& set, const TColumnInfo& column, std::optional<TExpr> value);
-    std::vector<TAssignment> SetList(const TTableInfo& table);
-    std::vector<const TColumnInfo*> InsertTargets(const TTableInfo& table);
-    std::vector<const TColumnInfo*> AllColumns(const TTableInfo& table);
-    std::vector<std::string> ColumnNames(const TTableInfo& table);
-    std::vector<TAssignment> InsertRow(const TTableInfo& table,
-                                       const std::vector<const TColumnInfo*>& targets,
-                                       std::vector<std::optional<TExpr>> values);
-    TTableInfo RequireTable(const TName& name);
-    const TColumnInfo& RequireColumn(const TTableInfo& table, const std::string& column);
+    // "(a, b, ...)": columns named by INSERT.
+    std::vector<std::string> TargetList();
+    // The values of one row of INSERT, in the order written.
+    std::vector<TAssignment> InsertValues();
+    // The assignments after SET, "c = x" or "(c, d) = (x, y)", the columns as written.
+    std::vector<TAssignment> SetList();
+    TTableInfo RequireTable(const TName& name) { return CatalogTable(FCatalog, name.Schema, name.Name); }
+    static const TColumnInfo& RequireColumn(const TTableInfo& table, const std::string& column) {
+        return TableColumn(table, column);
+    }
 
     bool AtAlias() const {
         if (Peek().Type == ETok::QIdent) return true;

@@ -121,14 +121,10 @@ TSequenceDef TDb2SqlParser::AlterSequence() {
 TExpr TDb2SqlParser::SequenceReference(bool next) {
     ++FVolatileRefs;
     TName name = QualifiedName();
-    auto seq = FCatalog.FindSequence(name.Schema, name.Name);
-    if (!seq) UndefinedSequence(name);
     TExpr e;
-    e.Sql = std::string(next ? "db2_sequence_next(" : "db2_sequence_previous(") + SqlQuote(name.Schema) +
-            ", " + SqlQuote(name.Name) + ")";
-    e.Type = seq->Type;
-    e.Typed = true;
-    e.Int32 = IsInt32Kind(seq->Type.Kind);
+    e.Leaf = TExpr::ELeaf::Sequence;
+    e.Names = {name.Schema, name.Name};
+    e.Name = next ? "NEXT" : "PREVIOUS";
     return e;
 }
 

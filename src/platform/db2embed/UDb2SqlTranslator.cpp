@@ -825,7 +825,8 @@ std::string TDb2SqlTranslator::Pipe(const TExpr& e) const {
 }
 
 std::string TDb2SqlTranslator::Call(const TExpr& e, const std::vector<std::string>& args) const {
-    if (!e.Trim.empty()) return e.Trim + "(" + args[0] + (args.size() > 1 ? ", " + args[1] : "") + ")";
+    if (e.Name == "TRIM" && !e.Option.empty())
+        return e.Option + "(" + args[0] + (args.size() > 1 ? ", " + args[1] : "") + ")";
     if (e.Star) return "count(*)";
     if (auto type = Conversion(e)) {
         bool dateFunction =

@@ -1,13 +1,17 @@
 #pragma once
-// The syntax tree of DB2 expressions, queries, data changes and DDL, built by TDb2SqlParser and turned into
-// SQLite text by TDb2SqlTranslator (DDL by TDb2SqlDdlTranslator). Names in expressions are resolved while
-// parsing: their leaves hold SQLite text.
+// The syntax tree of DB2 expressions, queries, data changes and DDL. TDb2SqlParser builds it from the tokens
+// with names as written; TDb2SqlBinder resolves those names against the catalog and fills in what they stand
+// for (the fields marked "bound"); TDb2SqlTranslator then turns it into SQLite text (DDL by
+// TDb2SqlDdlTranslator).
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
+#include <variant>
 #include <vector>
 
 #include "UDb2Catalog.h"
+#include "UDb2Sql.h"
 #include "UDb2Values.h"
 
 namespace db2sql {
@@ -33,6 +37,12 @@ struct TExpr;
 struct TFullSelect;
 struct TWindow;
 
+struct TName {
+    std::string Schema, Name;
+    std::string Sqlite() const { return SqlIdent(Schema + "." + Name); }
+    std::string Text() const { return Schema + "." + Name; }
+};
+
 // One step of a chain: an operator and its right operands. In a predicate, Op is a comparison
 // ("=", "<>", ...), "IS NULL", "IS TRUE", "IS FALSE", "BETWEEN", "IN" or "LIKE".
 struct TStep {
@@ -46,22 +56,25 @@ struct TStep {
 
 struct TExpr {
     EExpr Kind = EExpr::Leaf;
-    std::string Sql;
-    enum class ELeaf { Other, Number, LongNumber, String, Column } Leaf = ELeaf::Other;
-    bool Int32 = false;    // a leaf known to be SMALLINT or INTEGER
-    bool Decimal = false;  // a column of a DECIMAL type
-    bool Typed = false;    // a column whose Type is known
+    enum class ELeaf { Other, Number, LongNumber, String, Column, Sequence } Leaf = ELeaf::Other;
+    std::string Sql;  // a leaf's SQLite text (bound for a column or sequence)
+    // Column: its name as written, qualifiers first; Sequence: the sequence's schema and name.
+    std::vector<std::string> Names;
     std::string Duration;  // a labeled duration's unit (DAYS, ...) after an operand
     std::vector<TExpr> Args;
     std::vector<TStep> Steps;
-    // Functions: the name as written (folded), DISTINCT, COUNT(*), the SQLite function of TRIM's
-    // LEADING/TRAILING/BOTH form, the window after OVER.
-    std::string Name, Trim;
+    // Functions: the name as written (folded), DISTINCT, COUNT(*), the window after OVER. Sequence: NEXT or
+    // PREVIOUS.
+    std::string Name;
     // A keyword after a function's arguments: string units (OCTETS, CODEUNITS16, CODEUNITS32) or the datetime
-    // format of CHAR (ISO, USA, EUR, JIS, LOCAL).
+    // format of CHAR (ISO, USA, EUR, JIS, LOCAL); TRIM: the SQLite function of its LEADING/TRAILING/BOTH
+    // form.
     std::string Option;
     std::unique_ptr<TWindow> Window;
     std::unique_ptr<TWindow> WithinGroup;  // LISTAGG's WITHIN GROUP (ORDER BY ...)
+    bool Int32 = false;    // a leaf known to be SMALLINT or INTEGER (bound for a column or sequence)
+    bool Decimal = false;  // a column of a DECIMAL type (bound)
+    bool Typed = false;    // a column or sequence whose Type is known (bound)
     bool Distinct = false, Star = false;
     bool HasOperand = false, HasElse = false;  // CASE
     TDb2Type Type;                             // CAST, and a column's type
@@ -86,11 +99,14 @@ struct TWindow {
 // One table of FROM, with its correlation name (generated where none is written).
 struct TTableRef {
     enum class EKind { Table, Derived, ValuesRow, Nested } Kind = EKind::Table;
-    std::string Name;  // Table: the SQLite name
+    TName Table;       // Table: the name as written, Schema empty when not qualified
+    std::string Name;  // Table: the SQLite name (bound)
     std::string Alias;
+    bool Aliased = false;                // the correlation name is written
     std::unique_ptr<TFullSelect> Query;  // Derived
     std::vector<TExpr> Values;           // ValuesRow
-    std::vector<std::string> Names;      // ValuesRow: its result columns' names
+    bool Constants = false;          // ValuesRow: parameter markers and literals only, which may be repeated
+    std::vector<std::string> Names;  // ValuesRow: its result columns' names
     // A column list that renames a derived table's columns, through a common table named Cte.
     std::vector<std::string> Columns;
     std::string Cte;
@@ -121,6 +137,7 @@ struct TSubSelect {
     std::vector<TSelectItem> Items;
     std::vector<TJoinedTable> From;
     std::optional<TExpr> Where, Having;
+    // As written every grouping expression in order; bound, each distinct one once.
     std::vector<TExpr> GroupBy;
     // ROLLUP, CUBE and GROUPING SETS: the sets of GroupBy's positions the rows are grouped by, one after the
     // other. Empty for a plain GROUP BY.
@@ -151,23 +168,20 @@ struct TFullSelect {
 
 // --- data change ---
 
-struct TName {
-    std::string Schema, Name;
-    std::string Sqlite() const { return SqlIdent(Schema + "." + Name); }
-    std::string Text() const { return Schema + "." + Name; }
-};
-
 // The value a data change gives a column: an expression assigned to the column's type, or, without one,
-// its default (the identity's next value, the declared default or NULL).
+// its default (the identity's next value, the declared default or NULL). As written, Column holds only
+// the name after SET, and the values of INSERT are in the order written.
 struct TAssignment {
     TColumnInfo Column;
     std::optional<TExpr> Value;
 };
 
-// INSERT: a value for every column of the table, in table order. From a fullselect, the one row of
-// values refers to the source's columns, named SourceColumns of the common table SourceCte.
+// INSERT: Targets are the columns as written (none: every column). Bound, a value for every column of the
+// table, in table order. From a fullselect, the one row of values refers to the source's columns, named
+// SourceColumns of the common table SourceCte.
 struct TInsert {
     TName Table;
+    std::vector<std::string> Targets;
     std::vector<std::string> Columns;
     std::vector<std::vector<TAssignment>> Rows;
     std::unique_ptr<TFullSelect> Source;
@@ -175,6 +189,8 @@ struct TInsert {
     std::vector<std::string> SourceColumns;
 };
 
+// The correlation name of UPDATE, DELETE and MERGE's target is empty when not written; bound, the table's
+// name stands in for it.
 struct TUpdate {
     TName Table;
     std::string Alias;
@@ -193,7 +209,8 @@ struct TMergeClause {
     enum class EAction { Update, Delete, Insert } Action = EAction::Update;
     bool Matched = true;
     std::optional<TExpr> Condition;
-    // Update: the assigned columns; Insert: a value for every column of the table, in table order.
+    std::vector<std::string> Targets;  // Insert: the columns as written (none: every column)
+    // Update: the assigned columns; Insert: as INSERT's row.
     std::vector<TAssignment> Values;
 };
 
@@ -202,7 +219,8 @@ struct TMerge {
     std::string Alias;  // the target's correlation name
     TTableRef Source;
     bool SingleRowSource = false;  // one VALUES row, which cannot match a target row twice
-    // The source is one row whose values stand where its columns are referred to, so it is not joined.
+    // The source is one row whose values stand where its columns are referred to, so it is not joined
+    // (bound).
     bool Inlined = false;
     TExpr On;
     std::vector<TMergeClause> Clauses;
@@ -301,6 +319,18 @@ struct TDrop {
 struct TTruncate {
     TName Table;
     bool RestartIdentity = false;
+};
+
+// One statement as parsed: its tree, and what the tokens alone tell of it.
+struct TStatement {
+    EStmtKind Kind = EStmtKind::Query;
+    std::variant<std::monostate, TFullSelect, TInsert, TUpdate, TDelete, TMerge, TCreateTable, TAlterTable,
+                 TCreateIndex, TCreateView, TCreateSchema, TSequenceDef, TDrop, TTruncate>
+        Node;
+    TTranslation Direct;  // SET, savepoints, COMMENT ON: parsed straight to their translation
+    int ParamCount = 0;
+    // The names it introduces: correlation names, common tables and their columns, result columns after AS.
+    std::set<std::string> DeclaredNames;
 };
 
 }  // namespace db2sql

@@ -101,6 +101,23 @@ std::string KindArgs(const TDb2Type& type) {
            std::to_string(type.Scale);
 }
 
+[[noreturn]] void UndefinedName(const std::string& name) {
+    throw TDb2Error("42704", -204, "\"" + name + "\" is an undefined name.");
+}
+
+TTableInfo CatalogTable(TDb2Catalog& catalog, const std::string& schema, const std::string& name) {
+    auto table = catalog.FindTable(schema, name);
+    if (!table) UndefinedName(schema + "." + name);
+    return *table;
+}
+
+const TColumnInfo& TableColumn(const TTableInfo& table, const std::string& column) {
+    const TColumnInfo* c = table.Find(column);
+    if (!c)
+        throw TDb2Error("42703", -206, "\"" + column + "\" is not valid in the context where it is used.");
+    return *c;
+}
+
 [[noreturn]] void GeneratedAlways(const std::string& column) {
     throw TDb2Error(
         "428C9", -798,

@@ -41,6 +41,11 @@ class TColumnTypes {
 std::optional<TDb2Type> CombinedType(const TDb2Type& a, const TDb2Type& b);
 // A type as the kind, length and scale arguments of the typing functions.
 std::string KindArgs(const TDb2Type& type);
+// 42704: no object of that name.
+[[noreturn]] void UndefinedName(const std::string& name);
+// A table or view of the catalog, 42704 where there is none; a column of a table, 42703 where it has none.
+TTableInfo CatalogTable(TDb2Catalog& catalog, const std::string& schema, const std::string& name);
+const TColumnInfo& TableColumn(const TTableInfo& table, const std::string& column);
 [[noreturn]] void GeneratedAlways(const std::string& column);
 [[noreturn]] void ValueCountMismatch();
 // 42710: an object of that name and type exists.
