@@ -226,6 +226,7 @@ void cli::KeepIdentitiesReached(TConn* c) {
 
 void cli::EndTransaction(TConn* c, bool commit) {
     if (!sqlite3_get_autocommit(c->Db)) ExecSql(c->Db, commit ? "COMMIT" : "ROLLBACK");
+    c->Catalog->EndDeclaredRows(commit);
     if (commit)
         c->Session.IdentitiesReached.clear();
     else
@@ -255,6 +256,7 @@ void Disconnect(TConn* c) {
     while (!c->Stmts.empty()) FreeStmt(*c->Stmts.begin());
     c->Cache.Clear();
     c->Catalog.reset();
+    for (TFixedStmt* fixed : {&c->Savepoint, &c->Release, &c->RealOf}) fixed->Finalize();
     sqlite3_close_v2(c->Db);
     c->Db = nullptr;
 }

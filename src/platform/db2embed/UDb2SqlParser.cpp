@@ -44,6 +44,10 @@ TTranslation TDb2SqlParser::Statement() {
             ExpectKw("TABLE");
             FDdl.Translate(AlterTable(), t);
         }
+    } else if (AcceptKw("DECLARE")) {
+        t = DeclareTable();
+    } else if (AcceptKw("RENAME")) {
+        t = Rename();
     } else if (AcceptKw("TRUNCATE")) {
         t = Truncate();
     } else if (AcceptKw("SET")) {
