@@ -507,6 +507,29 @@ std::string TDb2Catalog::SqliteDefinition(const std::string& schema, const std::
     return sqlite3_step(s.S) == SQLITE_ROW ? s.Text(0) : "";
 }
 
+std::vector<std::pair<std::string, std::vector<std::string>>> TDb2Catalog::ClauseIndexes(
+    const std::string& schema, const std::string& table) {
+    std::vector<std::pair<std::string, std::vector<std::string>>> indexes;
+    // SQLite names them sqlite_autoindex_TABLE_N, N counting the clauses.
+    std::string prefix = "sqlite_autoindex_" + schema + "." + table + "_";
+    TStmt s(
+        FDb,
+        "SELECT name, (SELECT group_concat(name, char(1)) FROM (SELECT name FROM pragma_index_info(m.name) "
+        "ORDER BY seqno)) FROM sqlite_master m WHERE type = 'index' AND substr(name, 1, ?2) = ?1 "
+        "ORDER BY CAST(substr(name, ?2 + 1) AS INTEGER)");
+    sqlite3_bind_text(s.S, 1, prefix.c_str(), -1, SQLITE_TRANSIENT);
+    sqlite3_bind_int(s.S, 2, static_cast<int>(prefix.size()));
+    while (sqlite3_step(s.S) == SQLITE_ROW) {
+        auto& index = indexes.emplace_back(s.Text(0), std::vector<std::string>());
+        std::string columns = s.Text(1);
+        for (size_t start = 0, end; start <= columns.size(); start = end + 1) {
+            end = std::min(columns.find('\1', start), columns.size());
+            index.second.push_back(columns.substr(start, end - start));
+        }
+    }
+    return indexes;
+}
+
 bool TDb2Catalog::RecordOwner(const std::string& user, const std::string& password) {
     {
         TStmt any(FDb, "SELECT 1 FROM db2_auth");

@@ -104,6 +104,10 @@ class TDb2Catalog {
     bool InReferentialConstraint(const std::string& schema, const std::string& table);
     // The CREATE TABLE text of a table in SQLite's schema.
     std::string SqliteDefinition(const std::string& schema, const std::string& table);
+    // The indexes SQLite made for the PRIMARY KEY and UNIQUE clauses of a table's definition, in the order
+    // of the clauses, each with its columns.
+    std::vector<std::pair<std::string, std::vector<std::string>>> ClauseIndexes(const std::string& schema,
+                                                                                const std::string& table);
     // The number of columns of a table or view by its SQLite name; nullopt when there is no such one.
     std::optional<size_t> ColumnCount(const std::string& sqliteName);
 

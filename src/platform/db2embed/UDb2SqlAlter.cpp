@@ -89,8 +89,7 @@ TTranslation TDb2SqlParser::Rename() {
     if (RequireTable(name).Type != 'T')
         throw TDb2Error("42809", -156, "The name used for this operation is not a table.");
     if (name.Schema == DeclaredSchema && FCatalog.IsDeclared(name.Name))
-        throw TDb2Error("42995", -526,
-                        "The requested function does not apply to global temporary tables.");
+        throw TDb2Error("42995", -526, "The requested function does not apply to global temporary tables.");
     if (FCatalog.FindTable(name.Schema, rename.NewName))
         ObjectExists(name.Schema + "." + rename.NewName, "TABLE");
     if (FCatalog.InReferentialConstraint(name.Schema, name.Name))
@@ -218,10 +217,16 @@ void TDb2SqlParser::DropKey(TAlterTable& alter, const TKey& key) {
     drop.Key = key;
     for (const std::string& schema : {table.Schema, std::string("SYSIBM")})
         if (drop.SqliteIndex.empty()) drop.SqliteIndex = FCatalog.StandaloneIndex(schema, key.Name);
-    if (drop.SqliteIndex.empty())
-        throw TDb2Error("42997", -270,
-                        "Function not supported (Reason code = \"DROP of a key defined with the "
-                        "table\").");
+    if (drop.SqliteIndex.empty()) {
+        // A clause of the table's definition, whose index SQLite made.
+        drop.KeyItem = (key.Rule == 'P' ? "PRIMARY KEY (" : "UNIQUE (") + JoinedNames(key.Columns) + ")";
+        bool found = false;
+        for (const auto& [index, columns] : FCatalog.ClauseIndexes(table.Schema, table.Name)) {
+            if (columns == key.Columns) drop.ClauseIndex = drop.ClauseIndexes.size(), found = true;
+            drop.ClauseIndexes.push_back(index);
+        }
+        if (!found) throw TDb2Error("58004", -901, "The index of key \"" + key.Name + "\" is missing.");
+    }
     drop.Dependents = FCatalog.DependentsOfKey(table.Schema, table.Name, key.Name);
     alter.Drop = drop;
 }

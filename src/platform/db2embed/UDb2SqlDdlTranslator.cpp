@@ -114,11 +114,14 @@ void DropSequence(TTranslation& t, const TName& name) {
 // SQLite cannot add a constraint to a table or drop one: the table's definition is edited in place (the rows
 // stay as they are) and the schema read again. An edit does not move the schema's version: a view made and
 // dropped does, so that other connections and the catalog's cache read it again too.
-void EditDefinition(TTranslation& t, const TName& table, const TUnitStatement& newDefinition) {
+// `indexChanges` edit the index rows of the schema in the same step.
+void EditDefinition(TTranslation& t, const TName& table, const TUnitStatement& newDefinition,
+                    const std::vector<std::string>& indexChanges = {}) {
     t.Statements.push_back("PRAGMA writable_schema = ON");
     (TUnitStatement() << "UPDATE sqlite_master SET sql = " << newDefinition
                       << " WHERE type = 'table' AND name = " << SqlQuote(table.Schema + "." + table.Name))
         .AddTo(t);
+    t.Statements.insert(t.Statements.end(), indexChanges.begin(), indexChanges.end());
     t.Statements.push_back("PRAGMA writable_schema = RESET");
     t.Statements.push_back("CREATE VIEW \"~schema changed~\" AS SELECT 1");
     t.Statements.push_back("DROP VIEW \"~schema changed~\"");
@@ -374,7 +377,10 @@ void TDb2SqlDdlTranslator::DropConstraint(TTranslation& t, const TName& table,
         return;
     }
     for (const auto& fk : drop.Dependents) DropForeignKey(t, fk);
-    t.Statements.push_back("DROP INDEX " + SqlIdent(drop.SqliteIndex));
+    if (drop.SqliteIndex.empty())
+        DropKeyClause(t, table, drop);
+    else
+        t.Statements.push_back("DROP INDEX " + SqlIdent(drop.SqliteIndex));
     std::string where = TableWhere(table) + " AND indname = " + SqlQuote(drop.Key->Name);
     t.Statements.push_back(
         "DELETE FROM db2_indexcols WHERE (indschema, indname) IN (SELECT indschema, indname FROM "
@@ -383,6 +389,25 @@ void TDb2SqlDdlTranslator::DropConstraint(TTranslation& t, const TName& table,
     t.Statements.push_back("DELETE FROM db2_indexes" + where);
     if (drop.Key->Rule == 'P')
         t.Statements.push_back("UPDATE db2_columns SET keyseq = 0" + TableWhere(table));
+}
+
+// SQLite cannot drop a key clause's index: the clause leaves the definition, its index becomes an index of
+// its own (same columns, same order) that is then dropped, and the indexes of the later clauses take the
+// numbers SQLite gives them when it reads the definition again.
+void TDb2SqlDdlTranslator::DropKeyClause(TTranslation& t, const TName& table,
+                                         const TDroppedConstraint& drop) {
+    const std::string dropped = "~dropped key~";
+    std::vector<std::string> indexChanges{
+        "UPDATE sqlite_master SET name = " + SqlQuote(dropped) + ", sql = " +
+        SqlQuote("CREATE UNIQUE INDEX " + SqlIdent(dropped) + " ON " + table.Sqlite() + " (" +
+                 JoinedNames(drop.Key->Columns) + ")") +
+        " WHERE type = 'index' AND name = " + SqlQuote(drop.ClauseIndexes[drop.ClauseIndex])};
+    for (size_t i = drop.ClauseIndex + 1; i < drop.ClauseIndexes.size(); ++i)
+        indexChanges.push_back("UPDATE sqlite_master SET name = " + SqlQuote(drop.ClauseIndexes[i - 1]) +
+                               " WHERE type = 'index' AND name = " + SqlQuote(drop.ClauseIndexes[i]));
+    EditDefinition(t, table, TUnitStatement() << "replace(sql, " + SqlQuote(", " + drop.KeyItem) + ", '')",
+                   indexChanges);
+    t.Statements.push_back("DROP INDEX " + SqlIdent(dropped));
 }
 
 void TDb2SqlDdlTranslator::AddColumn(TTranslation& t, const TName& table, const TColumnDef& def,

@@ -54,6 +54,7 @@ class TDb2SqlDdlTranslator {
     void AddCheck(TTranslation& t, const TName& table, const TConstraint& check) const;
     void AlterColumn(TTranslation& t, const TName& table, const TColumnAlteration& change) const;
     static void DropConstraint(TTranslation& t, const TName& table, const TDroppedConstraint& drop);
+    static void DropKeyClause(TTranslation& t, const TName& table, const TDroppedConstraint& drop);
     static void DropForeignKey(TTranslation& t, const TForeignKeyRef& fk);
     static void DropDeclared(TTranslation& t, const TName& name);
 };

@@ -16,8 +16,9 @@ TTranslation TDb2SqlParser::DeclareTable() {
     if (AcceptOp(".")) {
         if (name.Name != DeclaredSchema)
             throw TDb2Error("428EK", -79,
-                            "The schema name for the declared global temporary table or index \"" + name.Name +
-                                "." + Peek().Text + "\" must be SESSION, not \"" + name.Name + "\".");
+                            "The schema name for the declared global temporary table or index \"" +
+                                name.Name + "." + Peek().Text + "\" must be SESSION, not \"" + name.Name +
+                                "\".");
         name.Name = Identifier();
     }
     if (AcceptKw("LIKE")) {

@@ -257,6 +257,11 @@ struct TDroppedConstraint {
     std::string SqliteIndex;  // the key's own SQLite index; empty for a key of CREATE TABLE
     std::vector<TForeignKeyRef> Dependents;
     std::string CheckItem;
+    // A key of CREATE TABLE: its clause in the definition, and the indexes SQLite made for the clauses, the
+    // key's at ClauseIndex.
+    std::string KeyItem;
+    std::vector<std::string> ClauseIndexes;
+    size_t ClauseIndex = 0;
 };
 
 // ALTER TABLE: ALTER COLUMN ... RESTART, DROP of a constraint, ALTER COLUMN of type, nullability and default,

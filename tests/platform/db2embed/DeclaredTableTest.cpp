@@ -15,8 +15,9 @@ class DeclaredTableTest : public ::testing::Test {
     }
     void TearDown() override { unsetenv("DB2EMBED_HOME"); }
     void ManualCommit(TDb2Client& db) {
-        ASSERT_EQ(SQL_SUCCESS, db.Api().SQLSetConnectAttr(db.Dbc(), SQL_ATTR_AUTOCOMMIT,
-                                                          reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_OFF), 0));
+        ASSERT_EQ(SQL_SUCCESS,
+                  db.Api().SQLSetConnectAttr(db.Dbc(), SQL_ATTR_AUTOCOMMIT,
+                                             reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_OFF), 0));
     }
     SQLRETURN EndTran(TDb2Client& db, SQLSMALLINT completion) {
         return db.Api().SQLEndTran(SQL_HANDLE_DBC, db.Dbc(), completion);
