@@ -337,6 +337,7 @@ bool TDb2Catalog::HasDeclaredTables() {
 }
 
 bool TDb2Catalog::IsDeclared(const std::string& name) {
+    FSessionLookups = true;
     if (!HasDeclaredTables()) return false;
     TStmt s(FDb, std::string("SELECT 1 FROM ") + DeclaredTablesTable + " WHERE tabname = ?1");
     sqlite3_bind_text(s.S, 1, name.c_str(), -1, SQLITE_TRANSIENT);
@@ -344,7 +345,7 @@ bool TDb2Catalog::IsDeclared(const std::string& name) {
 }
 
 void TDb2Catalog::EndDeclaredRows(bool commit) {
-    if (!HasDeclaredTables()) return;
+    if (!FSessionLookups || !HasDeclaredTables()) return;
     std::vector<std::string> names;
     {
         TStmt s(FDb, std::string("SELECT tabname FROM ") + DeclaredTablesTable + " WHERE " +

@@ -120,6 +120,9 @@ class TDb2Catalog {
     void ReadColumns(TTableInfo& info, const std::string& catalogTable);
     bool HasDeclaredTables();
     sqlite3_stmt* FDeclaredQuery = nullptr;
+    // A declared table exists only after a statement looked up its name (DECLARE does, first): until then a
+    // unit of work ends without looking for any.
+    bool FSessionLookups = false;
     bool HasIndexColumn(const char* column);
     bool HasTable(const char* table);
     // Databases made before constraint indexes were marked get their marks.
