@@ -284,6 +284,13 @@ std::optional<size_t> TDb2Catalog::ColumnCount(const std::string& sqliteName) {
 }
 
 std::optional<TTableInfo> TDb2Catalog::FindTable(const std::string& schema, const std::string& name) {
+    // A declared temporary table hides a table of the same name; it is not in SQLite's main schema, so it is
+    // not cached by that schema's version.
+    if (schema == DeclaredSchema && IsDeclared(name)) {
+        TTableInfo info{schema, name, 'T', {}};
+        ReadColumns(info, DeclaredColumnsTable);
+        return info;
+    }
     RefreshIfChanged();
     std::string key = schema + "." + name;
     auto cached = FCache.find(key);
@@ -297,27 +304,82 @@ std::optional<TTableInfo> TDb2Catalog::FindTable(const std::string& schema, cons
         info.Schema = schema;
         info.Name = name;
         info.Type = table.Text(0).empty() ? 'T' : table.Text(0)[0];
-        TStmt cols(FDb,
-                   "SELECT colname, typename, length, scale, forbit, nulls, dflt, dflt_sql, identity, keyseq "
-                   "FROM db2_columns WHERE tabschema = ?1 AND tabname = ?2 ORDER BY colno");
-        sqlite3_bind_text(cols.S, 1, schema.c_str(), -1, SQLITE_TRANSIENT);
-        sqlite3_bind_text(cols.S, 2, name.c_str(), -1, SQLITE_TRANSIENT);
-        while (sqlite3_step(cols.S) == SQLITE_ROW) {
-            TColumnInfo c;
-            c.Name = cols.Text(0);
-            c.Type = TypeFromCatalog(cols.Text(1), sqlite3_column_int64(cols.S, 2),
-                                     sqlite3_column_int(cols.S, 3), sqlite3_column_int(cols.S, 4) != 0);
-            c.Nullable = cols.Text(5) != "N";
-            c.DefaultText = cols.Text(6);
-            c.DefaultSql = cols.Text(7);
-            c.Identity = cols.Text(8).empty() ? ' ' : cols.Text(8)[0];
-            c.KeySeq = sqlite3_column_int(cols.S, 9);
-            info.Columns.push_back(c);
-        }
+        ReadColumns(info, "db2_columns");
         result = info;
     }
     FCache[key] = result;
     return result;
+}
+
+void TDb2Catalog::ReadColumns(TTableInfo& info, const std::string& catalogTable) {
+    TStmt cols(
+        FDb,
+        "SELECT colname, typename, length, scale, forbit, nulls, dflt, dflt_sql, identity, keyseq FROM " +
+            catalogTable + " WHERE tabschema = ?1 AND tabname = ?2 ORDER BY colno");
+    sqlite3_bind_text(cols.S, 1, info.Schema.c_str(), -1, SQLITE_TRANSIENT);
+    sqlite3_bind_text(cols.S, 2, info.Name.c_str(), -1, SQLITE_TRANSIENT);
+    while (sqlite3_step(cols.S) == SQLITE_ROW) {
+        TColumnInfo c;
+        c.Name = cols.Text(0);
+        c.Type = TypeFromCatalog(cols.Text(1), sqlite3_column_int64(cols.S, 2), sqlite3_column_int(cols.S, 3),
+                                 sqlite3_column_int(cols.S, 4) != 0);
+        c.Nullable = cols.Text(5) != "N";
+        c.DefaultText = cols.Text(6);
+        c.DefaultSql = cols.Text(7);
+        c.Identity = cols.Text(8).empty() ? ' ' : cols.Text(8)[0];
+        c.KeySeq = sqlite3_column_int(cols.S, 9);
+        info.Columns.push_back(c);
+    }
+}
+
+bool TDb2Catalog::HasDeclaredTables() {
+    if (!FDeclaredQuery &&
+        sqlite3_prepare_v3(FDb, "SELECT 1 FROM sqlite_temp_master WHERE name = 'db2_declared_tables'", -1,
+                           SQLITE_PREPARE_PERSISTENT, &FDeclaredQuery, nullptr) != SQLITE_OK)
+        throw Db2ErrorFromSqlite(sqlite3_extended_errcode(FDb), sqlite3_errmsg(FDb));
+    bool declared = sqlite3_step(FDeclaredQuery) == SQLITE_ROW;
+    sqlite3_reset(FDeclaredQuery);
+    return declared;
+}
+
+bool TDb2Catalog::IsDeclared(const std::string& name) {
+    FSessionLookups = true;
+    if (!HasDeclaredTables()) return false;
+    TStmt s(FDb, std::string("SELECT 1 FROM ") + DeclaredTablesTable + " WHERE tabname = ?1");
+    sqlite3_bind_text(s.S, 1, name.c_str(), -1, SQLITE_TRANSIENT);
+    return sqlite3_step(s.S) == SQLITE_ROW;
+}
+
+void TDb2Catalog::EndDeclaredRows(bool commit) {
+    if (!FSessionLookups || !HasDeclaredTables()) return;
+    std::vector<std::string> names;
+    {
+        TStmt s(FDb, std::string("SELECT tabname FROM ") + DeclaredTablesTable + " WHERE " +
+                         (commit ? "oncommit" : "onrollback") + " = 'D'");
+        while (sqlite3_step(s.S) == SQLITE_ROW) names.push_back(s.Text(0));
+    }
+    for (const auto& name : names)
+        ExecSql(FDb, "DELETE FROM temp." + SqlIdent(std::string(DeclaredSchema) + "." + name));
+}
+
+std::vector<TColumnInfo> TDb2Catalog::ResultColumns(const std::string& query) {
+    TStmt s(FDb, query);
+    std::vector<TColumnInfo> columns;
+    for (int i = 0; i < sqlite3_column_count(s.S); ++i) {
+        TColumnInfo& c = columns.emplace_back();
+        c.Name = sqlite3_column_name(s.S, i);
+        c.Type.Kind = EDb2Kind::VarChar;
+        c.Type.Length = 32672;
+        const char* table = sqlite3_column_table_name(s.S, i);
+        const char* origin = sqlite3_column_origin_name(s.S, i);
+        if (!table || !origin) continue;
+        std::string t = table;
+        auto dot = t.find('.');
+        if (dot == std::string::npos) continue;
+        if (auto info = FindTable(t.substr(0, dot), t.substr(dot + 1)))
+            if (auto* source = info->Find(origin)) c.Type = source->Type;
+    }
+    return columns;
 }
 
 bool TDb2Catalog::SchemaExists(const std::string& schema) {
@@ -436,6 +498,47 @@ std::vector<TForeignKeyRef> TDb2Catalog::Dependents(const std::string& schema, c
 
 std::vector<TForeignKeyRef> TDb2Catalog::OwnForeignKeys(const std::string& schema, const std::string& table) {
     return ForeignKeys("tabschema = ?1 AND tabname = ?2", {schema, table});
+}
+
+std::vector<TForeignKeyRef> TDb2Catalog::DependentsOfKey(const std::string& schema, const std::string& table,
+                                                         const std::string& key) {
+    return ForeignKeys("reftabschema = ?1 AND reftabname = ?2 AND refkeyname = ?3", {schema, table, key});
+}
+
+bool TDb2Catalog::InReferentialConstraint(const std::string& schema, const std::string& table) {
+    return !ForeignKeys("(tabschema = ?1 AND tabname = ?2) OR (reftabschema = ?1 AND reftabname = ?2)",
+                        {schema, table})
+                .empty();
+}
+
+std::string TDb2Catalog::SqliteDefinition(const std::string& schema, const std::string& table) {
+    TStmt s(FDb, "SELECT sql FROM sqlite_master WHERE type = 'table' AND name = ?1");
+    std::string name = schema + "." + table;
+    sqlite3_bind_text(s.S, 1, name.c_str(), -1, SQLITE_TRANSIENT);
+    return sqlite3_step(s.S) == SQLITE_ROW ? s.Text(0) : "";
+}
+
+std::vector<std::pair<std::string, std::vector<std::string>>> TDb2Catalog::ClauseIndexes(
+    const std::string& schema, const std::string& table) {
+    std::vector<std::pair<std::string, std::vector<std::string>>> indexes;
+    // SQLite names them sqlite_autoindex_TABLE_N, N counting the clauses.
+    std::string prefix = "sqlite_autoindex_" + schema + "." + table + "_";
+    TStmt s(
+        FDb,
+        "SELECT name, (SELECT group_concat(name, char(1)) FROM (SELECT name FROM pragma_index_info(m.name) "
+        "ORDER BY seqno)) FROM sqlite_master m WHERE type = 'index' AND substr(name, 1, ?2) = ?1 "
+        "ORDER BY CAST(substr(name, ?2 + 1) AS INTEGER)");
+    sqlite3_bind_text(s.S, 1, prefix.c_str(), -1, SQLITE_TRANSIENT);
+    sqlite3_bind_int(s.S, 2, static_cast<int>(prefix.size()));
+    while (sqlite3_step(s.S) == SQLITE_ROW) {
+        auto& index = indexes.emplace_back(s.Text(0), std::vector<std::string>());
+        std::string columns = s.Text(1);
+        for (size_t start = 0, end; start <= columns.size(); start = end + 1) {
+            end = std::min(columns.find('\1', start), columns.size());
+            index.second.push_back(columns.substr(start, end - start));
+        }
+    }
+    return indexes;
 }
 
 bool TDb2Catalog::RecordOwner(const std::string& user, const std::string& password) {

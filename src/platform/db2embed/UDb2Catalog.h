@@ -50,10 +50,18 @@ struct TSequenceInfo {
     bool Cycle = false;
 };
 
+// Declared temporary tables live in SQLite's temp schema of their connection, their catalog beside them.
+constexpr const char* DeclaredSchema = "SESSION";
+constexpr const char* DeclaredTablesTable = "temp.db2_declared_tables";
+constexpr const char* DeclaredColumnsTable = "temp.db2_declared_columns";
+
 class TDb2Catalog {
   public:
     explicit TDb2Catalog(sqlite3* db) : FDb(db) {}
-    ~TDb2Catalog() { sqlite3_finalize(FVersionQuery); }
+    ~TDb2Catalog() {
+        sqlite3_finalize(FVersionQuery);
+        sqlite3_finalize(FDeclaredQuery);
+    }
     TDb2Catalog(const TDb2Catalog&) = delete;
     TDb2Catalog& operator=(const TDb2Catalog&) = delete;
     // SQLite's schema version: it changes with every change of the schema, by any connection.
@@ -65,6 +73,14 @@ class TDb2Catalog {
     bool IsCurrent();
     void Upgrade();
     std::optional<TTableInfo> FindTable(const std::string& schema, const std::string& name);
+    // Whether this connection declared a temporary table SESSION.name.
+    bool IsDeclared(const std::string& name);
+    // At the end of a unit of work: empties the declared tables that lose their rows by it (ON COMMIT DELETE
+    // ROWS at a commit, NOT LOGGED ON ROLLBACK DELETE ROWS at a rollback).
+    void EndDeclaredRows(bool commit);
+    // The columns of a query's result by their names, typed as the columns they come from; others are
+    // VARCHAR(32672).
+    std::vector<TColumnInfo> ResultColumns(const std::string& query);
     bool SchemaExists(const std::string& schema);
     std::optional<TSequenceInfo> FindSequence(const std::string& schema, const std::string& name);
     bool IndexExists(const std::string& schema, const std::string& name, char* uniqueRule = nullptr);
@@ -83,6 +99,17 @@ class TDb2Catalog {
     std::vector<TForeignKeyRef> Dependents(const std::string& schema, const std::string& table);
     // The foreign keys of this table.
     std::vector<TForeignKeyRef> OwnForeignKeys(const std::string& schema, const std::string& table);
+    // The foreign keys whose parent key is this key of the table.
+    std::vector<TForeignKeyRef> DependentsOfKey(const std::string& schema, const std::string& table,
+                                                const std::string& key);
+    // Whether the table is the parent or the child of a foreign key.
+    bool InReferentialConstraint(const std::string& schema, const std::string& table);
+    // The CREATE TABLE text of a table in SQLite's schema.
+    std::string SqliteDefinition(const std::string& schema, const std::string& table);
+    // The indexes SQLite made for the PRIMARY KEY and UNIQUE clauses of a table's definition, in the order
+    // of the clauses, each with its columns.
+    std::vector<std::pair<std::string, std::vector<std::string>>> ClauseIndexes(const std::string& schema,
+                                                                                const std::string& table);
     // The number of columns of a table or view by its SQLite name; nullopt when there is no such one.
     std::optional<size_t> ColumnCount(const std::string& sqliteName);
 
@@ -92,6 +119,12 @@ class TDb2Catalog {
 
   private:
     void RefreshIfChanged();
+    void ReadColumns(TTableInfo& info, const std::string& catalogTable);
+    bool HasDeclaredTables();
+    sqlite3_stmt* FDeclaredQuery = nullptr;
+    // A declared table exists only after a statement looked up its name (DECLARE does, first): until then a
+    // unit of work ends without looking for any.
+    bool FSessionLookups = false;
     bool HasIndexColumn(const char* column);
     bool HasTable(const char* table);
     // Databases made before constraint indexes were marked get their marks.

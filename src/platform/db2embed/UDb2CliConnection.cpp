@@ -237,6 +237,7 @@ void cli::KeepIdentitiesReached(TConn* c) {
 void cli::EndTransaction(TConn* c, bool commit) {
     if (!sqlite3_get_autocommit(c->Db)) ExecSql(c->Db, commit ? "COMMIT" : "ROLLBACK");
     c->Savepoints.clear();
+    c->Catalog->EndDeclaredRows(commit);
     if (commit)
         c->Session.IdentitiesReached.clear();
     else
@@ -273,6 +274,7 @@ void Disconnect(TConn* c) {
     c->Cache.Clear();
     c->Savepoints.clear();
     c->Catalog.reset();
+    for (TFixedStmt* fixed : {&c->Savepoint, &c->Release, &c->RealOf}) fixed->Finalize();
     sqlite3_close_v2(c->Db);
     c->Db = nullptr;
 }

@@ -50,7 +50,12 @@ struct TEnv : THandle {
 // A statement this connection runs for every MERGE or DDL statement, prepared once.
 struct TFixedStmt {
     explicit TFixedStmt(const char* sql) : Sql(sql) {}
-    ~TFixedStmt() { sqlite3_finalize(S); }
+    ~TFixedStmt() { Finalize(); }
+    // Before the connection closes: the next one prepares it again.
+    void Finalize() {
+        sqlite3_finalize(S);
+        S = nullptr;
+    }
     TFixedStmt(const TFixedStmt&) = delete;
     TFixedStmt& operator=(const TFixedStmt&) = delete;
     const char* Sql;

@@ -398,7 +398,12 @@ SQLRETURN ExecuteTranslated(TStmt* s);
 SQLRETURN Execute(TStmt* s) {
     try {
         SQLRETURN rc = ExecuteTranslated(s);
-        if (sqlite3_get_autocommit(s->Conn->Db)) s->Conn->Session.IdentitiesReached.clear();
+        if (sqlite3_get_autocommit(s->Conn->Db)) {
+            s->Conn->Session.IdentitiesReached.clear();
+            // Each statement is a unit of work of its own.
+            if (s->Conn->AutoCommit && s->Tr.Kind != EStmtKind::Query)
+                s->Conn->Catalog->EndDeclaredRows(true);
+        }
         return rc;
     } catch (const TDb2Error& e) {
         try {

@@ -1429,39 +1429,16 @@ void FnRecordView(sqlite3_context* ctx, int, sqlite3_value** argv) {
     Guard(ctx, [&] {
         sqlite3* db = sqlite3_context_db_handle(ctx);
         std::string schema = ValueText(argv[0]), name = ValueText(argv[1]);
-        sqlite3_stmt* view = nullptr;
-        std::string sql = "SELECT * FROM " + SqlIdent(schema + "." + name);
-        if (sqlite3_prepare_v2(db, sql.c_str(), -1, &view, nullptr) != SQLITE_OK)
-            throw Db2ErrorFromSqlite(sqlite3_extended_errcode(db), sqlite3_errmsg(db));
         TDb2Catalog catalog(db);
-        for (int i = 0; i < sqlite3_column_count(view); ++i) {
-            TDb2Type type;
-            type.Kind = EDb2Kind::VarChar;
-            type.Length = 32672;
-            const char* table = sqlite3_column_table_name(view, i);
-            const char* origin = sqlite3_column_origin_name(view, i);
-            if (table && origin) {
-                std::string t = table;
-                auto dot = t.find('.');
-                if (dot != std::string::npos)
-                    if (auto info = catalog.FindTable(t.substr(0, dot), t.substr(dot + 1)))
-                        if (auto* c = info->Find(origin)) type = c->Type;
-            }
-            std::string insert = "INSERT INTO db2_columns VALUES (" + SqlQuote(schema) + ", " +
-                                 SqlQuote(name) + ", " + SqlQuote(sqlite3_column_name(view, i)) + ", " +
-                                 std::to_string(i) + ", " + SqlQuote(type.TypeName()) + ", " +
-                                 std::to_string(type.CatalogLength()) + ", " +
-                                 std::to_string(type.CatalogScale()) + ", " + (type.IsBitData() ? "1" : "0") +
-                                 ", 'Y', NULL, NULL, ' ', 0)";
-            char* error = nullptr;
-            if (sqlite3_exec(db, insert.c_str(), nullptr, nullptr, &error) != SQLITE_OK) {
-                std::string msg = error ? error : "";
-                sqlite3_free(error);
-                sqlite3_finalize(view);
-                throw Db2ErrorFromSqlite(SQLITE_ERROR, msg);
-            }
+        auto columns = catalog.ResultColumns("SELECT * FROM " + SqlIdent(schema + "." + name));
+        for (size_t i = 0; i < columns.size(); ++i) {
+            const TDb2Type& type = columns[i].Type;
+            ExecSql(db, "INSERT INTO db2_columns VALUES (" + SqlQuote(schema) + ", " + SqlQuote(name) + ", " +
+                            SqlQuote(columns[i].Name) + ", " + std::to_string(i) + ", " +
+                            SqlQuote(type.TypeName()) + ", " + std::to_string(type.CatalogLength()) + ", " +
+                            std::to_string(type.CatalogScale()) + ", " + (type.IsBitData() ? "1" : "0") +
+                            ", 'Y', NULL, NULL, ' ', 0)");
         }
-        sqlite3_finalize(view);
         sqlite3_result_null(ctx);
     });
 }

@@ -512,8 +512,15 @@ void TDb2SqlBinder::Bind(TCreateTable& create) {
 
 void TDb2SqlBinder::Bind(TAlterTable& alter) {
     RequireTable(alter.Table);
-    for (auto& addition : alter.Additions)
+    for (auto& addition : alter.Additions) {
         if (addition.Column && addition.Column->Default) Expr(*addition.Column->Default);
+        if (addition.ForeignKey && addition.ForeignKey->Check) Expr(*addition.ForeignKey->Check);
+    }
+}
+
+void TDb2SqlBinder::Bind(TDeclareTable& declare) {
+    for (auto& def : declare.Columns)
+        if (def.Default) Expr(*def.Default);
 }
 
 }  // namespace db2sql

@@ -52,6 +52,8 @@ class TDb2SqlBinder {
     void Bind(TSequenceDef&) {}
     void Bind(TDrop&) {}
     void Bind(TTruncate&) {}
+    void Bind(TRenameTable&) {}
+    void Bind(TDeclareTable& declare);
 
     // --- names ---
     // Names this statement can see (columns of its tables, names it declares) and the column names it

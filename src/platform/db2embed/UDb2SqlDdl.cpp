@@ -157,14 +157,18 @@ TStatement TDb2SqlParser::Create() {
         t.Node = CreateIndex(false);
     } else if (AcceptKw("OR")) {
         ExpectKw("REPLACE");
-        ExpectKw("VIEW");
-        t.Node = CreateView(true);
+        if (AcceptKw("SEQUENCE")) {
+            t.Node = CreateSequence(true);
+        } else {
+            ExpectKw("VIEW");
+            t.Node = CreateView(true);
+        }
     } else if (AcceptKw("VIEW")) {
         t.Node = CreateView(false);
     } else if (AcceptKw("SCHEMA")) {
         t.Node = CreateSchema();
     } else if (AcceptKw("SEQUENCE")) {
-        t.Node = CreateSequence();
+        t.Node = CreateSequence(false);
     } else {
         Fail("TABLE");
     }
@@ -513,11 +517,11 @@ TAlterTable TDb2SqlParser::AlterTable() {
                         "The statement references \"" + name.Text() +
                             "\" which identifies a \"VIEW\" rather than a \"TABLE\".");
     if (AcceptKw("ALTER")) {
-        RestartIdentity(alter, table);
+        AlterColumns(alter, table);
         return alter;
     }
     if (AcceptKw("DROP")) {
-        DropForeignKey(alter);
+        DropConstraint(alter);
         return alter;
     }
     std::vector<TColumnInfo> columns = table.Columns;
@@ -531,17 +535,14 @@ TAlterTable TDb2SqlParser::AlterTable() {
         bool constraint = AcceptKw("CONSTRAINT");
         if (constraint || IsKw("PRIMARY") || IsKw("UNIQUE") || IsKw("FOREIGN") || IsKw("CHECK")) {
             std::string constraintName = constraint ? Identifier() : "";
-            if (constraint && (FCatalog.ConstraintExists(name.Schema, name.Name, constraintName) ||
-                               !constraintNames.insert(constraintName).second))
+            if (constraint &&
+                (FCatalog.ConstraintExists(name.Schema, name.Name, constraintName) ||
+                 CheckExists(name, constraintName) || !constraintNames.insert(constraintName).second))
                 ObjectExists(constraintName, "CONSTRAINT");
             TableConstraint(def, constraintName);
             if (!def.Constraints.empty()) {
                 TConstraint& fk = def.Constraints[0];
-                if (fk.Check)
-                    throw TDb2Error("42997", -270,
-                                    "Function not supported (Reason code = \"ADD CHECK to an "
-                                    "existing table\").");
-                ResolveForeignKey(fk, name, columns, keys);
+                if (!fk.Check) ResolveForeignKey(fk, name, columns, keys);
                 alter.Additions.push_back({std::nullopt, std::move(fk), std::nullopt, 0});
                 continue;
             }
@@ -577,39 +578,6 @@ TAlterTable TDb2SqlParser::AlterTable() {
     return alter;
 }
 
-// DROP FOREIGN KEY name, or DROP CONSTRAINT name of a foreign key; DROP read.
-void TDb2SqlParser::DropForeignKey(TAlterTable& alter) {
-    const TName& table = alter.Table;
-    bool foreign = AcceptKw("FOREIGN");
-    if (foreign)
-        ExpectKw("KEY");
-    else
-        ExpectKw("CONSTRAINT");
-    std::string constraint = Identifier();
-    alter.DropForeignKey = FCatalog.ForeignKey(table.Schema, table.Name, constraint);
-    if (alter.DropForeignKey) return;
-    if (!foreign && FCatalog.ConstraintExists(table.Schema, table.Name, constraint))
-        throw TDb2Error("42997", -270,
-                        "Function not supported (Reason code = \"DROP of a primary or unique key\").");
-    throw TDb2Error("42704", -204, "\"" + constraint + "\" is an undefined name.");
-}
-
-// ALTER COLUMN c RESTART [WITH n]: the identity's next value, its start value without n.
-void TDb2SqlParser::RestartIdentity(TAlterTable& alter, const TTableInfo& table) {
-    AcceptKw("COLUMN");
-    const TColumnInfo& column = RequireColumn(table, Identifier());
-    ExpectKw("RESTART");
-    if (AcceptKw("WITH")) {
-        bool negative = AcceptOp("-");
-        alter.RestartWith = negative ? -Integer() : Integer();
-    }
-    if (column.Identity == ' ')
-        throw TDb2Error("42837", -190,
-                        "ALTER TABLE \"" + alter.Table.Text() + "\" specified attributes for column \"" +
-                            column.Name + "\" that are not compatible with the existing column.");
-    alter.RestartColumn = column.Name;
-}
-
 TCreateIndex TDb2SqlParser::CreateIndex(bool unique) {
     TCreateIndex create;
     create.Unique = unique;
@@ -618,6 +586,9 @@ TCreateIndex TDb2SqlParser::CreateIndex(bool unique) {
     create.Table = QualifiedName();
     TTableInfo table = RequireTable(create.Table);
     if (table.Type != 'T') throw TDb2Error("42809", -156, "The name used for this operation is not a table.");
+    if (create.Table.Schema == DeclaredSchema && FCatalog.IsDeclared(create.Table.Name))
+        throw TDb2Error("42997", -270,
+                        "Function not supported (Reason code = \"index on a declared temporary table\").");
     if (FCatalog.IndexExists(create.Index.Schema, create.Index.Name))
         ObjectExists(create.Index.Text(), "INDEX");
     ExpectOp("(");
@@ -681,7 +652,8 @@ TStatement TDb2SqlParser::Drop() {
         auto table = FCatalog.FindTable(drop.Name.Schema, drop.Name.Name);
         if (!table || (table->Type == 'V') != view)
             throw TDb2Error("42704", -204, "\"" + drop.Name.Text() + "\" is an undefined name.");
-        if (!view) {
+        drop.Declared = drop.Name.Schema == DeclaredSchema && FCatalog.IsDeclared(drop.Name.Name);
+        if (!view && !drop.Declared) {
             drop.Dependents = FCatalog.Dependents(drop.Name.Schema, drop.Name.Name);
             drop.ForeignKeys = FCatalog.OwnForeignKeys(drop.Name.Schema, drop.Name.Name);
         }

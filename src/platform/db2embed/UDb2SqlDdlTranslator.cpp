@@ -93,21 +93,47 @@ std::string ConstraintHead(const std::string& name) {
     return ", CONSTRAINT " + SqlIdent(name);
 }
 
+std::string ColumnsSql(const std::vector<TColumnDef>& columns) {
+    std::string sql;
+    for (const auto& def : columns) {
+        const TColumnInfo& c = def.Column;
+        sql += (sql.empty() ? "" : ", ") + SqlIdent(c.Name) + " " + c.Type.SqliteDecl() +
+               (c.Nullable ? "" : " NOT NULL");
+    }
+    return sql;
+}
+
+std::string CheckHead(const std::string& name) {
+    return "CONSTRAINT " + SqlIdent(name) + " ";
+}
+
 std::string ForeignKeyClause(const TConstraint& fk) {
     return " FOREIGN KEY (" + JoinedNames(fk.Columns) + ") REFERENCES " + fk.Parent.Sqlite() + " (" +
            JoinedNames(fk.ParentColumns) + ") ON DELETE " + RuleSql(fk.DeleteRule) + " ON UPDATE " +
            RuleSql(fk.UpdateRule);
 }
 
+void DropSequence(TTranslation& t, const TName& name) {
+    t.Statements.push_back("DELETE FROM db2_sequences WHERE seqschema = " + SqlQuote(name.Schema) +
+                           " AND seqname = " + SqlQuote(name.Name));
+    t.Statements.push_back("DELETE FROM db2_identity WHERE tabschema = " + SqlQuote(name.Schema) +
+                           " AND tabname = '' AND colname = " + SqlQuote(name.Name));
+}
+
 // SQLite cannot add a constraint to a table or drop one: the table's definition is edited in place (the rows
-// stay as they are) and the schema read again. The caller's next statement changes the schema as well, which
-// moves its version, so that other connections read it again too.
-void EditDefinition(TTranslation& t, const TName& table, const TUnitStatement& newDefinition) {
+// stay as they are) and the schema read again. An edit does not move the schema's version: a view made and
+// dropped does, so that other connections and the catalog's cache read it again too.
+// `indexChanges` edit the index rows of the schema in the same step.
+void EditDefinition(TTranslation& t, const TName& table, const TUnitStatement& newDefinition,
+                    const std::vector<std::string>& indexChanges = {}) {
     t.Statements.push_back("PRAGMA writable_schema = ON");
     (TUnitStatement() << "UPDATE sqlite_master SET sql = " << newDefinition
                       << " WHERE type = 'table' AND name = " << SqlQuote(table.Schema + "." + table.Name))
         .AddTo(t);
+    t.Statements.insert(t.Statements.end(), indexChanges.begin(), indexChanges.end());
     t.Statements.push_back("PRAGMA writable_schema = RESET");
+    t.Statements.push_back("CREATE VIEW \"~schema changed~\" AS SELECT 1");
+    t.Statements.push_back("DROP VIEW \"~schema changed~\"");
 }
 
 }  // namespace
@@ -136,17 +162,17 @@ TColumnInfo TDb2SqlDdlTranslator::CatalogColumn(const TColumnDef& def) const {
 }
 
 std::string TDb2SqlDdlTranslator::Check(const TConstraint& check) const {
-    return (check.Name.empty() ? "" : "CONSTRAINT " + SqlIdent(check.Name) + " ") + "CHECK (" +
-           FTranslator.Sql(*check.Check) + ")";
+    return (check.Name.empty() ? "" : CheckHead(check.Name)) + "CHECK (" + FTranslator.Sql(*check.Check) +
+           ")";
 }
 
-std::string TDb2SqlDdlTranslator::CatalogColumnRow(const TName& table, const TColumnInfo& c,
-                                                   size_t colno) const {
+std::string TDb2SqlDdlTranslator::CatalogColumnRow(const std::string& catalog, const TName& table,
+                                                   const TColumnInfo& c, size_t colno) const {
     bool bit = c.Type.IsBitData();
-    return "INSERT INTO db2_columns VALUES (" + SqlQuote(table.Schema) + ", " + SqlQuote(table.Name) + ", " +
-           SqlQuote(c.Name) + ", " + std::to_string(colno) + ", " + SqlQuote(c.Type.TypeName()) + ", " +
-           std::to_string(c.Type.CatalogLength()) + ", " + std::to_string(c.Type.CatalogScale()) + ", " +
-           (bit ? "1" : "0") + ", " + (c.Nullable ? "'Y'" : "'N'") + ", " +
+    return "INSERT INTO " + catalog + " VALUES (" + SqlQuote(table.Schema) + ", " + SqlQuote(table.Name) +
+           ", " + SqlQuote(c.Name) + ", " + std::to_string(colno) + ", " + SqlQuote(c.Type.TypeName()) +
+           ", " + std::to_string(c.Type.CatalogLength()) + ", " + std::to_string(c.Type.CatalogScale()) +
+           ", " + (bit ? "1" : "0") + ", " + (c.Nullable ? "'Y'" : "'N'") + ", " +
            (c.DefaultText.empty() ? "NULL" : SqlQuote(c.DefaultText)) + ", " +
            (c.DefaultSql.empty() ? "NULL" : SqlQuote(c.DefaultSql)) + ", " +
            SqlQuote(std::string(1, c.Identity)) + ", " + std::to_string(c.KeySeq) + ")";
@@ -220,11 +246,7 @@ void TDb2SqlDdlTranslator::Translate(const TCreateTable& create, TTranslation& t
     const TName& name = create.Table;
     TUnitStatement table;
     table << "CREATE TABLE " + name.Sqlite() + " (";
-    for (size_t i = 0; i < create.Columns.size(); ++i) {
-        const auto& c = create.Columns[i].Column;
-        table << (i ? ", " : "") + SqlIdent(c.Name) + " " + c.Type.SqliteDecl() +
-                     (c.Nullable ? "" : " NOT NULL");
-    }
+    table << ColumnsSql(create.Columns);
     for (const auto& key : create.Keys)
         table << (key.Rule == 'P' ? ", PRIMARY KEY (" : ", UNIQUE (") + JoinedNames(key.Columns) + ")";
     std::vector<TUnitName> foreignKeyNames;
@@ -243,7 +265,7 @@ void TDb2SqlDdlTranslator::Translate(const TCreateTable& create, TTranslation& t
     t.Statements.push_back("INSERT INTO db2_tables VALUES (" + SqlQuote(name.Schema) + ", " +
                            SqlQuote(name.Name) + ", 'T', " + owner + ", db2_now('TIMESTAMP'))");
     for (size_t i = 0; i < create.Columns.size(); ++i)
-        t.Statements.push_back(CatalogColumnRow(name, CatalogColumn(create.Columns[i]), i));
+        t.Statements.push_back(CatalogColumnRow("db2_columns", name, CatalogColumn(create.Columns[i]), i));
     for (const auto& def : create.Columns) {
         if (def.Column.Identity == ' ') continue;
         t.Statements.push_back("INSERT INTO db2_identity VALUES (" + SqlQuote(name.Schema) + ", " +
@@ -302,6 +324,108 @@ void TDb2SqlDdlTranslator::DropForeignKey(TTranslation& t, const TForeignKeyRef&
     t.Statements.push_back("DELETE FROM db2_references" + where);
 }
 
+// The rows already in the table must satisfy the check; it is then written into the table's definition.
+void TDb2SqlDdlTranslator::AddCheck(TTranslation& t, const TName& table, const TConstraint& check) const {
+    TUnitName name = NameOrGenerated(t, check.Name);
+    std::string condition = FTranslator.Sql(*check.Check);
+    TUnitStatement probe;
+    probe << "SELECT db2_raise('23512', -544, ";
+    probe.Name(name, [](const std::string& n) {
+        return SqlQuote("The check constraint \"" + n +
+                        "\" cannot be added because the table contains a row that violates the constraint.");
+    }) << ") FROM " + table.Sqlite() + " WHERE NOT (" + condition + ") LIMIT 1";
+    probe.AddTo(t);
+    TUnitStatement definition;
+    definition << "substr(sql, 1, length(sql) - 1) || ";
+    definition.Name(name, [&](const std::string& n) {
+        return SqlQuote(", " + CheckHead(n) + "CHECK (" + condition + "))");
+    });
+    EditDefinition(t, table, definition);
+}
+
+// The column's text in the table's definition gets the new type and nullability (the rows stay as they are,
+// SQLite reads them by position). Existing NULLs refuse NOT NULL; a new type converts the values as an
+// assignment does, after the indexes are sorted by the type's collation.
+void TDb2SqlDdlTranslator::AlterColumn(TTranslation& t, const TName& table,
+                                       const TColumnAlteration& change) const {
+    const TColumnInfo &before = change.Before, &after = change.After;
+    std::string column = SqlIdent(after.Name);
+    if (before.Nullable && !after.Nullable)
+        t.Statements.push_back("SELECT db2_raise('23502', -407, " +
+                               SqlQuote("Assignment of a NULL value to a NOT NULL column \"" + after.Name +
+                                        "\" is not allowed.") +
+                               ") FROM " + table.Sqlite() + " WHERE " + column + " IS NULL LIMIT 1");
+    // The rest of the column's text: an added column's DEFAULT, then NOT NULL.
+    std::string rest = change.Item.substr((column + " " + before.Type.SqliteDecl()).size());
+    const std::string notNull = " NOT NULL";
+    if (rest.size() >= notNull.size() &&
+        rest.compare(rest.size() - notNull.size(), notNull.size(), notNull) == 0)
+        rest.resize(rest.size() - notNull.size());
+    std::string item = column + " " + after.Type.SqliteDecl() + rest + (after.Nullable ? "" : notNull);
+    // Also an unchanged text moves the schema's version, which the caches of table descriptions follow.
+    EditDefinition(t, table,
+                   TUnitStatement() << "replace(sql, " + SqlQuote(change.Item) + ", " + SqlQuote(item) + ")");
+    bool retyped = before.Type.TypeName() != after.Type.TypeName() ||
+                   before.Type.CatalogLength() != after.Type.CatalogLength() ||
+                   before.Type.CatalogScale() != after.Type.CatalogScale();
+    if (retyped) {
+        t.Statements.push_back("REINDEX " + table.Sqlite());
+        t.Statements.push_back("UPDATE " + table.Sqlite() + " SET " + column + " = " +
+                               TDb2SqlTranslator::Assigned(column, after) + " WHERE " + column +
+                               " IS NOT NULL");
+    }
+    const TDb2Type& type = after.Type;
+    t.Statements.push_back(
+        "UPDATE db2_columns SET typename = " + SqlQuote(type.TypeName()) + ", length = " +
+        std::to_string(type.CatalogLength()) + ", scale = " + std::to_string(type.CatalogScale()) +
+        ", forbit = " + (type.IsBitData() ? "1" : "0") + ", nulls = " + (after.Nullable ? "'Y'" : "'N'") +
+        ", dflt = " + (after.DefaultText.empty() ? "NULL" : SqlQuote(after.DefaultText)) +
+        ", dflt_sql = " + (after.DefaultSql.empty() ? "NULL" : SqlQuote(after.DefaultSql)) +
+        TableWhere(table) + " AND colname = " + SqlQuote(after.Name));
+}
+
+// A key goes with its index and the foreign keys that refer to it; a check leaves the table's definition.
+void TDb2SqlDdlTranslator::DropConstraint(TTranslation& t, const TName& table,
+                                          const TDroppedConstraint& drop) {
+    if (!drop.Key) {
+        EditDefinition(t, table,
+                       TUnitStatement() << "replace(sql, " + SqlQuote(", " + drop.CheckItem) + ", '')");
+        return;
+    }
+    for (const auto& fk : drop.Dependents) DropForeignKey(t, fk);
+    if (drop.SqliteIndex.empty())
+        DropKeyClause(t, table, drop);
+    else
+        t.Statements.push_back("DROP INDEX " + SqlIdent(drop.SqliteIndex));
+    std::string where = TableWhere(table) + " AND indname = " + SqlQuote(drop.Key->Name);
+    t.Statements.push_back(
+        "DELETE FROM db2_indexcols WHERE (indschema, indname) IN (SELECT indschema, indname FROM "
+        "db2_indexes" +
+        where + ")");
+    t.Statements.push_back("DELETE FROM db2_indexes" + where);
+    if (drop.Key->Rule == 'P')
+        t.Statements.push_back("UPDATE db2_columns SET keyseq = 0" + TableWhere(table));
+}
+
+// SQLite cannot drop a key clause's index: the clause leaves the definition, its index becomes an index of
+// its own (same columns, same order) that is then dropped, and the indexes of the later clauses take the
+// numbers SQLite gives them when it reads the definition again.
+void TDb2SqlDdlTranslator::DropKeyClause(TTranslation& t, const TName& table,
+                                         const TDroppedConstraint& drop) {
+    const std::string dropped = "~dropped key~";
+    std::vector<std::string> indexChanges{
+        "UPDATE sqlite_master SET name = " + SqlQuote(dropped) + ", sql = " +
+        SqlQuote("CREATE UNIQUE INDEX " + SqlIdent(dropped) + " ON " + table.Sqlite() + " (" +
+                 JoinedNames(drop.Key->Columns) + ")") +
+        " WHERE type = 'index' AND name = " + SqlQuote(drop.ClauseIndexes[drop.ClauseIndex])};
+    for (size_t i = drop.ClauseIndex + 1; i < drop.ClauseIndexes.size(); ++i)
+        indexChanges.push_back("UPDATE sqlite_master SET name = " + SqlQuote(drop.ClauseIndexes[i - 1]) +
+                               " WHERE type = 'index' AND name = " + SqlQuote(drop.ClauseIndexes[i]));
+    EditDefinition(t, table, TUnitStatement() << "replace(sql, " + SqlQuote(", " + drop.KeyItem) + ", '')",
+                   indexChanges);
+    t.Statements.push_back("DROP INDEX " + SqlIdent(dropped));
+}
+
 void TDb2SqlDdlTranslator::AddColumn(TTranslation& t, const TName& table, const TColumnDef& def,
                                      size_t position) const {
     TColumnInfo c = CatalogColumn(def);
@@ -316,24 +440,26 @@ void TDb2SqlDdlTranslator::AddColumn(TTranslation& t, const TName& table, const 
     if (!d.empty())
         t.Statements.push_back("UPDATE " + table.Sqlite() + " SET " + SqlIdent(c.Name) + " = " +
                                TDb2SqlTranslator::Assigned(d, c));
-    t.Statements.push_back(CatalogColumnRow(table, c, position));
+    t.Statements.push_back(CatalogColumnRow("db2_columns", table, c, position));
 }
 
 void TDb2SqlDdlTranslator::Translate(const TAlterTable& alter, TTranslation& t) const {
     const TName& name = alter.Table;
-    if (alter.DropForeignKey) {
-        DropForeignKey(t, *alter.DropForeignKey);
-        return;
-    }
+    if (alter.DropForeignKey) DropForeignKey(t, *alter.DropForeignKey);
+    if (alter.Drop) DropConstraint(t, name, *alter.Drop);
     if (!alter.RestartColumn.empty()) {
         std::string next = alter.RestartWith ? std::to_string(*alter.RestartWith) : "start";
         t.Statements.push_back("UPDATE db2_identity SET nextval = " + next + TableWhere(name) +
                                " AND colname = " + SqlQuote(alter.RestartColumn));
-        return;
     }
+    for (const auto& change : alter.Alterations) AlterColumn(t, name, change);
     for (const auto& addition : alter.Additions) {
         if (addition.Column) {
             AddColumn(t, name, *addition.Column, addition.Position);
+            continue;
+        }
+        if (addition.ForeignKey && addition.ForeignKey->Check) {
+            AddCheck(t, name, *addition.ForeignKey);
             continue;
         }
         if (addition.ForeignKey) {
@@ -398,6 +524,7 @@ void TDb2SqlDdlTranslator::Translate(const TSequenceDef& def, TTranslation& t) c
                           " AND tabname = '' AND colname = " + SqlQuote(seq.Name);
     auto number = [](int64_t n) { return std::to_string(n); };
     if (!def.Alter) {
+        if (def.Replace) DropSequence(t, {seq.Schema, seq.Name});
         t.Statements.push_back("INSERT OR IGNORE INTO db2_schemata VALUES (" + SqlQuote(seq.Schema) + ", " +
                                SqlQuote(FOwner) + ", db2_now('TIMESTAMP'))");
         t.Statements.push_back(
@@ -426,6 +553,11 @@ void TDb2SqlDdlTranslator::Translate(const TDrop& drop, TTranslation& t) const {
     const TName& name = drop.Name;
     switch (drop.Kind) {
         case TDrop::EKind::Table:
+            if (drop.Declared) {
+                DropDeclared(t, name);
+                return;
+            }
+            [[fallthrough]];
         case TDrop::EKind::View: {
             // The foreign keys of which the table is parent go first: they would act on the rows the drop
             // deletes.
@@ -456,10 +588,7 @@ void TDb2SqlDdlTranslator::Translate(const TDrop& drop, TTranslation& t) const {
             return;
         }
         case TDrop::EKind::Sequence:
-            t.Statements.push_back("DELETE FROM db2_sequences WHERE seqschema = " + SqlQuote(name.Schema) +
-                                   " AND seqname = " + SqlQuote(name.Name));
-            t.Statements.push_back("DELETE FROM db2_identity WHERE tabschema = " + SqlQuote(name.Schema) +
-                                   " AND tabname = '' AND colname = " + SqlQuote(name.Name));
+            DropSequence(t, name);
             return;
         case TDrop::EKind::Schema:
             t.Statements.push_back(
@@ -470,6 +599,46 @@ void TDb2SqlDdlTranslator::Translate(const TDrop& drop, TTranslation& t) const {
             t.Statements.push_back("DELETE FROM db2_schemata WHERE schemaname = " + SqlQuote(name.Schema));
             return;
     }
+}
+
+// The table and its catalog rows go to SQLite's temp schema, which is this connection's alone: the catalog's
+// tables there are made with the first declared table.
+void TDb2SqlDdlTranslator::Translate(const TDeclareTable& declare, TTranslation& t) const {
+    const TName& name = declare.Table;
+    if (declare.Replaces) DropDeclared(t, name);
+    t.Statements.push_back(std::string("CREATE TABLE IF NOT EXISTS ") + DeclaredTablesTable +
+                           "(tabname TEXT PRIMARY KEY, oncommit TEXT, onrollback TEXT)");
+    t.Statements.push_back(
+        std::string("CREATE TABLE IF NOT EXISTS ") + DeclaredColumnsTable +
+        "(tabschema TEXT, tabname TEXT, colname TEXT, colno INTEGER, typename TEXT, "
+        "length INTEGER, scale INTEGER, forbit INTEGER, nulls TEXT, dflt TEXT, dflt_sql TEXT, "
+        "identity TEXT, keyseq INTEGER, PRIMARY KEY(tabname, colname))");
+    t.Statements.push_back("CREATE TEMP TABLE " + name.Sqlite() + " (" + ColumnsSql(declare.Columns) + ")");
+    t.Statements.push_back(std::string("INSERT INTO ") + DeclaredTablesTable + " VALUES (" +
+                           SqlQuote(name.Name) + ", " + (declare.DeleteOnCommit ? "'D'" : "'P'") + ", " +
+                           (declare.DeleteOnRollback ? "'D'" : "'P'") + ")");
+    for (size_t i = 0; i < declare.Columns.size(); ++i)
+        t.Statements.push_back(
+            CatalogColumnRow(DeclaredColumnsTable, name, CatalogColumn(declare.Columns[i]), i));
+}
+
+void TDb2SqlDdlTranslator::DropDeclared(TTranslation& t, const TName& name) {
+    t.Statements.push_back("DROP TABLE temp." + SqlIdent(name.Text()));
+    t.Statements.push_back(std::string("DELETE FROM ") + DeclaredTablesTable +
+                           " WHERE tabname = " + SqlQuote(name.Name));
+    t.Statements.push_back(std::string("DELETE FROM ") + DeclaredColumnsTable +
+                           " WHERE tabname = " + SqlQuote(name.Name));
+}
+
+// A view keeps the name it was defined with, as DB2 leaves it: it works again once that name is a table.
+void TDb2SqlDdlTranslator::Translate(const TRenameTable& rename, TTranslation& t) const {
+    TName to{rename.Table.Schema, rename.NewName};
+    t.Statements.push_back("PRAGMA legacy_alter_table = ON");
+    t.Statements.push_back("ALTER TABLE " + rename.Table.Sqlite() + " RENAME TO " + to.Sqlite());
+    t.Statements.push_back("PRAGMA legacy_alter_table = OFF");
+    for (const char* catalog : {"db2_tables", "db2_columns", "db2_indexes", "db2_identity", "db2_remarks"})
+        t.Statements.push_back(std::string("UPDATE ") + catalog +
+                               " SET tabname = " + SqlQuote(rename.NewName) + TableWhere(rename.Table));
 }
 
 void TDb2SqlDdlTranslator::Translate(const TTruncate& truncate, TTranslation& t) const {

@@ -31,6 +31,8 @@ class TDb2SqlDdlTranslator {
     void Translate(const TSequenceDef& def, TTranslation& t) const;
     void Translate(const TDrop& drop, TTranslation& t) const;
     void Translate(const TTruncate& truncate, TTranslation& t) const;
+    void Translate(const TRenameTable& rename, TTranslation& t) const;
+    void Translate(const TDeclareTable& declare, TTranslation& t) const;
     // The column as the catalog records it: its default as SQLite text (empty for none or NULL) and as DB2
     // text.
     TColumnInfo CatalogColumn(const TColumnDef& def) const;
@@ -39,7 +41,9 @@ class TDb2SqlDdlTranslator {
     const TDb2SqlTranslator& FTranslator;
     std::string FOwner;
     std::string Check(const TConstraint& check) const;
-    std::string CatalogColumnRow(const TName& table, const TColumnInfo& c, size_t colno) const;
+    // The row of a column in `catalog`, db2_columns or the declared tables' columns.
+    std::string CatalogColumnRow(const std::string& catalog, const TName& table, const TColumnInfo& c,
+                                 size_t colno) const;
     // The names of the keys, in order.
     std::vector<TUnitName> RecordKeys(TTranslation& t, const TName& table, const std::vector<TKey>& keys,
                                       bool withIndex) const;
@@ -47,7 +51,12 @@ class TDb2SqlDdlTranslator {
     void RecordForeignKey(TTranslation& t, const TName& table, const TUnitName& name, const TConstraint& fk,
                           const TUnitName& parentKey) const;
     void AddForeignKey(TTranslation& t, const TName& table, const TConstraint& fk) const;
+    void AddCheck(TTranslation& t, const TName& table, const TConstraint& check) const;
+    void AlterColumn(TTranslation& t, const TName& table, const TColumnAlteration& change) const;
+    static void DropConstraint(TTranslation& t, const TName& table, const TDroppedConstraint& drop);
+    static void DropKeyClause(TTranslation& t, const TName& table, const TDroppedConstraint& drop);
     static void DropForeignKey(TTranslation& t, const TForeignKeyRef& fk);
+    static void DropDeclared(TTranslation& t, const TName& name);
 };
 
 }  // namespace db2sql

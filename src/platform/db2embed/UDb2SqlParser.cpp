@@ -61,6 +61,12 @@ TStatement TDb2SqlParser::Statement() {
             ExpectKw("TABLE");
             t.Node = AlterTable();
         }
+    } else if (AcceptKw("DECLARE")) {
+        t.Kind = EStmtKind::Ddl;
+        t.Node = DeclareTable();
+    } else if (AcceptKw("RENAME")) {
+        t.Kind = EStmtKind::Ddl;
+        t.Node = Rename();
     } else if (AcceptKw("TRUNCATE")) {
         t = Truncate();
     } else if (AcceptKw("COMMENT")) {

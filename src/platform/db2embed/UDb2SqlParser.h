@@ -139,9 +139,16 @@ class TDb2SqlParser {
     TCreateSchema CreateSchema();
     TCreateTable CreateTable();
     TAlterTable AlterTable();
-    void RestartIdentity(TAlterTable& alter, const TTableInfo& table);
+    void RestartIdentity(TAlterTable& alter, const TColumnInfo& column);
     std::vector<std::string> KeyColumns();
-    void DropForeignKey(TAlterTable& alter);
+    // Changes to existing tables (UDb2SqlAlter.cpp).
+    TRenameTable Rename();
+    void AlterColumns(TAlterTable& alter, const TTableInfo& table);
+    TColumnAlteration AlterColumn(const TName& table, const TColumnInfo& column,
+                                  const std::string& definition);
+    void DropConstraint(TAlterTable& alter);
+    void DropKey(TAlterTable& alter, const TKey& key);
+    bool CheckExists(const TName& table, const std::string& name);
     TConstraint References(const std::string& constraintName, const std::vector<std::string>& cols);
     TConstraint Check(const std::string& constraintName);
     void TableConstraint(TCreateTable& def, const std::string& constraintName);
@@ -163,10 +170,15 @@ class TDb2SqlParser {
     int64_t SignedInteger();
     TSequenceOptions SequenceOptions(bool alter);
     static void ApplySequenceOptions(TSequenceInfo& seq, const TSequenceOptions& options, bool alter);
-    TSequenceDef CreateSequence();
+    TSequenceDef CreateSequence(bool replace);
     TSequenceDef AlterSequence();
     // NEXT VALUE FOR (next) or PREVIOUS VALUE FOR a sequence, after FOR.
     TExpr SequenceReference(bool next);
+    // DECLARE GLOBAL TEMPORARY TABLE (UDb2SqlDeclare.cpp), DECLARE read.
+    TDeclareTable DeclareTable();
+    std::vector<TColumnDef> LikeColumns();
+    std::vector<TColumnDef> QueryColumns();
+    bool DeleteOrPreserveRows();
     TStatement Drop();
     TStatement Truncate();
     // COMMENT ON (UDb2SqlComment.cpp), ON read; Remarks reads "IS 'text'".

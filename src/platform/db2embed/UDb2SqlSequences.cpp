@@ -87,13 +87,14 @@ void TDb2SqlParser::ApplySequenceOptions(TSequenceInfo& seq, const TSequenceOpti
     if (seq.Min > seq.Max) InvalidSequence("MINVALUE is greater than MAXVALUE");
 }
 
-TSequenceDef TDb2SqlParser::CreateSequence() {
+TSequenceDef TDb2SqlParser::CreateSequence(bool replace) {
     TSequenceDef def;
     TSequenceInfo& seq = def.Sequence;
     TName name = QualifiedName();
     seq.Schema = name.Schema;
     seq.Name = name.Name;
-    if (FCatalog.FindSequence(name.Schema, name.Name)) ObjectExists(name.Text(), "SEQUENCE");
+    def.Replace = FCatalog.FindSequence(name.Schema, name.Name).has_value();
+    if (def.Replace && !replace) ObjectExists(name.Text(), "SEQUENCE");
     seq.Type.Kind = EDb2Kind::Integer;
     if (AcceptKw("AS")) {
         seq.Type = DataType();

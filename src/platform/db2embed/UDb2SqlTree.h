@@ -261,20 +261,49 @@ struct TCreateTable {
     std::vector<TConstraint> Constraints;
 };
 
-// ALTER TABLE: ALTER COLUMN ... RESTART, DROP of a foreign key, or ADD of keys, foreign keys and columns in
-// order.
+// ALTER COLUMN: the column as it is and as it becomes (type, nullability, default). Item is its text in the
+// table's SQLite definition.
+struct TColumnAlteration {
+    TColumnInfo Before, After;
+    std::string Item;
+};
+
+// A key or check being dropped. Key: its index (and the foreign keys that refer to it, dropped with it);
+// CheckItem: the check's text in the table's SQLite definition.
+struct TDroppedConstraint {
+    std::optional<TKey> Key;
+    std::string SqliteIndex;  // the key's own SQLite index; empty for a key of CREATE TABLE
+    std::vector<TForeignKeyRef> Dependents;
+    std::string CheckItem;
+    // A key of CREATE TABLE: its clause in the definition, and the indexes SQLite made for the clauses, the
+    // key's at ClauseIndex.
+    std::string KeyItem;
+    std::vector<std::string> ClauseIndexes;
+    size_t ClauseIndex = 0;
+};
+
+// ALTER TABLE: ALTER COLUMN ... RESTART, DROP of a constraint, ALTER COLUMN of type, nullability and default,
+// or ADD of keys, checks, foreign keys and columns in order.
 struct TAlterTable {
     TName Table;
     std::string RestartColumn;
     std::optional<int64_t> RestartWith;  // without it, the identity's start value
     std::optional<TForeignKeyRef> DropForeignKey;
+    std::optional<TDroppedConstraint> Drop;
+    std::vector<TColumnAlteration> Alterations;
     struct TAddition {
         std::optional<TKey> Key;
-        std::optional<TConstraint> ForeignKey;
+        std::optional<TConstraint> ForeignKey;  // or a CHECK
         std::optional<TColumnDef> Column;
         size_t Position = 0;  // the added column's number, from 0
     };
     std::vector<TAddition> Additions;
+};
+
+// RENAME TABLE: the new name is in the table's schema.
+struct TRenameTable {
+    TName Table;
+    std::string NewName;
 };
 
 struct TIndexColumn {
@@ -300,17 +329,26 @@ struct TCreateSchema {
 };
 
 // CREATE SEQUENCE, or ALTER SEQUENCE with the definition it leaves. Restart: the next value to give after
-// ALTER ... RESTART.
+// ALTER ... RESTART. Replace: CREATE OR REPLACE of an existing sequence.
 struct TSequenceDef {
     TSequenceInfo Sequence;
-    bool Alter = false;
+    bool Alter = false, Replace = false;
     std::optional<int64_t> Restart;
+};
+
+// DECLARE GLOBAL TEMPORARY TABLE SESSION.name: its columns, what a commit and a rollback do to its rows, and
+// whether it replaces one of this connection (WITH REPLACE).
+struct TDeclareTable {
+    TName Table;
+    std::vector<TColumnDef> Columns;
+    bool DeleteOnCommit = true, DeleteOnRollback = false, Replaces = false;
 };
 
 // DROP TABLE, VIEW, INDEX, SEQUENCE or SCHEMA (its name in Name.Schema).
 struct TDrop {
     enum class EKind { Table, View, Index, Sequence, Schema } Kind = EKind::Table;
     TName Name;
+    bool Declared = false;                    // a declared temporary table
     std::string SqliteIndex;                  // Index: the SQLite index that carries it
     std::vector<TForeignKeyRef> Dependents;   // Table: the foreign keys that it is parent of
     std::vector<TForeignKeyRef> ForeignKeys;  // Table: its own foreign keys
@@ -325,7 +363,8 @@ struct TTruncate {
 struct TStatement {
     EStmtKind Kind = EStmtKind::Query;
     std::variant<std::monostate, TFullSelect, TInsert, TUpdate, TDelete, TMerge, TCreateTable, TAlterTable,
-                 TCreateIndex, TCreateView, TCreateSchema, TSequenceDef, TDrop, TTruncate>
+                 TCreateIndex, TCreateView, TCreateSchema, TSequenceDef, TDrop, TTruncate, TRenameTable,
+                 TDeclareTable>
         Node;
     TTranslation Direct;  // SET, savepoints, COMMENT ON: parsed straight to their translation
     int ParamCount = 0;

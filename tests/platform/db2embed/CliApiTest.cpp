@@ -665,6 +665,13 @@ TEST_F(CliApiTest, ReusedStatementsSeeSchemaChangesOfOtherConnections) {
     b.Ok("ALTER TABLE sc ADD COLUMN x INT");
     EXPECT_EQ("42802", a.ErrorState("INSERT INTO sc VALUES (4, 'ab', 1)"));
     EXPECT_EQ((std::vector<std::string>{"3|ab|5|NULL"}), a.Rows("SELECT * FROM sc"));
+    // Changes of a column's type, nullability and default reach statements the other connection reuses.
+    b.Ok("ALTER TABLE sc ALTER COLUMN v SET DATA TYPE VARCHAR(5) ALTER COLUMN w SET NOT NULL");
+    a.Ok("INSERT INTO sc VALUES (5, 'abcde', 1, 0)");
+    EXPECT_EQ("23502", a.ErrorState("INSERT INTO sc VALUES (6, 'ab', NULL, 0)"));
+    b.Ok("ALTER TABLE sc ALTER COLUMN x SET DEFAULT 7");
+    a.Ok("INSERT INTO sc (k, w) VALUES (8, 1)");
+    EXPECT_EQ((std::vector<std::string>{"7"}), a.Rows("SELECT x FROM sc WHERE k = 8"));
 }
 
 TEST_F(CliApiTest, OpenCursorSurvivesCommitsOnTheSameConnection) {
