@@ -20,10 +20,13 @@
         }                                                \
     } while (0)
 
-#define BENCH_CLI_FUNCTIONS(X)                                                                   \
-    X(SQLAllocHandle) X(SQLDriverConnect) X(SQLExecDirect) X(SQLPrepare) X(SQLBindParameter)     \
-    X(SQLExecute) X(SQLEndTran) X(SQLSetConnectAttr) X(SQLDisconnect) X(SQLFreeHandle) X(SQLFetch) \
-    X(SQLGetData) X(SQLFreeStmt)
+// Every CLI function the benchmarks call (kept from clang-format, which reflows the list anew each run).
+// clang-format off
+#define BENCH_CLI_FUNCTIONS(X)                                                                 \
+    X(SQLAllocHandle) X(SQLDriverConnect) X(SQLExecDirect) X(SQLPrepare) X(SQLBindParameter)   \
+    X(SQLExecute) X(SQLEndTran) X(SQLSetConnectAttr) X(SQLDisconnect) X(SQLFreeHandle)         \
+    X(SQLFetch) X(SQLGetData) X(SQLFreeStmt)
+// clang-format on
 
 // The CLI functions the benchmarks call, by their own names.
 struct TBenchCli {
@@ -56,11 +59,12 @@ class TBenchCliConnection {
         CLI_CHECK(FCli.SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &FEnv));
         CLI_CHECK(FCli.SQLAllocHandle(SQL_HANDLE_DBC, FEnv, &FDbc));
         std::string cs = "DATABASE=" + file + ";UID=bench;PWD=bench";
-        CLI_CHECK(FCli.SQLSetConnectAttr(FDbc, SQL_ATTR_CREATE_DATABASE, reinterpret_cast<SQLPOINTER>(SQL_TRUE), 0));
-        CLI_CHECK(FCli.SQLDriverConnect(FDbc, nullptr, reinterpret_cast<SQLCHAR*>(cs.data()), SQL_NTS, nullptr, 0,
-                                        nullptr, SQL_DRIVER_NOPROMPT));
-        CLI_CHECK(FCli.SQLSetConnectAttr(FDbc, SQL_ATTR_AUTOCOMMIT, reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_OFF),
-                                         0));
+        CLI_CHECK(FCli.SQLSetConnectAttr(FDbc, SQL_ATTR_CREATE_DATABASE,
+                                         reinterpret_cast<SQLPOINTER>(SQL_TRUE), 0));
+        CLI_CHECK(FCli.SQLDriverConnect(FDbc, nullptr, reinterpret_cast<SQLCHAR*>(cs.data()), SQL_NTS,
+                                        nullptr, 0, nullptr, SQL_DRIVER_NOPROMPT));
+        CLI_CHECK(FCli.SQLSetConnectAttr(FDbc, SQL_ATTR_AUTOCOMMIT,
+                                         reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_OFF), 0));
         CLI_CHECK(FCli.SQLAllocHandle(SQL_HANDLE_STMT, FDbc, &FStmt));
     }
     ~TBenchCliConnection() {
@@ -75,7 +79,8 @@ class TBenchCliConnection {
     SQLHSTMT Statement() const { return FStmt; }
     // Runs a statement (table definitions) on the connection's statement and commits it.
     void Exec(const std::string& sql) const {
-        CLI_CHECK(FCli.SQLExecDirect(FStmt, reinterpret_cast<SQLCHAR*>(const_cast<char*>(sql.c_str())), SQL_NTS));
+        CLI_CHECK(
+            FCli.SQLExecDirect(FStmt, reinterpret_cast<SQLCHAR*>(const_cast<char*>(sql.c_str())), SQL_NTS));
         Commit();
     }
     void Commit() const { CLI_CHECK(FCli.SQLEndTran(SQL_HANDLE_DBC, FDbc, SQL_COMMIT)); }
