@@ -25,9 +25,20 @@ function(mg_test name)
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES ENVIRONMENT "${env}")
 endfunction()
 
-# mg_ui_test(NAME [DEPS ...]): a widget test binary; widgets run on Qt's offscreen platform.
-function(mg_ui_test name)
-  cmake_parse_arguments(T "" "" "DEPS" ${ARGN})
-  mg_test(${name} DEPS ${T_DEPS} Qt6::Widgets Qt6::Test ENV QT_QPA_PLATFORM=offscreen)
+# mg_ui_layer(NAME [DEPS ...]): a window-mode layer, mg_layer on Qt 6 Widgets with moc run over its
+# classes. A macro, so that Qt's targets are found in the calling folder.
+macro(mg_ui_layer name)
+  cmake_parse_arguments(UI "" "" "DEPS" ${ARGN})
+  find_package(Qt6 REQUIRED COMPONENTS Widgets)
+  mg_layer(${name} DEPS ${UI_DEPS} Qt6::Widgets)
+  set_target_properties(${name} PROPERTIES AUTOMOC ON)
+endmacro()
+
+# mg_ui_test(NAME [DEPS ...]): a widget test binary; widgets run on Qt's offscreen platform. A macro
+# for the same reason.
+macro(mg_ui_test name)
+  cmake_parse_arguments(UI_TEST "" "" "DEPS" ${ARGN})
+  find_package(Qt6 REQUIRED COMPONENTS Widgets Test)
+  mg_test(${name} DEPS ${UI_TEST_DEPS} Qt6::Widgets Qt6::Test ENV QT_QPA_PLATFORM=offscreen)
   target_sources(${name} PRIVATE ${CMAKE_SOURCE_DIR}/tests/support/QtLeakSuppressions.cpp)
-endfunction()
+endmacro()

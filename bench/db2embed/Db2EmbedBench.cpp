@@ -2,21 +2,17 @@
 // libdb2embed.so (loaded with dlopen, as the product does) against the same inserts on SQLite directly;
 // then reading them back, and N upserts (MERGE) on a DECIMAL key.
 //   db2embed_bench [ROWS] [FOLDER]
-#include <dlfcn.h>
-#include <sql.h>
-#include <sqlext.h>
 #include <sqlite3.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 
-#include "BenchFolder.h"
-#include "Db2Embed.h"
+#include "../BenchCli.h"
+#include "../BenchClock.h"
 
 namespace {
 
@@ -59,126 +55,90 @@ long ResidentKb() {
     return kb;
 }
 
-#define CHECK(call)                                      \
-    do {                                                 \
-        SQLRETURN rc_ = (call);                          \
-        if (!SQL_SUCCEEDED(rc_)) {                       \
-            std::fprintf(stderr, "failed: %s\n", #call); \
-            std::exit(1);                                \
-        }                                                \
-    } while (0)
-
 double RunCli(const std::string& folder, long rows) {
-    void* lib = OpenDb2Embed();
-#define FN(name) auto name = reinterpret_cast<decltype(&::name)>(dlsym(lib, #name))
-    FN(SQLAllocHandle);
-    FN(SQLDriverConnect);
-    FN(SQLExecDirect);
-    FN(SQLPrepare);
-    FN(SQLBindParameter);
-    FN(SQLExecute);
-    FN(SQLEndTran);
-    FN(SQLSetConnectAttr);
-    FN(SQLDisconnect);
-    FN(SQLFreeHandle);
-    FN(SQLFetch);
-    FN(SQLGetData);
-    FN(SQLFreeStmt);
-#undef FN
-    SQLHENV env;
-    SQLHDBC dbc;
-    SQLHSTMT st;
-    CHECK(SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &env));
-    CHECK(SQLAllocHandle(SQL_HANDLE_DBC, env, &dbc));
-    std::string cs = "DATABASE=" + folder + "/cli.db;UID=bench;PWD=bench";
-    CHECK(SQLSetConnectAttr(dbc, SQL_ATTR_CREATE_DATABASE, reinterpret_cast<SQLPOINTER>(SQL_TRUE), 0));
-    CHECK(SQLDriverConnect(dbc, nullptr, reinterpret_cast<SQLCHAR*>(cs.data()), SQL_NTS, nullptr, 0, nullptr,
-                           SQL_DRIVER_NOPROMPT));
-    CHECK(SQLAllocHandle(SQL_HANDLE_STMT, dbc, &st));
-    CHECK(SQLExecDirect(st, reinterpret_cast<SQLCHAR*>(const_cast<char*>(CreateSql)), SQL_NTS));
-    CHECK(SQLSetConnectAttr(dbc, SQL_ATTR_AUTOCOMMIT, reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_OFF), 0));
-    CHECK(SQLPrepare(
+    const TBenchCli& cli = BenchCli();
+    TBenchCliConnection connection(folder + "/cli.db");
+    SQLHSTMT st = connection.Statement();
+    connection.Exec(CreateSql);
+    CLI_CHECK(cli.SQLPrepare(
         st,
         reinterpret_cast<SQLCHAR*>(const_cast<char*>("INSERT INTO bench VALUES (?, ?, ?, ?, ?, ?, ?, ?)")),
         SQL_NTS));
     TRow r{};
     SQLLEN nts = SQL_NTS;
-    CHECK(SQLBindParameter(st, 1, SQL_PARAM_INPUT, SQL_C_SLONG, SQL_INTEGER, 0, 0, &r.Id, 0, nullptr));
-    CHECK(SQLBindParameter(st, 2, SQL_PARAM_INPUT, SQL_C_SBIGINT, SQL_BIGINT, 0, 0, &r.Big, 0, nullptr));
-    CHECK(SQLBindParameter(st, 3, SQL_PARAM_INPUT, SQL_C_CHAR, SQL_VARCHAR, 40, 0, r.Name, sizeof r.Name,
-                           &nts));
-    CHECK(SQLBindParameter(st, 4, SQL_PARAM_INPUT, SQL_C_CHAR, SQL_DECIMAL, 12, 2, r.Amount, sizeof r.Amount,
-                           &nts));
-    CHECK(SQLBindParameter(st, 5, SQL_PARAM_INPUT, SQL_C_DOUBLE, SQL_DOUBLE, 0, 0, &r.Ratio, 0, nullptr));
-    CHECK(SQLBindParameter(st, 6, SQL_PARAM_INPUT, SQL_C_CHAR, SQL_TYPE_DATE, 10, 0, r.Day, sizeof r.Day,
-                           &nts));
-    CHECK(SQLBindParameter(st, 7, SQL_PARAM_INPUT, SQL_C_CHAR, SQL_TYPE_TIMESTAMP, 26, 6, r.Stamp,
-                           sizeof r.Stamp, &nts));
-    CHECK(SQLBindParameter(st, 8, SQL_PARAM_INPUT, SQL_C_CHAR, SQL_CHAR, 10, 0, r.Code, sizeof r.Code, &nts));
-    auto start = std::chrono::steady_clock::now();
+    CLI_CHECK(
+        cli.SQLBindParameter(st, 1, SQL_PARAM_INPUT, SQL_C_SLONG, SQL_INTEGER, 0, 0, &r.Id, 0, nullptr));
+    CLI_CHECK(
+        cli.SQLBindParameter(st, 2, SQL_PARAM_INPUT, SQL_C_SBIGINT, SQL_BIGINT, 0, 0, &r.Big, 0, nullptr));
+    CLI_CHECK(cli.SQLBindParameter(st, 3, SQL_PARAM_INPUT, SQL_C_CHAR, SQL_VARCHAR, 40, 0, r.Name,
+                                   sizeof r.Name, &nts));
+    CLI_CHECK(cli.SQLBindParameter(st, 4, SQL_PARAM_INPUT, SQL_C_CHAR, SQL_DECIMAL, 12, 2, r.Amount,
+                                   sizeof r.Amount, &nts));
+    CLI_CHECK(
+        cli.SQLBindParameter(st, 5, SQL_PARAM_INPUT, SQL_C_DOUBLE, SQL_DOUBLE, 0, 0, &r.Ratio, 0, nullptr));
+    CLI_CHECK(cli.SQLBindParameter(st, 6, SQL_PARAM_INPUT, SQL_C_CHAR, SQL_TYPE_DATE, 10, 0, r.Day,
+                                   sizeof r.Day, &nts));
+    CLI_CHECK(cli.SQLBindParameter(st, 7, SQL_PARAM_INPUT, SQL_C_CHAR, SQL_TYPE_TIMESTAMP, 26, 6, r.Stamp,
+                                   sizeof r.Stamp, &nts));
+    CLI_CHECK(cli.SQLBindParameter(st, 8, SQL_PARAM_INPUT, SQL_C_CHAR, SQL_CHAR, 10, 0, r.Code, sizeof r.Code,
+                                   &nts));
+    TStopwatch insertWatch;
     for (long i = 0; i < rows; ++i) {
         Fill(r, i);
-        CHECK(SQLExecute(st));
-        if ((i + 1) % CommitEvery == 0) CHECK(SQLEndTran(SQL_HANDLE_DBC, dbc, SQL_COMMIT));
+        CLI_CHECK(cli.SQLExecute(st));
+        if ((i + 1) % CommitEvery == 0) connection.Commit();
     }
-    CHECK(SQLEndTran(SQL_HANDLE_DBC, dbc, SQL_COMMIT));
-    double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    connection.Commit();
+    double seconds = insertWatch.Elapsed().Wall;
 
     // Reading everything back: the resident size must not grow with the rows fetched.
-    CHECK(SQLFreeStmt(st, SQL_RESET_PARAMS));
-    auto fetchStart = std::chrono::steady_clock::now();
-    CHECK(SQLExecDirect(st, reinterpret_cast<SQLCHAR*>(const_cast<char*>("SELECT * FROM bench")), SQL_NTS));
+    CLI_CHECK(cli.SQLFreeStmt(st, SQL_RESET_PARAMS));
+    TStopwatch fetchWatch;
+    CLI_CHECK(
+        cli.SQLExecDirect(st, reinterpret_cast<SQLCHAR*>(const_cast<char*>("SELECT * FROM bench")), SQL_NTS));
     long fetched = 0, rssLow = 0, rssHigh = 0;
     char value[256];
     SQLLEN ind;
-    while (SQLFetch(st) == SQL_SUCCESS) {
-        for (SQLUSMALLINT c = 1; c <= 8; ++c) CHECK(SQLGetData(st, c, SQL_C_CHAR, value, sizeof value, &ind));
+    while (cli.SQLFetch(st) == SQL_SUCCESS) {
+        for (SQLUSMALLINT c = 1; c <= 8; ++c)
+            CLI_CHECK(cli.SQLGetData(st, c, SQL_C_CHAR, value, sizeof value, &ind));
         if (++fetched % 100000 == 0) {
             long rss = ResidentKb();
             rssLow = rssLow ? std::min(rssLow, rss) : rss;
             rssHigh = std::max(rssHigh, rss);
         }
     }
-    double fetchSeconds =
-        std::chrono::duration<double>(std::chrono::steady_clock::now() - fetchStart).count();
+    double fetchSeconds = fetchWatch.Elapsed().Wall;
     std::printf("db2embed fetch:    %10.0f rows/s (%ld rows, resident %ld..%ld kB while fetching)\n",
                 fetched / fetchSeconds, fetched, rssLow, rssHigh);
 
     // The product's upsert on a DECIMAL key: each row is found (or not) through the key's index.
-    CHECK(SQLFreeStmt(st, SQL_CLOSE));
-    CHECK(SQLExecDirect(st,
-                        reinterpret_cast<SQLCHAR*>(const_cast<char*>(
-                            "CREATE TABLE upsert (k DECIMAL(15,2) NOT NULL PRIMARY KEY, name VARCHAR(40))")),
-                        SQL_NTS));
-    CHECK(
-        SQLPrepare(st,
-                   reinterpret_cast<SQLCHAR*>(const_cast<char*>(
-                       "MERGE INTO upsert AS tab USING (VALUES (?, ?)) AS merge (k, name) ON tab.k = merge.k "
-                       "WHEN MATCHED THEN UPDATE SET tab.name = merge.name "
-                       "WHEN NOT MATCHED THEN INSERT (k, name) VALUES (merge.k, merge.name)")),
-                   SQL_NTS));
-    CHECK(SQLBindParameter(st, 1, SQL_PARAM_INPUT, SQL_C_CHAR, SQL_DECIMAL, 15, 2, r.Amount, sizeof r.Amount,
-                           &nts));
-    CHECK(SQLBindParameter(st, 2, SQL_PARAM_INPUT, SQL_C_CHAR, SQL_VARCHAR, 40, 0, r.Name, sizeof r.Name,
-                           &nts));
-    auto mergeStart = std::chrono::steady_clock::now();
+    CLI_CHECK(cli.SQLFreeStmt(st, SQL_CLOSE));
+    connection.Exec("CREATE TABLE upsert (k DECIMAL(15,2) NOT NULL PRIMARY KEY, name VARCHAR(40))");
+    CLI_CHECK(cli.SQLPrepare(
+        st,
+        reinterpret_cast<SQLCHAR*>(const_cast<char*>(
+            "MERGE INTO upsert AS tab USING (VALUES (?, ?)) AS merge (k, name) ON tab.k = merge.k "
+            "WHEN MATCHED THEN UPDATE SET tab.name = merge.name "
+            "WHEN NOT MATCHED THEN INSERT (k, name) VALUES (merge.k, merge.name)")),
+        SQL_NTS));
+    CLI_CHECK(cli.SQLBindParameter(st, 1, SQL_PARAM_INPUT, SQL_C_CHAR, SQL_DECIMAL, 15, 2, r.Amount,
+                                   sizeof r.Amount, &nts));
+    CLI_CHECK(cli.SQLBindParameter(st, 2, SQL_PARAM_INPUT, SQL_C_CHAR, SQL_VARCHAR, 40, 0, r.Name,
+                                   sizeof r.Name, &nts));
+    TStopwatch mergeWatch;
     for (long i = 0; i < rows; ++i) {
         // Every key twice: an insert, then an update of the same key.
         long key = i / 2;
         std::snprintf(r.Amount, sizeof r.Amount, "%ld.%02ld", (key / 100) % 100000000, key % 100);
         std::snprintf(r.Name, sizeof r.Name, "customer name %ld", i);
-        CHECK(SQLExecute(st));
-        if ((i + 1) % CommitEvery == 0) CHECK(SQLEndTran(SQL_HANDLE_DBC, dbc, SQL_COMMIT));
+        CLI_CHECK(cli.SQLExecute(st));
+        if ((i + 1) % CommitEvery == 0) connection.Commit();
     }
-    CHECK(SQLEndTran(SQL_HANDLE_DBC, dbc, SQL_COMMIT));
-    double mergeSeconds =
-        std::chrono::duration<double>(std::chrono::steady_clock::now() - mergeStart).count();
+    connection.Commit();
+    double mergeSeconds = mergeWatch.Elapsed().Wall;
     std::printf("db2embed MERGE:    %10.0f rows/s (%ld rows on a DECIMAL key, half inserts, half updates)\n",
                 rows / mergeSeconds, rows);
-    SQLFreeHandle(SQL_HANDLE_STMT, st);
-    SQLDisconnect(dbc);
-    SQLFreeHandle(SQL_HANDLE_DBC, dbc);
-    SQLFreeHandle(SQL_HANDLE_ENV, env);
     return seconds;
 }
 
@@ -201,7 +161,7 @@ double RunSqlite(const std::string& folder, long rows) {
     sqlite3_stmt* st;
     sqlite3_prepare_v2(db, "INSERT INTO bench VALUES (?, ?, ?, ?, ?, ?, ?, ?)", -1, &st, nullptr);
     TRow r{};
-    auto start = std::chrono::steady_clock::now();
+    TStopwatch watch;
     Exec(db, "BEGIN");
     for (long i = 0; i < rows; ++i) {
         Fill(r, i);
@@ -221,7 +181,7 @@ double RunSqlite(const std::string& folder, long rows) {
         if ((i + 1) % CommitEvery == 0) Exec(db, "COMMIT; BEGIN");
     }
     Exec(db, "COMMIT");
-    double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    double seconds = watch.Elapsed().Wall;
     sqlite3_finalize(st);
     sqlite3_close(db);
     return seconds;

@@ -12,7 +12,7 @@
 #include <fstream>
 #include <string>
 
-#include "BenchFolder.h"
+#include "../BenchFolder.h"
 
 namespace {
 

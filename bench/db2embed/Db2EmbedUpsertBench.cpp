@@ -3,61 +3,19 @@
 // inserts, half updates), and N keyed UPDATEs. Run once with a DECIMAL key and once with a VARCHAR key.
 //   db2embed_upsert_bench [ROWS] [FOLDER] [decimal|varchar] [append|upsert|update|all]
 // Under callgrind, --collect-atstart=no --toggle-collect='*Timed*' counts the timed loops only.
-#include <dlfcn.h>
-#include <sql.h>
-#include <sqlext.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <ctime>
 #include <string>
 
-#include "BenchFolder.h"
-#include "Db2Embed.h"
+#include "../BenchCli.h"
+#include "../BenchClock.h"
 
 namespace {
 
 const int CommitEvery = 1000;
-
-#define CHECK(call)                                      \
-    do {                                                 \
-        SQLRETURN rc_ = (call);                          \
-        if (!SQL_SUCCEEDED(rc_) && rc_ != SQL_NO_DATA) { \
-            std::fprintf(stderr, "failed: %s\n", #call); \
-            std::exit(1);                                \
-        }                                                \
-    } while (0)
-
-struct TCli {
-#define FN(name) decltype(&::name) name
-    FN(SQLAllocHandle);
-    FN(SQLDriverConnect);
-    FN(SQLExecDirect);
-    FN(SQLPrepare);
-    FN(SQLBindParameter);
-    FN(SQLExecute);
-    FN(SQLEndTran);
-    FN(SQLSetConnectAttr);
-#undef FN
-};
-
-TCli LoadCli() {
-    void* lib = OpenDb2Embed();
-    TCli cli;
-#define FN(name) cli.name = reinterpret_cast<decltype(&::name)>(dlsym(lib, #name))
-    FN(SQLAllocHandle);
-    FN(SQLDriverConnect);
-    FN(SQLExecDirect);
-    FN(SQLPrepare);
-    FN(SQLBindParameter);
-    FN(SQLExecute);
-    FN(SQLEndTran);
-    FN(SQLSetConnectAttr);
-#undef FN
-    return cli;
-}
 
 struct TRow {
     char Key[32];
@@ -78,41 +36,37 @@ void Fill(TRow& r, long key, long version, bool decimalKey) {
     r.Ratio = key / 7.0;
 }
 
+// The rows of one kind of key through the connection's statement.
 class TLoad {
   public:
-    TLoad(TCli& cli, SQLHDBC dbc, bool decimalKey) : FCli(cli), FDbc(dbc), FDecimalKey(decimalKey) {
-        CHECK(FCli.SQLAllocHandle(SQL_HANDLE_STMT, dbc, &FSt));
-    }
-    void Exec(const std::string& sql) {
-        CHECK(FCli.SQLExecDirect(FSt, reinterpret_cast<SQLCHAR*>(const_cast<char*>(sql.c_str())), SQL_NTS));
-        CHECK(FCli.SQLEndTran(SQL_HANDLE_DBC, FDbc, SQL_COMMIT));
-    }
+    TLoad(const TBenchCliConnection& connection, bool decimalKey)
+        : FCli(BenchCli()), FConnection(connection), FSt(connection.Statement()), FDecimalKey(decimalKey) {}
     // Binds the row's columns in the order given ("kname..." letters: k key, n name, a amount, d day, r
     // ratio).
     void Prepare(const std::string& sql, const char* order) {
-        CHECK(FCli.SQLPrepare(FSt, reinterpret_cast<SQLCHAR*>(const_cast<char*>(sql.c_str())), SQL_NTS));
+        CLI_CHECK(FCli.SQLPrepare(FSt, reinterpret_cast<SQLCHAR*>(const_cast<char*>(sql.c_str())), SQL_NTS));
         for (SQLUSMALLINT i = 1; *order; ++order, ++i) {
             switch (*order) {
                 case 'k':
-                    CHECK(FCli.SQLBindParameter(
+                    CLI_CHECK(FCli.SQLBindParameter(
                         FSt, i, SQL_PARAM_INPUT, SQL_C_CHAR, FDecimalKey ? SQL_DECIMAL : SQL_VARCHAR,
                         FDecimalKey ? 15 : 20, FDecimalKey ? 2 : 0, FRow.Key, sizeof FRow.Key, &FNts));
                     break;
                 case 'n':
-                    CHECK(FCli.SQLBindParameter(FSt, i, SQL_PARAM_INPUT, SQL_C_CHAR, SQL_VARCHAR, 40, 0,
-                                                FRow.Name, sizeof FRow.Name, &FNts));
+                    CLI_CHECK(FCli.SQLBindParameter(FSt, i, SQL_PARAM_INPUT, SQL_C_CHAR, SQL_VARCHAR, 40, 0,
+                                                    FRow.Name, sizeof FRow.Name, &FNts));
                     break;
                 case 'a':
-                    CHECK(FCli.SQLBindParameter(FSt, i, SQL_PARAM_INPUT, SQL_C_CHAR, SQL_DECIMAL, 12, 2,
-                                                FRow.Amount, sizeof FRow.Amount, &FNts));
+                    CLI_CHECK(FCli.SQLBindParameter(FSt, i, SQL_PARAM_INPUT, SQL_C_CHAR, SQL_DECIMAL, 12, 2,
+                                                    FRow.Amount, sizeof FRow.Amount, &FNts));
                     break;
                 case 'd':
-                    CHECK(FCli.SQLBindParameter(FSt, i, SQL_PARAM_INPUT, SQL_C_CHAR, SQL_TYPE_DATE, 10, 0,
-                                                FRow.Day, sizeof FRow.Day, &FNts));
+                    CLI_CHECK(FCli.SQLBindParameter(FSt, i, SQL_PARAM_INPUT, SQL_C_CHAR, SQL_TYPE_DATE, 10, 0,
+                                                    FRow.Day, sizeof FRow.Day, &FNts));
                     break;
                 default:
-                    CHECK(FCli.SQLBindParameter(FSt, i, SQL_PARAM_INPUT, SQL_C_DOUBLE, SQL_DOUBLE, 0, 0,
-                                                &FRow.Ratio, 0, nullptr));
+                    CLI_CHECK(FCli.SQLBindParameter(FSt, i, SQL_PARAM_INPUT, SQL_C_DOUBLE, SQL_DOUBLE, 0, 0,
+                                                    &FRow.Ratio, 0, nullptr));
             }
         }
     }
@@ -120,17 +74,17 @@ class TLoad {
     void Run(long first, long end, long step, long version) {
         for (long key = first, n = 1; key < end; key += step, ++n) {
             Fill(FRow, key, version, FDecimalKey);
-            CHECK(FCli.SQLExecute(FSt));
-            if (n % CommitEvery == 0) CHECK(FCli.SQLEndTran(SQL_HANDLE_DBC, FDbc, SQL_COMMIT));
+            CLI_CHECK(FCli.SQLExecute(FSt));
+            if (n % CommitEvery == 0) FConnection.Commit();
         }
-        CHECK(FCli.SQLEndTran(SQL_HANDLE_DBC, FDbc, SQL_COMMIT));
+        FConnection.Commit();
     }
 
   private:
-    TCli& FCli;
-    SQLHDBC FDbc;
-    bool FDecimalKey;
+    const TBenchCli& FCli;
+    const TBenchCliConnection& FConnection;
     SQLHSTMT FSt;
+    bool FDecimalKey;
     TRow FRow{};
     SQLLEN FNts = SQL_NTS;
 };
@@ -153,31 +107,10 @@ const char* MergeSql =
 
 const char* UpdateSql = "update app set \"NAME\"=?,\"AMOUNT\"=?,\"DAY\"=?,\"RATIO\"=?\r\nwhere \"K\"=? ";
 
-// CPU time of this process, and wall time: the machine is shared, so wall time says more about the
-// neighbours.
-struct TTimes {
-    double Cpu = 0, Wall = 0;
-};
-
-double ClockSeconds(clockid_t clock) {
-    timespec t{};
-    clock_gettime(clock, &t);
-    return t.tv_sec + t.tv_nsec / 1e9;
-}
-
-TTimes Now() {
-    return {ClockSeconds(CLOCK_PROCESS_CPUTIME_ID), ClockSeconds(CLOCK_MONOTONIC)};
-}
-
-TTimes Since(const TTimes& start) {
-    TTimes now = Now();
-    return {now.Cpu - start.Cpu, now.Wall - start.Wall};
-}
-
 TTimes Measured(TLoad& load, long rows, long version) {
-    TTimes start = Now();
+    TStopwatch watch;
     load.Run(0, rows, 1, version);
-    return Since(start);
+    return watch.Elapsed();
 }
 
 [[gnu::noinline]] TTimes TimedAppend(TLoad& load, long rows) {
@@ -215,24 +148,14 @@ int main(int argc, char** argv) {
         std::perror("mkdtemp");
         return 1;
     }
-    TCli cli = LoadCli();
-    SQLHENV env;
-    SQLHDBC dbc;
-    CHECK(cli.SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &env));
-    CHECK(cli.SQLAllocHandle(SQL_HANDLE_DBC, env, &dbc));
-    std::string cs = "DATABASE=" + dir + "/up.db;UID=bench;PWD=bench";
-    CHECK(cli.SQLSetConnectAttr(dbc, SQL_ATTR_CREATE_DATABASE, reinterpret_cast<SQLPOINTER>(SQL_TRUE), 0));
-    CHECK(cli.SQLDriverConnect(dbc, nullptr, reinterpret_cast<SQLCHAR*>(cs.data()), SQL_NTS, nullptr, 0,
-                               nullptr, SQL_DRIVER_NOPROMPT));
-    CHECK(
-        cli.SQLSetConnectAttr(dbc, SQL_ATTR_AUTOCOMMIT, reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_OFF), 0));
+    TBenchCliConnection connection(dir + "/up.db");
     std::string key = decimalKey ? "DECIMAL(15,2)" : "VARCHAR(20)";
     std::string columns = " (k " + key +
                           " NOT NULL PRIMARY KEY, name VARCHAR(40), amount DECIMAL(12,2), day DATE, "
                           "ratio DOUBLE)";
-    TLoad load(cli, dbc, decimalKey);
-    load.Exec("CREATE TABLE app" + columns);
-    load.Exec("CREATE TABLE up" + columns);
+    connection.Exec("CREATE TABLE app" + columns);
+    connection.Exec("CREATE TABLE up" + columns);
+    TLoad load(connection, decimalKey);
     std::printf("rows: %ld, %s key, commit every %d\n", rows, decimalKey ? "DECIMAL" : "VARCHAR",
                 CommitEvery);
     TTimes append;

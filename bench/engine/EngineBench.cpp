@@ -6,13 +6,8 @@
 // ENGINE_BENCH_OTHER=<path of another marrowgate> times that build too, for before/after figures.
 // ENGINE_BENCH_KEEP=1 keeps the bench's folder.
 // ENGINE_BENCH_ARRAY_SIZE=<n> sets the session's ArraySize (1: row by row; default: the session's).
-#include <dlfcn.h>
-#include <sql.h>
-#include <sqlext.h>
-#include <sys/resource.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -21,13 +16,14 @@
 #include <vector>
 
 #include "../BenchChild.h"
+#include "../BenchCli.h"
+#include "../BenchClock.h"
 #include "../BenchDB2.h"
 #include "platform/access/UAccessUniProvider.h"
 #include "platform/access/jet/UJetDatabase.h"
 #include "platform/dal/UUniConnection.h"
 #include "platform/dal/UUniQuery.h"
 #include "platform/db2cli/UDB2UniProvider.h"
-#include "platform/db2embed/Db2Embed.h"
 
 namespace fs = std::filesystem;
 
@@ -67,21 +63,8 @@ void Exec(TUniConnection& c, const std::string& sql) {
     q.Execute();
 }
 
-double Since(std::chrono::steady_clock::time_point start) {
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
-
-// CPU seconds of this process so far.
-double ProcessCpu() {
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return usage.ru_utime.tv_sec + usage.ru_utime.tv_usec / 1e6 + usage.ru_stime.tv_sec +
-           usage.ru_stime.tv_usec / 1e6;
-}
-
-// Every field of every row through the data access layer, as text.
-double ReadThroughDal(const std::string& mdb, long& rows) {
-    auto start = std::chrono::steady_clock::now();
+// Every field of every row through the data access layer, as text; the rows read, -1 when no text came.
+long ReadThroughDal(const std::string& mdb) {
     TUniConnection c;
     c.ProviderName = "Access";
     c.Database = mdb;
@@ -91,78 +74,42 @@ double ReadThroughDal(const std::string& mdb, long& rows) {
     q.SetSQL("select * from [Bench]");
     q.Open();
     size_t bytes = 0;
-    for (rows = 0; !q.Eof(); q.Next(), ++rows)
+    long rows = 0;
+    for (; !q.Eof(); q.Next(), ++rows)
         for (int i = 0; i < q.FieldCount(); ++i) bytes += q.Fields(i).AsString().size();
-    return bytes > 0 ? Since(start) : -1;
+    return bytes > 0 ? rows : -1;
 }
-
-#define CLI_CHECK(call)                                                \
-    do {                                                               \
-        if (!SQL_SUCCEEDED(call)) {                                    \
-            std::fprintf(stderr, "engine_bench: failed: %s\n", #call); \
-            std::exit(1);                                              \
-        }                                                              \
-    } while (0)
 
 // The bench table's rows as bare prepared inserts through the engine's CLI API, typed values bound
 // once, a commit every 1,000 rows as the product does.
-double InsertThroughCli(const fs::path& dir, long rows) {
-    const fs::path lib = fs::canonical("/proc/self/exe").parent_path() / "libdb2embed.so";
-    void* handle = dlopen(lib.c_str(), RTLD_NOW | RTLD_LOCAL);
-    if (!handle) {
-        std::fprintf(stderr, "%s\n", dlerror());
-        std::exit(1);
-    }
-#define FN(name) auto name = reinterpret_cast<decltype(&::name)>(dlsym(handle, #name))
-    FN(SQLAllocHandle);
-    FN(SQLDriverConnect);
-    FN(SQLExecDirect);
-    FN(SQLPrepare);
-    FN(SQLBindParameter);
-    FN(SQLExecute);
-    FN(SQLEndTran);
-    FN(SQLSetConnectAttr);
-    FN(SQLDisconnect);
-    FN(SQLFreeHandle);
-#undef FN
-    const fs::path db = dir / "cli.db";
-    fs::remove(db);
-    SQLHENV env;
-    SQLHDBC dbc;
-    SQLHSTMT st;
-    CLI_CHECK(SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &env));
-    CLI_CHECK(SQLAllocHandle(SQL_HANDLE_DBC, env, &dbc));
-    std::string cs = "DATABASE=" + db.string() + ";UID=bench;PWD=bench";
-    CLI_CHECK(SQLSetConnectAttr(dbc, SQL_ATTR_CREATE_DATABASE, reinterpret_cast<SQLPOINTER>(SQL_TRUE), 0));
-    CLI_CHECK(SQLDriverConnect(dbc, nullptr, reinterpret_cast<SQLCHAR*>(cs.data()), SQL_NTS, nullptr, 0,
-                               nullptr, SQL_DRIVER_NOPROMPT));
-    CLI_CHECK(SQLAllocHandle(SQL_HANDLE_STMT, dbc, &st));
-    std::string create =
+TTimes InsertRows(const TBenchCliConnection& connection, long rows) {
+    const TBenchCli& cli = BenchCli();
+    SQLHSTMT st = connection.Statement();
+    connection.Exec(
         "create table BENCH (ID integer not null primary key, NAME varchar(50), QTY integer, "
-        "PRICE decimal(19,4), RATIO double, STAMP timestamp, FLAG smallint, NOTE varchar(100))";
-    CLI_CHECK(SQLExecDirect(st, reinterpret_cast<SQLCHAR*>(create.data()), SQL_NTS));
-    CLI_CHECK(
-        SQLSetConnectAttr(dbc, SQL_ATTR_AUTOCOMMIT, reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_OFF), 0));
+        "PRICE decimal(19,4), RATIO double, STAMP timestamp, FLAG smallint, NOTE varchar(100))");
     std::string insert = "insert into BENCH values (?, ?, ?, ?, ?, ?, ?, ?)";
-    CLI_CHECK(SQLPrepare(st, reinterpret_cast<SQLCHAR*>(insert.data()), SQL_NTS));
+    CLI_CHECK(cli.SQLPrepare(st, reinterpret_cast<SQLCHAR*>(insert.data()), SQL_NTS));
     SQLINTEGER id = 0, qty = 0;
     SQLSMALLINT flag = 0;
     double ratio = 0;
     char name[51], price[24], stamp[27], note[101];
     SQLLEN nts = SQL_NTS;
-    CLI_CHECK(SQLBindParameter(st, 1, SQL_PARAM_INPUT, SQL_C_SLONG, SQL_INTEGER, 0, 0, &id, 0, nullptr));
+    CLI_CHECK(cli.SQLBindParameter(st, 1, SQL_PARAM_INPUT, SQL_C_SLONG, SQL_INTEGER, 0, 0, &id, 0, nullptr));
+    CLI_CHECK(cli.SQLBindParameter(st, 2, SQL_PARAM_INPUT, SQL_C_CHAR, SQL_VARCHAR, 50, 0, name, sizeof name,
+                                   &nts));
+    CLI_CHECK(cli.SQLBindParameter(st, 3, SQL_PARAM_INPUT, SQL_C_SLONG, SQL_INTEGER, 0, 0, &qty, 0, nullptr));
+    CLI_CHECK(cli.SQLBindParameter(st, 4, SQL_PARAM_INPUT, SQL_C_CHAR, SQL_DECIMAL, 19, 4, price,
+                                   sizeof price, &nts));
     CLI_CHECK(
-        SQLBindParameter(st, 2, SQL_PARAM_INPUT, SQL_C_CHAR, SQL_VARCHAR, 50, 0, name, sizeof name, &nts));
-    CLI_CHECK(SQLBindParameter(st, 3, SQL_PARAM_INPUT, SQL_C_SLONG, SQL_INTEGER, 0, 0, &qty, 0, nullptr));
+        cli.SQLBindParameter(st, 5, SQL_PARAM_INPUT, SQL_C_DOUBLE, SQL_DOUBLE, 0, 0, &ratio, 0, nullptr));
+    CLI_CHECK(cli.SQLBindParameter(st, 6, SQL_PARAM_INPUT, SQL_C_CHAR, SQL_TYPE_TIMESTAMP, 26, 6, stamp,
+                                   sizeof stamp, &nts));
     CLI_CHECK(
-        SQLBindParameter(st, 4, SQL_PARAM_INPUT, SQL_C_CHAR, SQL_DECIMAL, 19, 4, price, sizeof price, &nts));
-    CLI_CHECK(SQLBindParameter(st, 5, SQL_PARAM_INPUT, SQL_C_DOUBLE, SQL_DOUBLE, 0, 0, &ratio, 0, nullptr));
-    CLI_CHECK(SQLBindParameter(st, 6, SQL_PARAM_INPUT, SQL_C_CHAR, SQL_TYPE_TIMESTAMP, 26, 6, stamp,
-                               sizeof stamp, &nts));
-    CLI_CHECK(SQLBindParameter(st, 7, SQL_PARAM_INPUT, SQL_C_SSHORT, SQL_SMALLINT, 0, 0, &flag, 0, nullptr));
-    CLI_CHECK(
-        SQLBindParameter(st, 8, SQL_PARAM_INPUT, SQL_C_CHAR, SQL_VARCHAR, 100, 0, note, sizeof note, &nts));
-    auto start = std::chrono::steady_clock::now();
+        cli.SQLBindParameter(st, 7, SQL_PARAM_INPUT, SQL_C_SSHORT, SQL_SMALLINT, 0, 0, &flag, 0, nullptr));
+    CLI_CHECK(cli.SQLBindParameter(st, 8, SQL_PARAM_INPUT, SQL_C_CHAR, SQL_VARCHAR, 100, 0, note, sizeof note,
+                                   &nts));
+    TStopwatch watch;
     for (long k = 0; k < rows; ++k) {
         id = static_cast<SQLINTEGER>(k);
         std::snprintf(name, sizeof name, "Customer %ld", k);
@@ -172,17 +119,20 @@ double InsertThroughCli(const fs::path& dir, long rows) {
         std::snprintf(stamp, sizeof stamp, "20%02ld-%02ld-%02ld 12:00:00", k % 10, k % 12 + 1, k % 28 + 1);
         flag = k % 2 == 0 ? 1 : 0;
         std::snprintf(note, sizeof note, "note %ld", k);
-        CLI_CHECK(SQLExecute(st));
-        if ((k + 1) % 1000 == 0) CLI_CHECK(SQLEndTran(SQL_HANDLE_DBC, dbc, SQL_COMMIT));
+        CLI_CHECK(cli.SQLExecute(st));
+        if ((k + 1) % 1000 == 0) connection.Commit();
     }
-    CLI_CHECK(SQLEndTran(SQL_HANDLE_DBC, dbc, SQL_COMMIT));
-    double seconds = Since(start);
-    SQLFreeHandle(SQL_HANDLE_STMT, st);
-    SQLDisconnect(dbc);
-    SQLFreeHandle(SQL_HANDLE_DBC, dbc);
-    SQLFreeHandle(SQL_HANDLE_ENV, env);
+    connection.Commit();
+    return watch.Elapsed();
+}
+
+// The same rows into a new database of their own, removed afterwards.
+TTimes InsertThroughCli(const fs::path& dir, long rows) {
+    const fs::path db = dir / "cli.db";
     fs::remove(db);
-    return seconds;
+    const TTimes times = InsertRows(TBenchCliConnection(db.string()), rows);
+    fs::remove(db);
+    return times;
 }
 
 void WriteText(const std::string& file, const std::string& text) {
@@ -222,27 +172,24 @@ bool BenchRows(const fs::path& dir, const std::string& marrowgate, long rows) {
         loaded = std::atol(Scalar(*ConnectBenchDB2(), "select count(*) from BENCH").c_str());
         return run;
     };
-    long loaded = 0, otherLoaded = 0, read = 0;
+    long loaded = 0, otherLoaded = 0, read = -1;
     const char* other = std::getenv("ENGINE_BENCH_OTHER");
     // A shared machine's noise only ever adds time: the fastest of several interleaved rounds is the
     // steadiest figure of each.
     const char* repeat = std::getenv("ENGINE_BENCH_REPEAT");
     const int rounds = std::max(1, repeat ? std::atoi(repeat) : 1);
     TRun before, ours;
-    double readSeconds = 0, readCpu = 0, insertSeconds = 0, insertCpu = 0;
+    TTimes reading{1e300, 1e300}, inserting = reading;
     const auto faster = [](TRun& best, const TRun& run) {
         if (best.Wall == 0 || run.Wall < best.Wall) best = run;
     };
     for (int round = 0; round < rounds; ++round) {
         if (other) faster(before, runMarrowgate(other, otherLoaded));
         faster(ours, runMarrowgate(marrowgate, loaded));
-        double cpu = ProcessCpu();
-        const double readWall = ReadThroughDal(mdb, read);
-        if (round == 0 || readWall < readSeconds) readSeconds = readWall, readCpu = ProcessCpu() - cpu;
-        cpu = ProcessCpu();
-        const double insertWall = InsertThroughCli(dir, rows);
-        if (round == 0 || insertWall < insertSeconds)
-            insertSeconds = insertWall, insertCpu = ProcessCpu() - cpu;
+        TStopwatch readWatch;
+        read = ReadThroughDal(mdb);
+        reading.KeepBest(readWatch.Elapsed());
+        inserting.KeepBest(InsertThroughCli(dir, rows));
     }
     if (rounds > 1) std::printf("%8ld rows: fastest of %d rounds each\n", rows, rounds);
 
@@ -259,11 +206,11 @@ bool BenchRows(const fs::path& dir, const std::string& marrowgate, long rows) {
     if (other)
         std::printf("%8ld rows: %s %.2f s wall, %.2f s CPU, peak RSS %.1f MB, exit %d, %ld rows loaded\n",
                     rows, other, before.Wall, before.Cpu, before.RssMB, before.Status, otherLoaded);
-    const double slower = std::max(readSeconds, insertSeconds);
+    const double slower = std::max(reading.Wall, inserting.Wall);
     std::printf(
         "%8ld rows: read through the data access layer %.2f s wall, %.2f s CPU (%ld rows); bare CLI inserts "
         "%.2f s wall, %.2f s CPU; marrowgate / slower of both %.2f wall\n",
-        rows, readSeconds, readCpu, read, insertSeconds, insertCpu, ours.Wall / slower);
+        rows, reading.Wall, reading.Cpu, read, inserting.Wall, inserting.Cpu, ours.Wall / slower);
     if (ours.Status != 0)
         std::fputs(std::ifstream(log) ? "see the run log: bench.log\n" : "no run log\n", stdout);
     for (const char* name : {"bench.csv", "bench.sqlite"}) fs::remove(dir / name);

@@ -14,7 +14,7 @@
 
 #include "../BenchChild.h"
 #include "../BenchDB2.h"
-#include "../db2embed/BenchFolder.h"
+#include "../BenchFolder.h"
 #include "platform/access/jet/UJetDatabase.h"
 #include "platform/dal/UUniConnection.h"
 #include "platform/dal/UUniQuery.h"

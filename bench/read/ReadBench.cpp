@@ -12,10 +12,10 @@
 #include <string>
 
 #include "db/UDBObjectFactory.h"
-#include "main/UAccessDBClassInit.h"
 #include "platform/access/UAccessUniProvider.h"
 #include "platform/access/jet/UJetDatabase.h"
 #include "platform/dal/UUniConnection.h"
+#include "read/ReadTestClasses.h"
 #include "read/UUniDBReader.h"
 
 namespace {
@@ -104,7 +104,7 @@ int main(int argc, char** argv) {
     const std::string file =
         argc > 2 ? argv[2] : (std::filesystem::temp_directory_path() / "read_bench.mdb").string();
     RegisterAccessProvider();
-    RegisterAccessDBClasses();
+    RegisterReadTestClasses();
     if (!std::filesystem::exists(file)) {
         auto start = Clock::now();
         WriteTable(file, rows);

@@ -15,8 +15,6 @@
 
 #include "../BenchClock.h"
 #include "db/UDBObjectFactory.h"
-#include "main/UDB2ConvertClassInit.h"
-#include "main/UDB2DBClassInit.h"
 #include "platform/dal/UUniQuery.h"
 #include "platform/db2cli/UDB2CliApi.h"
 #include "platform/db2cli/UDB2CliDriver.h"
@@ -24,6 +22,7 @@
 #include "read/UTableStruct.h"
 #include "write/USqlCreator.h"
 #include "write/UUniDBWriter.h"
+#include "write/WriteTestClasses.h"
 
 namespace {
 
@@ -207,8 +206,7 @@ int main(int argc, char** argv) {
     mallopt(M_TRIM_THRESHOLD, 256 << 20);
     mallopt(M_TOP_PAD, 64 << 20);
     RegisterDB2DalProvider();
-    RegisterDB2DBClasses();
-    RegisterDB2ConvertClasses();
+    RegisterWriteTestClasses();
     try {
         std::printf("%ld rows of 8 columns as texts, commit every 1000 rows, best of %d rounds\n", rows,
                     rounds);

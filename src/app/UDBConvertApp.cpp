@@ -40,19 +40,14 @@ void TDBConvertApp::CreateDBObjects() {
     InitSourceDBType();
     InitDestDBType();
     if (!FSourceDBType.empty()) FSourceFactory = std::make_unique<TDBObjectFactory>(FSourceDBType);
-    if (IsSameDB()) {
-        FDestFactory = FSourceFactory.get();
-    } else if (!FDestDBType.empty()) {
-        FOwnDestFactory = std::make_unique<TDBObjectFactory>(FDestDBType);
-        FDestFactory = FOwnDestFactory.get();
-    }
+    if (!FDestDBType.empty()) FDestFactory = std::make_unique<TDBObjectFactory>(FDestDBType);
     FSourceConvertFactory = std::make_unique<TDBConvertObjectFactory>();
     FDestConvertFactory = std::make_unique<TDBConvertObjectFactory>();
     if (FSourceFactory) FSourceConvertFactory->SetConnection(&FSourceFactory->GetConnection());
     if (FDestFactory) FDestConvertFactory->SetConnection(&FDestFactory->GetConnection());
     TAppObjects& published = AppObjects();
     published.SourceFactory = FSourceFactory.get();
-    published.DestFactory = FDestFactory;
+    published.DestFactory = FDestFactory.get();
     published.SourceConvertFactory = FSourceConvertFactory.get();
     published.DestConvertFactory = FDestConvertFactory.get();
 }
@@ -62,8 +57,7 @@ void TDBConvertApp::FreeDBObjects() {
     published.SourceFactory = published.DestFactory = nullptr;
     published.SourceConvertFactory = published.DestConvertFactory = nullptr;
     FSourceFactory.reset();
-    FDestFactory = nullptr;
-    FOwnDestFactory.reset();
+    FDestFactory.reset();
     FSourceConvertFactory.reset();
     FDestConvertFactory.reset();
 }
@@ -78,7 +72,7 @@ TDBLogonOption* TDBConvertApp::DestLogonOption() {
 
 int TDBConvertApp::RunCmdLine() {
     TDBConvertCmdLineProcessor processor;
-    processor.SetDBFactories(FSourceFactory.get(), FDestFactory, FSourceConvertFactory.get(),
+    processor.SetDBFactories(FSourceFactory.get(), FDestFactory.get(), FSourceConvertFactory.get(),
                              FDestConvertFactory.get());
     processor.SetSessionObjectFactory(SessionObjectFactory());
     processor.Execute(ProcessArguments());
@@ -90,14 +84,14 @@ std::string TDBConvertApp::GetSourceDBInfo() {
 }
 
 std::string TDBConvertApp::GetDestDBInfo() {
-    return DBInfo(FDestFactory);
+    return DBInfo(FDestFactory.get());
 }
 
 std::string TDBConvertApp::GetSystemInfo() {
     std::string info = TApp::GetSystemInfo();
     if (IsConnected(FSourceFactory.get()))
         info += "\r\nSource DB Version: " + FSourceFactory->GetConnection().ServerVersion();
-    if (IsConnected(FDestFactory))
+    if (IsConnected(FDestFactory.get()))
         info += "\r\nDest DB Version: " + FDestFactory->GetConnection().ServerVersion();
     return info;
 }

@@ -25,7 +25,6 @@ class TDBConvertApp : public TConvertApp {
     virtual void InitSourceDBType();
     // The text after it, by alias.
     virtual void InitDestDBType();
-    virtual bool IsSameDB() { return false; }
 
     // "DB Type: " + type + CR LF + "Version: " + server version; empty unless connected.
     std::string GetSourceDBInfo();
@@ -34,7 +33,7 @@ class TDBConvertApp : public TConvertApp {
     const std::string& SourceDBType() const { return FSourceDBType; }
     const std::string& DestDBType() const { return FDestDBType; }
     TDBObjectFactory* SourceFactory() const { return FSourceFactory.get(); }
-    TDBObjectFactory* DestFactory() const { return FDestFactory; }
+    TDBObjectFactory* DestFactory() const { return FDestFactory.get(); }
     TDBConvertObjectFactory* SourceConvertFactory() const { return FSourceConvertFactory.get(); }
     TDBConvertObjectFactory* DestConvertFactory() const { return FDestConvertFactory.get(); }
 
@@ -46,8 +45,7 @@ class TDBConvertApp : public TConvertApp {
     std::string FSourceDBType;
     std::string FDestDBType;
     std::unique_ptr<TDBObjectFactory> FSourceFactory;
-    std::unique_ptr<TDBObjectFactory> FOwnDestFactory;  // absent when the source factory serves both
-    TDBObjectFactory* FDestFactory = nullptr;
+    std::unique_ptr<TDBObjectFactory> FDestFactory;
     std::unique_ptr<TDBConvertObjectFactory> FSourceConvertFactory;
     std::unique_ptr<TDBConvertObjectFactory> FDestConvertFactory;
 };

@@ -134,7 +134,7 @@ bool TApp::Exists() {
 
 int TApp::Run() {
     TLog::GetLogger().Debug("Start " + FAppName);
-    if (IsCmdLineMode()) {
+    if (!ProcessArguments().empty()) {
         try {
             return RunCmdLine();
         } catch (const std::exception& e) {

@@ -32,12 +32,11 @@ class TApp {
     TApp(const TApp&) = delete;
     TApp& operator=(const TApp&) = delete;
 
-    // True when the process has at least one argument, whatever it is.
-    virtual bool IsCmdLineMode() const { return !ProcessArguments().empty(); }
     // The process-wide application object; fails with "TApp not create." when there is none.
     static TApp& Instance();
     static bool Exists();
-    // Runs the mode the arguments select; returns the process exit status.
+    // Runs the command line when the process has any argument, else the window mode; returns the
+    // process exit status.
     virtual int Run();
     // The exit status of the command-line run; nothing to do here.
     virtual int RunCmdLine() { return 0; }

@@ -12,7 +12,6 @@ TDBLogon::TDBLogon(const std::string& dbType) : FDBType(dbType) {
     FConnection = TDBObjectFactory::CreateConnection(dbType);
     FSSHConnection = std::make_unique<TSSHConnection>();
     FLogonOption = TDBObjectFactory::CreateDBLogonOption(dbType);
-    FLogonOption->InitConnection(*FConnection);
 }
 
 TDBLogon::~TDBLogon() {

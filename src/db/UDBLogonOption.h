@@ -69,7 +69,6 @@ class TDBLogonOption : public TLogonOption {
     virtual std::string GetDBType() const = 0;
     // Whether a logon of this kind cannot go without a password (an Access file mostly has none).
     virtual bool NeedsPassword() const { return false; }
-    virtual void InitConnection(TUniConnection&) {}
     virtual void AfterConnect(TUniConnection&) {}
     // user@server:port:database of the connection, empty parts left out.
     virtual std::string GetConnectionName(const TUniConnection& connection) const;

@@ -184,7 +184,7 @@ void TTableCreator::PrepareCreateSql() {
     std::vector<std::string> lines;
     for (const std::string& name : FFieldNames) lines.push_back(ColumnSql(name));
     if (!KeyColumns().empty()) lines.push_back(KeySql());
-    FCreateSql = sql + Joined(lines, ",\r\n") + "\r\n" + ")" + GetTableOptions();
+    FCreateSql = sql + Joined(lines, ",\r\n") + "\r\n" + ")";
 }
 
 // A key column is not null whatever the source says; any other column as the source says.

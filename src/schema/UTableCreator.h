@@ -31,7 +31,6 @@ class TTableCreator : public TObject {
     virtual bool TakesAutoIncrement(const std::string&) const { return true; }
     // What lets a unique index hold any number of keys that are all NULL.
     virtual std::string GetExcludeNullKeysClause() const { return ""; }
-    virtual std::string GetTableOptions() const { return ""; }
     // False when index names must be unique in the schema (they are then made from the table name).
     virtual bool IndexNameIsGlobal() const { return true; }
     virtual void FillDataTypes() = 0;

@@ -46,10 +46,8 @@ void TConvertItem::Prepare() {
     }
     Step("ConfigDataReaderWithConvertRowsSelectOptions");
     ConfigDataReaderWithConvertRowsSelectOptions();
-    if (FDataWriter->NeedsSourceStruct()) {
-        Step("FDataWriter.InitBySourceTableStruct");
-        FDataWriter->InitBySourceTableStruct(FSourceOptions->TableStruct());
-    }
+    Step("FDataWriter.InitBySourceTableStruct");
+    FDataWriter->InitBySourceTableStruct(FSourceOptions->TableStruct());
     if (FDataWriter->NeedsSourceSample()) {
         Step("FDataWriter.ReadSourceSample");
         FDataWriter->ReadSourceSample(FSourceOptions->SampleRows);

@@ -104,7 +104,6 @@ TDataReader* TSourceOptions::DataReader() {
 }
 
 void TSourceOptions::PrepareConvert() {
-    BeforePrepare();
     Refresh();
     CheckSelectedColumns();
     if (SelectedColumns.empty()) SelectAllColumns();
@@ -445,7 +444,7 @@ void TSchemaChoiceOptions::PrepareItem(TSourceOptions& options, int index) {
     if (index < 0 || index >= static_cast<int>(items.size()))
         throw EError("List index out of bounds (" + std::to_string(index) + ")");
     if (auto* table = dynamic_cast<TTableSourceOptions*>(&options)) table->SetSchema(FSchemaOptions.Schema);
-    options.SetSourceName(TextToItem(items[index]));
+    options.SetSourceName(items[index]);
 }
 
 int TSchemaChoiceOptions::IndexOfItem(const std::string& name) {

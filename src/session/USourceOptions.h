@@ -65,7 +65,6 @@ class TSourceOptions : public TDataConvertModel {
     virtual void FillTableStruct() = 0;
     // Fails, naming the source, when a selected position lies beyond the columns.
     virtual void CheckSelectedColumns();
-    virtual void BeforePrepare() {}
     std::vector<int> SelectedPositions() const;
 
     std::unique_ptr<TDataReader> FReader;
@@ -202,7 +201,6 @@ class TSourceItemsOptions : public TDataConvertModel {
 
 class TSourceSetChoiceOptions : public TDataConvertModel {
   public:
-    virtual std::string TextToItem(const std::string& text) { return text; }
     virtual int ItemCount() = 0;
     virtual void PrepareItem(TSourceOptions& options, int index) = 0;
     virtual int IndexOfItem(const std::string& name) = 0;

@@ -60,7 +60,6 @@ class TDataWriter : public TObject {
     virtual std::string Desc() const { return ""; }
     // The database connection the rows go to; none for a file.
     virtual TUniConnection* Connection() const { return nullptr; }
-    virtual bool NeedsSourceStruct() const { return true; }
     virtual void InitBySourceTableStruct(TTableStruct& /*source*/) {}
     virtual bool NeedsSourceSample() const { return false; }
     virtual void ReadSourceSample(const TSampleRows& /*rows*/) {}

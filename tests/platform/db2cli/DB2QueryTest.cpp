@@ -65,35 +65,39 @@ std::vector<TTypeCase> TypeCases() {
     };
 }
 
-TEST_F(DB2ProviderTest, PreparedInsertOfEveryTypeAndNullsReadsBack) {
-    auto connection = Connect();
-    Exec(*connection, CreateAllTypes);
-    TUniQuery insert(connection.get());
-    insert.SetSQL(InsertAllTypes);
-    insert.Prepare();
-    auto cases = TypeCases();
-    // Row 1 holds every value, row 2 only NULLs (typed as the writer types them), row 3 the values again.
-    for (int id = 1; id <= 3; ++id) {
-        insert.ParamByName("id").SetAsInteger(id);
-        for (const auto& c : cases) {
-            TUniParam& p = insert.ParamByName(c.Param);
-            p.DataType = c.BindType;
-            if (id == 2)
-                p.Clear();
-            else
-                c.Set(p);
-        }
-        insert.Execute();
-        EXPECT_EQ(insert.RowsAffected(), 1);
-    }
+// ALLTYPES made on the connection; the query that made it, with its INSERT prepared.
+std::unique_ptr<TUniQuery> CreateTypeTable(TUniConnection& connection) {
+    auto query = std::make_unique<TUniQuery>(&connection);
+    query->SetSQL(CreateAllTypes);
+    query->Execute();
+    query->SetSQL(InsertAllTypes);
+    query->Prepare();
+    return query;
+}
 
-    TUniQuery select(connection.get());
+// Sets the insert's parameters to the row `id`: every value, or only NULLs typed as the writer types them.
+void SetTypeRow(TUniQuery& insert, int id, bool nulls) {
+    insert.ParamByName("id").SetAsInteger(id);
+    for (const auto& c : TypeCases()) {
+        TUniParam& p = insert.ParamByName(c.Param);
+        p.DataType = c.BindType;
+        if (nulls)
+            p.Clear();
+        else
+            c.Set(p);
+    }
+}
+
+// ALLTYPES holds rows 1 to 3: rows 1 and 3 every value, row 2 only NULLs; each column reads back as
+// its type.
+void ExpectTypeRows(TUniConnection& connection) {
+    TUniQuery select(&connection);
     select.SetSQL("select * from ALLTYPES order by ID");
     select.Open();
     for (int id = 1; id <= 3; ++id) {
         ASSERT_FALSE(select.Eof());
         EXPECT_EQ(select.FieldByName("ID").AsInteger(), id);
-        for (const auto& c : cases) {
+        for (const auto& c : TypeCases()) {
             TUniField& field = select.FieldByName(c.Column);
             EXPECT_EQ(field.DataType(), c.ReadType) << c.Column;
             if (id == 2) {
@@ -110,73 +114,46 @@ TEST_F(DB2ProviderTest, PreparedInsertOfEveryTypeAndNullsReadsBack) {
     EXPECT_TRUE(select.Eof());
 }
 
+TEST_F(DB2ProviderTest, PreparedInsertOfEveryTypeAndNullsReadsBack) {
+    auto connection = Connect();
+    auto insert = CreateTypeTable(*connection);
+    for (int id = 1; id <= 3; ++id) {
+        SetTypeRow(*insert, id, id == 2);
+        insert->Execute();
+        EXPECT_EQ(insert->RowsAffected(), 1);
+    }
+    ExpectTypeRows(*connection);
+}
+
 // The same values sent as arrays, one execution for four rows: the third repeats the first's key and
 // is refused alone, with DB2's message; the others read back as the rows sent one by one.
 TEST_F(DB2ProviderTest, RowsSentAsArraysOfEveryTypeReadBackAndARefusedRowStandsAlone) {
     auto connection = Connect();
-    Exec(*connection, CreateAllTypes);
-    TUniQuery insert(connection.get());
-    insert.SetSQL(InsertAllTypes);
-    insert.Prepare();
-    auto cases = TypeCases();
+    auto insert = CreateTypeTable(*connection);
     const int ids[] = {1, 2, 1, 3};
     std::vector<std::vector<TUniParam>> rows;
     for (int id : ids) {
-        insert.ParamByName("id").SetAsInteger(id);
-        for (const auto& c : cases) {
-            TUniParam& p = insert.ParamByName(c.Param);
-            p.DataType = c.BindType;
-            if (id == 2)
-                p.Clear();
-            else
-                c.Set(p);
-        }
-        rows.push_back(insert.Params());
+        SetTypeRow(*insert, id, id == 2);
+        rows.push_back(insert->Params());
     }
-    const auto results = insert.ExecuteRows(rows);
+    const auto results = insert->ExecuteRows(rows);
     ASSERT_EQ(results.size(), 4u);
     EXPECT_FALSE(results[0] || results[1] || results[3]);
     ASSERT_TRUE(results[2]);
     EXPECT_EQ(results[2]->SqlState, "23505");
     EXPECT_EQ(std::string(results[2]->what()).find("SQL0803N"), 0u) << results[2]->what();
-    EXPECT_EQ(insert.RowsAffected(), 3);
-
-    TUniQuery select(connection.get());
-    select.SetSQL("select * from ALLTYPES order by ID");
-    select.Open();
-    for (int id = 1; id <= 3; ++id) {
-        ASSERT_FALSE(select.Eof());
-        EXPECT_EQ(select.FieldByName("ID").AsInteger(), id);
-        for (const auto& c : cases) {
-            TUniField& field = select.FieldByName(c.Column);
-            if (id == 2)
-                EXPECT_TRUE(field.IsNull()) << c.Column;
-            else
-                EXPECT_EQ(field.AsString(), c.Text) << c.Column << " row " << id;
-        }
-        select.Next();
-    }
-    EXPECT_TRUE(select.Eof());
+    EXPECT_EQ(insert->RowsAffected(), 3);
+    ExpectTypeRows(*connection);
 }
 
 // Columns of bounded width come a block of rows per fetch into bound arrays: every type and NULL
 // read so are as read one row per fetch.
 TEST_F(DB2ProviderTest, BlockFetchReadsEveryBoundedTypeAsRowByRow) {
     auto connection = Connect();
-    Exec(*connection, CreateAllTypes);
-    TUniQuery insert(connection.get());
-    insert.SetSQL(InsertAllTypes);
+    auto insert = CreateTypeTable(*connection);
     for (int id = 1; id <= 5; ++id) {
-        insert.ParamByName("id").SetAsInteger(id);
-        for (const auto& c : TypeCases()) {
-            TUniParam& p = insert.ParamByName(c.Param);
-            p.DataType = c.BindType;
-            if (id % 2 == 0)
-                p.Clear();
-            else
-                c.Set(p);
-        }
-        insert.Execute();
+        SetTypeRow(*insert, id, id % 2 == 0);
+        insert->Execute();
     }
     const auto read = [&](int fetchRows) {
         TUniQuery select(connection.get());
