@@ -1,6 +1,7 @@
 #include "write/UDB2Writer.h"
 
 #include <algorithm>
+#include <set>
 
 #include "platform/dal/UFieldType.h"
 #include "platform/dal/UUniQuery.h"
@@ -8,11 +9,47 @@
 #include "read/UTableStruct.h"
 #include "write/USqlCreator.h"
 
+namespace {
+
+// "+ID-NAME" (each column with its order) as {"ID", "NAME"}.
+std::vector<std::string> IndexColumns(const std::string& colnames) {
+    std::vector<std::string> columns;
+    for (char c : colnames) {
+        if (c == '+' || c == '-')
+            columns.emplace_back();
+        else if (!columns.empty())
+            columns.back() += c;
+    }
+    return columns;
+}
+
+}  // namespace
+
 void TDB2Writer::ChooseStrategy() {
-    if (ArraySize() > 1 && !HasLobColumns() && !SameText(LoadType(), "update"))
+    const bool update = SameText(LoadType(), "update");
+    if (ArraySize() > 1 && !HasLobColumns() && (!update || UpdateKeyIsUnique()))
         SetStrategy("batch_operate");
     else
         TUniDBWriter::ChooseStrategy();
+}
+
+// A unique index (or the primary key) whose columns are all key columns.
+bool TDB2Writer::UpdateKeyIsUnique() {
+    const TDBTableStruct& table = *TableStruct();
+    std::set<std::string> key;
+    for (int column : Creator().KeyColumns()) key.insert(table.FieldNames.at(static_cast<size_t>(column)));
+    TUniQuery query(Connection());
+    query.SetSQL(
+        "select COLNAMES from syscat.INDEXES where UNIQUERULE in ('P', 'U') and TABNAME = :TABLENAME "
+        "and TABSCHEMA = " +
+        std::string(table.SchemaName.empty() ? "CURRENT SCHEMA" : ":SCHEMA"));
+    query.ParamByName("TABLENAME").SetAsString(table.TableName);
+    if (!table.SchemaName.empty()) query.ParamByName("SCHEMA").SetAsString(table.SchemaName);
+    for (query.Open(); !query.Eof(); query.Next())
+        if (std::ranges::all_of(IndexColumns(query.Fields(0).AsString()),
+                                [&](const std::string& column) { return key.contains(column); }))
+            return true;
+    return false;
 }
 
 bool TDB2Writer::HasLobColumns() const {
