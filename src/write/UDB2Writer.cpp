@@ -1,29 +1,15 @@
 #include "write/UDB2Writer.h"
 
 #include <algorithm>
+#include <map>
 #include <set>
+#include <utility>
 
 #include "platform/dal/UFieldType.h"
 #include "platform/dal/UUniQuery.h"
 #include "platform/os/UTextUtil.h"
 #include "read/UTableStruct.h"
 #include "write/USqlCreator.h"
-
-namespace {
-
-// "+ID-NAME" (each column with its order) as {"ID", "NAME"}.
-std::vector<std::string> IndexColumns(const std::string& colnames) {
-    std::vector<std::string> columns;
-    for (char c : colnames) {
-        if (c == '+' || c == '-')
-            columns.emplace_back();
-        else if (!columns.empty())
-            columns.back() += c;
-    }
-    return columns;
-}
-
-}  // namespace
 
 void TDB2Writer::ChooseStrategy() {
     const bool update = SameText(LoadType(), "update");
@@ -40,16 +26,19 @@ bool TDB2Writer::UpdateKeyIsUnique() {
     for (int column : Creator().KeyColumns()) key.insert(table.FieldNames.at(static_cast<size_t>(column)));
     TUniQuery query(Connection());
     query.SetSQL(
-        "select COLNAMES from syscat.INDEXES where UNIQUERULE in ('P', 'U') and TABNAME = :TABLENAME "
-        "and TABSCHEMA = " +
+        "select c.INDSCHEMA, c.INDNAME, c.COLNAME from syscat.INDEXES i join syscat.INDEXCOLUSE c "
+        "on c.INDSCHEMA = i.INDSCHEMA and c.INDNAME = i.INDNAME where i.UNIQUERULE in ('P', 'U') and "
+        "i.TABNAME = :TABLENAME and i.TABSCHEMA = " +
         std::string(table.SchemaName.empty() ? "CURRENT SCHEMA" : ":SCHEMA"));
     query.ParamByName("TABLENAME").SetAsString(table.TableName);
     if (!table.SchemaName.empty()) query.ParamByName("SCHEMA").SetAsString(table.SchemaName);
-    for (query.Open(); !query.Eof(); query.Next())
-        if (std::ranges::all_of(IndexColumns(query.Fields(0).AsString()),
-                                [&](const std::string& column) { return key.contains(column); }))
-            return true;
-    return false;
+    std::map<std::pair<std::string, std::string>, bool> withinKey;  // per index
+    for (query.Open(); !query.Eof(); query.Next()) {
+        bool& within = withinKey.try_emplace({query.Fields(0).AsString(), query.Fields(1).AsString()}, true)
+                           .first->second;
+        within = within && key.contains(query.Fields(2).AsString());
+    }
+    return std::ranges::any_of(withinKey, [](const auto& index) { return index.second; });
 }
 
 bool TDB2Writer::HasLobColumns() const {
