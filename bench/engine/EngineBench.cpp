@@ -5,9 +5,11 @@
 //   engine_bench [rows...]   (default 100000 1000000)
 // ENGINE_BENCH_OTHER=<path of another marrowgate> times that build too, for before/after figures.
 // ENGINE_BENCH_KEEP=1 keeps the bench's folder.
-// ENGINE_BENCH_ARRAY_SIZE=<n> sets the session's ArraySize (1: row by row; default: the session's).
+// ENGINE_BENCH_ARRAY_SIZE=<n> sets the session's ArraySize (1: row by row; default: the session's);
+// a list ("1000,1") times each size in every round, interleaved, and prints each one's fastest and median.
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -135,6 +137,40 @@ TTimes InsertThroughCli(const fs::path& dir, long rows) {
     return times;
 }
 
+// "1000,1" as {"1000", "1"}; none for no text.
+std::vector<std::string> SplitList(const char* text) {
+    std::vector<std::string> items;
+    std::string item;
+    for (const char* c = text ? text : ""; *c; ++c) {
+        if (*c != ',') {
+            item += *c;
+            continue;
+        }
+        items.push_back(item);
+        item.clear();
+    }
+    if (!item.empty()) items.push_back(item);
+    return items;
+}
+
+double Median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    const size_t n = values.size();
+    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
+// The fastest and the median of one array size's rounds, wall and CPU.
+void PrintSpread(long rows, const std::string& size, const std::vector<TRun>& runs) {
+    std::vector<double> walls, cpus;
+    for (const TRun& run : runs) walls.push_back(run.Wall), cpus.push_back(run.Cpu);
+    std::printf(
+        "%8ld rows: marrowgate ArraySize=%s over %zu rounds: wall min %.2f s, median %.2f s; CPU min "
+        "%.2f s, median %.2f s\n",
+        rows, size.empty() ? "default" : size.c_str(), runs.size(),
+        *std::min_element(walls.begin(), walls.end()), Median(walls),
+        *std::min_element(cpus.begin(), cpus.end()), Median(cpus));
+}
+
 void WriteText(const std::string& file, const std::string& text) {
     std::ofstream(file, std::ios::binary) << text;
 }
@@ -155,16 +191,19 @@ bool BenchRows(const fs::path& dir, const std::string& marrowgate, long rows) {
              "create table BENCH (ID integer not null primary key, NAME varchar(50), QTY integer, "
              "PRICE decimal(19,4), RATIO double, STAMP timestamp, FLAG smallint, NOTE varchar(100))");
     }
-    std::string session = (dir / "bench.uld").string();
-    WriteText(
-        session,
-        "[Load]\r\nConvertType=TableToTable\r\nSourceType=Table\r\nDestType=Table\r\nSourceTable=Bench\r\n"
-        "DestTable=BENCH\r\nLoadType=0\r\nErrorsToAllow=0\r\n" +
-            (std::getenv("ENGINE_BENCH_ARRAY_SIZE")
-                 ? "ArraySize=" + std::string(std::getenv("ENGINE_BENCH_ARRAY_SIZE")) + "\r\n"
-                 : std::string()));
+    // One session per array size asked for ("" for the session's default).
+    std::vector<std::string> sizes = SplitList(std::getenv("ENGINE_BENCH_ARRAY_SIZE"));
+    if (sizes.empty()) sizes = {""};
+    std::vector<std::string> sessions;
+    for (const std::string& size : sizes) {
+        sessions.push_back((dir / ("bench" + size + ".uld")).string());
+        WriteText(sessions.back(),
+                  "[Load]\r\nConvertType=TableToTable\r\nSourceType=Table\r\nDestType=Table\r\n"
+                  "SourceTable=Bench\r\nDestTable=BENCH\r\nLoadType=0\r\nErrorsToAllow=0\r\n" +
+                      (size.empty() ? std::string() : "ArraySize=" + size + "\r\n"));
+    }
     std::string log = (dir / "bench.log").string();
-    const auto runMarrowgate = [&](const std::string& program, long& loaded) {
+    const auto runMarrowgate = [&](const std::string& program, const std::string& session, long& loaded) {
         fs::remove(log);
         Exec(*ConnectBenchDB2(), "delete from BENCH");
         TRun run = RunChild({program, "session=" + session, "logfile=" + log, "access_database=" + mdb,
@@ -179,19 +218,24 @@ bool BenchRows(const fs::path& dir, const std::string& marrowgate, long rows) {
     const char* repeat = std::getenv("ENGINE_BENCH_REPEAT");
     const int rounds = std::max(1, repeat ? std::atoi(repeat) : 1);
     TRun before, ours;
+    std::vector<std::vector<TRun>> bySize(sizes.size());
     TTimes reading{1e300, 1e300}, inserting = reading;
     const auto faster = [](TRun& best, const TRun& run) {
         if (best.Wall == 0 || run.Wall < best.Wall) best = run;
     };
     for (int round = 0; round < rounds; ++round) {
-        if (other) faster(before, runMarrowgate(other, otherLoaded));
-        faster(ours, runMarrowgate(marrowgate, loaded));
+        if (other) faster(before, runMarrowgate(other, sessions.front(), otherLoaded));
+        for (size_t i = sizes.size(); i-- > 0;)
+            bySize[i].push_back(runMarrowgate(marrowgate, sessions[i], loaded));
+        faster(ours, bySize.front().back());
         TStopwatch readWatch;
         read = ReadThroughDal(mdb);
         reading.KeepBest(readWatch.Elapsed());
         inserting.KeepBest(InsertThroughCli(dir, rows));
     }
     if (rounds > 1) std::printf("%8ld rows: fastest of %d rounds each\n", rows, rounds);
+    if (sizes.size() > 1 || rounds > 1)
+        for (size_t i = 0; i < sizes.size(); ++i) PrintSpread(rows, sizes[i], bySize[i]);
 
     std::string csv = (dir / "bench.csv").string(), sqlite = (dir / "bench.sqlite").string();
     fs::remove(sqlite);

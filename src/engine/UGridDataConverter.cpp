@@ -61,7 +61,7 @@ void TGridDataConverter::Init() {
     FBadFileCreator = nullptr;
     FRows.reset();
     FFieldNames.clear();
-    FHeld.clear();
+    FHeldCount = 0;
     FKeptRows = 0;
     FLoopBegan = false;
     Status().Converted = 0;
@@ -191,7 +191,10 @@ void TGridDataConverter::ConvertOneRecord() {
 void TGridDataConverter::Write(const TSourceRow& row) {
     // A writer that holds rows reports their refusals later: their source rows are kept until then.
     const bool holds = FDataWriter->HoldsRows();
-    if (holds) FHeld.push_back(KeepRow(row));
+    if (holds) {
+        if (FHeldCount == FHeld.size()) FHeld.emplace_back();
+        KeepRow(row, FHeld[FHeldCount++]);
+    }
     try {
         FDataWriter->Write();
     } catch (const EWriteAborted&) {
@@ -199,12 +202,12 @@ void TGridDataConverter::Write(const TSourceRow& row) {
     } catch (const std::exception& e) {
         HandleWriteFailure(KeepRow(row), e.what());
     }
-    if (holds && FDataWriter->HeldRows() == 0) FHeld.clear();
+    if (holds && FDataWriter->HeldRows() == 0) FHeldCount = 0;
 }
 
 bool TGridDataConverter::SendHeldRows() {
     if (FDataWriter->HeldRows() > 0) FDataWriter->SendHeldRows();
-    FHeld.clear();
+    FHeldCount = 0;
     if (!OverAllowance()) return true;
     StopBefore(1);  // the current row: the loop would have stopped before it
     return false;
@@ -213,16 +216,23 @@ bool TGridDataConverter::SendHeldRows() {
 bool TGridDataConverter::OnRefused(int heldIndex, const std::string& message) {
     HandleWriteFailure(FHeld.at(static_cast<size_t>(heldIndex)), message);
     if (!OverAllowance()) return true;
-    StopBefore(static_cast<int>(FHeld.size()) - heldIndex - 1);
+    StopBefore(static_cast<int>(FHeldCount) - heldIndex - 1);
     return false;
 }
 
-TGridDataConverter::TKeptRow TGridDataConverter::KeepRow(const TSourceRow& row) {
-    TKeptRow kept{row.Position, {}, {}};
+void TGridDataConverter::KeepRow(const TSourceRow& row, TKeptRow& kept) {
+    kept.Position = row.Position;
+    kept.Values.resize(static_cast<size_t>(FFieldCount));
+    kept.Nulls.resize(static_cast<size_t>(FFieldCount));
     for (int i = 0; i < FFieldCount; ++i) {
-        kept.Values.push_back(FRows->Value(i));
-        kept.Nulls.push_back(FRows->IsNull(i));
+        kept.Values[static_cast<size_t>(i)] = FRows->Value(i);
+        kept.Nulls[static_cast<size_t>(i)] = FRows->IsNull(i);
     }
+}
+
+TGridDataConverter::TKeptRow TGridDataConverter::KeepRow(const TSourceRow& row) {
+    TKeptRow kept;
+    KeepRow(row, kept);
     return kept;
 }
 
@@ -280,7 +290,7 @@ void TGridDataConverter::EndConvert() {
         FDataWriter->SendHeldRows();
         RecountRows();
     }
-    FHeld.clear();
+    FHeldCount = 0;
     ReportSkippedSource();
     // The rejected rows are named whether or not the load then stands.
     if (FBadFileCreator->HasRows())

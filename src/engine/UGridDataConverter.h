@@ -60,6 +60,8 @@ class TGridDataConverter : public TIterativeConverter {
         std::vector<std::string> Values;
         std::vector<char> Nulls;
     };
+    // Fills `kept`, whose strings keep their room from an earlier row.
+    void KeepRow(const TSourceRow& row, TKeptRow& kept);
     TKeptRow KeepRow(const TSourceRow& row);
     void WriteBadRow(const TKeptRow& row);
     void HandleReadFailure(const TSourceRow& row, const std::string& message);
@@ -88,5 +90,7 @@ class TGridDataConverter : public TIterativeConverter {
     std::optional<int> FKeptRows;
     int FSourceRows = -1;  // counted when the loop began; -1: unknown
     bool FLoopBegan = false;
-    std::vector<TKeptRow> FHeld;  // the rows the writer holds, in order
+    // The rows the writer holds, in order: the first FHeldCount; the rest are kept for their room.
+    std::vector<TKeptRow> FHeld;
+    size_t FHeldCount = 0;
 };

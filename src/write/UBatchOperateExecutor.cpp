@@ -1,5 +1,6 @@
 #include "write/UBatchOperateExecutor.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "platform/dal/UUniQuery.h"
@@ -67,7 +68,10 @@ void TBatchOperateExecutor::SendBlock(bool commit) {
     const TResults results = Send(FBlock);
     const int stop = ReportRefused(results);
     NoteNullDates(stop >= 0 ? stop + 1 : held);
-    if (stop >= 0) KeepRowsBefore(stop, results);
+    if (stop >= 0)
+        KeepRowsBefore(stop, results);
+    else
+        CountUnmatched(results);
     int stored = 0;
     for (int i = 0; i < (stop >= 0 ? stop : held); ++i) stored += results[static_cast<size_t>(i)] ? 0 : 1;
     FHeld = 0;
@@ -104,8 +108,18 @@ void TBatchOperateExecutor::KeepRowsBefore(int last, const TResults& results) {
     for (int i = 0; i < last; ++i)
         if (!results[static_cast<size_t>(i)]) again.push_back(FBlock[static_cast<size_t>(i)]);
     if (again.empty()) return;
-    for (const auto& error : Send(again))
+    const TResults resent = Send(again);
+    for (const auto& error : resent)
         if (error)
             Aborted("A row stored before was refused when its block was sent again: " +
                     std::string(error->what()));
+    CountUnmatched(resent);
+}
+
+void TBatchOperateExecutor::CountUnmatched(const TResults& results) {
+    const int64_t changed = FQuery->RowsAffected();
+    if (!FCountUnmatched || changed < 0) return;
+    const auto stored =
+        std::count_if(results.begin(), results.end(), [](const auto& error) { return !error; });
+    NoteUnmatched(static_cast<int>(stored - changed));
 }

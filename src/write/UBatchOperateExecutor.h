@@ -2,7 +2,8 @@
 // TBatchOperateExecutor: the array strategy: the row-by-row strategy's statement and values, sent a
 // block of rows at a time in one execution, each full block committed on its own (or the whole load as
 // one unit of work); rows sent before the block is full (SendHeldRows) are committed with the next
-// block or at End. Rows the database refuses go to the refusal handler in row order.
+// block or at End. Rows the database refuses go to the refusal handler in row order. An Update counts
+// the rows that matched none only when its key is unique in the table.
 #include <optional>
 #include <string>
 #include <vector>
@@ -37,6 +38,9 @@ class TBatchOperateExecutor : public TOneByOneExecutor {
     // Takes back the held rows after `last`: the block is rolled back and its rows before `last` that
     // were stored are sent again.
     void KeepRowsBefore(int last, const TResults& results);
+    // Update: the stored rows of the last send that changed nothing. The database counts the changed
+    // rows of a whole array only, so this holds where each row changes one row at most.
+    void CountUnmatched(const TResults& results);
 
     int FArraySize;
     std::vector<std::vector<TUniParam>> FBlock;  // per held row, the query's parameters

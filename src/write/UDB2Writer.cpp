@@ -1,6 +1,9 @@
 #include "write/UDB2Writer.h"
 
 #include <algorithm>
+#include <map>
+#include <set>
+#include <utility>
 
 #include "platform/dal/UFieldType.h"
 #include "platform/dal/UUniQuery.h"
@@ -9,10 +12,33 @@
 #include "write/USqlCreator.h"
 
 void TDB2Writer::ChooseStrategy() {
-    if (ArraySize() > 1 && !HasLobColumns() && !SameText(LoadType(), "update"))
+    const bool update = SameText(LoadType(), "update");
+    if (ArraySize() > 1 && !HasLobColumns() && (!update || UpdateKeyIsUnique()))
         SetStrategy("batch_operate");
     else
         TUniDBWriter::ChooseStrategy();
+}
+
+// A unique index (or the primary key) whose columns are all key columns.
+bool TDB2Writer::UpdateKeyIsUnique() {
+    const TDBTableStruct& table = *TableStruct();
+    std::set<std::string> key;
+    for (int column : Creator().KeyColumns()) key.insert(table.FieldNames.at(static_cast<size_t>(column)));
+    TUniQuery query(Connection());
+    query.SetSQL(
+        "select c.INDSCHEMA, c.INDNAME, c.COLNAME from syscat.INDEXES i join syscat.INDEXCOLUSE c "
+        "on c.INDSCHEMA = i.INDSCHEMA and c.INDNAME = i.INDNAME where i.UNIQUERULE in ('P', 'U') and "
+        "i.TABNAME = :TABLENAME and i.TABSCHEMA = " +
+        std::string(table.SchemaName.empty() ? "CURRENT SCHEMA" : ":SCHEMA"));
+    query.ParamByName("TABLENAME").SetAsString(table.TableName);
+    if (!table.SchemaName.empty()) query.ParamByName("SCHEMA").SetAsString(table.SchemaName);
+    std::map<std::pair<std::string, std::string>, bool> withinKey;  // per index
+    for (query.Open(); !query.Eof(); query.Next()) {
+        bool& within = withinKey.try_emplace({query.Fields(0).AsString(), query.Fields(1).AsString()}, true)
+                           .first->second;
+        within = within && key.contains(query.Fields(2).AsString());
+    }
+    return std::ranges::any_of(withinKey, [](const auto& index) { return index.second; });
 }
 
 bool TDB2Writer::HasLobColumns() const {

@@ -1,7 +1,7 @@
 #pragma once
 // TDB2Writer: the writer into DB2 tables with a prepared statement: blocks of ArraySize rows sent as
-// arrays, or row by row (ArraySize 1, an Update, or large-object columns). Identity columns that
-// received copied values restart after the largest of them.
+// arrays, or row by row (ArraySize 1, an Update by a key that is not unique, or large-object columns).
+// Identity columns that received copied values restart after the largest of them.
 #include <string>
 #include <vector>
 
@@ -11,8 +11,9 @@ class TDB2Writer : public TUniDBWriter {
   public:
     std::string ClassName() const override { return "TDB2Writer"; }
     // "batch_operate" where arrays can carry the rows; else the base's. An Update counts the rows
-    // that matched none, which needs each row's count of changed rows; large objects have no bound
-    // size to lay an array out by.
+    // that matched none, which needs each row's count of changed rows: an array gives only its sum,
+    // which tells them only where the key is unique. Large objects have no bound size to lay an
+    // array out by.
     void ChooseStrategy() override;
 
   protected:
@@ -21,6 +22,7 @@ class TDB2Writer : public TUniDBWriter {
 
   private:
     bool HasLobColumns() const;
+    bool UpdateKeyIsUnique();
     // The written columns of the table that are identity columns.
     std::vector<std::string> WrittenIdentityColumns() const;
     void RestartIdentity(const std::string& column);

@@ -77,7 +77,7 @@ class TDBWriteExecutor {
     std::string RowFailure(const std::string& statement, const std::exception& error);
     // Raises EWriteAborted with the message.
     [[noreturn]] void Aborted(const std::string& message);
-    void NoteUnmatched() { ++FUnmatched; }
+    void NoteUnmatched(int rows = 1) { FUnmatched += rows; }
     TDBHelper& Helper() const { return *FHelper; }
 
     TUniQuery* FQuery = nullptr;

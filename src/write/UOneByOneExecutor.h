@@ -44,6 +44,7 @@ class TOneByOneExecutor : public TDBWriteExecutor {
 
     std::string FDateTrace;  // the dates of the row, logged when one of the first rows fails
     std::vector<TColumn> FColumns;
+    bool FCountUnmatched = false;  // Update: rows that change nothing are counted
 
   private:
     TColumn DescribeColumn(int i);
@@ -54,6 +55,5 @@ class TOneByOneExecutor : public TDBWriteExecutor {
     void SetLob(TUniParam& param, TFieldType type, const std::string& text);
 
     bool FUseUnicode = false;
-    bool FCountUnmatched = false;  // Update: rows that change nothing are counted
-    TPreparedValue FValue;         // SetValue's
+    TPreparedValue FValue;  // SetValue's
 };

@@ -280,7 +280,8 @@ std::vector<std::string> Comparable(const std::vector<std::string>& log) {
 
 // Rows sent in arrays of four (rows 1-4, 5-8, 9-12, 13) end as rows sent one by one: rows the database
 // refuses at the first, a middle and the last place of an array, a value that cannot be set between
-// held rows, and an allowance that runs out inside an array give the same log, bad file and rows.
+// held rows, and an allowance that runs out inside an array give the same log, bad file and rows;
+// an Update counts the same rows that matched none.
 TEST_F(RowLoopTest, ArraysOfRowsEndAsRowsOneByOne) {
     struct TCase {
         const char* Name;
@@ -306,13 +307,17 @@ TEST_F(RowLoopTest, ArraysOfRowsEndAsRowsOneByOne) {
                     (refused ? "too long" : "n") + std::to_string(i) + "', '" +
                     (i == c.Unset ? "x" : std::to_string(i * 10)) + "')"});
         }
-        for (const std::string loadType : {"0", "3"}) {
+        for (const std::string loadType : {"0", "2", "3"}) {
             SCOPED_TRACE(std::string(c.Name) + ", load type " + loadType);
             std::vector<std::vector<std::string>> logs, rows;
             std::vector<std::string> badFiles;
             for (const std::string arraySize : {"1", "4"}) {
                 DB2({"create table MIXED (ID integer not null primary key, NAME varchar(5), QTY integer)"});
                 if (loadType == "3") DB2({"insert into MIXED values (2, 'old', 0), (6, 'old', 0)"});
+                // An Update finds every row but 3 and 9.
+                for (int id = 1; loadType == "2" && id <= 13; ++id)
+                    if (id != 3 && id != 9)
+                        DB2({"insert into MIXED values (" + std::to_string(id) + ", 'old', 0)"});
                 TEngineRun run =
                     Run(Session("mixed.uld", TableToTable("Mixed", "MIXED",
                                                           {"LoadType=" + loadType, "UpdateKey=ID",
@@ -325,6 +330,12 @@ TEST_F(RowLoopTest, ArraysOfRowsEndAsRowsOneByOne) {
                 DB2({"drop table MIXED"});
             }
             EXPECT_EQ(logs[0], logs[1]);
+            if (loadType == "2") {
+                const auto unmatchedLine = [](const std::string& line) {
+                    return line.ends_with("matched no row");
+                };
+                EXPECT_TRUE(std::ranges::any_of(logs[1], unmatchedLine));
+            }
             EXPECT_EQ(rows[0], rows[1]);
             EXPECT_EQ(badFiles[0], badFiles[1]);
             std::string expectedBad;
@@ -335,4 +346,25 @@ TEST_F(RowLoopTest, ArraysOfRowsEndAsRowsOneByOne) {
             EXPECT_EQ(badIds, expectedBad);
         }
     }
+}
+
+// An Update by a key that is not unique counts the rows that matched none as row by row does: a row
+// that changes two table rows does not make up for one that changes none.
+TEST_F(RowLoopTest, UpdateByAKeyThatIsNotUniqueCountsUnmatchedRowsAsOneByOne) {
+    Access(NumberedRows("Items", 4, [](int i) { return "new" + std::to_string(i); }));
+    std::vector<std::vector<std::string>> logs;
+    for (const std::string arraySize : {"1", "4"}) {
+        DB2({"create table ITEMS (ID integer, NAME varchar(20))",
+             "insert into ITEMS values (1, 'old'), (2, 'old'), (2, 'old'), (4, 'old')"});
+        TEngineRun run =
+            Run(Session("items.uld", TableToTable("Items", "ITEMS",
+                                                  {"LoadType=2", "UpdateKey=ID", "ArraySize=" + arraySize})));
+        EXPECT_EQ(run.Outcome.Succeeded, 1) << run.LogText();
+        EXPECT_TRUE(run.Logged("1 rows matched no row")) << run.LogText();
+        EXPECT_EQ(DB2Rows("select ID, NAME from ITEMS order by ID"),
+                  (std::vector<std::string>{"1|new1", "2|new2", "2|new2", "4|new4"}));
+        logs.push_back(Comparable(run.Log));
+        DB2({"drop table ITEMS"});
+    }
+    EXPECT_EQ(logs[0], logs[1]);
 }

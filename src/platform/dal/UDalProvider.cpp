@@ -32,12 +32,16 @@ const TDalSessionFactory& FindDalProvider(const std::string& providerName) {
 std::vector<std::optional<EUniError>> TDalStatement::ExecuteSets(
     const std::vector<std::vector<const TDalParam*>>& sets) {
     std::vector<std::optional<EUniError>> results(sets.size());
+    FSetsRowsAffected = 0;
     for (size_t r = 0; r < sets.size(); ++r) {
         try {
             Execute(sets[r]);
         } catch (const EUniError& e) {
             results[r] = e;
+            continue;
         }
+        const int64_t rows = RowsAffected();
+        FSetsRowsAffected = rows < 0 || FSetsRowsAffected < 0 ? -1 : FSetsRowsAffected + rows;
     }
     return results;
 }

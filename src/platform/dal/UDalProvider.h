@@ -58,9 +58,14 @@ class TDalStatement {
     // when the sets could not all be tried. This base runs them one by one.
     virtual std::vector<std::optional<EUniError>> ExecuteSets(
         const std::vector<std::vector<const TDalParam*>>& sets);
+    // Rows changed by all the sets of the last ExecuteSets; -1 when unknown.
+    int64_t SetsRowsAffected() const { return FSetsRowsAffected; }
     // Parameters the prepared statement takes by name besides its markers (Access's [Enter city]);
     // Execute finds their values by name after the markers' values.
     virtual std::vector<std::string> ParameterNames() const { return {}; }
+
+  protected:
+    int64_t FSetsRowsAffected = -1;
 };
 
 // One open connection to a database.

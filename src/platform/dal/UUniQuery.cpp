@@ -212,11 +212,13 @@ std::vector<std::optional<EUniError>> TUniQuery::ExecuteRows(
     TUniDataSet::Close();
     FRowsAffected = -1;
     Prepare();
-    std::vector<std::vector<const TDalParam*>> sets(rows.size());
-    for (size_t r = 0; r < rows.size(); ++r)
-        for (size_t at : FMarkerParam) sets[r].push_back(&rows[r].at(at));
-    auto results = FStatement->ExecuteSets(sets);
-    FRowsAffected = FStatement->RowsAffected();
+    FExecuteSets.resize(rows.size());
+    for (size_t r = 0; r < rows.size(); ++r) {
+        FExecuteSets[r].clear();
+        for (size_t at : FMarkerParam) FExecuteSets[r].push_back(&rows[r].at(at));
+    }
+    auto results = FStatement->ExecuteSets(FExecuteSets);
+    FRowsAffected = FStatement->SetsRowsAffected();
     return results;
 }
 

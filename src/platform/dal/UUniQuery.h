@@ -66,7 +66,8 @@ class TUniQuery : public TUniDataSet {
     // Runs the statement, which returns no rows, once per row of values (rows[r][p] is the value of
     // Params()[p] in row r) in as few round trips as the provider can: TDalStatement::ExecuteSets.
     std::vector<std::optional<EUniError>> ExecuteRows(const std::vector<std::vector<TUniParam>>& rows);
-    // Rows changed by the last Execute of a statement that returns no rows; -1 if unknown.
+    // Rows changed by the last Execute (or all rows of ExecuteRows) of a statement that returns no
+    // rows; -1 if unknown.
     int64_t RowsAffected() const { return FRowsAffected; }
     // With QueryRecCount: the count of the open statement's rows, asked from the database once per
     // open. Without it: the rows fetched so far.
@@ -85,6 +86,7 @@ class TUniQuery : public TUniDataSet {
     size_t FMarkerParams = 0;
     std::vector<size_t> FMarkerParam;  // each marker's parameter in FParams
     std::vector<const TDalParam*> FExecuteParams;
+    std::vector<std::vector<const TDalParam*>> FExecuteSets;  // ExecuteRows's, kept for their room
     std::unique_ptr<TDalStatement> FStatement;
     bool FPrepared = false;
     int64_t FRowsAffected = -1;

@@ -27,18 +27,17 @@ size_t ValueBytes(const TDB2CliBindShape& shape) {
 }  // namespace
 
 bool TDB2CliParamArray::Load(const std::vector<std::vector<const TDalParam*>>& sets, size_t marker) {
-    TDB2CliParamBuffer buffer;
-    std::string staged;
-    std::vector<size_t> lengths;
+    FStaged.clear();
+    FLengths.clear();
     FIndicators.clear();
     bool typed = false;
     SQLULEN whole = 0;
     SQLSMALLINT scale = 0;
     for (const auto& set : sets) {
-        TDB2CliBindShape shape = buffer.Load(*set.at(marker));
-        FIndicators.push_back(buffer.Indicator);
-        if (buffer.Indicator == SQL_NULL_DATA) {
-            lengths.push_back(0);
+        TDB2CliBindShape shape = FBuffer.Load(*set.at(marker));
+        FIndicators.push_back(FBuffer.Indicator);
+        if (FBuffer.Indicator == SQL_NULL_DATA) {
+            FLengths.push_back(0);
             continue;
         }
         if (!typed) {
@@ -50,21 +49,21 @@ bool TDB2CliParamArray::Load(const std::vector<std::vector<const TDalParam*>>& s
         // Room for the widest value: the most digits before the point and the most after it.
         whole = std::max<SQLULEN>(whole, shape.ColumnSize - static_cast<SQLULEN>(shape.Digits));
         scale = std::max(scale, shape.Digits);
-        lengths.push_back(ValueBytes(shape));
-        staged.append(static_cast<const char*>(shape.Data), lengths.back());
+        FLengths.push_back(ValueBytes(shape));
+        FStaged.append(static_cast<const char*>(shape.Data), FLengths.back());
     }
     if (typed) {
         FShape.ColumnSize = whole + static_cast<SQLULEN>(scale);
         FShape.Digits = scale;
     } else {
-        FShape = buffer.Load(*sets.front().at(marker));  // every value is NULL: the NULL's type
+        FShape = FBuffer.Load(*sets.front().at(marker));  // every value is NULL: the NULL's type
     }
-    const size_t element = std::max<size_t>(1, *std::max_element(lengths.begin(), lengths.end()));
+    const size_t element = std::max<size_t>(1, *std::max_element(FLengths.begin(), FLengths.end()));
     FData.assign(sets.size() * element, 0);
     size_t from = 0;
     for (size_t r = 0; r < sets.size(); ++r) {
-        std::memcpy(FData.data() + r * element, staged.data() + from, lengths[r]);
-        from += lengths[r];
+        std::memcpy(FData.data() + r * element, FStaged.data() + from, FLengths[r]);
+        from += FLengths[r];
     }
     FShape.Data = FData.data();
     FShape.BufferLength = static_cast<SQLLEN>(element);

@@ -1,6 +1,7 @@
 #pragma once
 // Every parameter set's value of one "?" marker laid out for array input: one element per set, each
 // as TDB2CliParamBuffer lays out a single value, bound once for the whole array.
+#include <string>
 #include <vector>
 
 #include "platform/db2cli/UDB2CliParam.h"
@@ -15,6 +16,10 @@ class TDB2CliParamArray {
     SQLLEN* Indicators() { return FIndicators.data(); }
 
   private:
+    // Kept between blocks, so that each keeps its room.
+    TDB2CliParamBuffer FBuffer;
+    std::string FStaged;
+    std::vector<size_t> FLengths;
     TDB2CliBindShape FShape;
     std::vector<char> FData;
     std::vector<SQLLEN> FIndicators;

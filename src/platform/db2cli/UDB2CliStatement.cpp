@@ -6,7 +6,6 @@
 #include "platform/db2cli/UDB2CliColumnArrays.h"
 #include "platform/db2cli/UDB2CliDiag.h"
 #include "platform/db2cli/UDB2CliDriver.h"
-#include "platform/db2cli/UDB2CliParamArray.h"
 #include "platform/os/UUtf16.h"
 
 namespace {
@@ -311,9 +310,9 @@ std::vector<std::optional<EUniError>> TDB2CliStatement::ExecuteSets(
     CheckAlive();
     if (!FPrepared) throw EUniError("Statement is not prepared");
     if (sets.size() < 2 || FColumnCount > 0) return TDalStatement::ExecuteSets(sets);
-    std::vector<TDB2CliParamArray> arrays(sets.front().size());
-    for (size_t m = 0; m < arrays.size(); ++m)
-        if (!arrays[m].Load(sets, m)) return TDalStatement::ExecuteSets(sets);
+    FArrays.resize(sets.front().size());
+    for (size_t m = 0; m < FArrays.size(); ++m)
+        if (!FArrays[m].Load(sets, m)) return TDalStatement::ExecuteSets(sets);
     const TDB2CliApi& api = FApi;
     SQLHANDLE stmt = FStmt.Get();
     // The single-row buffers are bound no more; after the array the statement takes one set again.
@@ -330,12 +329,12 @@ std::vector<std::optional<EUniError>> TDB2CliStatement::ExecuteSets(
             Api.SQLFreeStmt(Stmt, SQL_RESET_PARAMS);
         }
     } oneSetAgain{api, stmt, *FLink};
-    for (size_t m = 0; m < arrays.size(); ++m) {
-        const TDB2CliBindShape& shape = arrays[m].Shape();
+    for (size_t m = 0; m < FArrays.size(); ++m) {
+        const TDB2CliBindShape& shape = FArrays[m].Shape();
         CheckCli(api,
                  api.SQLBindParameter(stmt, static_cast<SQLUSMALLINT>(m + 1), SQL_PARAM_INPUT, shape.CType,
                                       shape.SqlType, shape.ColumnSize, shape.Digits, shape.Data,
-                                      shape.BufferLength, arrays[m].Indicators()),
+                                      shape.BufferLength, FArrays[m].Indicators()),
                  SQL_HANDLE_STMT, stmt, "SQLBindParameter");
     }
     std::vector<SQLUSMALLINT> status(sets.size(), SQL_PARAM_UNUSED);
@@ -351,7 +350,9 @@ std::vector<std::optional<EUniError>> TDB2CliStatement::ExecuteSets(
              stmt, "SQLSetStmtAttr");
     SQLRETURN rc = api.SQLExecute(stmt);
     FNoData = rc == SQL_NO_DATA;
-    return SetErrors(rc, status);
+    auto errors = SetErrors(rc, status);
+    FSetsRowsAffected = RowsAffected();  // the sum over the sets: DB2 gives no count per set
+    return errors;
 }
 
 std::vector<std::optional<EUniError>> TDB2CliStatement::SetErrors(SQLRETURN rc,

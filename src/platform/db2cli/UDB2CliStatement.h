@@ -9,6 +9,7 @@
 #include "platform/dal/UDalProvider.h"
 #include "platform/db2cli/UDB2CliHandle.h"
 #include "platform/db2cli/UDB2CliParam.h"
+#include "platform/db2cli/UDB2CliParamArray.h"
 
 // How one result column is read with SQLGetData.
 enum class TDB2CliRead { Integer, Double, Decimal, Date, Time, Timestamp, Text, WideText, Bytes };
@@ -77,4 +78,5 @@ class TDB2CliStatement : public TDalStatement {
     bool FPrepared = false;
     bool FNoData = false;
     std::vector<TDB2CliParamBuffer> FParams;
+    std::vector<TDB2CliParamArray> FArrays;  // kept between blocks, so that each keeps its room
 };
