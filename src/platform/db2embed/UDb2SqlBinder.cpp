@@ -372,15 +372,24 @@ std::vector<const TColumnInfo*> TDb2SqlBinder::Targets(const TTableInfo& table,
 
 std::vector<TAssignment> TDb2SqlBinder::InsertRow(const TTableInfo& table,
                                                   const std::vector<const TColumnInfo*>& targets,
-                                                  std::vector<TAssignment> written) {
+                                                  std::vector<TAssignment> written, bool overridingUser) {
     for (auto& a : written)
         if (a.Value) Expr(*a.Value);
     if (written.size() != targets.size()) ValueCountMismatch();
     std::vector<TAssignment> row;
     for (const auto& c : table.Columns) {
         auto it = std::find(targets.begin(), targets.end(), &c);
-        row.push_back(it == targets.end() ? TAssignment{c, std::nullopt}
-                                          : TargetValue(c, std::move(written[it - targets.begin()].Value)));
+        if (it == targets.end()) {
+            row.push_back({c, std::nullopt});
+            continue;
+        }
+        std::optional<TExpr>& value = written[it - targets.begin()].Value;
+        if (overridingUser && c.Identity != ' ' && value) {
+            // The given value is ignored; a marker there still takes the column's type.
+            NoteParamTarget(MarkerText(*value), c);
+            value.reset();
+        }
+        row.push_back(TargetValue(c, std::move(value)));
     }
     return row;
 }
@@ -410,7 +419,8 @@ void TDb2SqlBinder::Bind(TInsert& insert) {
     std::vector<const TColumnInfo*> targets = Targets(table, insert.Targets);
     for (const auto& c : table.Columns) insert.Columns.push_back(c.Name);
     if (!insert.Source) {
-        for (auto& row : insert.Rows) row = InsertRow(table, targets, std::move(row));
+        for (auto& row : insert.Rows)
+            row = InsertRow(table, targets, std::move(row), insert.OverridingUserValue);
         return;
     }
     // From a fullselect: name the source's columns by position, then assign each.
@@ -423,7 +433,7 @@ void TDb2SqlBinder::Bind(TInsert& insert) {
         column.Sql = insert.SourceCte + "." + SqlIdent(insert.SourceColumns.back());
         values.push_back({{}, std::move(column)});
     }
-    insert.Rows.push_back(InsertRow(table, targets, std::move(values)));
+    insert.Rows.push_back(InsertRow(table, targets, std::move(values), insert.OverridingUserValue));
 }
 
 void TDb2SqlBinder::Bind(TUpdate& update) {
@@ -451,7 +461,7 @@ void TDb2SqlBinder::Bind(TMerge& merge) {
     for (auto& clause : merge.Clauses) {
         if (clause.Condition) Expr(*clause.Condition);
         if (clause.Action == TMergeClause::EAction::Insert)
-            clause.Values = InsertRow(table, Targets(table, clause.Targets), std::move(clause.Values));
+            clause.Values = InsertRow(table, Targets(table, clause.Targets), std::move(clause.Values), false);
         else if (clause.Action == TMergeClause::EAction::Update)
             clause.Values = SetList(table, std::move(clause.Values));
     }

@@ -124,10 +124,10 @@ class TDb2SqlBinder {
     static std::vector<const TColumnInfo*> Targets(const TTableInfo& table,
                                                    const std::vector<std::string>& names);
     // Values for every column of the table, in table order: the written ones assigned to the targets, the
-    // others defaulted.
+    // others defaulted; with overridingUser, identity columns are generated whatever was written.
     std::vector<TAssignment> InsertRow(const TTableInfo& table,
                                        const std::vector<const TColumnInfo*>& targets,
-                                       std::vector<TAssignment> written);
+                                       std::vector<TAssignment> written, bool overridingUser);
     // The assignments of SET, each column once.
     std::vector<TAssignment> SetList(const TTableInfo& table, std::vector<TAssignment> written);
     TAssignment TargetValue(const TColumnInfo& column, std::optional<TExpr> value);

@@ -595,6 +595,11 @@ TInsert TDb2SqlParser::Insert() {
     insert.Table = QualifiedName();
     if (IsOp("(") && !IsKw("SELECT", 1) && !IsKw("VALUES", 1) && !IsKw("WITH", 1))
         insert.Targets = TargetList();
+    if (AcceptKw("OVERRIDING")) {
+        ExpectKw("USER");
+        ExpectKw("VALUE");
+        insert.OverridingUserValue = true;
+    }
     if (AcceptKw("VALUES")) {
         do insert.Rows.push_back(InsertValues());
         while (AcceptOp(","));

@@ -182,6 +182,7 @@ struct TAssignment {
 struct TInsert {
     TName Table;
     std::vector<std::string> Targets;
+    bool OverridingUserValue = false;  // values written for identity columns are ignored
     std::vector<std::string> Columns;
     std::vector<std::vector<TAssignment>> Rows;
     std::unique_ptr<TFullSelect> Source;

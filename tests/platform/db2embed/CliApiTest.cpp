@@ -437,6 +437,34 @@ TEST_F(CliApiTest, ParameterMarkersDescribeTheirTargetsAndMustAllBeBound) {
     Api().SQLFreeHandle(SQL_HANDLE_STMT, st);
 }
 
+TEST_F(CliApiTest, OverridingUserValueIgnoresBoundIdentityValues) {
+    TDb2Client db;
+    Open(db);
+    db.Ok(
+        "CREATE TABLE gen (name VARCHAR(5), id SMALLINT NOT NULL GENERATED ALWAYS AS IDENTITY (START WITH "
+        "7))");
+    SQLHSTMT st = db.NewStmt();
+    ASSERT_EQ(SQL_SUCCESS,
+              Api().SQLPrepare(st, Text("INSERT INTO gen OVERRIDING USER VALUE VALUES (?, ?)"), SQL_NTS));
+    SQLSMALLINT count = 0, type = 0, digits = 0, nullable = 0;
+    SQLULEN size = 0;
+    Api().SQLNumParams(st, &count);
+    EXPECT_EQ(2, count);
+    ASSERT_EQ(SQL_SUCCESS, Api().SQLDescribeParam(st, 2, &type, &size, &digits, &nullable));
+    EXPECT_EQ(SQL_SMALLINT, type) << "the ignored marker still describes its column";
+    char name[6] = "";
+    SQLINTEGER id = 99;
+    SQLLEN nts = SQL_NTS;
+    Api().SQLBindParameter(st, 1, SQL_PARAM_INPUT, SQL_C_CHAR, SQL_VARCHAR, 5, 0, name, sizeof name, &nts);
+    Api().SQLBindParameter(st, 2, SQL_PARAM_INPUT, SQL_C_SLONG, SQL_INTEGER, 0, 0, &id, 0, nullptr);
+    for (const char* each : {"a", "b"}) {
+        std::strcpy(name, each);
+        ASSERT_EQ(SQL_SUCCESS, Api().SQLExecute(st)) << db.Diag(SQL_HANDLE_STMT, st).Message;
+    }
+    Api().SQLFreeHandle(SQL_HANDLE_STMT, st);
+    EXPECT_EQ((std::vector<std::string>{"7|a", "8|b"}), db.Rows("SELECT id, name FROM gen ORDER BY id"));
+}
+
 TEST_F(CliApiTest, UpsertStatementOfTheProductRunsPreparedPerRow) {
     TDb2Client db;
     Open(db);
