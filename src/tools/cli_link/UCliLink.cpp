@@ -7,6 +7,7 @@
 #include <dlfcn.h>
 #include <sql.h>
 #include <sqlext.h>
+#include <sys/prctl.h>
 
 #include <chrono>
 #include <cstdio>
@@ -47,13 +48,16 @@ TFunction Resolve(const char* name) {
     return reinterpret_cast<TFunction>(function);
 }
 
-// One round trip's wait.
+// One round trip's wait. Linux lets a sleeping thread wake up to 50 µs late by default (its timer
+// slack), which would add a quarter to a 200 µs link; each waiting thread asks for exact wake-ups.
 void CrossLink() {
     static const long delay = [] {
         const char* text = std::getenv("MG_CLI_LINK_US");
         return text ? std::strtol(text, nullptr, 10) : 0L;
     }();
-    if (delay > 0) std::this_thread::sleep_for(std::chrono::microseconds(delay));
+    if (delay <= 0) return;
+    [[maybe_unused]] thread_local const int exact = prctl(PR_SET_TIMERSLACK, 1UL, 0UL, 0UL, 0UL);
+    std::this_thread::sleep_for(std::chrono::microseconds(delay));
 }
 
 }  // namespace
