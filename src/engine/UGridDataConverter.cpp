@@ -202,7 +202,16 @@ void TGridDataConverter::Write(const TSourceRow& row) {
     } catch (const std::exception& e) {
         HandleWriteFailure(KeepRow(row), e.what());
     }
-    if (holds && FDataWriter->HeldRows() == 0) FHeldCount = 0;
+    if (holds) ForgetSettledRows();
+}
+
+void TGridDataConverter::ForgetSettledRows() {
+    const auto held = static_cast<size_t>(FDataWriter->HeldRows());
+    if (held >= FHeldCount) return;
+    // The unsettled rows are the last ones kept; the settled ones' room is kept for the next rows.
+    std::rotate(FHeld.begin(), FHeld.begin() + static_cast<std::ptrdiff_t>(FHeldCount - held),
+                FHeld.begin() + static_cast<std::ptrdiff_t>(FHeldCount));
+    FHeldCount = held;
 }
 
 bool TGridDataConverter::SendHeldRows() {
@@ -224,9 +233,19 @@ void TGridDataConverter::KeepRow(const TSourceRow& row, TKeptRow& kept) {
     kept.Position = row.Position;
     kept.Values.resize(static_cast<size_t>(FFieldCount));
     kept.Nulls.resize(static_cast<size_t>(FFieldCount));
+    // The row as read holds the values, unless large objects went to files: then the bad file has
+    // their text, which only the reader gives.
+    const bool asRead = FDataReader->FilteredIsValue();
     for (int i = 0; i < FFieldCount; ++i) {
-        kept.Values[static_cast<size_t>(i)] = FRows->Value(i);
-        kept.Nulls[static_cast<size_t>(i)] = FRows->IsNull(i);
+        const auto at = static_cast<size_t>(i);
+        if (!asRead) {
+            kept.Values[at] = FRows->Value(i);
+            kept.Nulls[at] = FRows->IsNull(i);
+            continue;
+        }
+        if (const std::string* failure = row.Failure(i)) throw EError(*failure);
+        kept.Values[at].assign(row.Values[at]);  // into the room of a row kept before
+        kept.Nulls[at] = row.Nulls[at];
     }
 }
 

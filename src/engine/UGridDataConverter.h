@@ -73,6 +73,8 @@ class TGridDataConverter : public TIterativeConverter {
     // Sends the rows the writer holds, so that their refusals come before anything said of later
     // rows; false when the load stopped at one of them.
     bool SendHeldRows();
+    // Drops the kept rows the writer no longer holds (settled: stored or refused).
+    void ForgetSettledRows();
 
     TConvertItem* FItem = nullptr;
     int FFieldCount = 0;

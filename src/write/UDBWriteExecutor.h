@@ -49,7 +49,7 @@ class TDBWriteExecutor {
     virtual void SendHeldRows() {}
     void SetRefusalHandler(TRefusalHandler handler) { FOnRefused = std::move(handler); }
     // Rolls back what is not committed (the load did not reach its end).
-    void Abort();
+    virtual void Abort();
     // EWriteAborted when an earlier failure lost the unit of work.
     void CheckNotAborted() const;
 

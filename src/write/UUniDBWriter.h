@@ -113,8 +113,9 @@ class TUniDBWriter : public TDBWriter {
     void CheckRowCount();
     void ReportRollback();
 
-    std::unique_ptr<TDBWriteExecutor> FExecutor;  // alive between BeforeWork and AfterWork
     std::unique_ptr<TUniQuery> FQuery;
+    // Alive between BeforeWork and AfterWork; it may still be executing on the query: it goes first.
+    std::unique_ptr<TDBWriteExecutor> FExecutor;
     int FRowCount = 0;
     std::string FStrategy;
     int FCommittedRows = 0;  // of the last executor

@@ -82,7 +82,7 @@ EngineTest::~EngineTest() = default;
 void EngineTest::SetUp() {
     TTempHomeTest::SetUp();
     ::setenv("DB2EMBED_HOME", Home.File("db2").c_str(), 1);
-    // The engine, with commits that fail on demand (FailCommitsAfter).
+    // The engine, with commits and inserts that fail on demand (FailCommitsAfter, FailInsertsAfter).
     ::setenv("MARROWGATE_DB2_CLI", MG_BIN_DIR "/libmg_failing_commit_cli.so", 1);
     RegisterAccessProvider();
     RegisterDB2DalProvider();
@@ -103,6 +103,7 @@ void EngineTest::TearDown() {
     ::unsetenv("DB2EMBED_HOME");
     ::unsetenv("MARROWGATE_DB2_CLI");
     FailCommitsAfter(-1);
+    FailInsertsAfter(-1);
     TTempHomeTest::TearDown();
 }
 
@@ -151,11 +152,19 @@ void EngineTest::DB2(const std::vector<std::string>& statements) {
     Execute(*FDB2, statements);
 }
 
-void EngineTest::FailCommitsAfter(int passing) {
+void EngineTest::FailAfter(const char* variable, int passing) {
     if (passing >= 0)
-        ::setenv("MG_TEST_FAIL_COMMIT", (std::to_string(passing) + " " + std::to_string(++FRuns)).c_str(), 1);
+        ::setenv(variable, (std::to_string(passing) + " " + std::to_string(++FRuns)).c_str(), 1);
     else
-        ::unsetenv("MG_TEST_FAIL_COMMIT");
+        ::unsetenv(variable);
+}
+
+void EngineTest::FailCommitsAfter(int passing) {
+    FailAfter("MG_TEST_FAIL_COMMIT", passing);
+}
+
+void EngineTest::FailInsertsAfter(int rows) {
+    FailAfter("MG_TEST_FAIL_INSERT", rows);
 }
 
 TUniConnection& EngineTest::DB2Connection() {

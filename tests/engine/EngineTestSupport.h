@@ -68,6 +68,9 @@ class EngineTest : public TTempHomeTest {
     // From now on the destination's commits fail after the first `passing` ones (the DB2 library of
     // the tests); a negative count ends the failures.
     void FailCommitsAfter(int passing);
+    // From now on the destination's inserts fail as over a dropped link once `rows` rows went
+    // through; a negative count ends the failures.
+    void FailInsertsAfter(int rows);
 
     // Runs the built marrowgate with the arguments, a fresh log file and, unless `logon` is false,
     // the logon parameters of both databases; the Access file is closed first.
@@ -79,6 +82,9 @@ class EngineTest : public TTempHomeTest {
     void LogOn();
 
   private:
+    // Sets the test DB2 library's failure variable for the next calls; a negative count unsets it.
+    void FailAfter(const char* variable, int passing);
+
     std::unique_ptr<TUniConnection> FAccess;
     std::unique_ptr<TUniConnection> FDB2;
     std::unique_ptr<TDBObjectFactory> FSource;

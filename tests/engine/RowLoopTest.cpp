@@ -202,6 +202,34 @@ TEST_F(RowLoopTest, FailureAfterACommitKeepsAndCountsTheCommittedRows) {
     EXPECT_EQ(DB2Rows("select count(*), max(ID) from ITEMS"), std::vector<std::string>{"1000|1000"});
 }
 
+// A link that drops while rows are being sent (row by row, or an array executing beside the loop)
+// fails the item; the rows committed before stay and are counted (row by row commits every 1,000
+// rows, arrays every block), nothing after them is kept and no row is blamed.
+TEST_F(RowLoopTest, DroppedLinkDuringTheLoadKeepsTheCommittedRows) {
+    FillAccessTable("Items", 2500, "n");
+    const struct {
+        const char* ArraySize;
+        const char* Kept;
+    } cases[] = {{"1", "1000"}, {"1000", "1000"}, {"300", "1200"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string("ArraySize=") + c.ArraySize);
+        DB2({"create table ITEMS (ID integer, NAME varchar(20))"});
+        std::string session =
+            Session("items.uld", TableToTable("Items", "ITEMS", {std::string("ArraySize=") + c.ArraySize}));
+        FailInsertsAfter(1200);  // row 1201, or the array holding it, is lost
+        TEngineRun run = Run(session);
+        FailInsertsAfter(-1);
+        EXPECT_EQ(run.Outcome.Failed, 1);
+        EXPECT_TRUE(run.Logged("SQL30081N  A communication error has been detected.  SQLSTATE=08S01"))
+            << run.LogText();
+        EXPECT_TRUE(run.Logged(std::string("Records kept in the destination: ") + c.Kept)) << run.LogText();
+        EXPECT_EQ(DB2Rows("select count(*), max(ID) from ITEMS"),
+                  std::vector<std::string>{std::string(c.Kept) + "|" + c.Kept});
+        EXPECT_EQ(BadFileOf(run), "");
+        DB2({"drop table ITEMS"});
+    }
+}
+
 // 1,300 rows are read ahead in several blocks: failed rows around the block borders keep their own
 // positions and values in the log and the bad file, and the allowance stops at the same row.
 TEST_F(RowLoopTest, FailedRowsAcrossReadBlocksKeepTheirPositions) {
