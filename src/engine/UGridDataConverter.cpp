@@ -192,8 +192,7 @@ void TGridDataConverter::Write(const TSourceRow& row) {
     // A writer that holds rows reports their refusals later: their source rows are kept until then.
     const bool holds = FDataWriter->HoldsRows();
     if (holds) {
-        if (FHeldCount == FHeld.size()) FHeld.emplace_back();
-        KeepRow(row, FHeld[FHeldCount++]);
+        KeepRow(row, NextHeldRow());
     }
     try {
         FDataWriter->Write();
@@ -205,12 +204,25 @@ void TGridDataConverter::Write(const TSourceRow& row) {
     if (holds) ForgetSettledRows();
 }
 
+TGridDataConverter::TKeptRow& TGridDataConverter::HeldRow(size_t index) {
+    return FHeld[(FHeldFirst + index) % FHeld.size()];
+}
+
+TGridDataConverter::TKeptRow& TGridDataConverter::NextHeldRow() {
+    if (FHeldCount == FHeld.size()) {
+        // Full: more room, after the rows in order.
+        std::rotate(FHeld.begin(), FHeld.begin() + static_cast<std::ptrdiff_t>(FHeldFirst), FHeld.end());
+        FHeldFirst = 0;
+        FHeld.emplace_back();
+    }
+    return HeldRow(FHeldCount++);
+}
+
 void TGridDataConverter::ForgetSettledRows() {
     const auto held = static_cast<size_t>(FDataWriter->HeldRows());
     if (held >= FHeldCount) return;
-    // The unsettled rows are the last ones kept; the settled ones' room is kept for the next rows.
-    std::rotate(FHeld.begin(), FHeld.begin() + static_cast<std::ptrdiff_t>(FHeldCount - held),
-                FHeld.begin() + static_cast<std::ptrdiff_t>(FHeldCount));
+    // The unsettled rows are the last ones kept; the settled ones' room serves the next rows.
+    FHeldFirst = (FHeldFirst + FHeldCount - held) % FHeld.size();
     FHeldCount = held;
 }
 
@@ -223,7 +235,7 @@ bool TGridDataConverter::SendHeldRows() {
 }
 
 bool TGridDataConverter::OnRefused(int heldIndex, const std::string& message) {
-    HandleWriteFailure(FHeld.at(static_cast<size_t>(heldIndex)), message);
+    HandleWriteFailure(HeldRow(static_cast<size_t>(heldIndex)), message);
     if (!OverAllowance()) return true;
     StopBefore(static_cast<int>(FHeldCount) - heldIndex - 1);
     return false;

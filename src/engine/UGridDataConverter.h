@@ -73,6 +73,9 @@ class TGridDataConverter : public TIterativeConverter {
     // Sends the rows the writer holds, so that their refusals come before anything said of later
     // rows; false when the load stopped at one of them.
     bool SendHeldRows();
+    // The kept row of the writer's held row `index`, and room for the next one.
+    TKeptRow& HeldRow(size_t index);
+    TKeptRow& NextHeldRow();
     // Drops the kept rows the writer no longer holds (settled: stored or refused).
     void ForgetSettledRows();
 
@@ -92,7 +95,9 @@ class TGridDataConverter : public TIterativeConverter {
     std::optional<int> FKeptRows;
     int FSourceRows = -1;  // counted when the loop began; -1: unknown
     bool FLoopBegan = false;
-    // The rows the writer holds, in order: the first FHeldCount; the rest are kept for their room.
+    // The rows the writer holds, in order, as a ring: FHeldCount rows from FHeldFirst on; the others
+    // are kept for their room.
     std::vector<TKeptRow> FHeld;
+    size_t FHeldFirst = 0;
     size_t FHeldCount = 0;
 };

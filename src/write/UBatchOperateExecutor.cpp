@@ -100,7 +100,14 @@ void TBatchOperateExecutor::SendBlock(bool commit) {
     std::swap(FFilling, FSent);
     FSent.Params.resize(static_cast<size_t>(FSent.Held));
     FCommitSent = commit;
-    FExecuting = std::async(std::launch::async, [this] { return Execute(FSent.Params); });
+    const bool commitHere = commit && CommitsBlocks();
+    FExecuting = std::async(std::launch::async, [this, commitHere] {
+        TSent sent = Execute(FSent.Params);
+        const auto stored = [](const auto& error) { return !error; };
+        if (commitHere && std::all_of(sent.Results.begin(), sent.Results.end(), stored))
+            sent.CommitFailure = CommitOnly();
+        return sent;
+    });
 }
 
 bool TBatchOperateExecutor::Settle() {
@@ -120,7 +127,10 @@ bool TBatchOperateExecutor::Settle() {
     FSettledInCall += held;
     FSent.Params.resize(static_cast<size_t>(FArraySize), FQuery->Params());
     BlockStored(stored);
-    if (FCommitSent) CommitBlocks();
+    if (sent.CommitFailure)
+        BlocksCommitted(*sent.CommitFailure);
+    else if (FCommitSent)
+        CommitBlocks();
     if (stop < 0) return true;
     FFilling.Held = 0;
     return false;

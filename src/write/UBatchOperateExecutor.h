@@ -3,8 +3,9 @@
 // block of rows at a time in one execution, each full block committed on its own (or the whole load as
 // one unit of work); rows sent before the block is full (SendHeldRows) are committed with the next
 // block or at End. A full block executes on a thread of its own while the loop fills the next one, so
-// the database's work (or the network's wait) and the loop's overlap; its results are taken in before
-// the next block goes. Rows the database refuses go to the refusal handler in row order. An Update
+// the database's work (or the network's wait) and the loop's overlap; that thread also commits the
+// block when every row was stored (releasing its locks at once); its results are taken in before the
+// next block goes. Rows the database refuses go to the refusal handler in row order. An Update
 // counts the rows that matched none only when its key is unique in the table.
 #include <functional>
 #include <future>
@@ -44,10 +45,12 @@ class TBatchOperateExecutor : public TOneByOneExecutor {
         std::vector<int> NullDates;
         int Held = 0;
     };
-    // How an execution of a block went: each row's error, and the rows it changed.
+    // How an execution of a block went: each row's error, the rows it changed and, when it committed
+    // them itself (every row stored), how the commit went.
     struct TSent {
         TResults Results;
         int64_t Changed = -1;
+        std::optional<std::string> CommitFailure;
     };
 
     // While it lives, blocks settled count as held: the caller learns of them when the call returns.
@@ -88,9 +91,9 @@ class TBatchOperateExecutor : public TOneByOneExecutor {
     std::vector<int> FParamOf;  // each column's place among the query's parameters
     TBlock FFilling;            // the rows ExecuteRow takes
     TBlock FSent;               // the block being executed (Held is 0 once it is settled)
-    bool FCommitSent = false;
-    int FSettledInCall = 0;  // rows of the blocks settled since ExecuteRow or SendHeldRows was called
-    int FRowNullDates = 0;   // of the row being set
+    bool FCommitSent = false;   // the executing block is committed once settled
+    int FSettledInCall = 0;     // rows of the blocks settled since ExecuteRow or SendHeldRows was called
+    int FRowNullDates = 0;      // of the row being set
     // The execution of FSent; declared last, so that it has ended before anything it uses goes.
     std::future<TSent> FExecuting;
 };

@@ -48,13 +48,27 @@ void TDBWriteExecutor::StartWork() {
 }
 
 void TDBWriteExecutor::Commit() {
+    Committed(CommitOnly());
+}
+
+std::string TDBWriteExecutor::CommitOnly() {
     try {
         FQuery->Connection()->Commit();
     } catch (const std::exception& e) {
-        Aborted("Commit failed: " + std::string(e.what()));
+        return "Commit failed: " + std::string(e.what());
     }
+    return {};
+}
+
+void TDBWriteExecutor::Committed(const std::string& failure) {
+    if (!failure.empty()) Aborted(failure);
     FCommitted += FUncommitted;
     FUncommitted = 0;
+}
+
+void TDBWriteExecutor::BlocksCommitted(const std::string& failure) {
+    Committed(failure);
+    StartTransaction();
 }
 
 void TDBWriteExecutor::StartTransaction() {
@@ -84,9 +98,8 @@ void TDBWriteExecutor::BlockStored(int rows) {
 }
 
 void TDBWriteExecutor::CommitBlocks() {
-    if (!FUseTransaction || FOneUnitOfWork || FUncommitted == 0) return;
-    Commit();
-    StartTransaction();
+    if (!CommitsBlocks() || FUncommitted == 0) return;
+    BlocksCommitted(CommitOnly());
 }
 
 void TDBWriteExecutor::UndoBlock() {

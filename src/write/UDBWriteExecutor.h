@@ -65,6 +65,14 @@ class TDBWriteExecutor {
     void BlockStored(int rows);
     // Commits the rows since the last commit and begins again, unless the load is one unit of work.
     void CommitBlocks();
+    // Whether CommitBlocks commits after each block (not when the load is one unit of work).
+    bool CommitsBlocks() const { return FUseTransaction && !FOneUnitOfWork; }
+    // The commit alone, for another thread while this one goes on: the failure's message, or
+    // nothing. BlocksCommitted takes it in on this thread.
+    std::string CommitOnly();
+    // After CommitOnly: counts the rows since the last commit as committed and begins again, or
+    // aborts with its failure.
+    void BlocksCommitted(const std::string& failure);
     // Rolls back the rows since the last commit and begins again; only where blocks are committed
     // one by one (not one unit of work).
     void UndoBlock();
@@ -88,6 +96,8 @@ class TDBWriteExecutor {
 
   private:
     void Commit();
+    // Counts the rows since the last commit as committed, or aborts with CommitOnly's failure.
+    void Committed(const std::string& failure);
     void StartTransaction();
 
     std::unique_ptr<TDBHelper> FHelper;  // of the connection's provider
