@@ -4,8 +4,12 @@
 
 #include "base/ULogger.h"
 #include "base/USettings.h"
+#include "db/UDBDictionary.h"
+#include "db/UDBObjectFactory.h"
 #include "platform/os/UMyIniFile.h"
 #include "platform/os/URegistry.h"
+#include "platform/os/UTextUtil.h"
+#include "session/UConvertFactories.h"
 #include "session/UConvertRowsOptions.h"
 #include "session/UConvertSessionObjectFactory.h"
 #include "session/UDestOptions.h"
@@ -193,6 +197,20 @@ std::string TConvertSession::ConfiguredDest(int index) {
 }
 void TConvertSession::SetConfiguredDest(int index, const std::string& dest) {
     FItemMap->SetConfiguredDest(index, dest);
+}
+
+std::optional<std::vector<std::string>> TConvertSession::DestTables() {
+    std::optional<std::vector<std::pair<std::string, std::string>>> tables = FItemMap->DestTables();
+    if (!tables) return std::nullopt;
+    TDBDictionary& dictionary = ConvertFactories().DestFactory->GetDictionary();
+    std::string current;  // asked once, when a table needs it
+    std::vector<std::string> names;
+    for (const auto& [schema, table] : *tables) {
+        std::string owner = Trim(schema);
+        if (owner.empty()) owner = current.empty() ? (current = dictionary.GetCurrentSchema()) : current;
+        names.push_back(dictionary.GetQualifiedName(owner, table));
+    }
+    return names;
 }
 
 int TConvertSession::ParallelItems() {
