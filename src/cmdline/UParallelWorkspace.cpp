@@ -60,7 +60,8 @@ std::optional<TRunOutcome> TParallelWorkspace::RunSession(int index, const TSess
 void TParallelWorkspace::WaitForTurn(int index) {
     std::unique_lock lock(FMutex);
     FChanged.wait(lock, [&] {
-        return std::all_of(FSessions.begin(), FSessions.begin() + index, [](const TSession& s) { return s.Named; });
+        return std::all_of(FSessions.begin(), FSessions.begin() + index,
+                           [](const TSession& s) { return s.Named; });
     });
 }
 
@@ -72,8 +73,9 @@ void TParallelWorkspace::NameTables(int index, std::optional<std::vector<std::st
     FChanged.notify_all();
     // Earlier sessions never wait for later ones, so this cannot wait for itself.
     FChanged.wait(lock, [&] {
-        return std::none_of(FSessions.begin(), FSessions.begin() + index,
-                            [&](const TSession& before) { return !before.Ended && Overlap(before, session); });
+        return std::none_of(FSessions.begin(), FSessions.begin() + index, [&](const TSession& before) {
+            return !before.Ended && Overlap(before, session);
+        });
     });
 }
 
@@ -115,6 +117,7 @@ void TParallelWorkspace::FollowEnds(const std::string& logFile, const TSessionEn
         }
         // An ended session's fields change no more.
         for (size_t i : newlyEnded) ended(static_cast<int>(i), ++endedSoFar, FSessions[i].Outcome);
-        for (; appended < count && told[appended]; ++appended) AppendLogFile(logFile, FSessions[appended].LogFile);
+        for (; appended < count && told[appended]; ++appended)
+            AppendLogFile(logFile, FSessions[appended].LogFile);
     }
 }

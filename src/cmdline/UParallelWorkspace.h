@@ -76,7 +76,7 @@ class TParallelWorkspace {
     TLogger& FLogger;
     std::vector<TLogAppender*> FAlsoTo;
     std::vector<TSession> FSessions;
-    int FNext = 0;  // the next session a thread takes
+    int FNext = 0;      // the next session a thread takes
     std::mutex FMutex;  // the fields above
     std::condition_variable FChanged;
 };

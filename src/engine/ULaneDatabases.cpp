@@ -28,9 +28,9 @@ std::unique_ptr<TDBObjectFactory> TLaneDatabases::NewFactory(const TDBObjectFact
 }
 
 TLaneDatabases::TLaneDatabases(const TAppObjects& published)
-    : TLaneDatabases(published, Reconnect(*published.SourceFactory),
-                     published.DestFactory == published.SourceFactory ? nullptr
-                                                                      : Reconnect(*published.DestFactory)) {}
+    : TLaneDatabases(
+          published, Reconnect(*published.SourceFactory),
+          published.DestFactory == published.SourceFactory ? nullptr : Reconnect(*published.DestFactory)) {}
 
 TLaneDatabases::TLaneDatabases(const TAppObjects& published, std::unique_ptr<TDBObjectFactory> source,
                                std::unique_ptr<TDBObjectFactory> dest)

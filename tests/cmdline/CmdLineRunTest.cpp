@@ -550,15 +550,16 @@ TEST_F(CmdLineRunTest, ParallelWorkspaceKeepsTheLinesOfFailingSessionsInPlace) {
     const std::string singleLog = ComparableLog();
     EXPECT_EQ(DB2Rows(), "ID,NAME\n1,Ann\n1,Ann\n2,Bobby\n2,Bobby\n");
     std::filesystem::remove(Home.File("run.log"));
+    Sql("DB2", "TESTDB", "delete from PEOPLE");
 
     TCommandResult parallel = Marrowgate(run + " parallel=2");
     EXPECT_EQ(parallel.Status, 1) << parallel.Errors;
     EXPECT_EQ(ComparableLog(), singleLog);
-    EXPECT_EQ(DB2Rows(), "ID,NAME\n1,Ann\n1,Ann\n1,Ann\n1,Ann\n2,Bobby\n2,Bobby\n2,Bobby\n2,Bobby\n");
+    EXPECT_EQ(DB2Rows(), "ID,NAME\n1,Ann\n1,Ann\n2,Bobby\n2,Bobby\n");
     for (const std::string& line :
          {"session file: " + Home.File("gone.uld") + " not exists.", "invalid session file: " + upper,
           "session file: " + wrong + ": can not log on from its SourceDB and TargetDB sections.",
-          std::string("LoadType")}) {
+          std::string("TTableDestOptions.LoadFromFile, Unknown LoadType: 9")}) {
         EXPECT_NE(singleLog.find("[error]\t" + line), std::string::npos) << line << "\n" << singleLog;
         EXPECT_NE(parallel.Errors.find("marrowgate: " + line), std::string::npos) << parallel.Errors;
     }

@@ -54,9 +54,9 @@ TEST_F(ParallelWorkspaceTest, SessionsWaitForEarlierWritersOfTheirTablesOnlyAndL
     const std::map<std::string, TTables> tables = {
         {"s0", TTables({"\"A\".\"T\""})},
         {"s1", TTables({"\"A\".\"U\"", "\"A\".\"T\""})},  // shares T with s0
-        {"s2", TTables({"\"A\".\"t\""})},                // another table: letter case counts
-        {"s3", std::nullopt},                            // unknown: overlaps every other
-        {"s4", TTables({"\"A\".\"t\""})},                // shares t with s2, waits for s3
+        {"s2", TTables({"\"A\".\"t\""})},                 // another table: letter case counts
+        {"s3", std::nullopt},                             // unknown: overlaps every other
+        {"s4", TTables({"\"A\".\"t\""})},                 // shares t with s2, waits for s3
     };
     TLogger& logger = TLog::GetLogger("parallel-workspace-test");
     TMemoryLogAppender own, also;
@@ -86,7 +86,8 @@ TEST_F(ParallelWorkspaceTest, SessionsWaitForEarlierWritersOfTheirTablesOnlyAndL
 
     EXPECT_TRUE(events.Before("s0 ends", "s1 writes"));
     EXPECT_TRUE(events.Before("s2 writes", "s0 ends"));
-    for (const char* before : {"s0 ends", "s1 ends", "s2 ends"}) EXPECT_TRUE(events.Before(before, "s3 writes"));
+    for (const char* before : {"s0 ends", "s1 ends", "s2 ends"})
+        EXPECT_TRUE(events.Before(before, "s3 writes"));
     EXPECT_TRUE(events.Before("s3 ends", "s4 writes"));
     EXPECT_EQ(WithoutTimeStamps(ReadFileText(log)),
               "[info]\ts0 starts\ns0 wrote\n[info]\ts1 starts\ns1 wrote\n[info]\ts2 starts\ns2 wrote\n"
