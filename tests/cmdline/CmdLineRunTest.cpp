@@ -541,8 +541,21 @@ TEST_F(CmdLineRunTest, ParallelWorkspaceKeepsTheLinesOfFailingSessionsInPlace) {
         db2.Password = session == wrong ? "Wrong-Secret-7" : DB2Password;
         db2.SaveToIni(session, "TargetDB");
     }
+    // The reader's warning about attachment columns is a line of the session too.
+    const std::string attach = Home.File("attach.ulq");
+    std::filesystem::copy_file(FixturePath("access/access-made/V2007/complexDataTestV2007.accdb"),
+                               Home.File("complex.accdb"));
+    Sql("DB2", "TESTDB", "create table ATTACH (ID varchar(20), FILES varchar(200))");
+    WriteFileText(attach,
+                  "[Load]\r\nConvertType=QueryToTable\r\nSourceType=Query\r\nDestType=Table\r\n"
+                  "Sql=select id, [attach-data] from Table1\r\nDestTable=ATTACH\r\nLoadType=1\r\n");
+    TAccessDBLogonOption complex;
+    complex.Database = Home.File("complex.accdb");
+    complex.SaveToIni(attach, "SourceDB");
+    db2.Password = DB2Password;
+    db2.SaveToIni(attach, "TargetDB");
     WriteFileText(Home.File("nightly.txt"), Session + "\n" + Home.File("gone.uld") + "\n" + upper + "\n" +
-                                                wrong + "\n" + badType + "\n" + again + "\n");
+                                                wrong + "\n" + badType + "\n" + attach + "\n" + again + "\n");
     const std::string run = "workspace=" + ShellQuote(Home.File("nightly.txt")) + LogArg();
 
     TCommandResult single = Marrowgate(run);
@@ -550,7 +563,7 @@ TEST_F(CmdLineRunTest, ParallelWorkspaceKeepsTheLinesOfFailingSessionsInPlace) {
     const std::string singleLog = ComparableLog();
     EXPECT_EQ(DB2Rows(), "ID,NAME\n1,Ann\n1,Ann\n2,Bobby\n2,Bobby\n");
     std::filesystem::remove(Home.File("run.log"));
-    Sql("DB2", "TESTDB", "delete from PEOPLE");
+    Sql("DB2", "TESTDB", "delete from PEOPLE; delete from ATTACH");
 
     TCommandResult parallel = Marrowgate(run + " parallel=2");
     EXPECT_EQ(parallel.Status, 1) << parallel.Errors;
@@ -563,6 +576,11 @@ TEST_F(CmdLineRunTest, ParallelWorkspaceKeepsTheLinesOfFailingSessionsInPlace) {
         EXPECT_NE(singleLog.find("[error]\t" + line), std::string::npos) << line << "\n" << singleLog;
         EXPECT_NE(parallel.Errors.find("marrowgate: " + line), std::string::npos) << parallel.Errors;
     }
+    EXPECT_NE(singleLog.find("[warn]\tTUniDBReader.Open: column attach-data holds attachments"),
+              std::string::npos)
+        << singleLog;
+    EXPECT_EQ(DB2Rows("select FILES from ATTACH where ID = 'row2'"),
+              "FILES\ntest_data.txt; test_data2.txt\n");
     EXPECT_EQ((Log() + parallel.Errors).find("Wrong-Secret-7"), std::string::npos);
 }
 
