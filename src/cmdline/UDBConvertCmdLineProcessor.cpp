@@ -348,7 +348,11 @@ std::optional<TRunOutcome> TDBConvertCmdLineProcessor::RunBesideOthers(const std
         if (!databases) databases = std::make_unique<TLaneDatabases>(ConvertFactories());
         TThreadConvertFactories own(databases->Objects());
         std::unique_ptr<TConvertSession> session = handler.Load(sessionFile);
-        gate.WaitForTables(session->DestTables());
+        // Bad files are named after the source: two sessions rejecting rows into one would mix them.
+        std::optional<std::vector<std::string>> shared = session->DestTables();
+        if (shared)
+            for (const std::string& badFile : session->BadFiles()) shared->push_back("bad file " + badFile);
+        gate.WaitForShared(shared);
         return handler.Run(*session, logFile);
     } catch (const std::exception& e) {
         LogError(e.what());

@@ -9,8 +9,8 @@
 #include "base/ULogger.h"
 #include "platform/os/UFolders.h"
 
-void TParallelWorkspace::TGate::WaitForTables(std::optional<std::vector<std::string>> tables) {
-    FWorkspace.NameTables(FIndex, std::move(tables));
+void TParallelWorkspace::TGate::WaitForShared(std::optional<std::vector<std::string>> shared) {
+    FWorkspace.NameShared(FIndex, std::move(shared));
 }
 
 void TParallelWorkspace::Run(const std::vector<std::string>& sessionFiles, int threads,
@@ -65,10 +65,10 @@ void TParallelWorkspace::WaitForTurn(int index) {
     });
 }
 
-void TParallelWorkspace::NameTables(int index, std::optional<std::vector<std::string>> tables) {
+void TParallelWorkspace::NameShared(int index, std::optional<std::vector<std::string>> shared) {
     std::unique_lock lock(FMutex);
     TSession& session = FSessions[index];
-    session.Tables = std::move(tables);
+    session.Shared = std::move(shared);
     session.Named = true;
     FChanged.notify_all();
     // Earlier sessions never wait for later ones, so this cannot wait for itself.
@@ -89,9 +89,9 @@ void TParallelWorkspace::End(int index, std::optional<TRunOutcome> outcome) {
 }
 
 bool TParallelWorkspace::Overlap(const TSession& a, const TSession& b) const {
-    if (!a.Tables || !b.Tables) return true;
-    return std::any_of(a.Tables->begin(), a.Tables->end(), [&](const std::string& table) {
-        return std::find(b.Tables->begin(), b.Tables->end(), table) != b.Tables->end();
+    if (!a.Shared || !b.Shared) return true;
+    return std::any_of(a.Shared->begin(), a.Shared->end(), [&](const std::string& name) {
+        return std::find(b.Shared->begin(), b.Shared->end(), name) != b.Shared->end();
     });
 }
 

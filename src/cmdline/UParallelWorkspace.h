@@ -3,8 +3,9 @@
 // own. While a session runs, its lines (on the given logger, and those its run writes to the log
 // file it is handed) go to a private file; each file is appended to the run's log once its session
 // and all listed before it have ended, so the log reads as if the sessions had run one after
-// another in the listed order. Sessions get ready (log on, load, name their tables) one at a time
-// in that order; a session that writes a table an earlier one writes waits until that one ends.
+// another in the listed order. Sessions get ready (log on, load, name what they write) one at a
+// time in that order; a session that writes a table or file an earlier one writes waits until that
+// one ends.
 #include <condition_variable>
 #include <functional>
 #include <mutex>
@@ -21,7 +22,7 @@ class TParallelWorkspace {
   public:
     class TGate;
     // Runs one session on its thread, its lines going to `logFile`, and calls the gate's
-    // WaitForTables before it writes; the session's outcome, or none when it did not run (its
+    // WaitForShared before it writes; the session's outcome, or none when it did not run (its
     // error lines tell why). Must not raise.
     using TSessionRun = std::function<std::optional<TRunOutcome>(const std::string& sessionFile,
                                                                  const std::string& logFile, TGate& gate)>;
@@ -32,9 +33,9 @@ class TParallelWorkspace {
     // Between a session and the others listed before it.
     class TGate {
       public:
-        // Names the tables the session writes (none: any table) and waits until every earlier
-        // session that may write one of them has ended.
-        void WaitForTables(std::optional<std::vector<std::string>> tables);
+        // Names what the session writes that another may write too (its tables, its bad files;
+        // none: anything) and waits until every earlier session that may write one of them has ended.
+        void WaitForShared(std::optional<std::vector<std::string>> shared);
 
       private:
         friend class TParallelWorkspace;
@@ -56,19 +57,19 @@ class TParallelWorkspace {
     struct TSession {
         std::string File;
         std::string LogFile;  // the private one
-        bool Named = false;   // its tables are known, or it ended before writing any
-        std::optional<std::vector<std::string>> Tables = std::nullopt;  // none: any table
+        bool Named = false;   // what it writes is known, or it ended before writing anything
+        std::optional<std::vector<std::string>> Shared = std::nullopt;  // none: anything
         bool Ended = false;
         std::optional<TRunOutcome> Outcome = std::nullopt;
     };
 
     void Work(const TSessionRun& run);
     std::optional<TRunOutcome> RunSession(int index, const TSessionRun& run);
-    // Session `index` waits until the sessions before it have named their tables.
+    // Session `index` waits until the sessions before it have named what they write.
     void WaitForTurn(int index);
-    void NameTables(int index, std::optional<std::vector<std::string>> tables);
+    void NameShared(int index, std::optional<std::vector<std::string>> shared);
     void End(int index, std::optional<TRunOutcome> outcome);
-    // Whether two sessions may write the same table.
+    // Whether two sessions may write the same table or file.
     bool Overlap(const TSession& a, const TSession& b) const;
     // On the calling thread: tells each end and appends the logs in order, until all have ended.
     void FollowEnds(const std::string& logFile, const TSessionEnded& ended);

@@ -9,6 +9,7 @@
 #include "platform/os/UMyIniFile.h"
 #include "platform/os/URegistry.h"
 #include "platform/os/UTextUtil.h"
+#include "read/UDataReader.h"
 #include "session/UConvertFactories.h"
 #include "session/UConvertRowsOptions.h"
 #include "session/UConvertSessionObjectFactory.h"
@@ -211,6 +212,19 @@ std::optional<std::vector<std::string>> TConvertSession::DestTables() {
         names.push_back(dictionary.GetQualifiedName(owner, table));
     }
     return names;
+}
+
+std::vector<std::string> TConvertSession::BadFiles() {
+    std::vector<std::string> sources;
+    if (auto* set = dynamic_cast<TNItemSourceSetOptions*>(FSourceSet.get()))
+        sources = set->Items();
+    else if (auto* table = dynamic_cast<TTableSourceOptions*>(&FSourceSet->SourceOptions()))
+        sources = {table->GetTable()};
+    else
+        sources = {""};  // a query's reader has no table name
+    std::vector<std::string> files;
+    for (const std::string& source : sources) files.push_back(FileNamePart(source) + "_bad.csv");
+    return files;
 }
 
 int TConvertSession::ParallelItems() {

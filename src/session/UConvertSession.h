@@ -101,6 +101,9 @@ class TConvertSession : public TTaskSession {
     // (schema and table quoted; no schema is the connection's current one); none when they cannot
     // be known before the items are configured.
     std::optional<std::vector<std::string>> DestTables();
+    // Before the run: the names of the bad files its items may write rejected rows to (perhaps
+    // more than they do).
+    std::vector<std::string> BadFiles();
     // How many items may run at once ("Parallel" of a Tables To Tables session); 1 for other kinds.
     int ParallelItems();
     // A session of the same kind with the options saved in `fileName` (not added to the recent

@@ -459,9 +459,9 @@ TEST_F(CmdLineRunTest, WorkspaceSessionsLogOnFromTheirOwnSections) {
     EXPECT_EQ(DB2Rows(), "ID,NAME\n1,Ann\n1,Ann\n2,Bobby\n2,Bobby\n");
 }
 
-// Several sessions at once load the same rows and write the same log as one after another: a
-// Replace and a later Append into one table (named with and without its schema) keep their order, a
-// Tables To Tables session runs its own lanes, a session with rejected rows makes the status 3.
+// Several sessions at once load the same rows and write the same log and bad files as one after
+// another: a Replace and a later Append into one table (named with and without its schema) keep their
+// order, a Tables To Tables session runs its own lanes, sessions with rejected rows make the status 3.
 TEST_F(CmdLineRunTest, ParallelWorkspaceLoadsAndLogsAsOneSessionAfterAnother) {
     std::string access = "create table PETS (ID integer, NAME text(20));";
     for (int i = 3; i <= 120; ++i)
@@ -475,7 +475,8 @@ TEST_F(CmdLineRunTest, ParallelWorkspaceLoadsAndLogsAsOneSessionAfterAnother) {
     for (int i = 1; i <= 40; ++i) access += "insert into PETS values (" + std::to_string(i) + ", 'Pet');";
     Sql("Access", Source, access);
     Sql("DB2", "TESTDB",
-        "create table PETS (ID integer, NAME varchar(20)); create table SHORT (ID integer, NAME varchar(3))");
+        "create table PETS (ID integer, NAME varchar(20)); create table SHORT (ID integer, NAME varchar(3));"
+        "create table SHORTER (ID integer, NAME varchar(2))");
     const std::vector<std::pair<std::string, std::string>> sessions = {
         {"replace.uld", TwoColumnSession("PEOPLE", "ALICE", "PEOPLE", 1)},
         {"tables.ula",
@@ -485,6 +486,8 @@ TEST_F(CmdLineRunTest, ParallelWorkspaceLoadsAndLogsAsOneSessionAfterAnother) {
         {"append.uld", TwoColumnSession("PEOPLE", "", "PEOPLE", 0)},
         {"pets.uld", TwoColumnSession("PETS", "", "PETS", 1)},
         {"short.uld", TwoColumnSession("PEOPLE", "ALICE", "SHORT", 0, "varchar(3)")},
+        // Another table, but the bad file of the same source: it waits too.
+        {"shorter.uld", TwoColumnSession("PEOPLE", "ALICE", "SHORTER", 0, "varchar(2)")},
     };
     std::string list;
     for (const auto& [name, text] : sessions) {
@@ -493,10 +496,14 @@ TEST_F(CmdLineRunTest, ParallelWorkspaceLoadsAndLogsAsOneSessionAfterAnother) {
     }
     WriteFileText(Home.File("all.txt"), list);
     const std::string run = "workspace=" + ShellQuote(Home.File("all.txt")) + LogArg() + LogonArgs();
+    // The tables, then the bad files of the run (the older one kept as ".1").
+    const std::string badFile = Home.File("Documents/Marrowgate/PEOPLE_bad.csv");
     auto contents = [&] {
         std::string all;
-        for (const char* table : {"PEOPLE", "PETS", "SHORT", "T1", "T2", "T3"})
+        for (const char* table : {"PEOPLE", "PETS", "SHORT", "SHORTER", "T1", "T2", "T3"})
             all += DB2Rows("select ID, NAME from " + std::string(table) + " order by ID, NAME");
+        all += ReadFileText(badFile + ".1") + ReadFileText(badFile);
+        std::filesystem::remove_all(Home.File("Documents/Marrowgate"));
         return all;
     };
 
@@ -505,12 +512,13 @@ TEST_F(CmdLineRunTest, ParallelWorkspaceLoadsAndLogsAsOneSessionAfterAnother) {
     const std::string singleContents = contents(), singleLog = ComparableLog();
     EXPECT_EQ(DB2Rows("select count(*) from PEOPLE"), "1\n240\n");
     EXPECT_EQ(DB2Rows("select count(*) from T3"), "1\n30\n");
+    EXPECT_NE(singleContents.find("Bobby"), std::string::npos) << singleContents;  // the bad files
     EXPECT_EQ(singleLog.find("ended ("), std::string::npos);
 
     std::filesystem::remove(Home.File("run.log"));
     Sql("DB2", "TESTDB",
-        "delete from PEOPLE; delete from PETS; delete from SHORT; drop table T1; drop table T2; drop table "
-        "T3");
+        "delete from PEOPLE; delete from PETS; delete from SHORT; delete from SHORTER; drop table T1; drop "
+        "table T2; drop table T3");
     // On a terminal each session's end is told instead of the progress of its rows.
     TCommandResult parallel =
         RunCommand("script -qec " + ShellQuote(MarrowgateCommand() + run + " parallel=3") + " /dev/null");
@@ -521,8 +529,8 @@ TEST_F(CmdLineRunTest, ParallelWorkspaceLoadsAndLogsAsOneSessionAfterAnother) {
                                    ": some rows were not converted"),
               std::string::npos)
         << parallel.Output;
-    for (int ended = 1; ended <= 5; ++ended)
-        EXPECT_NE(parallel.Output.find(": ended (" + std::to_string(ended) + " of 5)"), std::string::npos)
+    for (int ended = 1; ended <= 6; ++ended)
+        EXPECT_NE(parallel.Output.find(": ended (" + std::to_string(ended) + " of 6)"), std::string::npos)
             << parallel.Output;
     EXPECT_EQ(parallel.Output.find("rows/s"), std::string::npos) << parallel.Output;
 }

@@ -64,7 +64,7 @@ TEST_F(ParallelWorkspaceTest, SessionsWaitForEarlierWritersOfTheirTablesOnlyAndL
     TEvents events;
     auto run = [&](const std::string& session, const std::string& logFile, TParallelWorkspace::TGate& gate) {
         logger.Info(session + " starts");
-        gate.WaitForTables(tables.at(session));
+        gate.WaitForShared(tables.at(session));
         events.Add(session + " writes");
         // s2 writes no table of s0's: it gets to write while s0 still does.
         if (session == "s0") events.WaitFor("s2 writes");

@@ -400,7 +400,8 @@ TEST_F(SessionFileTest, ItemPreparationRefusesSelectionsThatNoLongerFit) {
 
 // What a session writes is known before it runs, named as DB2 stores it: the schema of the logon
 // when the session names none, names in their own letter case, tables "To Be Created" by the name
-// they get (in the session's name style), and nothing created on the way.
+// they get (in the session's name style), and nothing created on the way; and the bad files it may
+// write.
 TEST_F(SessionFileTest, DestTablesNameWhatASessionWritesBeforeItRuns) {
     ExecDB2("create table \"Other\".\"people\" (ID integer)");
     const struct {
@@ -425,4 +426,11 @@ TEST_F(SessionFileTest, DestTablesNameWhatASessionWritesBeforeItRuns) {
     }
     EXPECT_EQ(DB2Columns("Table1"), "");
     EXPECT_EQ(DB2Columns("TABLE1"), "");
+
+    // Rejected rows go to a file named after the source table; a query's to one named after none.
+    EXPECT_EQ(LoadText("t.uld", Lines({"[Load]", "SourceTable=Table1", "DestTable=PEOPLE"}))->BadFiles(),
+              std::vector<std::string>{"Table1_bad.csv"});
+    EXPECT_EQ(
+        LoadText("q.ulq", Lines({"[Load]", "Sql=select * from Table1", "DestTable=PEOPLE"}))->BadFiles(),
+        std::vector<std::string>{"_bad.csv"});
 }
