@@ -1,11 +1,6 @@
 #pragma once
-// TParallelWorkspace runs the sessions of a workspace several at a time, each on a thread of its
-// own. While a session runs, its lines (on the given logger, and those its run writes to the log
-// file it is handed) go to a private file; each file is appended to the run's log once its session
-// and all listed before it have ended, so the log reads as if the sessions had run one after
-// another in the listed order. Sessions get ready (log on, load, name what they write) one at a
-// time in that order; a session that writes a table or file an earlier one writes waits until that
-// one ends.
+// TParallelWorkspace runs a workspace's sessions several at a time, each on a thread of its own,
+// so that the log and the shared tables end as if they had run one after another in listed order.
 #include <condition_variable>
 #include <functional>
 #include <mutex>
@@ -48,8 +43,12 @@ class TParallelWorkspace {
     TParallelWorkspace(TLogger& logger, std::vector<TLogAppender*> alsoTo)
         : FLogger(logger), FAlsoTo(std::move(alsoTo)) {}
 
-    // Runs the sessions, `threads` at a time, appending their lines to `logFile` (none: nowhere).
-    // Raises, once every session has ended, when the log file cannot be written.
+    // Runs the sessions, `threads` at a time. They get ready (log on, load, name what they write)
+    // one at a time in the listed order; a session that writes what an earlier one writes waits
+    // until that one ends. While a session runs, its lines (on the logger, and those its run writes
+    // to the file it is handed) go to a private file, appended to `logFile` (none: nowhere) once
+    // the session and all before it have ended. Raises, once every session has ended, when the log
+    // file cannot be written.
     void Run(const std::vector<std::string>& sessionFiles, int threads, const std::string& logFile,
              const TSessionRun& run, const TSessionEnded& ended);
 

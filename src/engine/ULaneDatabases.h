@@ -1,8 +1,6 @@
 #pragma once
-// TLaneDatabases: one lane's own connections to the databases of a run (a lane of a parallel
-// session, or a session run beside others), in the form ConvertFactories() gives them. Each waits
-// for the other lanes' locks as long as they hold them: a lane's unit of work may hold one for a
-// whole large table.
+// TLaneDatabases: a lane's own connections to the databases of a run (a lane of a parallel session,
+// or a session run beside others), in the form ConvertFactories() gives them.
 #include <memory>
 
 #include "base/UAppObjects.h"
@@ -11,7 +9,8 @@
 class TLaneDatabases {
   public:
     // Second connections to the published databases, with the same settings (so through the same
-    // SSH tunnel).
+    // SSH tunnel). Like NewFactory's, they wait for other lanes' locks: a lane's unit of work may
+    // hold one for a whole large table.
     explicit TLaneDatabases(const TAppObjects& published);
     // The given factories, connected already (`dest` none when `source` is both databases); the
     // other published objects are kept.

@@ -1,5 +1,6 @@
 #pragma once
-// The user's folders: application data (XDG data folder) and documents (XDG documents folder).
+// The user's folders: application data (XDG data folder) and documents (XDG documents folder);
+// private temporary folders.
 #include <string>
 
 // The user's application data folder plus `name`, created on demand; ends with the path separator.
