@@ -592,6 +592,29 @@ TEST_F(CmdLineRunTest, ParallelWorkspaceKeepsTheLinesOfFailingSessionsInPlace) {
     EXPECT_EQ((Log() + parallel.Errors).find("Wrong-Secret-7"), std::string::npos);
 }
 
+// A session run beside others never asks at the terminal: with no password in its section or the
+// environment, its logon fails.
+TEST_F(CmdLineRunTest, ParallelWorkspaceSessionsDoNotAskForAPassword) {
+    TDB2DBLogonOption db2 = Db2Logon();
+    db2.Password = "";
+    db2.SavePassword = false;
+    AccessLogon().SaveToIni(Session, "SourceDB");
+    db2.SaveToIni(Session, "TargetDB");
+    WriteFileText(Home.File("all.txt"), Session + "\n" + Session + "\n");
+    const std::string command = std::string(MG_BIN_DIR) +
+                                "/marrowgate workspace=" + ShellQuote(Home.File("all.txt")) + LogArg() +
+                                " parallel=2";
+    TCommandResult run = RunCommand("script -qec " + ShellQuote(command) + " /dev/null < /dev/null");
+    EXPECT_EQ(run.Status, 1) << run.Output;
+    EXPECT_EQ(run.Output.find("Password of"), std::string::npos) << run.Output;
+    EXPECT_NE(run.Output.find("SQL30082N"), std::string::npos) << run.Output;
+    const std::string failed =
+        "[error]\tsession file: " + Session + ": can not log on from its SourceDB and TargetDB sections.";
+    EXPECT_NE(Log().find(failed), std::string::npos) << Log();
+    EXPECT_NE(Log().find(failed, Log().find(failed) + 1), std::string::npos) << Log();  // both sessions
+    EXPECT_EQ(DB2Rows(), "ID,NAME\n");
+}
+
 TEST_F(CmdLineRunTest, ParallelIsAWholeNumberFrom1To16ForAWorkspace) {
     WriteFileText(Home.File("all.txt"), Session + "\n");
     const std::string workspace = "workspace=" + ShellQuote(Home.File("all.txt")) + LogArg() + LogonArgs();
