@@ -7,14 +7,17 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <filesystem>
 #include <map>
 #include <mutex>
+#include <utility>
 
 #include "base/UMemoryLogAppender.h"
 #include "base/USettings.h"
 #include "platform/os/UErrors.h"
 #include "platform/os/ULocaleSettings.h"
 #include "platform/os/UTextUtil.h"
+#include "platform/os/UWindowsTextFile.h"
 
 const char* LogLevelTag(TLogLevel level) {
     switch (level) {
@@ -40,11 +43,46 @@ void TLogger::RemoveAppender(TLogAppender* appender) {
     FAppenders.erase(std::remove(FAppenders.begin(), FAppenders.end(), appender), FAppenders.end());
 }
 
+namespace {
+
+thread_local const TThreadLogRedirect* ThreadRedirects = nullptr;
+
+}  // namespace
+
+TThreadLogRedirect::TThreadLogRedirect(TLogger& logger, std::vector<TLogAppender*> appenders)
+    : FLogger(logger), FAppenders(std::move(appenders)), FOuter(ThreadRedirects) {
+    ThreadRedirects = this;
+}
+
+TThreadLogRedirect::~TThreadLogRedirect() {
+    ThreadRedirects = FOuter;
+}
+
+const TThreadLogRedirect* TThreadLogRedirect::Current() {
+    return ThreadRedirects;
+}
+
+const std::vector<TLogAppender*>* TThreadLogRedirect::For(const TLogger& logger) {
+    for (const TThreadLogRedirect* redirect = ThreadRedirects; redirect; redirect = redirect->FOuter)
+        if (&redirect->FLogger == &logger) return &redirect->FAppenders;
+    return nullptr;
+}
+
+TInheritedLogRedirects::TInheritedLogRedirects(const TThreadLogRedirect* redirects)
+    : FOuter(ThreadRedirects) {
+    ThreadRedirects = redirects;
+}
+
+TInheritedLogRedirects::~TInheritedLogRedirects() {
+    ThreadRedirects = FOuter;
+}
+
 void TLogger::Log(TLogLevel level, const std::string& text) {
     // The row loop's reader thread logs too; appenders are not made for concurrent lines.
     static std::mutex guard;
     std::lock_guard<std::mutex> lock(guard);
-    for (TLogAppender* appender : FAppenders)
+    const std::vector<TLogAppender*>* redirected = TThreadLogRedirect::For(*this);
+    for (TLogAppender* appender : redirected ? *redirected : FAppenders)
         if (static_cast<uint8_t>(level) >= static_cast<uint8_t>(appender->Threshold))
             appender->Append(LogLevelTag(level) + text);
 }
@@ -71,15 +109,28 @@ std::string LogTimeStamp() {
     return buffer;
 }
 
+namespace {
+
+void AppendBytes(const std::string& fileName, const std::string& bytes) {
+    FILE* f = std::fopen(fileName.c_str(), "ab");
+    if (!f) throw EError("Cannot open file \"" + fileName + "\". " + std::strerror(errno));
+    bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
+    if (std::fclose(f) != 0 || !ok) throw EError("Cannot write file \"" + fileName + "\".");
+}
+
+}  // namespace
+
 void AppendLogLine(const std::string& fileName, const std::string& text) {
     if (fileName.empty()) return;
     const bool windows = WindowsLogFiles();
-    std::string line = "[" + LogTimeStamp() + "] " + (windows ? text : ReplaceAll(text, "\r\n", "\n")) +
-                       (windows ? "\r\n" : "\n");
-    FILE* f = std::fopen(fileName.c_str(), "ab");
-    if (!f) throw EError("Cannot open file \"" + fileName + "\". " + std::strerror(errno));
-    bool ok = std::fwrite(line.data(), 1, line.size(), f) == line.size();
-    if (std::fclose(f) != 0 || !ok) throw EError("Cannot write file \"" + fileName + "\".");
+    AppendBytes(fileName, "[" + LogTimeStamp() + "] " + (windows ? text : ReplaceAll(text, "\r\n", "\n")) +
+                              (windows ? "\r\n" : "\n"));
+}
+
+void AppendLogFile(const std::string& fileName, const std::string& linesFile) {
+    std::error_code ec;
+    if (fileName.empty() || !std::filesystem::exists(linesFile, ec)) return;
+    AppendBytes(fileName, ReadFileBytes(linesFile));
 }
 
 std::string CheckFileWritable(const std::string& fileName) {

@@ -23,6 +23,42 @@ class TLogger {
     std::vector<TLogAppender*> FAppenders;
 };
 
+// While it lives, lines the creating thread logs on `logger` go to `appenders` (not owned) instead
+// of the logger's own: a session run beside others keeps its lines apart. Scopes nest; a thread
+// started meanwhile takes the redirects on with TInheritedLogRedirects.
+class TThreadLogRedirect {
+  public:
+    TThreadLogRedirect(TLogger& logger, std::vector<TLogAppender*> appenders);
+    ~TThreadLogRedirect();
+    TThreadLogRedirect(const TThreadLogRedirect&) = delete;
+    TThreadLogRedirect& operator=(const TThreadLogRedirect&) = delete;
+
+    // The innermost redirect of the calling thread (none: nullptr).
+    static const TThreadLogRedirect* Current();
+    // The appenders the calling thread's lines on `logger` go to instead; nullptr when they are not
+    // redirected.
+    static const std::vector<TLogAppender*>* For(const TLogger& logger);
+
+  private:
+    friend class TInheritedLogRedirects;
+    const TLogger& FLogger;
+    std::vector<TLogAppender*> FAppenders;
+    const TThreadLogRedirect* FOuter;
+};
+
+// While it lives, the calling thread's lines are redirected as those of the thread that read
+// `redirects` (TThreadLogRedirect::Current()) were then; they must outlive this scope.
+class TInheritedLogRedirects {
+  public:
+    explicit TInheritedLogRedirects(const TThreadLogRedirect* redirects);
+    ~TInheritedLogRedirects();
+    TInheritedLogRedirects(const TInheritedLogRedirects&) = delete;
+    TInheritedLogRedirects& operator=(const TInheritedLogRedirects&) = delete;
+
+  private:
+    const TThreadLogRedirect* FOuter;
+};
+
 // The process-wide logger registry; names compare case-insensitively.
 class TLog {
   public:
@@ -36,6 +72,9 @@ std::string LogTimeStamp();
 // cannot. Line ends, also those inside the text, are LF, or CR LF for Windows readers
 // (WindowsLogFiles). An empty file name writes nothing.
 void AppendLogLine(const std::string& fileName, const std::string& text);
+// Appends the lines AppendLogLine wrote into `linesFile` (when it exists) to the file, as they are;
+// raises when it cannot. An empty file name writes nothing.
+void AppendLogFile(const std::string& fileName, const std::string& linesFile);
 // Empty when the file can be written (creating it when missing, with one empty line for Windows
 // readers, leaving an existing file's content intact); the error message otherwise.
 std::string CheckFileWritable(const std::string& fileName);

@@ -60,6 +60,11 @@ TCmdLineProcessor::~TCmdLineProcessor() {
     Logger.RemoveAppender(FStdErrAppender.get());
 }
 
+void TCmdLineProcessor::Report(TRunOutcome outcome) {
+    std::lock_guard lock(FOutcomeMutex);
+    FOutcome = WorseOutcome(FOutcome, outcome);
+}
+
 void TCmdLineProcessor::LogError(const std::string& message) {
     Logger.Error(message);
     Report(TRunOutcome::Failed);

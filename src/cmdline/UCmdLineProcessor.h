@@ -2,6 +2,7 @@
 // TCmdLineProcessor: one unattended run from name=value arguments, logged to the "cmdline" logger
 // and the file named by "logfile"; the run's outcome becomes the process exit status.
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -44,10 +45,13 @@ class TCmdLineProcessor {
     // leaves it to them.
     virtual bool LogsToFile() const { return true; }
 
-    // Records an outcome of part of the run.
-    void Report(TRunOutcome outcome) { FOutcome = WorseOutcome(FOutcome, outcome); }
+    // Records an outcome of part of the run; from any thread.
+    void Report(TRunOutcome outcome);
     // An error line on "cmdline" (and so on stderr); the run counts as failed.
     void LogError(const std::string& message);
+
+    // Where error lines of "cmdline" reach stderr.
+    TLogAppender& StdErrAppender() const { return *FStdErrAppender; }
 
     TLogger& Logger;
     std::string LogFileName;
@@ -63,6 +67,7 @@ class TCmdLineProcessor {
     std::unique_ptr<TFileLogAppender> FLogAppender;
     std::unique_ptr<TLogAppender> FStdErrAppender;
     TRunOutcome FOutcome = TRunOutcome::Success;
+    std::mutex FOutcomeMutex;  // sessions of a workspace report from their own threads
 };
 
 // The name=value arguments, first of each name (any letter case) kept, names and values trimmed;

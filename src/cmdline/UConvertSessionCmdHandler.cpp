@@ -17,19 +17,21 @@ std::unique_ptr<TOutputer> TConvertSessionCmdHandler::NewOutputer(const std::str
     return outputer;
 }
 
-TRunOutcome TConvertSessionCmdHandler::Run(const std::string& sessionFileName,
-                                           const std::string& logFileName) {
-    std::unique_ptr<TConvertSession> session = FFactory->LoadSession(sessionFileName);
+std::unique_ptr<TConvertSession> TConvertSessionCmdHandler::Load(const std::string& sessionFileName) {
+    return FFactory->LoadSession(sessionFileName);
+}
+
+TRunOutcome TConvertSessionCmdHandler::Run(TConvertSession& session, const std::string& logFileName) {
     std::unique_ptr<TOutputer> outputer = NewOutputer(logFileName);
     std::unique_ptr<TSessionExecutor> executor = NewSessionExecutor();
-    executor->SetSession(session.get());
+    executor->SetSession(&session);
     executor->SetOutputer(outputer.get());
     bool ran = executor->Execute();
     const TSessionOutcome& outcome = executor->Outcome();
     TRunOutcome result = !ran || outcome.Failed > 0 || outcome.FailedSteps > 0 ? TRunOutcome::Failed
                          : outcome.Partly > 0 || outcome.NotRun > 0            ? TRunOutcome::Partly
                                                                                : TRunOutcome::Success;
-    // Executor first: it refers to the outputer and the session.
+    // Executor first: it refers to the outputer.
     executor.reset();
     outputer.reset();
     return result;

@@ -7,6 +7,7 @@
 
 #include "cmdline/UCmdLineProcessor.h"
 
+class TConvertSession;
 class TOutputer;
 class TSessionObjectFactory;
 
@@ -20,8 +21,10 @@ class TConvertSessionCmdHandler {
         FProgressOut = out;
         FProgressWidth = width;
     }
-    // Loading or running errors are not caught: they end the command-line run.
-    TRunOutcome Run(const std::string& sessionFileName, const std::string& logFileName);
+    // Loading or running errors are not caught: they end the session's run.
+    std::unique_ptr<TConvertSession> Load(const std::string& sessionFileName);
+    // The session's lines go to the log file (none: nowhere).
+    TRunOutcome Run(TConvertSession& session, const std::string& logFileName);
 
   private:
     std::unique_ptr<TOutputer> NewOutputer(const std::string& logFileName);

@@ -2,6 +2,8 @@
 
 #include <unistd.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <filesystem>
 #include <iostream>
@@ -14,12 +16,15 @@
 #include "cmdline/UCrontabCommand.h"
 #include "cmdline/USqlPasswordMask.h"
 #include "db/UDBObjectFactory.h"
+#include "engine/ULaneDatabases.h"
 #include "engine/UTerminalProgressOutputer.h"
 #include "platform/os/UErrors.h"
 #include "platform/os/UMyIniFile.h"
 #include "platform/os/UPasswordPrompt.h"
 #include "platform/os/UTextUtil.h"
 #include "platform/os/UWindowsTextFile.h"
+#include "session/UConvertFactories.h"
+#include "session/UConvertSession.h"
 #include "session/UConvertSessionObjectFactory.h"
 
 namespace {
@@ -57,12 +62,35 @@ std::string AskPassword(const TDBLogonOption& settings) {
     return PromptPassword("Password of " + settings.Username + " for " + settings.GetDBType() + ": ");
 }
 
+// "parallel": how many sessions of a workspace run at once, a whole number from 1 to 16; 0 for
+// any other text.
+int ParallelSessions(const std::string& value) {
+    if (value.empty() || value.size() > 2 ||
+        !std::all_of(value.begin(), value.end(), [](unsigned char c) { return std::isdigit(c); }))
+        return 0;
+    const int count = std::stoi(value);
+    return count >= 1 && count <= 16 ? count : 0;
+}
+
+bool SessionFileHasSection(const std::string& sessionFile, const std::string& section) {
+    for (const std::string& name : TMyIniFile(sessionFile).ReadSections())
+        if (SameText(name, section)) return true;
+    return false;
+}
+
 // The logon asks at the terminal for what its settings and the environment do not give.
 TDBLogon& Prompting(TDBLogon& logon) {
     logon.OnPasswordNeeded = AskPassword;
     logon.GetSSHConnection().OnPassphraseNeeded = [](const std::string& keyFile) {
         return PromptPassword("Passphrase of SSH key " + keyFile + ": ");
     };
+    return logon;
+}
+
+// The logon takes a missing password from the environment only: a session run beside others
+// cannot ask at the terminal.
+TDBLogon& Unattended(TDBLogon& logon) {
+    logon.OnPasswordNeeded = [](const TDBLogonOption&) { return EnvironmentPassword().value_or(""); };
     return logon;
 }
 
@@ -105,7 +133,8 @@ std::vector<std::string> TDBConvertCmdLineProcessor::KnownParams() const {
             "protocol",
             "hostname",
             "port",
-            "make_script"};
+            "make_script",
+            "parallel"};
 }
 
 bool TDBConvertCmdLineProcessor::LogsToFile() const {
@@ -137,6 +166,15 @@ bool TDBConvertCmdLineProcessor::Process() {
                        ParamValue("make_script").empty()))
         return UsageError(
             "make_script=FILE writes the script of one session: give it with session=FILE only.");
+    if (Params().Contains("parallel")) {
+        if (FWorkspaceFileName.empty())
+            return UsageError(
+                "parallel=N runs the sessions of a workspace at once: give it with workspace=FILE.");
+        FParallel = ParallelSessions(ParamValue("parallel"));
+        if (FParallel == 0)
+            return UsageError("parallel: '" + ParamValue("parallel") +
+                              "' is not a whole number from 1 to 16.");
+    }
     // A session file that cannot be run is the mistake to report, not the logon it could not supply.
     std::unique_ptr<TIniFileScope> sessionFile;
     try {
@@ -169,26 +207,19 @@ bool TDBConvertCmdLineProcessor::HasLogonParams() const {
     return false;
 }
 
-bool TDBConvertCmdLineProcessor::SessionFileHasSection(const std::string& section) const {
-    for (const std::string& name : TMyIniFile(FSessionFileName).ReadSections())
-        if (SameText(name, section)) return true;
-    return false;
-}
-
-bool TDBConvertCmdLineProcessor::LogonSource(bool byParams) {
-    TDBLogon& logon = Prompting(FSourceFactory->GetLogon());
+bool TDBConvertCmdLineProcessor::LogonSource(TDBLogon& logon, const std::string& sessionFile, bool byParams,
+                                             bool oneDatabase) {
     if (byParams) return logon.LogonByParams(Params());
-    if (SessionFileHasSection("SourceDB")) return logon.LogonByIni(FSessionFileName, "SourceDB");
-    if (FDestFactory == FSourceFactory && SessionFileHasSection("TargetDB"))
-        return logon.LogonByIni(FSessionFileName, "TargetDB");
+    if (SessionFileHasSection(sessionFile, "SourceDB")) return logon.LogonByIni(sessionFile, "SourceDB");
+    if (oneDatabase && SessionFileHasSection(sessionFile, "TargetDB"))
+        return logon.LogonByIni(sessionFile, "TargetDB");
     Logger.Error("Can not logon Source DB, no cmd params, no ini values.");
     return false;
 }
 
-bool TDBConvertCmdLineProcessor::LogonDest(bool byParams) {
-    TDBLogon& logon = Prompting(FDestFactory->GetLogon());
+bool TDBConvertCmdLineProcessor::LogonDest(TDBLogon& logon, const std::string& sessionFile, bool byParams) {
     if (byParams) return logon.LogonByParams(Params());
-    if (SessionFileHasSection("TargetDB")) return logon.LogonByIni(FSessionFileName, "TargetDB");
+    if (SessionFileHasSection(sessionFile, "TargetDB")) return logon.LogonByIni(sessionFile, "TargetDB");
     Logger.Error("Can not logon Target DB, no cmd params, no ini values.");
     return false;
 }
@@ -200,8 +231,12 @@ bool TDBConvertCmdLineProcessor::Logon() {
     const bool needSource = !scriptOnly || FSqlTarget != "dest";
     const bool needDest = !scriptOnly || FSqlTarget != "source";
     try {
-        if (needSource && FSourceFactory && !LogonSource(byParams)) return false;
-        if (needDest && FDestFactory && FDestFactory != FSourceFactory) return LogonDest(byParams);
+        if (needSource && FSourceFactory &&
+            !LogonSource(Prompting(FSourceFactory->GetLogon()), FSessionFileName, byParams,
+                         FDestFactory == FSourceFactory))
+            return false;
+        if (needDest && FDestFactory && FDestFactory != FSourceFactory)
+            return LogonDest(Prompting(FDestFactory->GetLogon()), FSessionFileName, byParams);
         return true;
     } catch (const std::exception& e) {
         Logger.Error(e.what());
@@ -215,42 +250,131 @@ void TDBConvertCmdLineProcessor::RunWorkspace() {
         return;
     }
     Logger.Info(FWorkspaceFileName);
+    std::vector<std::string> sessionFiles;
     for (const std::string& line : SplitTextLines(ReadWindowsTextFile(FWorkspaceFileName))) {
         const std::string name = Trim(line);
-        if (name.empty() || name[0] == '#') continue;  // blank lines and comments
+        if (!name.empty() && name[0] != '#') sessionFiles.push_back(name);  // blank lines and comments
+    }
+    if (FParallel > 1) {
+        RunInParallel(sessionFiles);
+        return;
+    }
+    for (const std::string& name : sessionFiles) {
         FSessionFileName = name;
         if (FLogonPerSession && FileExists(FSessionFileName) && !Logon()) {
             LogError("session file: " + FSessionFileName +
                      ": can not log on from its SourceDB and TargetDB sections.");
             continue;
         }
-        RunSession();
+        // A session that fails in any way leaves the next ones to run.
+        try {
+            RunSession();
+        } catch (const std::exception& e) {
+            LogError(e.what());
+        }
     }
 }
 
-void TDBConvertCmdLineProcessor::RunSession() {
-    std::unique_ptr<TIniFileScope> sessionFile;
+bool TDBConvertCmdLineProcessor::Watched() const {
+    return !IsQuiet(ParamValue("quiet")) && isatty(STDERR_FILENO);
+}
+
+std::unique_ptr<TIniFileScope> TDBConvertCmdLineProcessor::OpenToRun(
+    const std::string& sessionFile, const TConvertSessionCmdHandler& handler) {
+    std::unique_ptr<TIniFileScope> file;
     try {
-        sessionFile = OpenSessionFile(FSessionFileName);
+        file = OpenSessionFile(sessionFile);
     } catch (const EError& e) {
         LogError(e.what());
-        return;
+        return nullptr;
     }
-    Logger.Info(FSessionFileName);
-    TConvertSessionCmdHandler handler(FSessionObjectFactory);
-    // Progress is for a person watching: never into pipes, files or cron mail.
-    if (!IsQuiet(ParamValue("quiet")) && isatty(STDERR_FILENO))
-        handler.SetProgressOutput(&std::cerr, TerminalWidth(STDERR_FILENO));
-    if (!handler.IsSessionFile(FSessionFileName)) {
-        LogError("invalid session file: " + FSessionFileName);
-        return;
+    Logger.Info(sessionFile);
+    if (!handler.IsSessionFile(sessionFile)) {
+        LogError("invalid session file: " + sessionFile);
+        return nullptr;
     }
-    TRunOutcome outcome = handler.Run(FSessionFileName, LogFileName);
+    return file;
+}
+
+void TDBConvertCmdLineProcessor::SessionEnded(const std::string& sessionFile, TRunOutcome outcome) {
     if (outcome != TRunOutcome::Success)
-        std::cerr << "marrowgate: session " << FSessionFileName << ": "
-                  << (outcome == TRunOutcome::Partly ? "some rows were not converted" : "an item failed")
-                  << std::endl;
+        std::cerr << "marrowgate: session " + sessionFile + ": " +
+                         (outcome == TRunOutcome::Partly ? "some rows were not converted"
+                                                         : "an item failed") +
+                         "\n"
+                  << std::flush;
     Report(outcome);
+}
+
+void TDBConvertCmdLineProcessor::RunSession() {
+    TConvertSessionCmdHandler handler(FSessionObjectFactory);
+    std::unique_ptr<TIniFileScope> sessionFile = OpenToRun(FSessionFileName, handler);
+    if (!sessionFile) return;
+    // Progress is for a person watching: never into pipes, files or cron mail.
+    if (Watched()) handler.SetProgressOutput(&std::cerr, TerminalWidth(STDERR_FILENO));
+    SessionEnded(FSessionFileName, handler.Run(*handler.Load(FSessionFileName), LogFileName));
+}
+
+void TDBConvertCmdLineProcessor::RunInParallel(const std::vector<std::string>& sessionFiles) {
+    // One progress line cannot show several sessions: a watcher is told of each end instead.
+    const bool watched = Watched();
+    auto run = [this](const std::string& sessionFile, const std::string& logFile,
+                      TParallelWorkspace::TGate& gate) {
+        return RunBesideOthers(sessionFile, logFile, gate);
+    };
+    auto ended = [&](int index, int endedSoFar, std::optional<TRunOutcome> outcome) {
+        if (outcome) SessionEnded(sessionFiles[index], *outcome);
+        if (watched)
+            std::cerr << "marrowgate: session " + sessionFiles[index] + ": ended (" +
+                             std::to_string(endedSoFar) + " of " + std::to_string(sessionFiles.size()) + ")\n"
+                      << std::flush;
+    };
+    TParallelWorkspace(Logger, {&StdErrAppender()}).Run(sessionFiles, FParallel, LogFileName, run, ended);
+}
+
+std::optional<TRunOutcome> TDBConvertCmdLineProcessor::RunBesideOthers(const std::string& sessionFile,
+                                                                       const std::string& logFile,
+                                                                       TParallelWorkspace::TGate& gate) {
+    try {
+        std::unique_ptr<TLaneDatabases> databases;
+        if (FLogonPerSession && FileExists(sessionFile) && !(databases = LogonFromSections(sessionFile))) {
+            LogError("session file: " + sessionFile +
+                     ": can not log on from its SourceDB and TargetDB sections.");
+            return std::nullopt;
+        }
+        TConvertSessionCmdHandler handler(FSessionObjectFactory);
+        std::unique_ptr<TIniFileScope> file = OpenToRun(sessionFile, handler);
+        if (!file) return std::nullopt;
+        if (!databases) databases = std::make_unique<TLaneDatabases>(ConvertFactories());
+        TThreadConvertFactories own(databases->Objects());
+        std::unique_ptr<TConvertSession> session = handler.Load(sessionFile);
+        // Bad files are named after the source: two sessions rejecting rows into one would mix them.
+        std::optional<std::vector<std::string>> shared = session->DestTables();
+        if (shared)
+            for (const std::string& badFile : session->BadFiles()) shared->push_back("bad file " + badFile);
+        gate.WaitForShared(shared);
+        return handler.Run(*session, logFile);
+    } catch (const std::exception& e) {
+        LogError(e.what());
+        return std::nullopt;
+    }
+}
+
+std::unique_ptr<TLaneDatabases> TDBConvertCmdLineProcessor::LogonFromSections(
+    const std::string& sessionFile) {
+    const TAppObjects& published = ConvertFactories();
+    const bool oneDatabase = published.DestFactory == published.SourceFactory;
+    std::unique_ptr<TDBObjectFactory> source = TLaneDatabases::NewFactory(*published.SourceFactory);
+    std::unique_ptr<TDBObjectFactory> dest =
+        oneDatabase ? nullptr : TLaneDatabases::NewFactory(*published.DestFactory);
+    try {
+        if (!LogonSource(Unattended(source->GetLogon()), sessionFile, false, oneDatabase)) return nullptr;
+        if (dest && !LogonDest(Unattended(dest->GetLogon()), sessionFile, false)) return nullptr;
+    } catch (const std::exception& e) {
+        Logger.Error(e.what());
+        return nullptr;
+    }
+    return std::make_unique<TLaneDatabases>(published, std::move(source), std::move(dest));
 }
 
 TDBObjectFactory* TDBConvertCmdLineProcessor::SqlTargetFactory() const {

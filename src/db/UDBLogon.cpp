@@ -68,6 +68,9 @@ void TDBLogon::OpenTunnel() {
 }
 
 bool TDBLogon::LogonByIni(const std::string& fileName, const std::string& section) {
+    // The connection of an earlier logon (a workspace's session before) may be to another database
+    // or made with other credentials.
+    Disconnect();
     FLogonOption->LoadFromIni(fileName, section);
     AskMissingPassword();
     AssignTo();
@@ -85,6 +88,7 @@ bool TDBLogon::LogonByIni(const std::string& fileName, const std::string& sectio
 }
 
 bool TDBLogon::LogonByParams(const TNameValueList& params) {
+    Disconnect();  // new settings never reach an open connection
     FLogonOption->LoadFromParams(params);
     AskMissingPassword();
     AssignTo();

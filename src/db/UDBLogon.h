@@ -23,8 +23,8 @@ class TDBLogon : public TObject {
     TSSHConnection& GetSSHConnection() { return *FSSHConnection; }
 
     // Unattended logons: fail with "Can not via ini login database ..." / "Can not via cmd login
-    // database ..." and the database's error; return the connected state. The ini path opens the
-    // SSH tunnel when UseSSH is on and connects through it.
+    // database ..." and the database's error; return the connected state. Each closes an open
+    // connection first. The ini path opens the SSH tunnel when UseSSH is on and connects through it.
     bool LogonByIni(const std::string& fileName, const std::string& section);
     bool LogonByParams(const TNameValueList& params);
     // The logon dialog's path, after it wrote its controls into the settings: opens the tunnel

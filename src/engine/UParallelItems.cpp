@@ -1,84 +1,36 @@
 #include "engine/UParallelItems.h"
 
-#include <stdlib.h>
-
 #include <chrono>
-#include <filesystem>
 #include <thread>
 #include <utility>
 
-#include "db/UDBObjectFactory.h"
+#include "base/ULogger.h"
 #include "engine/UConvertOutputer.h"
 #include "engine/UGridDataConverter.h"
-#include "platform/dal/UUniConnection.h"
-#include "platform/os/UErrors.h"
+#include "engine/ULaneDatabases.h"
+#include "platform/os/UFolders.h"
 #include "platform/os/UMyIniFile.h"
 #include "session/UConvertFactories.h"
 #include "session/UConvertSession.h"
-
-namespace fs = std::filesystem;
 
 namespace {
 
 // How long the calling thread waits for news of the item it shows before it shows its progress again.
 constexpr std::chrono::milliseconds ShowInterval(100);
 
-// A second connection to the database of `published`, with the same settings (so through the
-// same SSH tunnel). It waits for the other lanes' locks as long as they hold them: a lane's unit of
-// work may hold one for a whole large table. Providers without such locks ignore the option.
-std::unique_ptr<TDBObjectFactory> Reconnect(TDBObjectFactory& published) {
-    auto factory = std::make_unique<TDBObjectFactory>(published.GetDBType());
-    TUniConnection& connection = factory->GetConnection();
-    connection.AssignSettings(published.GetConnection());
-    connection.SpecificOptions["LockTimeout"] = "-1";
-    connection.Connect();
-    return factory;
-}
-
-// A lane's own connections to the databases of the run, in the form ConvertFactories() gives them.
-class TLaneDatabases {
-  public:
-    explicit TLaneDatabases(const TAppObjects& published) : FObjects(published) {
-        FSource = Reconnect(*published.SourceFactory);
-        if (published.DestFactory != published.SourceFactory) FDest = Reconnect(*published.DestFactory);
-        TDBObjectFactory* dest = FDest ? FDest.get() : FSource.get();
-        FSourceConvert.SetConnection(&FSource->GetConnection());
-        FDestConvert.SetConnection(&dest->GetConnection());
-        FObjects.SourceFactory = FSource.get();
-        FObjects.DestFactory = dest;
-        FObjects.SourceConvertFactory = &FSourceConvert;
-        FObjects.DestConvertFactory = &FDestConvert;
-    }
-    const TAppObjects& Objects() const { return FObjects; }
-
-  private:
-    std::unique_ptr<TDBObjectFactory> FSource;
-    std::unique_ptr<TDBObjectFactory> FDest;  // none when one database is both
-    TDBConvertObjectFactory FSourceConvert;
-    TDBConvertObjectFactory FDestConvert;
-    TAppObjects FObjects;
-};
-
-// A private folder for the copy of the session the lanes load, removed with it.
+// The copy of the session the lanes load, in a private folder removed with it.
 class TSessionCopy {
   public:
-    explicit TSessionCopy(TConvertSession& session) {
-        std::string folder = (fs::temp_directory_path() / "marrowgate-lanes-XXXXXX").string();
-        if (!mkdtemp(folder.data())) throw EError("Cannot create a folder for the lanes' session: " + folder);
-        FFolder = folder;
-        FFile = (FFolder / ("session." + session.DefaultExt())).string();
+    explicit TSessionCopy(TConvertSession& session)
+        : FFolder("marrowgate-lanes"), FFile(FFolder.File("session." + session.DefaultExt())) {
         TIniFileScope file(FFile, TIniFileScope::Write, 0600);
         session.SaveOptions(FFile);
         file.Commit();
     }
-    ~TSessionCopy() {
-        std::error_code ignored;
-        fs::remove_all(FFolder, ignored);
-    }
     const std::string& File() const { return FFile; }
 
   private:
-    fs::path FFolder;
+    TPrivateTempFolder FFolder;
     std::string FFile;
 };
 
@@ -201,7 +153,13 @@ int TParallelItems::Run(TOutputer& outputer, TConvertStatus& status,
     FShows.clear();
     FShows.resize(FItems);
     FLanesRunning = static_cast<int>(FLanes.size());
-    for (auto& lane : FLanes) lane->Thread = std::thread([this, &lane] { Work(*lane); });
+    // The lanes' lines on a redirected logger go where the calling thread's go.
+    const TThreadLogRedirect* redirects = TThreadLogRedirect::Current();
+    for (auto& lane : FLanes)
+        lane->Thread = std::thread([this, &lane, redirects] {
+            TInheritedLogRedirects inherited(redirects);
+            Work(*lane);
+        });
     try {
         ShowInOrder(outputer, status, done);
     } catch (...) {

@@ -1,5 +1,6 @@
 #include "engine/UReadAheadRowSource.h"
 
+#include "base/ULogger.h"
 #include "platform/os/UErrors.h"
 #include "read/UDataReader.h"
 #include "write/UDataWriter.h"
@@ -13,7 +14,11 @@ TReadAheadRowSource::TReadAheadRowSource(TDataReader& reader, int fieldCount, TD
       FBytesPerBlock(bytesPerBlock < 1 ? 1 : bytesPerBlock),
       FBlocks(BlockCount) {
     for (TBlock& block : FBlocks) FFree.push_back(&block);
-    FThread = std::thread([this] { ReadRows(); });
+    // The reader's lines on a redirected logger go where the loop's go.
+    FThread = std::thread([this, redirects = TThreadLogRedirect::Current()] {
+        TInheritedLogRedirects inherited(redirects);
+        ReadRows();
+    });
     TakeFilled();
 }
 

@@ -12,7 +12,7 @@ namespace {
 const char* const Usage =
     "usage: marrowgate                  (no argument: the window mode, on a display)\n"
     "       marrowgate session=FILE logfile=FILE [LOGON...] [quiet=1]\n"
-    "       marrowgate workspace=FILE logfile=FILE [LOGON...] [quiet=1]\n"
+    "       marrowgate workspace=FILE logfile=FILE [parallel=N] [LOGON...] [quiet=1]\n"
     "       marrowgate source_sql=FILE|dest_sql=FILE|sql=FILE logfile=FILE [LOGON...]\n"
     "       marrowgate session=FILE make_script=FILE.sh [logfile=FILE] [LOGON...]\n"
     "       marrowgate schedule=FILE.sh at=HH:MM|cron='MIN HOUR DAY MONTH WEEKDAY' [task=NAME]\n"
@@ -20,6 +20,7 @@ const char* const Usage =
     "       db2_server=DATABASE db2_username=USER db2_password=PW db2_hostname=HOST db2_port=N\n"
     "Without LOGON parameters the session's SourceDB and TargetDB sections are used.\n"
     "make_script logs on and writes the session's batch script instead of running it;\n"
+    "parallel=N runs up to N sessions of a workspace at once (1 to 16), the log in listed order;\n"
     "schedule adds a script to the user's crontab as a scheduled task (default name: the script's).\n"
     "A DB2 password not given comes from MARROWGATE_PASSWORD or a prompt on the terminal,\n"
     "the passphrase of a section's SSHKeyFile from MARROWGATE_SSH_PASSPHRASE or a prompt.\n"

@@ -4,8 +4,13 @@
 
 #include "base/ULogger.h"
 #include "base/USettings.h"
+#include "db/UDBDictionary.h"
+#include "db/UDBObjectFactory.h"
 #include "platform/os/UMyIniFile.h"
 #include "platform/os/URegistry.h"
+#include "platform/os/UTextUtil.h"
+#include "read/UDataReader.h"
+#include "session/UConvertFactories.h"
 #include "session/UConvertRowsOptions.h"
 #include "session/UConvertSessionObjectFactory.h"
 #include "session/UDestOptions.h"
@@ -193,6 +198,33 @@ std::string TConvertSession::ConfiguredDest(int index) {
 }
 void TConvertSession::SetConfiguredDest(int index, const std::string& dest) {
     FItemMap->SetConfiguredDest(index, dest);
+}
+
+std::optional<std::vector<std::string>> TConvertSession::DestTables() {
+    std::optional<std::vector<std::pair<std::string, std::string>>> tables = FItemMap->DestTables();
+    if (!tables) return std::nullopt;
+    TDBDictionary& dictionary = ConvertFactories().DestFactory->GetDictionary();
+    std::string current;  // asked once, when a table needs it
+    std::vector<std::string> names;
+    for (const auto& [schema, table] : *tables) {
+        std::string owner = Trim(schema);
+        if (owner.empty()) owner = current.empty() ? (current = dictionary.GetCurrentSchema()) : current;
+        names.push_back(dictionary.GetQualifiedName(owner, table));
+    }
+    return names;
+}
+
+std::vector<std::string> TConvertSession::BadFiles() {
+    std::vector<std::string> sources;
+    if (auto* set = dynamic_cast<TNItemSourceSetOptions*>(FSourceSet.get()))
+        sources = set->Items();
+    else if (auto* table = dynamic_cast<TTableSourceOptions*>(&FSourceSet->SourceOptions()))
+        sources = {table->GetTable()};
+    else
+        sources = {""};  // a query's reader has no table name
+    std::vector<std::string> files;
+    for (const std::string& source : sources) files.push_back(FileNamePart(source) + "_bad.csv");
+    return files;
 }
 
 int TConvertSession::ParallelItems() {

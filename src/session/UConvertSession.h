@@ -3,6 +3,7 @@
 // its six option objects in a fixed order, saves them to and loads them from a session file, and
 // configures its one convert item for item i of the run.
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -96,6 +97,13 @@ class TConvertSession : public TTaskSession {
     // handed the same way; the window mode shows it after the run.
     std::string ConfiguredDest(int index);
     void SetConfiguredDest(int index, const std::string& dest);
+    // Before the run: the tables its items write, named as the destination database stores them
+    // (schema and table quoted; no schema is the connection's current one); none when they cannot
+    // be known before the items are configured.
+    std::optional<std::vector<std::string>> DestTables();
+    // Before the run: the names of the bad files its items may write rejected rows to (perhaps
+    // more than they do).
+    std::vector<std::string> BadFiles();
     // How many items may run at once ("Parallel" of a Tables To Tables session); 1 for other kinds.
     int ParallelItems();
     // A session of the same kind with the options saved in `fileName` (not added to the recent

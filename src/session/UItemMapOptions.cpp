@@ -25,6 +25,12 @@ int TItemMapOptions::ItemCount() {
     return FSourceSet->ItemCount();
 }
 
+std::optional<std::vector<std::pair<std::string, std::string>>> TItemMapOptions::DestTables() {
+    auto* table = dynamic_cast<TTableDestOptions*>(&FDestSet->DestOptions());
+    if (!table) return std::nullopt;
+    return std::vector<std::pair<std::string, std::string>>{{table->GetSchema(), table->DestName()}};
+}
+
 void TNTo1ItemMapOptions::ConfigOne(int index) {
     FSourceSet->PrepareItem(index);
     TDestOptions& dest = FDestSet->DestOptions();
@@ -326,6 +332,16 @@ std::string TNToNItemMapOptions::DestTableName(int position) {
     if (!SameText(dest, "To Be Created")) return dest;
     auto& sourceSet = dynamic_cast<TNItemSourceSetOptions&>(*FSourceSet);
     return FDestColumns->NewTableName(sourceSet.DefaultDestName(ItemSource(position)));
+}
+
+std::optional<std::vector<std::pair<std::string, std::string>>> TNToNItemMapOptions::DestTables() {
+    auto* set = dynamic_cast<TNItemDestSetOptions*>(FDestSet);
+    auto* container = set ? dynamic_cast<TSchemaContainOptions*>(&set->Container()) : nullptr;
+    if (!container) return std::nullopt;
+    std::vector<std::pair<std::string, std::string>> tables;
+    for (int n = 0; n < ItemCount(); ++n)
+        tables.emplace_back(container->SchemaOptions().Schema, DestTableName(GetOriginIndex(n)));
+    return tables;
 }
 
 void TNToNItemMapOptions::ConfigOne(int index) {

@@ -4,7 +4,9 @@
 // per table, and create the destination tables marked "To Be Created".
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "db/UNameValueList.h"
@@ -43,6 +45,9 @@ class TItemMapOptions : public TDataConvertModel {
     // from a lane's copy of the session to the session itself; empty for kinds without one per item.
     virtual std::string ConfiguredDest(int) { return {}; }
     virtual void SetConfiguredDest(int, const std::string&) {}
+    // Before the run: the schema (empty: the connection's own) and name of each table the items
+    // write; none when they cannot be known before the items are configured.
+    virtual std::optional<std::vector<std::pair<std::string, std::string>>> DestTables();
     std::vector<TItemMapItem>& Items() { return FItems; }
     TSourceSetOptions* SourceSet() const { return FSourceSet; }
     TDestSetOptions* DestSet() const { return FDestSet; }
@@ -199,6 +204,9 @@ class TNToNItemMapOptions : public TItemMapOptions {
     void AddLoadedTables(TForeignKeyStep::TTables tables) override;
     std::string ConfiguredDest(int n) override { return ItemDest(GetOriginIndex(n)); }
     void SetConfiguredDest(int n, const std::string& dest) override { SetItemDest(GetOriginIndex(n), dest); }
+    // The included items' tables in the destination schema, those "To Be Created" by the name
+    // they are created with.
+    std::optional<std::vector<std::pair<std::string, std::string>>> DestTables() override;
 
     // The position in Items of the n-th included item.
     int GetOriginIndex(int n) const;

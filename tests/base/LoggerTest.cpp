@@ -1,4 +1,5 @@
 #include <regex>
+#include <thread>
 
 #include "TestSupport.h"
 #include "base/UFileLogAppender.h"
@@ -46,6 +47,41 @@ TEST(LoggerTest, EachAppenderGetsWhatReachesItsThreshold) {
     EXPECT_TRUE(std::regex_match(memory.GetText(),
                                  std::regex("(" + Stamp + "\t\\[(debug|info|error)\\]\t[die]\r\n){3}")))
         << memory.GetText();
+}
+
+// A redirect takes the lines of its thread on its logger only, its thresholds still apply, scopes
+// nest, and a thread started under it logs where it does once it takes the redirects on.
+TEST(LoggerTest, ThreadRedirectsTakeTheirThreadsLinesOfTheirLogger) {
+    TLogger logger, other;
+    TMemoryLogAppender own, otherOwn, redirected, inner, inherited;
+    logger.AddAppender(&own);
+    other.AddAppender(&otherOwn);
+    redirected.Threshold = TLogLevel::Info;
+    {
+        TThreadLogRedirect redirect(logger, {&redirected});
+        logger.Debug("below the threshold");
+        logger.Info("redirected");
+        other.Info("not redirected");
+        std::thread([&] { logger.Info("another thread"); }).join();
+        std::thread([&, redirects = TThreadLogRedirect::Current()] {
+            TInheritedLogRedirects taken(redirects);
+            logger.Info("taken on");
+        }).join();
+        {
+            TThreadLogRedirect nested(logger, {&inner, &inherited});
+            logger.Info("inner");
+        }
+        logger.Info("outer again");
+    }
+    logger.Info("after");
+    auto lines = [](const TMemoryLogAppender& log) {
+        return std::regex_replace(log.GetText(), std::regex(Stamp + "\t\\[\\w+\\]\t"), "");
+    };
+    EXPECT_EQ(lines(own), "another thread\r\nafter\r\n");
+    EXPECT_EQ(lines(otherOwn), "not redirected\r\n");
+    EXPECT_EQ(lines(redirected), "redirected\r\ntaken on\r\nouter again\r\n");
+    EXPECT_EQ(lines(inner), "inner\r\n");
+    EXPECT_EQ(lines(inherited), "inner\r\n");
 }
 
 TEST(LoggerTest, RegistryNamesIgnoreCase) {

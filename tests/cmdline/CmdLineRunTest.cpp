@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <regex>
 
 #include "EmbeddedDatabase.h"
 #include "FakeCrontab.h"
@@ -46,10 +47,16 @@ class CmdLineRunTest : public TTempHomeTest {
     }
 
     static std::string SessionText(const std::string& nameType) {
-        return "[Load]\r\nConvertType=TableToTable\r\nSourceType=Table\r\nDestType=Table\r\nSourceTable="
-               "PEOPLE\r\n"
-               "Columns=1|2\r\nDestSchema=ALICE\r\nDestTable=PEOPLE\r\nDestFields=ID;INTEGER;;|NAME;" +
-               nameType + ";;\r\nLoadType=0\r\n";
+        return TwoColumnSession("PEOPLE", "ALICE", "PEOPLE", 0, nameType);
+    }
+    // A Table To Table session of the columns ID and NAME (no schema: the logon's own).
+    static std::string TwoColumnSession(const std::string& source, const std::string& schema,
+                                        const std::string& dest, int loadType,
+                                        const std::string& nameType = "varchar(20)") {
+        return "[Load]\r\nConvertType=TableToTable\r\nSourceType=Table\r\nDestType=Table\r\nSourceTable=" +
+               source + "\r\nColumns=1|2\r\nDestSchema=" + schema + "\r\nDestTable=" + dest +
+               "\r\nDestFields=ID;INTEGER;;|NAME;" + nameType + ";;\r\nLoadType=" + std::to_string(loadType) +
+               "\r\n";
     }
 
     // marrowgate-sql with a script on standard input.
@@ -65,12 +72,11 @@ class CmdLineRunTest : public TTempHomeTest {
         return run;
     }
 
-    std::string DB2Rows() {
+    std::string DB2Rows(const std::string& select = "select ID, NAME from PEOPLE order by ID, NAME") {
         ::setenv("MARROWGATE_PASSWORD", DB2Password, 1);
-        TCommandResult run = RunCommand(
-            std::string(MG_BIN_DIR) +
-            "/marrowgate-sql --provider DB2 --database TESTDB --user alice 'select ID, NAME from PEOPLE "
-            "order by ID, NAME'");
+        TCommandResult run =
+            RunCommand(std::string(MG_BIN_DIR) +
+                       "/marrowgate-sql --provider DB2 --database TESTDB --user alice " + ShellQuote(select));
         ::unsetenv("MARROWGATE_PASSWORD");
         return run.Output;
     }
@@ -106,6 +112,12 @@ class CmdLineRunTest : public TTempHomeTest {
     }
 
     std::string Log() const { return ReadFileText(Home.File("run.log")); }
+    // The log without its time stamps and elapsed times, which differ from run to run.
+    std::string ComparableLog() const {
+        static const std::regex stamp("^\\[[^\\]]*\\] ", std::regex::multiline);
+        static const std::regex elapsed("Elapsed: \\d\\d:\\d\\d:\\d\\d");
+        return std::regex_replace(std::regex_replace(Log(), stamp, ""), elapsed, "Elapsed: -");
+    }
     std::string LogArg() const { return " logfile=" + ShellQuote(Home.File("run.log")); }
 
     std::string Source;
@@ -445,6 +457,188 @@ TEST_F(CmdLineRunTest, WorkspaceSessionsLogOnFromTheirOwnSections) {
     TCommandResult run = Marrowgate("workspace=" + ShellQuote(workspace) + LogArg());
     EXPECT_EQ(run.Status, 0) << run.Errors;
     EXPECT_EQ(DB2Rows(), "ID,NAME\n1,Ann\n1,Ann\n2,Bobby\n2,Bobby\n");
+}
+
+// Several sessions at once load the same rows and write the same log and bad files as one after
+// another: a Replace and a later Append into one table (named with and without its schema) keep their
+// order, a Tables To Tables session runs its own lanes, sessions with rejected rows make the status 3.
+TEST_F(CmdLineRunTest, ParallelWorkspaceLoadsAndLogsAsOneSessionAfterAnother) {
+    std::string access = "create table PETS (ID integer, NAME text(20));";
+    for (int i = 3; i <= 120; ++i)
+        access +=
+            "insert into PEOPLE values (" + std::to_string(i) + ", 'Person " + std::to_string(i) + "');";
+    for (const std::string table : {"T1", "T2", "T3"}) {
+        access += "create table " + table + " (ID integer, NAME text(20));";
+        for (int i = 1; i <= 30; ++i)
+            access += "insert into " + table + " values (" + std::to_string(i) + ", '" + table + "');";
+    }
+    for (int i = 1; i <= 40; ++i) access += "insert into PETS values (" + std::to_string(i) + ", 'Pet');";
+    Sql("Access", Source, access);
+    Sql("DB2", "TESTDB",
+        "create table PETS (ID integer, NAME varchar(20)); create table SHORT (ID integer, NAME varchar(3));"
+        "create table SHORTER (ID integer, NAME varchar(2))");
+    const std::vector<std::pair<std::string, std::string>> sessions = {
+        {"replace.uld", TwoColumnSession("PEOPLE", "ALICE", "PEOPLE", 1)},
+        {"tables.ula",
+         "[Load]\r\nConvertType=TableSetToTableSet\r\nSourceType=TableSet\r\nDestType=TableSet\r\n"
+         "SelectedItems=T1,T2,T3\r\nTableMaps=-1;T1;To Be Created|-1;T2;To Be Created|-1;T3;To Be Created\r\n"
+         "LoadType=Replace\r\nParallel=2\r\n"},
+        {"append.uld", TwoColumnSession("PEOPLE", "", "PEOPLE", 0)},
+        {"pets.uld", TwoColumnSession("PETS", "", "PETS", 1)},
+        {"short.uld", TwoColumnSession("PEOPLE", "ALICE", "SHORT", 0, "varchar(3)")},
+        // Another table, but the bad file of the same source: it waits too.
+        {"shorter.uld", TwoColumnSession("PEOPLE", "ALICE", "SHORTER", 0, "varchar(2)")},
+    };
+    std::string list;
+    for (const auto& [name, text] : sessions) {
+        WriteFileText(Home.File(name), text);
+        list += Home.File(name) + "\n";
+    }
+    WriteFileText(Home.File("all.txt"), list);
+    const std::string run = "workspace=" + ShellQuote(Home.File("all.txt")) + LogArg() + LogonArgs();
+    // The tables, then the bad files of the run (the older one kept as ".1").
+    const std::string badFile = Home.File("Documents/Marrowgate/PEOPLE_bad.csv");
+    auto contents = [&] {
+        std::string all;
+        for (const char* table : {"PEOPLE", "PETS", "SHORT", "SHORTER", "T1", "T2", "T3"})
+            all += DB2Rows("select ID, NAME from " + std::string(table) + " order by ID, NAME");
+        all += ReadFileText(badFile + ".1") + ReadFileText(badFile);
+        std::filesystem::remove_all(Home.File("Documents/Marrowgate"));
+        return all;
+    };
+
+    TCommandResult single = Marrowgate(run + " parallel=1");
+    EXPECT_EQ(single.Status, 3) << single.Errors << Log();
+    const std::string singleContents = contents(), singleLog = ComparableLog();
+    EXPECT_EQ(DB2Rows("select count(*) from PEOPLE"), "1\n240\n");
+    EXPECT_EQ(DB2Rows("select count(*) from T3"), "1\n30\n");
+    EXPECT_NE(singleContents.find("Bobby"), std::string::npos) << singleContents;  // the bad files
+    EXPECT_EQ(singleLog.find("ended ("), std::string::npos);
+
+    std::filesystem::remove(Home.File("run.log"));
+    Sql("DB2", "TESTDB",
+        "delete from PEOPLE; delete from PETS; delete from SHORT; delete from SHORTER; drop table T1; drop "
+        "table T2; drop table T3");
+    // On a terminal each session's end is told instead of the progress of its rows.
+    TCommandResult parallel =
+        RunCommand("script -qec " + ShellQuote(MarrowgateCommand() + run + " parallel=3") + " /dev/null");
+    EXPECT_EQ(parallel.Status, 3) << parallel.Output << Log();
+    EXPECT_EQ(contents(), singleContents);
+    EXPECT_EQ(ComparableLog(), singleLog);
+    EXPECT_NE(parallel.Output.find("marrowgate: session " + Home.File("short.uld") +
+                                   ": some rows were not converted"),
+              std::string::npos)
+        << parallel.Output;
+    for (int ended = 1; ended <= 6; ++ended)
+        EXPECT_NE(parallel.Output.find(": ended (" + std::to_string(ended) + " of 6)"), std::string::npos)
+            << parallel.Output;
+    EXPECT_EQ(parallel.Output.find("rows/s"), std::string::npos) << parallel.Output;
+}
+
+// Each session logs on from its own sections; the sessions that cannot run (missing, not a session
+// file, a failed logon, an unknown load type) leave their lines where one after another puts them.
+TEST_F(CmdLineRunTest, ParallelWorkspaceKeepsTheLinesOfFailingSessionsInPlace) {
+    const TAccessDBLogonOption access = AccessLogon();
+    TDB2DBLogonOption db2 = Db2Logon();
+    const std::string upper = Home.File("people.ULD"), badType = Home.File("type.uld"),
+                      again = Home.File("again.uld"), wrong = Home.File("wrong.uld");
+    WriteFileText(badType, ReplaceAll(SessionText("varchar(20)"), "LoadType=0", "LoadType=9"));
+    for (const std::string& session : {Session, upper, badType, again, wrong}) {
+        if (session != badType) WriteFileText(session, SessionText("varchar(20)"));
+        access.SaveToIni(session, "SourceDB");
+        db2.Password = session == wrong ? "Wrong-Secret-7" : DB2Password;
+        db2.SaveToIni(session, "TargetDB");
+    }
+    // The reader's warning about attachment columns is a line of the session too.
+    const std::string attach = Home.File("attach.ulq");
+    std::filesystem::copy_file(FixturePath("access/access-made/V2007/complexDataTestV2007.accdb"),
+                               Home.File("complex.accdb"));
+    Sql("DB2", "TESTDB", "create table ATTACH (ID varchar(20), FILES varchar(200))");
+    WriteFileText(attach,
+                  "[Load]\r\nConvertType=QueryToTable\r\nSourceType=Query\r\nDestType=Table\r\n"
+                  "Sql=select id, [attach-data] from Table1\r\nDestTable=ATTACH\r\nLoadType=1\r\n");
+    TAccessDBLogonOption complex;
+    complex.Database = Home.File("complex.accdb");
+    complex.SaveToIni(attach, "SourceDB");
+    db2.Password = DB2Password;
+    db2.SaveToIni(attach, "TargetDB");
+    WriteFileText(Home.File("nightly.txt"), Session + "\n" + Home.File("gone.uld") + "\n" + upper + "\n" +
+                                                wrong + "\n" + badType + "\n" + attach + "\n" + again + "\n");
+    const std::string run = "workspace=" + ShellQuote(Home.File("nightly.txt")) + LogArg();
+
+    TCommandResult single = Marrowgate(run);
+    EXPECT_EQ(single.Status, 1) << single.Errors;
+    const std::string singleLog = ComparableLog();
+    EXPECT_EQ(DB2Rows(), "ID,NAME\n1,Ann\n1,Ann\n2,Bobby\n2,Bobby\n");
+    std::filesystem::remove(Home.File("run.log"));
+    Sql("DB2", "TESTDB", "delete from PEOPLE; delete from ATTACH");
+
+    TCommandResult parallel = Marrowgate(run + " parallel=2");
+    EXPECT_EQ(parallel.Status, 1) << parallel.Errors;
+    EXPECT_EQ(ComparableLog(), singleLog);
+    EXPECT_EQ(DB2Rows(), "ID,NAME\n1,Ann\n1,Ann\n2,Bobby\n2,Bobby\n");
+    for (const std::string& line :
+         {"session file: " + Home.File("gone.uld") + " not exists.", "invalid session file: " + upper,
+          "session file: " + wrong + ": can not log on from its SourceDB and TargetDB sections.",
+          std::string("TTableDestOptions.LoadFromFile, Unknown LoadType: 9")}) {
+        EXPECT_NE(singleLog.find("[error]\t" + line), std::string::npos) << line << "\n" << singleLog;
+        EXPECT_NE(parallel.Errors.find("marrowgate: " + line), std::string::npos) << parallel.Errors;
+    }
+    EXPECT_NE(singleLog.find("[warn]\tTUniDBReader.Open: column attach-data holds attachments"),
+              std::string::npos)
+        << singleLog;
+    EXPECT_EQ(DB2Rows("select FILES from ATTACH where ID = 'row2'"),
+              "FILES\ntest_data.txt; test_data2.txt\n");
+    EXPECT_EQ((Log() + parallel.Errors).find("Wrong-Secret-7"), std::string::npos);
+}
+
+// A session run beside others never asks at the terminal: with no password in its section or the
+// environment, its logon fails.
+TEST_F(CmdLineRunTest, ParallelWorkspaceSessionsDoNotAskForAPassword) {
+    TDB2DBLogonOption db2 = Db2Logon();
+    db2.Password = "";
+    db2.SavePassword = false;
+    AccessLogon().SaveToIni(Session, "SourceDB");
+    db2.SaveToIni(Session, "TargetDB");
+    WriteFileText(Home.File("all.txt"), Session + "\n" + Session + "\n");
+    const std::string command = std::string(MG_BIN_DIR) +
+                                "/marrowgate workspace=" + ShellQuote(Home.File("all.txt")) + LogArg() +
+                                " parallel=2";
+    TCommandResult run = RunCommand("script -qec " + ShellQuote(command) + " /dev/null < /dev/null");
+    EXPECT_EQ(run.Status, 1) << run.Output;
+    EXPECT_EQ(run.Output.find("Password of"), std::string::npos) << run.Output;
+    EXPECT_NE(run.Output.find("SQL30082N"), std::string::npos) << run.Output;
+    const std::string failed =
+        "[error]\tsession file: " + Session + ": can not log on from its SourceDB and TargetDB sections.";
+    EXPECT_NE(Log().find(failed), std::string::npos) << Log();
+    EXPECT_NE(Log().find(failed, Log().find(failed) + 1), std::string::npos) << Log();  // both sessions
+    EXPECT_EQ(DB2Rows(), "ID,NAME\n");
+}
+
+TEST_F(CmdLineRunTest, ParallelIsAWholeNumberFrom1To16ForAWorkspace) {
+    WriteFileText(Home.File("all.txt"), Session + "\n");
+    const std::string workspace = "workspace=" + ShellQuote(Home.File("all.txt")) + LogArg() + LogonArgs();
+    const struct {
+        std::string args;
+        std::string error;
+    } cases[] = {
+        {workspace + " parallel=0", "parallel: '0' is not a whole number from 1 to 16."},
+        {workspace + " parallel=17", "parallel: '17' is not a whole number from 1 to 16."},
+        {workspace + " parallel=-2", "parallel: '-2' is not a whole number from 1 to 16."},
+        {workspace + " parallel=2.5", "parallel: '2.5' is not a whole number from 1 to 16."},
+        {workspace + " parallel=two", "parallel: 'two' is not a whole number from 1 to 16."},
+        {workspace + " parallel=", "parallel: '' is not a whole number from 1 to 16."},
+        {"session=" + ShellQuote(Session) + LogArg() + LogonArgs() + " parallel=2",
+         "parallel=N runs the sessions of a workspace at once: give it with workspace=FILE."},
+    };
+    for (const auto& c : cases) {
+        TCommandResult run = Marrowgate(c.args);
+        EXPECT_EQ(run.Status, 2) << c.args;
+        EXPECT_EQ(run.Errors, "marrowgate: " + c.error + "\n") << c.args;
+    }
+    EXPECT_EQ(DB2Rows(), "ID,NAME\n");  // nothing ran
+    EXPECT_EQ(Marrowgate(workspace + " parallel=16").Status, 0);
+    EXPECT_EQ(DB2Rows(), "ID,NAME\n1,Ann\n2,Bobby\n");
 }
 
 TEST_F(CmdLineRunTest, SqlScriptsRunAgainstTheirDatabase) {

@@ -397,3 +397,40 @@ TEST_F(SessionFileTest, ItemPreparationRefusesSelectionsThatNoLongerFit) {
         EXPECT_EQ(ErrorOf([&] { session->Item().Prepare(); }), c.error) << c.file;
     }
 }
+
+// What a session writes is known before it runs, named as DB2 stores it: the schema of the logon
+// when the session names none, names in their own letter case, tables "To Be Created" by the name
+// they get (in the session's name style), and nothing created on the way; and the bad files it may
+// write.
+TEST_F(SessionFileTest, DestTablesNameWhatASessionWritesBeforeItRuns) {
+    ExecDB2("create table \"Other\".\"people\" (ID integer)");
+    const struct {
+        const char* file;
+        std::vector<std::string> lines;
+        std::vector<std::string> tables;
+    } cases[] = {
+        {"t.uld", {"SourceTable=Table1", "DestTable=PEOPLE"}, {"\"TESTER\".\"PEOPLE\""}},
+        {"u.uld", {"SourceTable=Table1", "DestSchema=Other", "DestTable=people"}, {"\"Other\".\"people\""}},
+        {"s.uls",
+         {"Tables=Table1,Table3", "DestSchema=TESTER", "DestTable=PEOPLE"},
+         {"\"TESTER\".\"PEOPLE\""}},
+        {"a.ula",
+         {"DestSchema=TESTER", "TableMaps=-1;Table1;To Be Created|0;Table4;Table4|-1;Table3;T3EXIST"},
+         {"\"TESTER\".\"Table1\"", "\"TESTER\".\"T3EXIST\""}},
+        {"b.ula", {"NameStyle=DB2", "TableMaps=-1;Table1;To Be Created"}, {"\"TESTER\".\"TABLE1\""}},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> lines = {"[Load]"};
+        lines.insert(lines.end(), c.lines.begin(), c.lines.end());
+        EXPECT_EQ(LoadText(c.file, Lines(lines))->DestTables(), c.tables) << c.file;
+    }
+    EXPECT_EQ(DB2Columns("Table1"), "");
+    EXPECT_EQ(DB2Columns("TABLE1"), "");
+
+    // Rejected rows go to a file named after the source table; a query's to one named after none.
+    EXPECT_EQ(LoadText("t.uld", Lines({"[Load]", "SourceTable=Table1", "DestTable=PEOPLE"}))->BadFiles(),
+              std::vector<std::string>{"Table1_bad.csv"});
+    EXPECT_EQ(
+        LoadText("q.ulq", Lines({"[Load]", "Sql=select * from Table1", "DestTable=PEOPLE"}))->BadFiles(),
+        std::vector<std::string>{"_bad.csv"});
+}

@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 
 #include "platform/os/UErrors.h"
@@ -74,4 +75,19 @@ std::string ExecutableFolder() {
     buffer.resize(static_cast<size_t>(length));
     auto slash = buffer.rfind('/');
     return slash == std::string::npos || slash == 0 ? buffer.substr(0, slash + 1) : buffer.substr(0, slash);
+}
+
+TPrivateTempFolder::TPrivateTempFolder(const std::string& prefix) {
+    std::string path = (std::filesystem::temp_directory_path() / (prefix + "-XXXXXX")).string();
+    if (!::mkdtemp(path.data())) throw EError("Cannot create a temporary folder: " + path);
+    FPath = path;
+}
+
+TPrivateTempFolder::~TPrivateTempFolder() {
+    std::error_code ignored;
+    std::filesystem::remove_all(FPath, ignored);
+}
+
+std::string TPrivateTempFolder::File(const std::string& name) const {
+    return FPath + "/" + name;
 }
