@@ -2,8 +2,6 @@
 
 #include <unistd.h>
 
-#include <algorithm>
-#include <cctype>
 #include <cstdio>
 #include <filesystem>
 #include <iostream>
@@ -65,10 +63,7 @@ std::string AskPassword(const TDBLogonOption& settings) {
 // "parallel": how many sessions of a workspace run at once, a whole number from 1 to 16; 0 for
 // any other text.
 int ParallelSessions(const std::string& value) {
-    if (value.empty() || value.size() > 2 ||
-        !std::all_of(value.begin(), value.end(), [](unsigned char c) { return std::isdigit(c); }))
-        return 0;
-    const int count = std::stoi(value);
+    const int count = StrToIntDef(value, 0);
     return count >= 1 && count <= 16 ? count : 0;
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "base/ULogger.h"
 #include "platform/dal/UUniQuery.h"
 #include "write/USqlCreator.h"
 
@@ -101,13 +102,16 @@ void TBatchOperateExecutor::SendBlock(bool commit) {
     FSent.Params.resize(static_cast<size_t>(FSent.Held));
     FCommitSent = commit;
     const bool commitHere = commit && CommitsBlocks();
-    FExecuting = std::async(std::launch::async, [this, commitHere] {
-        TSent sent = Execute(FSent.Params);
-        const auto stored = [](const auto& error) { return !error; };
-        if (commitHere && std::all_of(sent.Results.begin(), sent.Results.end(), stored))
-            sent.CommitFailure = CommitOnly();
-        return sent;
-    });
+    // Its lines on a redirected logger go where the loop's go.
+    FExecuting =
+        std::async(std::launch::async, [this, commitHere, redirects = TThreadLogRedirect::Current()] {
+            TInheritedLogRedirects inherited(redirects);
+            TSent sent = Execute(FSent.Params);
+            const auto stored = [](const auto& error) { return !error; };
+            if (commitHere && std::all_of(sent.Results.begin(), sent.Results.end(), stored))
+                sent.CommitFailure = CommitOnly();
+            return sent;
+        });
 }
 
 bool TBatchOperateExecutor::Settle() {
